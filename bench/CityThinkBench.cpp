@@ -90,9 +90,9 @@ struct BenchCity : KVCity {
         KVCmdObject::Ref self;
         GetTrackedSelf(self);
         for (std::size_t i = 0; i < m_turrets.size(); ++i) {
-            if (m_turrets[i].IsValid()) world->RemoveTurret(m_turrets[i]);
+            if (m_turrets[i].IsValid()) world->Lists().RemoveTurret(m_turrets[i]);
             type->AddInstance();
-            m_turrets[i] = world->AddTurret(std::make_unique<KVEntityTurret>(GetApp(), type));
+            m_turrets[i] = world->Lists().AddTurret(std::make_unique<KVEntityTurret>(GetApp(), type));
             const gfx9::D3DXMATRIX& tower = m_towerTransforms[i];
             m_turrets[i]->Init(self, RV3Vector(tower(3, 2), tower(3, 0)), 0.0f, m_towerArcs[i], m_gateDirections[i]);
         }

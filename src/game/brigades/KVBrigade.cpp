@@ -38,7 +38,7 @@ KVBrigade::KVBrigade(RV3App* app, KVBrigadeType* type)
     : KVWorldObject(app), KVCmdObject(app), KVMobileObject(app), RV3EntityBase(type) {
     m_brigadeType = type;
     InitFromType();
-    if (KVWorldContext* world = GetWorld()) m_selfRef = world->AddBrigade(this);
+    if (KVWorldContext* world = GetWorld()) m_selfRef = world->Lists().AddBrigade(this);
     SetPathPosition(0.0f);
     SetFlags(GetFlags() | kFlagConstructed);
     CountContents();
@@ -49,21 +49,21 @@ KVBrigade::KVBrigade(RV3App* app, KVBrigadeType* type)
 // here directly.
 KVBrigade::~KVBrigade() {
     KVWorldContext* world = GetWorld();
-    if (world) world->ForgetSelected(GetID());
+    if (world) world->Selection().ForgetSelected(GetID());
     if (KVCollisionSystem* system = m_collisionSystem.Get()) system->state = KVCollisionSystem::kReleased;
     m_collisionSystem.Reset();
     // The region it stands in no longer tells it of anything.
     if (KVPathRegion* region = GetPathRegion()) region->RemoveBrigade(GetID());
     for (KVPressurePlate* plate : m_pressurePlates) plate->RemoveBrigade(*this);
     m_pressurePlates.clear();
-    if (KVEntityFaction* faction = world ? world->GetFaction(GetOwnFactionIndex()) : nullptr)
+    if (KVEntityFaction* faction = world ? world->Factions().GetFaction(GetOwnFactionIndex()) : nullptr)
         faction->GetBrigades().erase(GetID());
     // Only the units that are its own go (their link to it reads as empty once its list entry is
     // gone): a merged general's unit is its live host's. The type is not asked, as it may be gone.
     for (UnitEntry& entry : m_units) {
         KVEntityUnit* unit = entry.unit.Get();
         const KVBrigade* owner = unit ? unit->brigade.Get() : nullptr;
-        if (unit && world && (!owner || owner == this)) world->EraseUnit(*unit);
+        if (unit && world && (!owner || owner == this)) world->Lists().EraseUnit(*unit);
     }
     m_units.clear();
     m_unitCount = 0;

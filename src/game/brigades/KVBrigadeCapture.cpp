@@ -61,7 +61,7 @@ void CapStandAlone(KVBrigade& brigade) {
 }
 
 void CapFileUnder(KVWorldContext* world, int32_t faction, const KVBrigade& brigade, bool add) {
-    KVEntityFaction* record = world ? world->GetFaction(faction) : nullptr;
+    KVEntityFaction* record = world ? world->Factions().GetFaction(faction) : nullptr;
     if (!record) return;
     if (!add) {
         record->GetBrigades().erase(brigade.GetID());
@@ -83,7 +83,7 @@ bool CapIsCapturable(const KVBrigade& brigade) {
 }
 
 void CapReportKilled(KVWorldContext* world, KVBrigade& brigade) {
-    if (KVQuestManager* quests = world ? world->GetQuestManager() : nullptr) quests->NotifyKillSubTasks(brigade);
+    if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyKillSubTasks(brigade);
 }
 
 }  // namespace
@@ -190,7 +190,7 @@ KVBrigade::BrigadeRef KVBrigade::CaptureBrigade(int32_t faction, int32_t kind) {
     const auto captureContents = [this, faction, kind] { CaptureContents(static_cast<uint32_t>(faction), kind); };
 
     if (m_captiveState != BrigadeCaptiveState::Surrendered) {
-        const int32_t player = world ? world->GetPlayerFactionIndex() : -1;
+        const int32_t player = world ? world->Factions().GetPlayerFactionIndex() : -1;
         const bool playerInvolved = GetFactionIndex() == player || faction == player;
         CapFileUnder(world, GetFactionIndex(), *this, false);
         if ((m_brigadeType && m_brigadeType->IsCapturable()) || faction == GetOwnFactionIndex()) {
@@ -251,7 +251,7 @@ KVBrigade::BrigadeRef KVBrigade::MakeSlaveBrigade(int32_t faction) {
             }
             unit->SetMode(KVUnitMode::Slave, KVUnitAction::SurrenderIdle);
         }
-        if (KVWorldContext* world = GetWorld()) slaves->m_cachedDay = world->GetGameDay();
+        if (KVWorldContext* world = GetWorld()) slaves->m_cachedDay = world->Clock().GetGameDay();
     }
     ReleaseUnits();
     slaves->m_pos = m_pos;
@@ -276,7 +276,7 @@ void KVBrigade::DeleteFromGame(RV3App*, KVBrigade* brigade) {
     if (!brigade) return;
     const uint32_t id = brigade->GetID();
     KVWorldContext* world = brigade->GetWorld();
-    if (world) world->ForgetSelected(id);
+    if (world) world->Selection().ForgetSelected(id);
     if (KVCmdObject* container = brigade->GetContainer().Get()) container->RemoveContained(id);
     brigade->LeaveTaskForce();
     KVBrigadeGroupLinks& links = brigade->m_groupLinks;
@@ -297,7 +297,7 @@ void KVBrigade::DeleteFromGame(RV3App*, KVBrigade* brigade) {
     }
     if (KVEntityTerrainProp* camp = brigade->m_campProp.Get()) camp->SetFadeState(KVEntityTerrainProp::kFadingOutHidden);
     brigade->m_campProp.Reset();
-    if (world && brigade->m_selfRef.IsValid()) world->EraseBrigade(brigade->m_selfRef);
+    if (world && brigade->m_selfRef.IsValid()) world->Lists().EraseBrigade(brigade->m_selfRef);
 }
 
 // Mode 3 captures every brigade; otherwise siege dummies stay, other dummies and (unless the capture

@@ -36,7 +36,7 @@ bool CombatOfSubclass(const KVBrigade& brigade, Subclass subclass) {
 // Two sides at war: both have a faction, they differ, and their relation is hostile.
 bool CombatFactionsAtWar(KVWorldContext* world, int32_t a, int32_t b) {
     if (!world || a < 0 || b < 0 || a == b) return false;
-    return world->GetFactionRelation(static_cast<uint32_t>(a), static_cast<uint32_t>(b)).status == Relation::Hostile;
+    return world->Factions().GetFactionRelation(static_cast<uint32_t>(a), static_cast<uint32_t>(b)).status == Relation::Hostile;
 }
 
 void SetCombatPoint(KVEntityCommand& command, Var variable, float x, float y, float height) {
@@ -131,7 +131,7 @@ void KVBrigade::ProcessAttackOrder(KVEntityCommand& pending) {
     const bool beaten = enemy->GetUnitCount() == 0 || enemy->GetContainer().IsValid() || state == Captive::Surrendered ||
                         (pending.HasVariable(Var::kStopOnTargetRout) && state == Captive::Routing);
     if (beaten) {
-        const bool player = world && GetFactionIndex() == world->GetPlayerFactionIndex();
+        const bool player = world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
         if (player && CombatDistance2(m_pos, m_goal) > 50.0f && !IsPointBlockedFor(m_goal, nullptr)) {
             // The player's brigade that chased its target down walks back to where it was sent.
             IssueCombatOrder(*this, "move", KVTarget(m_goal));
@@ -193,7 +193,7 @@ void KVBrigade::ProcessCaptureOrder(KVEntityCommand& pending) {
             captive->RebuildStatusItems();
         }
     pending.GetVariables().erase(Var::kInterrupt);
-    const float rate = GetCombatRestFactor() * GetFrameAge() * (world && world->GetDifficultyLevel() > 2 ? 1.0f : 4.0f);
+    const float rate = GetCombatRestFactor() * GetFrameAge() * (world && world->Rules().GetDifficultyLevel() > 2 ? 1.0f : 4.0f);
     KVEntityCommand* const order = &pending;
     int walked = 0;
     for (KVBrigade* member = this; member && GetPendingCommand() == order && walked < kMaxGroupWalk;

@@ -80,7 +80,7 @@ void Count(PanelSummary& s, const KVBrigade& b) {
 
 PanelSummary Summarise(KVWorldContext& world) {
     PanelSummary s;
-    const auto& selection = world.GetSelectedObjects();
+    const auto& selection = world.Selection().GetSelectedObjects();
     for (const KVCmdObject::Ref& entry : selection) s.selectedCount += entry.IsValid() ? 1 : 0;
     if (!selection.empty() && selection.front().IsValid()) {
         if (const auto* first = dynamic_cast<const KVBrigade*>(selection.front().Get())) {

@@ -73,7 +73,7 @@ void KVBrigade::ProcessEnterOrder(KVEntityCommand& pending) {
         if (IsSelected() && world) {
             KVCmdObject::Ref ref;
             target->GetTrackedSelf(ref);
-            world->SelectOnly(ref);
+            world->Selection().SelectOnly(ref);
             RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
         }
         return;
@@ -123,7 +123,7 @@ void KVBrigade::ProcessEnterOrder(KVEntityCommand& pending) {
         if (KVCity* home = GetRoutHome(from); home && m_unitCount > 0)
             home->AddRecruits(static_cast<float>(m_unitCount) * RecruitsPerMan(*this) * ReturnShare(*home, from));
         m_pendingRemoval = true;
-        if (IsSelected() && world) world->ForgetSelected(GetID());
+        if (IsSelected() && world) world->Selection().ForgetSelected(GetID());
         RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
     } else {
         // Taking the brigade in tells the quest watchers of the container and of those around it.
@@ -158,7 +158,7 @@ void KVBrigade::ProcessSettleOrder(KVEntityCommand& pending) {
 
 void KVBrigade::ProcessReturnHomeOrder(KVEntityCommand& pending) {
     KVWorldContext* world = GetWorld();
-    pending.SetLastProgressDay(world ? world->GetGameDay() : 0.0f);
+    pending.SetLastProgressDay(world ? world->Clock().GetGameDay() : 0.0f);
     AddToWork(pending, Var::kWorkDone, GetFrameAge());
     if (WorkVariable(pending, Var::kWorkDone) > kDaysPerManHome) {
         if (!m_units.empty()) {
@@ -170,7 +170,7 @@ void KVBrigade::ProcessReturnHomeOrder(KVEntityCommand& pending) {
                     if (unit->fade > 0.0f)
                         gone = false;
                     else if (world)
-                        world->EraseUnit(*unit);
+                        world->Lists().EraseUnit(*unit);
                 }
             }
             if (gone) {
@@ -212,7 +212,7 @@ void KVBrigade::ProcessMergeOrder(KVEntityCommand& pending) {
     if (reach * reach < GetEngageDistance(target, nullptr)) return;
     KVWorldContext* world = GetWorld();
     const auto selectOnly = [&](KVBrigade& brigade) {
-        if (world) world->SelectOnly(KVCmdObject::Ref(brigade.m_selfRef));
+        if (world) world->Selection().SelectOnly(KVCmdObject::Ref(brigade.m_selfRef));
     };
     if (m_captiveState == BrigadeCaptiveState::Slave) {
         const bool selected = IsSelected() && !target->IsSelected();

@@ -76,19 +76,19 @@ int32_t Fold(int32_t common, int32_t value) {
 }
 
 bool AreInTruce(KVWorldContext& world, int32_t a, int32_t b) {
-    if (a == b || !world.GetFaction(a) || !world.GetFaction(b)) return false;
-    return world.GetFactionRelation(static_cast<uint32_t>(a), static_cast<uint32_t>(b)).status == Status::Truce;
+    if (a == b || !world.Factions().GetFaction(a) || !world.Factions().GetFaction(b)) return false;
+    return world.Factions().GetFactionRelation(static_cast<uint32_t>(a), static_cast<uint32_t>(b)).status == Status::Truce;
 }
 
 Selection Summarise(RV3App* app, KVWorldContext& world, const Codes& codes) {
     Selection s{world, codes, {}, {}};
-    KVCmdObject* highlighted = world.GetFirstHighlighted(KVWorldObject::kTypeAny);
-    const int32_t player = world.GetPlayerFactionIndex();
+    KVCmdObject* highlighted = world.Selection().GetFirstHighlighted(KVWorldObject::kTypeAny);
+    const int32_t player = world.Factions().GetPlayerFactionIndex();
     if (highlighted) {
         s.ownTarget = highlighted->GetFactionIndex() == player;
         s.truceTarget = AreInTruce(world, player, highlighted->GetFactionIndex());
     }
-    for (const KVCmdObject::Ref& entry : world.GetSelectedObjects()) {
+    for (const KVCmdObject::Ref& entry : world.Selection().GetSelectedObjects()) {
         if (!entry.IsValid() || !entry->IsKindOf(KVWorldObject::kTypeBrigade)) continue;
         auto* brigade = dynamic_cast<KVBrigade*>(entry.Get());
         if (!brigade) continue;
@@ -102,7 +102,7 @@ Selection Summarise(RV3App* app, KVWorldContext& world, const Codes& codes) {
             (!highlighted || brigade->GetTargetContacts().count(highlighted->GetID()) == 0))
             s.lockedCode = Cmd::kErrIncombat;
     }
-    if (!(app && app->GetDebug() != 0)) s.boundary = world.GetBoundary();
+    if (!(app && app->GetDebug() != 0)) s.boundary = world.Ground().GetBoundary();
     return s;
 }
 
@@ -126,7 +126,7 @@ int32_t RunningKind(const KVCmdObject& object) {
 }
 
 void GroundOrders(const Selection& s, const RV3Vector& point, KVContextWheelSlots& slots) {
-    const KVPathRegion* region = s.world.FindPathRegionAt(point);
+    const KVPathRegion* region = s.world.Ground().FindPathRegionAt(point);
     const uint32_t f = region ? region->GetFlags() : 0;
     const int32_t locked = s.lockedCode;
     if (!region || !(f & (kLand | kWater)) || (f & kBlocked) || (f & kClosed)) {
@@ -137,7 +137,7 @@ void GroundOrders(const Selection& s, const RV3Vector& point, KVContextWheelSlot
         Fill(slots, {{0, "move", FirstOf({If(!(f & kLand), Cmd::kErrTerrainblocked), s[Codes::landMove], locked})}});
     } else if ((f & kLand) && (f & kWater)) {
         Fill(slots, {{0, "movebeach", FirstOf({s[Codes::waterMove], locked})}});
-    } else if ((f & kRough) || ((f & kWater) && YearQuarterRamp(s.world.GetGameDay(), s.world.GetTuning().daysInYear) > 0.0f)) {
+    } else if ((f & kRough) || ((f & kWater) && YearQuarterRamp(s.world.Clock().GetGameDay(), s.world.Rules().GetTuning().daysInYear) > 0.0f)) {
         Fill(slots, {{0, "moveroughwater", FirstOf({s[Codes::waterMove], locked})}});
     } else {
         Fill(slots, {{0, "move", FirstOf({s[Codes::waterMove], If(!(f & kWater), Cmd::kErrTerrainblocked), locked})}});
@@ -204,7 +204,7 @@ struct SiegeTerms {
 };
 
 SiegeTerms SiegeOf(const Selection& s, KVCmdObject& x) {
-    const int32_t player = s.world.GetPlayerFactionIndex();
+    const int32_t player = s.world.Factions().GetPlayerFactionIndex();
     SiegeTerms terms;
     terms.besiegedByOther = x.GetSiegeFactionIndex(player) != player ? 1 : 0;
     KVBrigade* leader = x.FindSiegeBrigade(0);
@@ -213,7 +213,7 @@ SiegeTerms SiegeOf(const Selection& s, KVCmdObject& x) {
 }
 
 int32_t PhaseCode(const KVWorldContext& world) {
-    return If(world.GetGamePhase() < KVWorldContext::GamePhase::Rurevuz, Cmd::kErrTutorialbuilding);
+    return If(world.Rules().GetGamePhase() < KVWorldContext::GamePhase::Rurevuz, Cmd::kErrTutorialbuilding);
 }
 
 // Slot 5 of the supply orders: a selection that can neither carry cargo nor use a supply range
@@ -407,7 +407,7 @@ constexpr int kSettlementKinds[] = {KVWorldObject::kTypeCity, KVWorldObject::kTy
                                     KVWorldObject::kTypeOutpost};
 
 void SettlementOrders(Selection& s, int kind, KVContextWheelSlots& slots, int32_t& defaultSlot) {
-    KVCmdObject* target = s.world.GetFirstHighlighted(kind);
+    KVCmdObject* target = s.world.Selection().GetFirstHighlighted(kind);
     if (kind == KVWorldObject::kTypeCity) {
         if (auto* city = dynamic_cast<KVCity*>(target)) CityOrders(s, *city, slots, defaultSlot);
         return;
@@ -437,13 +437,13 @@ void KVBrigade::GetContextCommands(RV3App* app, const KVContextOrderCodes& codes
     KVWorldContext* world = KVWorldContext::Of(app);
     if (!world) return;
     Selection s = Summarise(app, *world, codes);
-    KVCmdObject* highlighted = world->GetFirstHighlighted(kTypeAny);
+    KVCmdObject* highlighted = world->Selection().GetFirstHighlighted(kTypeAny);
     if (!highlighted || highlighted->IsKindOf(kTypeTradeRoute) || highlighted->IsKindOf(kTypeCargoPile)) {
         GroundOrders(s, point, slots);
         return;
     }
     if (highlighted->IsKindOf(kTypeBrigade)) {
-        if (auto* target = dynamic_cast<KVBrigade*>(world->GetFirstHighlighted(kTypeBrigade)))
+        if (auto* target = dynamic_cast<KVBrigade*>(world->Selection().GetFirstHighlighted(kTypeBrigade)))
             BrigadeOrders(s, *target, slots, defaultSlot);
         return;
     }

@@ -52,7 +52,7 @@ uint32_t DefeatDefeatNoticeId(int32_t kind, bool water, bool own, bool homeless)
 void KVBrigade::OnDefeated(int32_t kind, const KVCmdObject::Ref& where) {
     const RV3Vector fell = m_pos;
     KVWorldContext* world = GetWorld();
-    const bool own = world && GetFactionIndex() == world->GetPlayerFactionIndex();
+    const bool own = world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
     KVCmdObject* home = m_home.Get();
     const bool homeless = !home || IsRemovedOnRout();
     const KVCmdObject* place = where.Get();
@@ -95,7 +95,7 @@ void KVBrigade::OnDefeated(int32_t kind, const KVCmdObject::Ref& where) {
     if (honoured) {
         AwardDefeatXP(m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kXpDefeat) : 0.0f);
         if (notice)
-            if (KVWorldEvents* events = world ? world->GetWorldEvents() : nullptr)
+            if (KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr)
                 events->AddLogMessage(std::move(notice), own ? kDefeatLogOwnBrigade : kDefeatLogOtherBrigade);
     }
 
@@ -104,7 +104,7 @@ void KVBrigade::OnDefeated(int32_t kind, const KVCmdObject::Ref& where) {
         if (auto* brigade = dynamic_cast<KVBrigade*>(ref.Get())) brigade->OnDefeated(kind, {});
 
     if (m_captiveState == Captive::Normal)
-        if (KVQuestManager* quests = world ? world->GetQuestManager() : nullptr) quests->NotifyKillSubTasks(*this);
+        if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyKillSubTasks(*this);
     m_captiveState = Captive::Normal;
     RebuildStatusItems();
     SetFlags(GetFlags() | kDefeatFlagRouted);

@@ -46,7 +46,7 @@ void KVBrigade::Disband() {
     if (IsSelected() && world) {
         KVCmdObject::Ref hostRef;
         host->GetTrackedSelf(hostRef);
-        world->SelectOnly(hostRef);
+        world->Selection().SelectOnly(hostRef);
         RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
     }
     if (container) container->RemoveContained(GetID());
@@ -54,7 +54,7 @@ void KVBrigade::Disband() {
         faction->GetBrigades().erase(GetID());
         faction->RecalculateHoldings();
     }
-    UpdateSightPatches(m_pos.x, m_pos.y, world && GetFactionIndex() == world->GetPlayerFactionIndex());
+    UpdateSightPatches(m_pos.x, m_pos.y, world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex());
     LeaveTaskForce();
     m_pendingRemoval = true;
 }

@@ -87,14 +87,14 @@ void KVBrigade::GetRenderObjects(KVRenderList& list) {
     const int32_t state = GetDrawState();
     if (state != 1 && state != 2) return;
     KVWorldContext* world = GetWorld();
-    KVWorldView* view = world ? world->GetWorldView() : nullptr;
+    KVWorldView* view = world ? world->Drawing().GetWorldView() : nullptr;
     if (!view) return;
     if (GetDetailLevel() == 2) {
         AddMiniatureObjects(list, *view);
         return;
     }
     if (GetDetailLevel() != 1 || !(GetFlags() & kFlagUnitsCached)) return;
-    const KVSettings* settings = world->GetSettings();
+    const KVSettings* settings = world->Rules().GetSettings();
     const bool shadows = settings && settings->ShadowMap;
     const bool reflections = settings && settings->UnitReflections;
     const bool refractions = settings && settings->UnitRefractions;
@@ -168,7 +168,7 @@ void KVBrigade::AddMiniatureObjects(KVRenderList& list, const KVWorldView& view)
     add(m_pos, m_displayFacing, fade * (lagging ? 0.5f : 1.0f));
 
     const KVWorldContext* world = GetWorld();
-    const bool ownSide = view.ShowsAllFactions() || (world && GetFactionIndex() == world->GetPlayerFactionIndex());
+    const bool ownSide = view.ShowsAllFactions() || (world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex());
     const KVEntityCommand* pending = GetPendingCommand();
     if (!ownSide || !(IsSelected() || view.HighlightsAll()) || PendingCommandKind(pending) != kMoveCommand) return;
     if (pending->GetTarget().GetPosition().DistanceSquared(m_pos) <= kGhostDistanceSquared) return;
@@ -182,7 +182,7 @@ void KVBrigade::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool
                                 const RV3Vector& size, RV3Vector* objectPoint) {
     constexpr size_t kMostPoints = 200;
     const KVWorldContext* world = GetWorld();
-    const KVWorldView* view = world ? world->GetWorldView() : nullptr;
+    const KVWorldView* view = world ? world->Drawing().GetWorldView() : nullptr;
     const RV3Camera* camera = view ? view->GetCamera() : nullptr;
     if (!camera || !window) return;
     const RV3Vector ahead = CameraGroundDirection(*camera);
@@ -233,7 +233,7 @@ bool KVBrigade::HitTest(float x, float y, const RV3Vector3D& right, const RV3Vec
         return true;
     };
     const KVWorldContext* world = GetWorld();
-    const KVWorldView* view = world ? world->GetWorldView() : nullptr;
+    const KVWorldView* view = world ? world->Drawing().GetWorldView() : nullptr;
     if (view && view->GetStrategyMapBlend() > 0.0f)
         return hits(m_pos, kMapBoxHalf, 0.0f, GetContentsMarkerRadius() + GetModelHeight());
     if (!(GetFlags() & kFlagUnitsCached)) return false;

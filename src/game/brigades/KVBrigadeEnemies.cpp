@@ -32,7 +32,7 @@ constexpr float   kTargetMemoryDays = 0.5f;
 
 bool AreHostile(KVWorldContext& world, int32_t a, int32_t b) {
     if (a < 0 || b < 0 || a == b) return false;
-    return world.GetFactionRelation(static_cast<uint32_t>(a), static_cast<uint32_t>(b)).status == Relation::Hostile;
+    return world.Factions().GetFactionRelation(static_cast<uint32_t>(a), static_cast<uint32_t>(b)).status == Relation::Hostile;
 }
 
 bool CanFight(const KVBrigade& brigade) {
@@ -71,7 +71,7 @@ void KVBrigade::UpdateEnemy() {
     if (!world) return;
     const float reach = IsAvailable() && m_brigadeType ? m_brigadeType->GetMissileRange() + 3.0f : 7.0f;
     const float keep = reach + 5.0f;
-    const bool  players = GetFactionIndex() == world->GetPlayerFactionIndex();
+    const bool  players = GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
     if (const KVBrigade* enemy = m_enemy.Get()) {
         if ((enemy->IsHidden() && players) || enemy->m_captiveState == Captive::Surrendered ||
             !AreHostile(*world, GetFactionIndex(), enemy->GetFactionIndex()) || DistanceToBrigade(*enemy) > keep)
@@ -81,7 +81,7 @@ void KVBrigade::UpdateEnemy() {
 
     m_enemySearchTimer += dt;
     if (m_enemySearchTimer > kSearchInterval) {
-        const float today = world->GetGameDay();
+        const float today = world->Clock().GetGameDay();
         AgeOut(m_attackers, today, kAttackerMemoryDays);
         AgeOut(m_targets, today, kTargetMemoryDays);
         KVBrigade* nearest = FindNearestHostile(reach);
@@ -149,7 +149,7 @@ void KVBrigade::TurnToEnemy() {
 
 void KVBrigade::UpdateHomeRoute() {
     KVWorldContext* world = GetWorld();
-    if (world) m_homeRouteDay = world->GetGameDay();
+    if (world) m_homeRouteDay = world->Clock().GetGameDay();
     auto dropRoute = [this] {
         m_homeRoute.clear();
         m_homeRouteLength = -1.0f;
@@ -186,7 +186,7 @@ void KVBrigade::RecordContact(std::map<uint32_t, TrackedTarget>& contacts, KVWor
     if (!ref.IsValid()) return;
     contacts[other->GetID()] = {ref, day};
     if (KVWorldContext* world = GetWorld())
-        if (KVQuestManager* quests = world->GetQuestManager()) quests->NotifyEngageSubTasks(*this);
+        if (KVQuestManager* quests = world->Messages().GetQuestManager()) quests->NotifyEngageSubTasks(*this);
 }
 
 KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {
@@ -203,7 +203,7 @@ KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {
     for (UnitEntry& entry : m_units) {
         KVEntityUnit* unit = entry.unit.Get();
         if (unit && (unit->GetFlags() & kFlagUnitsEntering) != 0) {
-            if (world) world->EraseUnit(*unit);
+            if (world) world->Lists().EraseUnit(*unit);
             continue;
         }
         if (unit) unit->brigade = clone->m_selfRef;
@@ -219,7 +219,7 @@ KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {
     }
     if (cached) {
         clone->SetFlags(clone->GetFlags() | kFlagUnitsCached);
-        clone->m_cachedDay = world ? world->GetGameDay() : 0.0f;
+        clone->m_cachedDay = world ? world->Clock().GetGameDay() : 0.0f;
     }
     clone->SetOwnFaction(GetOwnFactionIndex());
     clone->SetCaptorFaction(GetCaptorFaction());
@@ -300,7 +300,7 @@ void KVBrigade::ReturnHome() {
     m_pos = m_goal = exit;
     UpdateRegion();
     KVWorldContext* world = GetWorld();
-    const bool players = world && GetFactionIndex() == world->GetPlayerFactionIndex();
+    const bool players = world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
     if (players) UpdateSightPatches(m_pos.x, m_pos.y, true);
     if (home->GetFactionIndex() != GetFactionIndex()) {
         if (KVEntityFaction* listed = GetFaction()) listed->GetBrigades().erase(GetID());
@@ -317,6 +317,6 @@ void KVBrigade::ReturnHome() {
     UpdateEnemy();
     SetPendingCommand(nullptr);
     UpdateStatus();
-    if (IsSelected() && world) world->ForgetSelected(GetID());
+    if (IsSelected() && world) world->Selection().ForgetSelected(GetID());
     RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
 }

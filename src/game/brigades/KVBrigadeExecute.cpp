@@ -179,7 +179,7 @@ int32_t KVBrigade::ExecuteCommand(KVEntityCommand* command) {
         if (!liveObject || HasGroupLink(0)) return 1;
         KVCmdObject* target = command->GetTarget().GetObject().Get();
         KVWorldContext* world = GetWorld();
-        const int32_t player = world ? world->GetPlayerFactionIndex() : -1;
+        const int32_t player = world ? world->Factions().GetPlayerFactionIndex() : -1;
         if (const KVEntityCommand* running = target->GetRunningCommand()) {
             KVEntityCommand::VariableData fallback{};
             fallback.i = player;

@@ -50,7 +50,7 @@ void KVBrigade::AddXP(float amount) {
     KVWorldContext* world = GetWorld();
     const std::vector<float>& thresholds = KVTuning::Of(world).xpLevels;
     if (m_level < 0 || static_cast<size_t>(m_level) >= thresholds.size()) return;
-    if (!world || GetFactionIndex() != world->GetPlayerFactionIndex()) return;
+    if (!world || GetFactionIndex() != world->Factions().GetPlayerFactionIndex()) return;
 
     // Every level whose threshold the new total reaches is taken, so that an award passing two
     // thresholds raises two levels and a total left at a threshold catches up.
@@ -80,9 +80,9 @@ void KVBrigade::AddXP(float amount) {
         (void)floating.Expand();
     }
 
-    KVWorldEvents* events = world->GetWorldEvents();
+    KVWorldEvents* events = world->Messages().GetWorldEvents();
     if (notice) {
-        const auto perLevel = static_cast<int32_t>(world->GetTuning().skillPointsPerLevel);
+        const auto perLevel = static_cast<int32_t>(world->Rules().GetTuning().skillPointsPerLevel);
         m_skillpoints += perLevel * (level - m_level);
         m_level = level;
         if (events) {

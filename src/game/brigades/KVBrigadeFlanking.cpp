@@ -32,7 +32,7 @@ void KVBrigade::UpdateFlanking() {
     m_flankSectors.fill(false);
     m_flankAttackers.clear();
     m_flankPenalty = 0.0f;
-    m_flankDay = world ? world->GetGameDay() : 0.0f;
+    m_flankDay = world ? world->Clock().GetGameDay() : 0.0f;
 
     if (!AreUnitsCached() || GetContainer().IsValid()) return;
     if (m_captiveState == BrigadeCaptiveState::Routing || m_captiveState == BrigadeCaptiveState::Surrendered ||
@@ -40,7 +40,7 @@ void KVBrigade::UpdateFlanking() {
         return;
     if ((GetFlags() & kFlagStayHappy) || !m_brigadeType || !m_brigadeType->GetDefinition().usemorale) return;
 
-    const int32_t player = world ? world->GetPlayerFactionIndex() : -1;
+    const int32_t player = world ? world->Factions().GetPlayerFactionIndex() : -1;
     bool playerInvolved = false;
     auto press = [this](int32_t sector, int32_t amount) {
         m_flankRing[static_cast<size_t>(((sector % kFlankSectorCount) + kFlankSectorCount) % kFlankSectorCount)] += amount;
@@ -75,5 +75,5 @@ void KVBrigade::UpdateFlanking() {
         flanked = flanked || (m_flankSectors[static_cast<size_t>(k)] && m_flankRing[static_cast<size_t>(k)] >= kFlankedPressure);
     if (flanked) m_flankPenalty = kFlankedPenalty;
     if (playerInvolved && m_flankPenalty > 0.0f)
-        if (KVQuestManager* quests = world ? world->GetQuestManager() : nullptr) quests->NotifyFlankingSubTasks(*this);
+        if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyFlankingSubTasks(*this);
 }

@@ -33,7 +33,7 @@ struct Placed {
 // Ground the brigade cannot stand on: no region there, a closed one, or one of the other terrain.
 bool IsBlockedGround(const KVBrigade& brigade, const RV3Vector& point) {
     const KVWorldContext* world = brigade.GetWorld();
-    const KVPathRegion* region = world ? world->FindPathRegionAt(point) : nullptr;
+    const KVPathRegion* region = world ? world->Ground().FindPathRegionAt(point) : nullptr;
     if (!region || region->IsBlocked()) return true;
     const uint32_t wanted = brigade.IsWaterUnit() ? KVPathRegion::kWater : KVPathRegion::kLand;
     return (region->GetTerrainClass() & wanted) == 0;
@@ -181,13 +181,13 @@ void KVBrigade::OnUnitDeath(KVEntityUnit& unit) {
                !brigade.IsRoutingOrSurrendered();
     };
     const auto refreshIfShown = [world](const KVBrigade& brigade) {
-        if (world && world->GetFirstSelected() == &brigade) RefreshSelection(brigade, KVSelectionRefresh::kRefreshAll);
+        if (world && world->Selection().GetFirstSelected() == &brigade) RefreshSelection(brigade, KVSelectionRefresh::kRefreshAll);
     };
     if (feels(*this) && m_morale > 0.0f) {
         m_morale = std::max(0.0f, m_morale - loss);
         refreshIfShown(*this);
     }
-    const float day = world ? world->GetGameDay() : 0.0f;
+    const float day = world ? world->Clock().GetGameDay() : 0.0f;
     for (const auto& [id, contact] : m_attackers) {
         if (!(day - contact.day < kKillShareContact)) continue;
         KVCmdObject* object = contact.object.Get();

@@ -164,6 +164,6 @@ void KVBrigade::AbsorbSlaves(KVBrigade& other) {
     RefitFormation(false);
     KVWorldContext* world = GetWorld();
     if (!GetScriptTag().empty() && !other.GetScriptTag().empty())
-        if (KVQuestManager* quests = world ? world->GetQuestManager() : nullptr)
+        if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr)
             quests->NotifyMergeSubTasks(other.GetScriptTag(), GetScriptTag());
 }

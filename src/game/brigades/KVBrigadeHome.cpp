@@ -32,13 +32,13 @@ void KVBrigade::ReleaseUnits() {
         if (!unit || unit->brigade.Get() != this) continue;
         unit->brigade.Reset();
         // The unit owns its particle systems and takes its linked units with it.
-        if (world) world->EraseUnit(*unit);
+        if (world) world->Lists().EraseUnit(*unit);
     }
     m_units.clear();
     m_unitCount = 0;
     if (KVCollisionSystem* system = m_collisionSystem.Get()) {
         system->state = KVCollisionSystem::kReleased;
-        if (KVCollisionManager* manager = world ? world->GetCollisionManager() : nullptr) manager->Update();
+        if (KVCollisionManager* manager = world ? world->Ground().GetCollisionManager() : nullptr) manager->Update();
     }
 }
 
@@ -93,6 +93,6 @@ void KVBrigade::ChangeHome(KVCity& city) {
     city.GetHomeBrigades().push_back(m_selfRef);
 
     if (KVWorldContext* world = GetWorld())
-        if (KVQuestManager* quests = world->GetQuestManager()) quests->NotifyChangeHomeSubTasks(city, *this);
+        if (KVQuestManager* quests = world->Messages().GetQuestManager()) quests->NotifyChangeHomeSubTasks(city, *this);
     UpdateStatus();
 }

@@ -98,7 +98,7 @@ void KVBrigade::CreateCollisionSystem() {
     // Asked first: a brigade without one (a dummy) must not be left holding an empty system.
     const KVEntityFormation* formation = GetFinalTargetFormation();
     KVWorldContext*          world = GetWorld();
-    KVCollisionManager*      manager = world ? world->GetCollisionManager() : nullptr;
+    KVCollisionManager*      manager = world ? world->Ground().GetCollisionManager() : nullptr;
     if (!manager) return;
     m_collisionSystem = manager->CreateSystem();
     KVCollisionSystem& system = *m_collisionSystem;
@@ -122,7 +122,7 @@ void KVBrigade::CreateCollisionSystem() {
         for (const KVEntityFormation::FormationPos& place : formation->GetPositions()) {
             const RV3Vector p = place.offset + place.jitter;
             const RV3Vector at = m_goal + p.y * f + p.x * Left(f);
-            KVPathRegion*   region = own && own->Contains(at) ? own : (world ? world->FindPathRegionAt(at) : nullptr);
+            KVPathRegion*   region = own && own->Contains(at) ? own : (world ? world->Ground().FindPathRegionAt(at) : nullptr);
             const uint32_t  flags = region ? region->GetFlags() : 0u;
             const bool      open = region && (flags & (KVPathRegion::kLand | KVPathRegion::kWater)) &&
                               !(flags & (KVPathRegion::kBlocked | KVPathRegion::kCity)) &&

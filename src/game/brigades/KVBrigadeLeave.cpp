@@ -41,7 +41,7 @@ void KVBrigade::ExitContainer(const RV3Vector& point, const RV3Vector& direction
     // The region is found before anything moves, so that a point in no region leaves the brigade
     // inside, as it was.
     KVWorldContext* world = GetWorld();
-    if (!world || !world->FindPathRegionAt(point))
+    if (!world || !world->Ground().FindPathRegionAt(point))
         RV3_THROW(RV3Exception,
                   FormatString("Error brigade (%d, %s) exiting container (%d, %s). No region found at %.2f, %.2f.",
                                static_cast<int32_t>(GetID()), NarrowName(*this).c_str(),
@@ -92,7 +92,7 @@ void KVBrigade::ExitContainer(const RV3Vector& point, const RV3Vector& direction
     TakeSuppliesFrom(*container);
     container->RemoveContained(GetID());
     UpdateRegion();
-    UpdateSightPatches(m_pos.x, m_pos.y, world->GetPlayerFactionIndex() == GetFactionIndex());
+    UpdateSightPatches(m_pos.x, m_pos.y, world->Factions().GetPlayerFactionIndex() == GetFactionIndex());
 }
 
 void KVBrigade::ForEachCarried(const std::function<void(KVBrigade&)>& visit) {

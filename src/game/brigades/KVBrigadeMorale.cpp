@@ -51,7 +51,7 @@ const KVCmdObject* KVBrigade::GetOutermostContainer() const {
 float KVBrigade::GetMoraleCeiling() const {
     const KVWorldContext* world = GetWorld();
     if (!world) return 1.0f;
-    const KVTuning& tuning = world->GetTuning();
+    const KVTuning& tuning = world->Rules().GetTuning();
     float ceiling = 1.0f;
     const bool allied = IsHeldByAlly();
     const bool mercenary = GetCaptorFaction() >= 0 && m_brigadeType && !m_brigadeType->GetBuildValues().buildForCaptor;
@@ -65,7 +65,7 @@ float KVBrigade::GetMoraleCeiling() const {
 void KVBrigade::UpdateMorale() {
     const KVWorldContext* world = GetWorld();
     if (!world) return;
-    const KVTuning& tuning = world->GetTuning();
+    const KVTuning& tuning = world->Rules().GetTuning();
     const float dt = GetFrameAge();
     const float ceiling = GetMoraleCeiling();
     RemoveBuff(kBuffRebellion);
@@ -106,7 +106,7 @@ void KVBrigade::UpdateTruceViolation() {
     std::map<int32_t, float> partners;
     const bool watched = m_captiveState != BrigadeCaptiveState::Routing &&
                          m_captiveState != BrigadeCaptiveState::Surrendered && !GetContainer().IsValid() &&
-                         own == world->GetPlayerFactionIndex() && IsCombatant();
+                         own == world->Factions().GetPlayerFactionIndex() && IsCombatant();
     if (watched) {
         const RV3Vector centre = GetPosition();
         const float radius = GetFootprintRadius();
@@ -122,8 +122,8 @@ void KVBrigade::UpdateTruceViolation() {
                 nearestOwn = std::min(nearestOwn, distance);
                 return;
             }
-            if (faction < 0 || !world->GetFaction(faction)) return;
-            if (world->GetFactionRelation(static_cast<uint32_t>(faction), static_cast<uint32_t>(own)).status !=
+            if (faction < 0 || !world->Factions().GetFaction(faction)) return;
+            if (world->Factions().GetFactionRelation(static_cast<uint32_t>(faction), static_cast<uint32_t>(own)).status !=
                 KVEntityFaction::FactionRelation::Status::Truce)
                 return;
             auto [at, added] = partners.emplace(faction, distance);
@@ -144,18 +144,18 @@ void KVBrigade::UpdateTruceViolation() {
             ++it;
             continue;
         }
-        if (world->GetFaction(*it) && world->GetFaction(own))
-            world->GetFactionRelation(static_cast<uint32_t>(*it), static_cast<uint32_t>(own)).RemoveViolator(GetID());
+        if (world->Factions().GetFaction(*it) && world->Factions().GetFaction(own))
+            world->Factions().GetFactionRelation(static_cast<uint32_t>(*it), static_cast<uint32_t>(own)).RemoveViolator(GetID());
         it = m_truceViolations.erase(it);
     }
     for (const auto& [faction, distance] : partners) {
         if (!(nearestOwn > distance) || m_truceViolations.contains(faction)) continue;
         KVCmdObject::Ref self;
         GetTrackedSelf(self);
-        world->GetFactionRelation(static_cast<uint32_t>(faction), static_cast<uint32_t>(own)).OnTruceViolation(self);
+        world->Factions().GetFactionRelation(static_cast<uint32_t>(faction), static_cast<uint32_t>(own)).OnTruceViolation(self);
         m_truceViolations.insert(faction);
     }
-    m_truceCheckDay = world->GetGameDay();
+    m_truceCheckDay = world->Clock().GetGameDay();
     if (!m_truceViolations.empty()) AddBuff(kBuffTruceViolator, 1.0f, -1.0f);
     else RemoveBuff(kBuffTruceViolator);
 }
@@ -172,8 +172,8 @@ void KVBrigade::InterruptHostileTradeRoutes() {
     const RV3Vector centre = GetPosition();
     uint32_t column = 0, row = 0;
     int32_t  cell = 0;
-    world->GetPatchCell(centre.x, centre.y, column, row, cell, kPatchCells);
-    KVWorldPatch* patches[4] = {world->GetWorldPatch(column, row), nullptr, nullptr, nullptr};
+    world->Ground().GetPatchCell(centre.x, centre.y, column, row, cell, kPatchCells);
+    KVWorldPatch* patches[4] = {world->Ground().GetWorldPatch(column, row), nullptr, nullptr, nullptr};
     if (KVWorldPatch* here = patches[0]) {
         const RV3Vector middle = here->GetCenter();
         const auto besideX = [&](const KVWorldPatch* patch) {
@@ -183,7 +183,7 @@ void KVBrigade::InterruptHostileTradeRoutes() {
         patches[2] = middle.y > centre.y ? here->north : here->south;
         patches[3] = besideX(patches[2]);
     }
-    const float day = world->GetGameDay();
+    const float day = world->Clock().GetGameDay();
     const int32_t own = GetFactionIndex();
     const bool water = IsWaterUnit();
     for (KVWorldPatch* patch : patches) {
@@ -192,8 +192,8 @@ void KVBrigade::InterruptHostileTradeRoutes() {
             KVTradeRoute* route = piece->route.Get();
             if (!route || day - route->GetLastInterrupt() < kRouteInterruptGap) continue;
             const int32_t theirs = route->GetFactionIndex();
-            if (theirs == own || theirs < 0 || own < 0 || !world->GetFaction(theirs) || !world->GetFaction(own)) continue;
-            if (world->GetFactionRelation(static_cast<uint32_t>(theirs), static_cast<uint32_t>(own)).status !=
+            if (theirs == own || theirs < 0 || own < 0 || !world->Factions().GetFaction(theirs) || !world->Factions().GetFaction(own)) continue;
+            if (world->Factions().GetFactionRelation(static_cast<uint32_t>(theirs), static_cast<uint32_t>(own)).status !=
                 KVEntityFaction::FactionRelation::Status::Hostile)
                 continue;
             const RV3PathSegment* path = route->GetPath();

@@ -44,7 +44,7 @@ RV3Vector KVBrigade::CorrectTargetPoint(const KVBrigade& target, const RV3Vector
     KVPathRegion* region = target.GetPathRegion();
     if (!region || !region->Contains(point)) {
         KVWorldContext* world = GetWorld();
-        region = world ? world->FindPathRegionAt(point) : nullptr;
+        region = world ? world->Ground().FindPathRegionAt(point) : nullptr;
     }
     if (!region || region->IsBlocked() || (!IsWaterUnit() && !(region->GetFlags() & 0x1u))) return target.m_pos;
     return point;

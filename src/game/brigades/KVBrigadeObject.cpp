@@ -153,7 +153,7 @@ void KVBrigade::RecallEnteredUnits(bool giveUp) {
             KVEntityUnit* unit = at->unit.Get();
             const bool inside = unit && (unit->GetFlags() & KVEntityUnit::kFlagHidden) != 0;
             if (giveUp && inside && !(at->type && at->type->general)) {
-                if (world) world->EraseUnit(*unit);
+                if (world) world->Lists().EraseUnit(*unit);
                 at = m_units.erase(at);
                 continue;
             }

@@ -247,7 +247,7 @@ uint32_t KVBrigade::GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entr
 void KVBrigade::FillSidePanel(KVSelectionPanel& panel) {
     KVWorldContext* world = GetWorld();
     if (!world) return;
-    const uint32_t k = world->CountSelected(kTypeBrigade);
+    const uint32_t k = world->Selection().CountSelected(kTypeBrigade);
     const uint32_t mask = SelectionRefreshMask(*this);
     bool mixed = m_dragPath != nullptr;
     const KVCmdObject* top = Outermost(*this);
@@ -256,7 +256,7 @@ void KVBrigade::FillSidePanel(KVSelectionPanel& panel) {
     RV3EntityGUIWindow* midPillar = SidePanelChild(items, "MidRightPillar");
 
     if (k >= 2 && !mixed) {
-        for (const Ref& entry : world->GetSelectedObjects()) {
+        for (const Ref& entry : world->Selection().GetSelectedObjects()) {
             const KVCmdObject* object = entry.Get();
             if (!object) continue;
             if (Outermost(*object) != top) top = nullptr;
@@ -288,15 +288,15 @@ void KVBrigade::FillSidePanel(KVSelectionPanel& panel) {
         }
     }
     if (k >= 2 && mixed) {
-        world->SetSidePanelMode(1);
+        world->Selection().SetSidePanelMode(1);
         if (mask & KVSelectionRefresh::kRefreshPortraits) {
             const float at[2] = {kSideListLeft, kTwoRowTop};
             FillPortraitIcons(panel, at, width - kSideRightPanel - kSideFrameGap - kSideListLeft, 2,
-                              world->GetSelectedObjects(), 2);
+                              world->Selection().GetSelectedObjects(), 2);
         }
     } else {
         const bool groupPanel = m_dummy && HasValidLinkAt(0);
-        world->SetSidePanelMode(groupPanel ? 2 : 0);
+        world->Selection().SetSidePanelMode(groupPanel ? 2 : 0);
         if (mask & KVSelectionRefresh::kRefreshPortraits) {
             if (m_dummy) {
                 std::list<Ref> members;
@@ -321,7 +321,7 @@ void KVBrigade::FillSidePanel(KVSelectionPanel& panel) {
 
 void KVBrigade::FillPortraitSlot(KVSelectionPanel& panel) {
     const KVWorldContext* world = GetWorld();
-    const int32_t mode = world ? world->GetSidePanelMode() : 0;
+    const int32_t mode = world ? world->Selection().GetSidePanelMode() : 0;
     if (mode == 2 && !HasValidLinkAt(0)) {
         KVBrigade* leader = GetGroupLeader(0);
         if (leader && leader != this) {
@@ -346,7 +346,7 @@ void KVBrigade::SelectGroupLeader(int32_t layer) {
     if (!world || !leader) return;
     Ref ref;
     leader->GetTrackedSelf(ref);
-    world->SelectOnly(ref);
+    world->Selection().SelectOnly(ref);
 }
 
 void KVBrigade::FillSkillStars(int32_t entry, RV3EntityGUISpriteGroup& group, float x, float y) {

@@ -133,7 +133,7 @@ bool KVBrigade::LeaveContainerForOrder() {
     const KVCmdObject* targetOuter = OutermostOf(pending->GetTarget().GetObject().Get());
     if (outer == targetOuter) return true;
     KVWorldContext* world = GetWorld();
-    const KVPathRegion* region = world ? world->FindPathRegionAt(outer->GetPosition()) : nullptr;
+    const KVPathRegion* region = world ? world->Ground().FindPathRegionAt(outer->GetPosition()) : nullptr;
     if (!IsWaterUnit() && !(region && (region->GetFlags() & KVPathRegion::kLand) != 0)) return true;
     if (direct != outer) {
         direct->RemoveContained(GetID());
@@ -212,7 +212,7 @@ bool KVBrigade::TryLandGroup(KVEntityCommand& pending, const RV3Vector& target) 
         return false;
     pending.SetIntVariable(Var::kAttemptedLanding, 1);
     KVWorldContext* world = GetWorld();
-    KVPathRegion* region = world ? world->FindPathRegionAt(target) : nullptr;
+    KVPathRegion* region = world ? world->Ground().FindPathRegionAt(target) : nullptr;
     const uint32_t shore = KVPathRegion::kLand | KVPathRegion::kWater;
     if (!region || (region->GetFlags() & shore) != shore) return false;
     std::vector<KVBrigade*> members;

@@ -146,7 +146,7 @@ bool KVBrigade::IsDoneForScheduler() const {
 
 bool KVBrigade::IsReadyToCollapse() const {
     const KVWorldContext* world = GetWorld();
-    const float today = world ? world->GetGameDay() : 0.0f;
+    const float today = world ? world->Clock().GetGameDay() : 0.0f;
     const KVCmdObject* container = GetContainer().Get();
     if (today - m_lastSeenDay < (container ? 5.0f : 3.0f)) return false;
     if (m_pendingMerge.Get()) return false;

@@ -34,7 +34,7 @@ void KVBrigade::UpdateSchedulerPriority() {
     // Only brigades of the game's list are scheduled: one made outside it has no entry to hand over.
     KVWorldContext* world = GetWorld();
     if (!world || !m_selfRef.IsValid()) return;
-    KVObjectScheduler<KVBrigade>& scheduler = world->GetBrigadeScheduler();
+    KVObjectScheduler<KVBrigade>& scheduler = world->Lists().GetBrigadeScheduler();
     if (m_schedulerBin != -1) scheduler.Remove(m_schedulerBin, GetID());
     m_schedulerBin = level;
     scheduler.Add(level, m_selfRef);

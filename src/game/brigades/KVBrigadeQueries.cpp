@@ -88,7 +88,7 @@ bool KVBrigade::IsHeldByAlly() const {
     const KVCmdObject* home = m_home.Get();
     const KVWorldContext* world = GetWorld();
     if (home && (home->GetFlags() & kFlagCityDontRebel) && world &&
-        GetFactionIndex() == world->GetPlayerFactionIndex())
+        GetFactionIndex() == world->Factions().GetPlayerFactionIndex())
         return true;
     return KVCmdObject::IsHeldByAlly();
 }
@@ -96,7 +96,7 @@ bool KVBrigade::IsHeldByAlly() const {
 void KVBrigade::HandleGUIAction(int32_t action, const std::map<std::wstring, std::wstring>&) {
     const bool skills = (action >= 10 && action <= 13) || action == 15;
     KVWorldContext* world = GetWorld();
-    if (KVWorldEvents* events = world ? world->GetWorldEvents() : nullptr; skills && events) events->ShowLevelUp(*this);
+    if (KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr; skills && events) events->ShowLevelUp(*this);
 }
 
 bool KVBrigade::IsTargetMoving() const {
@@ -129,10 +129,10 @@ void KVBrigade::OnHiddenChanged() {
     KVEntityFaction* faction = GetFaction();
     const int32_t index = GetFactionIndex();
     if (game && const_cast<RV3Game*>(game)->GetGameScene() && faction && !faction->IsDiscovered() && IsCombatant() &&
-        index != world->GetPlayerFactionIndex() && index != 0)
+        index != world->Factions().GetPlayerFactionIndex() && index != 0)
         faction->Meet();
     if (IsOfSubclass(Subclass::Migrant)) {
-        Capture(world->GetPlayerFactionIndex(), 0);
+        Capture(world->Factions().GetPlayerFactionIndex(), 0);
         if (IsCamping()) SetPendingCommand(nullptr);
     }
 }
@@ -207,7 +207,7 @@ float KVBrigade::GetRegionPenalty() const {
     if (flags & KVPathRegion::kRestricted) return 1.0f;
     if (flags & KVPathRegion::kWater) {
         const KVWorldContext* world = GetWorld();
-        return world ? YearQuarterRamp(world->GetGameDay(), world->GetTuning().daysInYear) : 0.0f;
+        return world ? YearQuarterRamp(world->Clock().GetGameDay(), world->Rules().GetTuning().daysInYear) : 0.0f;
     }
     return 0.0f;
 }
@@ -290,7 +290,7 @@ void KVBrigade::LoseCargoFraction(float f) {
 
 bool KVBrigade::IsCapturedLocalBrigade() const {
     const KVWorldContext* world = GetWorld();
-    return GetCaptorFaction() != -1 && world && GetOwnFactionIndex() == world->GetPlayerFactionIndex() &&
+    return GetCaptorFaction() != -1 && world && GetOwnFactionIndex() == world->Factions().GetPlayerFactionIndex() &&
            m_brigadeType && !m_brigadeType->GetDefinition().disbandable;
 }
 
@@ -299,7 +299,7 @@ bool KVBrigade::IsRemovedOnRout() const {
     if (!home || !m_brigadeType) return true;
     if (m_brigadeType->GetDefinition().permadeath) return true;
     const KVWorldContext* world = GetWorld();
-    if (IsOfSubclass(Subclass::General) && (!world || GetFactionIndex() != world->GetPlayerFactionIndex()))
+    if (IsOfSubclass(Subclass::General) && (!world || GetFactionIndex() != world->Factions().GetPlayerFactionIndex()))
         return true;
     if (!m_brigadeType->GetDefinition().disbandable) return false;
     if (home->GetFactionIndex() == GetFactionIndex()) return false;
@@ -354,17 +354,17 @@ void KVBrigade::UpdateRegionAndVisibility() {
     if (!world) return;
     uint32_t column = 0, row = 0;
     int32_t  cell = 0;
-    world->GetPatchCell(m_pos.x, m_pos.y, column, row, cell, 8);
-    KVWorldPatch* patch = world->GetWorldPatch(column, row);
+    world->Ground().GetPatchCell(m_pos.x, m_pos.y, column, row, cell, 8);
+    KVWorldPatch* patch = world->Ground().GetWorldPatch(column, row);
     if (patch == m_worldPatch && cell == m_regionCell) return;
     m_worldPatch = patch;
     m_regionCell = cell;
     MarkVisibilityDirty();
-    const bool players = GetFactionIndex() == world->GetPlayerFactionIndex();
+    const bool players = GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
     UpdateSightPatches(m_pos.x, m_pos.y, players);
     if (!players || m_dummy || !IsCombatant() || IsRoutingOrSurrendered()) return;
-    KVMapRegion* region = world->FindMapRegionAt(m_pos);
-    if (region && !region->m_discovered) world->DiscoverRegion(region);
+    KVMapRegion* region = world->Ground().FindMapRegionAt(m_pos);
+    if (region && !region->m_discovered) world->Ground().DiscoverRegion(region);
 }
 
 void KVBrigade::ReleaseCollisionSystem() {

@@ -48,15 +48,15 @@ void KVBrigade::UpdateRebellion() {
         return;
     }
     KVWorldContext* world = GetWorld();
-    const float days = world ? world->GetTuning().brigadeRebelDays : 0.0f;
+    const float days = world ? world->Rules().GetTuning().brigadeRebelDays : 0.0f;
     const float step = days > 0.0f ? m_rebellionTimer / days : 1.0f;
     const RV3Vector centre = GetPosition();
     bool watched = false;
     if (world) {
         uint32_t column = 0, row = 0;
         int32_t  cell = 0;
-        world->GetPatchCell(centre.x, centre.y, column, row, cell, kRebelPatchCells);
-        if (const KVWorldPatch* patch = world->GetWorldPatch(column, row))
+        world->Ground().GetPatchCell(centre.x, centre.y, column, row, cell, kRebelPatchCells);
+        if (const KVWorldPatch* patch = world->Ground().GetWorldPatch(column, row))
             for (const KVCmdObject* object : patch->GetObservers()) {
                 const float sight = object->GetSightRadius();
                 if (IsLoyalForce(*object, *this) && object->GetPosition().DistanceSquared(centre) <= sight * sight) {

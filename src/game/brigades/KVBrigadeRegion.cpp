@@ -20,7 +20,7 @@ namespace {
 // The region a container stands in: a moving one's own, any other the region under it.
 KVPathRegion* RegionOfContainer(const KVCmdObject& container, const KVWorldContext* world) {
     if (const auto* mover = dynamic_cast<const KVMobileObject*>(&container)) return mover->GetPathRegion();
-    return world ? world->FindPathRegionAt(container.GetPosition()) : nullptr;
+    return world ? world->Ground().FindPathRegionAt(container.GetPosition()) : nullptr;
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ void KVBrigade::UpdateRegion() {
     } else if (!m_region || !m_region->Contains(m_pos)) {
         // The new region is found before the old one lets go, so that a point in no region leaves
         // the brigade registered where it was rather than in no region's list.
-        KVPathRegion* found = world ? world->FindPathRegionAt(m_pos) : nullptr;
+        KVPathRegion* found = world ? world->Ground().FindPathRegionAt(m_pos) : nullptr;
         if (!found) {
             RV3_THROW(RV3Exception,
                       FormatString("Error setting brigade region. Region not found at pos (%.2f, %.2f) (%d, %s)",
@@ -91,7 +91,7 @@ bool KVBrigade::SetPosition(const RV3Vector& point) {
     // The plates are found through the region it still stands in; a brigade not yet in a region
     // stands on none (the manager would refuse it) and finds its region below.
     if ((point.x != m_pos.x || point.y != m_pos.y) && m_region) {
-        if (KVWorldContext* world = GetWorld()) world->GetPressurePlateManager().StepOnPlates(*this);
+        if (KVWorldContext* world = GetWorld()) world->Ground().GetPressurePlateManager().StepOnPlates(*this);
     }
     const RV3Vector step(point.x - m_pos.x, point.y - m_pos.y);
     const float     s2  = step.x * step.x + step.y * step.y;

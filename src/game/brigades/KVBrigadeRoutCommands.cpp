@@ -50,7 +50,7 @@ std::wstring HomeName(const KVCmdObject* home) {
 }
 
 void PostNotice(KVWorldContext* world, std::unique_ptr<RV3XMLTree> notice, int32_t category) {
-    if (KVWorldEvents* events = world ? world->GetWorldEvents() : nullptr)
+    if (KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr)
         events->AddLogMessage(std::move(notice), category);
 }
 
@@ -66,12 +66,12 @@ void KVBrigade::MoveToFaction(KVEntityFaction* from, int32_t faction) {
     if (from) from->GetBrigades().erase(GetID());
     SetOwnFaction(faction);
     KVWorldContext* world = GetWorld();
-    if (KVEntityFaction* to = world ? world->GetFaction(faction) : nullptr) to->GetBrigades()[GetID()] = m_selfRef;
+    if (KVEntityFaction* to = world ? world->Factions().GetFaction(faction) : nullptr) to->GetBrigades()[GetID()] = m_selfRef;
 }
 
 void KVBrigade::PostDefeatNotice() {
     KVWorldContext* world = GetWorld();
-    const int32_t player = world ? world->GetPlayerFactionIndex() : -1;
+    const int32_t player = world ? world->Factions().GetPlayerFactionIndex() : -1;
     const bool    players = GetFactionIndex() == player;
     const KVCmdObject* home = m_home.Get();
     const bool homeNamed = home && ((home->GetFactionIndex() == GetFactionIndex() && !home->IsKindOf(kTypeTradeRoute)) ||
@@ -119,7 +119,7 @@ int32_t KVBrigade::ExecuteRout() {
             if (KVEntityUnit* unit = entry.unit.Get()) unit->health = -51.0f;
     }
     KVWorldContext* world = GetWorld();
-    if (KVQuestManager* quests = world ? world->GetQuestManager() : nullptr) quests->NotifyKillSubTasks(*this);
+    if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyKillSubTasks(*this);
     LeavePressurePlates();
     if (!m_dummy) {
         AwardDefeatXP(m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kXpDefeat) : 0.0f);
@@ -143,7 +143,7 @@ int32_t KVBrigade::ExecuteRout() {
             m_morale = 1.0f;
             if (IsRemovedOnRout()) {
                 m_pendingRemoval = true;
-                const bool players = world && GetFactionIndex() == world->GetPlayerFactionIndex();
+                const bool players = world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
                 if (m_home.IsValid() && players) PostRoutNotice();
                 UpdateSightPatches(m_pos.x, m_pos.y, players);
             } else {
@@ -167,8 +167,8 @@ int32_t KVBrigade::ExecuteSurrender() {
     SetFormationType(FormationKind::Rout);
     UpdateSpeeds();
     KVWorldContext* world = GetWorld();
-    if (world && GetFactionIndex() != world->GetPlayerFactionIndex())
-        if (KVWorldEvents* events = world->GetWorldEvents()) events->ShowTip(kTipSurrender);
+    if (world && GetFactionIndex() != world->Factions().GetPlayerFactionIndex())
+        if (KVWorldEvents* events = world->Messages().GetWorldEvents()) events->ShowTip(kTipSurrender);
     return 1;
 }
 
@@ -178,7 +178,7 @@ int32_t KVBrigade::ExecuteRebel() {
     LeaveGroupInPlace();
     UpdateRegion();
     KVWorldContext* world = GetWorld();
-    const bool wasPlayers = world && GetFactionIndex() == world->GetPlayerFactionIndex();
+    const bool wasPlayers = world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
     MoveToFaction(GetOwnFaction(), 0);
     m_captiveState = Captive::Rebel;
     RebuildStatusItems();
@@ -244,7 +244,7 @@ void KVBrigade::LandCarriedBrigades() {
             const RV3Vector point(m_pos.x + halfLength * a * m_dir.x - halfWidth * b * m_dir.y,
                                   m_pos.y + halfLength * a * m_dir.y + halfWidth * b * m_dir.x);
             KVPathRegion* region = m_region && m_region->Contains(point) ? m_region
-                                   : world                               ? world->FindPathRegionAt(point)
+                                   : world                               ? world->Ground().FindPathRegionAt(point)
                                                                          : nullptr;
             if (!region || region->IsBlocked() || (region->GetFlags() & KVPathRegion::kLand) == 0) continue;
             if (entities) {

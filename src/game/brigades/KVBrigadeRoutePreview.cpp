@@ -70,7 +70,7 @@ bool TargetsOwnSide(const KVBrigade& brigade, const KVEntityCommand& command) {
     const KVCmdObject::Ref targetObject = command.GetTarget().GetObject();
     const KVWorldContext*  world        = brigade.GetWorld();
     return (targetObject.IsValid() && targetObject->GetFactionIndex() == brigade.GetFactionIndex()) ||
-           (world && world->IsPlayerFaction(brigade.GetFactionIndex()));
+           (world && world->Factions().IsPlayerFaction(brigade.GetFactionIndex()));
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ bool KVBrigade::CanEnter(const Ref& target) const {
     const auto* brigade = object->IsKindOf(kTypeBrigade) ? dynamic_cast<const KVBrigade*>(object) : nullptr;
     if (!brigade) return true;
     const KVWorldContext* world = GetWorld();
-    switch (world ? world->GetSidePanelMode() : 0) {
+    switch (world ? world->Selection().GetSidePanelMode() : 0) {
     case 0: return !brigade->IsDummy();
     case 1: {
         const bool wholeGroupSelected = brigade->IsGrouped(0) && brigade->FindGroupMember(0, 1, 0, false, true);
@@ -84,7 +84,7 @@ bool KVBrigade::IsPathBlockedBy(const KVBrigade* other) const {
         return false;
     const KVWorldContext* world = GetWorld();
     if (!world) return false;
-    const std::array<float, kThreatClassCount>& table = world->GetBrigadeThreatTable();
+    const std::array<float, kThreatClassCount>& table = world->Rules().GetBrigadeThreatTable();
     const float theirs = GroupThreat(*other, table), ours = GroupThreat(*this, table);
     return theirs > 0.0f && (ours <= 0.0f || theirs / ours > 0.5f);
 }

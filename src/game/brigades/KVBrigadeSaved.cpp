@@ -190,7 +190,7 @@ void KVBrigade::Load(const RV3XMLTree& element) {
     uint32_t regionId = m_region ? static_cast<uint32_t>(m_region->GetId()) : 0u;
     MakeBoundSerializer(&regionId, regionId).ReadElementNotify(L"region", element);
     if (regionId != 0) {
-        m_region = world ? world->GetRegionById(static_cast<int32_t>(regionId)) : nullptr;
+        m_region = world ? world->Ground().GetRegionById(static_cast<int32_t>(regionId)) : nullptr;
         if (m_region) {
             if (!(m_region->GetFlags() & KVPathRegion::kCity)) m_region->AddBrigade(KVPathRegion::ObjectRef(m_selfRef));
             LeavePressurePlates();
@@ -201,7 +201,7 @@ void KVBrigade::Load(const RV3XMLTree& element) {
     for (RV3XMLChildIterator it(L"pressureplate", element); !it.AtEnd(); it.Next()) {
         std::string plateName;
         MakeBoundSerializer(&plateName).ReadXMLNotify(*it.Current().AsTree());
-        KVPressurePlateHandle* handle = world ? &world->GetPressurePlateManager().GetHandle(plateName) : nullptr;
+        KVPressurePlateHandle* handle = world ? &world->Ground().GetPressurePlateManager().GetHandle(plateName) : nullptr;
         if (!handle || !handle->IsBound())
             RV3_THROW(RV3Exception,
                       "Pressure plate '" + plateName + "' not found while loading brigade '" +
@@ -213,11 +213,11 @@ void KVBrigade::Load(const RV3XMLTree& element) {
     std::string homeCity;
     MakeBoundSerializer(&homeCity, std::string()).ReadElementNotify(L"homecity", element);
     if (!homeCity.empty() && world)
-        if (KVCity* city = world->FindCityByName(homeCity)) m_home = city->GetListRef();
+        if (KVCity* city = world->Objects().FindCityByName(homeCity)) m_home = city->GetListRef();
     uint32_t homeId = 0;
     MakeBoundSerializer(&homeId, 0u).ReadElementNotify(L"home", element);
     if (homeId != 0) {
-        KVCmdObject::Ref home = world ? world->FindCmdObject(homeId) : KVCmdObject::Ref();
+        KVCmdObject::Ref home = world ? world->Objects().FindCmdObject(homeId) : KVCmdObject::Ref();
         if (!home.IsValid())
             RV3_THROW(RV3Exception, FormatString("Brigade home not found: %d", static_cast<int>(homeId)), "KVBrigade");
         m_home = home;
@@ -285,7 +285,7 @@ void KVBrigade::Load(const RV3XMLTree& element) {
         m_brigadeType)
         SetFormationType(m_brigadeType->GetDefaultFormation());
     if (m_captiveState != BrigadeCaptiveState::Routing && m_captiveState != BrigadeCaptiveState::Surrendered)
-        if (KVEntityFaction* faction = world ? world->GetFaction(GetFactionIndex()) : nullptr)
+        if (KVEntityFaction* faction = world ? world->Factions().GetFaction(GetFactionIndex()) : nullptr)
             faction->AddObject(GetListRef());
     UpdateBuffs(0.0f);
     CountContents();

@@ -47,10 +47,10 @@ float KVBrigade::GetSkillTotal(int32_t skill) const {
 float KVBrigade::GetUnitSupplyConsumption(int32_t flags) const {
     const KVWorldContext* world = GetWorld();
     if (!world || !m_brigadeType || !m_brigadeType->GetDefinition().consumesupplies) return 0.0f;
-    const bool  player = GetFactionIndex() == world->GetPlayerFactionIndex();
+    const bool  player = GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
     const auto  firstPhase = player ? KVWorldContext::GamePhase::Prelude : KVWorldContext::GamePhase::Rurevuz;
-    if (world->GetGamePhase() < firstPhase) return 0.0f;
-    const KVTuning& tuning = world->GetTuning();
+    if (world->Rules().GetGamePhase() < firstPhase) return 0.0f;
+    const KVTuning& tuning = world->Rules().GetTuning();
     float divisor = 1.0f;
     if ((flags & kSupplyLogisticsBuff) != 0 && (HasBuff(kLogisticsBuff) || OutermostHolder(this)->HasBuff(kLogisticsBuff)))
         divisor = tuning.shrineSupplyReduction + 1.0f;
@@ -63,14 +63,14 @@ float KVBrigade::GetUnitSupplyConsumption(int32_t flags) const {
 
 float KVBrigade::GetUpkeep() const {
     const KVWorldContext* world = GetWorld();
-    if (!world || world->GetGamePhase() < KVWorldContext::GamePhase::Prelude) return 0.0f;
+    if (!world || world->Rules().GetGamePhase() < KVWorldContext::GamePhase::Prelude) return 0.0f;
     if (!m_brigadeType || !m_brigadeType->GetDefinition().consumesupplies) return 0.0f;
     return KVCmdObject::GetUpkeep() + static_cast<float>(m_unitCount) * GetUnitSupplyConsumption(0xff);
 }
 
 float KVBrigade::GetSiegeDamagePerDay() const {
     const KVWorldContext* world = GetWorld();
-    const float perUnit = world ? world->GetTuning().siegeDamagePerDay : 0.0f;
+    const float perUnit = world ? world->Rules().GetTuning().siegeDamagePerDay : 0.0f;
     return static_cast<float>(m_unitCount) * perUnit * (1.0f + GetSkillTotal(kSkillEngineering));
 }
 
@@ -79,7 +79,7 @@ float KVBrigade::GetSightRadius() const {
     const KVWorldContext* world = GetWorld();
     const float forest = KVEntityBuffType::Find(kForestBuff) && HasBuff(kForestBuff) ? 0.5f : 1.0f;
     const float typeRange = m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kViewRange) : 0.0f;
-    const float perInitiative = world ? world->GetTuning().initiativeViewRange : 0.0f;
+    const float perInitiative = world ? world->Rules().GetTuning().initiativeViewRange : 0.0f;
     const float open = (typeRange + (GetSkillTotal(kSkillInitiative) + 1.0f) * perInitiative) * forest;
     const float camped = std::min(open, m_radius + 1.0f);
     return open + (camped - open) * m_campProgress;

@@ -31,7 +31,7 @@ void KVBrigade::ShowBuff(int32_t buff, float strength, float duration) {
 // Each rule either sets a buff (strength 1, the type's period), shows a value, or clears it.
 void KVBrigade::UpdateStatus() {
     KVWorldContext* world = GetWorld();
-    m_statusDay = world ? world->GetGameDay() : 0.0f;
+    m_statusDay = world ? world->Clock().GetGameDay() : 0.0f;
     const KVBrigadeType* type = m_brigadeType;
     const KVBrigadeType::Definition defaults;
     const KVBrigadeType::Definition& definition = type ? type->GetDefinition() : defaults;
@@ -77,7 +77,7 @@ void KVBrigade::UpdateStatus() {
     toggle(Buff::kForest, (region & KVPathRegion::kForest) != 0);
 
     const KVCmdObject* home = m_home.Get();
-    const bool players = world && GetFactionIndex() == world->GetPlayerFactionIndex();
+    const bool players = world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
     toggle(Buff::kHomeless, home && home->GetFactionIndex() != GetFactionIndex() &&
                                 !IsOfSubclass(Subclass::Escort) && (!general || players));
     if (definition.waterunit) toggle(Buff::kShipBeached, (region & KVPathRegion::kLand) && !contained);
@@ -108,9 +108,9 @@ void KVBrigade::UpdateStatus() {
     toggle(Buff::kLevelUp, CanLevelUp());
 
     bool truce = false;
-    if (world && faction && world->GetFaction(world->GetPlayerFactionIndex()))
-        truce = world->GetFactionRelation(static_cast<uint32_t>(faction->GetIndex()),
-                                          static_cast<uint32_t>(world->GetPlayerFactionIndex()))
+    if (world && faction && world->Factions().GetFaction(world->Factions().GetPlayerFactionIndex()))
+        truce = world->Factions().GetFactionRelation(static_cast<uint32_t>(faction->GetIndex()),
+                                          static_cast<uint32_t>(world->Factions().GetPlayerFactionIndex()))
                     .status == KVEntityFaction::FactionRelation::Status::Truce;
     toggle(Buff::kTruce, truce);
 }
@@ -143,7 +143,7 @@ bool KVBrigade::IsLockedInCombat() const {
     if (IsOfSubclass(Subclass::Trireme)) {
         if (!melee) return false;
         const KVWorldContext* world = GetWorld();
-        const float today = world ? world->GetGameDay() : 0.0f;
+        const float today = world ? world->Clock().GetGameDay() : 0.0f;
         return std::any_of(m_attackers.begin(), m_attackers.end(), [today](const auto& entry) {
             const auto* ship = dynamic_cast<const KVBrigade*>(entry.second.object.Get());
             return ship && ship->IsOfSubclass(Subclass::Trireme) && today - entry.second.day < 0.05f;
@@ -167,8 +167,8 @@ bool KVBrigade::CanLevelUp() const {
 void KVBrigade::UpdateCrowding() {
     const KVWorldContext* world = GetWorld();
     m_crowding = 0.0f;
-    m_crowdingCheckDay = world ? world->GetGameDay() : 0.0f;
-    const bool players = world && GetFactionIndex() == world->GetPlayerFactionIndex();
+    m_crowdingCheckDay = world ? world->Clock().GetGameDay() : 0.0f;
+    const bool players = world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
     if (!IsCombatant() || IsRoutingOrSurrendered() || !players || GetContainer().Get() || IsWaterUnit()) {
         RemoveBuff(KVEntityBuff::kCrowded);
         return;
@@ -199,7 +199,7 @@ void KVBrigade::UpdateCrowding() {
 
 void KVBrigade::UpdateFrontHeld() {
     const KVWorldContext* world = GetWorld();
-    m_frontCheckDay = world ? world->GetGameDay() : 0.0f;
+    m_frontCheckDay = world ? world->Clock().GetGameDay() : 0.0f;
     if (!IsCombatant() || IsRoutingOrSurrendered() || GetContainer().Get() || !(m_meleeTimer < 1.0f) ||
         !AreUnitsCached()) {
         m_frontHeld = true;

@@ -110,7 +110,7 @@ void KVBrigade::UpdateSharedSuppliers() {
     if (!world) return;
     const bool consumes = SharingConsumes(*this);
     const int32_t faction = GetFactionIndex();
-    const int32_t player = world->GetPlayerFactionIndex();
+    const int32_t player = world->Factions().GetPlayerFactionIndex();
 
     SharingScratch& scratch = SharingTables();
     scratch.Reset();
@@ -147,7 +147,7 @@ void KVBrigade::UpdateSharedSuppliers() {
     }
     // Piles lie in the game's pile index; those in reach are sources whether or not the brigade eats.
     thread_local std::vector<KVEntityCargoPile*> piles;
-    world->QueryCargoPilesInSquare(m_centre, m_radius + kSharingPileSearchMargin, piles);
+    world->Ground().QueryCargoPilesInSquare(m_centre, m_radius + kSharingPileSearchMargin, piles);
     for (KVEntityCargoPile* pile : piles) {
         if (pile && pile->GetAmount() > 0.0f && pile->IsInReach(this) && scratch.FirstMeeting(*pile))
             scratch.sources.push_back(pile);
@@ -157,9 +157,9 @@ void KVBrigade::UpdateSharedSuppliers() {
                                        static_cast<int32_t>(GetID()), kMaxSharedSuppliers, scratch.sharersLeftOut));
 
     bool received = false;
-    float budget = dt * world->GetTuning().brigadeTransferRate;
+    float budget = dt * world->Rules().GetTuning().brigadeTransferRate;
     if (m_campProgress >= 1.0f && consumes) {
-        const float forage = 0.5f * world->GetTuning().unitSupplyConsumption;
+        const float forage = 0.5f * world->Rules().GetTuning().unitSupplyConsumption;
         received = GetUnitSupplyConsumption(0xff) < forage;
         AddCargo(kCargoSupplies, std::min(dt * forage * static_cast<float>(m_unitCount),
                                           GetSupplyCapacity() - GetCargo(kCargoSupplies)));
@@ -180,7 +180,7 @@ void KVBrigade::UpdateSharedSuppliers() {
         }
         AddCargo(kCargoSupplies, got);
         if (faction == player && IsDiscovered() && want > 1.0f)
-            if (KVWorldEvents* events = world->GetWorldEvents()) {
+            if (KVWorldEvents* events = world->Messages().GetWorldEvents()) {
                 RV3MacroString text;
                 text.SetStringRef(kSharingLastDrawText, static_cast<int32_t>(kLanguageKV));
                 text.SetArgument(L"%FOOD%", static_cast<int32_t>(std::lround(got)));
@@ -208,6 +208,6 @@ void KVBrigade::UpdateSharedSuppliers() {
     const float use = GetUpkeep() * dt;
     const float taken = RemoveCargo(kCargoSupplies, use);
     if (use > 0.0f && taken < use && faction == player)
-        if (KVWorldEvents* events = world->GetWorldEvents()) events->AlertUpkeepUnpaid(*this);
+        if (KVWorldEvents* events = world->Messages().GetWorldEvents()) events->AlertUpkeepUnpaid(*this);
     if (IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshStatusIcons);
 }

@@ -280,7 +280,7 @@ RV3MacroString* KVBrigade::GetTooltip(const KVSelectionPanel& panel, int32_t mod
             line = carrier->IsOfSubclass(TextSubclass::Trireme) ? kTooltipAboardShip : kTooltipCarried;
         else
             line = container->IsKindOf(kTypeMine) ? kTooltipInMine : kTooltipInSettlement;
-    } else if (const KVWorldContext* world = GetWorld(); !world || !world->IsPlayerFaction(GetFactionIndex())) {
+    } else if (const KVWorldContext* world = GetWorld(); !world || !world->Factions().IsPlayerFaction(GetFactionIndex())) {
         line = -1;
     } else {
         const KVBrigade* leader = GetGroupLeader(0);
@@ -327,7 +327,7 @@ RV3MacroString* KVBrigade::GetTooltip(const KVSelectionPanel& panel, int32_t mod
 RV3MacroString* KVBrigade::GetDetailsText(int32_t kind) {
     RV3MacroString& text = TooltipText();
     const KVWorldContext* world = GetWorld();
-    const KVTuning tuning = world ? world->GetTuning() : KVTuning{};
+    const KVTuning tuning = world ? world->Rules().GetTuning() : KVTuning{};
     const std::array<int32_t, kSkillCount> own = GetSkillLevels();
     const auto skillValue = [](int32_t level) { return KVBrigadeType::GetSkillValue(level); };
     const auto percentOf = [](float x) {

@@ -99,7 +99,7 @@ void KVBrigade::Think() {
     ThinkStamina(dt, paused);
     ThinkCamp(dt);
     if (!paused && !m_dummy) ThinkChecks(dt);
-    if (world && world->GetGameDay() - m_statusDay > 0.05f) UpdateStatus();
+    if (world && world->Clock().GetGameDay() - m_statusDay > 0.05f) UpdateStatus();
 
     const KVCmdObject* outermost = GetOutermostContainer();
     if (IsDiscovered() || (outermost && outermost->IsSelected())) UpdateBuffs(age * 1000.0f);
@@ -217,8 +217,8 @@ void KVBrigade::ThinkTrireme() {
     }
     SetCached();
     KVWorldContext* world = GetWorld();
-    if (world && GetFactionIndex() == world->GetPlayerFactionIndex())
-        if (KVWorldEvents* events = world->GetWorldEvents()) events->UnitAttacked(*this);
+    if (world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex())
+        if (KVWorldEvents* events = world->Messages().GetWorldEvents()) events->UnitAttacked(*this);
     if (sounds) sounds->PlayObjectSound(kThinkSoundRowing, *this, 1.0f);
 }
 
@@ -286,7 +286,7 @@ bool KVBrigade::ShouldRout() const {
 
 void KVBrigade::ThinkChecks(float dt) {
     KVWorldContext* world = GetWorld();
-    const float day = world ? world->GetGameDay() : 0.0f;
+    const float day = world ? world->Clock().GetGameDay() : 0.0f;
     if (m_captiveState == BrigadeCaptiveState::Slave)
         UpdateRebellion();
     else if (m_captiveState != BrigadeCaptiveState::Surrendered)
@@ -370,9 +370,9 @@ void KVBrigade::ThinkUnits(float dt, bool paused) {
 
 void KVBrigade::ThinkAlerts() {
     KVWorldContext* world = GetWorld();
-    KVWorldEvents* events = world ? world->GetWorldEvents() : nullptr;
+    KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr;
     if (!events) return;
-    const bool own = GetFactionIndex() == world->GetPlayerFactionIndex();
+    const bool own = GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
     const bool contained = GetContainer().IsValid();
     if (!IsHidden() && !own && !contained && IsCombatant() && !IsRoutingOrSurrendered())
         events->EnemySighted(*this);

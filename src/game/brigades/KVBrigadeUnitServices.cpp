@@ -81,7 +81,7 @@ float KVBrigade::GetThreat() const {
     const KVWorldContext* world = GetWorld();
     if (!world) return 0.0f;
     const auto index = static_cast<std::size_t>(m_brigadeType->GetDefinition().threatclass);
-    const std::array<float, 10>& table = world->GetBrigadeThreatTable();
+    const std::array<float, 10>& table = world->Rules().GetBrigadeThreatTable();
     if (index >= table.size()) return 0.0f;
     return table[index] * static_cast<float>(m_unitCount);
 }
@@ -120,7 +120,7 @@ KVBrigade::UnitRef KVBrigade::CreateUnitEntity(KVEntityUnitType* type) {
         unit->SetMode(KVUnitMode::Horseback, 0);
     else if (m_captiveState == Captive::Surrendered && !cavalry)
         unit->SetMode(KVUnitMode::Routing, 19);
-    return world->AddUnit(std::move(unit));
+    return world->Lists().AddUnit(std::move(unit));
 }
 
 // The AI's task forces are not kept yet: a brigade belongs to none, so it has none to leave, no

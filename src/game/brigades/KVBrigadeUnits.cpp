@@ -114,7 +114,7 @@ std::vector<KVBrigade::UnitEntry*> KVBrigade::SpawnUnits(int32_t count) {
 }
 
 void KVBrigade::SetCached() {
-    if (KVWorldContext* world = GetWorld()) m_cachedDay = world->GetGameDay();
+    if (KVWorldContext* world = GetWorld()) m_cachedDay = world->Clock().GetGameDay();
     if (m_dummy) {
         int walked = 0;
         for (KVBrigade* member = GetFollower(0); member && walked < kMaxGroupWalk; member = member->GetFollower(0), ++walked)
@@ -180,7 +180,7 @@ void KVBrigade::MakeUnitEntities(CachingWork& work) {
                 made.release();
                 child->parentUnit = entry.unit;
                 child->position = unit->position;
-                unit->linkedUnits.push_back({world->AddUnit(std::unique_ptr<KVEntityUnit>(child)), &link});
+                unit->linkedUnits.push_back({world->Lists().AddUnit(std::unique_ptr<KVEntityUnit>(child)), &link});
             }
         }
         ++index;
@@ -223,7 +223,7 @@ void KVBrigade::UndoCaching(CachingWork& work) {
     for (KVBrigade* brigade : work.cachedContents) brigade->ClearCached();
     for (UnitEntry* entry : work.madeUnits) {
         if (KVEntityUnit* unit = entry->unit.Get()) {
-            if (world) world->EraseUnit(*unit);
+            if (world) world->Lists().EraseUnit(*unit);
         }
         entry->unit.Reset();
     }
@@ -238,7 +238,7 @@ void KVBrigade::ClearCached() {
             KVEntityUnit* unit = entry.unit.Get();
             if (!unit) continue;
             // The unit takes its linked units with it.
-            if (world) world->EraseUnit(*unit);
+            if (world) world->Lists().EraseUnit(*unit);
             entry.unit.Reset();
         }
     }
@@ -276,7 +276,7 @@ void KVBrigade::LayOutBody(KVEntityUnit& unit) {
         KVEntityUnit* child = linked.unit.Get();
         if (!child) continue;
         child->parentUnit.Reset();
-        if (world) world->AddDyingUnit(child->TrackSelf());
+        if (world) world->Lists().AddDyingUnit(child->TrackSelf());
         child->fade = -50.0f;
         if (!IsDyingOrDead(*child)) child->SetDyingAction();
     }
@@ -285,8 +285,8 @@ void KVBrigade::LayOutBody(KVEntityUnit& unit) {
     unit.brigade.Reset();
     if (KVCollisionSystem* system = m_collisionSystem.Get()) system->RemoveObject(static_cast<int32_t>(unit.GetID()));
     if (!world) return;
-    if (GetContainer().Get() || !unit.cellPatch) world->EraseUnit(unit);
-    else world->AddDyingUnit(unit.TrackSelf());
+    if (GetContainer().Get() || !unit.cellPatch) world->Lists().EraseUnit(unit);
+    else world->Lists().AddDyingUnit(unit.TrackSelf());
 }
 
 void KVBrigade::RemoveMergedGeneralOf(KVEntityUnit& unit) {
@@ -328,10 +328,10 @@ void KVBrigade::DropSupplyPile() {
     pile->SetPlacement(m_pos, IsWaterUnit() ? 0.03f : m_height);
     pile->SetOwnFaction(GetOwnFactionIndex());
     AddCargo(kCargoSupplies, -supplies);
-    const RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> listed = world->AddCargoPile(pile);
+    const RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> listed = world->Lists().AddCargoPile(pile);
     // A pile on land lies in the path region under it, which lists it for the brigades passing by.
     if (IsWaterUnit()) return;
-    if (KVPathRegion* region = world->FindPathRegionAt(m_pos)) {
+    if (KVPathRegion* region = world->Ground().FindPathRegionAt(m_pos)) {
         region->AddCargoPile(KVPathRegion::ObjectRef(listed));
         pile->SetPathRegion(region);
     }

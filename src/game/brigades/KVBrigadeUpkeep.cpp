@@ -57,7 +57,7 @@ bool KVBrigade::GiveUpUnit(std::list<UnitEntry>::iterator& at, bool removeNow) {
             return false;
         }
         ForgetUnitCollision(unit);
-        if (KVWorldContext* world = GetWorld()) world->EraseUnit(*unit);
+        if (KVWorldContext* world = GetWorld()) world->Lists().EraseUnit(*unit);
     } else if (AreUnitsCached()) {
         ForgetUnitCollision(nullptr);
     }
@@ -94,11 +94,11 @@ void KVBrigade::UpdateUnitUpkeep(float days) {
         return;
     }
 
-    const int32_t player = world ? world->GetPlayerFactionIndex() : -1;
+    const int32_t player = world ? world->Factions().GetPlayerFactionIndex() : -1;
     const bool own = GetFactionIndex() == player;
     if (m_unitCount >= GetMaxUnits()) {
         if (own && m_brigadeType)
-            if (KVQuestManager* quests = world ? world->GetQuestManager() : nullptr) {
+            if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) {
                 const KVCmdObject* container = GetContainer().Get();
                 quests->NotifyCreateUnitSubTasks(container ? container->GetScriptTag() : std::string(),
                                                  m_brigadeType->GetTypeName());
@@ -108,7 +108,7 @@ void KVBrigade::UpdateUnitUpkeep(float days) {
     if (kUpkeepRecruitQuietDays > m_meleeTimer || WasHitWithin(kUpkeepRecruitQuietDays) || m_captiveState != Captive::Normal ||
         (GetFlags() & kFlagUnitsEntering))
         return;
-    if (!own && !(world && world->GetGamePhase() > KVWorldContext::GamePhase::Rurevuz)) return;
+    if (!own && !(world && world->Rules().GetGamePhase() > KVWorldContext::GamePhase::Rurevuz)) return;
 
     const float perUnit = GetRecruitsPerMan();
     float amount = std::min(perUnit - m_recruitprogress, GetRecruitRate() * days);
@@ -145,7 +145,7 @@ void KVBrigade::UpdateUnitUpkeep(float days) {
                     break;
                 }
         if (notice && m_unitCount >= GetMaxUnits() && m_unitCount == 1)
-            if (KVWorldEvents* events = world ? world->GetWorldEvents() : nullptr)
+            if (KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr)
                 events->AddLogMessage(std::move(notice), kUpkeepLogUnitComplete);
         m_recruitprogress = 0.0f;
     }

@@ -40,7 +40,7 @@ float WorkDistance2(const RV3Vector& a, const RV3Vector& b) {
     return dx * dx + dy * dy;
 }
 
-float CargoTransferRate(const KVWorldContext* world) { return world ? world->GetTuning().cargoTransferRate : 0.0f; }
+float CargoTransferRate(const KVWorldContext* world) { return world ? world->Rules().GetTuning().cargoTransferRate : 0.0f; }
 
 float CargoFloatOr0(const KVEntityCommand& command, Var variable) {
     KVEntityCommand::VariableData value{};
@@ -57,7 +57,7 @@ void RefreshCargoPanel(const KVWorldObject& object, bool selected) {
 }
 
 void AlertWorkAttacked(KVWorldContext* world, KVCmdObject& target) {
-    if (KVWorldEvents* events = world ? world->GetWorldEvents() : nullptr) events->UnitAttacked(target);
+    if (KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr) events->UnitAttacked(target);
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ void KVBrigade::ProcessPickupOrder(KVEntityCommand& pending) {
     }
     if (!IsOrderTargetInRange(pending, target)) return;
     KVWorldContext* world = GetWorld();
-    pending.SetLastProgressDay(world ? world->GetGameDay() : 0.0f);
+    pending.SetLastProgressDay(world ? world->Clock().GetGameDay() : 0.0f);
     const float c0 = CargoFloatOr0(pending, Var::kCargoAmount);
     if (!(m_brigadeType && m_brigadeType->GetDefinition().carrycargo) && m_captiveState != BrigadeCaptiveState::Slave) {
         SetPendingCommand(nullptr);
@@ -145,7 +145,7 @@ void KVBrigade::ProcessDropOrder(KVEntityCommand& pending) {
     }
     if (!IsOrderTargetInRange(pending, target)) return;
     KVWorldContext* world = GetWorld();
-    pending.SetLastProgressDay(world ? world->GetGameDay() : 0.0f);
+    pending.SetLastProgressDay(world ? world->Clock().GetGameDay() : 0.0f);
     float budget = GetFrameAge() * 5.0f * CargoTransferRate(world);
     auto* pile = target->IsKindOf(kTypeCargoPile) ? dynamic_cast<KVEntityCargoPile*>(target) : nullptr;
     for (int32_t store = 0; store < kBrigadeCargoStores; ++store) {
@@ -208,7 +208,7 @@ void KVBrigade::LayDownPile(KVEntityCommand& pending, int32_t k) {
     const std::vector<RV3Vector> candidates{ahead, RV3Vector(ahead.x + 0.5f * side.x, ahead.y + 0.5f * side.y),
                                             RV3Vector(ahead.x - 0.5f * side.x, ahead.y - 0.5f * side.y)};
     const RV3Vector at = world ? KVEntityCargoPile::FindSafePosition(*world, candidates, &m_pos) : m_pos;
-    pile->SetPlacement(at, world ? world->GetTerrainHeight(at.x, at.y) : 0.0f);
+    pile->SetPlacement(at, world ? world->Ground().GetTerrainHeight(at.x, at.y) : 0.0f);
     pile->SetHeading(0.0f);
     pile->SetOwnFaction(GetFactionIndex());
     if (!world) {
@@ -216,11 +216,11 @@ void KVBrigade::LayDownPile(KVEntityCommand& pending, int32_t k) {
         SetPendingCommand(nullptr);
         return;
     }
-    world->AddCargoPile(pile);  // which gives it its ID
+    world->Lists().AddCargoPile(pile);  // which gives it its ID
     KVCmdObject::Ref ref;
     pile->GetTrackedSelf(ref);
     pending.SetTarget(KVTarget(ref));
-    if (KVPathRegion* region = world->FindPathRegionAt(at)) {
+    if (KVPathRegion* region = world->Ground().FindPathRegionAt(at)) {
         pile->SetPathRegion(region);
         region->AddCargoPile(ref);
     }
@@ -266,7 +266,7 @@ void KVBrigade::ProcessFarmWorkOrder(KVEntityCommand& pending) {
     }
     KVWorldContext* world = GetWorld();
     if (worked && world && GetApp() && GetApp()->GetGameScene()) {
-        const int32_t player = world->GetPlayerFactionIndex();
+        const int32_t player = world->Factions().GetPlayerFactionIndex();
         if (farm->GetFactionIndex() == player && GetFactionIndex() != player) AlertWorkAttacked(world, *farm);
     }
 }
@@ -294,7 +294,7 @@ void KVBrigade::ProcessCampOrder(KVEntityCommand& pending) {
                     member->m_campProp->SetFadeState(KVEntityTerrainProp::kFadingOutHidden);
                     member->m_campProp.Reset();
                 }
-                if (!member->m_campProp.IsValid() && world) member->m_campProp = world->LightCampFire(member->m_pos);
+                if (!member->m_campProp.IsValid() && world) member->m_campProp = world->Lists().LightCampFire(member->m_pos);
                 if (!m_dummy && !inCamp)
                     member->SetFormationType(FormationKind::Camp);
                 else if (m_dummy && inCamp)
@@ -359,7 +359,7 @@ void KVBrigade::ProcessConstructionOrder(KVEntityCommand& pending) {
     }
     KVWorldContext* world = GetWorld();
     if (worked && !construct && world) {
-        const int32_t player = world->GetPlayerFactionIndex();
+        const int32_t player = world->Factions().GetPlayerFactionIndex();
         if (target->GetFactionIndex() == player && GetFactionIndex() != player) AlertWorkAttacked(world, *target);
     }
 }

@@ -321,7 +321,7 @@ bool KVBrigade::BuildFormationMarker(KVMeshVertex*& vertexCursor, uint32_t& vert
 
     float step = formation->GetRowSpace();
     if (const KVWorldContext* world = GetWorld())
-        if (const RV3TerrainEngine* terrain = world->GetTerrain()) step = std::min(2.0f * terrain->spacing, step);
+        if (const RV3TerrainEngine* terrain = world->Ground().GetTerrain()) step = std::min(2.0f * terrain->spacing, step);
 
     KVMeshWriter out(vertexCursor, vertexRoom, indexCursor, firstVertex, indexRoom);
     return WriteFormationMarker(out, geometry, *formation, colour, style, forward, lateral, step, unitMarkers);

@@ -123,8 +123,8 @@ void KVEntityBuilding::UpdateShrineBuffs() {
     // The answers' room is kept from step to step, however many a square holds.
     thread_local std::vector<KVEntityBuilding*> buildings;
     thread_local std::vector<KVCity*>           cities;
-    game->QueryBuildingsInSquare(m_position, kShrineReach, buildings);
-    game->QueryCitiesInSquare(m_position, kShrineReach, cities);
+    game->Ground().QueryBuildingsInSquare(m_position, kShrineReach, buildings);
+    game->Ground().QueryCitiesInSquare(m_position, kShrineReach, cities);
     const int32_t side = GetFactionIndex();
 
     for (const KVBuildingStageBuff& buff : stage->buffs) {

@@ -62,10 +62,10 @@ void KVEntityBuilding::GetCommands(std::vector<CommandEntry>& list) {
 
 bool KVEntityBuilding::OffersTradeRoute() const {
     KVWorldContext* game = GetWorld();
-    if (!game || !game->IsPlayerFaction(GetFactionIndex())) return false;
+    if (!game || !game->Factions().IsPlayerFaction(GetFactionIndex())) return false;
     if (m_constructionStage < 1.0f) return false;
     if (NodeOf(*this) == KVEntityBuildingType::TradeNode::None || m_tradeRoute.IsValid()) return false;
-    KVCmdObject* highlighted = game->GetFirstHighlighted(kTypeAny);
+    KVCmdObject* highlighted = game->Selection().GetFirstHighlighted(kTypeAny);
     return !highlighted || CanTradeBetween(const_cast<KVEntityBuilding*>(this), highlighted);
 }
 
@@ -114,7 +114,7 @@ bool KVEntityBuilding::HasCommandProgress() const {
 
 void KVEntityBuilding::FocusCamera() {
     KVWorldContext* game = GetWorld();
-    if (KVWorldEvents* events = game ? game->GetWorldEvents() : nullptr)
+    if (KVWorldEvents* events = game ? game->Messages().GetWorldEvents() : nullptr)
         events->MoveCamera(m_position, std::atan2(-m_entranceDir.y, -m_entranceDir.x), true, 1.0f);
 }
 

@@ -210,7 +210,7 @@ void KVEntityBuilding::BuildRangeRing() {
 void KVEntityBuilding::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp,
                                        const RV3Vector& size, RV3Vector* objectPoint) {
     const KVWorldContext* world = GetWorld();
-    const KVWorldView* view = world ? world->GetWorldView() : nullptr;
+    const KVWorldView* view = world ? world->Drawing().GetWorldView() : nullptr;
     const RV3Camera* camera = view ? view->GetCamera() : nullptr;
     if (!camera || !window) return;
     const auto onScreen = [&](const gfx9::D3DXVECTOR3& at) {
@@ -245,7 +245,7 @@ void KVEntityBuilding::ReleaseRenderCache() {
     KVCmdObject::ReleaseRenderCache();
     if (IsContained() || !GetApp() || !GetApp()->GetGameScene()) return;
     KVWorldContext* world = GetWorld();
-    RV3Shader* shader = world ? world->GetBuildingShader() : nullptr;
+    RV3Shader* shader = world ? world->Drawing().GetBuildingShader() : nullptr;
     if (BuildingInCloseView(*this)) {
         CreateMeshes(shader);
         UpdateParticles();
@@ -300,7 +300,7 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
         const float a = m_position.x, b = m_position.y;
         const KVEntityBuildingType* type = GetBuildingType();
         const KVWorldContext* world = GetWorld();
-        const KVSettings* settings = world ? world->GetSettings() : nullptr;
+        const KVSettings* settings = world ? world->Rules().GetSettings() : nullptr;
         const float bias = settings ? settings->BuildingLODBias : 0.0f;
         const float reach = std::max((type ? type->GetLodDistance() : 0.0f) + bias, 0.0f);
         const float dx = view.camera[0] - b, dy = view.camera[1] - m_height, dz = view.camera[2] - a;
@@ -361,7 +361,7 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
         KVEntityFaction* faction = nullptr;
         if (world) {
             const int32_t index = IsContained() ? GetContainer()->GetFactionIndex() : GetFactionIndex();
-            faction = world->GetFaction(index);
+            faction = world->Factions().GetFaction(index);
         }
         auto* flag = BuildingAs<RV3EntityMesh>(m_flagEntity);
         RV3TextureResource* banner = faction ? faction->GetBannerTexture() : nullptr;
@@ -452,7 +452,7 @@ void KVEntityBuilding::DrawFlag(void* owner, RV3EntityMesh* mesh, RV3Shader* sha
         SetBuildingLight(*shader, *globals, record->rotation);
         if (skeleton) {
             const KVWorldContext* world = building.GetWorld();
-            skeleton->Think(world ? world->GetFrameTime().realMs : 0.0f);
+            skeleton->Think(world ? world->Clock().GetFrameTime().realMs : 0.0f);
             const auto* type = dynamic_cast<const RV3EntitySkeletonType*>(skeleton->GetType());
             if (type && type->GetNumBones() > 0)
                 skeleton->SetBoneConstants(0, 0, static_cast<uint32_t>(type->GetNumBones()));

@@ -52,7 +52,7 @@ KVCity::KVCity(RV3App* app) : KVWorldObject(app), KVHabitation(app) {
     m_hitPoints = 1.0f;
     m_damageAge = 100.0f;
     const KVWorldContext* world = KVWorldContext::Of(app);
-    const float rebelDays = world ? world->GetTuning().cityRebelDays : 0.0f;
+    const float rebelDays = world ? world->Rules().GetTuning().cityRebelDays : 0.0f;
     m_rebelThreshold = (0.1f + 0.9f * CityRandomUnit()) * rebelDays;
     const float angle = kCityTwoPi * CityRandomUnit();
     m_randomRotation = CityVerticalRotation(angle);
@@ -96,7 +96,7 @@ void KVCity::LoadFromMap(const KVMapFile::City& record, uint32_t) {
     m_position = RV3Vector(record.position.x, record.position.z);
     if (record.hasRegion) {
         const KVWorldContext* world = GetWorld();
-        m_region = world ? world->GetRegionById(static_cast<int32_t>(record.regionId)) : nullptr;
+        m_region = world ? world->Ground().GetRegionById(static_cast<int32_t>(record.regionId)) : nullptr;
         SetCoastal(record.coastal);
     }
     m_renderFlag1 = record.renderFlag1;
@@ -142,15 +142,15 @@ void KVCity::BuildNearbyRegionList() {
     // The world patches the square around the city reaches into, row by row.
     uint32_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
     int32_t  cell = 0;
-    world->GetPatchCell(m_position.x - half, m_position.y - half, firstColumn, firstRow, cell, 16);
-    world->GetPatchCell(m_position.x + half, m_position.y + half, lastColumn, lastRow, cell, 16);
+    world->Ground().GetPatchCell(m_position.x - half, m_position.y - half, firstColumn, firstRow, cell, 16);
+    world->Ground().GetPatchCell(m_position.x + half, m_position.y + half, lastColumn, lastRow, cell, 16);
     // A ring read from a damaged map may reach absurdly far; no city spans more patches than this.
     lastColumn = std::min(lastColumn, firstColumn + kCityMaxPatchSpan);
     lastRow = std::min(lastRow, firstRow + kCityMaxPatchSpan);
     m_nearbyPatches.clear();
     for (uint32_t row = firstRow; row <= lastRow; ++row)
         for (uint32_t column = firstColumn; column <= lastColumn; ++column)
-            if (KVWorldPatch* patch = world->GetWorldPatch(column, row)) m_nearbyPatches.push_back(patch);
+            if (KVWorldPatch* patch = world->Ground().GetWorldPatch(column, row)) m_nearbyPatches.push_back(patch);
 }
 
 bool KVCity::ContainsPoint(const RV3Vector& point, float margin) const {
@@ -220,7 +220,7 @@ bool KVCity::FindEntrancePoint(const RV3Vector& point, RV3Vector& position, RV3V
                                   start.y + t * edge.direction.y - 0.5f * edge.direction.x);
         const KVPathRegion* at = edge.neighbour->Contains(candidate)
                                      ? edge.neighbour
-                                     : (world ? world->FindPathRegionAt(candidate) : nullptr);
+                                     : (world ? world->Ground().FindPathRegionAt(candidate) : nullptr);
         const bool accepted =
             at == edge.neighbour || (CityRegionUsableFor(at, water) && !(at->GetFlags() & KVPathRegion::kCity));
         if (!accepted) continue;

@@ -66,7 +66,7 @@ void KVCity::FillGotoAnchor(RV3XMLTree& message) const {
 }
 
 void KVCity::PostMessage(std::unique_ptr<RV3XMLTree> message, int32_t category) const {
-    if (KVWorldContext* world = GetWorld()) world->AddLogMessage(std::move(message), category, 0);
+    if (KVWorldContext* world = GetWorld()) world->Messages().AddLogMessage(std::move(message), category, 0);
 }
 
 // Capture.
@@ -80,10 +80,10 @@ void KVCity::Capture(int32_t faction, int32_t kind) {
                                static_cast<int>(faction)),
                   "KVCity");
     KVEntityFaction* oldFaction = GetFaction();
-    KVEntityFaction* newFaction = world ? world->GetFaction(faction) : nullptr;
+    KVEntityFaction* newFaction = world ? world->Factions().GetFaction(faction) : nullptr;
     const int32_t    native     = GetOwnFactionIndex();
-    if (world && (world->IsPlayerFaction(native) || world->IsPlayerFaction(GetCaptorFaction()) ||
-                  world->IsPlayerFaction(faction)))
+    if (world && (world->Factions().IsPlayerFaction(native) || world->Factions().IsPlayerFaction(GetCaptorFaction()) ||
+                  world->Factions().IsPlayerFaction(faction)))
         UpdateSightPatches(m_position.x, m_position.y, true);
 
     if (oldFaction) {
@@ -97,18 +97,18 @@ void KVCity::Capture(int32_t faction, int32_t kind) {
         newFaction->RecalculateHoldings();
         newFaction->RecountTotals();
     }
-    if (KVQuestManager* quests = world ? world->GetQuestManager() : nullptr) quests->NotifyCaptureAllCities();
+    if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyCaptureAllCities();
     PostCaptureMessage(oldIndex, faction, kind);
     for (KVQuestSubTask* watcher : CaptureWatchers()) watcher->Evaluate();
     if (m_wallQuestTask) m_wallQuestTask->Evaluate();
     CaptureContents(static_cast<uint32_t>(faction), kind);
-    if (world && world->IsPlayerFaction(oldIndex) && kind != kCaptureSilent) WarnHomeless(kind);
+    if (world && world->Factions().IsPlayerFaction(oldIndex) && kind != kCaptureSilent) WarnHomeless(kind);
 
     if (kind == kCaptureForce)
         m_availableRecruits = std::min(m_availableRecruits, m_nativePopulation * 10.0f * kForcedRecruitShare);
     m_unrest = 0.0f;
     const float r = static_cast<float>(plat::crt::rand() % 1000) / 1000.0f;
-    m_rebelThreshold = (0.25f + 0.75f * r) * (world ? world->GetTuning().cityRebelDays : 0.0f);
+    m_rebelThreshold = (0.25f + 0.75f * r) * (world ? world->Rules().GetTuning().cityRebelDays : 0.0f);
     SetRebelling(false);
     if (kind != kCaptureSilent) ReleaseTradeRoutes();
     for (const Ref& content : GetContents())
@@ -121,25 +121,25 @@ void KVCity::Capture(int32_t faction, int32_t kind) {
 void KVCity::PostCaptureMessage(int32_t oldFaction, int32_t newFaction, int32_t kind) const {
     KVWorldContext* world = GetWorld();
     if (!world || (kind != kCaptureForce && kind != kCaptureRebellion)) return;
-    const bool gained = world->IsPlayerFaction(newFaction);
-    if (!gained && !world->IsPlayerFaction(oldFaction)) return;
+    const bool gained = world->Factions().IsPlayerFaction(newFaction);
+    if (!gained && !world->Factions().IsPlayerFaction(oldFaction)) return;
     const uint32_t text = kind == kCaptureForce ? (gained ? kTakenByForce : kLostByForce)
                                                 : (gained ? kJoinedByRebellion : kLostByRebellion);
     std::unique_ptr<RV3XMLTree> message = MakeMessage(text);
     FillElement(*message, L"city", GetDisplayName());
-    if (const KVEntityFaction* taker = world->GetFaction(newFaction)) {
+    if (const KVEntityFaction* taker = world->Factions().GetFaction(newFaction)) {
         FillElement(*message, L"factionname", ToWide(taker->GetTypeName()));
         FillElement(*message, L"factionadjective", ToWide(taker->GetTypeName()));
     }
-    if (const KVEntityFaction* loser = world->GetFaction(oldFaction))
+    if (const KVEntityFaction* loser = world->Factions().GetFaction(oldFaction))
         FillElement(*message, L"oldfactionname", ToWide(loser->GetTypeName()));
     FillGotoAnchor(*message);
     const auto natives = static_cast<int32_t>(m_nativePopulation);
-    const auto perHead = static_cast<int32_t>(std::floor(world->GetTuning().incomePerCityPopPerDay + 0.5f));
+    const auto perHead = static_cast<int32_t>(std::floor(world->Rules().GetTuning().incomePerCityPopPerDay + 0.5f));
     FillElement(*message, L"income", std::to_wstring(perHead * natives));
     FillElement(*message, L"pop", std::to_wstring(natives - (m_walls > 0.0f ? 2 : 1)));
     FillElement(*message, L"poptype",
-                GameText(world->IsPlayerFaction(GetOwnFactionIndex()) ? kNativesText : kCaptiveText));
+                GameText(world->Factions().IsPlayerFaction(GetOwnFactionIndex()) ? kNativesText : kCaptiveText));
     PostMessage(std::move(message), gained ? kLogGain : kLogLoss);
 }
 
@@ -147,7 +147,7 @@ void KVCity::WarnHomeless(int32_t) const {
     KVWorldContext* world = GetWorld();
     std::vector<const KVBrigade*> homeless;
     for (const BrigadeRef& ref : GetHomeBrigades())
-        if (const KVBrigade* brigade = ref.Get(); brigade && world->IsPlayerFaction(brigade->GetFactionIndex()))
+        if (const KVBrigade* brigade = ref.Get(); brigade && world->Factions().IsPlayerFaction(brigade->GetFactionIndex()))
             homeless.push_back(brigade);
     if (homeless.empty()) return;
     std::unique_ptr<RV3XMLTree> message = MakeMessage(kHomeless);
@@ -165,9 +165,9 @@ void KVCity::WarnHomeless(int32_t) const {
         link->SetAttribute(L"script", new RV3XMLCData(L"select -id " + std::to_wstring(brigade->GetID())));
         link->AddChild(new RV3XMLCData(brigade->GetDisplayName()));
         item->AddChild(link);
-        world->AddLogMessage(std::move(item), kLogLoss, 1);
+        world->Messages().AddLogMessage(std::move(item), kLogLoss, 1);
     }
-    world->ShowTip(kTipHomeless);
+    world->Messages().ShowTip(kTipHomeless);
 }
 
 void KVCity::ReleaseTradeRoutes() {
@@ -249,7 +249,7 @@ void KVCity::AddCommandProgress(float amount, KVCmdObject* actor) {
 void KVCity::AdvanceWallWork(float days, bool building, KVCmdObject*) {
     KVWorldContext* world = GetWorld();
     if (days <= 0.0f || !world) return;
-    const KVTuning& tuning = world->GetTuning();
+    const KVTuning& tuning = world->Rules().GetTuning();
     const float     amount = (building ? 1.0f : tuning.destructMult) * days / tuning.wallConstructDays;
     const bool      wasUp  = m_walls > 0.0f;
     bool            finished;
@@ -268,7 +268,7 @@ void KVCity::AdvanceWallWork(float days, bool building, KVCmdObject*) {
             auto* brigade = content.IsValid() ? dynamic_cast<KVBrigade*>(content.Get()) : nullptr;
             if (brigade && brigade->GetPathSegment()) brigade->SetPendingCommand(nullptr);
         }
-        if (world->IsPlayerFaction(GetFactionIndex())) {
+        if (world->Factions().IsPlayerFaction(GetFactionIndex())) {
             std::unique_ptr<RV3XMLTree> message = MakeMessage(building ? kWallsFinished : kWallsRuined);
             FillElement(*message, L"city", GetDisplayName());
             FillGotoAnchor(*message);

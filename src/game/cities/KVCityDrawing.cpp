@@ -95,7 +95,7 @@ void KVCity::GetRenderObjects(KVRenderList& list) {
     if (CityDiscovered(*this) && GetDetailLevel() == 1) {
         const uint32_t style = (m_renderFlag1 ? 1u : 0u) | (m_renderFlag2 ? 2u : 0u);
         const KVWorldContext* world = GetWorld();
-        RV3Shader* shader = world ? world->GetBuildingShader() : nullptr;
+        RV3Shader* shader = world ? world->Drawing().GetBuildingShader() : nullptr;
         // One drawable in the colour list, the two shadow lists and, with the first flag, the second colour list.
         const auto add = [&](RV3EntityMesh* mesh, const gfx9::D3DXMATRIX* matrix, float sink) {
             if (!mesh) return;
@@ -204,9 +204,9 @@ void KVCity::GetRenderObjects(KVRenderList& list) {
     }
     AddContentsMarkers(list, CityMatrixArray(widened), record.worldMatrix, alpha);
     const KVWorldContext* world = GetWorld();
-    const KVSettings* settings = world ? world->GetSettings() : nullptr;
+    const KVSettings* settings = world ? world->Rules().GetSettings() : nullptr;
     if (!settings || !settings->ShowResourceChips) return;
-    const std::array<float, 3> cargo = world->GetCargoMarkerColour();
+    const std::array<float, 3> cargo = world->Drawing().GetCargoMarkerColour();
     AddResourceChips(list, record.chipMatrix, CargoMarkerCount(GetCargo(kCargoSupplies)), kCitySupplyArc[0], kCitySupplyArc[1],
                      kCityMarkerRadius, {kCityMarkerSize[0], kCityMarkerSize[1]}, record.worldMatrix,
                      {cargo[0], cargo[1], cargo[2], alpha});

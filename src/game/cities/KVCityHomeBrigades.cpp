@@ -65,7 +65,7 @@ KVBrigade* KVCity::CreateBrigade(uint32_t typeIndex) {
     entity.release();
     brigade->AllocateID(kPlayIdAndMask, kPlayIdOrMask);
     brigade->StandAt(m_position, RV3Vector(0.0f, -1.0f));
-    const BrigadeRef ref = world->AddBrigade(brigade);
+    const BrigadeRef ref = world->Lists().AddBrigade(brigade);
     effective->AddBrigade(ref);
     if (type->GetDefinition().disbandable) brigade->SetHomeCityNumber(AssignBrigadeNumber(*brigade));
 
@@ -113,8 +113,8 @@ float KVCity::GetRecruitDemand() const {
 uint32_t KVCity::SettleMigrants(KVBrigade& migrant) {
     KVWorldContext* world = GetWorld();
     if (world) {
-        if (KVQuestManager* quests = world->GetQuestManager()) quests->NotifySettleSubTasks();
-        if (KVEntityFaction* faction = world->GetFaction(migrant.GetOwnFactionIndex()))
+        if (KVQuestManager* quests = world->Messages().GetQuestManager()) quests->NotifySettleSubTasks();
+        if (KVEntityFaction* faction = world->Factions().GetFaction(migrant.GetOwnFactionIndex()))
             faction->GetBrigades().erase(migrant.GetID());
     }
     migrant.SetPendingRemoval();

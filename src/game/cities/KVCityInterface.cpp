@@ -176,8 +176,8 @@ constexpr std::ptrdiff_t kCityDecalQuadFloats = 24;
 void KVCity::GetContextCommand(KVCommandButtonInfo& command, int32_t& defaultSlot) {
     defaultSlot = 0;
     KVWorldContext* world = GetWorld();
-    if (!world || !world->IsPlayerFaction(GetFactionIndex())) return;
-    KVCmdObject* highlighted = world->GetFirstHighlighted(kTypeAny);
+    if (!world || !world->Factions().IsPlayerFaction(GetFactionIndex())) return;
+    KVCmdObject* highlighted = world->Selection().GetFirstHighlighted(kTypeAny);
     if (highlighted && !KVEntityBuilding::CanTradeBetween(this, highlighted)) return;
     command.name = kCityContextCommand;
     command.errorCode = 0;
@@ -195,7 +195,7 @@ void KVCity::BuildRangeRing() {
 void KVCity::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp,
                              const RV3Vector& size, RV3Vector* objectPoint) {
     const KVWorldContext* world = GetWorld();
-    const KVWorldView* view = world ? world->GetWorldView() : nullptr;
+    const KVWorldView* view = world ? world->Drawing().GetWorldView() : nullptr;
     const RV3Camera* camera = view ? view->GetCamera() : nullptr;
     if (!camera || !window) return;
     const RV3Vector ahead = CameraGroundDirection(*camera);

@@ -48,9 +48,9 @@ void KVCity::Load(const RV3XMLTree& element) {
     Reset();
     KVCmdObject::Load(element);
     KVWorldContext* world = GetWorld();
-    if (KVEntityFaction* faction = world ? world->GetFaction(GetFactionIndex()) : nullptr)
+    if (KVEntityFaction* faction = world ? world->Factions().GetFaction(GetFactionIndex()) : nullptr)
         faction->AddObject(GetListRef());
-    UpdateSightPatches(m_position.x, m_position.y, world && world->IsPlayerFaction(GetFactionIndex()));
+    UpdateSightPatches(m_position.x, m_position.y, world && world->Factions().IsPlayerFaction(GetFactionIndex()));
 
     MakeBoundSerializer(&m_walls).ReadElementNotify(L"walls", element);
     m_walls = std::min(m_walls, 1.0f);

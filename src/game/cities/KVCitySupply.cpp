@@ -22,7 +22,7 @@ constexpr float   kCityFireFallDays     = 1.5f;
 
 const KVTuning& TuningOf(const KVWorldContext* world) {
     static const KVTuning kNone;
-    return world ? world->GetTuning() : kNone;
+    return world ? world->Rules().GetTuning() : kNone;
 }
 
 int32_t RoundHalfUp(float x) { return static_cast<int32_t>(std::floor(x + 0.5f)); }
@@ -98,8 +98,8 @@ float KVCity::GetRecruitRate() const {
     if (!world) return 0.0f;
     const KVEntityFaction* own  = GetOwnFaction();
     const float            bias = own && own->GetType() ? own->GetType()->GetRecruitmentBias() : 0.0f;
-    const float player = world->IsPlayerFaction(GetFactionIndex()) ? world->GetPlayerRecruitingBias() : 0.0f;
-    return world->GetRecruitmentLevel() * m_nativePopulation * (1.0f + bias + player);
+    const float player = world->Factions().IsPlayerFaction(GetFactionIndex()) ? world->Factions().GetPlayerRecruitingBias() : 0.0f;
+    return world->Factions().GetRecruitmentLevel() * m_nativePopulation * (1.0f + bias + player);
 }
 
 // Growth stops at the room "maxpop" gives but is capped by the natives: the two bounds differ on purpose.
@@ -110,8 +110,8 @@ void KVCity::UpdateRecruits(float days) {
         RefreshSelectionIf(IsSelected(), KVSelectionRefresh::kRefreshStatusIcons);
     m_availableRecruits = grown;
     if (grown < 1.0f)
-        if (KVWorldContext* world = GetWorld(); world && world->IsPlayerFaction(GetFactionIndex()))
-            world->ShowTip(kTipOutOfRecruits);
+        if (KVWorldContext* world = GetWorld(); world && world->Factions().IsPlayerFaction(GetFactionIndex()))
+            world->Messages().ShowTip(kTipOutOfRecruits);
 }
 
 // A saved "maxpop" of 0 would divide by zero: a city with no room shows nobody.

@@ -135,7 +135,7 @@ RV3MacroString* KVCity::GetStatText(int32_t kind, int32_t row) {
         return &text;
     case kCityRowIntimidation: {
         const KVWorldContext* world = GetWorld();
-        if (world && GetFactionIndex() == world->GetPlayerFactionIndex()) {
+        if (world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex()) {
             text.SetStringRef(kCityOwnIntimidationText, kCityKV);
         } else {
             text.SetStringRef(kCityForeignIntimidationText, kCityKV);
@@ -215,12 +215,12 @@ RV3MacroString* KVCity::GetDetailsText(int32_t kind) {
         text.SetArgument(L"%CONTROLLINGFACTION%", CityFactionName(controlling));
         break;
     case kCityRowIntimidation: {
-        const bool own = world && GetFactionIndex() == world->GetPlayerFactionIndex();
+        const bool own = world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
         body = own ? 5272 : 5271;
         float intimidation = 0.0f;
-        if (world && GetFactionIndex() >= 0 && world->GetPlayerFactionIndex() >= 0)
-            intimidation = world->GetFactionRelation(static_cast<uint32_t>(GetFactionIndex()),
-                                                     static_cast<uint32_t>(world->GetPlayerFactionIndex()))
+        if (world && GetFactionIndex() >= 0 && world->Factions().GetPlayerFactionIndex() >= 0)
+            intimidation = world->Factions().GetFactionRelation(static_cast<uint32_t>(GetFactionIndex()),
+                                                     static_cast<uint32_t>(world->Factions().GetPlayerFactionIndex()))
                                .intimidation;
         text.SetArgument(L"%VALUE%", CityNearestWhole(GetNativeValue() * 100.0f));
         text.SetArgument(L"%INTIMIDATION%", CityNearestWhole(intimidation * 100.0f));
@@ -232,7 +232,7 @@ RV3MacroString* KVCity::GetDetailsText(int32_t kind) {
         body = !captured ? 5354 : IsHeldByAlly() ? 5352 : GetDontRebel() ? 5353 : 5351;
         float hostility = 0.0f;
         if (captured && world && GetOwnFactionIndex() >= 0)
-            hostility = world->GetFactionRelation(static_cast<uint32_t>(GetOwnFactionIndex()),
+            hostility = world->Factions().GetFactionRelation(static_cast<uint32_t>(GetOwnFactionIndex()),
                                                   static_cast<uint32_t>(captor))
                             .hostility;
         text.SetArgument(L"%FACTION%", CityFactionName(native));

@@ -36,14 +36,14 @@ void KVCity::Think() {
     UpdateRecruits(dt);
     DistributeResidents();
     SetWallLevel(false);
-    if (world && m_nextSiegeCheck < world->GetGameDay()) UpdateSiegeBalance();
+    if (world && m_nextSiegeCheck < world->Clock().GetGameDay()) UpdateSiegeBalance();
     // Towers the player has found show their turrets.
     for (const TurretRef& ref : m_turrets) {
         KVEntityTurret* turret = ref.Get();
         if (!turret) continue;
         turret->shown = IsDiscovered();
         turret->Think(dt);
-        if (turret->GetTarget() && world) m_lastTurretTargetTime = world->GetGameDay();
+        if (turret->GetTarget() && world) m_lastTurretTargetTime = world->Clock().GetGameDay();
     }
     // Trade nodes think as buildings of the game's own list.
     for (const BuildingRef& ref : m_buildings) {
@@ -55,10 +55,10 @@ void KVCity::Think() {
         part->StampTime();
     }
     if (world) {
-        const int32_t player = world->GetPlayerFactionIndex();
+        const int32_t player = world->Factions().GetPlayerFactionIndex();
         const int32_t own    = GetFactionIndex();
-        const bool    truce  = player >= 0 && own >= 0 && world->GetFaction(player) && world->GetFaction(own) &&
-                           world->GetFactionRelation(static_cast<uint32_t>(player), static_cast<uint32_t>(own))
+        const bool    truce  = player >= 0 && own >= 0 && world->Factions().GetFaction(player) && world->Factions().GetFaction(own) &&
+                           world->Factions().GetFactionRelation(static_cast<uint32_t>(player), static_cast<uint32_t>(own))
                                    .status == Status::Truce;
         if (truce) AddBuff(kTruceBuff, 1.0f, -1.0f);
         else RemoveBuff(kTruceBuff);
@@ -73,7 +73,7 @@ void KVCity::UpdateRebellion(float days) {
     if (!world) return;
     const int32_t native = GetOwnFactionIndex();
     const int32_t captor = GetCaptorFaction();
-    const float   rebelDays = world->GetTuning().cityRebelDays;
+    const float   rebelDays = world->Rules().GetTuning().cityRebelDays;
     bool          rebelling = false;
     if (captor == -1 || captor == 0 || GetDontRebel() || IsHeldByAlly()) {
         m_unrest = 0.0f;
@@ -81,7 +81,7 @@ void KVCity::UpdateRebellion(float days) {
         const uint32_t required = GetRequiredGarrison();
         const uint32_t garrison = GetSupplies() > kOutOfSupply ? m_garrison : 0;
         if (garrison >= required) {
-            m_unrest = std::max(0.0f, m_unrest - days / world->GetTuning().cityRebelHealDays);
+            m_unrest = std::max(0.0f, m_unrest - days / world->Rules().GetTuning().cityRebelHealDays);
         } else {
             const float fill = std::max(1.0f - static_cast<float>(garrison) / static_cast<float>(required), 0.0f);
             m_unrest = std::min(m_unrest + fill * days, m_rebelThreshold);
@@ -89,9 +89,9 @@ void KVCity::UpdateRebellion(float days) {
             if (m_unrest >= m_rebelThreshold) {
                 int32_t owner = native;
                 int32_t ally  = -1;
-                if (world->FindAllyOf(native, &ally))
+                if (world->Factions().FindAllyOf(native, &ally))
                     owner = ally;
-                else if (world->IsPlayerFaction(native) && world->GetGamePhase() < KVWorldContext::GamePhase::Game)
+                else if (world->Factions().IsPlayerFaction(native) && world->Rules().GetGamePhase() < KVWorldContext::GamePhase::Game)
                     owner = 0;
                 Capture(owner, kCaptureRebellion);
                 m_unrest = 0.0f;
@@ -99,11 +99,11 @@ void KVCity::UpdateRebellion(float days) {
                 RemoveBuff(kRebellionBuff);
                 return;
             }
-            if (world->IsPlayerFaction(GetFactionIndex()))
-                if (KVWorldEvents* events = world->GetWorldEvents()) events->UnitAttacked(*this);
+            if (world->Factions().IsPlayerFaction(GetFactionIndex()))
+                if (KVWorldEvents* events = world->Messages().GetWorldEvents()) events->UnitAttacked(*this);
         }
     }
-    if (rebelling != GetRebelling() && world->IsPlayerFaction(GetFactionIndex())) {
+    if (rebelling != GetRebelling() && world->Factions().IsPlayerFaction(GetFactionIndex())) {
         std::unique_ptr<RV3XMLTree> message = MakeMessage(rebelling ? kRebellionBegins : kRebellionEnds);
         FillElement(*message, L"city", GetDisplayName());
         FillGotoAnchor(*message);

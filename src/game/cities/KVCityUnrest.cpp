@@ -36,7 +36,7 @@ struct SiegeTotals {
 void AddToTotals(SiegeTotals& totals, const KVBrigade& brigade, const KVWorldContext& world) {
     totals.supplies += brigade.GetCargo(KVCmdObject::kCargoSupplies);
     totals.dailyUse += brigade.GetUnitSupplyConsumption(kAllSupplyBonuses) * static_cast<float>(brigade.GetUnitCount());
-    totals.threat += brigade.GetThreat(world.GetBrigadeThreatTable());
+    totals.threat += brigade.GetThreat(world.Rules().GetBrigadeThreatTable());
 }
 
 }  // namespace
@@ -46,11 +46,11 @@ uint32_t KVCity::ComputeRequiredGarrison(bool walled) const {
     if (!world) return 0;
     const int32_t captor   = GetCaptorFaction();
     const float   hostility = captor == -1 ? 0.5f
-                                           : world->GetFactionRelation(static_cast<uint32_t>(GetOwnFactionIndex()),
+                                           : world->Factions().GetFactionRelation(static_cast<uint32_t>(GetOwnFactionIndex()),
                                                                        static_cast<uint32_t>(captor))
                                                  .hostility;
     const float fill = std::max(hostility + 0.4f - (walled ? 0.0f : 0.7f), 0.0f);
-    const auto  n = static_cast<uint32_t>(m_nativePopulation * fill * world->GetTuning().incomePerCityPopPerDay);
+    const auto  n = static_cast<uint32_t>(m_nativePopulation * fill * world->Rules().GetTuning().incomePerCityPopPerDay);
     return n % 5 == 0 ? n : n / 5 * 5 + 5;
 }
 
@@ -62,7 +62,7 @@ uint32_t KVCity::GetRequiredGarrison() const {
 
 void KVCity::GetUnrestStatus(std::wstring& text, std::wstring& colour) const {
     const KVWorldContext* world = GetWorld();
-    const float           full  = world ? world->GetTuning().cityRebelDays : 0.0f;
+    const float           full  = world ? world->Rules().GetTuning().cityRebelDays : 0.0f;
     const int32_t         level = GetRebellionLevel(m_unrest, full, 1.0f);
     const bool restless = m_garrison < GetRequiredGarrison() || GetSupplies() <= kOutOfSupply;
     const UnrestStatus& shown = level != 0 && !GetDontRebel() && restless ? kUnrestStatus[level - 1] : kCalm;
@@ -73,8 +73,8 @@ void KVCity::GetUnrestStatus(std::wstring& text, std::wstring& colour) const {
 void KVCity::UpdateSiegeBalance() {
     KVWorldContext* world = GetWorld();
     if (!world) return;
-    const float   day    = world->GetGameDay();
-    const int32_t player = world->GetPlayerFactionIndex();
+    const float   day    = world->Clock().GetGameDay();
+    const int32_t player = world->Factions().GetPlayerFactionIndex();
     const int32_t own    = GetFactionIndex();
     if (own == player) {
         m_siegeBalance = 0.0f;
@@ -100,7 +100,7 @@ void KVCity::UpdateSiegeBalance() {
             if (brigade->GetFactionIndex() == player) {
                 AddToTotals(attacker, *brigade, *world);
                 siegeDamage += brigade->IsOfSubclass(KVBrigadeType::Subclass::Catapult)
-                                   ? world->GetTuning().catapultSiegeDamage * 3.0f / 1.5f
+                                   ? world->Rules().GetTuning().catapultSiegeDamage * 3.0f / 1.5f
                                    : brigade->GetSiegeDamagePerDay();
             } else if (brigade->GetFactionIndex() == own) {
                 AddToTotals(defender, *brigade, *world);
@@ -129,5 +129,5 @@ float KVCity::ComputeSiegeBalance(float defenderSupplies, float defenderUse, flo
 
 bool KVCity::IsUnderAttack() const {
     const KVWorldContext* world = GetWorld();
-    return world && world->GetGameDay() - m_lastTurretTargetTime < kUnderAttackDays;
+    return world && world->Clock().GetGameDay() - m_lastTurretTargetTime < kUnderAttackDays;
 }

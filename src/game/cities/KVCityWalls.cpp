@@ -114,7 +114,7 @@ void KVCity::CacheEntrances() {
 
 void KVCity::CacheGateExit(const RV3Vector& gate, const RV3Vector& inward, const KVWorldContext* world) {
     const RV3Vector outside(gate.x - kWallGateProbe * inward.x, gate.y - kWallGateProbe * inward.y);
-    KVPathRegion* region = world ? world->FindPathRegionAt(outside) : nullptr;
+    KVPathRegion* region = world ? world->Ground().FindPathRegionAt(outside) : nullptr;
     const std::string& name = GetScriptTag();
     if (!region) {
         plat::DebugOutput(FormatString("Could not find adjacent region to city gate (%s)\n", name.c_str()));
@@ -149,7 +149,7 @@ int32_t KVCity::BuildRenderCaches(int32_t) {
     SetWallLevel(true);
     // The parts are contained, so their own cache release leaves their meshes to the city.
     const KVWorldContext* world = GetWorld();
-    RV3Shader* shader = world ? world->GetBuildingShader() : nullptr;
+    RV3Shader* shader = world ? world->Drawing().GetBuildingShader() : nullptr;
     for (const BuildingRef& ref : m_buildings)
         if (KVEntityBuilding* part = ref.Get()) part->CreateMeshes(shader);
     for (const TurretRef& ref : m_turrets)
@@ -264,7 +264,7 @@ void KVCity::UpdateTurretSlots(bool loading) {
     for (std::size_t i = 0; i < corners; ++i) {
         TurretRef& slot = m_turrets[i];
         if (m_walls < 1.0f) {
-            if (slot.IsValid() && world) world->RemoveTurret(slot);
+            if (slot.IsValid() && world) world->Lists().RemoveTurret(slot);
             slot = TurretRef();
             continue;
         }
@@ -293,7 +293,7 @@ KVCity::TurretRef KVCity::MakeTurret(std::size_t corner) {
     made.release();
     std::unique_ptr<KVEntityTurret> owned(turret);
     if (!world) return TurretRef();
-    TurretRef slot = world->AddTurret(std::move(owned));
+    TurretRef slot = world->Lists().AddTurret(std::move(owned));
     KVCmdObject::Ref self;
     GetTrackedSelf(self);
     const gfx9::D3DXMATRIX& tower = m_towerTransforms[corner];
@@ -306,7 +306,7 @@ KVCity::TurretRef KVCity::MakeTurret(std::size_t corner) {
 void KVCity::RemoveTurrets() {
     KVWorldContext* world = GetWorld();
     for (TurretRef& turret : m_turrets) {
-        if (turret.IsValid() && world) world->RemoveTurret(turret);
+        if (turret.IsValid() && world) world->Lists().RemoveTurret(turret);
         turret = TurretRef();
     }
 }

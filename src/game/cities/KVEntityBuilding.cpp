@@ -150,11 +150,11 @@ float KVEntityBuilding::GetStageBuffRange() const {
 
 bool KVEntityBuilding::IsPlayer(int32_t faction) const {
     const KVWorldContext* world = GetWorld();
-    return world && faction == world->GetPlayerFactionIndex();
+    return world && faction == world->Factions().GetPlayerFactionIndex();
 }
 
 void KVEntityBuilding::ShowTip(int32_t topic) const {
-    if (KVWorldContext* world = GetWorld()) world->ShowTip(topic);
+    if (KVWorldContext* world = GetWorld()) world->Messages().ShowTip(topic);
 }
 
 void KVEntityBuilding::PostMessage(int32_t kind, KVCmdObject* agent, int32_t category) {
@@ -162,7 +162,7 @@ void KVEntityBuilding::PostMessage(int32_t kind, KVCmdObject* agent, int32_t cat
     if (!world) return;
     auto markup = std::make_unique<RV3XMLTree>();
     MakeMessage(markup.get(), kind, agent);
-    world->AddLogMessage(std::move(markup), category, 0);
+    world->Messages().AddLogMessage(std::move(markup), category, 0);
 }
 
 // Construction and destruction.
@@ -201,7 +201,7 @@ void KVEntityBuilding::ApplyProgress(float amount, bool build, KVCmdObject* agen
         if (m_constructionStage <= 0.0f) return;
         if (mandays != 0.0f) {
             const KVWorldContext* world = GetWorld();
-            const float mult = world ? world->GetTuning().destructMult : 0.0f;
+            const float mult = world ? world->Rules().GetTuning().destructMult : 0.0f;
             m_constructionStage = std::max(m_constructionStage - mult * amount / mandays, 0.0f);
             if (m_constructionStage == 0.0f) {
                 if (KVEntityFaction* faction = GetFaction()) faction->RecalculateHoldings();
@@ -287,10 +287,10 @@ void KVEntityBuilding::Think() {
     UpdateTerrainLight();
 
     KVWorldContext* world = GetWorld();
-    const bool paused = !world || world->GetFrameTime().gameMs <= 0.0f;
+    const bool paused = !world || world->Clock().GetFrameTime().gameMs <= 0.0f;
     if (IsDiscovered() && !IsHidden()) {
         UpdateParticles();
-        const float frameMs = world ? world->GetFrameTime().gameMs : 0.0f;
+        const float frameMs = world ? world->Clock().GetFrameTime().gameMs : 0.0f;
         for (ActiveParticle& particle : m_activeParticles)
             if (particle.system) particle.system->Think(frameMs);
     }
@@ -318,10 +318,10 @@ void KVEntityBuilding::UpdateOwnBuffs() {
         else RemoveBuff(KVEntityBuff::kRuined);
         bool truce = false;
         if (KVWorldContext* world = GetWorld()) {
-            const int32_t player = world->GetPlayerFactionIndex();
+            const int32_t player = world->Factions().GetPlayerFactionIndex();
             const int32_t own = GetFactionIndex();
-            if (world->GetFaction(player) && world->GetFaction(own))
-                truce = world->GetFactionRelation(static_cast<uint32_t>(player), static_cast<uint32_t>(own)).status ==
+            if (world->Factions().GetFaction(player) && world->Factions().GetFaction(own))
+                truce = world->Factions().GetFactionRelation(static_cast<uint32_t>(player), static_cast<uint32_t>(own)).status ==
                     KVEntityFaction::FactionRelation::Status::Truce;
         }
         if (truce) AddBuff(KVEntityBuff::kTruce, 1.0f, -1.0f);
@@ -335,7 +335,7 @@ void KVEntityBuilding::UpdateOwnBuffs() {
 // not all sample in one frame.
 void KVEntityBuilding::UpdateTerrainLight() {
     const KVWorldContext* world = GetWorld();
-    const float clock = world ? world->GetCalendarClock() : 0.0f;
+    const float clock = world ? world->Clock().GetCalendarClock() : 0.0f;
     if (static_cast<float>(GetID()) / 20000.0f + clock - m_terrainLightTime > 6.0f) {
         m_terrainLightTarget = SampleTerrainLight(m_position, m_patch);
         m_terrainLightBlending = true;

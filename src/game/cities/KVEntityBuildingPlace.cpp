@@ -40,7 +40,7 @@ int32_t KVEntityBuilding::LoadFromMap(const KVMapFile::Building& record, uint32_
     else AllocateID(kMapIdAndMask, kMapIdOrMask);
     m_position = RV3Vector(record.position.x, record.position.z);
     if (record.hasEntrance) {
-        m_region = world ? world->GetRegionById(static_cast<int32_t>(record.regionId)) : nullptr;
+        m_region = world ? world->Ground().GetRegionById(static_cast<int32_t>(record.regionId)) : nullptr;
         if (!m_region)
             RV3_THROW(RV3Exception,
                       FormatString("Error loading building. Region not found: %d, %d, (%.2f, %.2f), %s",
@@ -94,10 +94,10 @@ void KVEntityBuilding::RecomputeEntrance() {
     const RV3Vector u = length > 0.0f ? RV3Vector(e.x / length, e.y / length) : RV3Vector(1.0f, 0.0f);
     m_entranceDir = u;
     KVWorldContext* world = GetWorld();
-    m_region = world ? world->FindPathRegionAt(m_entrancePoint) : nullptr;
+    m_region = world ? world->Ground().FindPathRegionAt(m_entrancePoint) : nullptr;
     if (IsContained() && (!type || type->GetTradeNode() == KVEntityBuildingType::TradeNode::None)) return;
 
-    if (const KVPathRegion* ground = world ? world->FindPathRegionAt(m_position) : nullptr) {
+    if (const KVPathRegion* ground = world ? world->Ground().FindPathRegionAt(m_position) : nullptr) {
         const uint32_t flags = ground->GetFlags();
         if (!(flags & KVPathRegion::kCity) && (flags & KVPathRegion::kTerrainMask) && !(flags & KVPathRegion::kBlocked))
             return;
@@ -184,12 +184,12 @@ void KVEntityBuilding::Load(const RV3XMLTree& element) {
         if (KVWorldContext* world = GetWorld()) {
             uint32_t column = 0, row = 0;
             int32_t cell = 0;
-            world->GetPatchCell(m_position.x, m_position.y, column, row, cell, 16);
-            m_patch = world->GetWorldPatch(column, row);
+            world->Ground().GetPatchCell(m_position.x, m_position.y, column, row, cell, 16);
+            m_patch = world->Ground().GetWorldPatch(column, row);
             m_terrainLightTarget = SampleTerrainLight(m_position, m_patch);
             m_terrainLight = m_terrainLightTarget;
             m_terrainLightBlending = false;
-            m_terrainLightTime = world->GetCalendarClock();
+            m_terrainLightTime = world->Clock().GetCalendarClock();
         }
     }
     LoadKind(element);

@@ -250,7 +250,7 @@ void KVEntityBuildingType::ResolveMeshTemplates(RV3Shader* detail) {
     RV3EntityHost* app = GetApp();
     auto* entities = app ? dynamic_cast<RV3EntityManager*>(app->GetEntityManager()) : nullptr;
     const KVWorldContext* world = KVWorldContext::Of(dynamic_cast<const RV3App*>(app));
-    const KVSettings* settings = world ? world->GetSettings() : nullptr;
+    const KVSettings* settings = world ? world->Rules().GetSettings() : nullptr;
     const bool skipHigh = settings && settings->BuildingLODBias <= -100.0f;
     const RV3EntityTypeKey* keys[2] = {&m_buildingmesh, &m_buildingmeshlow};
     for (std::size_t i = 0; i < 2; ++i) {

@@ -71,11 +71,11 @@ float SnapToCropGrid(float value) {
 int32_t FarmCommandKind(const KVEntityCommand* command) { return command ? command->GetCommandKind() : -1; }
 
 bool LatePhase(const KVWorldContext* game) {
-    return game && game->GetGamePhase() >= KVWorldContext::GamePhase::Rurevuz;
+    return game && game->Rules().GetGamePhase() >= KVWorldContext::GamePhase::Rurevuz;
 }
 
 float DayOfYear(const KVWorldContext* game) {
-    const float day = game ? game->GetGameDay() : 0.0f;
+    const float day = game ? game->Clock().GetGameDay() : 0.0f;
     return KVTuning::Of(game).daysInYear > 0.0f ? std::fmod(day, KVTuning::Of(game).daysInYear) : day;
 }
 
@@ -138,8 +138,8 @@ KVEntityFarm::~KVEntityFarm() = default;
 std::array<float, 4> KVEntityFarm::SeasonRates() const {
     const KVWorldContext* game = GetWorld();
     if (!game) return {};
-    const KVTuning& t = game->GetTuning();
-    if (game->IsFoodProductionHigh())
+    const KVTuning& t = game->Rules().GetTuning();
+    if (game->Rules().IsFoodProductionHigh())
         return {t.winterFarmRateHigh, t.springFarmRateHigh, t.summerFarmRateHigh, t.fallFarmRateHigh};
     return {t.winterFarmRate, t.springFarmRate, t.summerFarmRate, t.fallFarmRate};
 }
@@ -161,7 +161,7 @@ void KVEntityFarm::Extinguish(float amount) {
     m_activeBurnLevel = std::max(0.0f, m_activeBurnLevel - amount);
     if (before > 0.0f && m_activeBurnLevel == 0.0f)
         if (KVWorldContext* game = GetWorld())
-            if (KVQuestManager* quests = game->GetQuestManager()) quests->NotifyExtinguishSubTasks(*this);
+            if (KVQuestManager* quests = game->Messages().GetQuestManager()) quests->NotifyExtinguishSubTasks(*this);
 }
 
 void KVEntityFarm::Think() {
@@ -172,7 +172,7 @@ void KVEntityFarm::Think() {
     if (IsSelected() && (m_burnLevel > 0.0f || m_activeBurnLevel > 0.0f))
         RefreshSelection(*this, KVSelectionRefresh::kRefreshStatusIcons);
     if (!IsBurning()) {
-        const float healDays = game ? game->GetTuning().farmHealDays : 0.0f;
+        const float healDays = game ? game->Rules().GetTuning().farmHealDays : 0.0f;
         if (m_burnLevel > 0.0f && healDays > 0.0f) m_burnLevel = std::max(0.0f, m_burnLevel - dt / healDays);
         AddCargo(kCargoSupplies, GetFoodRate() * dt);
         if (IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshStatusIcons);
@@ -238,7 +238,7 @@ void KVEntityFarm::AddCommandProgress(float amount, KVCmdObject* actor) {
     switch (FarmCommandKind(GetRunningCommand())) {
     case Cmd::kBurnCrops: {
         const KVWorldContext* game = GetWorld();
-        const float work = game ? game->GetTuning().farmSetFireWork : 0.0f;
+        const float work = game ? game->Rules().GetTuning().farmSetFireWork : 0.0f;
         m_activeBurnLevel = work > 0.0f ? std::min(1.0f, m_activeBurnLevel + amount / work) : 1.0f;
         break;
     }
@@ -359,7 +359,7 @@ float KVEntityFarm::GetTradeRate() const {
 
 float KVEntityFarm::GetSupplyCapacity() const {
     const KVWorldContext* game = GetWorld();
-    return game ? game->GetTuning().farmCapacity : 0.0f;
+    return game ? game->Rules().GetTuning().farmCapacity : 0.0f;
 }
 
 RV3VRect KVEntityFarm::GetBounds() const {

@@ -130,7 +130,7 @@ void KVEntityFort::Think() {
         turret->shown = IsDiscovered() && !IsHidden();
         turret->Think(dt);
         if (turret->GetTarget())
-            if (const KVWorldContext* world = GetWorld()) m_lastTurretTargetDay = world->GetGameDay();
+            if (const KVWorldContext* world = GetWorld()) m_lastTurretTargetDay = world->Clock().GetGameDay();
     }
     UpdateSight();
 }
@@ -161,8 +161,8 @@ void KVEntityFort::UpdateSupply(float dt) {
         AddBuff(KVEntityBuff::kNoSupply, 1.0f, -1.0f);
         // The player's hungry fort lights the supply alert.
         KVWorldContext* world = GetWorld();
-        KVWorldEvents*  events = world ? world->GetWorldEvents() : nullptr;
-        if (events && GetFactionIndex() == world->GetPlayerFactionIndex()) events->AlertUpkeepUnpaid(*this);
+        KVWorldEvents*  events = world ? world->Messages().GetWorldEvents() : nullptr;
+        if (events && GetFactionIndex() == world->Factions().GetPlayerFactionIndex()) events->AlertUpkeepUnpaid(*this);
     } else {
         RemoveBuff(KVEntityBuff::kNoSupply);
     }
@@ -185,14 +185,14 @@ void KVEntityFort::UpdateSight() {
 
 bool KVEntityFort::IsUnderAttack() const {
     const KVWorldContext* world = GetWorld();
-    return world && world->GetGameDay() - m_lastTurretTargetDay < kFortUnderAttackDays;
+    return world && world->Clock().GetGameDay() - m_lastTurretTargetDay < kFortUnderAttackDays;
 }
 
 // The turret.
 
 void KVEntityFort::RemoveTurret() {
     if (!m_turret.IsValid()) return;
-    if (KVWorldContext* world = GetWorld()) world->RemoveTurret(m_turret);
+    if (KVWorldContext* world = GetWorld()) world->Lists().RemoveTurret(m_turret);
     m_turret.Reset();
 }
 
@@ -209,7 +209,7 @@ void KVEntityFort::CreateTurret() {
         throw RV3Exception(FormatString("Turret entity not found: %s, %s", key.typeName.c_str(), key.className.c_str()),
                            "KVEntityFort", 339);
     made.release();
-    m_turret = world->AddTurret(std::unique_ptr<KVEntityTurret>(turret));
+    m_turret = world->Lists().AddTurret(std::unique_ptr<KVEntityTurret>(turret));
     const std::array<float, 3>& pos = type->GetTurretPos();
     // The model's offset (x, up, z) turned about the vertical by the heading.
     const float c = std::cos(m_heading), s = std::sin(m_heading);
@@ -253,14 +253,14 @@ KVEntityTurret* KVEntityFort::GetTurret() const {
 
 uint32_t KVEntityFort::GetMaxGarrison() const {
     const KVWorldContext* world = GetWorld();
-    return world ? static_cast<uint32_t>(std::max(0.0f, world->GetTuning().fortGarrisonSize)) : 0;
+    return world ? static_cast<uint32_t>(std::max(0.0f, world->Rules().GetTuning().fortGarrisonSize)) : 0;
 }
 
 // A year of food for a full garrison, rounded up to the next multiple of 50 and always more than the need.
 float KVEntityFort::GetSupplyCapacity() const {
     const KVWorldContext* world = GetWorld();
     if (!world) return kYearOfFoodStep;
-    const float need = world->GetTuning().daysInYear * world->GetTuning().unitSupplyConsumption * static_cast<float>(GetMaxGarrison());
+    const float need = world->Rules().GetTuning().daysInYear * world->Rules().GetTuning().unitSupplyConsumption * static_cast<float>(GetMaxGarrison());
     return kYearOfFoodStep * (std::floor(need / kYearOfFoodStep) + 1.0f);
 }
 
@@ -284,7 +284,7 @@ float KVEntityFort::GetFiringRate() const {
     const KVWorldContext* world = GetWorld();
     if (!world || GetCargo(kCargoSupplies) <= kFoodFloor) return 0.0f;
     const uint32_t n = std::min(GetMaxGarrison(), m_garrison);
-    return world->GetTuning().firingRatePerFortGarrisonUnit * static_cast<float>(n);
+    return world->Rules().GetTuning().firingRatePerFortGarrisonUnit * static_cast<float>(n);
 }
 
 std::wstring KVEntityFort::GetKindName() const {
@@ -378,9 +378,9 @@ void KVEntityFort::GetCommands(std::vector<CommandEntry>& list) {
     KVEntityBuilding::GetCommands(list);
     if (list.size() < 9) list.resize(9);
     KVWorldContext* world = GetWorld();
-    KVCmdObject* first = world ? world->GetFirstSelected() : nullptr;
+    KVCmdObject* first = world ? world->Selection().GetFirstSelected() : nullptr;
     const KVBrigade* b = AsBrigade(first);
-    const bool single = world && world->CountSelected(kTypeAny) == 1;
+    const bool single = world && world->Selection().CountSelected(kTypeAny) == 1;
     const KVBrigadeType* type = b ? b->GetBrigadeType() : nullptr;
     const bool carries = type && type->CarriesCargo();
     const int32_t alone = b && single ? Cmd::kErrNone : Cmd::kErrUnknown;

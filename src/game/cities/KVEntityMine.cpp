@@ -77,7 +77,7 @@ bool KVEntityMine::RouteEarns() const {
 
 int32_t KVEntityMine::GoldPerMiner() const {
     const KVWorldContext* world = GetWorld();
-    return world ? static_cast<int32_t>(std::floor(world->GetTuning().mineIncomePerDay + 0.5f)) : 0;
+    return world ? static_cast<int32_t>(std::floor(world->Rules().GetTuning().mineIncomePerDay + 0.5f)) : 0;
 }
 
 int32_t KVEntityMine::GetIncome() const {
@@ -106,9 +106,9 @@ void KVEntityMine::GetCommands(std::vector<CommandEntry>& list) {
     KVEntityBuilding::GetCommands(list);
     if (list.size() < 9) list.resize(9);
     KVWorldContext* world = GetWorld();
-    KVCmdObject* first = world ? world->GetFirstSelected() : nullptr;
+    KVCmdObject* first = world ? world->Selection().GetFirstSelected() : nullptr;
     const auto* b = first && first->IsKindOf(kTypeBrigade) ? dynamic_cast<const KVBrigade*>(first) : nullptr;
-    const bool single = world && world->CountSelected(kTypeAny) == 1;
+    const bool single = world && world->Selection().CountSelected(kTypeAny) == 1;
     const KVBrigadeType* type = b ? b->GetBrigadeType() : nullptr;
     int32_t code = b ? 0 : Cmd::kErrUnknown;
     if (code == 0 && !(single && type && type->GetDefinition().disbandable)) code = Cmd::kErrUnknown;

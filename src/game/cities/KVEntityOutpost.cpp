@@ -10,7 +10,7 @@ std::unique_ptr<RV3EntityBase> KVEntityOutpostType::CreateInstance() {
 
 float KVEntityOutpost::DailyCost() const {
     const KVWorldContext* game = GetWorld();
-    return game ? game->GetTuning().outpostCostPerDay : 0.0f;
+    return game ? game->Rules().GetTuning().outpostCostPerDay : 0.0f;
 }
 
 int32_t KVEntityOutpost::GetAbandonAvailability() const { return KVEntityCommandType::kErrNone; }

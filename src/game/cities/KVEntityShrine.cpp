@@ -10,7 +10,7 @@ std::unique_ptr<RV3EntityBase> KVEntityShrineType::CreateInstance() {
 
 float KVEntityShrine::DailyCost() const {
     const KVWorldContext* game = GetWorld();
-    return game ? game->GetTuning().shrineIncomePerDay : 0.0f;
+    return game ? game->Rules().GetTuning().shrineIncomePerDay : 0.0f;
 }
 
 int32_t KVEntityShrine::GetAbandonAvailability() const { return m_constructionStage <= 0.0f ? KVEntityCommandType::kErrUnknown : KVEntityCommandType::kErrNone; }

@@ -156,7 +156,7 @@ int KVEntityTurret::Init(const CmdObjectRef& ownerRef, const RV3Vector& point, f
     const KVCmdObject* holder = owner.Get();
     if (world) {
         const bool city = holder && holder->IsKindOf(kTypeCity);
-        range = city ? world->GetTuning().cityCatapultRange : world->GetTuning().fortCatapultRange;
+        range = city ? world->Rules().GetTuning().cityCatapultRange : world->Rules().GetTuning().fortCatapultRange;
     }
     dirty = true;
     return 1;
@@ -235,7 +235,7 @@ bool KVEntityTurret::IsEnemyBrigade(KVBrigade& brigade, int32_t ownFaction) cons
     if (brigade.IsOfSubclass(KVBrigadeType::Subclass::Caravan)) return false;
     KVWorldContext* world = GetWorld();
     if (!world) return false;
-    return world->GetFactionRelation(static_cast<uint32_t>(brigade.GetFactionIndex()), static_cast<uint32_t>(ownFaction))
+    return world->Factions().GetFactionRelation(static_cast<uint32_t>(brigade.GetFactionIndex()), static_cast<uint32_t>(ownFaction))
                .status == Status::Hostile;
 }
 
@@ -253,14 +253,14 @@ void KVEntityTurret::SearchTarget() {
     const int32_t ownFaction = holder ? holder->GetFactionIndex() : 0;
     uint32_t column = 0, row = 0;
     int32_t cell = 0;
-    world->GetPatchCell(position.x, position.y, column, row, cell, 1);
+    world->Ground().GetPatchCell(position.x, position.y, column, row, cell, 1);
     std::vector<KVBrigade*> seen;
     float best = 0.0f;
     KVEntityUnit* winner = nullptr;
     for (int32_t dz = -1; dz <= 1; ++dz)
         for (int32_t dx = -1; dx <= 1; ++dx) {
             const KVWorldPatch* patch =
-                world->GetWorldPatch(column + static_cast<uint32_t>(dx), row + static_cast<uint32_t>(dz));
+                world->Ground().GetWorldPatch(column + static_cast<uint32_t>(dx), row + static_cast<uint32_t>(dz));
             if (!patch) continue;
             for (uint32_t c = 0; c < KVWorldPatch::kUnitCellCount; ++c)
                 for (KVEntityUnit* standing : patch->GetUnitsInCell(c)) {
@@ -313,7 +313,7 @@ void KVEntityTurret::Aim() {
         targetPitch = 0.0f;
     }
     const KVWorldContext* world = GetWorld();
-    const float seconds = world ? world->GetFrameTime().gameMs / 1000.0f : 0.0f;
+    const float seconds = world ? world->Clock().GetFrameTime().gameMs / 1000.0f : 0.0f;
     yaw = TurnTurretToward(yaw, targetYaw, seconds);
     aimDir = TurretRotated(facing, yaw);
     pitch = TurnTurretToward(pitch, targetPitch, seconds);
@@ -337,14 +337,14 @@ bool KVEntityTurret::Fire() {
     QueueShotSounds();
     bool launched = true;
     if (shown || unit->IsDrawn(kAnyDetail)) launched = LaunchMissile(*unit, killed);
-    if (KVWorldContext* world = GetWorld()) lastFireDay = world->GetGameDay();
+    if (KVWorldContext* world = GetWorld()) lastFireDay = world->Clock().GetGameDay();
     ready = ComputeReady();
     return launched;
 }
 
 bool KVEntityTurret::DamageTarget(KVEntityUnit& unit) {
     const KVWorldContext* world = GetWorld();
-    const float D = world ? world->GetTuning().catapultUnitDamage : 0.0f;
+    const float D = world ? world->Rules().GetTuning().catapultUnitDamage : 0.0f;
     const KVUnitMode* mode = unit.GetCurrentMode();
     if (mode && mode->moveStyle == KVUnitMode::StyleShip) {
         unit.health -= D;
@@ -389,7 +389,7 @@ bool KVEntityTurret::LaunchMissile(KVEntityUnit& unit, bool killed) {
     auto* missile = dynamic_cast<KVEntityMissile*>(made.get());
     if (!missile) return false;
     made.release();
-    KVEntityMissile& flying = *world->AddMissile(std::unique_ptr<KVEntityMissile>(missile)).Get();
+    KVEntityMissile& flying = *world->Lists().AddMissile(std::unique_ptr<KVEntityMissile>(missile)).Get();
     plat::crt::rand();
     const float u = static_cast<float>(plat::crt::rand() % 2000 - 1000) / 1000.0f;
     const float v = static_cast<float>(plat::crt::rand() % 2000 - 1000) / 1000.0f;

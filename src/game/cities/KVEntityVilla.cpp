@@ -60,7 +60,7 @@ int32_t KVEntityVilla::ExecuteCommand(KVEntityCommand* command) {
             if (KVWorldContext* world = GetWorld()) {
                 Ref ref;
                 general->GetTrackedSelf(ref);
-                world->SelectOnly(ref);
+                world->Selection().SelectOnly(ref);
             }
         }
         return 1;
@@ -89,7 +89,7 @@ KVCmdObject::Ref KVEntityVilla::FindNearestRouteNode(const RV3Vector&, bool) {
 
 uint32_t KVEntityVilla::GetMaxGarrison() const {
     const KVWorldContext* world = GetWorld();
-    const float size = world ? std::trunc(world->GetTuning().villaGarrisonSize) : 0.0f;
+    const float size = world ? std::trunc(world->Rules().GetTuning().villaGarrisonSize) : 0.0f;
     return size > 0.0f ? static_cast<uint32_t>(size) : 0u;
 }
 
@@ -103,7 +103,7 @@ RV3XMLTree* KVEntityVilla::MakeMessage(RV3XMLTree* output, int32_t kind, KVCmdOb
     output = KVEntityBuilding::MakeMessage(output, kind, agent);
     if (RV3XMLTree* income = output->FindChildById(L"income", true)) {
         const KVWorldContext* world = GetWorld();
-        const double perDay = world ? world->GetTuning().villaIncomePerDay : 0.0;
+        const double perDay = world ? world->Rules().GetTuning().villaIncomePerDay : 0.0;
         // Rounded half away from zero; a value no int holds is refused as the rounding refuses it.
         const double rounded = std::round(perDay);
         if (!(rounded >= std::numeric_limits<int32_t>::min() && rounded <= std::numeric_limits<int32_t>::max()))

@@ -53,8 +53,8 @@ void KVHabitation::HandleGUIAction(int32_t, const std::map<std::wstring, std::ws
     if (action == params.end()) return;
     if (action->second == L"togglestockpile")
         m_stockpileLevel = (m_stockpileLevel + 1) % kStockpileFactors.size();
-    GetWorld()->GetSelectionRefresh().SetMask(KVSelectionRefresh::kRefreshAll);
-    if (KVWorldEvents* events = GetWorld()->GetWorldEvents()) events->PlayInterfaceSound(kClickSound);
+    GetWorld()->Selection().GetSelectionRefresh().SetMask(KVSelectionRefresh::kRefreshAll);
+    if (KVWorldEvents* events = GetWorld()->Messages().GetWorldEvents()) events->PlayInterfaceSound(kClickSound);
 }
 
 const std::vector<KVPathRegion*>& KVHabitation::GetNearbyRegions() const {

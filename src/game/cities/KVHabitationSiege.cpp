@@ -120,7 +120,7 @@ void KVHabitation::TakeSiegeDamage(float damage, bool ignoreDefence) {
     m_damageAge = 0.0f;
 
     KVWorldContext* world = GetWorld();
-    const float perUnit = world ? world->GetTuning().garrisonUnitHitPoints : 0.0f;
+    const float perUnit = world ? world->Rules().GetTuning().garrisonUnitHitPoints : 0.0f;
     while (m_garrison > 0 && m_siegeDamage > perUnit) {
         KillOneOfGarrison();
         m_siegeDamage -= perUnit;
@@ -154,7 +154,7 @@ void KVHabitation::KillOneOfGarrison() {
         victim->OnDefeated(1, self);
     }
     KVWorldContext* world = GetWorld();
-    KVWorldEvents*  events = world ? world->GetWorldEvents() : nullptr;
+    KVWorldEvents*  events = world ? world->Messages().GetWorldEvents() : nullptr;
     const bool inView = (GetDrawState() == 1 || GetDrawState() == 2) && GetDetailLevel() == 1;
     if (events && inView) {
         RV3MacroString text;
@@ -168,8 +168,8 @@ void KVHabitation::KillOneOfGarrison() {
 
 void KVHabitation::UpdateSiege(float dt, float& lastShotDay) {
     KVWorldContext* world = GetWorld();
-    KVWorldEvents*  events = world ? world->GetWorldEvents() : nullptr;
-    const Phase     phase = world ? world->GetGamePhase() : Phase::Intro;
+    KVWorldEvents*  events = world ? world->Messages().GetWorldEvents() : nullptr;
+    const Phase     phase = world ? world->Rules().GetGamePhase() : Phase::Intro;
     RecountGarrison();
     const float full = GetMaxHitPoints();
     int32_t besieger = -1;
@@ -190,7 +190,7 @@ void KVHabitation::UpdateSiege(float dt, float& lastShotDay) {
                 BeginCommand(KVEntityCommandType::kSiege, "siege", b, dt);
                 if (!able || b->IsInCombat(kCombatWindow)) continue;
                 if (phase >= Phase::Rurevuz) work.damage += b->GetSiegeDamagePerDay() * dt;
-                if (events && world->GetPlayerFactionIndex() == b->GetFactionIndex()) events->UnitAttacked(*b);
+                if (events && world->Factions().GetPlayerFactionIndex() == b->GetFactionIndex()) events->UnitAttacked(*b);
                 besieger = b->GetFactionIndex();
                 work.units += b->GetUnitCount();
                 work.engineering += b->GetSkillTotal(kEngineeringSkill) * static_cast<float>(b->GetUnitCount());
@@ -205,7 +205,7 @@ void KVHabitation::UpdateSiege(float dt, float& lastShotDay) {
     }
     if (m_damageAge <= 0.0f) {
         RefreshSelectionIf(IsSelected(), KVSelectionRefresh::kRefreshStatusIcons);
-        if (events && world->GetPlayerFactionIndex() == GetFactionIndex()) events->UnitAttacked(*this);
+        if (events && world->Factions().GetPlayerFactionIndex() == GetFactionIndex()) events->UnitAttacked(*this);
     }
     m_damageAge = std::min(m_damageAge + dt, kMaxHitAgeDays);
     m_hitPoints = std::min(m_hitPoints, full);
@@ -218,7 +218,7 @@ void KVHabitation::UpdateSiege(float dt, float& lastShotDay) {
     FireTurret(lastShotDay);
     if (GetCargo(kCargoSupplies) > kSuppliedLevel && m_damageAge > kQuietDaysToRebuild && full > m_hitPoints &&
         dt != 0.0f) {
-        const float heal = world ? world->GetTuning().siegeHealPerDay : 0.0f;
+        const float heal = world ? world->Rules().GetTuning().siegeHealPerDay : 0.0f;
         m_hitPoints = std::min(full, m_hitPoints + dt * heal);
         RefreshSelectionIf(IsSelected(), KVSelectionRefresh::kRefreshStatusIcons);
     }
@@ -226,10 +226,10 @@ void KVHabitation::UpdateSiege(float dt, float& lastShotDay) {
 
 void KVHabitation::FireTurret(float& lastShotDay) {
     KVWorldContext* world = GetWorld();
-    if (!world || world->GetGamePhase() < Phase::Prelude) return;
+    if (!world || world->Rules().GetGamePhase() < Phase::Prelude) return;
     const float rate = GetFiringRate();
     if (rate <= 0.0f) return;
-    const float day = world->GetGameDay();
+    const float day = world->Clock().GetGameDay();
     if (day - lastShotDay <= 1.0f / rate) return;
     if (KVEntityTurret* turret = GetTurret(); turret && turret->Fire()) lastShotDay = day;
 }
@@ -244,7 +244,7 @@ float KVHabitation::GetIncomingSiegeDamage() const {
             if (!IsDead(*b) && b->HasArrived() && b->IsCombatant()) damage += b->GetSiegeDamagePerDay();
     }
     const KVWorldContext* world = GetWorld();
-    const float perCatapult = world ? world->GetTuning().catapultSiegeDamage : 0.0f;
+    const float perCatapult = world ? world->Rules().GetTuning().catapultSiegeDamage : 0.0f;
     const RV3Vector at = GetPosition();
     for (const KVPathRegion* region : GetNearbyRegions()) {
         for (const KVPathRegion::ObjectRef& listed : region->GetBrigades()) {

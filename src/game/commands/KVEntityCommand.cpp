@@ -209,7 +209,7 @@ bool KVEntityCommand::IsRecentlyProgressed(float gameDay) const {
 
 bool KVEntityCommand::IsRecentlyProgressed() const {
     KVWorldContext* world = GetWorld();
-    return world && IsRecentlyProgressed(world->GetGameDay());
+    return world && IsRecentlyProgressed(world->Clock().GetGameDay());
 }
 
 KVWorldContext* KVEntityCommand::GetWorld() const {
@@ -223,7 +223,7 @@ void FormatCommandErrorText(KVWorldContext* game, int code, RV3MacroString& text
     }
     uint32_t name = KVEntityCommandType::GetErrorTextIndex(code);
     uint32_t override = 0;
-    if (game && game->FindCommandErrorOverride(static_cast<uint32_t>(code), override)) name = override;
+    if (game && game->Rules().FindCommandErrorOverride(static_cast<uint32_t>(code), override)) name = override;
     if (name == 0) {
         text.SetTextArgument(kErrorArgument, -1, -1);
         return;

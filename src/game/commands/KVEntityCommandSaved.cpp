@@ -45,7 +45,7 @@ void RV3BoundSerializer<KVEntityCommand*>::ReadXML(const RV3XMLTree& tree) {
     MakeBoundSerializer(&offset, RV3Vector()).ReadElementNotify(L"targetoffset", tree);
     const float d = offset.x * offset.x + offset.y * offset.y;
     KVTarget::ObjectRef object;
-    if (targetId != 0 && context.GetWorld()) object = context.GetWorld()->FindCmdObject(targetId);
+    if (targetId != 0 && context.GetWorld()) object = context.GetWorld()->Objects().FindCmdObject(targetId);
     if (targetId != 0 && d > 0.0f)
         command->SetTarget(KVTarget(object, offset));
     else if (targetId != 0)

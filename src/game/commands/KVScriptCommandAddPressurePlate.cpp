@@ -19,7 +19,7 @@ int KVScriptCommandAddPressurePlate::Execute(float, float, RV3Script* script) {
     auto* app = dynamic_cast<RV3App*>(manager ? manager->GetApp() : nullptr);
     KVWorldContext* game = KVWorldContext::Of(app);
     if (!game || !plate) return kFailed;
-    game->GetPressurePlateManager().AddPlate(std::move(plate), *game);
+    game->Ground().GetPressurePlateManager().AddPlate(std::move(plate), *game);
     return kDone;
 }
 

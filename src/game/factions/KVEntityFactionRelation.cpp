@@ -90,7 +90,7 @@ void KVEntityFaction::FactionRelation::SetPrimaryFaction(int32_t index) {
 }
 
 float KVEntityFaction::FactionRelation::IncomeRate() const {
-    return game ? game->GetTuning().incomePerCityPopPerDay : 0.0f;
+    return game ? game->Rules().GetTuning().incomePerCityPopPerDay : 0.0f;
 }
 
 float KVEntityFaction::FactionRelation::Strength(const KVEntityFaction& faction) const {
@@ -158,7 +158,7 @@ void KVEntityFaction::FactionRelation::ClearViolation() {
 }
 
 void KVEntityFaction::FactionRelation::OnTruceViolation(const KVCmdObject::Ref& violator) {
-    if (violators.empty() && game) violationDay = game->GetGameDay();
+    if (violators.empty() && game) violationDay = game->Clock().GetGameDay();
     violators.push_back(violator);
 }
 

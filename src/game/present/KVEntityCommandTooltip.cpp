@@ -137,7 +137,7 @@ void FillBrigadeBuild(const KVEntityCommand& command, KVTooltipText& tooltip) {
     const int32_t gold = type->GetDailyCost(doubled);
     KVWorldContext* game = command.GetWorld();
     int32_t titleField = kForeignCityTitleField;
-    if (game && city->GetOwnFactionIndex() == game->GetPlayerFactionIndex())
+    if (game && city->GetOwnFactionIndex() == game->Factions().GetPlayerFactionIndex())
         titleField = kOwnCityTitleField;
     else if (allied)
         titleField = kAlliedCityTitleField;
@@ -251,6 +251,6 @@ KVTooltipText& KVEntityCommand::GetTooltip(const RV3InputManager& input, int32_t
         SetPairArgument(text, L"%COMMAND%", article, kTitleField);
     }
     if (KVWorldContext* world = GetWorld())
-        if (const KVCmdObject* selected = world->GetFirstSelected()) selected->OnCommandTooltip(*this, tooltip);
+        if (const KVCmdObject* selected = world->Selection().GetFirstSelected()) selected->OnCommandTooltip(*this, tooltip);
     return tooltip;
 }

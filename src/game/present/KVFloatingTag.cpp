@@ -31,7 +31,7 @@ KVFloatingTag::KVFloatingTag(const RV3MacroString& text, const RV3Vector3D& posi
 
 void KVFloatingTag::Update(float frameMs) {
     const KVWorldContext* game = GetWorld();
-    const float t = game ? game->GetFrameTime().realMs / 1000.0f : 0.0f;
+    const float t = game ? game->Clock().GetFrameTime().realMs / 1000.0f : 0.0f;
     m_age += t;
     const float alpha = m_age < kShownSeconds ? 1.0f : std::max(0.0f, 1.0f - (m_age - kShownSeconds));
     if (alpha <= 0.0f) Dismiss();

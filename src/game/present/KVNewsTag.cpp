@@ -46,7 +46,7 @@ KVNewsTag::~KVNewsTag() = default;
 
 KVWorldEvents* KVNewsTag::GetEvents() const {
     const KVWorldContext* game = GetWorld();
-    return game ? game->GetWorldEvents() : nullptr;
+    return game ? game->Messages().GetWorldEvents() : nullptr;
 }
 
 void KVNewsTag::FrameTwoCommandTooltip(KVTagTooltip& tooltip, const RV3MacroString& title, const RV3MacroString& text) {

@@ -85,10 +85,10 @@ void KVObjectTag::Update(float frameMs) {
         SetAnchor(corner.x + m_iconSize / 2.0f, corner.y + m_iconSize / 2.0f);
     }
     const KVWorldContext* game = GetWorld();
-    TurnGears(game ? game->GetFrameTime().gameMs / 1000.0f : 0.0f);
+    TurnGears(game ? game->Clock().GetFrameTime().gameMs / 1000.0f : 0.0f);
     KVTagBase::Update(frameMs);
 
-    const KVWorldEvents* events = game ? game->GetWorldEvents() : nullptr;
+    const KVWorldEvents* events = game ? game->Messages().GetWorldEvents() : nullptr;
     const float fade = events ? events->GetInterfaceFade() : 1.0f;
     SetAlpha(fade);
     if (RV3EntityGUIWindow* icon = GetPiece(Piece::Icon)) icon->SetAlpha(fade);

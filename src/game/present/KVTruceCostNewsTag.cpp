@@ -29,10 +29,10 @@ KVTruceCostNewsTag::KVTruceCostNewsTag(int32_t otherFaction, RV3EntityGUIWindow*
 void KVTruceCostNewsTag::Update(float frameMs) {
     using namespace kvnews;
     if (KVWorldContext* game = GetWorld()) {
-        auto& relation = game->GetFactionRelation(static_cast<uint32_t>(game->GetPlayerFactionIndex()),
+        auto& relation = game->Factions().GetFactionRelation(static_cast<uint32_t>(game->Factions().GetPlayerFactionIndex()),
                                                   static_cast<uint32_t>(m_otherFaction));
         RV3MacroString time(L"", kCostTitle, Module());
-        time.SetArgument(L"%TIME%", KVTruceViolationNewsTag::SecondsLeft(game->GetGameDay(), relation.costChangeDay));
+        time.SetArgument(L"%TIME%", KVTruceViolationNewsTag::SecondsLeft(game->Clock().GetGameDay(), relation.costChangeDay));
         EditText().SetStringRef(kNewsLine, Module());
         EditText().SetMacroArgument(L"%TEXT%", time);
     }
@@ -42,10 +42,10 @@ void KVTruceCostNewsTag::Update(float frameMs) {
 bool KVTruceCostNewsTag::CanBearCost() const {
     KVWorldContext* game = GetWorld();
     if (!game) return false;
-    const int32_t player = game->GetPlayerFactionIndex();
-    const KVEntityFaction* faction = game->GetFaction(player);
+    const int32_t player = game->Factions().GetPlayerFactionIndex();
+    const KVEntityFaction* faction = game->Factions().GetFaction(player);
     if (!faction) return false;
-    auto& relation = game->GetFactionRelation(static_cast<uint32_t>(player), static_cast<uint32_t>(m_otherFaction));
+    auto& relation = game->Factions().GetFactionRelation(static_cast<uint32_t>(player), static_cast<uint32_t>(m_otherFaction));
     // In 64 bits: saved costs may be any 32-bit value.
     const int64_t net = static_cast<int64_t>(faction->GetIncome()) - faction->GetExpenses();
     return net >= static_cast<int64_t>(relation.GetCost(player)) - relation.activeCost;
@@ -54,7 +54,7 @@ bool KVTruceCostNewsTag::CanBearCost() const {
 void KVTruceCostNewsTag::OnPrimary() {
     KVWorldContext* game = GetWorld();
     if (!game || !CanBearCost()) return;
-    game->AcceptTruceCost(static_cast<uint32_t>(game->GetPlayerFactionIndex()), static_cast<uint32_t>(m_otherFaction));
+    game->Factions().AcceptTruceCost(static_cast<uint32_t>(game->Factions().GetPlayerFactionIndex()), static_cast<uint32_t>(m_otherFaction));
 }
 
 void KVTruceCostNewsTag::OnHide() {
@@ -66,16 +66,16 @@ KVTagTooltip& KVTruceCostNewsTag::GetTooltip() {
     KVTagTooltip& tooltip = NewsTooltip();
     KVWorldContext* game = GetWorld();
     if (!game) return tooltip;
-    const int32_t player = game->GetPlayerFactionIndex();
-    auto& relation = game->GetFactionRelation(static_cast<uint32_t>(player), static_cast<uint32_t>(m_otherFaction));
+    const int32_t player = game->Factions().GetPlayerFactionIndex();
+    auto& relation = game->Factions().GetFactionRelation(static_cast<uint32_t>(player), static_cast<uint32_t>(m_otherFaction));
     const bool bearable = CanBearCost();
     const int32_t active = relation.activeCost;
     const int32_t cost = relation.GetCost(player);
 
     RV3MacroString title(L"", kCostTitle, Module());
-    title.SetArgument(L"%TIME%", KVTruceViolationNewsTag::SecondsLeft(game->GetGameDay(), relation.costChangeDay));
+    title.SetArgument(L"%TIME%", KVTruceViolationNewsTag::SecondsLeft(game->Clock().GetGameDay(), relation.costChangeDay));
     RV3MacroString text(L"", kCostText, Module());
-    const KVEntityFaction* other = game->GetFaction(m_otherFaction);
+    const KVEntityFaction* other = game->Factions().GetFaction(m_otherFaction);
     text.SetArgument(L"%FACTION%", other ? ToWide(other->GetTypeName()) : std::wstring());
     text.SetArgument(L"%CURSIGN%", SignOf(active));
     text.SetArgument(L"%ACTIVECOST%", static_cast<int32_t>(std::llabs(active)));

@@ -31,10 +31,10 @@ int32_t KVTruceViolationNewsTag::SecondsLeft(float gameDay, float sinceDay) {
 void KVTruceViolationNewsTag::Update(float frameMs) {
     using namespace kvnews;
     if (KVWorldContext* game = GetWorld()) {
-        auto& relation = game->GetFactionRelation(static_cast<uint32_t>(game->GetPlayerFactionIndex()),
+        auto& relation = game->Factions().GetFactionRelation(static_cast<uint32_t>(game->Factions().GetPlayerFactionIndex()),
                                                   static_cast<uint32_t>(m_otherFaction));
         RV3MacroString time(L"", kViolationTitle, Module());
-        time.SetArgument(L"%TIME%", SecondsLeft(game->GetGameDay(), relation.violationDay));
+        time.SetArgument(L"%TIME%", SecondsLeft(game->Clock().GetGameDay(), relation.violationDay));
         EditText().SetStringRef(kNewsLine, Module());
         EditText().SetMacroArgument(L"%TEXT%", time);
         if (relation.violators.empty()) Dismiss();
@@ -47,12 +47,12 @@ KVTagTooltip& KVTruceViolationNewsTag::GetTooltip() {
     KVTagTooltip& tooltip = NewsTooltip();
     KVWorldContext* game = GetWorld();
     if (!game) return tooltip;
-    const int32_t player = game->GetPlayerFactionIndex();
-    auto& relation = game->GetFactionRelation(static_cast<uint32_t>(player), static_cast<uint32_t>(m_otherFaction));
+    const int32_t player = game->Factions().GetPlayerFactionIndex();
+    auto& relation = game->Factions().GetFactionRelation(static_cast<uint32_t>(player), static_cast<uint32_t>(m_otherFaction));
     RV3MacroString title(L"", kViolationTitle, Module());
-    title.SetArgument(L"%TIME%", SecondsLeft(game->GetGameDay(), relation.violationDay));
+    title.SetArgument(L"%TIME%", SecondsLeft(game->Clock().GetGameDay(), relation.violationDay));
     RV3MacroString text(L"", kViolationText, Module());
-    const KVEntityFaction* other = game->GetFaction(m_otherFaction);
+    const KVEntityFaction* other = game->Factions().GetFaction(m_otherFaction);
     text.SetArgument(L"%FACTION2%", other ? ToWide(other->GetTypeName()) : std::wstring());
     std::wstring units = L"<dl>";
     for (const KVCmdObject::Ref& violator : relation.violators)

@@ -50,7 +50,7 @@ bool IsWaterNode(const KVEntityBuilding& node) {
 
 // The live route node with that ID; empty when none.
 NodeRef FindNode(KVWorldContext& game, uint32_t id) {
-    const KVWorldContext::CmdObjectRef object = game.FindCmdObject(id);
+    const KVWorldContext::CmdObjectRef object = game.Objects().FindCmdObject(id);
     if (!object.IsValid() || !dynamic_cast<KVEntityBuilding*>(object.Get())) return {};
     return NodeRef(object);
 }
@@ -109,7 +109,7 @@ int32_t KVCmdObject::ExecuteCreateTradeRoute(KVEntityCommand* command) {
         } else {
             wayPoints = command->TakePathSearches(id);
         }
-        game->CreateTradeRoute(start->GetID(), end->GetID(), std::move(wayPoints), kRouteBuildFlag);
+        game->Objects().CreateTradeRoute(start->GetID(), end->GetID(), std::move(wayPoints), kRouteBuildFlag);
         return 1;
     }
 
@@ -121,7 +121,7 @@ int32_t KVCmdObject::ExecuteCreateTradeRoute(KVEntityCommand* command) {
         return 1;
     }
     const RV3Vector from = m_pendingCommand->GetTarget().GetPosition();
-    if (!IsOpenGround(game->FindPathRegionAt(from), 0)) {
+    if (!IsOpenGround(game->Ground().FindPathRegionAt(from), 0)) {
         SetPendingCommand(nullptr);
         return 0;
     }
@@ -129,7 +129,7 @@ int32_t KVCmdObject::ExecuteCreateTradeRoute(KVEntityCommand* command) {
     if (command->HasPathSearches(id)) {
         const NodeRef start = FindNode(*game, NodeIdOf(*m_pendingCommand, Var::kStartNodeId));
         if (!start.IsValid()) return 0;
-        if (KVPathRegionGraph* graph = game->GetPathRegionGraph())
+        if (KVPathRegionGraph* graph = game->Ground().GetPathRegionGraph())
             m_pendingCommand->AddPathSearch(
                 id, graph->RequestPath(from, to, IsWaterNode(*start), 1.0f, true, true, false, nullptr,
                                        "Player Create Trade Route"));
@@ -159,7 +159,7 @@ int32_t KVCmdObject::PreviewCreateTradeRoute(KVCommandPreviewView& view, KVEntit
     const float dz = end.y - start.y;
     const bool rested = restTime > kPreviewRestTime && dx * dx + dz * dz > 1.0f;
     if (!command->IsPreviewForced() && !rested) return 1;
-    if (KVPathRegionGraph* graph = game->GetPathRegionGraph())
+    if (KVPathRegionGraph* graph = game->Ground().GetPathRegionGraph())
         command->AddPathSearch(id, graph->RequestPath(start, end, IsWaterNode(*node), 1.0f, true, true, true, nullptr,
                                                       "Trade Route Preview"));
     return 1;
@@ -214,7 +214,7 @@ RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding> KVCmdObject::PreviewRout
         }
     } else {
         const RV3Vector point = command.GetTarget().GetPosition();
-        if (IsOpenGround(game.FindPathRegionAt(point), naval ? kRegionWater : kRegionLand))
+        if (IsOpenGround(game.Ground().FindPathRegionAt(point), naval ? kRegionWater : kRegionLand))
             end = point;
         else
             command.SetErrorCode(Err::kErrTerrainblocked);
@@ -251,7 +251,7 @@ RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding> KVCmdObject::PreviewRout
         }
     } else {
         const RV3Vector point = command.GetTarget().GetPosition();
-        const KVPathRegion* region = game.FindPathRegionAt(point);
+        const KVPathRegion* region = game.Ground().FindPathRegionAt(point);
         if (!IsOpenGround(region, 0)) {
             command.SetErrorCode(Err::kErrTerrainblocked);
         } else {

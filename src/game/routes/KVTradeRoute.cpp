@@ -72,5 +72,5 @@ float KVTradeRoute::GetTradeRateAfterDowngrade() const {
 
 void KVTradeRoute::Interrupt() {
     if (GetState() == RouteState::Detaching) return;
-    if (const KVWorldContext* world = GetWorld()) m_lastInterrupt = world->GetGameDay();
+    if (const KVWorldContext* world = GetWorld()) m_lastInterrupt = world->Clock().GetGameDay();
 }

@@ -44,7 +44,7 @@ constexpr float kUnitParamMainPassKind = 0.0f;
 
 KVUnitDrawContext* UnitDrawContextOf(const KVEntityUnit& unit) {
     KVWorldContext* world = unit.GetWorld();
-    KVWorldView* view = world ? world->GetWorldView() : nullptr;
+    KVWorldView* view = world ? world->Drawing().GetWorldView() : nullptr;
     return view ? &view->GetUnitDrawContext() : nullptr;
 }
 

@@ -134,7 +134,7 @@ void KVSelection::SetSelection(const std::list<CmdObjectRef>& candidates, bool a
     for (const CmdObjectRef& candidate : candidates) {
         KVCmdObject* object = candidate.Get();
         if (!object) continue;
-        if (!m_world.IsPlayerFaction(object->GetFactionIndex()) && (object->IsHidden() || !object->IsDiscovered()))
+        if (!m_world.Factions().IsPlayerFaction(object->GetFactionIndex()) && (object->IsHidden() || !object->IsDiscovered()))
             continue;
         if (kind == KVWorldObject::kTypeAny)
             kind = object->IsKindOf(KVWorldObject::kTypeBuilding) ? KVWorldObject::kTypeBuilding
@@ -201,7 +201,7 @@ void KVSelection::ApplyPendingSelection(std::vector<KVBrigade*>& toSelect, std::
 }
 
 void KVSelection::SelectObject(uint32_t id) {
-    CmdObjectRef object = m_world.FindCmdObject(id);
+    CmdObjectRef object = m_world.Objects().FindCmdObject(id);
     if (!object.IsValid()) return;
     SetSelection({object}, false, false);
 }

@@ -140,7 +140,7 @@ void KVTipManager::ShowTip(std::size_t topic, RV3EntityGUIScene* scene) {
 const RV3LanguageEntry* KVTipManager::GetNextLoadingTip() {
     if (m_loadingTipKeys.empty()) return nullptr;
     KVWorldContext* context = KVWorldContext::Of(m_app);
-    KVSettings* settings = context ? context->GetSettings() : nullptr;
+    KVSettings* settings = context ? context->Rules().GetSettings() : nullptr;
     const std::size_t next = settings ? settings->NextLoadingTip : 0;
     const std::size_t shown = next < m_loadingTipKeys.size() ? next : 0;
     if (settings) settings->NextLoadingTip = static_cast<uint32_t>(shown + 1);

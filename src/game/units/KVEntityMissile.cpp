@@ -167,7 +167,7 @@ void KVEntityMissile::Fly(float dt) {
     moved = true;
     if (!FindPatch()) return;
     const KVWorldContext* world = GetWorld();
-    const float ground = world->GetTerrainHeight(position[0], position[1]);
+    const float ground = world->Ground().GetTerrainHeight(position[0], position[1]);
     FindRegion();
     if (impactKind != kFreeFlight) {
         if (age > flightTime) Arrive();
@@ -182,9 +182,9 @@ bool KVEntityMissile::FindPatch() {
     const KVWorldContext* world = GetWorld();
     uint32_t column = 0, row = 0;
     int32_t  cell = 0;
-    if (world) world->GetPatchCell(position[0], position[1], column, row, cell, KVWorldPatch::kUnitCellsPerSide);
+    if (world) world->Ground().GetPatchCell(position[0], position[1], column, row, cell, KVWorldPatch::kUnitCellsPerSide);
     if (!worldPatch || worldPatch->gridX != column || worldPatch->gridZ != row)
-        worldPatch = world ? world->GetWorldPatch(column, row) : nullptr;
+        worldPatch = world ? world->Ground().GetWorldPatch(column, row) : nullptr;
     if (worldPatch) return true;
     plat::DebugOutput(FormatString("Missile patch not found. (%.2f, %.2f) (%d, %d)\n", static_cast<double>(position[0]),
                                    static_cast<double>(position[1]), static_cast<int>(column),
@@ -234,12 +234,12 @@ void KVEntityMissile::TestGround(float ground) {
 // the nearer edge in x, then the diagonal between those two.
 KVEntityUnit* KVEntityMissile::HitTestAround() const {
     const KVWorldContext*   world = GetWorld();
-    const RV3TerrainEngine* terrain = world ? world->GetTerrain() : nullptr;
+    const RV3TerrainEngine* terrain = world ? world->Ground().GetTerrain() : nullptr;
     if (!terrain || !worldPatch) return nullptr;
     constexpr uint32_t n = KVWorldPatch::kUnitCellsPerSide;
     uint32_t column = 0, row = 0;
     int32_t  cell = 0;
-    world->GetPatchCell(position[0], position[1], column, row, cell, n);
+    world->Ground().GetPatchCell(position[0], position[1], column, row, cell, n);
     const float     width = static_cast<float>(terrain->samplesX - 1) * terrain->spacing / static_cast<float>(n);
     const float     depth = static_cast<float>(terrain->samplesY - 1) * terrain->spacing / static_cast<float>(n);
     const RV3Vector origin = worldPatch->GetCellOrigin(static_cast<uint32_t>(cell), n);

@@ -44,7 +44,7 @@ KVEntityUnit::KVEntityUnit(RV3App* app, KVEntityUnitType* type)
 KVEntityUnit::~KVEntityUnit() {
     KVWorldContext* world = GetWorld();
     for (LinkedUnitEntry& linked : linkedUnits)
-        if (KVEntityUnit* unit = linked.unit.Get(); unit && world) world->EraseUnit(*unit);
+        if (KVEntityUnit* unit = linked.unit.Get(); unit && world) world->Lists().EraseUnit(*unit);
     lodMesh.reset();
     farMesh.reset();
     skeleton.reset();
@@ -58,7 +58,7 @@ KVEntityUnit::~KVEntityUnit() {
 
 double KVEntityUnit::RealClock() const {
     const KVWorldContext* world = GetWorld();
-    return world ? world->GetRealClock() : 0.0;
+    return world ? world->Clock().GetRealClock() : 0.0;
 }
 
 float KVEntityUnit::GetMoveSpeed() const {
@@ -245,7 +245,7 @@ void KVEntityUnit::ClearCombatTarget() {
 
 float KVEntityUnit::GameDay() const {
     const KVWorldContext* world = GetWorld();
-    return world ? world->GetGameDay() : 0.0f;
+    return world ? world->Clock().GetGameDay() : 0.0f;
 }
 
 void KVEntityUnit::SetPosition(const RV3Vector& point) {
@@ -271,7 +271,7 @@ void KVEntityUnit::UpdateRegion() {
                                    typeName, static_cast<int>(container->GetID()), ""),
                       "KVEntityUnit");
     } else if (!pathRegion || !pathRegion->Contains(position)) {
-        pathRegion = world ? world->FindPathRegionAt(position) : nullptr;
+        pathRegion = world ? world->Ground().FindPathRegionAt(position) : nullptr;
         if (!pathRegion)
             RV3_THROW(RV3Exception,
                       FormatString("Error setting unit region. ID: %d, %s, (%.2f, %.2f)", static_cast<int>(GetID()),
@@ -296,8 +296,8 @@ void KVEntityUnit::UpdateCell() {
     if (!world) return;
     uint32_t column = 0, row = 0;
     int32_t  cell = 0;
-    world->GetPatchCell(position.x, position.y, column, row, cell, KVWorldPatch::kUnitCellsPerSide);
-    KVWorldPatch* patch = world->GetWorldPatch(column, row);
+    world->Ground().GetPatchCell(position.x, position.y, column, row, cell, KVWorldPatch::kUnitCellsPerSide);
+    KVWorldPatch* patch = world->Ground().GetWorldPatch(column, row);
     const auto    index = static_cast<uint32_t>(cell);
     if (patch == cellPatch && index == cellIndex && cellPatch) return;
     if (cellPatch) cellPatch->RemoveUnitFromCell(cellIndex, this);
@@ -306,7 +306,7 @@ void KVEntityUnit::UpdateCell() {
     if (pathRegion) pathRegion->Touch();
     terrainLight = SampleTerrainLight(position, cellPatch);
     terrainLightBlending = true;
-    terrainLightTime = world->GetGameDay();
+    terrainLightTime = world->Clock().GetGameDay();
 }
 
 void KVEntityUnit::RefreshTerrainLight(bool immediate) {

@@ -426,7 +426,7 @@ KVEntityMissile* KVEntityUnit::MakeMissile(int32_t line) {
         throw RV3Exception(FormatString("Unable to create unit missile: %s, %s", key.className.c_str(), key.typeName.c_str()),
                            "KVEntityUnit", line);
     made.release();
-    return world->AddMissile(std::unique_ptr<KVEntityMissile>(missile)).Get();
+    return world->Lists().AddMissile(std::unique_ptr<KVEntityMissile>(missile)).Get();
 }
 
 void KVEntityUnit::ReleaseMissile(KVBrigade& own) {
@@ -439,12 +439,12 @@ void KVEntityUnit::ReleaseMissile(KVBrigade& own) {
             const KVTarget& aim = LeaderCommand(own)->GetTarget();
             if (aim.IsObjectOfKind(KVWorldObject::kTypeHabitation))
                 if (auto* place = dynamic_cast<KVHabitation*>(aim.GetObject().Get()))
-                    place->KillGarrisonUnit(GetWorld()->GetTuning().catapultSiegeDamage);
+                    place->KillGarrisonUnit(GetWorld()->Rules().GetTuning().catapultSiegeDamage);
             // A shot at a city or a building is seen wherever the crew stands: the walls it strikes are.
             const bool atWalls = aim.IsObjectOfKind(KVWorldObject::kTypeCity) || aim.IsObjectOfKind(KVWorldObject::kTypeBuilding);
             if (stateEffectsOn || atWalls) {
                 KVEntityMissile* missile = MakeMissile(1665);
-                const KVEntityMissile::Vector to{point.x, point.y, GetWorld()->GetTerrainHeight(point.x, point.y)};
+                const KVEntityMissile::Vector to{point.x, point.y, GetWorld()->Ground().GetTerrainHeight(point.x, point.y)};
                 if (!missile->Launch(MissileLaunchPoint(), pathRegion, to, kSiegeMissileSpeed, KVEntityMissile::kSiegeImpact))
                     missile->LaunchAtAngle(MissileLaunchPoint(), pathRegion, targetOffset, kFallbackElevation,
                                            kSiegeMissileSpeed);
@@ -462,7 +462,7 @@ void KVEntityUnit::ShootAt(KVBrigade& own, KVEntityUnit& target) {
     target.RegisterHit(0.0f, Normalised(RV3Vector(position.x - target.position.x, position.y - target.position.y)), this);
     const float damage = GetMissileDamage(target);
     KVWorldContext* world = GetWorld();
-    if (world && world->IsPlayerFaction(own.GetFactionIndex())) AddDamageCredit(target.brigade.Get(), damage);
+    if (world && world->Factions().IsPlayerFaction(own.GetFactionIndex())) AddDamageCredit(target.brigade.Get(), damage);
     bool killed = false;
     KVEntityUnit* mount = target.parentUnit.Get();
     if (damage <= target.health) {

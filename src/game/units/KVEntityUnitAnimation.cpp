@@ -85,7 +85,7 @@ void KVEntityUnit::LayBloodDecal(const std::array<float, 3>& offset) {
     KVWorldContext* world = GetWorld();
     if (!world) return;
     auto decal = std::make_unique<KVBloodDecal>();
-    decal->createdDay = world->GetGameDay();
+    decal->createdDay = world->Clock().GetGameDay();
     const RV3Vector centre(position.x + offset[0], position.y + offset[1]);
     const RV3Vector side(-direction.y, direction.x);
     const float     m = kBloodDecalHalfSide;
@@ -99,13 +99,13 @@ void KVEntityUnit::LayBloodDecal(const std::array<float, 3>& offset) {
         decal->uvs[i] = RV3Vector(across[i] > 0.0f ? 1.0f : 0.0f, along[i] > 0.0f ? 0.0f : 1.0f);
     }
     const std::array<RV3Vector, 4> corners = decal->corners;
-    const auto                     added = world->AddBloodDecal(std::move(decal));
+    const auto                     added = world->Lists().AddBloodDecal(std::move(decal));
     std::vector<KVWorldPatch*>     listed;
     for (const RV3Vector& corner : corners) {
         uint32_t column = 0, row = 0;
         int32_t  cell = 0;
-        world->GetPatchCell(corner.x, corner.y, column, row, cell, KVWorldPatch::kUnitCellsPerSide);
-        KVWorldPatch* patch = world->GetWorldPatch(column, row);
+        world->Ground().GetPatchCell(corner.x, corner.y, column, row, cell, KVWorldPatch::kUnitCellsPerSide);
+        KVWorldPatch* patch = world->Ground().GetWorldPatch(column, row);
         if (!patch || std::find(listed.begin(), listed.end(), patch) != listed.end()) continue;
         listed.push_back(patch);
         patch->bloodDecals.push_back(added);

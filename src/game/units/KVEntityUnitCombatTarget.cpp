@@ -50,9 +50,9 @@ int32_t TargetCommandKind(const KVBrigade& brigade) {
 // Factions without a row in the game's relation table are never hostile.
 bool TargetAreHostile(KVWorldContext* world, int32_t a, int32_t b) {
     if (!world || a < 0 || b < 0) return false;
-    const auto count = static_cast<int32_t>(world->GetFactions().size());
+    const auto count = static_cast<int32_t>(world->Factions().GetFactions().size());
     if (a >= count || b >= count) return false;
-    return world->GetFactionRelation(static_cast<uint32_t>(a), static_cast<uint32_t>(b)).status ==
+    return world->Factions().GetFactionRelation(static_cast<uint32_t>(a), static_cast<uint32_t>(b)).status ==
            KVEntityFaction::FactionRelation::Status::Hostile;
 }
 
@@ -142,7 +142,7 @@ void KVEntityUnit::UpdateCombatTarget() {
             }
         } else {
             const int32_t faction = owner->GetFactionIndex();
-            const bool    player = world && world->IsPlayerFaction(faction);
+            const bool    player = world && world->Factions().IsPlayerFaction(faction);
             const bool    catapult = TargetHasSubclass(*owner, Subclass::Catapult);
             std::vector<KVBrigade*> nearby;
             owner->GetNearbyBrigades(nearby);

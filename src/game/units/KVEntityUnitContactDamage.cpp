@@ -64,7 +64,7 @@ void KVEntityUnit::ApplyCrushDamage() {
     const float strength = own->GetCarriedTroopStrength();
     const float perDay = own->GetBrigadeType() ? own->GetBrigadeType()->GetBuildValues().meleeDamagePerDay : 0.0f;
     const KVWorldContext* world = GetWorld();
-    const float day = world ? world->GetGameDay() : 0.0f;
+    const float day = world ? world->Clock().GetGameDay() : 0.0f;
     ForEachTouchingEnemy(*this, [&](KVEntityUnit& struck, KVBrigade& theirs) {
         const float ratio = std::max((strength + 20.0f) / (theirs.GetCarriedTroopStrength() + 20.0f), 1.0f);
         const float damage = perDay * dt * (2.0f * std::log(ratio) + 1.0f) * ((1.0f - factor) * 0.75f + 0.25f);
@@ -124,9 +124,9 @@ bool KVEntityUnit::ApplyRamDamage() {
 void KVEntityUnit::ShowRamDamage(const KVEntityUnit& struck, const KVBrigade& theirs, float damage) const {
     const int32_t view = theirs.GetDrawState();
     KVWorldContext* world = GetWorld();
-    KVWorldEvents* events = world ? world->GetWorldEvents() : nullptr;
+    KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr;
     if ((view != 1 && view != 2) || !events) return;
-    const int32_t player = world->GetPlayerFactionIndex();
+    const int32_t player = world->Factions().GetPlayerFactionIndex();
     const KVBrigade* own = brigade.Get();
     const bool playerStruck = theirs.GetFactionIndex() == player;
     const bool playerRams = own && own->GetFactionIndex() == player;

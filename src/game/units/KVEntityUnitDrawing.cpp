@@ -83,7 +83,7 @@ void KVEntityUnit::UpdateWorldMatrix() {
     if (IsWaterUnit()) {
         height = 0.03f;
     } else if (const KVWorldContext* world = GetWorld()) {
-        height = world->GetTerrainHeight(position.x, position.y);
+        height = world->Ground().GetTerrainHeight(position.x, position.y);
     }
     const float yaw = std::atan2(direction.y, direction.x) + std::numbers::pi_v<float>;
     const Matrix rotation =
@@ -287,7 +287,7 @@ void KVEntityUnit::UpdateBurning() {
     }
     UpdateWorldMatrix();
     const KVWorldContext* world = GetWorld();
-    const float frameMs = world ? world->GetFrameTime().gameMs : 0.0f;
+    const float frameMs = world ? world->Clock().GetFrameTime().gameMs : 0.0f;
     for (const auto& fire : fireSystems) fire->Think(frameMs);
     if (smokeSystem) smokeSystem->Think(frameMs);
     const KVUnitSoundNames* sounds = KVUnitSoundNames::Installed();
@@ -296,10 +296,10 @@ void KVEntityUnit::UpdateBurning() {
 
 void KVEntityUnit::UpdateFade() {
     KVWorldContext* world = GetWorld();
-    const float t = (world ? world->GetFrameTime().realMs : 0.0f) / 1000.0f;
+    const float t = (world ? world->Clock().GetFrameTime().realMs : 0.0f) / 1000.0f;
     const KVBrigade* owner = brigade.Get();
     if (owner) {
-        const KVWorldEvents* events = world ? world->GetWorldEvents() : nullptr;
+        const KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr;
         if (owner->IsHidden() && events && events->GetFogBlend() >= 1.0f) fadeState = 6;
         else if (fadeState == 0 || fadeState == 6) fadeState = 5;
     } else if (cellPatch) {

@@ -131,7 +131,7 @@ void KVEntityUnit::TurnTowards(const RV3Vector& wanted) {
     if (style != KVUnitMode::StyleShip) {
         turnSide = a > 0.0f ? 1.0f : -1.0f;
         const KVWorldContext* world = GetWorld();
-        turnTime = world ? world->GetGameDay() : 0.0f;
+        turnTime = world ? world->Clock().GetGameDay() : 0.0f;
     }
 }
 

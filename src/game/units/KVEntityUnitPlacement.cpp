@@ -40,7 +40,7 @@ void KVEntityUnit::PlaceHingedUnit(LinkedUnitEntry& linked, bool straight) {
     } else {
         // The frame's game time is 0 while the game is paused: the towed unit then keeps its angle.
         const KVWorldContext* world = GetWorld();
-        const float           frameMs = world ? world->GetFrameTime().gameMs : 0.0f;
+        const float           frameMs = world ? world->Clock().GetFrameTime().gameMs : 0.0f;
         angle = std::min(angle + frameMs / 1000.0f * GetCurrentSpeed() / 10.0f * kPi, kPi);
         if (angle < kStraightEnough) {
             const float side = HitchDot(b, n) > 0.0f ? 1.0f : -1.0f;

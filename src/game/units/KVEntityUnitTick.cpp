@@ -130,11 +130,11 @@ void KVEntityUnit::Think() {
     } else if (currentAction && currentAction->type == A::Dead) {
         if ((GetFlags() & kFlagDecaying) == 0) {
             deadTime += dt;
-            const float untilDecay = world ? world->GetTuning().daysTillUnitDecay : 0.0f;
+            const float untilDecay = world ? world->Rules().GetTuning().daysTillUnitDecay : 0.0f;
             if (deadTime >= untilDecay || IsWaterUnit()) SetFlags(GetFlags() | kFlagDecaying);
         }
         if ((GetFlags() & kFlagDecaying) != 0) {
-            const float decayDays = world ? world->GetTuning().unitDecayDays : 0.0f;
+            const float decayDays = world ? world->Rules().GetTuning().unitDecayDays : 0.0f;
             decay = decayDays > 0.0f ? std::min(1.0f, decay + dt / decayDays) : 1.0f;
             positionChanged = true;
         }
@@ -151,7 +151,7 @@ void KVEntityUnit::Think() {
         if (own && own->GetRegionPenalty() != 0.0f) {
             health = std::max(kKilledOutright, health - 200.0f * dt);
         } else if (health < maxHealth && own && own->IsQuiet()) {
-            const float rate = world ? world->GetTuning().unitHealRate : 0.0f;
+            const float rate = world ? world->Rules().GetTuning().unitHealRate : 0.0f;
             health = std::min(maxHealth, health + rate * dt);
         } else if (health < 10.0f && type && type->general && own) {
             DrawHealthFromSoldiers(*own);
@@ -179,7 +179,7 @@ void KVEntityUnit::Think() {
     if (!overridden && !parent) ChooseAction();
 
     UpdateFade();
-    if (world && world->GetGameDay() + randomFactor - terrainLightTime > 6.0f) RefreshTerrainLight(false);
+    if (world && world->Clock().GetGameDay() + randomFactor - terrainLightTime > 6.0f) RefreshTerrainLight(false);
     if (terrainLightBlending) terrainLightBlending = BlendTerrainLight(previousTerrainLight, terrainLight, false);
 
     for (LinkedUnitEntry& entry : linkedUnits) {
@@ -194,7 +194,7 @@ void KVEntityUnit::Think() {
     UpdateAnimation();
 
     if (recoilTarget != 0.0f && contactTimer >= 0.1f && health > 0.0f) recoilTarget = 0.0f;
-    if (world && world->GetFrameTime().gameMs > 0.0f) {
+    if (world && world->Clock().GetFrameTime().gameMs > 0.0f) {
         const float tilt = MoveTowards(tiltAngle, tiltTarget, 1.5707964f * dt);
         const float recoil = MoveTowards(recoilAngle, recoilTarget, 3.1415927f * dt);
         if (tilt != tiltAngle || recoil != recoilAngle) positionChanged = true;
@@ -258,8 +258,8 @@ void KVEntityUnit::ThinkAlive(float dt) {
         LeaveTrail();
 
     const KVWorldContext* world = GetWorld();
-    if (own && world && world->GetFrameTime().gameMs > 0.0f) {
-        stanceDelay = std::max(0.0f, stanceDelay - world->GetFrameTime().realMs / 1000.0f);
+    if (own && world && world->Clock().GetFrameTime().gameMs > 0.0f) {
+        stanceDelay = std::max(0.0f, stanceDelay - world->Clock().GetFrameTime().realMs / 1000.0f);
         if (stanceDelay <= 0.0f) combatFlag = own->HasCombatStance();
         if (combatFlag && !HasAnimation(A::IdleCombat))
             RV3_THROW(RV3Exception,
@@ -276,7 +276,7 @@ void KVEntityUnit::StrikeInMelee(KVEntityUnit& target, float dt) {
     KVBrigade* const      theirs = target.brigade.Get();
     KVWorldContext* const world = GetWorld();
     const float           day = GameDay();
-    const bool            player = world && own && world->IsPlayerFaction(own->GetFactionIndex());
+    const bool            player = world && own && world->Factions().IsPlayerFaction(own->GetFactionIndex());
     KVEntityUnit* const   mount = target.parentUnit.Get();
 
     if (theirs) theirs->RecordTarget(own, day);
@@ -316,7 +316,7 @@ void KVEntityUnit::ShowChargeTag(KVBrigade& own, float charge, bool blocked) con
     if (own.GetChargeTagDay() >= 0.0f && day - own.GetChargeTagDay() < kChargeTagInterval) return;
     own.SetChargeTagDay(day);
     KVWorldContext* world = GetWorld();
-    KVWorldEvents*  events = world ? world->GetWorldEvents() : nullptr;
+    KVWorldEvents*  events = world ? world->Messages().GetWorldEvents() : nullptr;
     uint32_t        index = 0;
     if (!events || !GetLanguage(kLanguageKV).TryGetIndex(blocked ? "Charge_Blocked" : "Charge_Bonus", index)) return;
     RV3MacroString text(L"", static_cast<int32_t>(index), static_cast<int32_t>(kLanguageKV));

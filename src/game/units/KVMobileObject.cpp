@@ -27,7 +27,7 @@ KVMobileObject::~KVMobileObject() { DropSearches(); }
 
 KVPathRegionGraph* KVMobileObject::GetPathFinder() const {
     KVWorldContext* world = GetWorld();
-    return world ? world->GetPathRegionGraph() : nullptr;
+    return world ? world->Ground().GetPathRegionGraph() : nullptr;
 }
 
 KVNavigationHost* KVMobileObject::GetNavigation() const {

@@ -43,7 +43,7 @@ float PileListWidth(const KVSelectionPanel& panel) {
 void KVEntityCargoPile::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp,
                                         const RV3Vector& size, RV3Vector* objectPoint) {
     const KVWorldContext* world = GetWorld();
-    const KVWorldView* view = world ? world->GetWorldView() : nullptr;
+    const KVWorldView* view = world ? world->Drawing().GetWorldView() : nullptr;
     const RV3Camera* camera = view ? view->GetCamera() : nullptr;
     if (!camera || !window) return;
     const RV3Vector ground = CameraGroundDirection(*camera);

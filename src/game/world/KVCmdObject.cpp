@@ -24,7 +24,7 @@ namespace {
 
 // A faction as saved: its name, or the empty text for none.
 std::string FactionName(const KVWorldContext& game, int32_t index) {
-    const KVFactionSide* faction = game.GetFactionSide(index);
+    const KVFactionSide* faction = game.Factions().GetFactionSide(index);
     return faction ? faction->GetTypeName() : std::string();
 }
 
@@ -34,9 +34,9 @@ void ReadFactionName(KVWorldContext& game, const std::string& name, int32_t& ind
         index = -1;
         return;
     }
-    const auto count = static_cast<int32_t>(game.GetFactions().size());
+    const auto count = static_cast<int32_t>(game.Factions().GetFactions().size());
     for (int32_t i = 0; i < count; ++i) {
-        const KVFactionSide* faction = game.GetFactionSide(i);
+        const KVFactionSide* faction = game.Factions().GetFactionSide(i);
         if (faction && faction->GetTypeName() == name) {
             index = i;
             return;
@@ -106,13 +106,13 @@ void KVCmdObject::Save(RV3XMLTree& element) {
 }
 
 void KVCmdObject::LoadBases(const KVMapFile::BaseRecord& record, KVWorldContext& game) {
-    Ref object = game.FindCmdObject(record.objectId);
+    Ref object = game.Objects().FindCmdObject(record.objectId);
     if (!object.IsValid())
         RV3_THROW(RV3Exception,
                   FormatString("Error loading bases. Object id not found: %d", static_cast<int>(record.objectId)),
                   "KVCmdObject");
     for (const KVMapFile::Base& entry : record.bases) {
-        Ref base = game.FindCmdObject(entry.baseId);
+        Ref base = game.Objects().FindCmdObject(entry.baseId);
         if (!base.IsValid())
             RV3_THROW(RV3Exception,
                       FormatString("Error loading base. Object not found: %d", static_cast<int>(entry.baseId)),
@@ -123,7 +123,7 @@ void KVCmdObject::LoadBases(const KVMapFile::BaseRecord& record, KVWorldContext&
 
 void KVCmdObject::RecordAttacker(const Ref& attacker, float amount, float value) {
     if (!attacker.IsValid()) return;
-    const float day = GetWorld()->GetGameDay();
+    const float day = GetWorld()->Clock().GetGameDay();
     const uint32_t id = attacker->GetID();
     auto found = m_attackers.find(id);
     if (found == m_attackers.end()) {
@@ -142,23 +142,23 @@ float KVCmdObject::GetAttackerAmount(uint32_t id) const {
     return found == m_attackers.end() ? 0.0f : found->second.secondAmount;
 }
 
-void KVCmdObject::GetTrackedSelf(Ref& out) { out = GetWorld()->FindCmdObject(GetID()); }
+void KVCmdObject::GetTrackedSelf(Ref& out) { out = GetWorld()->Objects().FindCmdObject(GetID()); }
 
 void KVCmdObject::FocusCamera() {
     KVWorldContext* game = GetWorld();
-    if (KVWorldEvents* events = game ? game->GetWorldEvents() : nullptr) events->FocusCamera(GetPosition());
+    if (KVWorldEvents* events = game ? game->Messages().GetWorldEvents() : nullptr) events->FocusCamera(GetPosition());
 }
 
 void KVCmdObject::BeginPreview() {
     Ref self;
     GetTrackedSelf(self);
-    GetWorld()->GetPreviewList().push_back(self);
+    GetWorld()->Selection().GetPreviewList().push_back(self);
 }
 
 void KVCmdObject::EndPreview(bool removeFromList) {
     if (!removeFromList) return;
     const uint32_t id = GetID();
-    GetWorld()->GetPreviewList().remove_if([id](const Ref& entry) { return !entry.IsValid() || entry->GetID() == id; });
+    GetWorld()->Selection().GetPreviewList().remove_if([id](const Ref& entry) { return !entry.IsValid() || entry->GetID() == id; });
 }
 
 int32_t KVCmdObject::GetPortraitCount() const { return std::min(GetPanelEntryCount(), 4); }

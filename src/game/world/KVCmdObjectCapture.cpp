@@ -9,9 +9,9 @@
 void KVCmdObject::CaptureContents(uint32_t factionIndex, int32_t mode) {
     KVWorldContext* world = GetWorld();
     const auto faction = static_cast<int32_t>(factionIndex);
-    const KVFactionSide* captor = world ? world->GetFactionSide(faction) : nullptr;
+    const KVFactionSide* captor = world ? world->Factions().GetFactionSide(faction) : nullptr;
     // A quiet capture keeps the slaves and leaves the selection panel alone.
-    const bool quiet = (world && faction == world->GetPlayerFactionIndex()) || mode == 3 ||
+    const bool quiet = (world && faction == world->Factions().GetPlayerFactionIndex()) || mode == 3 ||
                        (IsKindOf(kTypeMine) && captor && captor->HasAITarget(GetID()));
 
     // The objects handled leave the real list as this runs.

@@ -11,7 +11,7 @@ namespace {
 // Brigades refill from habitations only to a tenth of their capacity when
 // the player asks them to leave the rest to the exit radius.
 bool LimitsHabitationResupply(const KVWorldContext& game) {
-    const KVSettings* settings = game.GetSettings();
+    const KVSettings* settings = game.Rules().GetSettings();
     return settings && settings->ResupplyMethod == KVSettings::ResupplyMethod::ExitRadius;
 }
 
@@ -40,7 +40,7 @@ float KVCmdObject::GetStatGauge(int32_t kind, int32_t& barCell) const {
 }
 
 float KVCmdObject::GetUpkeep() const {
-    if (GetWorld()->GetGamePhase() < KVWorldContext::GamePhase::Prelude) return 0.0f;
+    if (GetWorld()->Rules().GetGamePhase() < KVWorldContext::GamePhase::Prelude) return 0.0f;
     float upkeep = 0.0f;
     for (const Ref& entry : m_contents)
         if (const KVCmdObject* object = entry.Get()) upkeep += object->GetUpkeep();
@@ -49,7 +49,7 @@ float KVCmdObject::GetUpkeep() const {
 
 float KVCmdObject::DrawSupplies(KVCmdObject* const* suppliers, uint32_t count) {
     float total = 0.0f;
-    const float transferRate = GetWorld()->GetTuning().brigadeTransferRate;
+    const float transferRate = GetWorld()->Rules().GetTuning().brigadeTransferRate;
     for (uint32_t i = 0; i < count; ++i) {
         KVCmdObject* supplier = suppliers[i];
         float want = GetSupplyShortfall();

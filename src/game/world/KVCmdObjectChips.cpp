@@ -66,7 +66,7 @@ void KVCmdObject::AddResourceChips(KVRenderList& list, const std::array<float, 1
     if (!game) return;
     RV3EntityMesh* meshes[kChipMeshCount];
     for (int32_t digit = 0; digit < kChipMeshCount; ++digit) {
-        meshes[digit] = game->GetResourceChipMesh(static_cast<uint32_t>(digit));
+        meshes[digit] = game->Drawing().GetResourceChipMesh(static_cast<uint32_t>(digit));
         if (!meshes[digit]) return;
     }
     const float sx = chipSize[0], sy = chipSize[1];

@@ -52,13 +52,13 @@ int32_t KVCmdObject::ExecuteCommand(KVEntityCommand* command) {
     RefreshSelectionIf(m_selected, KVSelectionRefresh::kRefreshAll);
     if (command->GetCommandKind() != Kind::kCreateTradeRoute) return 0;
     KVWorldContext* game = GetWorld();
-    KVTradeRouteOrders* routes = game ? game->GetTradeRouteOrders() : nullptr;
+    KVTradeRouteOrders* routes = game ? game->Objects().GetTradeRouteOrders() : nullptr;
     return routes ? routes->Execute(*this, *command) : 0;
 }
 
 int32_t KVCmdObject::PreviewCommand(KVCommandPreviewView& view, KVEntityCommand* command, float restTime) {
     KVWorldContext* game = GetWorld();
-    KVTradeRouteOrders* routes = game ? game->GetTradeRouteOrders() : nullptr;
+    KVTradeRouteOrders* routes = game ? game->Objects().GetTradeRouteOrders() : nullptr;
     return routes && command ? routes->Preview(*this, view, *command, restTime) : 1;
 }
 
@@ -73,7 +73,7 @@ void KVCmdObject::BeginCommand(int32_t commandType, const std::string& commandTy
     if (!m_runningCommand && GetApp() && GetApp()->GetEntityManager())
         SetRunningCommand(KVEntityCommand::Create(*GetApp()->GetEntityManager(), commandTypeName).release());
     if (!m_runningCommand) return;
-    m_runningCommand->SetLastProgressDay(GetWorld()->GetGameDay());
+    m_runningCommand->SetLastProgressDay(GetWorld()->Clock().GetGameDay());
     m_runningCommand->SetIntVariable(Var::kFactionId, actor->GetFactionIndex());
     AddCommandProgress(amount, actor);
 }
@@ -88,7 +88,7 @@ void KVCmdObject::BeginCommand(KVEntityCommand* actorCommand, KVCmdObject* actor
             KVEntityCommand::Create(*GetApp()->GetEntityManager(), actorCommand->GetCommandType()->GetTypeName())
                 .release());
     if (!m_runningCommand) return;
-    if (amount > 0.0f) m_runningCommand->SetLastProgressDay(GetWorld()->GetGameDay());
+    if (amount > 0.0f) m_runningCommand->SetLastProgressDay(GetWorld()->Clock().GetGameDay());
     m_runningCommand->SetIntVariable(Var::kFactionId, actor->GetFactionIndex());
     if (amount > 0.0f) AddCommandProgress(amount, actor);
 }
@@ -97,8 +97,8 @@ void KVCmdObject::AddCommandProgress(float amount, KVCmdObject*) {
     if (!m_runningCommand) return;
     const int32_t kind = m_runningCommand->GetCommandKind();
     if (kind == Kind::kCapture) {
-        if (amount > 0.0f && GetFactionIndex() == GetWorld()->GetPlayerFactionIndex() && !IsKindOf(kTypeBrigade))
-            if (KVWorldEvents* events = GetWorld()->GetWorldEvents()) events->UnitAttacked(*this);
+        if (amount > 0.0f && GetFactionIndex() == GetWorld()->Factions().GetPlayerFactionIndex() && !IsKindOf(kTypeBrigade))
+            if (KVWorldEvents* events = GetWorld()->Messages().GetWorldEvents()) events->UnitAttacked(*this);
     } else if (!IsOneOf(kind, {Kind::kCamp, Kind::kCampBreak, Kind::kBribe, Kind::kRescue})) {
         return;
     }
@@ -108,7 +108,7 @@ void KVCmdObject::AddCommandProgress(float amount, KVCmdObject*) {
 
 void KVCmdObject::UpdateCommand() {
     if (!m_runningCommand) return;
-    const float day = GetWorld()->GetGameDay();
+    const float day = GetWorld()->Clock().GetGameDay();
     const int32_t kind = m_runningCommand->GetCommandKind();
     if (kind == Kind::kCapture) {
         const float progress = m_runningCommand->GetFloatVariable(Var::kWorkDone);
@@ -142,7 +142,7 @@ void KVCmdObject::UpdateCommand() {
 }
 
 bool KVCmdObject::HasCommandProgress() const {
-    const float day = GetWorld()->GetGameDay();
+    const float day = GetWorld()->Clock().GetGameDay();
     if (m_runningCommand && m_runningCommand->GetCommandType()->ShowsRunningProgress()) {
         const int32_t kind = m_runningCommand->GetCommandKind();
         if (IsOneOf(kind, {Kind::kCamp, Kind::kCampBreak, Kind::kCapture, Kind::kRescue}))

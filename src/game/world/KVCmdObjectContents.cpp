@@ -197,7 +197,7 @@ KVCmdObject::Ref KVCmdObject::GetSelectionContainer(const std::list<Ref>& object
 void KVCmdObject::AddContentsMarkers(KVRenderList& list, const std::array<float, 16>& worldTransform,
                                      const std::array<float, 16>& displayTransform, float alpha) {
     const KVWorldContext* world = GetWorld();
-    RV3EntityMesh* mesh = world ? world->GetMiniatureBaseMesh() : nullptr;
+    RV3EntityMesh* mesh = world ? world->Drawing().GetMiniatureBaseMesh() : nullptr;
     if (!mesh) return;
     // The alpha goes through a byte, as the colour the mesh is drawn with does.
     const auto byte = static_cast<uint8_t>(static_cast<int32_t>(std::ceil(alpha * 255.0f)));

@@ -11,7 +11,7 @@ RV3Color InterfaceColourOf(const KVFactionSide* faction) {
 }
 
 KVFactionSide* SideOf(const KVWorldContext* game, int32_t index) {
-    return game ? game->GetFactionSide(index) : nullptr;
+    return game ? game->Factions().GetFactionSide(index) : nullptr;
 }
 
 float Square(float value) { return value * value; }
@@ -20,17 +20,17 @@ float Square(float value) { return value * value; }
 
 KVEntityFaction* KVCmdObject::GetFaction() const {
     const KVWorldContext* game = GetWorld();
-    return game ? game->GetFaction(GetFactionIndex()) : nullptr;
+    return game ? game->Factions().GetFaction(GetFactionIndex()) : nullptr;
 }
 
 KVEntityFaction* KVCmdObject::GetOwnFaction() const {
     const KVWorldContext* game = GetWorld();
-    return game ? game->GetFaction(m_faction) : nullptr;
+    return game ? game->Factions().GetFaction(m_faction) : nullptr;
 }
 
 bool KVCmdObject::IsPlayerControlled() const {
     const KVWorldContext* game = GetWorld();
-    return game && game->IsPlayerFaction(GetFactionIndex());
+    return game && game->Factions().IsPlayerFaction(GetFactionIndex());
 }
 
 // An object of no faction (-1) is discovered like any other, so either
@@ -51,7 +51,7 @@ RV3Color KVCmdObject::GetFactionColours() const {
 bool KVCmdObject::IsHeldByAlly() const {
     KVWorldContext* game = GetWorld();
     if (m_captorFaction == -1 || !game) return false;
-    return game->AreAllied(static_cast<uint32_t>(m_faction), static_cast<uint32_t>(m_captorFaction));
+    return game->Factions().AreAllied(static_cast<uint32_t>(m_faction), static_cast<uint32_t>(m_captorFaction));
 }
 
 bool KVCmdObject::CanCapture(KVCmdObject* target) const {

@@ -89,7 +89,7 @@ void SetFactionName(RV3MacroString& text, const wchar_t* argument, const KVEntit
 
 int32_t SidePanelMode(const KVCmdObject& object) {
     const KVWorldContext* world = object.GetWorld();
-    return world ? world->GetSidePanelMode() : kPanelOneBrigade;
+    return world ? world->Selection().GetSidePanelMode() : kPanelOneBrigade;
 }
 
 bool DebugFlag(const KVCmdObject& object) { return object.GetApp() && object.GetApp()->GetDebug() != 0; }
@@ -150,7 +150,7 @@ void KVCmdObject::BuildTitleText(RV3MacroString& title) const {
     const KVWorldContext* world = GetWorld();
     if (IsHeldByAlly())
         text = kTitleHeldByAlly;
-    else if ((GetFlags() & kCityDontRebelFlag) && world && GetFactionIndex() == world->GetPlayerFactionIndex())
+    else if ((GetFlags() & kCityDontRebelFlag) && world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex())
         text = kTitleLoyalToPlayer;
     title.SetStringRef(text, kPanelModule);
     title.SetArgument(L"%TITLE%", name);

@@ -50,7 +50,7 @@ void KVCmdObject::GetProgressInfo(KVProgressInfo& progress) {
     progress.SetFraction(fraction);
     // The object's game tells the day: a command made outside a game has none of its own.
     const KVWorldContext* world = GetWorld();
-    if (!world || !command->IsRecentlyProgressed(world->GetGameDay())) {
+    if (!world || !command->IsRecentlyProgressed(world->Clock().GetGameDay())) {
         progress.text.SetStringRef(kHaltedText, kv);
         return;
     }

@@ -28,7 +28,7 @@ uint32_t GridKey(uint32_t column, uint32_t row) { return (row << 16) | (column &
 void KVCmdObject::UpdateSightPatches(float p, float q, bool markForRefresh) {
     if (!KVTuning::Of(GetWorld()).fogOfWar) return;
     KVWorldContext* game = GetWorld();
-    const RV3TerrainEngine* terrain = game ? game->GetTerrain() : nullptr;
+    const RV3TerrainEngine* terrain = game ? game->Ground().GetTerrain() : nullptr;
     if (!terrain) return;
 
     const float halfDiagonal = kHalfDiagonalSamples * terrain->spacing;
@@ -42,7 +42,7 @@ void KVCmdObject::UpdateSightPatches(float p, float q, bool markForRefresh) {
         return (p - x) * (p - x) + (q - z) * (q - z);
     };
     const auto refresh = [&](KVWorldPatch* patch) {
-        if (markForRefresh) game->QueueSightPatch(*patch);
+        if (markForRefresh) game->Ground().QueueSightPatch(*patch);
     };
 
     // Leaving a patch takes it out of the list, so the pass walks a copy.
@@ -74,7 +74,7 @@ void KVCmdObject::UpdateSightPatches(float p, float q, bool markForRefresh) {
             refresh(found->second);
             return;
         }
-        if (!patch) patch = game->GetWorldPatch(column, row);
+        if (!patch) patch = game->Ground().GetWorldPatch(column, row);
         if (!patch) return;
         patch->AddObserver(this);
         refresh(patch);
@@ -82,7 +82,7 @@ void KVCmdObject::UpdateSightPatches(float p, float q, bool markForRefresh) {
 
     // A square wider than the map walks the map's patches instead, so that a sight of any size
     // costs no more than the map has patches; they are taken in the order the walk takes them.
-    const std::unordered_map<uint32_t, KVWorldPatch*>& all = game->GetAllWorldPatches();
+    const std::unordered_map<uint32_t, KVWorldPatch*>& all = game->Ground().GetAllWorldPatches();
     const uint64_t square = static_cast<uint64_t>(lastZ - firstZ + 1) * static_cast<uint64_t>(lastX - firstX + 1);
     if (square > all.size()) {
         std::vector<KVWorldPatch*> inside;
@@ -110,5 +110,5 @@ void KVCmdObject::QueryObjectsInSquare(float halfSize, const RV3Vector& centre, 
     // Inside each line (a, b, c) where a x + b z + c >= 0.
     const RV3Vector3D sides[4] = {RV3Vector3D(1.0f, 0.0f, -x0), RV3Vector3D(0.0f, 1.0f, -z0),
                                   RV3Vector3D(-1.0f, 0.0f, x1), RV3Vector3D(0.0f, -1.0f, z1)};
-    game->GetRegionTree(KVWorldContext::kOpenRegionTree).Query(x0, z0, x1, z1, sides, 4, out);
+    game->Ground().GetRegionTree(KVWorldContext::kOpenRegionTree).Query(x0, z0, x1, z1, sides, 4, out);
 }

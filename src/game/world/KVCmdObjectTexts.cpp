@@ -79,13 +79,13 @@ void SetCommandName(RV3MacroString& line, const wchar_t* argument, const KVEntit
 
 bool SwapsSelectionKeys(const KVCmdObject& object) {
     const KVWorldContext* world = object.GetWorld();
-    const KVSettings* settings = world ? world->GetSettings() : nullptr;
+    const KVSettings* settings = world ? world->Rules().GetSettings() : nullptr;
     return settings && settings->primarySelectionStyle == KVSettings::SelectionStyle::Brigade;
 }
 
 bool OutsideBoundary(const KVCmdObject& object) {
     const KVWorldContext* world = object.GetWorld();
-    const RV3StaticPoly* boundary = world ? world->GetBoundary() : nullptr;
+    const RV3StaticPoly* boundary = world ? world->Ground().GetBoundary() : nullptr;
     if (!boundary || (object.GetApp() && object.GetApp()->GetDebug())) return false;
     return !boundary->Contains(object.GetPosition());
 }

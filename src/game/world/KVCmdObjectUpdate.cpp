@@ -38,7 +38,7 @@ void KVCmdObject::UpdateVisibility() {
     if (!m_visibilityDirty) return;
     const KVWorldContext* game = GetWorld();
     if (!KVTuning::Of(GetWorld()).fogOfWar ||
-        (game && GetFactionIndex() == game->GetPlayerFactionIndex() && IsAlwaysSeenByOwner())) {
+        (game && GetFactionIndex() == game->Factions().GetPlayerFactionIndex() && IsAlwaysSeenByOwner())) {
         m_hidden = false;
         m_discovered = true;
     } else if (const KVCmdObject* container = m_container.Get()) {
@@ -76,7 +76,7 @@ void KVCmdObject::UpdateVisibility() {
 void KVCmdObject::Think() {
     UpdateVisibility();
     KVWorldContext* game = GetWorld();
-    if (InView(*this) && GetDetailLevel() == 1 && game && BelongsToFaction(game->GetPlayerFactionIndex()))
+    if (InView(*this) && GetDetailLevel() == 1 && game && BelongsToFaction(game->Factions().GetPlayerFactionIndex()))
         BuildRangeRing();
     UpdateOrders();
     UpdateCommand();
@@ -92,8 +92,8 @@ void KVCmdObject::UpdateProgressTag() {
                       HasCommandProgress();
     if (show && !m_tag.IsValid()) {
         KVWorldContext* game = GetWorld();
-        if (KVWorldEvents* events = game ? game->GetWorldEvents() : nullptr)
-            m_tag = events->AddObjectTag(game->FindCmdObject(GetID()));
+        if (KVWorldEvents* events = game ? game->Messages().GetWorldEvents() : nullptr)
+            m_tag = events->AddObjectTag(game->Objects().FindCmdObject(GetID()));
     } else if (!show && m_tag.IsValid()) {
         m_tag->Dismiss();
         m_tag.Reset();
@@ -103,7 +103,7 @@ void KVCmdObject::UpdateProgressTag() {
 // Real time: the highlight answers the mouse while the game is paused too.
 void KVCmdObject::UpdateVisuals() {
     KVWorldContext* game = GetWorld();
-    const float seconds = game ? game->GetFrameTime().realMs / 1000.0f : 0.0f;
+    const float seconds = game ? game->Clock().GetFrameTime().realMs / 1000.0f : 0.0f;
     if (m_hovered) {
         if (m_hoverFade < 1.0f) m_hoverFade = std::min(1.0f, m_hoverFade + kHoverRisePerSecond * seconds);
     } else if (m_hoverFade > 0.0f) {

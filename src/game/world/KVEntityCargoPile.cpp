@@ -56,7 +56,7 @@ int32_t PilePercent(float fraction) { return std::min(static_cast<int32_t>(std::
 
 float PileToday(const KVWorldObject& pile) {
     const KVWorldContext* game = pile.GetWorld();
-    return game ? game->GetGameDay() : 0.0f;
+    return game ? game->Clock().GetGameDay() : 0.0f;
 }
 
 }  // namespace
@@ -98,8 +98,8 @@ RV3Vector KVEntityCargoPile::FindSafePosition(KVWorldContext& game, const std::v
                                               const RV3Vector* fallback) {
     thread_local std::vector<KVEntityCargoPile*> found;
     for (const RV3Vector& point : candidates) {
-        if (!game.IsGroundUsable(point, kPileLandMoverFlags)) continue;
-        game.QueryCargoPilesInSquare(point, 1.0f, found);
+        if (!game.Ground().IsGroundUsable(point, kPileLandMoverFlags)) continue;
+        game.Ground().QueryCargoPilesInSquare(point, 1.0f, found);
         const bool clear = std::all_of(found.begin(), found.end(), [&](const KVEntityCargoPile* pile) {
             return point.DistanceSquared(pile->GetPosition()) >= kPileSafeDistanceSquared;
         });
@@ -118,7 +118,7 @@ void KVEntityCargoPile::Think() {
     UpdateWorldMatrix();
     if (m_itemMesh) {
         m_itemMesh->SetWorldMatrix(m_worldMatrix.data());
-        m_itemMesh->Think(game ? game->GetFrameTime().gameMs : 0.0f);
+        m_itemMesh->Think(game ? game->Clock().GetFrameTime().gameMs : 0.0f);
     }
     KVCmdObject::Think();
     const KVEntityCargoPileType* type = GetCargoPileType();

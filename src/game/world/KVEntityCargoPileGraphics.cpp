@@ -87,7 +87,7 @@ void KVEntityCargoPile::ReleaseRenderCache() {
     if (!GetApp() || !GetApp()->GetGameScene()) return;
     if (PileInView(*this)) {
         KVWorldContext* world = GetWorld();
-        EnsureMesh(world ? world->GetBuildingShader() : nullptr);
+        EnsureMesh(world ? world->Drawing().GetBuildingShader() : nullptr);
     } else {
         ReleaseMesh();
     }
@@ -197,7 +197,7 @@ void KVEntityCargoPile::UpdateParticles() {
         }
     }
     KVWorldContext* world = GetWorld();
-    const float ms = world ? world->GetFrameTime().realMs : 0.0f;
+    const float ms = world ? world->Clock().GetFrameTime().realMs : 0.0f;
     for (auto& fire : m_fireSystems) fire->Think(ms);
     for (auto& smoke : m_smokeSystems) smoke->Think(ms);
 }

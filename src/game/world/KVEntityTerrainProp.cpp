@@ -67,12 +67,12 @@ int KVEntityTerrainProp::PositionSound(RV3SoundHandle3D& sound) {
 void KVEntityTerrainProp::Think() {
     KVWorldContext* world = GetWorld();
     if (m_fadeState == kShown && world)
-        for (const auto& particles : m_particles) particles->Think(world->GetFrameTime().realMs);
+        for (const auto& particles : m_particles) particles->Think(world->Clock().GetFrameTime().realMs);
     Fade(GetFrameAge());
     SampleLight();
     if (m_lightBlending) m_lightBlending = BlendTerrainLight(m_light, m_targetLight, false);
     UpdateTransform();
-    if (m_mesh && world) m_mesh->Think(world->GetFrameTime().gameMs / 1000.0f);
+    if (m_mesh && world) m_mesh->Think(world->Clock().GetFrameTime().gameMs / 1000.0f);
 }
 
 void KVEntityTerrainProp::Fade(float dt) {
@@ -93,12 +93,12 @@ void KVEntityTerrainProp::Fade(float dt) {
 void KVEntityTerrainProp::SampleLight() {
     KVWorldContext* world = GetWorld();
     if (!world) return;
-    const float day = world->GetGameDay();
+    const float day = world->Clock().GetGameDay();
     if (day + static_cast<float>(GetID()) / 20000.0f - m_lightSampleTime <= kLightSampleDays) return;
     uint32_t column = 0, row = 0;
     int32_t  cell = 0;
-    world->GetPatchCell(m_position.x, m_position.y, column, row, cell, 16);
-    m_targetLight = SampleTerrainLight(m_position, world->GetWorldPatch(column, row));
+    world->Ground().GetPatchCell(m_position.x, m_position.y, column, row, cell, 16);
+    m_targetLight = SampleTerrainLight(m_position, world->Ground().GetWorldPatch(column, row));
     m_lightBlending = true;
     m_lightSampleTime = day;
 }

@@ -65,7 +65,7 @@ void KVEntityTerrainProp::UpdateGraphics() {
         return;
     }
     KVWorldContext* world = GetWorld();
-    LoadGraphics(world ? world->GetBuildingShader() : nullptr);
+    LoadGraphics(world ? world->Drawing().GetBuildingShader() : nullptr);
 }
 
 bool KVEntityTerrainProp::ReleaseGraphics() {

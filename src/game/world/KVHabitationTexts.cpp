@@ -140,7 +140,7 @@ void SetTooltipWithDetails(RV3MacroString& text, int32_t title, int32_t tooltip,
 float KVHabitation::GetNetTradeFlow() {
     TradeFigure& figure = SharedTradeFigure();
     const KVWorldContext* world = GetWorld();
-    const double now = world ? world->GetRealClock() : 0.0;
+    const double now = world ? world->Clock().GetRealClock() : 0.0;
     if (figure.placeId == GetID() && now - figure.time < kTradeRefreshSeconds) return figure.flow;
     std::array<KVTradeRoute*, kTradeFigureRoutes> routes{};
     const int32_t count = std::min(ListRoutes(routes.data(), kTradeFigureRoutes), kTradeFigureRoutes);
@@ -330,7 +330,7 @@ void KVHabitation::GetProgressInfo(KVProgressInfo& progress) {
     if (running && running->GetCommandType()->ShowsRunningProgress())
         shown = running;
     else if (pending && pending->GetCommandType()->ShowsPendingProgress() && world &&
-             pending->IsRecentlyProgressed(world->GetGameDay()))
+             pending->IsRecentlyProgressed(world->Clock().GetGameDay()))
         shown = pending;
     if (!shown) return;
     if (shown->GetCommandKind() != KVEntityCommandType::kSiege) {

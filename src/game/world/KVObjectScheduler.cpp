@@ -7,12 +7,12 @@ namespace KVScheduling {
 
 double RealClock(RV3App* app) {
     const KVWorldContext* world = KVWorldContext::Of(app);
-    return world ? world->GetRealClock() : 0.0;
+    return world ? world->Clock().GetRealClock() : 0.0;
 }
 
 float RealFrameMs(RV3App* app) {
     const KVWorldContext* world = KVWorldContext::Of(app);
-    return world ? world->GetFrameTime().realMs : 0.0f;
+    return world ? world->Clock().GetFrameTime().realMs : 0.0f;
 }
 
 }  // namespace KVScheduling

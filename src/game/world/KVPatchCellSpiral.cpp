@@ -2,21 +2,21 @@
 
 #include <algorithm>
 
-#include "game/world/KVWorldContext.h"
 #include "game/world/KVPatchCellRef.h"
+#include "game/world/KVWorldGround.h"
 #include "game/world/KVWorldPatch.h"
 
-KVPatchCellSpiral::KVPatchCellSpiral(const KVWorldContext& game, float x, float z, uint32_t n) : m_game(&game), m_n(n) {
+KVPatchCellSpiral::KVPatchCellSpiral(const KVWorldGround& ground, float x, float z, uint32_t n) : m_ground(&ground), m_n(n) {
     if (n == 0) return;
     uint32_t column = 0, row = 0;
     int32_t cell = 0;
-    game.GetPatchCell(x, z, column, row, cell, n);
+    ground.GetPatchCell(x, z, column, row, cell, n);
     m_gridX = static_cast<int32_t>(column);
     m_gridZ = static_cast<int32_t>(row);
     // A point on a patch's far border is counted to the patch's last cell.
     m_column = std::min(cell % static_cast<int32_t>(n), static_cast<int32_t>(n) - 1);
     m_row = std::min(cell / static_cast<int32_t>(n), static_cast<int32_t>(n) - 1);
-    m_patch = game.GetWorldPatch(column, row);
+    m_patch = ground.GetWorldPatch(column, row);
 }
 
 void KVPatchCellSpiral::CrossPatchBorder() {
@@ -37,7 +37,7 @@ void KVPatchCellSpiral::CrossPatchBorder() {
         return;
     }
     const bool onGrid = m_gridX >= 0 && m_gridZ >= 0;
-    m_patch = onGrid ? m_game->GetWorldPatch(static_cast<uint32_t>(m_gridX), static_cast<uint32_t>(m_gridZ)) : nullptr;
+    m_patch = onGrid ? m_ground->GetWorldPatch(static_cast<uint32_t>(m_gridX), static_cast<uint32_t>(m_gridZ)) : nullptr;
 }
 
 bool KVPatchCellSpiral::Next(uint32_t maxLeg, KVPatchCellRef* out) {

@@ -7,14 +7,14 @@
 
 #include "game/world/KVSpiralLeg.h"
 
-class KVWorldContext;
+class KVWorldGround;
 class KVWorldPatch;
 struct KVPatchCellRef;
 
 class KVPatchCellSpiral {
 public:
     // Starts at the cell under the map point (x, z) in the game's patches.
-    KVPatchCellSpiral(const KVWorldContext& game, float x, float z, uint32_t n);
+    KVPatchCellSpiral(const KVWorldGround& ground, float x, float z, uint32_t n);
 
     // Writes the current cell to out and steps on; false, writing nothing,
     // once a leg has gone past maxLeg steps, and false for a cell off the
@@ -26,7 +26,7 @@ private:
     // and finds the patch at the new grid position.
     void CrossPatchBorder();
 
-    const KVWorldContext* m_game;  // not owned
+    const KVWorldGround* m_ground;  // not owned
     uint32_t      m_n;
     int32_t       m_gridX = 0;
     int32_t       m_gridZ = 0;

@@ -4,10 +4,10 @@
 #include "game/world/KVWorldObject.h"
 
 void RefreshSelection(const KVWorldObject& object, uint32_t bits) {
-    if (KVWorldContext* world = object.GetWorld()) world->GetSelectionRefresh().AddBits(bits);
+    if (KVWorldContext* world = object.GetWorld()) world->Selection().GetSelectionRefresh().AddBits(bits);
 }
 
 uint32_t SelectionRefreshMask(const KVWorldObject& object) {
     const KVWorldContext* world = object.GetWorld();
-    return world ? world->GetSelectionRefresh().GetMask() : 0;
+    return world ? world->Selection().GetSelectionRefresh().GetMask() : 0;
 }

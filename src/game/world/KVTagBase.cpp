@@ -81,7 +81,7 @@ int32_t KVTagBase::Create() {
     const float depth = 0.9f + 0.09f * static_cast<float>(plat::crt::rand() % 1000) / 1000.0f;
     for (std::size_t k = 0; k < kPieceCount; ++k) {
         if (!items || !game || !entities) break;
-        const auto [className, typeName] = game->GetTagPartType(static_cast<uint32_t>(k));
+        const auto [className, typeName] = game->Rules().GetTagPartType(static_cast<uint32_t>(k));
         if (className.empty() || typeName.empty()) continue;
         std::unique_ptr<RV3EntityBase> made = entities->CreateEntity(className, typeName, kRV3ClassUNKN);
         auto* window = dynamic_cast<RV3EntityGUIWindow*>(made.get());
@@ -108,7 +108,7 @@ void KVTagBase::Update(float) {
     float alpha = 1.0f;
     if (IsFlashing()) {
         const KVWorldContext* game = GetWorld();
-        const float day = game ? std::fmod(game->GetGameDay(), game->GetTuning().daysInYear) : 0.0f;
+        const float day = game ? std::fmod(game->Clock().GetGameDay(), game->Rules().GetTuning().daysInYear) : 0.0f;
         const float blink = 10.0f * day;
         alpha = std::fabs(2.0f * (blink - std::floor(blink)) - 1.0f);
     }

@@ -1,8 +1,8 @@
 #include "game/world/KVTuning.h"
 
-#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldRules.h"
 
-const KVTuning& KVTuning::Of(const KVWorldContext* world) {
+const KVTuning& KVTuning::Of(const KVWorldRules* rules) {
     static const KVTuning kStartUp;
-    return world ? world->GetTuning() : kStartUp;
+    return rules ? rules->GetTuning() : kStartUp;
 }

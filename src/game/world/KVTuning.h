@@ -15,7 +15,7 @@
 #include "rv3/xml/RV3Color.h"
 
 class KVBrigadeType;
-class KVWorldContext;
+class KVWorldRules;
 class RV3EntityBaseType;
 
 // The game constants of the globals table, each under the name of its key
@@ -99,7 +99,7 @@ struct KVTuningConstants {
 struct KVTuning : KVTuningConstants {
     // The tuning of that world, or the start-up values without one (a tool's
     // or a test's plain application).
-    static const KVTuning& Of(const KVWorldContext* world);
+    static const KVTuning& Of(const KVWorldRules* rules);
 
     // Seconds per game day as computed at start; loading "msecinday" leaves it,
     // so truce countdowns and the diplomacy window keep this figure.

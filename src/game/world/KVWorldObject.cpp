@@ -61,7 +61,7 @@ int KVWorldObject::GetObjectType() const { return kTypeAny; }
 RV3PtrListIterTypes::tracked_iterator<KVWorldObject> KVWorldObject::GetTracked() {
     KVWorldContext* game = GetWorld();
     if (!game) return {};
-    return game->TrackWorldObject(this);
+    return game->Objects().TrackWorldObject(this);
 }
 
 void KVWorldObject::Think() {}
@@ -120,7 +120,7 @@ KVWorldContext* KVWorldObject::GetWorld() const {
 void KVWorldObject::ReleaseID() {
     KVWorldContext* game = GetWorld();
     if (!game || m_id == 0) return;
-    auto& ids = game->GetObjectIds();
+    auto& ids = game->Objects().GetObjectIds();
     const auto entry = ids.find(m_id);
     if (entry != ids.end() && entry->second == this) ids.erase(entry);
 }
@@ -130,12 +130,12 @@ void KVWorldObject::SetID(uint32_t id) {
     if (id == m_id) return;
     ReleaseID();
     KVWorldContext* game = GetWorld();
-    if (game && game->GetObjectIds().contains(id)) {
+    if (game && game->Objects().GetObjectIds().contains(id)) {
         m_id = 0;
         RV3_THROW(RV3Exception, "Conflicting IDs: " + std::to_string(id), "KVWorldObject");
     }
     m_id = id;
-    if (game && id != 0) game->GetObjectIds()[id] = this;
+    if (game && id != 0) game->Objects().GetObjectIds()[id] = this;
 }
 
 // The walk starts after the last ID the space handed out, not at a value
@@ -147,7 +147,7 @@ void KVWorldObject::AllocateID(uint32_t andMask, uint32_t orMask) {
 
     uint32_t candidate = orMask;
     if (game) {
-        const auto& cursors = game->GetIdSpaceCursors();
+        const auto& cursors = game->Objects().GetIdSpaceCursors();
         const auto  last = cursors.find({andMask, orMask});
         if (last != cursors.end()) candidate = NextIdCandidate(last->second, andMask);
     }
@@ -155,7 +155,7 @@ void KVWorldObject::AllocateID(uint32_t andMask, uint32_t orMask) {
     const uint64_t spaceSize = IdSpaceSize(andMask);
     uint64_t       tried = 1;
     for (;;) {
-        const bool taken = game && game->GetObjectIds().contains(candidate);
+        const bool taken = game && game->Objects().GetObjectIds().contains(candidate);
         if (!taken && candidate != m_id && candidate != 0) break;
         candidate = NextIdCandidate(candidate, andMask);
         if (candidate == start || tried == spaceSize) {
@@ -166,28 +166,28 @@ void KVWorldObject::AllocateID(uint32_t andMask, uint32_t orMask) {
     }
     m_id = candidate;
     if (game) {
-        game->GetObjectIds()[candidate] = this;
-        game->GetIdSpaceCursors()[{andMask, orMask}] = candidate;
+        game->Objects().GetObjectIds()[candidate] = this;
+        game->Objects().GetIdSpaceCursors()[{andMask, orMask}] = candidate;
     }
 }
 
 void KVWorldObject::StampTime() {
     KVWorldContext* game = GetWorld();
     if (!game) return;
-    m_clockStamp = game->GetRealClock();
-    m_calendarStamp = game->GetCalendarClock();
+    m_clockStamp = game->Clock().GetRealClock();
+    m_calendarStamp = game->Clock().GetCalendarClock();
 }
 
 float KVWorldObject::GetAge() const {
     KVWorldContext* game = GetWorld();
     if (!game) return 0.0f;
-    return static_cast<float>(game->GetRealClock() - m_clockStamp);
+    return static_cast<float>(game->Clock().GetRealClock() - m_clockStamp);
 }
 
 float KVWorldObject::GetFrameAge() const {
     KVWorldContext* game = GetWorld();
     if (!game) return 0.0f;
-    return game->GetCalendarClock() - m_calendarStamp;
+    return game->Clock().GetCalendarClock() - m_calendarStamp;
 }
 
 void KVWorldObject::ClearDrawState() {

@@ -52,9 +52,9 @@ RV3Color KVWorldObject::SampleTerrainLight(const RV3Vector& position, const KVWo
     if (!patch->seasonShadeMask.empty() && game) {
         uint32_t patchColumn = 0, patchRow = 0;
         int32_t cell = 0;
-        game->GetPatchCell(position.x, position.y, patchColumn, patchRow, cell, kShadeCellsPerSide);
-        const float year = game->GetTuning().daysInYear;
-        const float part = std::floor(std::fmod(game->GetGameDay(), year) / year * kShadeParts);
+        game->Ground().GetPatchCell(position.x, position.y, patchColumn, patchRow, cell, kShadeCellsPerSide);
+        const float year = game->Rules().GetTuning().daysInYear;
+        const float part = std::floor(std::fmod(game->Clock().GetGameDay(), year) / year * kShadeParts);
         // A mask smaller than the cells of a full patch shades none of the cells it lacks.
         const bool inMask = cell >= 0 && static_cast<size_t>(cell) < patch->seasonShadeMask.size();
         if (inMask && part >= 0.0f && part < kShadeParts &&

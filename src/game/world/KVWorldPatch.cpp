@@ -56,7 +56,7 @@ void KVWorldPatch::RemoveObserver(KVCmdObject* object) {
 void KVWorldPatch::UpdateFogVisibility(bool force) {
     KVWorldContext* game = GetWorld();
     if (!game) return;
-    const int32_t player = game->GetPlayerFactionIndex();
+    const int32_t player = game->Factions().GetPlayerFactionIndex();
     const RV3Vector size = GetSize();
     const RV3Vector origin(static_cast<float>(gridX) * size.x, static_cast<float>(gridZ) * size.y);
     bool changed = force;
@@ -75,7 +75,7 @@ void KVWorldPatch::UpdateFogVisibility(bool force) {
             fog |= kFogHidden;
         }
     }
-    if (changed && !queued) game->MarkWorldPatchDirty(*this);
+    if (changed && !queued) game->Ground().MarkWorldPatchDirty(*this);
 }
 
 void KVWorldPatch::ClearUnexploredRun(uint32_t row, uint32_t column, int32_t length) {
@@ -84,7 +84,7 @@ void KVWorldPatch::ClearUnexploredRun(uint32_t row, uint32_t column, int32_t len
     int32_t remaining = length;
     for (;;) {
         if (!patch->queued)
-            if (KVWorldContext* game = patch->GetWorld()) game->MarkWorldPatchDirty(*patch);
+            if (KVWorldContext* game = patch->GetWorld()) game->Ground().MarkWorldPatchDirty(*patch);
         const int32_t count = std::min(static_cast<int32_t>(kFogCellsPerSide - column), remaining);
         for (int32_t i = 0; i < count; ++i)
             patch->fogCells[row * kFogCellsPerSide + column + static_cast<uint32_t>(i)] &=

@@ -51,7 +51,7 @@ struct UnitBrigade : kvworldtest::TestBrigade {
         auto unit = std::make_unique<KVEntityUnit>(GetApp(), nullptr);
         unit->brigade = m_selfRef;
         ++unitsMade;
-        return GetWorld()->AddUnit(std::move(unit));
+        return GetWorld()->Lists().AddUnit(std::move(unit));
     }
     void RefitFormation(bool) override {
         if (failRefit) throw RV3Exception(std::string("no formation fits"), "test", 0);

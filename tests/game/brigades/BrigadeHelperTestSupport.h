@@ -78,7 +78,7 @@ struct HelperBrigade : kvworldtest::TestBrigade {
     }
     // A unit of the game's list at the point, one of this brigade's units; the units count as cached.
     KVEntityUnit& AddUnitAt(const RV3Vector& point) {
-        const UnitRef ref = GetWorld()->AddUnit(std::make_unique<KVEntityUnit>(GetApp(), nullptr));
+        const UnitRef ref = GetWorld()->Lists().AddUnit(std::make_unique<KVEntityUnit>(GetApp(), nullptr));
         m_units.push_back({nullptr, ref});
         SetFlags(GetFlags() | kFlagUnitsCached);
         ref->position = point;

@@ -50,7 +50,7 @@ struct TickBrigade : kvworldtest::TestBrigade {
     UnitRef CreateUnitEntity(KVEntityUnitType* type) override {
         auto unit = std::make_unique<KVEntityUnit>(GetApp(), nullptr);
         unit->brigade = m_selfRef;
-        return GetWorld()->AddUnit(std::move(unit));
+        return GetWorld()->Lists().AddUnit(std::move(unit));
     }
 
     const BrigadeRef& Self() const { return m_selfRef; }
@@ -83,7 +83,7 @@ struct TickBrigade : kvworldtest::TestBrigade {
     }
     // Enters a unit of the game's list among its units, and marks the units cached.
     KVEntityUnit& AddCachedUnit(std::unique_ptr<KVEntityUnit> made, KVEntityUnitType* type = nullptr) {
-        const UnitRef ref = GetWorld()->AddUnit(std::move(made));
+        const UnitRef ref = GetWorld()->Lists().AddUnit(std::move(made));
         AddUnit(ref, false).type = type;
         SetFlags(GetFlags() | kFlagUnitsCached);
         return *ref.Get();

@@ -115,7 +115,7 @@ struct FormationBrigade : kvworldtest::TestBrigade {
     void MarkTargetBlocked() { m_targetBlocked = true; }
     // Enters a unit of the game's list among its units, and marks the units cached.
     KVEntityUnit& AddUnit(std::unique_ptr<KVEntityUnit> made) {
-        const UnitRef ref = GetWorld()->AddUnit(std::move(made));
+        const UnitRef ref = GetWorld()->Lists().AddUnit(std::move(made));
         m_units.push_back({nullptr, ref});
         SetFlags(GetFlags() | kFlagUnitsCached);
         return *ref.Get();

@@ -252,7 +252,7 @@ TEST(brigadedefeat, ADefeatedBrigadeEndsItsPassengersAndGoesHomeOrLeavesTheGame)
     ship.AddContained(passenger.Ref());
     ship.Select();
 
-    KVSelectionRefresh& refresh = ship.GetWorld()->GetSelectionRefresh();
+    KVSelectionRefresh& refresh = ship.GetWorld()->Selection().GetSelectionRefresh();
     refresh.SetMask(0);
     ship.OnDefeated(3, {});
     EXPECT_EQ(std::vector<int32_t>{3}, passenger.defeats) << "the passengers share the kind";

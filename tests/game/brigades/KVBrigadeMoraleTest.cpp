@@ -186,7 +186,7 @@ TEST_F(BrigadeMoraleTest, ASelectedBrigadeRefreshesThePanelOnlyWhenTheShownValue
     brigade.Select();
     faction->SetOverextension(0.5f);  // target 0.625
     brigade.SetMorale(0.625f);
-    KVSelectionRefresh& refresh = brigade.GetWorld()->GetSelectionRefresh();
+    KVSelectionRefresh& refresh = brigade.GetWorld()->Selection().GetSelectionRefresh();
     refresh.SetMask(0);
     Step(brigade, 0.5f);
     EXPECT_EQ(0u, refresh.GetMask()) << "at its target it stays";

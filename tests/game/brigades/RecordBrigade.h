@@ -162,7 +162,7 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
         unit->brigade = m_selfRef;
         unit->health = health;
         KVEntityUnit* made = unit.get();
-        m_units.push_back({nullptr, GetWorld()->AddUnit(std::move(unit))});
+        m_units.push_back({nullptr, GetWorld()->Lists().AddUnit(std::move(unit))});
         m_unitCount = static_cast<uint32_t>(m_units.size());
         SetFlags(GetFlags() | kFlagUnitsCached);
         return *made;

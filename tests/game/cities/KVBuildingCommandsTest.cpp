@@ -143,7 +143,7 @@ TEST_F(BuildingCommands, OrdersTheBuildingCarriesOutItself) {
         aiOff(&world.app, Cmd::kAIControlOff), move(&world.app, Cmd::kMove);
     TestRoute& route = Route({1});
     land.SetTradeRoute(RefOf(route));
-    KVSelectionRefresh& refresh = land.GetWorld()->GetSelectionRefresh();
+    KVSelectionRefresh& refresh = land.GetWorld()->Selection().GetSelectionRefresh();
     refresh.SetMask(0);
 
     KVEntityCommand drop(&deleteRoute), on(&aiOn), off(&aiOff), go(&move);

@@ -89,7 +89,7 @@ struct BesiegedCity : kvworldtest::KindAnswers<KVCity> {
         UpdateSupply(dt);
         UpdateSiege(dt, m_lastVolleyTime);
         UpdateRebellion(dt);
-        if (const KVWorldContext* world = GetWorld(); world && GetNextSiegeCheck() < world->GetGameDay())
+        if (const KVWorldContext* world = GetWorld(); world && GetNextSiegeCheck() < world->Clock().GetGameDay())
             UpdateSiegeBalance();
         for (const TurretRef& ref : m_turrets)
             if (KVEntityTurret* turret = ref.Get()) turret->Think(dt);

@@ -1,0 +1,26 @@
+#pragma once
+// Where the world's news goes: the world-events sink of the interface, the
+// quest system, the tutorial's tips and the message log.
+
+#include <cstdint>
+#include <memory>
+
+class KVQuestManager;
+class KVWorldEvents;
+class RV3XMLTree;
+
+class KVWorldMessages {
+public:
+    // Where the world's news for the player goes; null while nothing listens.
+    virtual KVWorldEvents* GetWorldEvents() const = 0;
+    // The quest system brigades tell of a change of home; null while the session has none.
+    virtual KVQuestManager* GetQuestManager() const = 0;
+    // A tutorial topic's tip (shown once per game, and not while the session
+    // has no game scene), and a line for the message log with its category
+    // and flags, which it takes over (nothing without a game scene).
+    virtual void ShowTip(int32_t topic) = 0;
+    virtual void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category, int32_t flags) = 0;
+
+protected:
+    ~KVWorldMessages() = default;
+};
