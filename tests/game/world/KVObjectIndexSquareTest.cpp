@@ -75,7 +75,7 @@ const Placed kAwkward[] = {
     {5, {-90.0f, -70.0f, -60.0f, -50.0f}},   // before the map's corner
     {6, {430.0f, 100.0f, 440.0f, 110.0f}},   // past its right edge
     {7, {390.0f, 395.0f, 420.0f, 460.0f}},   // across its far corner
-    {8, {kNaN, 5.0f, kNaN, 6.0f}},           // the tree meets a NaN rectangle with every square
+    {8, {kNaN, 5.0f, kNaN, 6.0f}},           // NaN across: every square meets it in x, the tree's way
     {9, {-kInf, 200.0f, kInf, 201.0f}},      // an endless row
     {10, {300.0f, 300.0f, 260.0f, 260.0f}},  // inverted
     {11, {200.0f, 200.0f, 200.0f, 200.0f}},  // a point on a corner of four cells
@@ -114,10 +114,10 @@ TEST(KVObjectIndexSquareTest, AwkwardElementsAreFoundOnceWhereverTheTreeFindsThe
     index.Rebuild(kMap);
     ExpectAsTree(index, "rebuilt over the map");
     // A few answers stated outright, so that both cannot be wrong alike.
-    EXPECT_EQ((std::vector<uint32_t>{1, 4, 8}), GridAnswer(index, kSquares[2]));
+    EXPECT_EQ((std::vector<uint32_t>{1, 4}), GridAnswer(index, kSquares[2]));
     EXPECT_EQ((std::vector<uint32_t>{2, 3, 4, 8}), GridAnswer(index, kSquares[3]));
-    EXPECT_EQ((std::vector<uint32_t>{5, 8}), GridAnswer(index, kSquares[7]));
-    EXPECT_EQ((std::vector<uint32_t>{8}), GridAnswer(index, kSquares[8]));
+    EXPECT_EQ((std::vector<uint32_t>{5}), GridAnswer(index, kSquares[7]));
+    EXPECT_EQ((std::vector<uint32_t>{}), GridAnswer(index, kSquares[8]));
 
     index.Erase(refs[0]);  // filed in four cells
     index.Erase(refs[3]);  // in the wide list
