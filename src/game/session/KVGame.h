@@ -859,8 +859,11 @@ private:
 
     // The world's objects, after the ID map they leave when they die.
     KVObjectIndex<KVEntityTerrainProp> m_terrainProps{512, 5};
-    KVObjectIndex<KVCity>              m_cities{512, 5};
-    KVObjectIndex<KVEntityBuilding>    m_buildings{1024, 20};
+    // The shrines ask these for their 40 x 40 squares every area step, so they keep a grid of
+    // cells that size; the pile index answers from its tree, whose order the supply draw follows.
+    static constexpr float             kSquareQueryCell = 40.0f;
+    KVObjectIndex<KVCity>              m_cities{512, 5, kSquareQueryCell};
+    KVObjectIndex<KVEntityBuilding>    m_buildings{1024, 20, kSquareQueryCell};
     KVObjectIndex<KVEntityBuilding>    m_cityParts{1024, 20};
     CityMaker                          m_cityMaker;
     RV3PtrList<KVEntityUnit>           m_units;

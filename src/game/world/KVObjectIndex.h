@@ -10,6 +10,13 @@
 // The state arrays start at the index's capacity and grow when a frame finds
 // more (a zoomed-out view of a large map), so no view ends its frame; the
 // tree's answers hold only the elements whose rectangles meet the one asked.
+//
+// An index made with a square cell also files every element in a uniform grid
+// of such cells over the tree's rectangle, for the small square queries that
+// game logic asks many times a step (a shrine's buildings and cities). The
+// tree keeps an element that touches or straddles a node's centre lines in
+// that node, so a query from the root checks a number of entries that grows
+// with the side of the map; a grid cell holds only what lies in it.
 
 #include <algorithm>
 #include <cmath>
@@ -49,9 +56,14 @@ public:
     // An empty index whose state arrays start with room for `capacity`
     // elements (0: the index finds nothing in view); the per-frame pass
     // visits `budget` elements (0: all).
-    KVObjectIndex(uint32_t capacity, uint32_t budget) : m_capacity(capacity), m_budget(budget) {
+    // With a square cell above 0, QuerySquare answers from a grid of cells of
+    // about that side (best near the size of the squares asked), in no
+    // particular order; without, from the tree, in the tree's order.
+    KVObjectIndex(uint32_t capacity, uint32_t budget, float squareCell = 0.0f)
+        : m_capacity(capacity), m_budget(budget), m_squareCell(squareCell > 0.0f ? squareCell : 0.0f) {
         m_cursor = m_list.End();
         Reset();
+        ResetGrid();
     }
     KVObjectIndex(const KVObjectIndex&) = delete;
     KVObjectIndex& operator=(const KVObjectIndex&) = delete;
@@ -100,6 +112,7 @@ public:
         for (StateArrayId which : {kStateB, kStateA, kStateD, kStateC}) RemoveFromState(m_states[which], id);
         if (m_cursor == position) ++m_cursor;
         m_tree.Remove(position.Get());
+        Unfile(position.Get());
         return m_list.Erase(position);
     }
     // Allocates the state arrays afresh, empty, and clears every element's
@@ -131,6 +144,7 @@ public:
             y1 = std::max(y1, bounds.bottom);
         }
         m_tree.Reset(x0, y0, x1, y1);
+        ResetGrid();
         for (Ref it = m_list.Begin(); it.IsValid(); ++it) EnterInTree(*it);
     }
     // Frees the arrays, empties the quadtree and deletes every element; the
@@ -138,6 +152,7 @@ public:
     void Clear() {
         FreeStateArrays();
         m_tree.Clear();
+        ResetGrid();
         m_cursor = m_list.End();
         m_everyFrame.clear();
         m_list.Clear();
@@ -216,11 +231,26 @@ public:
                [](T& element) { element.DropStaleNearMark(); });
     }
 
-    // The elements whose rectangles meet (x0, y0)-(x1, y1), into out (emptied
-    // first; its room is kept from call to call by the caller).
+    // The elements whose rectangles meet (x0, y0)-(x1, y1), touching edges
+    // counted, each once, into out (emptied first; its room is kept from call
+    // to call by the caller). Through the grid when the index has one.
     void QuerySquare(float x0, float y0, float x1, float y1, std::vector<T*>& out) const {
         out.clear();
-        m_tree.ForEachMeeting(x0, y0, x1, y1, nullptr, 0, [&out](T* element) { out.push_back(element); });
+        if (m_squareCell <= 0.0f) {
+            m_tree.ForEachMeeting(x0, y0, x1, y1, nullptr, 0, [&out](T* element) { out.push_back(element); });
+            return;
+        }
+        for (const Filed& filed : m_wide)
+            if (Meets(filed, x0, y0, x1, y1)) out.push_back(filed.element);
+        const uint32_t c0 = Column(x0), c1 = Column(x1), r0 = Row(y0), r1 = Row(y1);
+        for (uint32_t row = r0; row <= r1; ++row)
+            for (uint32_t column = c0; column <= c1; ++column)
+                for (const Filed& filed : m_cells[row * m_columns + column]) {
+                    // An element filed in several cells the square reaches is reported by the
+                    // first of them only: the cell of the corner where both ranges begin.
+                    if (column != std::max(c0, filed.column) || row != std::max(r0, filed.row)) continue;
+                    if (Meets(filed, x0, y0, x1, y1)) out.push_back(filed.element);
+                }
     }
 
     RV3PtrList<T>& GetList() { return m_list; }
@@ -271,6 +301,95 @@ private:
     void EnterInTree(T& element) {
         const RV3VRect bounds = element.GetBounds();
         m_tree.Insert(bounds.left, bounds.top, bounds.right, bounds.bottom, &element);
+        File(element, bounds);
+    }
+
+    // An element's rectangle as it was filed, and the first cell it was filed in.
+    struct Filed {
+        float    x0, y0, x1, y1;
+        T*       element;
+        uint32_t column, row;
+    };
+    // Where an element was filed: its cells' ranges, or the wide list.
+    struct Place {
+        uint32_t c0, r0, c1, r1;
+        bool     wide;
+    };
+    // An element meeting more cells than this (or with bounds that are not
+    // finite) is kept in a list that every query tests instead, so that one
+    // huge element does not fill the whole grid.
+    static constexpr uint32_t kMaxCellsPerElement = 64;
+    // The grid's cells stay below this count on any map: past it, the cells grow.
+    static constexpr uint32_t kMaxCells = 1u << 16;
+
+    // The same comparison the tree makes, so both answer alike, NaN included.
+    static bool Meets(const Filed& filed, float qx0, float qy0, float qx1, float qy1) {
+        return !(filed.x1 < qx0 || filed.x0 > qx1 || filed.y1 < qy0 || filed.y0 > qy1);
+    }
+    // The grid's column of x, clamped to the grid: what lies outside the
+    // tree's rectangle is filed in its edge cells. NaN gives the first.
+    static uint32_t Cell(float at, float origin, float size, uint32_t count) {
+        const float cell = (at - origin) / size;
+        if (!(cell >= 1.0f)) return 0;
+        if (cell >= static_cast<float>(count - 1)) return count - 1;
+        return static_cast<uint32_t>(cell);
+    }
+    uint32_t Column(float x) const { return Cell(x, m_gridX0, m_cellWidth, m_columns); }
+    uint32_t Row(float y) const { return Cell(y, m_gridY0, m_cellHeight, m_rows); }
+
+    // Empties the grid and lays it anew over the tree's rectangle.
+    void ResetGrid() {
+        m_cells.clear();
+        m_wide.clear();
+        m_places.clear();
+        if (m_squareCell <= 0.0f) return;
+        const float x0 = m_tree.GetX0(), y0 = m_tree.GetY0(), x1 = m_tree.GetX1(), y1 = m_tree.GetY1();
+        const double width = std::isfinite(x1 - x0) && x1 > x0 ? double(x1) - x0 : 0.0;
+        const double height = std::isfinite(y1 - y0) && y1 > y0 ? double(y1) - y0 : 0.0;
+        const double limit = std::sqrt(double(kMaxCells));
+        const auto count = [&](double side) {
+            return static_cast<uint32_t>(std::clamp(std::ceil(side / m_squareCell), 1.0, limit));
+        };
+        m_columns = count(width);
+        m_rows = count(height);
+        m_gridX0 = std::isfinite(x0) ? x0 : 0.0f;
+        m_gridY0 = std::isfinite(y0) ? y0 : 0.0f;
+        m_cellWidth = std::max(m_squareCell, static_cast<float>(width / m_columns));
+        m_cellHeight = std::max(m_squareCell, static_cast<float>(height / m_rows));
+        m_cells.resize(std::size_t(m_columns) * m_rows);
+    }
+    void File(T& element, const RV3VRect& bounds) {
+        if (m_squareCell <= 0.0f) return;
+        Unfile(&element);  // filed once, with its latest bounds
+        Place place{Column(bounds.left), Row(bounds.top), Column(bounds.right), Row(bounds.bottom), false};
+        const bool finite = std::isfinite(bounds.left) && std::isfinite(bounds.top) && std::isfinite(bounds.right) &&
+                            std::isfinite(bounds.bottom);
+        const uint64_t cells = (uint64_t(place.c1) - place.c0 + 1) * (uint64_t(place.r1) - place.r0 + 1);
+        place.wide = !finite || place.c1 < place.c0 || place.r1 < place.r0 || cells > kMaxCellsPerElement;
+        const Filed filed{bounds.left, bounds.top, bounds.right, bounds.bottom, &element, place.c0, place.r0};
+        if (place.wide) {
+            m_wide.push_back(filed);
+        } else {
+            for (uint32_t row = place.r0; row <= place.r1; ++row)
+                for (uint32_t column = place.c0; column <= place.c1; ++column)
+                    m_cells[row * m_columns + column].push_back(filed);
+        }
+        m_places.emplace(&element, place);
+    }
+    void Unfile(const T* element) {
+        const auto at = m_places.find(element);
+        if (at == m_places.end()) return;
+        const Place place = at->second;
+        m_places.erase(at);
+        const auto drop = [element](std::vector<Filed>& held) {
+            std::erase_if(held, [element](const Filed& filed) { return filed.element == element; });
+        };
+        if (place.wide) {
+            drop(m_wide);
+            return;
+        }
+        for (uint32_t row = place.r0; row <= place.r1; ++row)
+            for (uint32_t column = place.c0; column <= place.c1; ++column) drop(m_cells[row * m_columns + column]);
     }
     void FreeStateArrays() {
         for (StateArray& state : m_states) {
@@ -295,5 +414,13 @@ private:
     RV3PtrList<T>  m_list;
     RV3QuadTree<T> m_tree;
     Ref            m_cursor;
+    // The square queries' grid (none when m_squareCell is 0), rows of columns.
+    float                                    m_squareCell;
+    float                                    m_gridX0 = 0.0f, m_gridY0 = 0.0f;
+    float                                    m_cellWidth = 1.0f, m_cellHeight = 1.0f;
+    uint32_t                                 m_columns = 1, m_rows = 1;
+    std::vector<std::vector<Filed>>          m_cells;
+    std::vector<Filed>                       m_wide;
+    std::unordered_map<const T*, Place>      m_places;
     std::vector<Ref> m_everyFrame;  // in the list's order
 };
