@@ -1,5 +1,5 @@
 // The commands of the launcher's dialog that hand work to other programs
-// and files: Play, Manual, the performance tool and the system-spec file.
+// and files: Play, Manual, the performance tool and the file of the system's graphics report.
 
 #include <cstdio>
 #include <sstream>
@@ -53,6 +53,6 @@ void KVLDialogue::OnSaveSpecFile() {
     const bool written = std::fwrite(text.data(), 1, text.size(), file.File()) == text.size();
     if (!written) file.Failed();
     if (!written || !file.Commit())
-        MessageBox(L"An error occurred while writing to the spec file.", L"Couldn't write to file.",
+        MessageBox(L"An error occurred while writing to the system report file.", L"Couldn't write to file.",
                    plat::MB_OK | plat::MB_ICONERROR);
 }

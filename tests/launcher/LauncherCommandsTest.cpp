@@ -63,7 +63,7 @@ TEST_F(LauncherCommands, ThePerformanceToolIsNoneHereAndItsCommandWritesOneLogLi
     EXPECT_TRUE(plat::RecordedStarts().empty());
 }
 
-TEST_F(LauncherCommands, TheSpecFileIsTheAdapterReportAndReplacesTheChosenFileWhole) {
+TEST_F(LauncherCommands, TheSystemReportIsTheAdapterReportAndReplacesTheChosenFileWhole) {
     KVLDialogue& dialogue = Start();
     std::ostringstream report;
     report << dialogue.Settings().GetAdapters();
@@ -86,7 +86,7 @@ TEST_F(LauncherCommands, TheSpecFileIsTheAdapterReportAndReplacesTheChosenFileWh
     EXPECT_TRUE(Window().MessageBoxes().empty());
 }
 
-TEST_F(LauncherCommands, ASpecFileThatCannotBeWrittenLeavesTheOldFile) {
+TEST_F(LauncherCommands, ASystemReportThatCannotBeWrittenLeavesTheOldFile) {
     Start();
     const std::filesystem::path chosen = root / "specs.txt";
     WriteWhole(chosen, "the old report\n");
