@@ -3,6 +3,7 @@
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/session/KVGame.h"
+#include "game/world/KVEntityCargoPile.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
 
 void KVGame::GetRegionsInRadius(const RV3Vector& centre, float radius, PathRegionSet& regions) const {
@@ -37,6 +38,16 @@ void KVGame::QueryCitiesInSquare(const RV3Vector& centre, float halfSize, std::v
 void KVGame::QueryCargoPilesInSquare(const RV3Vector& centre, float halfSize,
                                      std::vector<KVEntityCargoPile*>& out) const {
     QuerySquare(m_cargoPileIndex, centre, halfSize, out);
+    // The piles brigades drop in play join the game's pile list, not the index, and
+    // are placed after they are listed: they are compared here, or a brigade would
+    // never draw from them and new piles would land on top of them. There are few.
+    const float x0 = centre.x - halfSize, y0 = centre.y - halfSize;
+    const float x1 = centre.x + halfSize, y1 = centre.y + halfSize;
+    for (KVEntityCargoPile& pile : const_cast<RV3PtrList<KVEntityCargoPile>&>(m_cargoPiles)) {
+        const RV3VRect bounds = pile.GetBounds();
+        if (bounds.left <= x1 && bounds.right >= x0 && bounds.top <= y1 && bounds.bottom >= y0)
+            out.push_back(&pile);
+    }
 }
 
 bool KVGame::IsGroundUsable(const RV3Vector& point, uint32_t moverFlags) const {

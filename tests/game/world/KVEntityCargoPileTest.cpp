@@ -396,6 +396,27 @@ TEST(CargoPileSafePosition, ACandidateMustBeUsableLandAndKeepItsDistanceFromOthe
     EXPECT_EQ(KVEntityCargoPile::FindSafePosition(game, {candidate}, &fallback), fallback);
 }
 
+// A pile a brigade drops joins the game's pile list, not the index, and is placed after it is
+// listed: the square queries must still find it, for the supply draw and for the next pile's place.
+TEST(CargoPileSafePosition, APileDroppedInPlayIsFoundWhereItWasPlaced) {
+    TestPileType            type;
+    kvtest::NavigationWorld nav;
+    KVGame&                 game = nav.game;
+    game.GetCargoPileIndex().Rebuild();
+    auto* dropped = new KVEntityCargoPile(&type, &nav.session);
+    game.AddCargoPile(dropped);
+    dropped->SetPlacement(RV3Vector(7.0f, 8.2f), 0.0f);
+
+    std::vector<KVEntityCargoPile*> found;
+    game.QueryCargoPilesInSquare(RV3Vector(7.0f, 8.0f), 1.0f, found);
+    EXPECT_EQ(found, std::vector<KVEntityCargoPile*>{dropped});
+    game.QueryCargoPilesInSquare(RV3Vector(3.0f, 8.0f), 1.0f, found);
+    EXPECT_TRUE(found.empty());
+
+    const RV3Vector crowded(7.0f, 8.0f), candidate(4.0f, 8.0f), fallback(1.0f, 1.0f);
+    EXPECT_EQ(KVEntityCargoPile::FindSafePosition(game, {crowded, candidate}, &fallback), candidate);
+}
+
 }  // namespace
 
 namespace {
