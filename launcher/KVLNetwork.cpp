@@ -172,6 +172,11 @@ void KVLNetwork::ClearReply() {
 }
 
 void KVLNetwork::Reset() {
+    // A worker still running would write into the cleared reply.
+    if (m_worker.joinable()) {
+        Abort();
+        JoinWorker();
+    }
     ClearReply();
     m_state = STATE_IDLE;
 }
