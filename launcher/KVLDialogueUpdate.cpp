@@ -445,8 +445,12 @@ void KVLDialogue::CommitTick(std::wstring& error) {
 
 bool KVLDialogue::DownloadMatches(const std::string& path) {
     const auto found = m_fileChecks.find(path);
-    if (found == m_fileChecks.end() || !StaysInGameFolder(std::string(kUpdateFolder) + "/" + path)) return false;
-    std::FILE* file = Disk().Open(GamePath(std::string(kUpdateFolder) + "/" + path), "rb");
+    const std::optional<plat::fs::FileInfo> folder = Disk().Stat(GamePath(kUpdateFolder));
+    const std::string downloaded = GamePath(std::string(kUpdateFolder) + "/" + path);
+    if (found == m_fileChecks.end() || !folder || folder->isLink || !folder->isFolder ||
+        !plat::fs::FileMode(downloaded))
+        return false;
+    std::FILE* file = Disk().Open(downloaded, "rb");
     if (!file) return false;
     KVLSha256 sha;
     uint64_t  size = 0;
