@@ -37,26 +37,6 @@ std::wstring Outside(const std::string& path) {
 
 plat::fs::FileSystem& Disk() { return plat::fs::Current(); }
 
-// Removes a file or a folder with everything in it, never following a link
-// (a link is removed itself); `keep` names one file that stays, with its folders.
-bool RemoveTree(const std::string& path, const std::string& keep = std::string()) {
-    const std::optional<plat::fs::FileInfo> info = Disk().Stat(path);
-    if (!info) {
-        // Nothing there, or a link that leads nowhere.
-        Disk().RemoveLink(path);
-        return true;
-    }
-    if (info->isLink) return Disk().RemoveLink(path);
-    if (!info->isFolder) return path == keep || Disk().RemoveFile(path);
-    bool kept = false;
-    for (const plat::fs::DirEntry& entry : Disk().List(path + "/*")) {
-        const std::string child = path + "/" + entry.name;
-        if (!keep.empty() && (child == keep || keep.compare(0, child.size() + 1, child + "/") == 0)) kept = true;
-        if (!RemoveTree(child, keep)) return false;
-    }
-    return kept || Disk().RemoveFolder(path);
-}
-
 }  // namespace
 
 std::string KVLDialogue::GamePath(const std::string& path) const {
@@ -84,7 +64,7 @@ bool KVLDialogue::MakeFoldersFor(const std::string& folder, const std::string& p
 
 bool KVLDialogue::RemoveRunFolders(bool keepLauncher) {
     const std::string keep = keepLauncher ? GamePath(std::string(kUpdateFolder) + "/" + m_programName) : std::string();
-    return RemoveTree(GamePath(kUpdateFolder), keep) && RemoveTree(GamePath(kArchiveFolder));
+    return KVLApp::RemoveTree(GamePath(kUpdateFolder), keep) && KVLApp::RemoveTree(GamePath(kArchiveFolder));
 }
 
 void KVLDialogue::StopUpdateTimer() {
