@@ -48,6 +48,14 @@ public:
     // accepted and ignored. Anything else is refused with a log line, and
     // nothing is removed or overwritten. Run in the program's folder.
     static bool FinishUpdate(const std::vector<std::string>& arguments, const std::string& programPath);
+    // What FinishUpdate will do for those arguments, each refusal with its log line.
+    struct UpdateFinishPlan {
+        std::string              copyTarget;  // empty: no copy
+        std::vector<std::string> removals;    // only the run's folders
+        std::vector<std::string> refusals;
+        bool                     accountIgnored = false;
+    };
+    static UpdateFinishPlan PlanFinishUpdate(const std::vector<std::string>& arguments, const std::string& programPath);
     // Removes a file or a folder with everything in it, never following a
     // link (a link is removed itself); `keep` names one file that stays.
     static bool RemoveTree(const std::string& path, const std::string& keep = std::string());

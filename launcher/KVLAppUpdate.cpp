@@ -79,11 +79,6 @@ bool IsLauncherBesideUpdateFolder(const std::string& programPath, const std::str
 }
 
 bool CopyStep(const std::string& programPath, const std::string& target) {
-    if (!IsLauncherBesideUpdateFolder(programPath, target)) {
-        WriteLog("The launcher refused to copy itself over " + target + ": only the launcher beside its " +
-                 KVLApp::UpdateFolder() + " folder is replaced.");
-        return false;
-    }
     // A copy beside the running program's file, renamed over it: the old
     // file stays whole until the new one is complete.
     const std::string fresh = target + ".new";
@@ -102,11 +97,6 @@ bool CopyStep(const std::string& programPath, const std::string& target) {
 void RemovalStep(const std::vector<std::string>& removals) {
     std::wstring errors;
     for (const std::string& path : removals) {
-        if (path != KVLApp::UpdateFolder() && path != KVLApp::ArchiveFolder()) {
-            WriteLog("The launcher refused to remove " + path + ": only its " + KVLApp::UpdateFolder() + " and " +
-                     KVLApp::ArchiveFolder() + " folders are removed.");
-            continue;
-        }
         const bool removed = Persist([&] { return KVLApp::RemoveTree(path) && !AppDisk().Stat(path); },
                                      L"The launcher has been attempting to delete the following file for ten "
                                      L"seconds:\n" + ToWide(path),
@@ -142,13 +132,37 @@ bool KVLApp::RemoveTree(const std::string& path, const std::string& keep) {
     return kept || AppDisk().RemoveFolder(path);
 }
 
-bool KVLApp::FinishUpdate(const std::vector<std::string>& arguments, const std::string& programPath) {
+KVLApp::UpdateFinishPlan KVLApp::PlanFinishUpdate(const std::vector<std::string>& arguments,
+                                                  const std::string& programPath) {
     const CommandLine line = ReadPairs(arguments);
-    // No account is logged on to here: the work runs as the launcher's own user.
-    if (line.values.count("user") || line.values.count("domain"))
-        WriteLog("The launcher ignores the account it was given (\"user\", \"domain\"): it updates as its own user.");
+    UpdateFinishPlan  plan;
+    plan.accountIgnored = line.values.count("user") || line.values.count("domain");
     const auto copy = line.values.find("copy");
-    if (copy != line.values.end()) return CopyStep(programPath, copy->second);
-    if (!line.removals.empty()) RemovalStep(line.removals);
+    if (copy != line.values.end()) {
+        if (IsLauncherBesideUpdateFolder(programPath, copy->second))
+            plan.copyTarget = copy->second;
+        else
+            plan.refusals.push_back("The launcher refused to copy itself over " + copy->second +
+                                    ": only the launcher beside its " + UpdateFolder() + " folder is replaced.");
+        return plan;
+    }
+    for (const std::string& path : line.removals) {
+        if (path == UpdateFolder() || path == ArchiveFolder())
+            plan.removals.push_back(path);
+        else
+            plan.refusals.push_back("The launcher refused to remove " + path + ": only its " + UpdateFolder() +
+                                    " and " + ArchiveFolder() + " folders are removed.");
+    }
+    return plan;
+}
+
+bool KVLApp::FinishUpdate(const std::vector<std::string>& arguments, const std::string& programPath) {
+    const UpdateFinishPlan plan = PlanFinishUpdate(arguments, programPath);
+    // No account is logged on to here: the work runs as the launcher's own user.
+    if (plan.accountIgnored)
+        WriteLog("The launcher ignores the account it was given (\"user\", \"domain\"): it updates as its own user.");
+    for (const std::string& refusal : plan.refusals) WriteLog(refusal);
+    if (!plan.copyTarget.empty()) return CopyStep(programPath, plan.copyTarget);
+    if (!plan.removals.empty()) RemovalStep(plan.removals);
     return false;
 }
