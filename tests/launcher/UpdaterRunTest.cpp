@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -12,6 +11,7 @@
 
 #include "KVUpdatePackage.h"
 #include "LauncherFixture.h"
+#include "platform/Clock.h"
 
 namespace launchertest {
 namespace {
@@ -184,6 +184,39 @@ TEST_F(UpdaterRun, ANotFoundFileIsRetriedAndTheSixthGivesUpLeavingTheFolderAsItW
     const std::vector<std::string> files = FileRequests();
     EXPECT_EQ(6, std::count(files.begin(), files.end(), "GET /update?download=kestrion HTTP/1.0"));
     ExpectUnchanged();
+}
+
+// Time that passes only when the test says so.
+struct ManualClock : plat::Clock {
+    std::atomic<int64_t> ticks{0};
+    uint32_t MsecNow() override { return static_cast<uint32_t>(ticks / 10000); }
+    int64_t PerformanceFrequency() override { return plat::kPerformanceFrequency; }
+    int64_t PerformanceCounter() override { return ticks; }
+};
+
+TEST_F(UpdaterRun, ADownloadWithoutANewByteForTenSecondsIsRetried) {
+    ManualClock clock;
+    struct Restore {
+        plat::Clock* previous;
+        ~Restore() { plat::SetClock(previous); }
+    } restore{plat::SetClock(&clock)};
+    WriteWhole(source / "a.txt", "new a");
+    MakeUpdate();
+    Reply stall{{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nne"}};
+    stall.stall = true;
+    replies["/update?download=a%2Etxt"] = {stall, KVUpdateServer::Answer(200, "new a")};
+    StartRun();
+    ASSERT_TRUE(TickUntilRequests(2));
+    for (int i = 0; i < 50; ++i) Tick();
+    clock.ticks += 9 * plat::kPerformanceFrequency;
+    Tick();
+    EXPECT_EQ(KVLDialogue::UPDATE_DOWNLOADING, dialogue->UpdateStateNow()) << "nine seconds are not a stall";
+    clock.ticks += 2 * plat::kPerformanceFrequency;
+    Tick();
+    EXPECT_EQ(KVLDialogue::UPDATE_RETRYING, dialogue->UpdateStateNow());
+    EXPECT_EQ(L"Error while downloading file; retrying (1)...", Status());
+    ASSERT_TRUE(RunUntil({KVLDialogue::UPDATE_DONE, KVLDialogue::UPDATE_FAILED}));
+    EXPECT_EQ("new a", ReadWhole(gameFolder / "a.txt"));
 }
 
 TEST_F(UpdaterRun, ACommitFailureRestoresTheArchivedFiles) {
