@@ -3,7 +3,8 @@
 // are all made in code and drawn by the launcher over a background picture,
 // in pages (main, graphics, advanced graphics, sound) that a page switch
 // hides and shows. It owns the settings, the engine application and every
-// control. Escape ends it; Play and Exit quit with 0; a start-up failure
+// control. Escape ends it; Play and Exit quit with 0 (Escape and Exit undo an
+// unfinished update first, and Play waits while one moves files); a start-up failure
 // shows one box with its reason and quits with 1.
 
 #include <cstdio>

@@ -245,6 +245,8 @@ TEST_F(UpdaterRun, ExitDuringADownloadRemovesTheUpdateFolderAndChangesNothingEls
     StartRun();
     ASSERT_TRUE(RunUntil({KVLDialogue::UPDATE_DOWNLOADING}));
     EXPECT_FALSE(Get<KVLButton>(KVLDialogue::IDC_PLAY).IsWindowEnabled());
+    Command(KVLDialogue::IDC_PLAY);
+    EXPECT_FALSE(dialogue->Ended()) << "Play waits while the update runs";
     ASSERT_TRUE(TickUntilRequests(3));
     for (int i = 0; i < 20; ++i) Tick();
     EXPECT_TRUE(fs::exists(gameFolder / ".update/a.txt"));
@@ -369,6 +371,13 @@ TEST_F(UpdaterRun, TheCheckNeedsAServerThatAnswersWithAList) {
     ASSERT_TRUE(RunUntil({KVLDialogue::UPDATE_NO_SERVER}));
     EXPECT_EQ(L"Couldn't contact the update server.", Status());
     EXPECT_EQ(1u, server->Requests().size()) << "the second check sent nothing";
+
+    dialogue.reset();
+    fs::remove(gameFolder / "Kestrion.ver");
+    StartRun();
+    ASSERT_TRUE(RunUntil({KVLDialogue::UPDATE_FAILED}));
+    EXPECT_EQ(L"Kestrion.ver is missing!", Status());
+    EXPECT_EQ(1u, server->Requests().size());
 }
 
 TEST_F(UpdaterRun, ALongSignedListIsReadWhole) {
