@@ -40,7 +40,7 @@ size_t Drain(KVLNetwork& net) {
             continue;
         }
         const int state = net.State();
-        if (state == KVLNetwork::STATE_FAILED || state == KVLNetwork::STATE_IDLE) return taken;
+        if (state == KVLNetwork::STATE_FAILED || (state == KVLNetwork::STATE_IDLE && !net.IsFinished())) return taken;
         std::this_thread::yield();
     }
 }

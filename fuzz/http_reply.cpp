@@ -59,7 +59,8 @@ int FuzzHttpReply(const uint8_t* data, std::size_t size) {
         }
         const int state = net.State();
         if (state == KVLNetwork::STATE_FAILED) fuzz::Fail("a loopback reply failed");
-        if (state == KVLNetwork::STATE_IDLE) break;  // closed without a byte
+        // Closed without a byte; a reply that ended since the look above is taken on the next turn.
+        if (state == KVLNetwork::STATE_IDLE && !net.IsFinished()) break;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     const std::size_t end = reply.find("\r\n\r\n");
