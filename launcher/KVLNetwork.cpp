@@ -307,9 +307,11 @@ void KVLNetwork::Transact(uint32_t transaction) {
         return;
     }
     if (!Current(transaction)) return;
+    // Never idle in between: an idle state without data reads as a server
+    // that closed without a reply.
     m_state = STATE_CLEARING;
     ClearReply();
-    m_state = STATE_IDLE;
+    m_state = STATE_CONNECTING;
 
     int error = 0;
     plat::net::Socket socket = plat::net::Socket::Open(error);

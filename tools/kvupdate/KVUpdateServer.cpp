@@ -10,6 +10,7 @@ namespace {
 constexpr uint32_t kSliceMs = 50;
 // A request longer than this is not one of the launcher's.
 constexpr size_t kMaxRequest = 65536;
+constexpr size_t kKeptRequests = 1024;
 
 }  // namespace
 
@@ -38,7 +39,7 @@ std::vector<std::string> KVUpdateServer::Requests() const {
 
 bool KVUpdateServer::WaitForRequests(size_t count, uint32_t waitMs) const {
     std::unique_lock<std::mutex> hold(m_lock);
-    return m_changed.wait_for(hold, std::chrono::milliseconds(waitMs), [&] { return m_requests.size() >= count; });
+    return m_changed.wait_for(hold, std::chrono::milliseconds(waitMs), [&] { return m_requestCount >= count; });
 }
 
 void KVUpdateServer::Stop() {
@@ -49,12 +50,25 @@ void KVUpdateServer::Stop() {
         for (plat::net::Socket* open : m_open) open->Interrupt();
     }
     if (m_acceptor.joinable()) m_acceptor.join();
-    std::list<std::thread> connections;
+    std::list<Connection> connections;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         connections.swap(m_connections);
     }
-    for (std::thread& connection : connections) connection.join();
+    for (Connection& connection : connections) connection.thread.join();
+}
+
+void KVUpdateServer::JoinEnded() {
+    std::list<Connection> ended;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (auto it = m_connections.begin(); it != m_connections.end();) {
+            const auto next = std::next(it);
+            if (it->done) ended.splice(ended.end(), m_connections, it);
+            it = next;
+        }
+    }
+    for (Connection& connection : ended) connection.thread.join();
 }
 
 KVUpdateServer::Reply KVUpdateServer::Answer(int status, const std::string& body, bool withLength) {
@@ -80,15 +94,21 @@ void KVUpdateServer::AcceptLoop() {
     while (!m_stopping) {
         int error = 0;
         plat::net::Socket accepted = m_listener->Accept(kSliceMs, error);
-        if (!accepted.Valid()) continue;
+        if (!accepted.Valid()) {
+            JoinEnded();
+            continue;
+        }
+        JoinEnded();
         auto client = std::make_shared<plat::net::Socket>(std::move(accepted));
         std::lock_guard<std::mutex> hold(m_lock);
         if (m_stopping) break;
         m_open.push_back(client.get());
-        m_connections.emplace_back([this, client] {
+        Connection& connection = m_connections.emplace_back();
+        connection.thread = std::thread([this, client, &connection] {
             Serve(*client);
             std::lock_guard<std::mutex> done(m_lock);
             m_open.remove(client.get());
+            connection.done = true;
         });
     }
 }
@@ -105,7 +125,10 @@ void KVUpdateServer::Serve(plat::net::Socket& client) {
     }
     {
         std::lock_guard<std::mutex> hold(m_lock);
+        // A server that runs for long keeps only its latest requests.
+        if (m_requests.size() == kKeptRequests) m_requests.erase(m_requests.begin());
         m_requests.push_back(request);
+        ++m_requestCount;
     }
     m_changed.notify_all();
     // The request line: "GET <target> HTTP/1.0".

@@ -39,9 +39,9 @@ public:
     uint16_t Port() const { return m_port; }
     // "127.0.0.1:<port>" followed by path.
     std::string Address(const std::string& path) const;
-    // Every request's bytes as received, oldest first.
+    // The requests' bytes as received, oldest first (the latest 1,024).
     std::vector<std::string> Requests() const;
-    // Waits up to waitMs for the count of requests to reach count.
+    // Waits up to waitMs for `count` requests in all to have come.
     bool WaitForRequests(size_t count, uint32_t waitMs) const;
     // Ends every stall and connection and joins their threads.
     void Stop();
@@ -54,6 +54,7 @@ public:
 private:
     void AcceptLoop();
     void Serve(plat::net::Socket& client);
+    void JoinEnded();
 
     Handler                 m_handler;
     uint16_t                m_port = 0;
@@ -62,7 +63,13 @@ private:
     mutable std::mutex      m_lock;
     mutable std::condition_variable m_changed;
     std::vector<std::string> m_requests;
-    std::list<std::thread>  m_connections;
+    size_t                  m_requestCount = 0;
+    struct Connection {
+        std::thread       thread;
+        std::atomic<bool> done{false};
+    };
+    // Joined as they end, so a long-running server holds only its live ones.
+    std::list<Connection>   m_connections;
     std::list<plat::net::Socket*> m_open;
     plat::net::Socket*      m_listener = nullptr;
 };
