@@ -184,7 +184,7 @@ void KVLNetwork::Reset() {
 void KVLNetwork::Abort() {
     const int state = m_state;
     if (state != STATE_IDLE && state != STATE_CANCELLED && state != STATE_FAILED) m_state = STATE_CANCELLED;
-    m_paused = false;
+    Resume();
     InterruptLive();
 }
 
@@ -220,7 +220,15 @@ int32_t KVLNetwork::Position() const { return m_held; }
 void KVLNetwork::ConsumeBuffer() {
     m_buffer->Seek(0, 0);
     m_held = 0;
-    m_paused = false;
+    Resume();
+}
+
+void KVLNetwork::Resume() {
+    {
+        std::lock_guard<std::mutex> hold(m_pauseLock);
+        m_paused = false;
+    }
+    m_resumed.notify_all();
 }
 
 void KVLNetwork::ParseResponse() {
@@ -370,7 +378,9 @@ void KVLNetwork::Exchange(uint32_t transaction, plat::net::Socket& socket) {
         const int state = m_state;
         if ((state != STATE_HEADER && state != STATE_BODY) || !Current(transaction)) return;
         if (m_paused) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            // Woken as soon as the buffer is consumed, else looked at again after 25 ms.
+            std::unique_lock<std::mutex> hold(m_pauseLock);
+            m_resumed.wait_for(hold, std::chrono::milliseconds(25), [&] { return !m_paused || !Current(transaction); });
             continue;
         }
         const long got = socket.Receive(bytes, sizeof bytes, kReceiveWaitMs, error);

@@ -14,6 +14,7 @@
 // the transaction: it would otherwise add lines to the request.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -87,6 +88,8 @@ private:
     void FindHeaderEnd();
     void Fail(uint32_t transaction, const std::string& message);
     void JoinWorker();
+    // Clears paused and wakes a worker waiting on it.
+    void Resume();
     void InterruptLive();
 
     bool                       m_started = false;
@@ -116,5 +119,7 @@ private:
     // The live socket, so that a cancel from the UI thread can wake a worker
     // that waits on a silent server.
     std::mutex         m_liveLock;
+    std::mutex              m_pauseLock;
+    std::condition_variable m_resumed;
     plat::net::Socket* m_live = nullptr;
 };
