@@ -139,8 +139,10 @@ KVLApp::UpdateFinishPlan KVLApp::PlanFinishUpdate(const std::vector<std::string>
     plan.accountIgnored = line.values.count("user") || line.values.count("domain");
     const auto copy = line.values.find("copy");
     if (copy != line.values.end()) {
+        // The file is named as it really is: the platform matches a name in
+        // another case, a program start does not.
         if (IsLauncherBesideUpdateFolder(programPath, copy->second))
-            plan.copyTarget = copy->second;
+            plan.copyTarget = *AppDisk().RealPath(ParentOf(copy->second)) + "/" + LastPartOf(copy->second);
         else
             plan.refusals.push_back("The launcher refused to copy itself over " + copy->second +
                                     ": only the launcher beside its " + UpdateFolder() + " folder is replaced.");

@@ -68,6 +68,15 @@ TEST_F(UpdaterRestart, TheNewLauncherReplacesTheOldOneAndStartsItWithTheRemoveVe
     EXPECT_NE(std::string::npos, Log().find("ignores the account"));
 }
 
+TEST_F(UpdaterRestart, TheLauncherToReplaceIsNamedAsItReallyIs) {
+    const fs::path game = fs::canonical(gameFolder);
+    std::string    otherCase = game.string();
+    otherCase.back() = otherCase.back() == 'e' ? 'E' : 'e';
+    const KVLApp::UpdateFinishPlan plan =
+        KVLApp::PlanFinishUpdate({"copy", otherCase + "/launcher"}, (game / ".update/launcher").string());
+    EXPECT_EQ((game / "launcher").string(), plan.copyTarget);
+}
+
 TEST_F(UpdaterRestart, TheRestartedLauncherRemovesOnlyTheRunsFolders) {
     fs::create_directory_symlink(root / "victim", gameFolder / ".update/link");
     EXPECT_FALSE(KVLApp::FinishUpdate({"remove", "\".update\"", "remove", "\".archive\"", "remove"}, "unused"));
