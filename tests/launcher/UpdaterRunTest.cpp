@@ -207,7 +207,12 @@ TEST_F(UpdaterRun, ADownloadWithoutANewByteForTenSecondsIsRetried) {
     replies["/update?download=a%2Etxt"] = {stall, KVUpdateServer::Answer(200, "new a")};
     StartRun();
     ASSERT_TRUE(TickUntilRequests(2));
-    for (int i = 0; i < 50; ++i) Tick();
+    // The two bytes the server sends before it stalls have arrived and been seen.
+    for (int i = 0; i < 3000 && dialogue->Network().Position() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(2, dialogue->Network().Position());
+    Tick();
+    Tick();
     clock.ticks += 9 * plat::kPerformanceFrequency;
     Tick();
     EXPECT_EQ(KVLDialogue::UPDATE_DOWNLOADING, dialogue->UpdateStateNow()) << "nine seconds are not a stall";
