@@ -22,6 +22,14 @@ int FuzzXMLLoader(const uint8_t* data, std::size_t size);
 // The program's command line split into its items.
 int FuzzCommandLine(const uint8_t* data, std::size_t size);
 
+// The launcher's updater.
+// An update list read and checked, signed with the target's own key or as given.
+int FuzzUpdateList(const uint8_t* data, std::size_t size);
+// A server's reply taken by the HTTP client over the loopback in pieces.
+int FuzzHttpReply(const uint8_t* data, std::size_t size);
+// The verb pairs of a self-update's start-up, planned in a game folder of the target's own.
+int FuzzLauncherArgs(const uint8_t* data, std::size_t size);
+
 // The engine's loaders (their set-ups in FuzzEngine.h); only exceptions of
 // the engine's family may leave them.
 // An archive file: its directory, then every entry opened and read.

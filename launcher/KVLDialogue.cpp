@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/SystemInfo.h"
 #include "rv3/app/RV3Caps.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -18,6 +19,9 @@ constexpr uint32_t kMainBackground = 1036;
 KVLDialogue::KVLDialogue(KVLDialogueOptions options)
     : m_gameFolder(options.gameFolder), m_app(options.gameFolder, std::move(options.makeFileManager)) {
     m_resources.gameFolder = m_gameFolder;
+    m_updateKeys = options.updateKeys ? *options.updateKeys : KVLUpdateCrypto::TrustedKeys();
+    m_programPath = options.programPath.empty() ? plat::ProgramPath() : options.programPath;
+    m_programName = m_programPath.substr(m_programPath.find_last_of('/') + 1);
     std::string why;
     if (!CreateDialogWindow(L"Kestrion", kWidth, kHeight, why)) throw std::runtime_error(why);
     // Nothing of the start-up may leave the dialog's construction: every
@@ -29,7 +33,7 @@ KVLDialogue::KVLDialogue(KVLDialogueOptions options)
     }
 }
 
-KVLDialogue::~KVLDialogue() = default;
+KVLDialogue::~KVLDialogue() { CloseUpdateFile(); }
 
 std::wstring KVLDialogue::Text(const char* key) {
     const RV3LanguageEntry* entry = nullptr;
@@ -158,6 +162,7 @@ void KVLDialogue::ShowMainPage() {
     m_background.Load(kMainBackground, false, "IMAGE", this);
     SendMessage(ui::WM_NEXTDLGCTL, reinterpret_cast<uintptr_t>(&m_focusSink), 1);
     Invalidate(true);
+    RefreshUpdateStatus();
 }
 
 bool KVLDialogue::PreTranslateMessage(const plat::Msg& msg) {
@@ -204,6 +209,7 @@ intptr_t KVLDialogue::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lP
                         (static_cast<int32_t>(kHeight) - m_icon.Height()) / 2);
         }
         return 0;
+    case ui::WM_TIMER: OnTimer(); return 0;
     case ui::DM_GETDEFID: return static_cast<intptr_t>(ui::MakeCommand(0, ui::DC_HASDEFID));
     case ui::WM_LBUTTONDOWN: OnMouseDown(plat::XFromLParam(lParam), plat::YFromLParam(lParam)); return 0;
     case ui::WM_MOUSEMOVE: OnMouseMove(plat::XFromLParam(lParam), plat::YFromLParam(lParam)); return 0;
@@ -224,8 +230,8 @@ bool KVLDialogue::OnCommand(uint16_t id, uint16_t notification, ui::Control*) {
         case IDC_PLAY: OnPlay(); return true;
         case IDC_OPTIONS: OnOptions(); return true;
         case IDC_MANUAL: OnManual(); return true;
-        // The updater puts its clean-up in front of this.
-        case IDC_EXIT: PostQuitMessage(0); return true;
+        case IDC_EXIT: OnExit(); return true;
+        case IDC_UPDATE: OnUpdate(); return true;
         case IDC_GRAPHICS_TAB:
         case IDC_SIMPLE: ShowGraphicsPage(); return true;
         case IDC_SOUND_TAB: ShowSoundPage(); return true;

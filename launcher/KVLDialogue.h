@@ -3,10 +3,15 @@
 // are all made in code and drawn by the launcher over a background picture,
 // in pages (main, graphics, advanced graphics, sound) that a page switch
 // hides and shows. It owns the settings, the engine application and every
-// control. Escape ends it; Play and Exit quit with 0; a start-up failure
+// control. Escape ends it; Play and Exit quit with 0 (Escape and Exit undo an
+// unfinished update first, and Play waits while one moves files); a start-up failure
 // shows one box with its reason and quits with 1.
 
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +20,13 @@
 #include "KVLCheckBox.h"
 #include "KVLDropDown.h"
 #include "KVLImage.h"
+#include "KVLNetwork.h"
 #include "KVLResources.h"
 #include "KVLSlider.h"
 #include "KVLStatic.h"
+#include "KVLUpdateCrypto.h"
+#include "KVLUpdateList.h"
+#include "rv3/app/RV3Timer.h"
 #include "game/app/settings/KVSettings.h"
 #include "ui/Button.h"
 #include "ui/Dialog.h"
@@ -26,6 +35,10 @@ struct KVLDialogueOptions {
     // The folder of the game's files and program; empty for the current folder.
     std::string gameFolder;
     KVLApp::FileManagerFactory makeFileManager;
+    // The public keys update lists must be signed with; the built-in ones when not given.
+    std::optional<std::vector<KVLUpdateKey>> updateKeys;
+    // The launcher's own program file; the running program's when empty.
+    std::string programPath;
 };
 
 class KVLDialogue : public ui::Dialog {
@@ -80,6 +93,21 @@ public:
     ui::Control* ControlById(uint16_t id);
     const KVLImage& Background() const { return m_background; }
 
+    // The update run's states (the status line shows each).
+    enum UpdateState : int {
+        UPDATE_IDLE = 0, UPDATE_FAILED = 1, UPDATE_TIMED_OUT = 4, UPDATE_CHECKING = 5, UPDATE_NO_SERVER = 6,
+        UPDATE_NONE = 7, UPDATE_DOWNLOADING = 10, UPDATE_RETRYING = 11, UPDATE_ARCHIVING = 12, UPDATE_COMMITTING = 13,
+        UPDATE_FINISHING = 14, UPDATE_DONE = 15
+    };
+    static constexpr uintptr_t kUpdateTimer = 1;
+    // A download or check that brings no new byte for this long has failed.
+    static constexpr double kStallSeconds = 10.0;
+    int UpdateStateNow() const { return m_updateState; }
+    int RetryCount() const { return m_retryCounter; }
+    const KVLStatic& StatusLine() const { return m_statusLine; }
+    const KVLStatic& FileLine() const { return m_fileLine; }
+    KVLNetwork& Network() { return m_network; }
+
     // A launcher text by its key in the game's table (the key itself when the table lacks it).
     static std::wstring Text(const char* key);
     // The slider position of a volume in decibels, and the decibels of a position.
@@ -91,6 +119,8 @@ protected:
     bool PreTranslateMessage(const plat::Msg& msg) override;
     intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     bool OnCommand(uint16_t id, uint16_t notification, ui::Control* from) override;
+    // Escape and closing the window undo an unfinished update first.
+    void OnCancel() override;
 
 private:
     struct PresetList;
@@ -120,6 +150,36 @@ private:
     void OnMouseDown(int32_t x, int32_t y);
     void OnMouseMove(int32_t x, int32_t y);
 
+    // The update run (KVLDialogueUpdate.cpp).
+    void OnUpdate();
+    void EnterUpdateState(int state);
+    void OnTimer();
+    void RefreshUpdateStatus();
+    void RollBackUpdate();
+    void OnExit();
+    void UpdateTick(std::wstring& error);
+    void CheckTick(std::wstring& error);
+    void FinishCheck(std::wstring& error);
+    void DownloadTick(std::wstring& error);
+    bool StartDownloadPhase(std::wstring& error);
+    void DownloadChunk(std::wstring& error);
+    void DownloadFinished(std::wstring& error);
+    void StartNextDownload(std::wstring& error);
+    void DownloadError(std::wstring& error, const std::wstring& text);
+    void ArchiveTick(std::wstring& error);
+    void CommitTick(std::wstring& error);
+    void FinishTick(std::wstring& error);
+    void Fail(std::wstring& error, const std::wstring& text);
+    void StopUpdateTimer();
+    bool CloseUpdateFile();
+    std::string GamePath(const std::string& path) const;
+    bool IsLauncherFile(const std::string& path) const;
+    // False when a folder on the path is a link or the file is no regular file.
+    bool StaysInGameFolder(const std::string& path) const;
+    bool RemoveRunFolders(bool keepLauncher);
+    bool MakeFoldersFor(const std::string& folder, const std::string& path);
+    bool DownloadMatches(const std::string& path);
+
     std::string  m_gameFolder;
     std::wstring m_startupError;
     KVLResources m_resources;
@@ -141,6 +201,32 @@ private:
     KVSettings                m_settings;
     KVLApp                    m_app;
     KVLImage                  m_background;
+
+    // The update run.
+    bool                      m_newlyEntered = false;
+    int                       m_updateState = UPDATE_IDLE;
+    bool                      m_launcherReplaced = false;
+    RV3Timer                  m_stopwatch;
+    int32_t                   m_totalSize = 0;
+    int64_t                   m_downloadedBytes = 0;
+    std::wstring              m_availableVersion;
+    std::vector<std::string>  m_downloadList, m_archiveList, m_archivedList, m_committedList;
+    std::wstring              m_statusText;
+    size_t                    m_currentEntry = 0;
+    std::FILE*                m_updateFile = nullptr;
+    int                       m_retryCounter = 0;
+    KVLNetwork                m_network;
+    double                    m_markSeconds = 0.0;
+    int64_t                   m_markBytes = 0;
+    bool                      m_timerRunning = false;
+    bool                      m_downloadDue = false;
+    bool                      m_keepInstalled = false;
+    std::vector<KVLUpdateKey> m_updateKeys;
+    std::string               m_programPath, m_programName;
+    std::string               m_installedVersion;
+    std::string               m_listBytes;
+    std::map<std::string, KVLUpdateList::FileCheck> m_fileChecks;
+    std::unique_ptr<KVLSha256> m_downloadHash;
 
     // Dragging the window by its background.
     int32_t m_dragStartX = 0, m_dragStartY = 0;    // the cursor on the desktop

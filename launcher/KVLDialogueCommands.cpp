@@ -20,6 +20,8 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 }  // namespace
 
 void KVLDialogue::OnPlay() {
+    // A quit while the update moves files would leave the game half replaced.
+    if (m_updateState >= UPDATE_DOWNLOADING && m_updateState <= UPDATE_FINISHING) return;
     // A name without a folder is a file of the game's folder, never one the
     // search path finds; the program is its own argument zero, as it was
     // given (the quotes a Windows command line needs are not ours).

@@ -5,6 +5,8 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "platform/Headless.h"
@@ -110,7 +112,8 @@ bool ShellOpen(const std::string& url) {
 
 bool StartProcess(const std::string& program, const std::vector<std::string>& arguments) {
     if (program.empty()) return false;
-    if (Recording()) {
+    const char* real = std::getenv("KESTRION_REAL_STARTS");
+    if (Recording() && !(real && std::strcmp(real, "1") == 0)) {
         Starts().push_back({program, arguments});
         return true;
     }

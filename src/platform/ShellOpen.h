@@ -5,7 +5,8 @@
 // or a program path among them, is refused and nothing starts. The real
 // backend starts xdg-open with the address as its one argument, without a
 // shell and without waiting for it; the null backend records each address it
-// would have opened.
+// would have opened. KESTRION_REAL_STARTS=1 has the null backend start
+// programs for real (a headless run of the launcher's self-update).
 
 #include <string>
 #include <vector>
