@@ -35,6 +35,10 @@ struct Step : KVQuestSubTask {
     void Evaluate() override {}
     std::unique_ptr<RV3XMLTree> BuildStatusMarkup() override { return std::unique_ptr<RV3XMLTree>(Span(status)); }
     bool IsDone() const override { return done; }
+    std::unique_ptr<KVQuestSubTaskData> NewData() const override { return nullptr; }
+    bool AcceptsData(const KVQuestSubTaskData&) const override { return false; }
+    bool IsAccomplished() const override { return false; }
+    float GetCompletionDate() const override { return 0.0f; }
     std::wstring status;
     bool         done;
 };
@@ -50,6 +54,7 @@ struct Gold : KVQuestReward {
 
 struct Task : KVQuestTask {
     bool IsComplete() const override { return complete; }
+    void CheckComplete() override {}
     void Activate(bool track) override {
         tracked = track;
         activations.push_back(track);

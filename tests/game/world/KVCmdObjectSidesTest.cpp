@@ -423,6 +423,10 @@ struct CountingSubTask : KVQuestSubTask {
     std::unique_ptr<RV3XMLTree> BuildStatusMarkup() override { return nullptr; }
     bool IsDone() const override { return false; }
     void Evaluate() override { ++evaluations; }
+    std::unique_ptr<KVQuestSubTaskData> NewData() const override { return nullptr; }
+    bool AcceptsData(const KVQuestSubTaskData&) const override { return false; }
+    bool IsAccomplished() const override { return false; }
+    float GetCompletionDate() const override { return 0.0f; }
     int evaluations = 0;
 };
 
