@@ -15,6 +15,7 @@
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/quests/KVQuestReward.h"
+#include "game/quests/KVQuestSubTaskData.h"
 #include "game/world/KVQuestSubTask.h"
 #include "game/quests/KVQuestTask.h"
 #include "rv3/core/RV3Language.h"

@@ -176,6 +176,19 @@ TEST_F(MultiMatchTest, ABrigadeInsideACityCountsOnlyWhenContainersAreAllowedAndC
     EXPECT_EQ(Count(), 3u);
 }
 
+// Damaged saves can leave two objects inside each other: the walk ends at the containers' depth bound.
+TEST_F(MultiMatchTest, AContainmentLoopEndsTheWalk) {
+    subtask.targettag = {"ford"};
+    subtask.allowincontainer = true;
+    subtask.numtotal = 1000;
+    auto& a = Brigade("ford", 1, hoplites);
+    auto& b = Brigade("ford", 1, hoplites);
+    a.AddContained(world.Ref(b.GetID()));
+    b.AddContained(world.Ref(a.GetID()));
+    subtask.ConsiderObject(a);
+    EXPECT_EQ(Count(), static_cast<uint32_t>(KVCmdObject::kMaxContainerDepth) + 1);
+}
+
 TEST_F(MultiMatchTest, NothingCountsPastTheTotalNotEvenTheLastMatchPosition) {
     subtask.targettag = {"ford"};
     subtask.numtotal = 1;

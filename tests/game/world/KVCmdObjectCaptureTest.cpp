@@ -3,6 +3,7 @@
 #include "../../support/ScopedLanguageTables.h"
 #include "CmdObjectTestKinds.h"
 #include "game/KVLanguageModule.h"
+#include "game/quests/KVQuestSubTaskData.h"
 #include "game/world/KVQuestSubTaskContainer.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionRefresh.h"

@@ -12,6 +12,7 @@
 #include "game/cities/KVCity.h"
 #include "game/map/KVMapFile.h"
 #include "game/nav/KVPathMesh.h"
+#include "game/quests/KVQuestSubTaskData.h"
 #include "game/world/KVQuestSubTask.h"
 #include "rv3/xml/RV3XMLTree.h"
 

@@ -6,6 +6,7 @@
 #include "game/cities/KVEntityTurret.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/quests/KVQuestSubTaskCapture.h"
+#include "game/quests/KVQuestSubTaskData.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
