@@ -4,7 +4,7 @@
 // multi-match, incremental), 5 to 10 a progress record element read by its
 // kind's (base, simple, capture, counted, counted-unique, incremental).
 // Other values are left for the readers to come. Refused only with the
-// engine's errors or "Bad lexical cast."; what was read must write an
+// engine's errors, the string table's or "Bad lexical cast."; what was read must write an
 // element that reads into a fresh object writing the same text.
 
 #include <cstddef>
@@ -43,6 +43,8 @@ void ReadAndRoundTrip(const RV3XMLTree& element) {
     try {
         RV3Serializer<T>().Bind(&first).ReadXML(element);
     } catch (const RV3Exception&) {
+        return;
+    } catch (const RV3LanguageException&) {  // a status name the game's texts lack
         return;
     } catch (const std::bad_cast&) {
         return;
