@@ -12,9 +12,9 @@
 namespace questtest {
 namespace {
 
-using FamilyFieldsTest = QuestTest;
+using QuestFamilyFields = QuestTest;
 
-TEST_F(FamilyFieldsTest, ACountedElementWithoutATotalCountsToOneAndOneIsNotWritten) {
+TEST_F(QuestFamilyFields, ACountedElementWithoutATotalCountsToOneAndOneIsNotWritten) {
     KVQuestSubTaskCounted subtask;
     subtask.numtotal = 9;
     Read(subtask, "<s><name>n</name></s>");
@@ -24,7 +24,7 @@ TEST_F(FamilyFieldsTest, ACountedElementWithoutATotalCountsToOneAndOneIsNotWritt
     EXPECT_NE(Write(subtask).find("<numtotal>3</numtotal>"), std::string::npos);
 }
 
-TEST_F(FamilyFieldsTest, AMultiMatchElementNamesATagOrAFactionAndItsErrorsComeInsideTheSubtasksText) {
+TEST_F(QuestFamilyFields, AMultiMatchElementNamesATagOrAFactionAndItsErrorsComeInsideTheSubtasksText) {
     const auto wrapped = [](const std::wstring& name, const std::wstring& error) {
         std::wstring message = kSubTaskErrorWording;
         ReplaceAll(message, L"%NAME%", name);
@@ -49,7 +49,7 @@ TEST_F(FamilyFieldsTest, AMultiMatchElementNamesATagOrAFactionAndItsErrorsComeIn
     }
 }
 
-TEST_F(FamilyFieldsTest, TheMultiMatchListsKeepTheirOrderAndWriteBack) {
+TEST_F(QuestFamilyFields, TheMultiMatchListsKeepTheirOrderAndWriteBack) {
     KVQuestSubTaskCountedMultiMatch subtask;
     Read(subtask, "<s><name>k</name><allowincontainer>true</allowincontainer><targettag>a</targettag>"
                   "<targettype>T</targettype><targettag>b</targettag><targettag>a</targettag>"
@@ -64,7 +64,7 @@ TEST_F(FamilyFieldsTest, TheMultiMatchListsKeepTheirOrderAndWriteBack) {
     EXPECT_LT(written.find("nativefaction"), written.find("targettype"));
 }
 
-TEST_F(FamilyFieldsTest, EachFamilyAcceptsExactlyTheRecordItMakes) {
+TEST_F(QuestFamilyFields, EachFamilyAcceptsExactlyTheRecordItMakes) {
     KVQuestSubTaskSimple simple;
     KVQuestSubTaskCounted counted;
     KVQuestSubTaskCountedUnique unique;
@@ -94,9 +94,9 @@ TEST_F(FamilyFieldsTest, EachFamilyAcceptsExactlyTheRecordItMakes) {
 
 // Brigades of the types "Hoplites" and "Archers" in a session of the factions
 // neutral (0), athens (1) and sparta (2).
-class MultiMatchTest : public QuestTest {
+class QuestMultiMatch : public QuestTest {
 protected:
-    MultiMatchTest() {
+    QuestMultiMatch() {
         hoplites.SetKey("brigade", "Hoplites");
         archers.SetKey("brigade", "Archers");
         Link(subtask);
@@ -120,7 +120,7 @@ protected:
     KVQuestSubTaskCountedMultiMatch subtask;
 };
 
-TEST_F(MultiMatchTest, ConsiderObjectCountsTheBrigadesTheTargetsMatch) {
+TEST_F(QuestMultiMatch, ConsiderObjectCountsTheBrigadesTheTargetsMatch) {
     struct Case {
         const char* rule;
         std::vector<std::string> tags, factions, natives, types;
@@ -156,7 +156,7 @@ TEST_F(MultiMatchTest, ConsiderObjectCountsTheBrigadesTheTargetsMatch) {
     }
 }
 
-TEST_F(MultiMatchTest, ABrigadeInsideACityCountsOnlyWhenContainersAreAllowedAndContentsAreAlwaysConsidered) {
+TEST_F(QuestMultiMatch, ABrigadeInsideACityCountsOnlyWhenContainersAreAllowedAndContentsAreAlwaysConsidered) {
     subtask.targettag = {"ford"};
     auto& city = City();
     auto& inCity = Brigade("ford", 1, hoplites);
@@ -177,7 +177,7 @@ TEST_F(MultiMatchTest, ABrigadeInsideACityCountsOnlyWhenContainersAreAllowedAndC
 }
 
 // Damaged saves can leave two objects inside each other: the walk ends at the containers' depth bound.
-TEST_F(MultiMatchTest, AContainmentLoopEndsTheWalk) {
+TEST_F(QuestMultiMatch, AContainmentLoopEndsTheWalk) {
     subtask.targettag = {"ford"};
     subtask.allowincontainer = true;
     subtask.numtotal = 1000;
@@ -189,7 +189,7 @@ TEST_F(MultiMatchTest, AContainmentLoopEndsTheWalk) {
     EXPECT_EQ(Count(), static_cast<uint32_t>(KVCmdObject::kMaxContainerDepth) + 1);
 }
 
-TEST_F(MultiMatchTest, NothingCountsPastTheTotalNotEvenTheLastMatchPosition) {
+TEST_F(QuestMultiMatch, NothingCountsPastTheTotalNotEvenTheLastMatchPosition) {
     subtask.targettag = {"ford"};
     subtask.numtotal = 1;
     subtask.ConsiderObject(Brigade("ford", 1, hoplites, RV3Vector(1234.5f, 88.0f)));
@@ -201,7 +201,7 @@ TEST_F(MultiMatchTest, NothingCountsPastTheTotalNotEvenTheLastMatchPosition) {
     EXPECT_EQ(task.activations, std::vector<bool>{true});
 }
 
-TEST_F(MultiMatchTest, AnUnknownFactionRaisesOnlyWhenABrigadeReachesItsLookup) {
+TEST_F(QuestMultiMatch, AnUnknownFactionRaisesOnlyWhenABrigadeReachesItsLookup) {
     subtask.targettag = {"ford"};
     subtask.nativefaction = {"atlantis"};
     auto& city = City();
@@ -216,7 +216,7 @@ TEST_F(MultiMatchTest, AnUnknownFactionRaisesOnlyWhenABrigadeReachesItsLookup) {
     EXPECT_EQ(Count(), 1u);
 }
 
-TEST_F(MultiMatchTest, NothingCountsUntilTheSubtaskIsLiveAndItsRequirementsAreMet) {
+TEST_F(QuestMultiMatch, NothingCountsUntilTheSubtaskIsLiveAndItsRequirementsAreMet) {
     subtask.targettag = {"ford"};
     auto& brigade = Brigade("ford", 1, hoplites);
     Objective other;
@@ -238,16 +238,16 @@ TEST_F(MultiMatchTest, NothingCountsUntilTheSubtaskIsLiveAndItsRequirementsAreMe
     EXPECT_EQ(Count(), 1u);
 }
 
-TEST_F(MultiMatchTest, TheLastMatchMacrosGiveWhereTheLastBrigadeWasCounted) {
+TEST_F(QuestMultiMatch, TheLastMatchMacrosGiveWhereTheLastBrigadeWasCounted) {
     EXPECT_EQ(subtask.ExpandMacros(L"%LASTMATCHX% %LASTMATCHY%"), L"0 0");
     subtask.targettag = {"ford"};
     subtask.ConsiderObject(Brigade("ford", 1, hoplites, RV3Vector(1234.5f, 88.0f)));
     EXPECT_EQ(subtask.ExpandMacros(L"spawn %LASTMATCHX% %LASTMATCHY% %LASTMATCHX%"), L"spawn 1234.5 88 1234.5");
 }
 
-using CountedUniqueTest = MultiMatchTest;
+using QuestCountedUnique = QuestMultiMatch;
 
-TEST_F(CountedUniqueTest, CountObjectCountsAnIdOnceAndTheCountIsTheSetsSize) {
+TEST_F(QuestCountedUnique, CountObjectCountsAnIdOnceAndTheCountIsTheSetsSize) {
     KVQuestSubTaskCountedUnique unique;
     Link(unique, L"u");
     unique.numtotal = 3;

@@ -7,7 +7,7 @@
 namespace questtest {
 namespace {
 
-using RecordsTest = QuestTest;
+using QuestRecords = QuestTest;
 
 template <class T>
 std::string RoundTrip(const std::string& element) {
@@ -16,7 +16,7 @@ std::string RoundTrip(const std::string& element) {
     return Write(record, L"r");
 }
 
-TEST_F(RecordsTest, EachKindRoundTrips) {
+TEST_F(QuestRecords, EachKindRoundTrips) {
     const std::string full = "<r><name>o.t.s</name><complete>true</complete><completiondate>-1</completiondate>";
     struct Case {
         const char* kind;
@@ -43,7 +43,7 @@ TEST_F(RecordsTest, EachKindRoundTrips) {
     }
 }
 
-TEST_F(RecordsTest, AFreshRecordWritesItsNameAndOwnFieldOnly) {
+TEST_F(QuestRecords, AFreshRecordWritesItsNameAndOwnFieldOnly) {
     KVQuestSubTaskCountedData record;
     record.name = L"o.t.s";
     EXPECT_EQ(Write(record, L"r"), "<r><name>o.t.s</name><numcompleted>0</numcompleted></r>");
@@ -51,7 +51,7 @@ TEST_F(RecordsTest, AFreshRecordWritesItsNameAndOwnFieldOnly) {
     EXPECT_NE(Write(record, L"r").find("<completiondate>-1</completiondate>"), std::string::npos);
 }
 
-TEST_F(RecordsTest, ReadingRefusesANamelessRecordAndBadCountedIds) {
+TEST_F(QuestRecords, ReadingRefusesANamelessRecordAndBadCountedIds) {
     struct Case {
         const char* element;
         const char* message;
@@ -82,7 +82,7 @@ TEST_F(RecordsTest, ReadingRefusesANamelessRecordAndBadCountedIds) {
               std::string::npos);
 }
 
-TEST_F(RecordsTest, ResetClearsTheProgressButTheNameAndTheCountedIds) {
+TEST_F(QuestRecords, ResetClearsTheProgressButTheNameAndTheCountedIds) {
     KVQuestSubTaskCountedUniqueData unique;
     unique.name = L"o.t.s";
     unique.complete = true;
@@ -109,7 +109,7 @@ TEST_F(RecordsTest, ResetClearsTheProgressButTheNameAndTheCountedIds) {
     EXPECT_EQ(incremental.progress, 0.0f);
 }
 
-TEST_F(RecordsTest, AFactoryMakesItsKindThroughTheBaseRecord) {
+TEST_F(QuestRecords, AFactoryMakesItsKindThroughTheBaseRecord) {
     RV3CommonSerializer<KVQuestSubTaskCountedUniqueData, KVQuestSubTaskData> factory{
         RV3Serializer<KVQuestSubTaskCountedUniqueData>()};
     std::unique_ptr<KVQuestSubTaskData> record = factory.Create();

@@ -33,10 +33,10 @@ namespace {
 
 std::wstring EngineText(uint32_t index) { return LanguageEntryText(GetLanguage(kLanguageRV3).GetString(index)); }
 
-using SerializersTest = QuestTest;
+using QuestSerializers = QuestTest;
 
 // Each form that needs a text: what it raises, and what it leaves.
-TEST_F(SerializersTest, QuestObjectsHaveNoTextFormAndLeaveWhatTheFailedFormBegan) {
+TEST_F(QuestSerializers, QuestObjectsHaveNoTextFormAndLeaveWhatTheFailedFormBegan) {
     struct Case {
         const char* form;
         std::function<void(RV3BoundSerializerABC&, RV3XMLTree&, std::wstring&, RV3ParamList&)> call;
@@ -92,7 +92,7 @@ TEST_F(SerializersTest, QuestObjectsHaveNoTextFormAndLeaveWhatTheFailedFormBegan
     EXPECT_FALSE(RV3Serializer<KVQuestSubTaskCounted>().Bind(&subtask).ReadAttribute(L"a", tree));
 }
 
-TEST_F(SerializersTest, ASecondElementOfTheNameResetsTheFieldsWithADefaultOnly) {
+TEST_F(QuestSerializers, ASecondElementOfTheNameResetsTheFieldsWithADefaultOnly) {
     KVQuestSubTaskCounted subtask;
     const auto parent = Parse(
         "<task><counted><name>first</name><scripthelp>help</scripthelp><optional>true</optional><numtotal>5</numtotal>"
@@ -106,7 +106,7 @@ TEST_F(SerializersTest, ASecondElementOfTheNameResetsTheFieldsWithADefaultOnly) 
     EXPECT_EQ(subtask.name, L"second");
 }
 
-TEST_F(SerializersTest, OneHandleBoundTwiceGivesTwoBindersThatLeaveTheObject) {
+TEST_F(QuestSerializers, OneHandleBoundTwiceGivesTwoBindersThatLeaveTheObject) {
     auto subtask = std::make_unique<KVQuestSubTaskCounted>();
     const RV3Serializer<KVQuestSubTaskCounted> handle;
     auto first = handle.Bind(subtask.get());
@@ -123,7 +123,7 @@ TEST_F(SerializersTest, OneHandleBoundTwiceGivesTwoBindersThatLeaveTheObject) {
     // The object outlives both binders and goes with its owner (ASan would see a second delete).
 }
 
-TEST_F(SerializersTest, CopyingAQuestClassTypeSerializerAllocatesNothing) {
+TEST_F(QuestSerializers, CopyingAQuestClassTypeSerializerAllocatesNothing) {
     long allocations = 0;
     {
         const RV3Serializer<KVQuestSubTaskCountedMultiMatch> handle;
@@ -138,7 +138,7 @@ TEST_F(SerializersTest, CopyingAQuestClassTypeSerializerAllocatesNothing) {
     EXPECT_EQ(allocations, 0);
 }
 
-TEST_F(SerializersTest, TheWorldObjectKindReadsAndWritesItsNamesExactly) {
+TEST_F(QuestSerializers, TheWorldObjectKindReadsAndWritesItsNamesExactly) {
     using Type = KVWorldObject::WorldObjectType;
     Type type = Type::City;
     const auto bind = [&] { return MakeBoundSerializer(&type, Type::WorldObj); };

@@ -15,9 +15,9 @@
 namespace questtest {
 namespace {
 
-using SubTaskFieldsTest = QuestTest;
+using QuestSubTaskFields = QuestTest;
 
-TEST_F(SubTaskFieldsTest, AnElementWithOnlyANameReadsTheDefaultsAndWritesTheAlwaysWrittenFields) {
+TEST_F(QuestSubTaskFields, AnElementWithOnlyANameReadsTheDefaultsAndWritesTheAlwaysWrittenFields) {
     KVQuestSubTaskSimple subtask;
     subtask.optional = subtask.repeatable = subtask.hidden = true;
     subtask.requirements.push_back({nullptr, nullptr, nullptr, L"old"});
@@ -34,7 +34,7 @@ TEST_F(SubTaskFieldsTest, AnElementWithOnlyANameReadsTheDefaultsAndWritesTheAlwa
               "<daystohold>0</daystohold></s>");
 }
 
-TEST_F(SubTaskFieldsTest, EveryFieldRoundTripsInElementOrder) {
+TEST_F(QuestSubTaskFields, EveryFieldRoundTripsInElementOrder) {
     KVQuestSubTaskSimple subtask;
     const std::string element =
         "<s><name>ford</name><scriptcompleted>echo won</scriptcompleted><scripthelp>echo how</scripthelp>"
@@ -49,7 +49,7 @@ TEST_F(SubTaskFieldsTest, EveryFieldRoundTripsInElementOrder) {
     EXPECT_TRUE(again.optional && again.repeatable && again.hidden);
 }
 
-TEST_F(SubTaskFieldsTest, RequirementsReadInDocumentOrderAndASecondReadReplacesThem) {
+TEST_F(QuestSubTaskFields, RequirementsReadInDocumentOrderAndASecondReadReplacesThem) {
     KVQuestSubTaskSimple subtask;
     Read(subtask, "<s><name>n</name><requires>first</requires><requires>o.t.s</requires><requires>third</requires></s>");
     std::vector<std::wstring> paths;
@@ -61,7 +61,7 @@ TEST_F(SubTaskFieldsTest, RequirementsReadInDocumentOrderAndASecondReadReplacesT
     EXPECT_EQ(subtask.requirements.front().subtask, nullptr);
 }
 
-TEST_F(SubTaskFieldsTest, ANamelessElementFailsBeforeTheFamilyFieldsAreRead) {
+TEST_F(QuestSubTaskFields, ANamelessElementFailsBeforeTheFamilyFieldsAreRead) {
     for (const char* element : {"<s><numtotal>5</numtotal></s>", "<s><name></name><numtotal>5</numtotal></s>"}) {
         SCOPED_TRACE(element);
         KVQuestSubTaskCounted subtask;
@@ -70,7 +70,7 @@ TEST_F(SubTaskFieldsTest, ANamelessElementFailsBeforeTheFamilyFieldsAreRead) {
     }
 }
 
-TEST_F(SubTaskFieldsTest, AStatusNameTheTableLacksRaisesTheTablesError) {
+TEST_F(QuestSubTaskFields, AStatusNameTheTableLacksRaisesTheTablesError) {
     KVQuestSubTaskSimple subtask;
     std::string expected;
     try {
@@ -82,9 +82,9 @@ TEST_F(SubTaskFieldsTest, AStatusNameTheTableLacksRaisesTheTablesError) {
     EXPECT_EQ(MessageOf([&] { Read(subtask, "<s><name>n</name><status>NoSuchStatus</status></s>"); }), expected);
 }
 
-using SubTaskRequirementsTest = QuestTest;
+using QuestSubTaskRequirements = QuestTest;
 
-TEST_F(SubTaskRequirementsTest, StartResolvesEachPathAndRequirementsFollowWhatResolved) {
+TEST_F(QuestSubTaskRequirements, StartResolvesEachPathAndRequirementsFollowWhatResolved) {
     Objective other;
     Task otherTask;
     KVQuestSubTaskSimple done;
@@ -124,9 +124,9 @@ TEST_F(SubTaskRequirementsTest, StartResolvesEachPathAndRequirementsFollowWhatRe
     EXPECT_EQ(MessageOf([&] { subtask.Start(); }), "Couldn't find objective 'unknown'");
 }
 
-using SubTaskCompletionTest = QuestTest;
+using QuestSubTaskCompletion = QuestTest;
 
-TEST_F(SubTaskCompletionTest, AHoldStartsOnTheFirstCompleteAndCompletesOnItsDay) {
+TEST_F(QuestSubTaskCompletion, AHoldStartsOnTheFirstCompleteAndCompletesOnItsDay) {
     KVQuestSubTaskSimple subtask;
     Link(subtask);
     subtask.daystohold = 2.0f;
@@ -159,7 +159,7 @@ TEST_F(SubTaskCompletionTest, AHoldStartsOnTheFirstCompleteAndCompletesOnItsDay)
 
 // A fresh record is at date 0 whether or not it is accomplished: only a
 // date above 0 is a hold that ran when the game was saved.
-TEST_F(SubTaskCompletionTest, AnAccomplishedFreshRecordIsHeldOnceAndLeavesTheHoldListWhenDone) {
+TEST_F(QuestSubTaskCompletion, AnAccomplishedFreshRecordIsHeldOnceAndLeavesTheHoldListWhenDone) {
     KVQuestSubTaskCounted subtask;
     Link(subtask);
     subtask.numtotal = 0;
@@ -174,7 +174,7 @@ TEST_F(SubTaskCompletionTest, AnAccomplishedFreshRecordIsHeldOnceAndLeavesTheHol
     EXPECT_TRUE(manager->held.empty());
 }
 
-TEST_F(SubTaskCompletionTest, StartTakesUpAHoldThatRanWhenTheGameWasSaved) {
+TEST_F(QuestSubTaskCompletion, StartTakesUpAHoldThatRanWhenTheGameWasSaved) {
     struct Case {
         float date;
         bool  complete, accomplished;
@@ -196,7 +196,7 @@ TEST_F(SubTaskCompletionTest, StartTakesUpAHoldThatRanWhenTheGameWasSaved) {
     }
 }
 
-TEST_F(SubTaskCompletionTest, ARepeatableSubtaskResetsAndRunsItsScriptEachTime) {
+TEST_F(QuestSubTaskCompletion, ARepeatableSubtaskResetsAndRunsItsScriptEachTime) {
     KVQuestSubTaskCounted subtask;
     Link(subtask);
     subtask.repeatable = true;
@@ -220,7 +220,7 @@ TEST_F(SubTaskCompletionTest, ARepeatableSubtaskResetsAndRunsItsScriptEachTime) 
     }
 }
 
-TEST_F(SubTaskCompletionTest, ADoneSubtaskIgnoresCompleteAndOnlyATrackedTaskHasTheLogRebuilt) {
+TEST_F(QuestSubTaskCompletion, ADoneSubtaskIgnoresCompleteAndOnlyATrackedTaskHasTheLogRebuilt) {
     KVQuestSubTaskCounted subtask;
     Link(subtask);
     subtask.scriptcompleted = L"echo won";
@@ -247,7 +247,7 @@ TEST_F(SubTaskCompletionTest, ADoneSubtaskIgnoresCompleteAndOnlyATrackedTaskHasT
 
 // The status line against golden files in tests/data/quests ("status-*.xml");
 // KESTRION_WRITE_GOLDEN=1 rewrites them.
-class SubTaskStatusTest : public QuestTest {
+class QuestSubTaskStatus : public QuestTest {
 protected:
     void ExpectGolden(KVQuestSubTask& subtask, const std::string& name) {
         const std::string path = KESTRION_TEST_DATA_DIR "/quests/status-" + name + ".xml";
@@ -259,7 +259,7 @@ protected:
     int32_t Status() const { return GameIndex("QuestTestStatus"); }
 };
 
-TEST_F(SubTaskStatusTest, TheDoneLineFollowsTheStateAndTheHelpScript) {
+TEST_F(QuestSubTaskStatus, TheDoneLineFollowsTheStateAndTheHelpScript) {
     struct Case {
         const char* golden;
         bool accomplished, complete, optional;
@@ -286,7 +286,7 @@ TEST_F(SubTaskStatusTest, TheDoneLineFollowsTheStateAndTheHelpScript) {
     }
 }
 
-TEST_F(SubTaskStatusTest, AHelpScriptReachesATextWithoutADoneLine) {
+TEST_F(QuestSubTaskStatus, AHelpScriptReachesATextWithoutADoneLine) {
     KVQuestSubTaskSimple subtask;
     Link(subtask);
     subtask.status = GameIndex("QuestTestNoDone");
@@ -294,7 +294,7 @@ TEST_F(SubTaskStatusTest, AHelpScriptReachesATextWithoutADoneLine) {
     ExpectGolden(subtask, "no-done-line");
 }
 
-TEST_F(SubTaskStatusTest, TheDaysHeldCountInWholeDays) {
+TEST_F(QuestSubTaskStatus, TheDaysHeldCountInWholeDays) {
     KVQuestSubTaskSimple subtask;
     Link(subtask);
     subtask.status = Status();
@@ -306,7 +306,7 @@ TEST_F(SubTaskStatusTest, TheDaysHeldCountInWholeDays) {
     ExpectGolden(subtask, "held");
 }
 
-TEST_F(SubTaskStatusTest, CountedAndIncrementalSubtasksShowTheirNumbers) {
+TEST_F(QuestSubTaskStatus, CountedAndIncrementalSubtasksShowTheirNumbers) {
     KVQuestSubTaskCounted counted;
     Link(counted);
     counted.status = Status();
@@ -326,7 +326,7 @@ TEST_F(SubTaskStatusTest, CountedAndIncrementalSubtasksShowTheirNumbers) {
     }
 }
 
-TEST_F(SubTaskStatusTest, NoStatusTextGivesAnEmptyTree) {
+TEST_F(QuestSubTaskStatus, NoStatusTextGivesAnEmptyTree) {
     KVQuestSubTaskCounted subtask;
     Link(subtask);
     const std::unique_ptr<RV3XMLTree> markup = subtask.BuildStatusMarkup();
