@@ -18,7 +18,6 @@
 #include "rv3/types/RV3BoundSerializer.h"
 #include "rv3/types/RV3FactorySerializer.h"
 #include "rv3/types/RV3SznContainer.h"
-#include "rv3/xml/RV3XMLAttribute.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLTree.h"
 
