@@ -108,6 +108,8 @@ int FuzzCampaignList(const uint8_t* data, std::size_t size);
 int FuzzCacheIndex(const uint8_t* data, std::size_t size);
 // The tutorial and loading tip lists (split at the first NUL byte) read by the tip manager's LoadTips.
 int FuzzTipLists(const uint8_t* data, std::size_t size);
+// A quest subtask element read by a family's field list, or a progress record by its kind's (the first byte chooses).
+int FuzzQuestData(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

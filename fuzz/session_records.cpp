@@ -79,6 +79,7 @@ struct Quests : KVQuestManager {
         if (name.find(L'.') != std::wstring::npos)
             RV3_THROW(RV3Exception, L"Coundn't find task '" + name + L"'.", "KVQuestManager");
     }
+    void FindSubTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&, KVQuestSubTask*&) override {}
 };
 
 std::string Text(const RV3XMLTree& tree) {

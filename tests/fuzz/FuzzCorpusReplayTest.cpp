@@ -67,6 +67,7 @@ const Target kTargets[] = {
     {"campaign_list", FuzzCampaignList},
     {"cache_index", FuzzCacheIndex},
     {"tip_lists", FuzzTipLists},
+    {"quest_data", FuzzQuestData},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

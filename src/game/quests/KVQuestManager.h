@@ -17,6 +17,7 @@
 class KVBrigade;
 class KVCmdObject;
 class KVQuestObjective;
+class KVQuestSubTask;
 class KVQuestTask;
 class RV3XMLTree;
 
@@ -57,6 +58,13 @@ public:
     // objective and task are set (task null when the name has no task part).
     // An unknown objective or task raises the quest system's error.
     virtual void FindTask(const std::wstring& name, KVQuestObjective*& objective, KVQuestTask*& task) = 0;
+    // Resolves a subtask's prerequisite: "objective" (or "objective.") sets
+    // the objective alone; otherwise the part before the last full stop is
+    // resolved as FindTask resolves it and the last part names a subtask of
+    // that task. The three are set, null where the path names none; an
+    // unknown part raises the quest system's error.
+    virtual void FindSubTask(const std::wstring& path, KVQuestObjective*& objective, KVQuestTask*& task,
+                             KVQuestSubTask*& subtask) = 0;
     // The calls below have nothing to do while no quest exists; the quest
     // system overrides them.
     // Evaluates every active subtask that is not done.
@@ -65,6 +73,12 @@ public:
     virtual void Update(float /*frameMs*/) {}
     // Has the quest log and tracker rebuilt.
     virtual void MarkChanged() {}
+    // The hold list: subtasks whose condition must last until their record's
+    // completion date, in ascending date order; each at most once.
+    virtual void AddHeldSubTask(KVQuestSubTask& /*subtask*/) {}
+    // Takes the subtask off the hold list; one that is not done gets its
+    // completion date back to 0, and a tracked task has the log rebuilt.
+    virtual void RemoveHeldSubTask(KVQuestSubTask& /*subtask*/) {}
     // Offers the brigade's new home to every active change-home subtask.
     virtual void NotifyChangeHomeSubTasks(KVCmdObject& /*home*/, KVBrigade& /*brigade*/) {}
     // Every active subtask of the kill kind hears that the brigade was lost.

@@ -24,6 +24,8 @@ public:
     // Enough subtasks are complete: at least minsubtaskstocomplete of them,
     // or, when that is 0, every subtask that is not optional.
     virtual bool IsComplete() const = 0;
+    // After one of its subtasks completed: completes the task when it is complete now.
+    virtual void CheckComplete() = 0;
     // Sets the tracked flag, marks the quest manager changed and starts the
     // objective and the task when they have not started.
     virtual void Activate(bool track) = 0;

@@ -46,6 +46,32 @@ public:
     static constexpr int kTypeRaidNode     = 19;
     static constexpr int kTypeTurret       = 20;
     static constexpr int kTypeMissile      = 21;
+    // The same codes as data files give them; KVWorldObjectTypeNames.h names
+    // them (habitation, turret and missile have no name there).
+    enum class WorldObjectType : int32_t {
+        WorldObj   = kTypeAny,
+        CmdObj     = kTypeCmdObject,
+        MobileObj  = kTypeMobileObject,
+        Unit       = kTypeUnit,
+        Brigade    = kTypeBrigade,
+        Habitation = kTypeHabitation,
+        City       = kTypeCity,
+        Building   = kTypeBuilding,
+        CargoPile  = kTypeCargoPile,
+        Farm       = kTypeFarm,
+        Mine       = kTypeMine,
+        Fort       = kTypeFort,
+        Villa      = kTypeVilla,
+        Prop       = kTypeTerrainProp,
+        TradeRoute = kTypeTradeRoute,
+        Pyre       = 15,
+        Shrine     = kTypeShrine,
+        Outpost    = kTypeOutpost,
+        Depot      = 18,
+        RaidNode   = kTypeRaidNode,
+        Turret     = kTypeTurret,
+        Missile    = kTypeMissile,
+    };
 
     // The two ID spaces: objects made in play, and missiles, turrets, indexed
     // cargo piles and the props of old map files. Map objects hold IDs below

@@ -47,6 +47,7 @@ struct HeardQuests : KVQuestManager {
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
     void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}
     void FindTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&) override {}
+    void FindSubTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&, KVQuestSubTask*&) override {}
     std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return nullptr; }
     void NotifyKillSubTasks(KVBrigade& brigade) override { kills.push_back(&brigade); }
     void NotifyFlankingSubTasks(KVBrigade& brigade) override { flanked.push_back(&brigade); }

@@ -15,6 +15,7 @@
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/quests/KVQuestReward.h"
+#include "game/quests/KVQuestSubTaskData.h"
 #include "game/world/KVQuestSubTask.h"
 #include "game/quests/KVQuestTask.h"
 #include "rv3/core/RV3Language.h"
@@ -35,6 +36,10 @@ struct Step : KVQuestSubTask {
     void Evaluate() override {}
     std::unique_ptr<RV3XMLTree> BuildStatusMarkup() override { return std::unique_ptr<RV3XMLTree>(Span(status)); }
     bool IsDone() const override { return done; }
+    std::unique_ptr<KVQuestSubTaskData> NewData() const override { return nullptr; }
+    bool AcceptsData(const KVQuestSubTaskData&) const override { return false; }
+    bool IsAccomplished() const override { return false; }
+    float GetCompletionDate() const override { return 0.0f; }
     std::wstring status;
     bool         done;
 };
@@ -50,6 +55,7 @@ struct Gold : KVQuestReward {
 
 struct Task : KVQuestTask {
     bool IsComplete() const override { return complete; }
+    void CheckComplete() override {}
     void Activate(bool track) override {
         tracked = track;
         activations.push_back(track);

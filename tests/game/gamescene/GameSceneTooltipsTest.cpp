@@ -75,6 +75,7 @@ struct Goal : KVQuestObjective {
     }
     struct Step : KVQuestTask {
         bool IsComplete() const override { return complete; }
+        void CheckComplete() override {}
         void Activate(bool) override {}
         bool IsTracked() const override { return false; }
         bool IsDiscovered() const override { return true; }

@@ -30,6 +30,7 @@ struct CountingQuests : KVQuestManager {
     void NotifyDiscoverSubTasks(const std::string&) override {}
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
     void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}
+    void FindSubTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&, KVQuestSubTask*&) override {}
     void FindTask(const std::wstring&, KVQuestObjective*& objective, KVQuestTask*& task) override {
         objective = nullptr;
         task = nullptr;

@@ -129,6 +129,7 @@ struct TestQuestManager : KVQuestManager {
     void NotifyDiscoverSubTasks(const std::string&) override {}
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
     void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}
+    void FindSubTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&, KVQuestSubTask*&) override {}
     void FindTask(const std::wstring&, KVQuestObjective*& objective, KVQuestTask*& task) override {
         objective = nullptr;
         task = nullptr;

@@ -3,6 +3,7 @@
 #include "../../support/ScopedLanguageTables.h"
 #include "CmdObjectTestKinds.h"
 #include "game/KVLanguageModule.h"
+#include "game/quests/KVQuestSubTaskData.h"
 #include "game/world/KVQuestSubTaskContainer.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionRefresh.h"
@@ -151,6 +152,10 @@ TEST_F(CaptureContents, AnEmptyPlaceOnlyRefreshesItsWatchersAndThePanel) {
         void BrigadeEntered(KVCmdObject&) override {}
         std::unique_ptr<RV3XMLTree> BuildStatusMarkup() override { return nullptr; }
         bool IsDone() const override { return false; }
+        std::unique_ptr<KVQuestSubTaskData> NewData() const override { return nullptr; }
+        bool AcceptsData(const KVQuestSubTaskData&) const override { return false; }
+        bool IsAccomplished() const override { return false; }
+        float GetCompletionDate() const override { return 0.0f; }
         int looks = 0;
     } watch;
     place.ContainerWatchers().push_back(&watch);

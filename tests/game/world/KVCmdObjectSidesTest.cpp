@@ -12,6 +12,7 @@
 #include "game/cities/KVCity.h"
 #include "game/map/KVMapFile.h"
 #include "game/nav/KVPathMesh.h"
+#include "game/quests/KVQuestSubTaskData.h"
 #include "game/world/KVQuestSubTask.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -423,6 +424,10 @@ struct CountingSubTask : KVQuestSubTask {
     std::unique_ptr<RV3XMLTree> BuildStatusMarkup() override { return nullptr; }
     bool IsDone() const override { return false; }
     void Evaluate() override { ++evaluations; }
+    std::unique_ptr<KVQuestSubTaskData> NewData() const override { return nullptr; }
+    bool AcceptsData(const KVQuestSubTaskData&) const override { return false; }
+    bool IsAccomplished() const override { return false; }
+    float GetCompletionDate() const override { return 0.0f; }
     int evaluations = 0;
 };
 

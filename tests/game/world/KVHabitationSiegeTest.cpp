@@ -6,6 +6,7 @@
 #include "game/cities/KVEntityTurret.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/quests/KVQuestSubTaskCapture.h"
+#include "game/quests/KVQuestSubTaskData.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
@@ -50,6 +51,10 @@ struct CaptureWatch : KVQuestSubTaskCapture {
     bool IsDone() const override { return false; }
     void Evaluate() override {}
     void AddDamage(float amount) override { counted.push_back(amount); }
+    std::unique_ptr<KVQuestSubTaskData> NewData() const override { return nullptr; }
+    bool AcceptsData(const KVQuestSubTaskData&) const override { return false; }
+    bool IsAccomplished() const override { return false; }
+    float GetCompletionDate() const override { return 0.0f; }
     std::vector<float> counted;
 };
 

@@ -589,6 +589,7 @@ struct PillarQuests : KVQuestManager {
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
     void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}
     void FindTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&) override {}
+    void FindSubTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&, KVQuestSubTask*&) override {}
     CountedPillar& Add(const RV3Vector& at) {
         auto* pillar = new CountedPillar(at);
         m_objectives.PushBack(pillar);

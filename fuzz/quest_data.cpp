@@ -1,0 +1,91 @@
+// The quest data an objective file or a saved game gives, the first byte
+// choosing the reader, the rest its XML text: 0 to 4 a subtask element read
+// by the field list of a family (simple, counted, counted-unique,
+// multi-match, incremental), 5 to 10 a progress record element read by its
+// kind's (base, simple, capture, counted, counted-unique, incremental).
+// Other values are left for the readers to come. Refused only with the
+// engine's errors, the string table's or "Bad lexical cast."; what was read must write an
+// element that reads into a fresh object writing the same text.
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+
+#include "FuzzTargets.h"
+#include "game/quests/KVQuestSubTaskCounted.h"
+#include "game/quests/KVQuestSubTaskCountedMultiMatch.h"
+#include "game/quests/KVQuestSubTaskCountedUnique.h"
+#include "game/quests/KVQuestSubTaskData.h"
+#include "game/quests/KVQuestSubTaskIncremental.h"
+#include "game/quests/KVQuestSubTaskSimple.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+// The element T writes of object, as text.
+template <class T>
+std::string Written(T& object) {
+    RV3XMLTree tree;
+    tree.SetName(L"q");
+    RV3Serializer<T>().Bind(&object).WriteXML(tree);
+    std::stringbuf out;
+    tree.WriteText(out);
+    return out.str();
+}
+
+// Reads the element as a T; an accepted one must come back the same through its written form.
+template <class T>
+void ReadAndRoundTrip(const RV3XMLTree& element) {
+    T first;
+    try {
+        RV3Serializer<T>().Bind(&first).ReadXML(element);
+    } catch (const RV3Exception&) {
+        return;
+    } catch (const RV3LanguageException&) {  // a status name the game's texts lack
+        return;
+    } catch (const std::bad_cast&) {
+        return;
+    }
+    const std::string text = Written(first);
+    RV3XMLTree again;
+    again.LoadTextFromMemory(text);
+    T second;
+    RV3Serializer<T>().Bind(&second).ReadXML(again);
+    if (Written(second) != text) fuzz::Fail("a quest element read back differently");
+}
+
+}  // namespace
+
+int FuzzQuestData(const uint8_t* data, std::size_t size) {
+    fuzz::LoadStrings();
+    if (size < 1) return 0;
+    const uint8_t mode = data[0];
+    if (mode > 10) return 0;
+    RV3XMLTree element;
+    try {
+        element.LoadTextFromMemory(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    } catch (const RV3Exception&) {
+        return 0;
+    }
+    switch (mode) {
+    case 0: ReadAndRoundTrip<KVQuestSubTaskSimple>(element); break;
+    case 1: ReadAndRoundTrip<KVQuestSubTaskCounted>(element); break;
+    case 2: ReadAndRoundTrip<KVQuestSubTaskCountedUnique>(element); break;
+    case 3: ReadAndRoundTrip<KVQuestSubTaskCountedMultiMatch>(element); break;
+    case 4: ReadAndRoundTrip<KVQuestSubTaskIncremental>(element); break;
+    case 5: ReadAndRoundTrip<KVQuestSubTaskData>(element); break;
+    case 6: ReadAndRoundTrip<KVQuestSubTaskSimpleData>(element); break;
+    case 7: ReadAndRoundTrip<KVQuestSubTaskCaptureData>(element); break;
+    case 8: ReadAndRoundTrip<KVQuestSubTaskCountedData>(element); break;
+    case 9: ReadAndRoundTrip<KVQuestSubTaskCountedUniqueData>(element); break;
+    default: ReadAndRoundTrip<KVQuestSubTaskIncrementalData>(element); break;
+    }
+    return 0;
+}
+
+#ifdef KESTRION_LIBFUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) { return FuzzQuestData(data, size); }
+#endif

@@ -1,3 +1,0 @@
-#include "game/world/KVQuestSubTask.h"
-
-KVQuestSubTask::~KVQuestSubTask() = default;
