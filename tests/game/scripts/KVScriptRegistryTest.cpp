@@ -138,14 +138,15 @@ TEST_F(scriptRegistry, APlaceholderRowFailsAsUnknownUntilItsClassMakesItLive) {
 
     const KVScriptCommandRow live[] = {KVLiveRow<RecordCommand>(L"record")};
     KVRegisterScriptCommandRows(Scripts(), live);
-    RV3Script* saved = CreateScript(L"!record gate failed\nrecord \"two words\"", L"saved");
-    ASSERT_EQ(saved->GetCommands().Size(), 2u);
+    // A "string:" text keeps its colon as it stands: escaped, it would not read back.
+    RV3Script* saved = CreateScript(L"!record gate failed\nrecord \"two words\"\nrecord string:tip_intro", L"saved");
+    ASSERT_EQ(saved->GetCommands().Size(), 3u);
     const std::wstring text = WriteScriptText(Scripts(), *saved);
-    EXPECT_EQ(text, L"!record gate failed\nrecord two\\ words\n");
+    EXPECT_EQ(text, L"!record gate failed\nrecord two\\ words\nrecord string:tip_intro\n");
 
     RV3Script* again = CreateScript(L"", L"again");
     ReadSavedScriptText(Scripts(), *again, text);
-    ASSERT_EQ(again->GetCommands().Size(), 2u);
+    ASSERT_EQ(again->GetCommands().Size(), 3u);
     auto* first = dynamic_cast<RecordCommand*>(&*again->GetCommands().Begin());
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->runOnDestroy);
