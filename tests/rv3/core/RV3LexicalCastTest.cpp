@@ -81,6 +81,7 @@ TEST(LexicalCast, WritesNumbersInDefaultStreamForm) {
     EXPECT_EQ("42", LexicalCast<std::string>(42L));
     EXPECT_EQ("-7", LexicalCast<std::string>(-7L));
     EXPECT_EQ("0.5", LexicalCast<std::string>(0.5f));
+    EXPECT_EQ("0.1", LexicalCast<std::string>(0.1f));
     EXPECT_EQ("1.23457e+06", LexicalCast<std::string>(1234567.0f));
     EXPECT_EQ(L"-3", LexicalCast<std::wstring>(-3));
     // long is written as the 32-bit value it stands for.
