@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,9 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/script/RV3ScriptReader.h"
 #include "rv3/types/RV3ParamList.h"
+#include "rv3/script/RV3ScriptSerializer.h"
 #include "rv3/types/RV3Serializer.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 using scriptstest::RecordCommand;
 
@@ -126,4 +129,34 @@ TEST_F(scriptParamEscapes, OptionalValuesAtTheirDefaultBeforeAnotherValueAreWrit
         ASSERT_NE(again, nullptr);
         EXPECT_TRUE(dynamic_cast<PairCommand&>(*again) == command);
     }
+}
+
+// The running scripts as a saved game stores them ("scriptmanager"), read into a
+// fresh manager with the same commands, write the same text.
+TEST_F(scriptParamEscapes, RunningScriptsWrittenIntoASavedGameReadBackTheSame) {
+    const KVScriptCommandRow rows[] = {KVLiveRow<PairCommand>(L"pair")};
+    KVRegisterScriptCommandRows(Scripts(), rows);
+    CreateScript(L"record first blocked\n!record \"two words\"\npair 0 sys\npair -dontcenter 1 all ''\n"
+                 L"addpressureplate -unittag scout -radius 4 camp\naddpressureplate -region 1 gate -region 3",
+                 L"quest");
+    CreateScript(L"record \"string:tip_intro\" blocked\necho \"a ; b\"", L"tutorial");
+    Think();
+    RV3XMLTree element(L"scriptmanager");
+    MakeBoundSerializer(&Scripts()).WriteXML(element);
+
+    scriptstest::ScriptTestHost other;
+    RegisterScriptCommands(other.GetScriptManager());
+    const KVScriptCommandRow again[] = {KVLiveRow<RecordCommand>(L"record"), KVLiveRow<PairCommand>(L"pair")};
+    KVRegisterScriptCommandRows(other.GetScriptManager(), again);
+    MakeBoundSerializer(&other.GetScriptManager()).ReadXML(element);
+    RV3XMLTree rewritten(L"scriptmanager");
+    MakeBoundSerializer(&other.GetScriptManager()).WriteXML(rewritten);
+
+    std::stringbuf first, second;
+    element.WriteText(first);
+    rewritten.WriteText(second);
+    EXPECT_EQ(second.str(), first.str());
+    EXPECT_NE(first.str().find("\npair false sys\n"), std::string::npos) << first.str();
+    EXPECT_EQ(other.GetScriptManager().GetScripts().Size(), 2u);
+    other.GetScriptManager().GetScripts().Clear();
 }
