@@ -53,3 +53,7 @@ int FuzzGameScripts(const uint8_t* data, std::size_t size) {
     scripts.GetScripts().Clear();
     return 0;
 }
+
+#ifdef KESTRION_LIBFUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) { return FuzzGameScripts(data, size); }
+#endif
