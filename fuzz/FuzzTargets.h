@@ -98,6 +98,8 @@ int FuzzSavedGameDetails(const uint8_t* data, std::size_t size);
 int FuzzPathSearch(const uint8_t* data, std::size_t size);
 // The game's data files (first byte picks the reader): entity files with the game's classes so far.
 int FuzzGameData(const uint8_t* data, std::size_t size);
+// A saved script of the game's commands read, written and read into a second script.
+int FuzzGameScripts(const uint8_t* data, std::size_t size);
 // A brigade command's saved form read into a game of three objects.
 int FuzzCommandRead(const uint8_t* data, std::size_t size);
 // A camera path document handed to the camera controller, then 200 frames of its flight.

@@ -1,6 +1,7 @@
 // The "scriptmanager" element of a saved game, which players pass around:
-// read as loading a game reads it, written again, and read into a second
-// manager, which must write the same element. Commands a saved game may not
+// read as loading a game reads it (the engine's and the game's commands
+// registered), written again, and read into a second manager, which must
+// write the same element. Commands a saved game may not
 // start must never end up among the running scripts.
 
 #include <sstream>
@@ -8,6 +9,7 @@
 
 #include "FuzzEngine.h"
 #include "FuzzTargets.h"
+#include "game/scripts/KVScriptCommands.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/script/RV3ScriptManager.h"
@@ -37,6 +39,9 @@ int FuzzSavedScripts(const uint8_t* data, std::size_t size) {
     fuzz::LoadStrings();
     fuzz::Session session;
     RV3ScriptManager& manager = session.App().GetScriptManager();
+    // The session's application lives as long as the process and every target shares it: its
+    // manager takes the game's commands once.
+    if (!manager.GetCommands().count(L"addpressureplate")) RegisterScriptCommands(manager);
     RV3XMLTree element;
     try {
         element.LoadTextFromMemory(std::string(reinterpret_cast<const char*>(data), size));
@@ -50,6 +55,7 @@ int FuzzSavedScripts(const uint8_t* data, std::size_t size) {
 
     RV3App other;
     RV3ScriptManager& again = other.GetScriptManager();
+    RegisterScriptCommands(again);
     RV3XMLTree reread;
     reread.LoadTextFromMemory(written);
     MakeBoundSerializer(&again).ReadXML(reread);

@@ -1,5 +1,6 @@
 // A script file (".gsc"), which mods and saved folders bring along: loaded
-// from the disk as the game loads "gamestartup.gsc", run for a few frames,
+// from the disk as the game loads "gamestartup.gsc", with the engine's and
+// the game's commands registered, run for a few frames,
 // and, when its bytes are text, read as script text too. The script written
 // back from what was read must read to the same text again.
 
@@ -7,6 +8,7 @@
 
 #include "FuzzEngine.h"
 #include "FuzzTargets.h"
+#include "game/scripts/KVScriptCommands.h"
 #include "platform/ShellOpen.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
@@ -50,6 +52,9 @@ int FuzzScriptFile(const uint8_t* data, std::size_t size) {
     plat::ClearRecordedShellOpens();
     fuzz::Session session;
     RV3ScriptManager& manager = session.App().GetScriptManager();
+    // The session's application lives as long as the process and every target shares it: its
+    // manager takes the game's commands once.
+    if (!manager.GetCommands().count(L"addpressureplate")) RegisterScriptCommands(manager);
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     session.PutFile("scripts/fuzz.gsc", bytes);
 

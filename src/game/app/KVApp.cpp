@@ -14,7 +14,7 @@
 #include "game/camera/CameraLogic.h"
 #include "game/strategymap/KVVectorMap.h"
 #include "game/commands/KVEntityCommandType.h"
-#include "game/commands/KVScriptCommands.h"
+#include "game/scripts/KVScriptCommands.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/scenes/KVInterfaceEvents.h"
 #include "game/session/KVGame.h"

@@ -15,7 +15,7 @@
 #include "game/app/settings/KVSettings.h"
 #include "game/audio/KVSoundDesigner.h"
 #include "game/scenes/KVTimeControls.h"
-#include "game/session/KVSessionHost.h"
+#include "game/scripts/KVScriptHost.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/input/RV3InputManager.h"
@@ -32,7 +32,7 @@ public:
     ~KVSettingsFileException() override;
 };
 
-class KVApp : public RV3App, public KVSessionHost, public KVTimeControls {
+class KVApp : public RV3App, public KVScriptHost, public KVTimeControls {
 public:
     // Time modes of the frame loop.
     static constexpr int32_t kTimeNormal = 0;
@@ -72,7 +72,12 @@ public:
     void RegisterShaderParams() override;
 
     // The game object, or null before Initialize made it.
-    KVGame* GetGame() const;
+    KVGame* GetGame() const override;
+    // The frame's display and managers, as the script commands reach them.
+    RV3Display* GetDisplay() const override { return RV3App::GetDisplay(); }
+    RV3EntityManagerServices* GetEntityManager() const override { return RV3App::GetEntityManager(); }
+    RV3ResourceManager* GetResourceManager() const override { return RV3App::GetResourceManager(); }
+    RV3SoundManager* GetSoundManager() const override { return RV3App::GetSoundManager(); }
     // Whether a title menu is anywhere in the root window's tree.
     bool IsTitleSceneShown() const;
     // Whether a script named "cutscene" is running.

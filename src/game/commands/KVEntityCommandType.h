@@ -17,6 +17,7 @@
 
 #include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/entities/RV3EntityTypeKey.h"
+#include "rv3/types/RV3BoundSerializerEnum.h"
 
 class RV3ConfigNode;
 class RV3EntityGUIButtonType;
@@ -370,3 +371,54 @@ constexpr int FirstNonZeroArg(int first, Rest... rest) {
     }
     return 0;
 }
+
+// The kinds scripts may name, in the lower-case words of GetCommandName; the
+// kinds of the trade-route window, recruiting and settling, the AI and the
+// camera have no script word.
+RV3_ENUM_NAMES(KVEntityCommandType::KVCommand, {"unknown", KVEntityCommandType::kUnknown},
+               {"cancel", KVEntityCommandType::kCancel}, {"move", KVEntityCommandType::kMove},
+               {"movedrag", KVEntityCommandType::kMoveDrag}, {"walk", KVEntityCommandType::kWalk},
+               {"run", KVEntityCommandType::kRun}, {"stop", KVEntityCommandType::kStop},
+               {"attack", KVEntityCommandType::kAttack}, {"attackrange", KVEntityCommandType::kAttackRange},
+               {"swarm", KVEntityCommandType::kSwarm}, {"disableunit", KVEntityCommandType::kDisableUnit},
+               {"destroyunit", KVEntityCommandType::kDestroyUnit}, {"rout", KVEntityCommandType::kRout},
+               {"formationrotate", KVEntityCommandType::kFormationRotate},
+               {"formationrotatetarget", KVEntityCommandType::kFormationRotateTarget},
+               {"formationresizenumrows", KVEntityCommandType::kFormationResizeNumRows},
+               {"formationresizenumcols", KVEntityCommandType::kFormationResizeNumCols},
+               {"formationcolumn", KVEntityCommandType::kFormationColumn},
+               {"formationline", KVEntityCommandType::kFormationLine},
+               {"formationopen", KVEntityCommandType::kFormationOpen},
+               {"formationwedge", KVEntityCommandType::kFormationWedge},
+               {"formationchevron", KVEntityCommandType::kFormationChevron},
+               {"formationpincer", KVEntityCommandType::kFormationPincer},
+               {"formationechelonright", KVEntityCommandType::kFormationEchelonRight},
+               {"formationechelonleft", KVEntityCommandType::kFormationEchelonLeft},
+               {"formationcircle", KVEntityCommandType::kFormationCircle},
+               {"formationring", KVEntityCommandType::kFormationRing},
+               {"formationconvex", KVEntityCommandType::kFormationConvex},
+               {"formationconcave", KVEntityCommandType::kFormationConcave},
+               {"formationdiamond", KVEntityCommandType::kFormationDiamond},
+               {"formationmenu", KVEntityCommandType::kFormationMenu},
+               {"formationadvanced", KVEntityCommandType::kFormationAdvanced},
+               {"formationback", KVEntityCommandType::kFormationBack},
+               {"pickupcargo", KVEntityCommandType::kPickupCargo}, {"dropcargo", KVEntityCommandType::kDropCargo},
+               {"destroycargo", KVEntityCommandType::kDestroyCargo},
+               {"extinguishcargo", KVEntityCommandType::kExtinguishCargo},
+               {"harvestcrops", KVEntityCommandType::kHarvestCrops}, {"burncrops", KVEntityCommandType::kBurnCrops},
+               {"extinguishcrops", KVEntityCommandType::kExtinguishCrops}, {"camp", KVEntityCommandType::kCamp},
+               {"campbreak", KVEntityCommandType::kCampBreak}, {"merge", KVEntityCommandType::kMerge},
+               {"split", KVEntityCommandType::kSplit}, {"detachgenerals", KVEntityCommandType::kDetachGenerals},
+               {"deboardunits", KVEntityCommandType::kDeboardUnits}, {"bribe", KVEntityCommandType::kBribe},
+               {"surrender", KVEntityCommandType::kSurrender}, {"capture", KVEntityCommandType::kCapture},
+               {"execute", KVEntityCommandType::kExecute}, {"ransom", KVEntityCommandType::kRansom},
+               {"rebel", KVEntityCommandType::kRebel}, {"rescue", KVEntityCommandType::kRescue},
+               {"returnhome", KVEntityCommandType::kReturnHome}, {"enter", KVEntityCommandType::kEnter},
+               {"exit", KVEntityCommandType::kExit}, {"siege", KVEntityCommandType::kSiege},
+               {"loot", KVEntityCommandType::kLoot}, {"taunt", KVEntityCommandType::kTaunt},
+               {"dance", KVEntityCommandType::kDance}, {"createtraderoute", KVEntityCommandType::kCreateTradeRoute},
+               {"deletetraderoute", KVEntityCommandType::kDeleteTradeRoute},
+               {"buildpyre", KVEntityCommandType::kBuildPyre}, {"placepyre", KVEntityCommandType::kPlacePyre},
+               {"collectcorpses", KVEntityCommandType::kCollectCorpses},
+               {"construct", KVEntityCommandType::kConstruct}, {"destruct", KVEntityCommandType::kDestruct},
+               {"buildmenu", KVEntityCommandType::kBuildMenu}, {"buildmenuback", KVEntityCommandType::kBuildMenuBack});

@@ -10,6 +10,7 @@
 
 #include "game/world/KVCmdObject.h"
 #include "rv3/core/RV3PtrList.h"
+#include "rv3/types/RV3BoundSerializerEnum.h"
 
 class KVEntityFaction;
 class KVWorldContext;
@@ -93,3 +94,8 @@ private:
     float Strength(const KVEntityFaction& faction) const;
     float IncomeRate() const;
 };
+
+// The statuses as script arguments name them; GetStatusString is the text shown.
+RV3_ENUM_NAMES(KVEntityFactionRelation::Status, {"friendly", KVEntityFactionRelation::Status::Friendly},
+               {"hostile", KVEntityFactionRelation::Status::Hostile}, {"truce", KVEntityFactionRelation::Status::Truce},
+               {"alliance", KVEntityFactionRelation::Status::Alliance});

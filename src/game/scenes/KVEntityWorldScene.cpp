@@ -156,23 +156,8 @@ KVRenderList::DrawCallback KVEntityWorldScene::GetUnitDrawRoutine(bool shadow) c
 }
 
 uint32_t KVEntityWorldScene::DrawFlagOfName(const std::string& name) {
-    static const struct {
-        const char* name;
-        uint32_t    bits;
-    } kNames[] = {
-        {"trees", kDrawTrees},           {"reflect", kDrawReflect},         {"reflectterrain", kDrawReflectTerrain},
-        {"units", kDrawUnits},           {"unitshadows", kDrawUnitShadows}, {"cities", kDrawCities},
-        {"supplies", kDrawSupplies},     {"water", kDrawWater},             {"props", kDrawProps},
-        {"groundcover", kDrawGroundCover}, {"nodes", kDrawNodes},           {"audioenv", kDrawAudioEnv},
-        {"audiounits", kDrawAudioUnits}, {"audiobuildings", kDrawAudioBuildings}, {"unitforces", kDrawUnitForces},
-        {"particles", kDrawParticles},   {"grid", kDrawGrid},               {"supplygrid", kDrawSupplyGrid},
-        {"fog", kDrawFog},               {"aiactions", kDrawAIActions},     {"frustum", kDrawFrustum},
-        {"pressureplates", kDrawPressurePlates}, {"buffs", kDrawBuffs},     {"siegelines", kDrawSiegeLines},
-        {"boundary", kDrawBoundary},     {"raidroutes", kDrawRaidRoutes},   {"shadowmap", kDrawShadowMap},
-        {"music", kDrawMusic},           {"flanking", kDrawFlanking},       {"default", kDrawDefault},
-    };
-    for (const auto& entry : kNames)
-        if (name == entry.name) return entry.bits;
+    for (const auto& entry : RV3EnumNames<DrawFlag>::table)
+        if (name == entry.name) return entry.value;
     return 0;
 }
 

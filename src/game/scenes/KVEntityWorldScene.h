@@ -41,6 +41,7 @@
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/RV3EntityGUISceneType.h"
 #include "rv3/input/RV3InputManager.h"
+#include "rv3/types/RV3BoundSerializerEnum.h"
 
 class CameraLogic;
 class KVAIGoal;
@@ -839,3 +840,23 @@ public:
     std::unique_ptr<RV3EntityBase> CreateInstance() override;
     bool IsA(uint32_t classId) const override;
 };
+
+// The layers' names as the "draw" command takes them, one bit each, and
+// "default" for the layers a scene starts with; no other combination has a name.
+RV3_ENUM_NAMES(KVEntityWorldScene::DrawFlag, {"trees", KVEntityWorldScene::kDrawTrees},
+               {"reflect", KVEntityWorldScene::kDrawReflect}, {"reflectterrain", KVEntityWorldScene::kDrawReflectTerrain},
+               {"units", KVEntityWorldScene::kDrawUnits}, {"unitshadows", KVEntityWorldScene::kDrawUnitShadows},
+               {"cities", KVEntityWorldScene::kDrawCities}, {"supplies", KVEntityWorldScene::kDrawSupplies},
+               {"water", KVEntityWorldScene::kDrawWater}, {"props", KVEntityWorldScene::kDrawProps},
+               {"groundcover", KVEntityWorldScene::kDrawGroundCover}, {"nodes", KVEntityWorldScene::kDrawNodes},
+               {"audioenv", KVEntityWorldScene::kDrawAudioEnv}, {"audiounits", KVEntityWorldScene::kDrawAudioUnits},
+               {"audiobuildings", KVEntityWorldScene::kDrawAudioBuildings},
+               {"unitforces", KVEntityWorldScene::kDrawUnitForces}, {"particles", KVEntityWorldScene::kDrawParticles},
+               {"grid", KVEntityWorldScene::kDrawGrid}, {"supplygrid", KVEntityWorldScene::kDrawSupplyGrid},
+               {"fog", KVEntityWorldScene::kDrawFog}, {"aiactions", KVEntityWorldScene::kDrawAIActions},
+               {"frustum", KVEntityWorldScene::kDrawFrustum},
+               {"pressureplates", KVEntityWorldScene::kDrawPressurePlates}, {"buffs", KVEntityWorldScene::kDrawBuffs},
+               {"siegelines", KVEntityWorldScene::kDrawSiegeLines}, {"boundary", KVEntityWorldScene::kDrawBoundary},
+               {"raidroutes", KVEntityWorldScene::kDrawRaidRoutes}, {"shadowmap", KVEntityWorldScene::kDrawShadowMap},
+               {"music", KVEntityWorldScene::kDrawMusic}, {"flanking", KVEntityWorldScene::kDrawFlanking},
+               {"default", KVEntityWorldScene::kDrawDefault});

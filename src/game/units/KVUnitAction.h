@@ -14,6 +14,8 @@
 
 #include "game/units/KVUnitIdSet.h"
 #include "rv3/core/RV3PtrList.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/types/RV3BoundSerializerBase.h"
 
 class KVEntityUnit;
 class KVEntityUnitType;
@@ -207,3 +209,19 @@ KVUnitAction* FindAction(const KVUnitMode* mode, int32_t type, const std::string
 KVUnitAction* FindTransition(const KVUnitMode* mode, const KVUnitAction* from, const KVUnitAction* to);
 // The weighted pick among the actions of the type without a next type, drawing plat::crt::rand.
 KVUnitAction* PickAction(const KVUnitMode* mode, int32_t type);
+
+// A unit action as script arguments and saved records write it: by its name,
+// read in any letter case. No action (-1) is written as the empty text, which
+// reads back as -1; a value above the table writes "Undefined", which does not.
+template <>
+class RV3BoundSerializer<KVUnitAction::ActionType> : public RV3BoundSerializerBase<KVUnitAction::ActionType> {
+public:
+    using RV3BoundSerializerBase<KVUnitAction::ActionType>::RV3BoundSerializerBase;
+
+    void ToString(std::wstring& out) override {
+        out = *m_value == KVUnitAction::NoType ? std::wstring() : ToWide(KVUnitAction::ActionTypeToString(*m_value));
+    }
+    void FromString(const RV3StringRef& text) override {
+        *m_value = static_cast<KVUnitAction::ActionType>(KVUnitAction::ActionTypeFromString(ToUTF8(text.Get())));
+    }
+};

@@ -23,6 +23,7 @@
 #include "game/world/KVWorldObject.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/xml/RV3Color.h"
+#include "rv3/types/RV3BoundSerializerEnum.h"
 
 class KVBrigade;
 class KVCommandPreviewView;
@@ -682,3 +683,7 @@ private:
     std::vector<std::shared_ptr<const RV3PathSegment>> m_siegePaths;  // the dummy brigades' lines
     std::unique_ptr<KVPanelTexts>               m_panelTexts;
 };
+
+// The cargo kinds as script arguments take them.
+RV3_ENUM_NAMES(KVCmdObject::CargoType, {"none", KVCmdObject::kCargoNone}, {"supplies", KVCmdObject::kCargoSupplies},
+               {"ore", KVCmdObject::kCargoOre});

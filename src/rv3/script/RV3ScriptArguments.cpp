@@ -53,15 +53,27 @@ void RV3ScriptArgumentWriter::Required(float& field) { Append(ArgumentText(field
 void RV3ScriptArgumentWriter::Required(MsgBox& field) { Append(ArgumentText(field)); }
 
 void RV3ScriptArgumentWriter::Optional(std::wstring& field, const std::wstring& defaultValue) {
-    if (field != defaultValue) Append(field);
+    if (field == defaultValue) {
+        m_heldDefaults.push_back(field);
+        return;
+    }
+    Append(field);
 }
 
 void RV3ScriptArgumentWriter::Optional(std::string& field, const std::string& defaultValue) {
-    if (field != defaultValue) Append(ArgumentText(field));
+    if (field == defaultValue) {
+        m_heldDefaults.push_back(ArgumentText(field));
+        return;
+    }
+    Append(ArgumentText(field));
 }
 
 void RV3ScriptArgumentWriter::Optional(bool& field, bool defaultValue) {
-    if (field != defaultValue) Append(ArgumentText(field));
+    if (field == defaultValue) {
+        m_heldDefaults.push_back(ArgumentText(field));
+        return;
+    }
+    Append(ArgumentText(field));
 }
 
 void RV3ScriptArgumentWriter::Switch(const wchar_t* name, bool& field) {
@@ -71,6 +83,12 @@ void RV3ScriptArgumentWriter::Switch(const wchar_t* name, bool& field) {
 }
 
 void RV3ScriptArgumentWriter::Append(const std::wstring& text) {
+    for (const std::wstring& held : m_heldDefaults) AppendOne(held);
+    m_heldDefaults.clear();
+    AppendOne(text);
+}
+
+void RV3ScriptArgumentWriter::AppendOne(const std::wstring& text) {
     m_line += L' ';
     if (text.empty()) {
         m_line += L"''";

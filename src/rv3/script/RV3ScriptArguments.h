@@ -12,7 +12,9 @@
 // error when none is left, an optional one takes its default then, and a
 // switch is true when its exact token stands anywhere among the unconsumed
 // ones. Writing appends each argument as a blank and its escaped text,
-// leaving out optional values equal to their default and false switches; a
+// leaving out false switches and the optional values at their default that
+// no later value follows (one that does is written, so that the values after
+// it keep their places when the line is read back); a
 // text that begins or ends with a blank or a carriage return is put in double
 // quotes, so that the trimming of script lines cannot take it or leave a
 // continuation backslash behind. The empty text is written as ''.
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "rv3/gui/RV3MsgBox.h"
 #include "rv3/script/RV3ScriptCommand.h"
@@ -81,9 +84,12 @@ public:
     void Switch(const wchar_t* name, bool& field) override;
 
 private:
+    // Writes the values held back so far, then text.
     void Append(const std::wstring& text);
+    void AppendOne(const std::wstring& text);
 
-    std::wstring& m_line;
+    std::wstring&             m_line;
+    std::vector<std::wstring> m_heldDefaults;  // optional values at their default, not yet known to be needed
 };
 
 // The bound serializer of every command class: its parameters are its

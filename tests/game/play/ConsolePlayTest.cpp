@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "PlayTest.h"
+#include "game/nav/KVPressurePlateManager.h"
+#include "game/session/KVGame.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/gui/RV3ConsoleWindow.h"
 #include "rv3/gui/RV3EntityGUIInput.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
@@ -60,6 +64,36 @@ TEST_F(Console, TheConsoleKeyOpensTheConsoleAndATypedCommandIsAnswered) {
     ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
     ASSERT_TRUE(RunFrames(30));
     EXPECT_EQ(Find<RV3ConsoleWindow>(), nullptr);
+    EXPECT_TRUE(GameScene());
+}
+
+// A game command typed at the console runs in the game: "addpressureplate" lays a plate over a
+// region of the map. A command of the game that is not built yet ("awardgold") is answered as an
+// unknown command, and the game goes on.
+TEST_F(Console, TheGamesOwnCommandsRunFromTheConsole) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    ASSERT_TRUE(RunToGameScene());
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+    auto* console = Find<RV3ConsoleWindow>();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(RunFrames(2));
+
+    TypeText(L"addpressureplate -region 1 consolegate");
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
+    ASSERT_TRUE(RunFrames(2));
+    EXPECT_TRUE(Game().GetPressurePlateManager().GetHandle("consolegate").IsBound());
+
+    const std::size_t before = Lines(*console).size();
+    TypeText(L"awardgold 100");
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
+    ASSERT_TRUE(RunFrames(2));
+    const std::vector<std::wstring> after = Lines(*console);
+    ASSERT_GT(after.size(), before);
+    std::wstring unknown = LanguageEntryText(GetLanguage(kLanguageRV3).GetString(49));
+    ReplaceAll(unknown, L"%COMMAND%", L"awardgold");
+    bool answered = false;
+    for (std::size_t i = before; i < after.size(); ++i) answered = answered || after[i].find(unknown) != std::wstring::npos;
+    EXPECT_TRUE(answered) << ToUTF8(after.back());
     EXPECT_TRUE(GameScene());
 }
 

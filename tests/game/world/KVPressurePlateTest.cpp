@@ -8,7 +8,7 @@
 
 #include "CmdObjectTestKinds.h"
 #include "game/commands/KVScriptCommandAddPressurePlate.h"
-#include "game/commands/KVScriptCommands.h"
+#include "game/scripts/KVScriptCommands.h"
 #include "game/nav/KVPressurePlateManager.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPressurePlateDynamic.h"

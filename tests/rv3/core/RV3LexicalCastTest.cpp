@@ -66,12 +66,22 @@ TEST(LexicalCast, ReadsUnsignedAndFloatText) {
     EXPECT_FLOAT_EQ(-1250.0f, LexicalCast<float>(std::string(" -1.25e3")));
     EXPECT_TRUE(Refused([] { LexicalCast<float>(std::string("0.5f")); }));
     EXPECT_TRUE(Refused([] { LexicalCast<float>(std::string("1e50")); }));
+    // Numbers come only from decimal text: the stream reads no names of special values.
+    for (const char* text : {"nan", "inf", "-inf", "infinity", "NAN", "0x10", "4.5 "}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(Refused([&] { LexicalCast<float>(std::string(text)); }));
+        EXPECT_TRUE(Refused([&] { LexicalCast<long>(std::string(text)); }));
+    }
+    EXPECT_TRUE(Refused([] { LexicalCast<long>(std::string("4.5")); }));
+    EXPECT_EQ(-7L, LexicalCast<long>(std::string("-7")));
+    EXPECT_FLOAT_EQ(-0.25f, LexicalCast<float>(std::string("  -0.25")));
 }
 
 TEST(LexicalCast, WritesNumbersInDefaultStreamForm) {
     EXPECT_EQ("42", LexicalCast<std::string>(42L));
     EXPECT_EQ("-7", LexicalCast<std::string>(-7L));
     EXPECT_EQ("0.5", LexicalCast<std::string>(0.5f));
+    EXPECT_EQ("0.1", LexicalCast<std::string>(0.1f));
     EXPECT_EQ("1.23457e+06", LexicalCast<std::string>(1234567.0f));
     EXPECT_EQ(L"-3", LexicalCast<std::wstring>(-3));
     // long is written as the 32-bit value it stands for.

@@ -1,0 +1,23 @@
+#pragma once
+// The "draw" command: switches debug drawing layers of the world scene
+// ("draw on|off|toggle|set <layer>...").
+
+#include <cstdint>
+#include <list>
+
+#include "game/scenes/KVEntityWorldScene.h"
+#include "rv3/script/RV3ScriptCommand.h"
+#include "rv3/types/RV3BoundSerializerEnum.h"
+
+class KVScriptCommandDraw : public RV3ScriptCommand {
+public:
+    // How the layers named are applied to the scene's drawing flags.
+    enum Mode : int32_t { kOn = 0, kOff = 1, kToggle = 2, kSet = 3 };
+
+    // Every word after the mode, in line order.
+    std::list<KVEntityWorldScene::DrawFlag> layers;
+    Mode                                    mode = kOn;
+};
+
+RV3_ENUM_NAMES(KVScriptCommandDraw::Mode, {"on", KVScriptCommandDraw::kOn}, {"off", KVScriptCommandDraw::kOff},
+               {"toggle", KVScriptCommandDraw::kToggle}, {"set", KVScriptCommandDraw::kSet});

@@ -1,0 +1,148 @@
+#include "game/scripts/KVScriptCommands.h"
+
+#include "game/commands/KVScriptCommandAddPressurePlate.h"
+#include "rv3/script/RV3ScriptManager.h"
+
+namespace {
+
+// The numbers are the rows' places in the order of registration.
+constexpr std::array<KVScriptCommandRow, 120> kRows = {
+    KVPlaceholderRow(L"awardgold"),  // 1
+    KVPlaceholderRow(L"hidegui"),  // 2
+    KVPlaceholderRow(L"playsound"),  // 3
+    KVPlaceholderRow(L"soundreload"),  // 4
+    KVPlaceholderRow(L"soundvolume"),  // 5
+    KVPlaceholderRow(L"mute"),  // 6
+    KVPlaceholderRow(L"solo"),  // 7
+    KVPlaceholderRow(L"musicoverrideintensity"),  // 8
+    KVPlaceholderRow(L"musicsetsection"),  // 9
+    KVPlaceholderRow(L"debugfontsize"),  // 10
+    KVPlaceholderRow(L"reloadentities"),  // 11
+    KVPlaceholderRow(L"reloadtextures"),  // 12
+    KVPlaceholderRow(L"editcity"),  // 13
+    KVPlaceholderRow(L"buildingstage"),  // 14
+    KVPlaceholderRow(L"dump"),  // 15
+    KVPlaceholderRow(L"listactions"),  // 16
+    KVPlaceholderRow(L"debugaction"),  // 17
+    KVPlaceholderRow(L"debugunitstance"),  // 18
+    KVPlaceholderRow(L"addbrigade"),  // 19
+    KVPlaceholderRow(L"disbandbrigade"),  // 20
+    KVPlaceholderRow(L"addmigrants"),  // 21
+    KVPlaceholderRow(L"setfaction"),  // 22
+    KVPlaceholderRow(L"convertcapturedcities"),  // 23
+    KVPlaceholderRow(L"setfactionrelations"),  // 24
+    KVPlaceholderRow(L"capture"),  // 25
+    KVPlaceholderRow(L"setskills"),  // 26
+    KVPlaceholderRow(L"select"),  // 27
+    KVPlaceholderRow(L"brigadewalk"),  // 28
+    KVPlaceholderRow(L"brigadeenter"),  // 29
+    KVPlaceholderRow(L"movebrigade"),  // 30
+    KVPlaceholderRow(L"tagbrigade"),  // 31
+    KVPlaceholderRow(L"attachleader"),  // 32
+    KVPlaceholderRow(L"setobjectflags"),  // 33
+    KVLiveRow<KVScriptCommandAddPressurePlate>(L"addpressureplate"),  // 34
+    KVPlaceholderRow(L"pause"),  // 35
+    KVPlaceholderRow(L"timerate"),  // 36
+    KVPlaceholderRow(L"cameramove"),  // 37
+    KVPlaceholderRow(L"camerareport"),  // 38
+    KVPlaceholderRow(L"cameratrack"),  // 39
+    KVPlaceholderRow(L"cameradisable"),  // 40
+    KVPlaceholderRow(L"cameraclear"),  // 41
+    KVPlaceholderRow(L"cameraforceupdate"),  // 42
+    KVPlaceholderRow(L"cameraloadpath"),  // 43
+    KVPlaceholderRow(L"camerasavepos"),  // 44
+    KVPlaceholderRow(L"camerarecallpos"),  // 45
+    KVPlaceholderRow(L"cameraclearpos"),  // 46
+    KVPlaceholderRow(L"lastknownpos"),  // 47
+    KVPlaceholderRow(L"processcommand"),  // 48
+    KVPlaceholderRow(L"fog"),  // 49
+    KVPlaceholderRow(L"fadefog"),  // 50
+    KVPlaceholderRow(L"enableai"),  // 51
+    KVPlaceholderRow(L"addfactiontarget"),  // 52
+    KVPlaceholderRow(L"resetfactiontargets"),  // 53
+    KVPlaceholderRow(L"addoffensegoal"),  // 54
+    KVPlaceholderRow(L"addaipoi"),  // 55
+    KVPlaceholderRow(L"cancelgoal"),  // 56
+    KVPlaceholderRow(L"createtaskforce"),  // 57
+    KVPlaceholderRow(L"debugbrigadegoal"),  // 58
+    KVPlaceholderRow(L"debugfactiontargetgoal"),  // 59
+    KVPlaceholderRow(L"debugaigoal"),  // 60
+    KVPlaceholderRow(L"debugfactiongoal"),  // 61
+    KVPlaceholderRow(L"debugmanagedgoaltype"),  // 62
+    KVPlaceholderRow(L"implementmanagedgoal"),  // 63
+    KVPlaceholderRow(L"debugbrigadeformation"),  // 64
+    KVPlaceholderRow(L"debugpathsearch"),  // 65
+    KVPlaceholderRow(L"pauseai"),  // 66
+    KVPlaceholderRow(L"loadglobals"),  // 67
+    KVPlaceholderRow(L"addcargo"),  // 68
+    KVPlaceholderRow(L"savegame"),  // 69
+    KVPlaceholderRow(L"loadgame"),  // 70
+    KVPlaceholderRow(L"addnewstag"),  // 71
+    KVPlaceholderRow(L"draw"),  // 72
+    KVPlaceholderRow(L"clipping"),  // 73
+    KVPlaceholderRow(L"unitaction"),  // 74
+    KVPlaceholderRow(L"discoverobjective"),  // 75
+    KVPlaceholderRow(L"showobjective"),  // 76
+    KVPlaceholderRow(L"changeseason"),  // 77
+    KVPlaceholderRow(L"setday"),  // 78
+    KVPlaceholderRow(L"wait"),  // 79
+    KVPlaceholderRow(L"message"),  // 80
+    KVPlaceholderRow(L"pedia"),  // 81
+    KVPlaceholderRow(L"showtip"),  // 82
+    KVPlaceholderRow(L"levelupwindow"),  // 83
+    KVPlaceholderRow(L"addgeneral"),  // 84
+    KVPlaceholderRow(L"setboundary"),  // 85
+    KVPlaceholderRow(L"clearboundary"),  // 86
+    KVPlaceholderRow(L"setgamephase"),  // 87
+    KVPlaceholderRow(L"buildcatapults"),  // 88
+    KVPlaceholderRow(L"buildtriremes"),  // 89
+    KVPlaceholderRow(L"buildphalangites"),  // 90
+    KVPlaceholderRow(L"tracktask"),  // 91
+    KVPlaceholderRow(L"rewardore"),  // 92
+    KVPlaceholderRow(L"expandunit"),  // 93
+    KVPlaceholderRow(L"changecitypop"),  // 94
+    KVPlaceholderRow(L"errorcaption"),  // 95
+    KVPlaceholderRow(L"tutorialcaption"),  // 96
+    KVPlaceholderRow(L"newscaption"),  // 97
+    KVPlaceholderRow(L"tutorialpan"),  // 98
+    KVPlaceholderRow(L"tutorialzoomrotate"),  // 99
+    KVPlaceholderRow(L"tutorialunpause"),  // 100
+    KVPlaceholderRow(L"tutorialexit"),  // 101
+    KVPlaceholderRow(L"tutorialmerge"),  // 102
+    KVPlaceholderRow(L"tutorialresupply"),  // 103
+    KVPlaceholderRow(L"tutorialelmara"),  // 104
+    KVPlaceholderRow(L"tutorialtraderoutefarm"),  // 105
+    KVPlaceholderRow(L"tutorialtraderoutealdessa"),  // 106
+    KVPlaceholderRow(L"tutorialconstruct"),  // 107
+    KVPlaceholderRow(L"tutorialpauseattack"),  // 108
+    KVPlaceholderRow(L"blockonbrigadeaction"),  // 109
+    KVPlaceholderRow(L"savesoundcache"),  // 110
+    KVPlaceholderRow(L"loadsoundcache"),  // 111
+    KVPlaceholderRow(L"autosavereport"),  // 112
+    KVPlaceholderRow(L"ignite"),  // 113
+    KVPlaceholderRow(L"multiplycargo"),  // 114
+    KVPlaceholderRow(L"setgamma"),  // 115
+    KVPlaceholderRow(L"launchwei"),  // 116
+    KVPlaceholderRow(L"spawnsheep"),  // 117
+    KVPlaceholderRow(L"iscomplete"),  // 118
+    KVPlaceholderRow(L"sethitpoints"),  // 119
+    KVPlaceholderRow(L"setburnlevel"),  // 120
+};
+
+constexpr std::array<std::wstring_view, 28> kEngineNames = {
+    L"echo", L"crash", L"commands", L"debug", L"load", L"blockonscript", L"setscrollback", L"sethistory",
+    L"dialog", L"if", L"else", L"endif", L"resetdevice", L"delay", L"bind", L"profiler", L"tagprofilerframe",
+    L"reloadshaders", L"addwindow", L"removewindow", L"showwindow", L"windowanimationplay", L"blockonwindow",
+    L"killscript", L"launchbrowser", L"quit", L"fileexists", L"settext",
+};
+
+static_assert(KVScriptCommandNamesFree(kRows, kEngineNames), "a game command name is taken twice or by the engine");
+static_assert(kRows.front().name == L"awardgold" && kRows[33].name == L"addpressureplate" && kRows.back().name == L"setburnlevel");
+
+}  // namespace
+
+std::span<const KVScriptCommandRow> GameScriptCommandRows() { return kRows; }
+
+std::span<const std::wstring_view> EngineScriptCommandNames() { return kEngineNames; }
+
+void RegisterScriptCommands(RV3ScriptManager& scripts) { KVRegisterScriptCommandRows(scripts, kRows); }

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "ScriptCommandFixture.h"
+#include "game/app/KVApp.h"
+#include "game/commands/KVScriptCommandAddPressurePlate.h"
+#include "game/scripts/KVScriptCommandRow.h"
+#include "game/scripts/KVScriptCommands.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/script/RV3ScriptReader.h"
+#include "rv3/types/RV3CommonSerializer.h"
+
+using scriptstest::Raised;
+using scriptstest::RecordCommand;
+using scriptstest::ScriptCommandTest;
+
+namespace {
+
+std::set<std::wstring> LiveGameNames() {
+    std::set<std::wstring> names;
+    for (const KVScriptCommandRow& row : GameScriptCommandRows())
+        if (row.IsLive()) names.emplace(row.name);
+    return names;
+}
+
+std::set<std::wstring> RegisteredNames(const RV3ScriptManager& scripts) {
+    std::set<std::wstring> names;
+    for (const auto& [name, factory] : scripts.GetCommands()) names.insert(name);
+    return names;
+}
+
+std::wstring UnknownCommandText(const std::wstring& name) {
+    std::wstring text = scriptstest::EngineText(49);
+    ReplaceAll(text, L"%COMMAND%", name);
+    return text;
+}
+
+}  // namespace
+
+class scriptRegistry : public ScriptCommandTest {};
+
+// The program's own constructor registers the game's rows after the engine's
+// commands: the map holds both, and every class writes back under its name.
+TEST_F(scriptRegistry, TheApplicationsConstructionRegistersTheEngineAndEveryLiveRow) {
+    KVApp app;
+    const RV3ScriptManager& scripts = app.GetScriptManager();
+
+    RV3App bare;
+    const std::set<std::wstring> engine = RegisteredNames(bare.GetScriptManager());
+    EXPECT_EQ(engine, std::set<std::wstring>(EngineScriptCommandNames().begin(), EngineScriptCommandNames().end()));
+    EXPECT_EQ(engine.size(), 28u);
+
+    std::set<std::wstring> expected = engine;
+    const std::set<std::wstring> live = LiveGameNames();
+    expected.insert(live.begin(), live.end());
+    EXPECT_EQ(RegisteredNames(scripts), expected);
+    EXPECT_TRUE(live.count(L"addpressureplate"));
+
+    // One type-map entry per class: each made command finds its own name again.
+    for (const std::wstring& name : expected) {
+        const auto command = scripts.GetCommands().at(name)->Create();
+        ASSERT_NE(command, nullptr) << ToUTF8(name);
+        const std::wstring* written = scripts.FindCommandName(*command);
+        ASSERT_NE(written, nullptr) << ToUTF8(name);
+        EXPECT_EQ(*written, name);
+    }
+}
+
+TEST_F(scriptRegistry, TheTableHoldsTheHundredAndTwentyNamesOnceEachAndNoEngineName) {
+    const auto rows = GameScriptCommandRows();
+    ASSERT_EQ(rows.size(), 120u);
+    std::set<std::wstring_view> names;
+    for (const KVScriptCommandRow& row : rows) names.insert(row.name);
+    EXPECT_EQ(names.size(), 120u);
+    for (std::wstring_view engine : EngineScriptCommandNames()) EXPECT_FALSE(names.count(engine)) << ToUTF8(engine);
+    // Places that scripts and saved games rely on.
+    EXPECT_EQ(rows[0].name, L"awardgold");
+    EXPECT_EQ(rows[33].name, L"addpressureplate");
+    EXPECT_EQ(rows[78].name, L"wait");
+    EXPECT_EQ(rows[119].name, L"setburnlevel");
+
+    // The check the table is built under refuses a name given twice, an
+    // engine name and an empty one.
+    const KVScriptCommandRow twice[] = {KVPlaceholderRow(L"mute"), KVPlaceholderRow(L"mute")};
+    const KVScriptCommandRow engine[] = {KVPlaceholderRow(L"echo")};
+    const KVScriptCommandRow empty[] = {KVPlaceholderRow(L"")};
+    EXPECT_FALSE(KVScriptCommandNamesFree(twice, {}));
+    EXPECT_FALSE(KVScriptCommandNamesFree(engine, EngineScriptCommandNames()));
+    EXPECT_FALSE(KVScriptCommandNamesFree(empty, {}));
+    EXPECT_TRUE(KVScriptCommandNamesFree(rows, EngineScriptCommandNames()));
+}
+
+// Names match whole and by case; a placeholder's name is as unknown as any other.
+TEST_F(scriptRegistry, ACapitalLetterOrAPlaceholderNameIsAnUnknownCommand) {
+    for (const std::wstring name : {L"Awardgold", L"awardGold", L"AWARDGOLD", L"awardgolD", L"awardgold",
+                                     L"wait", L"AddPressurePlate"}) {
+        try {
+            CreateCommand(name + L" 1");
+            ADD_FAILURE() << "no error for " << ToUTF8(name);
+        } catch (const RV3ScriptException& error) {
+            EXPECT_EQ(error.WideMessage(), UnknownCommandText(name)) << ToUTF8(name);
+        }
+    }
+    EXPECT_NE(CreateCommand(L"addpressureplate -region 1 gate"), nullptr);
+}
+
+// A name given a second time raises the registration's text and keeps the first factory.
+TEST_F(scriptRegistry, RegisteringANameAgainRaisesAndKeepsTheFirstFactory) {
+    const KVScriptCommandRow testRows[] = {KVLiveRow<RecordCommand>(L"record")};
+    KVRegisterScriptCommandRows(Scripts(), testRows);
+    for (const std::wstring name : {L"echo", L"addpressureplate", L"record"}) {
+        SCOPED_TRACE(ToUTF8(name));
+        const RV3ScriptManager::Factory* first = Scripts().GetCommands().at(name).get();
+        const std::string expected = "Command named '" + ToUTF8(name) + "' has already been registered with the script manager!";
+        EXPECT_EQ(Raised([&] { Scripts().RegisterCommand<RecordCommand>(name); }), expected);
+        const KVScriptCommandRow again[] = {KVLiveRow<RecordCommand>(name)};
+        EXPECT_EQ(Raised([&] { KVRegisterScriptCommandRows(Scripts(), again); }), expected);
+        EXPECT_EQ(Scripts().GetCommands().at(name).get(), first);
+    }
+    // The whole table a second time stops at its first live row.
+    EXPECT_EQ(Raised([&] { RegisterScriptCommands(Scripts()); }),
+              "Command named 'addpressureplate' has already been registered with the script manager!");
+}
+
+// A placeholder row is not registered; the same row made live through the same
+// table reads its line, writes it back with its mark and reads it back again.
+TEST_F(scriptRegistry, APlaceholderRowFailsAsUnknownUntilItsClassMakesItLive) {
+    const KVScriptCommandRow placeholder[] = {KVPlaceholderRow(L"record")};
+    KVRegisterScriptCommandRows(Scripts(), placeholder);
+    EXPECT_EQ(Raised([&] { CreateCommand(L"!record gate failed"); }), ToUTF8(UnknownCommandText(L"record")));
+    RV3Script* script = CreateScript(L"echo first\nrecord gate\necho last", L"quest");
+    EXPECT_TRUE(script->GetCommands().Size() == 1) << "the unknown line ends the reading";
+
+    const KVScriptCommandRow live[] = {KVLiveRow<RecordCommand>(L"record")};
+    KVRegisterScriptCommandRows(Scripts(), live);
+    // A "string:" text keeps its colon as it stands: escaped, it would not read back.
+    RV3Script* saved = CreateScript(L"!record gate failed\nrecord \"two words\"\nrecord string:tip_intro", L"saved");
+    ASSERT_EQ(saved->GetCommands().Size(), 3u);
+    const std::wstring text = WriteScriptText(Scripts(), *saved);
+    EXPECT_EQ(text, L"!record gate failed\nrecord two\\ words\nrecord string:tip_intro\n");
+
+    RV3Script* again = CreateScript(L"", L"again");
+    ReadSavedScriptText(Scripts(), *again, text);
+    ASSERT_EQ(again->GetCommands().Size(), 3u);
+    auto* first = dynamic_cast<RecordCommand*>(&*again->GetCommands().Begin());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->runOnDestroy);
+    EXPECT_EQ(first->word, L"gate");
+    EXPECT_EQ(first->answer, L"failed");
+    EXPECT_EQ(WriteScriptText(Scripts(), *again), text);
+}
+
+namespace {
+
+// The factory of X under name, as the registry keeps it.
+template <class X>
+RV3CommonSerializer<X, RV3ScriptCommand>* FactoryOf(RV3ScriptManager& scripts, const std::wstring& name) {
+    return dynamic_cast<RV3CommonSerializer<X, RV3ScriptCommand>*>(scripts.GetCommands().at(name).get());
+}
+
+// Binding and deleting leave a command factory's handle without a default;
+// a clone of it is bound only when it is.
+template <class X>
+void ExpectFactoryContract(RV3ScriptManager& scripts, const std::wstring& name) {
+    SCOPED_TRACE(ToUTF8(name));
+    auto* factory = FactoryOf<X>(scripts, name);
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(factory->GetTypeInfo(), typeid(X));
+    EXPECT_EQ(factory->GetBound(), nullptr);
+    using Factory = RV3CommonSerializer<X, RV3ScriptCommand>;
+    auto unboundClone = factory->Clone();
+    EXPECT_EQ(dynamic_cast<Factory&>(*unboundClone).GetBound(), nullptr);
+
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<RV3ScriptCommand> command = factory->Create();
+        ASSERT_EQ(typeid(*command), typeid(X));
+        factory->Bind(command.get());
+        ASSERT_NE(factory->GetBound(), nullptr);
+        EXPECT_FALSE(factory->GetBound()->GetSerializer().HasDefault());
+        EXPECT_EQ(factory->GetBound()->GetObject(), command.get());
+
+        auto clone = factory->Clone();
+        auto* bound = dynamic_cast<Factory&>(*clone).GetBound();
+        ASSERT_NE(bound, nullptr);
+        EXPECT_NE(bound, factory->GetBound());
+        EXPECT_EQ(bound->GetObject(), command.get());
+        EXPECT_FALSE(bound->GetSerializer().HasDefault());
+    }
+}
+
+}  // namespace
+
+// Every live row, and a test row made live the same way, keeps the factory contract.
+TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
+    const KVScriptCommandRow testRows[] = {KVLiveRow<RecordCommand>(L"record")};
+    KVRegisterScriptCommandRows(Scripts(), testRows);
+    ExpectFactoryContract<RecordCommand>(Scripts(), L"record");
+    ExpectFactoryContract<KVScriptCommandAddPressurePlate>(Scripts(), L"addpressureplate");
+    EXPECT_EQ(LiveGameNames(), std::set<std::wstring>{L"addpressureplate"})
+        << "a row made live joins the factory contract above";
+}
+
+// The second command's bind replaces the factory's bound serializer, never the first command.
+TEST_F(scriptRegistry, OfTwoCommandsOfOneClassTheFirstKeepsItsFieldsAndRunsAfterTheSecondsBind) {
+    const KVScriptCommandRow testRows[] = {KVLiveRow<RecordCommand>(L"record")};
+    KVRegisterScriptCommandRows(Scripts(), testRows);
+    RV3Script* script = CreateScript(L"", L"pair");
+    auto first = CreateCommand(L"record one");
+    auto second = CreateCommand(L"record two failed");
+    auto& one = dynamic_cast<RecordCommand&>(*first);
+    EXPECT_EQ(one.word, L"one");
+    EXPECT_EQ(one.answer, L"done");
+    EXPECT_EQ(first->Execute(0, 0, script), RV3ScriptCommand::kDone);
+    EXPECT_EQ(second->Execute(0, 0, script), RV3ScriptCommand::kFailed);
+    EXPECT_EQ(host.record, (std::vector<std::wstring>{L"one", L"two"}));
+}

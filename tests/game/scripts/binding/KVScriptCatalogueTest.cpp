@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../ScriptCommandFixture.h"
+#include "rv3/core/RV3StringUtils.h"
+
+// Sample lines of every registered command, the engine's and the game's: each
+// command issue adds the rows of the commands it completes.
+class scriptCatalogue : public scriptstest::ScriptCommandTest {
+protected:
+    const std::map<std::wstring, std::vector<std::wstring>> kSamples = {
+        {L"echo", {L"echo hi", L"echo \"two words\" more", L"echo ''"}},
+        {L"crash", {L"crash"}},
+        {L"commands", {L"commands"}},
+        {L"debug", {L"debug 1", L"debug false"}},
+        {L"load", {L"load scripts/start.gsc", L"load scripts/start.gsc intro"}},
+        {L"blockonscript", {L"blockonscript intro"}},
+        {L"setscrollback", {L"setscrollback 200"}},
+        {L"sethistory", {L"sethistory 20"}},
+        {L"dialog", {L"dialog OK \"The gate is open.\"", L"dialog Yes|No \"Go on?\" Question"}},
+        {L"if", {L"if Yes", L"if No"}},
+        {L"else", {L"else"}},
+        {L"endif", {L"endif"}},
+        {L"resetdevice", {L"resetdevice"}},
+        {L"delay", {L"delay 1.5", L"delay 0"}},
+        {L"bind", {L"bind F1 \"echo hi\""}},
+        {L"profiler", {L"profiler 1"}},
+        {L"tagprofilerframe", {L"tagprofilerframe battle"}},
+        {L"reloadshaders", {L"reloadshaders"}},
+        {L"addwindow", {L"addwindow questlog", L"addwindow -setfocus questlog hud"}},
+        {L"removewindow", {L"removewindow questlog"}},
+        {L"showwindow", {L"showwindow questlog", L"showwindow questlog 0"}},
+        {L"windowanimationplay", {L"windowanimationplay intro", L"windowanimationplay intro false"}},
+        {L"blockonwindow", {L"blockonwindow questlog"}},
+        {L"killscript", {L"killscript intro"}},
+        {L"launchbrowser", {L"launchbrowser https://example.org/", L"launchbrowser https://example.org/ -quit"}},
+        {L"quit", {L"quit"}},
+        {L"fileexists", {L"fileexists scripts/start.gsc"}},
+        {L"settext", {L"settext questlog TIP_WELCOME"}},
+        {L"addpressureplate",
+         {L"addpressureplate -region 1 gate -region 3", L"addpressureplate -origin 5 6 ring -radius 3 -city Tarsa",
+          L"addpressureplate camp -unittag scout", L"addpressureplate -radius 4 -unittag scout camp"}},
+    };
+};
+
+// Each line makes a command that writes a line making a command that writes
+// the same line again; a command without arguments writes its name alone.
+TEST_F(scriptCatalogue, EveryRegisteredCommandWritesALineThatReadsBackToItself) {
+    for (const auto& [name, factory] : Scripts().GetCommands()) {
+        SCOPED_TRACE(ToUTF8(name));
+        const auto samples = kSamples.find(name);
+        ASSERT_NE(samples, kSamples.end()) << "a registered command without sample lines";
+        for (const std::wstring& sample : samples->second) {
+            SCOPED_TRACE(ToUTF8(sample));
+            auto command = CreateCommand(sample);
+            ASSERT_NE(command, nullptr);
+            std::wstring written = name;
+            Scripts().FindCommandFactory(*command)->Bind(command.get())->WriteParam(written);
+            auto again = CreateCommand(written);
+            ASSERT_NE(again, nullptr) << ToUTF8(written);
+            std::wstring rewritten = name;
+            Scripts().FindCommandFactory(*again)->Bind(again.get())->WriteParam(rewritten);
+            EXPECT_EQ(rewritten, written);
+            if (sample == name) {
+                EXPECT_EQ(written, name);
+            }
+        }
+    }
+}
