@@ -61,6 +61,7 @@ class RV3PathSegment;
 class KVPathRegion;
 class KVPressurePlate;
 class KVPressurePlateDynamic;
+class KVSavedFields;
 class KVWorldPatch;
 class RV3StaticPoly;
 class RV3XMLTree;
@@ -1401,6 +1402,8 @@ public:
     // cannot be one.
     void Save(RV3XMLTree& element);
     void Load(const RV3XMLTree& element);
+    // The saved fields, one list per part, which both directions run (KVBrigadeSaved.cpp).
+    void VisitSavedFields(KVSavedFields& fields);
     // World-object flags of the saved form: set by scripts, and its faction's king.
     static constexpr uint32_t kFlagScripted = 0x800;
     static constexpr uint32_t kFlagKing     = 0x200000;
@@ -1566,6 +1569,17 @@ protected:
     std::vector<KVPressurePlateDynamic*> m_dynamicPlates;  // not owned
 
 private:
+    // The saved fields' lists, in the element's order (KVBrigadeSaved.cpp).
+    void VisitSavedIdentity(KVSavedFields& fields);
+    void VisitSavedRecord(KVSavedFields& fields);
+    void VisitSavedPlace(KVSavedFields& fields);
+    void ReadHome(uint32_t homeId);
+    void VisitSavedStatus(KVSavedFields& fields);
+    void VisitSavedSupply(KVSavedFields& fields);
+    void VisitSavedFormations(KVSavedFields& fields);
+    void VisitSavedPath(KVSavedFields& fields);
+    void VisitSavedUnitAnswers(KVSavedFields& fields);
+
     // The facing of the own target slot: the goal facing, or without one the current facing
     // ((0, -1) when that is zero too) (KVBrigadeSlots.cpp).
     RV3Vector OwnTargetFacing() const;
