@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "base/RV3FourCC.h"
+#include "game/brigades/KVBrigadeCondition.h"
 #include "game/brigades/KVBrigadeGroupLinks.h"
 #include "game/brigades/KVContainerExit.h"
 #include "game/brigades/KVContextOrderCodes.h"
@@ -420,9 +421,9 @@ public:
     float GetRecruitRate() const;
     // The best of each skill among the generals it carries.
     void UpdateGeneralSkills();
-    const std::array<int32_t, kSkillCount>& GetGroupSkills() const { return m_groupSkills; }
+    const std::array<int32_t, kSkillCount>& GetGroupSkills() const { return m_condition.groupSkills; }
     // Its own levels of initiative, logistics, heroics and engineering (0-based).
-    std::array<int32_t, kSkillCount> GetSkillLevels() const { return {m_initiative, m_logistics, m_heroics, m_engineering}; }
+    std::array<int32_t, kSkillCount> GetSkillLevels() const { return {m_condition.initiative, m_condition.logistics, m_condition.heroics, m_condition.engineering}; }
     // Fighting units it and what it carries can lend a garrison.
     int32_t CountFightingUnits() const;
     // Strength of the first fighting brigade it carries; 0 when none.
@@ -935,7 +936,7 @@ public:
 
     // Morale, truce violations and route interruption, which the think runs between orders.
     // Morale is 0 and above, 1 full; the ceiling is what a well supplied brigade tends to.
-    float GetMorale() const { return m_morale; }
+    float GetMorale() const { return m_condition.morale; }
     // World-object flag "stayhappy": morale pinned to its ceiling.
     static constexpr uint32_t kFlagStayHappy = 0x80;
     // The object the brigade is ultimately inside; the brigade itself while on the map.
@@ -980,7 +981,7 @@ public:
     // A slave brigade drifts towards rebellion while no loyal force sees it, and rebels at its
     // threshold; the level is kept in the morale field.
     void UpdateRebellion();
-    float GetRebelThreshold() const { return m_rebelThreshold; }
+    float GetRebelThreshold() const { return m_condition.rebelThreshold; }
     // Makes the small model that stands for the brigade: its type's, made once; for a dummy the
     // one all its members share, else the dummy's own type's, made again when that changes.
     void UpdateMiniature();
@@ -1045,7 +1046,7 @@ public:
     // The level-up window's purchase: one skill's level (0 initiative, 1 logistics, 2 heroics,
     // 3 engineering) and the unspent points.
     void SetSkillLevel(int32_t skill, int32_t level);
-    void SetSkillPoints(int32_t points) { m_skillpoints = points; }
+    void SetSkillPoints(int32_t points) { m_condition.skillpoints = points; }
     // Buys the skill's next level when it has one left and the unspent points pay for it;
     // then, bought or not, the leader skills of this brigade and of the brigade carrying it
     // are recomputed, so a general's new level reaches the troops it leads. True when bought.
@@ -1387,9 +1388,9 @@ public:
     // threshold passed; the report gets one line of markup per brigade that received a share.
     void AddXP(float amount);
     void AwardDefeatXP(float amount, std::wstring& report);
-    float GetXP() const { return m_xp; }
-    int32_t GetLevel() const { return m_level; }
-    int32_t GetSkillPoints() const { return m_skillpoints; }
+    float GetXP() const { return m_condition.xp; }
+    int32_t GetLevel() const { return m_condition.level; }
+    int32_t GetSkillPoints() const { return m_condition.skillpoints; }
     // The game text of its own name; 0 when it has none.
     int32_t GetNameIndex() const { return m_name; }
 
@@ -1436,9 +1437,8 @@ protected:
     int32_t                          m_name    = 0;
     int32_t                          m_tooltip = 0;
     int32_t                          m_pedia   = 0;
-    float                            m_morale  = 1.0f;
-    float                            m_rebelThreshold = 0.1f;
-    float                            m_rebellionTimer = 0.0f;
+    // Morale, rebellion, experience and skills (KVBrigadeCondition.h).
+    KVBrigadeCondition               m_condition;
     float                            m_shuffleTimer   = 0.0f;
     float                            m_flankPenalty   = 0.0f;
     float                            m_flankDay       = 0.0f;
@@ -1446,14 +1446,6 @@ protected:
     std::list<KVCmdObject::Ref>      m_homeRoute;
     float                            m_homeRouteDay    = 0.0f;
     float                            m_homeRouteLength = 0.0f;
-    int32_t                          m_initiative  = 0;
-    int32_t                          m_logistics   = 0;
-    int32_t                          m_heroics     = 0;
-    int32_t                          m_engineering = 0;
-    std::array<int32_t, kSkillCount> m_groupSkills{};
-    int32_t                          m_skillpoints = 0;
-    float                            m_xp    = 0.0f;
-    int32_t                          m_level = 0;
     // Every command "not supported" until the command helpers work them out.
     KVContextOrderCodes              m_commandAvailability = MakeCommandAvailability();
     RV3Vector                        m_pos{0.0f, 0.0f};

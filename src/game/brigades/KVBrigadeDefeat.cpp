@@ -108,7 +108,7 @@ void KVBrigade::OnDefeated(int32_t kind, const KVCmdObject::Ref& where) {
     m_captiveState = Captive::Normal;
     RebuildStatusItems();
     SetFlags(GetFlags() | kDefeatFlagRouted);
-    m_morale = 1.0f;
+    m_condition.morale = 1.0f;
     ReleaseUnits();
     if (caravan || IsWaterUnit()) DropSupplyPile();
 

@@ -234,7 +234,7 @@ KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {
     clone->m_captiveState = BrigadeCaptiveState::Routing;
     clone->RebuildStatusItems();
     clone->m_combatStance = false;
-    clone->m_morale = 0.0f;
+    clone->m_condition.morale = 0.0f;
     clone->AddCargo(kCargoSupplies, RemoveCargo(kCargoSupplies, -1.0f));
     if (cached) {
         for (UnitEntry& entry : clone->m_units) {

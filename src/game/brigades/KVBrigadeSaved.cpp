@@ -32,9 +32,6 @@ namespace {
 
 using Subclass = KVBrigadeType::Subclass;
 
-// A skill constant of the type as a level: halves round up.
-int32_t RoundedSkill(float value) { return static_cast<int32_t>(std::floor(value + 0.5f)); }
-
 // The key name of a game string; index 0 is no string.
 std::string KeyName(int32_t index) {
     if (index <= 0) return std::string();
@@ -130,28 +127,11 @@ void KVBrigade::VisitSavedIdentity(KVSavedFields& fields) {
     }
 }
 
-// Morale, experience and skills. A skill never reads below its type's constant.
+// Morale, experience and skills, which the brigade's condition lists.
 void KVBrigade::VisitSavedRecord(KVSavedFields& fields) {
     const KVBrigadeType::BuildValues noValues;
     const KVBrigadeType::BuildValues& values = m_brigadeType ? m_brigadeType->GetBuildValues() : noValues;
-    fields.Field(L"morale", m_morale, 1.0f);
-    fields.Field(L"skillpoints", m_skillpoints, 0);
-    fields.Field(L"xp", m_xp, 0.0f);
-    uint32_t level = static_cast<uint32_t>(std::max(0, m_level));
-    fields.Field(L"level", level, 0u);
-    if (fields.Reading()) m_level = static_cast<int32_t>(level);
-    const struct {
-        const wchar_t* name;
-        int32_t&       skill;
-        float          constant;
-    } skills[] = {{L"logistics", m_logistics, values.logistics},
-                  {L"initiative", m_initiative, values.initiative},
-                  {L"heroics", m_heroics, values.heroics},
-                  {L"engineering", m_engineering, values.engineering}};
-    for (const auto& skill : skills) {
-        fields.Field(skill.name, skill.skill, RoundedSkill(skill.constant));
-        if (fields.Reading()) skill.skill = std::max(skill.skill, RoundedSkill(skill.constant));
-    }
+    m_condition.VisitSavedFields(fields, {values.logistics, values.initiative, values.heroics, values.engineering});
 }
 
 // Where it stands: position, facing, region, the plates under it and its home. Reading puts it

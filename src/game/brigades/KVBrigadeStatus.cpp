@@ -92,7 +92,7 @@ void KVBrigade::UpdateStatus() {
     if (definition.consumesupplies)
         toggle(Buff::kNoSupply, !beaten && !contained && GetCargo(kCargoSupplies) < 0.1f);
 
-    const float morale = std::max(m_morale, 0.0f);
+    const float morale = std::max(m_condition.morale, 0.0f);
     if (morale < 0.5f && normal && definition.usemorale && !contained) ShowBuff(Buff::kLowMorale, morale, -1.0f);
     else RemoveBuff(Buff::kLowMorale);
     toggle(Buff::kDefenseBonus, (flags & kFlagHalfDamage) != 0);
@@ -158,9 +158,9 @@ bool KVBrigade::HasAnyFormation() const {
 }
 
 bool KVBrigade::CanLevelUp() const {
-    if (m_skillpoints <= 0) return false;
+    if (m_condition.skillpoints <= 0) return false;
     for (int32_t skill = 0; skill < kSkillCount; ++skill)
-        if (CanUpgradeSkill(skill) && GetSkillUpgradeCost(skill) <= m_skillpoints) return true;
+        if (CanUpgradeSkill(skill) && GetSkillUpgradeCost(skill) <= m_condition.skillpoints) return true;
     return false;
 }
 
@@ -206,7 +206,7 @@ void KVBrigade::UpdateFrontHeld() {
         return;
     }
     if (!(m_meleeTimer < 0.05f)) return;
-    if (m_morale < 0.25f || (m_brigadeType && m_brigadeType->AlwaysSwarms())) m_frontHeld = false;
+    if (m_condition.morale < 0.25f || (m_brigadeType && m_brigadeType->AlwaysSwarms())) m_frontHeld = false;
     else if (HasAnyFormation() && GetNavigation() && GetFormation()->IsFootprintBlocked(*GetNavigation(), m_pos, m_dir))
         m_frontHeld = false;
     if (!m_frontHeld) return;

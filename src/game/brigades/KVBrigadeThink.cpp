@@ -277,7 +277,7 @@ void KVBrigade::ThinkCamp(float dt) {
 bool KVBrigade::ShouldRout() const {
     if (m_captiveState == BrigadeCaptiveState::Routing || m_captiveState == BrigadeCaptiveState::Surrendered) return false;
     if (GetContainer().IsValid()) return false;
-    const bool broken = m_morale <= 0.0f || m_captiveState == BrigadeCaptiveState::Slave ||
+    const bool broken = m_condition.morale <= 0.0f || m_captiveState == BrigadeCaptiveState::Slave ||
                         IsOfSubclass(Subclass::Worker) || IsOfSubclass(Subclass::Migrant);
     const bool inContact = IsInCombat(0.05f) || WasHitWithin(0.05f);
     return broken && m_unitCount > 0 && inContact && !(GetFlags() & (kFlagUnitsEntering | 0x40u)) &&
