@@ -1038,7 +1038,7 @@ public:
     float GetXPInLevel() const;
     float GetXPLevelSpan() const;
     // The type's subclass is "sheep": such a brigade shows a plain head count.
-    bool IsSubClass4() const;
+    bool IsSheep() const;
     // The skill (0 initiative, 1 logistics, 2 heroics, 3 engineering) has a level left to buy.
     bool CanUpgradeSkill(int32_t skill) const;
     // Skill points the skill's next level costs ("skillcost"); 0 once it is at the top.
