@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "base/RV3FourCC.h"
+#include "game/brigades/KVBrigadeCombatState.h"
 #include "game/brigades/KVBrigadeCondition.h"
 #include "game/brigades/KVBrigadeGroupLinks.h"
 #include "game/brigades/KVContainerExit.h"
@@ -502,7 +503,7 @@ public:
     virtual KVBrigade* GetEngagedEnemy() const;
     // Marked by the player as not to be attacked by the player's units.
     virtual bool IsProtected() const;
-    void SetProtected(bool value) { m_protected = value; }
+    void SetProtected(bool value) { m_combat.markedProtected = value; }
     // The brigades of its neighbourhood, which its units' target search walks.
     virtual void GetNearbyBrigades(std::vector<KVBrigade*>& out) const;
     // Makes the brigade's unit entities where they are missing (the count-taking SpawnUnits below
@@ -549,8 +550,8 @@ public:
     virtual bool UsesSeparation() const;
     virtual int32_t GetSpreadKind() const;
     virtual bool HasGroupFormation() const;
-    void SetSeparation(bool value) { m_separation = value; }
-    void SetSpreadKind(int32_t kind) { m_spreadKind = kind; }
+    void SetSeparation(bool value) { m_combat.separation = value; }
+    void SetSpreadKind(int32_t kind) { m_combat.spreadKind = kind; }
     virtual RV3Vector GetDestination() const;
     virtual float GetSpeedOverride() const;
     virtual void SetSpeedOverride(float speed);
@@ -775,7 +776,7 @@ public:
     void GetTargetPoint(RV3Vector& out, int32_t) const override { out = m_centre; }
     float GetSpeed() const override { return GetCurrentSpeed(); }
     // Some unit fought less than that long ago.
-    bool IsInCombat(float within) const override { return within > m_meleeTimer; }
+    bool IsInCombat(float within) const override { return within > m_combat.meleeTimer; }
     // The type's "constcargocapacityperunit" for each unit.
     float GetSupplyCapacity() const override;
     // Selecting it may move it to another update level.
@@ -1160,8 +1161,8 @@ public:
     float GetConditionValue(int code) override;
     // Where its orders end: the last queued command's target, else the pending one's, else here.
     RV3Vector GetLastOrderPoint() const;
-    float GetChargeLevel() const { return m_chargeLevel; }
-    void SetCharging(bool charging) { m_charging = charging; }
+    float GetChargeLevel() const { return m_combat.chargeLevel; }
+    void SetCharging(bool charging) { m_combat.charging = charging; }
     float GetStepTotal() const { return m_stepTotal; }
     // The mover's step to the next point of its path.
     int MoveTo(const RV3Vector& point) override { return SetPosition(point) ? 1 : 0; }
@@ -1479,13 +1480,8 @@ protected:
     bool                             m_targetFollowsLeader = false;
     // Set on a group's leader by the target-formation preview.
     bool                             m_targetBlocked = false;
-    float                            m_hitFraction     = 0.0f;
-    float                            m_meleeTimer      = 10.0f;
-    float                            m_brigadeHitTimer = 10.0f;
-    float                            m_otherHitTimer   = 10.0f;
     float                            m_stamina = 1.0f;
     std::list<KVCmdObject::Ref>      m_sharedSuppliers;
-    float                            m_chargeValue  = 0.0f;
     float                            m_campProgress = 0.0f;
     std::unique_ptr<ContainerExit>   m_containerExit;
     BrigadeRef                       m_exitFrom;
@@ -1499,7 +1495,6 @@ protected:
     std::map<uint32_t, TrackedTarget> m_targets;
     std::map<int32_t, int32_t>       m_threatTable;
     float                            m_cachedDay = 0.0f;
-    bool                             m_combatStance = false;
     int32_t                          m_taskForceRole = 0;
     RV3PtrListIterTypes::tracked_iterator<KVFactionTaskForce> m_taskForce;
     std::vector<int32_t>             m_statusItems;
@@ -1540,8 +1535,6 @@ protected:
     KVPathRegion*                    m_region = nullptr;  // not owned
     std::vector<KVPathRegion*>       m_nearbyRegions;     // not owned
     KVWorldPatch*                    m_worldPatch = nullptr;  // not owned
-    bool                             m_charging    = false;
-    float                            m_chargeLevel = 0.0f;
     float                            m_stepTotal   = 0.0f;
     float                            m_lastSeenDay = 0.0f;
     bool                             m_keepExpanded = false;
@@ -1549,15 +1542,9 @@ protected:
     BrigadeRef                       m_boundBrigade;
     bool                             m_frontHeld     = true;
     float                            m_frontCheckDay = 0.0f;
-    // What its units' steering and move behaviour read and the brigade keeps for them: the player's
-    // mark against attacking it, the separation switch, the spread kind (1 loose), the speed it is
-    // held to (0 or less: none), the game day of its last charge tag (below 0: none yet) and the
-    // dynamic plates that follow it.
-    bool                             m_protected     = false;
-    bool                             m_separation    = true;
-    int32_t                          m_spreadKind    = 0;
-    float                            m_speedOverride = 0.0f;
-    float                            m_chargeTagDay  = -1.0f;
+    // What its units' fighting and steering read and the brigade keeps for them (KVBrigadeCombatState.h).
+    KVBrigadeCombatState             m_combat;
+    // The dynamic plates that follow it.
     std::vector<KVPressurePlateDynamic*> m_dynamicPlates;  // not owned
 
 private:

@@ -49,8 +49,8 @@ int32_t LeaderPendingKind(const KVBrigade& brigade) {
 void KVBrigade::UpdateCommand() {
     KVCmdObject::UpdateCommand();
     const KVEntityCommand* running = GetRunningCommand();
-    if (running && running->GetCommandKind() == Command::kAttack && m_meleeTimer >= 2.0f &&
-        m_brigadeHitTimer >= 2.0f && m_otherHitTimer >= 2.0f)
+    if (running && running->GetCommandKind() == Command::kAttack && m_combat.meleeTimer >= 2.0f &&
+        m_combat.brigadeHitTimer >= 2.0f && m_combat.otherHitTimer >= 2.0f)
         SetRunningCommand(nullptr);
 }
 
@@ -60,9 +60,9 @@ bool KVBrigade::ConsumesSupplies() const {
 
 float KVBrigade::GetCombatTimer(int32_t index) const {
     switch (index) {
-    case 0: return m_meleeTimer;
-    case 1: return m_brigadeHitTimer;
-    default: return m_otherHitTimer;
+    case 0: return m_combat.meleeTimer;
+    case 1: return m_combat.brigadeHitTimer;
+    default: return m_combat.otherHitTimer;
     }
 }
 
@@ -343,8 +343,8 @@ bool KVBrigade::HasBoundBrigade() {
 }
 
 float KVBrigade::GetCombatRestFactor() const {
-    if (m_meleeTimer < 0.1f) return 0.0f;
-    if (m_brigadeHitTimer < 0.1f || m_otherHitTimer < 0.1f) return 0.15f;
+    if (m_combat.meleeTimer < 0.1f) return 0.0f;
+    if (m_combat.brigadeHitTimer < 0.1f || m_combat.otherHitTimer < 0.1f) return 0.15f;
     return 1.0f;
 }
 

@@ -301,13 +301,8 @@ void KVBrigade::VisitSavedPath(KVSavedFields& fields) {
     SetPathPosition(pathPosition);
 }
 
-// What its units' target choice and steering read of it: the player's mark against attacking
-// it, the separation switch and the spread kind. Older saves lack them and read the defaults.
-void KVBrigade::VisitSavedUnitAnswers(KVSavedFields& fields) {
-    fields.Field(L"protected", m_protected, false);
-    fields.Field(L"separation", m_separation, true);
-    fields.Field(L"spreadkind", m_spreadKind, 0);
-}
+// What its units' target choice and steering read of it, which its combat state lists.
+void KVBrigade::VisitSavedUnitAnswers(KVSavedFields& fields) { m_combat.VisitSavedFields(fields); }
 
 void RV3BoundSerializer<KVBrigade*>::WriteXML(RV3XMLTree& tree) { (*m_value)->Save(tree); }
 

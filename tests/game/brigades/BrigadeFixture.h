@@ -82,7 +82,7 @@ struct UnitBrigade : kvworldtest::TestBrigade {
     float RebelThreshold() const { return m_condition.rebelThreshold; }
     float MoraleDay() const { return m_moraleDay; }
     float EnemySearchTimer() const { return m_enemySearchTimer; }
-    float MeleeTimer() const { return m_meleeTimer; }
+    float MeleeTimer() const { return m_combat.meleeTimer; }
     float Stamina() const { return m_stamina; }
     RV3Vector Facing() const { return m_dir; }
     std::array<int32_t, 4> Skills() const { return {m_condition.initiative, m_condition.logistics, m_condition.heroics, m_condition.engineering}; }

@@ -113,9 +113,9 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     void SetRadius(float radius) { m_radius = radius; }
     void SetFacingDirect(const RV3Vector& facing) { m_dir = facing; }
     void SetTimers(float melee, float brigadeHit, float otherHit) {
-        m_meleeTimer = melee;
-        m_brigadeHitTimer = brigadeHit;
-        m_otherHitTimer = otherHit;
+        m_combat.meleeTimer = melee;
+        m_combat.brigadeHitTimer = brigadeHit;
+        m_combat.otherHitTimer = otherHit;
     }
     void SetSprint(bool running, float stamina) {
         m_running = running;
