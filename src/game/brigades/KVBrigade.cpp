@@ -71,7 +71,7 @@ KVBrigade::~KVBrigade() {
 
 void KVBrigade::InitFromType() {
     // The three draws come in this order, each its own.
-    m_rebelThreshold   = 0.1f + 0.9f * DrawThousandth();
+    m_condition.rebelThreshold   = 0.1f + 0.9f * DrawThousandth();
     m_enemySearchTimer = DrawThousandth();
     m_moraleDay        = DrawThousandth();
     if (!m_brigadeType) return;
@@ -79,10 +79,10 @@ void KVBrigade::InitFromType() {
     m_name    = ArticleText(values.article, 2);
     m_tooltip = ArticleText(values.article, 3);
     m_pedia   = static_cast<int32_t>(values.article);
-    m_initiative  = StartingSkill(values.initiative);
-    m_logistics   = StartingSkill(values.logistics);
-    m_heroics     = StartingSkill(values.heroics);
-    m_engineering = StartingSkill(values.engineering);
+    m_condition.initiative  = StartingSkill(values.initiative);
+    m_condition.logistics   = StartingSkill(values.logistics);
+    m_condition.heroics     = StartingSkill(values.heroics);
+    m_condition.engineering = StartingSkill(values.engineering);
 }
 
 bool KVBrigade::IsKindOf(int code) const {

@@ -32,6 +32,8 @@
 #include <vector>
 
 #include "base/RV3FourCC.h"
+#include "game/brigades/KVBrigadeCombatState.h"
+#include "game/brigades/KVBrigadeCondition.h"
 #include "game/brigades/KVBrigadeGroupLinks.h"
 #include "game/brigades/KVContainerExit.h"
 #include "game/brigades/KVContextOrderCodes.h"
@@ -61,6 +63,7 @@ class RV3PathSegment;
 class KVPathRegion;
 class KVPressurePlate;
 class KVPressurePlateDynamic;
+class KVSavedFields;
 class KVWorldPatch;
 class RV3StaticPoly;
 class RV3XMLTree;
@@ -419,9 +422,9 @@ public:
     float GetRecruitRate() const;
     // The best of each skill among the generals it carries.
     void UpdateGeneralSkills();
-    const std::array<int32_t, kSkillCount>& GetGroupSkills() const { return m_groupSkills; }
+    const std::array<int32_t, kSkillCount>& GetGroupSkills() const { return m_condition.groupSkills; }
     // Its own levels of initiative, logistics, heroics and engineering (0-based).
-    std::array<int32_t, kSkillCount> GetSkillLevels() const { return {m_initiative, m_logistics, m_heroics, m_engineering}; }
+    std::array<int32_t, kSkillCount> GetSkillLevels() const { return {m_condition.initiative, m_condition.logistics, m_condition.heroics, m_condition.engineering}; }
     // Fighting units it and what it carries can lend a garrison.
     int32_t CountFightingUnits() const;
     // Strength of the first fighting brigade it carries; 0 when none.
@@ -500,7 +503,7 @@ public:
     virtual KVBrigade* GetEngagedEnemy() const;
     // Marked by the player as not to be attacked by the player's units.
     virtual bool IsProtected() const;
-    void SetProtected(bool value) { m_protected = value; }
+    void SetProtected(bool value) { m_combat.markedProtected = value; }
     // The brigades of its neighbourhood, which its units' target search walks.
     virtual void GetNearbyBrigades(std::vector<KVBrigade*>& out) const;
     // Makes the brigade's unit entities where they are missing (the count-taking SpawnUnits below
@@ -547,8 +550,8 @@ public:
     virtual bool UsesSeparation() const;
     virtual int32_t GetSpreadKind() const;
     virtual bool HasGroupFormation() const;
-    void SetSeparation(bool value) { m_separation = value; }
-    void SetSpreadKind(int32_t kind) { m_spreadKind = kind; }
+    void SetSeparation(bool value) { m_combat.separation = value; }
+    void SetSpreadKind(int32_t kind) { m_combat.spreadKind = kind; }
     virtual RV3Vector GetDestination() const;
     virtual float GetSpeedOverride() const;
     virtual void SetSpeedOverride(float speed);
@@ -773,7 +776,7 @@ public:
     void GetTargetPoint(RV3Vector& out, int32_t) const override { out = m_centre; }
     float GetSpeed() const override { return GetCurrentSpeed(); }
     // Some unit fought less than that long ago.
-    bool IsInCombat(float within) const override { return within > m_meleeTimer; }
+    bool IsInCombat(float within) const override { return within > m_combat.meleeTimer; }
     // The type's "constcargocapacityperunit" for each unit.
     float GetSupplyCapacity() const override;
     // Selecting it may move it to another update level.
@@ -934,7 +937,7 @@ public:
 
     // Morale, truce violations and route interruption, which the think runs between orders.
     // Morale is 0 and above, 1 full; the ceiling is what a well supplied brigade tends to.
-    float GetMorale() const { return m_morale; }
+    float GetMorale() const { return m_condition.morale; }
     // World-object flag "stayhappy": morale pinned to its ceiling.
     static constexpr uint32_t kFlagStayHappy = 0x80;
     // The object the brigade is ultimately inside; the brigade itself while on the map.
@@ -979,7 +982,7 @@ public:
     // A slave brigade drifts towards rebellion while no loyal force sees it, and rebels at its
     // threshold; the level is kept in the morale field.
     void UpdateRebellion();
-    float GetRebelThreshold() const { return m_rebelThreshold; }
+    float GetRebelThreshold() const { return m_condition.rebelThreshold; }
     // Makes the small model that stands for the brigade: its type's, made once; for a dummy the
     // one all its members share, else the dummy's own type's, made again when that changes.
     void UpdateMiniature();
@@ -1036,7 +1039,7 @@ public:
     float GetXPInLevel() const;
     float GetXPLevelSpan() const;
     // The type's subclass is "sheep": such a brigade shows a plain head count.
-    bool IsSubClass4() const;
+    bool IsSheep() const;
     // The skill (0 initiative, 1 logistics, 2 heroics, 3 engineering) has a level left to buy.
     bool CanUpgradeSkill(int32_t skill) const;
     // Skill points the skill's next level costs ("skillcost"); 0 once it is at the top.
@@ -1044,7 +1047,7 @@ public:
     // The level-up window's purchase: one skill's level (0 initiative, 1 logistics, 2 heroics,
     // 3 engineering) and the unspent points.
     void SetSkillLevel(int32_t skill, int32_t level);
-    void SetSkillPoints(int32_t points) { m_skillpoints = points; }
+    void SetSkillPoints(int32_t points) { m_condition.skillpoints = points; }
     // Buys the skill's next level when it has one left and the unspent points pay for it;
     // then, bought or not, the leader skills of this brigade and of the brigade carrying it
     // are recomputed, so a general's new level reaches the troops it leads. True when bought.
@@ -1158,8 +1161,8 @@ public:
     float GetConditionValue(int code) override;
     // Where its orders end: the last queued command's target, else the pending one's, else here.
     RV3Vector GetLastOrderPoint() const;
-    float GetChargeLevel() const { return m_chargeLevel; }
-    void SetCharging(bool charging) { m_charging = charging; }
+    float GetChargeLevel() const { return m_combat.chargeLevel; }
+    void SetCharging(bool charging) { m_combat.charging = charging; }
     float GetStepTotal() const { return m_stepTotal; }
     // The mover's step to the next point of its path.
     int MoveTo(const RV3Vector& point) override { return SetPosition(point) ? 1 : 0; }
@@ -1386,9 +1389,9 @@ public:
     // threshold passed; the report gets one line of markup per brigade that received a share.
     void AddXP(float amount);
     void AwardDefeatXP(float amount, std::wstring& report);
-    float GetXP() const { return m_xp; }
-    int32_t GetLevel() const { return m_level; }
-    int32_t GetSkillPoints() const { return m_skillpoints; }
+    float GetXP() const { return m_condition.xp; }
+    int32_t GetLevel() const { return m_condition.level; }
+    int32_t GetSkillPoints() const { return m_condition.skillpoints; }
     // The game text of its own name; 0 when it has none.
     int32_t GetNameIndex() const { return m_name; }
 
@@ -1401,6 +1404,8 @@ public:
     // cannot be one.
     void Save(RV3XMLTree& element);
     void Load(const RV3XMLTree& element);
+    // The saved fields, one list per part, which both directions run (KVBrigadeSaved.cpp).
+    void VisitSavedFields(KVSavedFields& fields);
     // World-object flags of the saved form: set by scripts, and its faction's king.
     static constexpr uint32_t kFlagScripted = 0x800;
     static constexpr uint32_t kFlagKing     = 0x200000;
@@ -1433,9 +1438,8 @@ protected:
     int32_t                          m_name    = 0;
     int32_t                          m_tooltip = 0;
     int32_t                          m_pedia   = 0;
-    float                            m_morale  = 1.0f;
-    float                            m_rebelThreshold = 0.1f;
-    float                            m_rebellionTimer = 0.0f;
+    // Morale, rebellion, experience and skills (KVBrigadeCondition.h).
+    KVBrigadeCondition               m_condition;
     float                            m_shuffleTimer   = 0.0f;
     float                            m_flankPenalty   = 0.0f;
     float                            m_flankDay       = 0.0f;
@@ -1443,14 +1447,6 @@ protected:
     std::list<KVCmdObject::Ref>      m_homeRoute;
     float                            m_homeRouteDay    = 0.0f;
     float                            m_homeRouteLength = 0.0f;
-    int32_t                          m_initiative  = 0;
-    int32_t                          m_logistics   = 0;
-    int32_t                          m_heroics     = 0;
-    int32_t                          m_engineering = 0;
-    std::array<int32_t, kSkillCount> m_groupSkills{};
-    int32_t                          m_skillpoints = 0;
-    float                            m_xp    = 0.0f;
-    int32_t                          m_level = 0;
     // Every command "not supported" until the command helpers work them out.
     KVContextOrderCodes              m_commandAvailability = MakeCommandAvailability();
     RV3Vector                        m_pos{0.0f, 0.0f};
@@ -1484,13 +1480,8 @@ protected:
     bool                             m_targetFollowsLeader = false;
     // Set on a group's leader by the target-formation preview.
     bool                             m_targetBlocked = false;
-    float                            m_hitFraction     = 0.0f;
-    float                            m_meleeTimer      = 10.0f;
-    float                            m_brigadeHitTimer = 10.0f;
-    float                            m_otherHitTimer   = 10.0f;
     float                            m_stamina = 1.0f;
     std::list<KVCmdObject::Ref>      m_sharedSuppliers;
-    float                            m_chargeValue  = 0.0f;
     float                            m_campProgress = 0.0f;
     std::unique_ptr<ContainerExit>   m_containerExit;
     BrigadeRef                       m_exitFrom;
@@ -1504,7 +1495,6 @@ protected:
     std::map<uint32_t, TrackedTarget> m_targets;
     std::map<int32_t, int32_t>       m_threatTable;
     float                            m_cachedDay = 0.0f;
-    bool                             m_combatStance = false;
     int32_t                          m_taskForceRole = 0;
     RV3PtrListIterTypes::tracked_iterator<KVFactionTaskForce> m_taskForce;
     std::vector<int32_t>             m_statusItems;
@@ -1545,8 +1535,6 @@ protected:
     KVPathRegion*                    m_region = nullptr;  // not owned
     std::vector<KVPathRegion*>       m_nearbyRegions;     // not owned
     KVWorldPatch*                    m_worldPatch = nullptr;  // not owned
-    bool                             m_charging    = false;
-    float                            m_chargeLevel = 0.0f;
     float                            m_stepTotal   = 0.0f;
     float                            m_lastSeenDay = 0.0f;
     bool                             m_keepExpanded = false;
@@ -1554,18 +1542,23 @@ protected:
     BrigadeRef                       m_boundBrigade;
     bool                             m_frontHeld     = true;
     float                            m_frontCheckDay = 0.0f;
-    // What its units' steering and move behaviour read and the brigade keeps for them: the player's
-    // mark against attacking it, the separation switch, the spread kind (1 loose), the speed it is
-    // held to (0 or less: none), the game day of its last charge tag (below 0: none yet) and the
-    // dynamic plates that follow it.
-    bool                             m_protected     = false;
-    bool                             m_separation    = true;
-    int32_t                          m_spreadKind    = 0;
-    float                            m_speedOverride = 0.0f;
-    float                            m_chargeTagDay  = -1.0f;
+    // What its units' fighting and steering read and the brigade keeps for them (KVBrigadeCombatState.h).
+    KVBrigadeCombatState             m_combat;
+    // The dynamic plates that follow it.
     std::vector<KVPressurePlateDynamic*> m_dynamicPlates;  // not owned
 
 private:
+    // The saved fields' lists, in the element's order (KVBrigadeSaved.cpp).
+    void VisitSavedIdentity(KVSavedFields& fields);
+    void VisitSavedRecord(KVSavedFields& fields);
+    void VisitSavedPlace(KVSavedFields& fields);
+    void ReadHome(uint32_t homeId);
+    void VisitSavedStatus(KVSavedFields& fields);
+    void VisitSavedSupply(KVSavedFields& fields);
+    void VisitSavedFormations(KVSavedFields& fields);
+    void VisitSavedPath(KVSavedFields& fields);
+    void VisitSavedUnitAnswers(KVSavedFields& fields);
+
     // The facing of the own target slot: the goal facing, or without one the current facing
     // ((0, -1) when that is zero too) (KVBrigadeSlots.cpp).
     RV3Vector OwnTargetFacing() const;

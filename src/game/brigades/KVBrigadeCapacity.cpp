@@ -116,12 +116,12 @@ float KVBrigade::GetRecruitRate() const {
 }
 
 void KVBrigade::UpdateGeneralSkills() {
-    m_groupSkills.fill(0);
+    m_condition.groupSkills.fill(0);
     ForEachContainedBrigade(*this, [this](const KVBrigade& carried) {
         if (!IsSubclass(carried, Subclass::General)) return;
-        const std::array<int32_t, kSkillCount> own = {carried.m_initiative, carried.m_logistics, carried.m_heroics,
-                                                      carried.m_engineering};
-        for (std::size_t i = 0; i < own.size(); ++i) m_groupSkills[i] = std::max(m_groupSkills[i], own[i]);
+        const std::array<int32_t, kSkillCount> own = {carried.m_condition.initiative, carried.m_condition.logistics, carried.m_condition.heroics,
+                                                      carried.m_condition.engineering};
+        for (std::size_t i = 0; i < own.size(); ++i) m_condition.groupSkills[i] = std::max(m_condition.groupSkills[i], own[i]);
     });
 }
 

@@ -261,8 +261,8 @@ KVBrigade::BrigadeRef KVBrigade::MakeSlaveBrigade(int32_t faction) {
     slaves->UpdateRegionNeighbours();
     if (slaves->m_brigadeType) slaves->SetFormationType(slaves->m_brigadeType->GetDefaultFormation());
     slaves->m_captiveState = BrigadeCaptiveState::Slave;
-    slaves->m_morale = 0.0f;
-    slaves->m_rebellionTimer = 0.0f;
+    slaves->m_condition.morale = 0.0f;
+    slaves->m_condition.rebellionTimer = 0.0f;
     slaves->SetOwnFaction(faction);
     slaves->SetCaptorFaction(-1);
     slaves->RebuildStatusItems();

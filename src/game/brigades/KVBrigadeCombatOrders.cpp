@@ -64,7 +64,7 @@ bool KVBrigade::IsOrderTargetInRange(const KVEntityCommand& pending, const KVCmd
 
 void KVBrigade::ProcessAttackOrder(KVEntityCommand& pending) {
     const int32_t kind = pending.GetCommandKind();
-    if ((m_morale <= 0.0f && kind != Kind::kAttackRange) || HasBoundBrigade()) {
+    if ((m_condition.morale <= 0.0f && kind != Kind::kAttackRange) || HasBoundBrigade()) {
         SetPendingCommand(nullptr);
         return;
     }

@@ -40,7 +40,7 @@ void KVBrigade::UpdateContextOrderCodes() {
     const bool fight = melee > 0.0f || missile > 0.0f;
     const auto is = [this](Subclass subclass) { return IsOfSubclass(subclass); };
 
-    const int32_t M = type.usemorale && !(m_morale > 0.0f) ? Error::kErrNomorale : 0;
+    const int32_t M = type.usemorale && !(m_condition.morale > 0.0f) ? Error::kErrNomorale : 0;
     const int32_t U = m_unitCount == 0 ? Error::kErrNounits : 0;
     const int32_t R = IsRoutingOrSurrendered() ? Error::kErrRouted : 0;
     const KVPathRegion* ground = RegionOf(*GetOutermostContainer());

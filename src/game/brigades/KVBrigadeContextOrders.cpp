@@ -65,9 +65,9 @@ struct Selection {
     int32_t Bounds(const RV3Vector& at) const {
         return boundary && !boundary->Contains(at) ? Cmd::kErrOutofbounds : 0;
     }
-    int32_t N8() const { return ownTarget ? 0 : Cmd::kErrNotfriendly; }
+    int32_t NotFriendly() const { return ownTarget ? 0 : Cmd::kErrNotfriendly; }
     int32_t Truce() const { return If(truceTarget, Cmd::kErrTruce); }
-    int32_t Own9() const { return If(ownTarget, Cmd::kErrFriendly); }
+    int32_t Friendly() const { return If(ownTarget, Cmd::kErrFriendly); }
 };
 
 int32_t Fold(int32_t common, int32_t value) {
@@ -160,33 +160,33 @@ void BrigadeOrders(const Selection& s, KVBrigade& t, KVContextWheelSlots& slots,
     if (state == Captive::Surrendered || state == Captive::Slave || sheep)
         slot0 = {0, "execute", FirstOf({bounds, s.Truce(), s[Codes::executeCaptives], locked})};
     else if (t.IsCombatant() && state != Captive::Routing)
-        slot0 = {0, "attack", FirstOf({s.Own9(), bounds, s.Truce(), migrantNo, s[Codes::attackFighting], locked})};
+        slot0 = {0, "attack", FirstOf({s.Friendly(), bounds, s.Truce(), migrantNo, s[Codes::attackFighting], locked})};
     else
-        slot0 = {0, "attack", FirstOf({s.Own9(), bounds, s.Truce(), migrantNo, s[Codes::attackBeaten], locked})};
+        slot0 = {0, "attack", FirstOf({s.Friendly(), bounds, s.Truce(), migrantNo, s[Codes::attackBeaten], locked})};
 
     Offer slot2;
     if (def.carrytroops) {
         const KVPathRegion* region = t.GetPathRegion();
         const bool onLand = region && (region->GetFlags() & kLand);
-        slot2 = {2, "boardship", FirstOf({s.N8(), bounds, If(!onLand, Cmd::kErrTerrainblocked), s[Codes::boardShip],
+        slot2 = {2, "boardship", FirstOf({s.NotFriendly(), bounds, If(!onLand, Cmd::kErrTerrainblocked), s[Codes::boardShip],
                                           t.GetBoardingError(s.brigades), locked})};
     } else if (state == Captive::Slave) {
-        slot2 = {2, "slavemerge", FirstOf({s.N8(), bounds, If(t.GetUnitCount() >= 40, Cmd::kErrSlavesfull),
+        slot2 = {2, "slavemerge", FirstOf({s.NotFriendly(), bounds, If(t.GetUnitCount() >= 40, Cmd::kErrSlavesfull),
                                            s[Codes::slaveMerge], locked})};
     } else if (t.IsOfSubclass(Subclass::General)) {
-        slot2 = {2, "attachleader", FirstOf({s.N8(), bounds, s[Codes::takeLeader], locked})};
+        slot2 = {2, "attachleader", FirstOf({s.NotFriendly(), bounds, s[Codes::takeLeader], locked})};
     } else {
         const bool cannotLead = !t.IsCombatant() || t.IsWaterUnit() || t.IsOfSubclass(Subclass::Catapult);
-        slot2 = {2, "attachleader", FirstOf({s.N8(), bounds, If(cannotLead, kNo), s[Codes::attachLeader], locked})};
+        slot2 = {2, "attachleader", FirstOf({s.NotFriendly(), bounds, If(cannotLead, kNo), s[Codes::attachLeader], locked})};
     }
 
-    const Offer slot5{5, "pickupcargo", FirstOf({s.N8(), bounds, If(def.consumesupplies, kNo), s[Codes::pickupCargo], locked})};
+    const Offer slot5{5, "pickupcargo", FirstOf({s.NotFriendly(), bounds, If(def.consumesupplies, kNo), s[Codes::pickupCargo], locked})};
     const bool takeable = state == Captive::Slave || state == Captive::Surrendered || capturable;
     Fill(slots, {slot0,
-                 {7, "attackrange", FirstOf({s.Own9(), bounds, s.Truce(), s[Codes::rangedAttack]})},
+                 {7, "attackrange", FirstOf({s.Friendly(), bounds, s.Truce(), s[Codes::rangedAttack]})},
                  slot2,
                  slot5,
-                 {4, "capture", FirstOf({s.Own9(), bounds, s.Truce(), If(!takeable, kNo), s[Codes::captureTarget], locked})},
+                 {4, "capture", FirstOf({s.Friendly(), bounds, s.Truce(), If(!takeable, kNo), s[Codes::captureTarget], locked})},
                  {3, "cancel", 0}});
 
     if (s.ownTarget)
@@ -244,20 +244,20 @@ void CityOrders(Selection& s, KVCity& x, KVContextWheelSlots& slots, int32_t& de
     }
 
     if (!SupplyRangeOffered(s))
-        Fill(slots, {{5, "pickupcargo", FirstOf({s.N8(), bounds, x.CanMoveSupplyRange(), s[Codes::pickupCargo], locked})}});
+        Fill(slots, {{5, "pickupcargo", FirstOf({s.NotFriendly(), bounds, x.CanMoveSupplyRange(), s[Codes::pickupCargo], locked})}});
     else if (s[Codes::supplyRange] != kNo)
         Fill(slots, {{5, "movesupplyrange", FirstOf({If(!s.ownTarget && walls >= 1.0f, Cmd::kErrUnknown), bounds,
                                                      x.CanMoveSupplyRange(), s[Codes::landMove], locked})}});
 
     const int32_t dontRebel = (x.GetFlags() & kFlagDontRebel) ? 1 : 0;
     Fill(slots, {
-        {7, "changehome", FirstOf({s.N8(), If(s.commonFaction != x.GetFactionIndex(), Cmd::kErrNotnative),
+        {7, "changehome", FirstOf({s.NotFriendly(), If(s.commonFaction != x.GetFactionIndex(), Cmd::kErrNotnative),
                                    If(s.commonDontRebel != kNoneSeen && s.commonDontRebel != dontRebel, Cmd::kErrNotally),
                                    If(s.anyWaterUnit && !x.IsCoastal(), kNo), s[Codes::changeHome]})},
-        {1, "dropcargocity", FirstOf({s.N8(), x.CanDropCargo(), s[Codes::dropCargo], locked})},
-        {6, "dismantlecitydefenses", FirstOf({s.N8(), If(x.IsHeldByAlly(), Cmd::kErrWallsally), x.CanDismantleDefences(),
+        {1, "dropcargocity", FirstOf({s.NotFriendly(), x.CanDropCargo(), s[Codes::dropCargo], locked})},
+        {6, "dismantlecitydefenses", FirstOf({s.NotFriendly(), If(x.IsHeldByAlly(), Cmd::kErrWallsally), x.CanDismantleDefences(),
                                               phase, besieged, bounds, s[Codes::buildWork], siege.blocked, locked})},
-        {2, "constructcitydefenses", FirstOf({s.N8(), x.CanConstructDefences(), phase, besieged, bounds,
+        {2, "constructcitydefenses", FirstOf({s.NotFriendly(), x.CanConstructDefences(), phase, besieged, bounds,
                                               s[Codes::buildWork], siege.blocked, locked})},
         {3, "cancel", 0},
     });
@@ -273,7 +273,7 @@ void FarmOrders(const Selection& s, KVEntityFarm& x, KVContextWheelSlots& slots,
     const int32_t bounds = s.Bounds(x.GetPosition());
     const int32_t locked = s.lockedCode;
     const bool burning = x.GetActiveBurnLevel() > 0.0f;
-    Fill(slots, {{0, "capture", FirstOf({s.Own9(), bounds, s.Truce(), s[Codes::captureTarget], locked})}});
+    Fill(slots, {{0, "capture", FirstOf({s.Friendly(), bounds, s.Truce(), s[Codes::captureTarget], locked})}});
     if (!SupplyRangeOffered(s))
         Fill(slots, {{5, "pickupcargo", FirstOf({bounds, s.Truce(), s[Codes::pickupCargo], s[Codes::landMove], locked})}});
     else if (s[Codes::supplyRange] != kNo)
@@ -325,15 +325,15 @@ void FortOrders(Selection& s, KVEntityBuilding& x, KVContextWheelSlots& slots, i
                                            s[Codes::siegeSettlement], siege.blocked, locked})}});
 
     if (!SupplyRangeOffered(s))
-        Fill(slots, {{5, "pickupcargo", FirstOf({s.N8(), bounds, s[Codes::pickupCargo], locked})}});
+        Fill(slots, {{5, "pickupcargo", FirstOf({s.NotFriendly(), bounds, s[Codes::pickupCargo], locked})}});
     else if (s[Codes::supplyRange] != kNo)
         Fill(slots, {{5, "movesupplyrange", FirstOf({If(!s.ownTarget && x.GetHitPoints() > 0.0f, Cmd::kErrUnknown),
                                                      s[Codes::landMove], locked})}});
 
     Fill(slots, {
-        {1, "dropcargo", FirstOf({s.N8(), bounds, s[Codes::dropCargo], locked})},
+        {1, "dropcargo", FirstOf({s.NotFriendly(), bounds, s[Codes::dropCargo], locked})},
         {2, ConstructName(x), FortifiedConstructCode(s, x, siege, bounds)},
-        {6, DismantleName(x), FirstOf({s.N8(), x.CanDismantleDefences(), besieged, bounds, s[Codes::buildWork],
+        {6, DismantleName(x), FirstOf({s.NotFriendly(), x.CanDismantleDefences(), besieged, bounds, s[Codes::buildWork],
                                        siege.blocked, locked})},
         {3, "cancel", 0},
     });
@@ -350,7 +350,7 @@ void VillaOrders(Selection& s, KVEntityBuilding& x, KVContextWheelSlots& slots, 
     const int32_t bounds = s.Bounds(x.GetPosition());
     const float stage = x.GetConstructionStage();
     Fill(slots, {
-        {0, "capture", FirstOf({s.Own9(), bounds, s.Truce(), s[Codes::captureTarget], s.lockedCode})},
+        {0, "capture", FirstOf({s.Friendly(), bounds, s.Truce(), s[Codes::captureTarget], s.lockedCode})},
         {2, ConstructName(x), FortifiedConstructCode(s, x, siege, bounds)},
         {3, "cancel", 0},
     });
@@ -378,7 +378,7 @@ void MineOrders(const Selection& s, KVEntityBuilding& x, KVContextWheelSlots& sl
 
 void ShrineOrders(const Selection& s, KVEntityBuilding& x, KVContextWheelSlots& slots) {
     Fill(slots, {
-        {0, "capture", FirstOf({s.Own9(), s.Bounds(x.GetPosition()), s.Truce(), s[Codes::captureTarget], s.lockedCode})},
+        {0, "capture", FirstOf({s.Friendly(), s.Bounds(x.GetPosition()), s.Truce(), s[Codes::captureTarget], s.lockedCode})},
         {3, "cancel", 0},
     });
 }
@@ -388,7 +388,7 @@ void OutpostOrders(const Selection& s, KVEntityBuilding& x, KVContextWheelSlots&
     const int32_t locked = s.lockedCode;
     const float stage = x.GetConstructionStage();
     Fill(slots, {
-        {0, "capture", FirstOf({s.Own9(), bounds, s.Truce(), s[Codes::captureTarget], locked})},
+        {0, "capture", FirstOf({s.Friendly(), bounds, s.Truce(), s[Codes::captureTarget], locked})},
         {2, ConstructName(x), FirstOf({x.CanConstructDefences(), bounds, s[Codes::buildWork], locked})},
         {6, DismantleName(x), FirstOf({x.CanDismantleDefences(), bounds, s[Codes::buildWork], locked})},
         {3, "cancel", 0},

@@ -61,7 +61,7 @@ void KVBrigade::OnDefeated(int32_t kind, const KVCmdObject::Ref& where) {
                           !(place && place->IsKindOf(kTypeHabitation) && m_brigadeType &&
                             m_brigadeType->GetDefinition().disbandable);
     const bool caravan = IsOfSubclass(Subclass::Caravan);
-    const bool quietCaravan = caravan && !(kDefeatQuietCaravan > m_meleeTimer) && !WasHitWithin(kDefeatQuietCaravan);
+    const bool quietCaravan = caravan && !(kDefeatQuietCaravan > m_combat.meleeTimer) && !WasHitWithin(kDefeatQuietCaravan);
 
     // The notice is made before anything changes, so that a missing text leaves the brigade as it was.
     std::unique_ptr<RV3XMLTree> notice;
@@ -108,7 +108,7 @@ void KVBrigade::OnDefeated(int32_t kind, const KVCmdObject::Ref& where) {
     m_captiveState = Captive::Normal;
     RebuildStatusItems();
     SetFlags(GetFlags() | kDefeatFlagRouted);
-    m_morale = 1.0f;
+    m_condition.morale = 1.0f;
     ReleaseUnits();
     if (caravan || IsWaterUnit()) DropSupplyPile();
 

@@ -233,8 +233,8 @@ KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {
     clone->SetFormationType(FormationKind::Rout);
     clone->m_captiveState = BrigadeCaptiveState::Routing;
     clone->RebuildStatusItems();
-    clone->m_combatStance = false;
-    clone->m_morale = 0.0f;
+    clone->m_combat.combatStance = false;
+    clone->m_condition.morale = 0.0f;
     clone->AddCargo(kCargoSupplies, RemoveCargo(kCargoSupplies, -1.0f));
     if (cached) {
         for (UnitEntry& entry : clone->m_units) {
@@ -311,9 +311,9 @@ void KVBrigade::ReturnHome() {
     RebuildStatusItems();
     SetFlags(GetFlags() & ~kFlagInvulnerable);
     m_recruitprogress = 0.0f;
-    m_combatStance = false;
-    m_hitFraction = 0.0f;
-    m_brigadeHitTimer = m_otherHitTimer = m_meleeTimer = 10.0f;
+    m_combat.combatStance = false;
+    m_combat.hitFraction = 0.0f;
+    m_combat.brigadeHitTimer = m_combat.otherHitTimer = m_combat.meleeTimer = 10.0f;
     UpdateEnemy();
     SetPendingCommand(nullptr);
     UpdateStatus();

@@ -49,18 +49,18 @@ std::wstring XpEscapedMarkup(const std::wstring& text) {
 void KVBrigade::AddXP(float amount) {
     KVWorldContext* world = GetWorld();
     const std::vector<float>& thresholds = KVTuning::Of(world).xpLevels;
-    if (m_level < 0 || static_cast<size_t>(m_level) >= thresholds.size()) return;
+    if (m_condition.level < 0 || static_cast<size_t>(m_condition.level) >= thresholds.size()) return;
     if (!world || GetFactionIndex() != world->Factions().GetPlayerFactionIndex()) return;
 
     // Every level whose threshold the new total reaches is taken, so that an award passing two
     // thresholds raises two levels and a total left at a threshold catches up.
-    const float total = m_xp + amount;
-    int32_t level = m_level;
+    const float total = m_condition.xp + amount;
+    int32_t level = m_condition.level;
     while (static_cast<size_t>(level) < thresholds.size() && total >= thresholds[static_cast<size_t>(level)]) ++level;
 
     // The texts are looked up before anything changes: a missing one loses no award.
     std::unique_ptr<RV3XMLTree> notice;
-    if (level > m_level) {
+    if (level > m_condition.level) {
         const RV3Language& texts = GetLanguage(kLanguageKV);
         notice = std::make_unique<RV3XMLTree>();
         RV3XMLElement::Parse(*notice, LanguageEntryText(texts.GetString(
@@ -83,15 +83,15 @@ void KVBrigade::AddXP(float amount) {
     KVWorldEvents* events = world->Messages().GetWorldEvents();
     if (notice) {
         const auto perLevel = static_cast<int32_t>(world->Rules().GetTuning().skillPointsPerLevel);
-        m_skillpoints += perLevel * (level - m_level);
-        m_level = level;
+        m_condition.skillpoints += perLevel * (level - m_condition.level);
+        m_condition.level = level;
         if (events) {
             events->AddLogMessage(std::move(notice), kXpLogLevelUp);
             events->ShowTip(kXpTipLevelUp);
         }
     }
     if (shown && events) events->AddFloatingTag(floating, RV3Vector3D(m_centre.y, kXpTagHeight, m_centre.x), RV3Vector3D(0.0f, 1.0f, 0.0f));
-    m_xp = total;
+    m_condition.xp = total;
 }
 
 void KVBrigade::AwardDefeatXP(float xp) {

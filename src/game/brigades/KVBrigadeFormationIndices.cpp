@@ -183,8 +183,8 @@ void KVBrigade::OnUnitDeath(KVEntityUnit& unit) {
     const auto refreshIfShown = [world](const KVBrigade& brigade) {
         if (world && world->Selection().GetFirstSelected() == &brigade) RefreshSelection(brigade, KVSelectionRefresh::kRefreshAll);
     };
-    if (feels(*this) && m_morale > 0.0f) {
-        m_morale = std::max(0.0f, m_morale - loss);
+    if (feels(*this) && m_condition.morale > 0.0f) {
+        m_condition.morale = std::max(0.0f, m_condition.morale - loss);
         refreshIfShown(*this);
     }
     const float day = world ? world->Clock().GetGameDay() : 0.0f;
@@ -194,8 +194,8 @@ void KVBrigade::OnUnitDeath(KVEntityUnit& unit) {
         auto* attacker = object && object->IsKindOf(kTypeBrigade) ? dynamic_cast<KVBrigade*>(object) : nullptr;
         if (!attacker || !feels(*attacker)) continue;
         const float ceiling = attacker->GetMoraleCeiling();
-        if (!(attacker->m_morale < ceiling)) continue;
-        attacker->m_morale = std::min(ceiling, attacker->m_morale + loss / 3.0f);
+        if (!(attacker->m_condition.morale < ceiling)) continue;
+        attacker->m_condition.morale = std::min(ceiling, attacker->m_condition.morale + loss / 3.0f);
         refreshIfShown(*attacker);
     }
     // Without a formation there is no gap to close.

@@ -78,7 +78,7 @@ void KVBrigade::ReleaseContents(std::vector<BrigadeRef>& out) {
         auto* carried = dynamic_cast<KVBrigade*>(ref.Get());
         if (!carried) continue;
         carried->m_stamina = m_stamina;
-        if (!carried->IsOfSubclass(KVBrigadeType::Subclass::General)) carried->m_morale = m_morale;
+        if (!carried->IsOfSubclass(KVBrigadeType::Subclass::General)) carried->m_condition.morale = m_condition.morale;
         GiveUnitsBack(*carried);
         out.push_back(carried->m_selfRef);
         KVCmdObject::RemoveContained(carried->GetID());

@@ -69,12 +69,12 @@ void KVBrigade::UpdateMorale() {
     const float dt = GetFrameAge();
     const float ceiling = GetMoraleCeiling();
     RemoveBuff(kBuffRebellion);
-    const float before = m_morale;
-    m_rebellionTimer = 0.0f;
+    const float before = m_condition.morale;
+    m_condition.rebellionTimer = 0.0f;
     const bool pinned = (GetFlags() & kFlagStayHappy) != 0 || !m_brigadeType ||
                         !m_brigadeType->GetDefinition().usemorale || m_captiveState == BrigadeCaptiveState::Rebel;
     if (pinned) {
-        m_morale = ceiling;
+        m_condition.morale = ceiling;
     } else {
         const KVEntityFaction* faction = GetFaction();
         const float overextension = faction ? faction->GetOverextension() : 0.0f;
@@ -84,18 +84,18 @@ void KVBrigade::UpdateMorale() {
         const bool starving = m_brigadeType->GetDefinition().consumesupplies && !outer->IsKindOf(kTypeCity) &&
                               !outer->IsKindOf(kTypeFort) && GetCargo(kCargoSupplies) <= kStarvingSupplies &&
                               (!container || container->GetCargo(kCargoSupplies) <= kStarvingSupplies);
-        if (m_crowding > 0.0f) m_morale = std::max(0.0f, m_morale - 2.0f * m_crowding * dt);
+        if (m_crowding > 0.0f) m_condition.morale = std::max(0.0f, m_condition.morale - 2.0f * m_crowding * dt);
         if (starving) {
-            m_morale = std::max(0.0f, m_morale + dt * tuning.moraleLowSupplyBuff);
-        } else if (m_morale > target) {
-            m_morale = std::max(target, m_morale + dt * tuning.moraleLowSupplyBuff);
+            m_condition.morale = std::max(0.0f, m_condition.morale + dt * tuning.moraleLowSupplyBuff);
+        } else if (m_condition.morale > target) {
+            m_condition.morale = std::max(target, m_condition.morale + dt * tuning.moraleLowSupplyBuff);
         } else if (GetCombatTimer(0) >= kRecoveryQuiet && GetCombatTimer(1) >= kRecoveryQuiet &&
                    GetCombatTimer(2) >= kRecoveryQuiet) {
-            m_morale = std::min(target, m_morale + dt * tuning.moraleHealRate);
+            m_condition.morale = std::min(target, m_condition.morale + dt * tuning.moraleHealRate);
         }
     }
     const auto shown = [](float morale) { return std::ceil(100.0f * morale); };
-    if (IsSelected() && shown(m_morale) != shown(before)) RefreshSelectionIf(true, KVSelectionRefresh::kRefreshAll);
+    if (IsSelected() && shown(m_condition.morale) != shown(before)) RefreshSelectionIf(true, KVSelectionRefresh::kRefreshAll);
 }
 
 void KVBrigade::UpdateTruceViolation() {

@@ -150,7 +150,7 @@ float KVBrigade::GetStatGauge(int32_t kind, int32_t& barCell) const {
     }
     if (kind == kMoraleGauge.kind) {
         barCell = kMoraleGauge.icon;
-        return Ratio(m_morale, GetMoraleCeiling());
+        return Ratio(m_condition.morale, GetMoraleCeiling());
     }
     if (kind == kSprintGauge.kind) {
         barCell = kSprintGauge.icon;
@@ -186,8 +186,8 @@ int32_t KVBrigade::GetPortraitBars(std::array<int32_t, 3>& cells, std::array<flo
     if (!IsRoutingOrSurrendered() && !sheep && (m_unitCount < maxUnits || slave))
         add(kBarStrength, std::clamp(growing, kMinimumBar, 1.0f));
     const float ceiling = GetMoraleCeiling();
-    if (definition.usemorale && ceiling > m_morale && mode != 4 && !contained)
-        add(kBarMorale, std::max(kMinimumBar, m_morale / ceiling));
+    if (definition.usemorale && ceiling > m_condition.morale && mode != 4 && !contained)
+        add(kBarMorale, std::max(kMinimumBar, m_condition.morale / ceiling));
     if (sheep) {
         add(kBarSupplies, growing);
     } else if (((definition.consumesupplies && !contained) || definition.carrycargo) && mode != 4 && m_unitCount != 0) {
@@ -208,7 +208,7 @@ uint32_t KVBrigade::GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entr
     const KVEntityUnit* first = !m_units.empty() && AreUnitsCached() ? m_units.front().unit.Get() : nullptr;
     const float firstHealth = first ? Ratio(first->health, GetUnitHitpoints()) : 0.0f;
     const float strength = maxUnits == 1.0f ? firstHealth : Ratio(units, maxUnits);
-    const float morale = m_morale > 0.0f ? m_morale : 0.0f;
+    const float morale = m_condition.morale > 0.0f ? m_condition.morale : 0.0f;
     const float carried = Ratio(GetCargoTotal(), GetSupplyCapacity());
     const bool carrier = (definition.carrycargo || definition.carrytroops) && !definition.consumesupplies;
 
@@ -225,7 +225,7 @@ uint32_t KVBrigade::GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entr
         add(kLabelUnits, kBarStrength, Ratio(units, maxUnits));
     } else if (m_captiveState == Captive::Slave) {
         add(kLabelUnits, kBarStrength, Ratio(units, maxUnits));
-        add(kLabelSlaveMorale, kBarSlaveMorale, m_morale);
+        add(kLabelSlaveMorale, kBarSlaveMorale, m_condition.morale);
         add(kLabelCargo, kBarSupplies, carried);
     } else if (IsOfSubclass(Subclass::Trireme)) {
         add(kLabelHull, kBarStrength, first ? firstHealth : 1.0f);

@@ -49,8 +49,8 @@ int32_t LeaderPendingKind(const KVBrigade& brigade) {
 void KVBrigade::UpdateCommand() {
     KVCmdObject::UpdateCommand();
     const KVEntityCommand* running = GetRunningCommand();
-    if (running && running->GetCommandKind() == Command::kAttack && m_meleeTimer >= 2.0f &&
-        m_brigadeHitTimer >= 2.0f && m_otherHitTimer >= 2.0f)
+    if (running && running->GetCommandKind() == Command::kAttack && m_combat.meleeTimer >= 2.0f &&
+        m_combat.brigadeHitTimer >= 2.0f && m_combat.otherHitTimer >= 2.0f)
         SetRunningCommand(nullptr);
 }
 
@@ -60,9 +60,9 @@ bool KVBrigade::ConsumesSupplies() const {
 
 float KVBrigade::GetCombatTimer(int32_t index) const {
     switch (index) {
-    case 0: return m_meleeTimer;
-    case 1: return m_brigadeHitTimer;
-    default: return m_otherHitTimer;
+    case 0: return m_combat.meleeTimer;
+    case 1: return m_combat.brigadeHitTimer;
+    default: return m_combat.otherHitTimer;
     }
 }
 
@@ -214,14 +214,14 @@ float KVBrigade::GetRegionPenalty() const {
 
 float KVBrigade::GetLevelProgress() const {
     const std::vector<float>& thresholds = KVTuning::Of(GetWorld()).xpLevels;
-    if (m_level < 0) return 0.0f;
-    const auto level = static_cast<size_t>(m_level);
+    if (m_condition.level < 0) return 0.0f;
+    const auto level = static_cast<size_t>(m_condition.level);
     // Past the last level nothing is left to gain; a step of no width is taken at once.
     if (level >= thresholds.size()) return 1.0f;
     const float lower = level == 0 ? 0.0f : thresholds[level - 1];
     const float width = thresholds[level] - lower;
     if (!(width > 0.0f)) return 1.0f;
-    return std::min((m_xp - lower) / width, 1.0f);
+    return std::min((m_condition.xp - lower) / width, 1.0f);
 }
 
 namespace {
@@ -235,21 +235,21 @@ float XpLevelStart(const std::vector<float>& thresholds, size_t level) {
 
 float KVBrigade::GetXPInLevel() const {
     const std::vector<float>& thresholds = KVTuning::Of(GetWorld()).xpLevels;
-    if (m_level < 0 || thresholds.empty()) return 0.0f;
-    const auto level = static_cast<size_t>(m_level);
+    if (m_condition.level < 0 || thresholds.empty()) return 0.0f;
+    const auto level = static_cast<size_t>(m_condition.level);
     // Past the table the bar reads full rather than reading beyond it.
     if (level >= thresholds.size()) return GetXPLevelSpan();
-    return m_xp - XpLevelStart(thresholds, level);
+    return m_condition.xp - XpLevelStart(thresholds, level);
 }
 
 float KVBrigade::GetXPLevelSpan() const {
     const std::vector<float>& thresholds = KVTuning::Of(GetWorld()).xpLevels;
-    if (m_level < 0 || thresholds.empty()) return 0.0f;
-    const size_t level = std::min(static_cast<size_t>(m_level), thresholds.size() - 1);
+    if (m_condition.level < 0 || thresholds.empty()) return 0.0f;
+    const size_t level = std::min(static_cast<size_t>(m_condition.level), thresholds.size() - 1);
     return thresholds[level] - XpLevelStart(thresholds, level);
 }
 
-bool KVBrigade::IsSubClass4() const { return IsOfSubclass(KVBrigadeType::Subclass::Sheep); }
+bool KVBrigade::IsSheep() const { return IsOfSubclass(KVBrigadeType::Subclass::Sheep); }
 
 bool KVBrigade::CanUpgradeSkill(int32_t skill) const {
     return static_cast<uint32_t>(GetSkillLevels().at(static_cast<size_t>(skill))) < 4u;
@@ -263,19 +263,19 @@ int32_t KVBrigade::GetSkillUpgradeCost(int32_t skill) const {
 
 void KVBrigade::SetSkillLevel(int32_t skill, int32_t level) {
     switch (skill) {
-    case 0: m_initiative = level; break;
-    case 1: m_logistics = level; break;
-    case 2: m_heroics = level; break;
-    case 3: m_engineering = level; break;
+    case 0: m_condition.initiative = level; break;
+    case 1: m_condition.logistics = level; break;
+    case 2: m_condition.heroics = level; break;
+    case 3: m_condition.engineering = level; break;
     default: break;
     }
 }
 
 bool KVBrigade::BuySkillLevel(int32_t skill) {
     const int32_t cost = GetSkillUpgradeCost(skill);
-    const bool bought = CanUpgradeSkill(skill) && cost <= m_skillpoints;
+    const bool bought = CanUpgradeSkill(skill) && cost <= m_condition.skillpoints;
     if (bought) {
-        m_skillpoints -= cost;
+        m_condition.skillpoints -= cost;
         SetSkillLevel(skill, GetSkillLevels()[static_cast<size_t>(skill)] + 1);
     }
     UpdateGeneralSkills();
@@ -343,8 +343,8 @@ bool KVBrigade::HasBoundBrigade() {
 }
 
 float KVBrigade::GetCombatRestFactor() const {
-    if (m_meleeTimer < 0.1f) return 0.0f;
-    if (m_brigadeHitTimer < 0.1f || m_otherHitTimer < 0.1f) return 0.15f;
+    if (m_combat.meleeTimer < 0.1f) return 0.0f;
+    if (m_combat.brigadeHitTimer < 0.1f || m_combat.otherHitTimer < 0.1f) return 0.15f;
     return 1.0f;
 }
 

@@ -39,17 +39,17 @@ bool IsLoyalForce(const KVCmdObject& object, const KVBrigade& slave) {
 }  // namespace
 
 void KVBrigade::UpdateRebellion() {
-    m_rebellionTimer += GetFrameAge();
-    if (m_rebellionTimer <= kRebellionStep) return;
+    m_condition.rebellionTimer += GetFrameAge();
+    if (m_condition.rebellionTimer <= kRebellionStep) return;
     if (GetContainer().IsValid()) {
-        m_rebellionTimer = 0.0f;
-        m_morale = 0.0f;
+        m_condition.rebellionTimer = 0.0f;
+        m_condition.morale = 0.0f;
         RemoveBuff(kRebelBuff);
         return;
     }
     KVWorldContext* world = GetWorld();
     const float days = world ? world->Rules().GetTuning().brigadeRebelDays : 0.0f;
-    const float step = days > 0.0f ? m_rebellionTimer / days : 1.0f;
+    const float step = days > 0.0f ? m_condition.rebellionTimer / days : 1.0f;
     const RV3Vector centre = GetPosition();
     bool watched = false;
     if (world) {
@@ -66,12 +66,12 @@ void KVBrigade::UpdateRebellion() {
             }
     }
     if (watched) {
-        m_morale = std::clamp(m_morale - step, 0.0f, 1.0f);
+        m_condition.morale = std::clamp(m_condition.morale - step, 0.0f, 1.0f);
         RemoveBuff(kRebelBuff);
     } else {
-        m_morale = std::min(1.0f, m_morale + step);
-        AddBuff(kRebelBuff, m_morale, -1.0f);
-        if (m_morale >= m_rebelThreshold) {
+        m_condition.morale = std::min(1.0f, m_condition.morale + step);
+        AddBuff(kRebelBuff, m_condition.morale, -1.0f);
+        if (m_condition.morale >= m_condition.rebelThreshold) {
             RV3App* app = GetApp();
             RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
             if (entities) {
@@ -80,8 +80,8 @@ void KVBrigade::UpdateRebellion() {
             }
         }
     }
-    if (m_morale > 0.0f && IsSelected()) RefreshSelection(*this, kRefreshRebellion);
-    m_rebellionTimer = 0.0f;
+    if (m_condition.morale > 0.0f && IsSelected()) RefreshSelection(*this, kRefreshRebellion);
+    m_condition.rebellionTimer = 0.0f;
 }
 
 void KVBrigade::UpdateMiniature() {

@@ -96,12 +96,12 @@ bool KVBrigade::SetPosition(const RV3Vector& point) {
     const RV3Vector step(point.x - m_pos.x, point.y - m_pos.y);
     const float     s2  = step.x * step.x + step.y * step.y;
     const float     age = GetFrameAge();
-    if (GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry && m_charging && m_chargeLevel < 1.0f && s2 > 0.0f &&
+    if (GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry && m_combat.charging && m_combat.chargeLevel < 1.0f && s2 > 0.0f &&
         age > 0.0f) {
         const float s = std::sqrt(s2);
         const float ahead = (step.x * m_dir.x + step.y * m_dir.y) / s;
         const float c = ahead * ahead * ahead;
-        m_chargeLevel = std::min(1.0f, m_chargeLevel + s * std::max(c, 0.0f) * 0.5f);
+        m_combat.chargeLevel = std::min(1.0f, m_combat.chargeLevel + s * std::max(c, 0.0f) * 0.5f);
     }
     m_stepTotal += s2;
     m_pos = point;

@@ -133,14 +133,14 @@ int32_t KVBrigade::ExecuteRout() {
             }
             m_captiveState = Captive::Surrendered;
             RebuildStatusItems();
-            m_morale = 0.0f;
+            m_condition.morale = 0.0f;
             MakeRoutGoal(m_selfRef, rally);
         } else {
             const BrigadeRef routing = CreateRoutBrigade();
             if (routing.IsValid()) MakeRoutGoal(routing, rally);
             ReleaseUnits();
             SetFlags(GetFlags() | kFlagRouted);
-            m_morale = 1.0f;
+            m_condition.morale = 1.0f;
             if (IsRemovedOnRout()) {
                 m_pendingRemoval = true;
                 const bool players = world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
@@ -157,7 +157,7 @@ int32_t KVBrigade::ExecuteRout() {
 
 int32_t KVBrigade::ExecuteSurrender() {
     ClearPath();
-    m_morale = 0.0f;
+    m_condition.morale = 0.0f;
     LeaveGroupInPlace();
     DropSupplyPile();
     m_captiveState = Captive::Surrendered;
@@ -174,7 +174,7 @@ int32_t KVBrigade::ExecuteSurrender() {
 
 int32_t KVBrigade::ExecuteRebel() {
     ClearPath();
-    m_morale = 1.0f;
+    m_condition.morale = 1.0f;
     LeaveGroupInPlace();
     UpdateRegion();
     KVWorldContext* world = GetWorld();

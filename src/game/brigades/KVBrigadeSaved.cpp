@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "game/brigades/KVFormations.h"
 #include "game/cities/KVCity.h"
@@ -16,6 +17,7 @@
 #include "game/nav/KVPressurePlate.h"
 #include "game/nav/KVPressurePlateHandle.h"
 #include "game/nav/KVPressurePlateManager.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/2d/RV3PathSegmentSerializer.h"
 #include "rv3/core/RV3Exception.h"
@@ -29,9 +31,6 @@
 namespace {
 
 using Subclass = KVBrigadeType::Subclass;
-
-// A skill constant of the type as a level: halves round up.
-int32_t RoundedSkill(float value) { return static_cast<int32_t>(std::floor(value + 0.5f)); }
 
 // The key name of a game string; index 0 is no string.
 std::string KeyName(int32_t index) {
@@ -64,132 +63,98 @@ const RV3XMLTree* LastChild(const RV3XMLTree& tree, const wchar_t* name) {
 }  // namespace
 
 void KVBrigade::Save(RV3XMLTree& element) {
-    const KVBrigadeType::BuildValues noValues;
-    const KVBrigadeType::BuildValues& values = m_brigadeType ? m_brigadeType->GetBuildValues() : noValues;
     std::string typeName = m_brigadeType ? m_brigadeType->GetTypeName() : std::string();
     MakeBoundSerializer(&typeName).WriteAttributeNotify(L"enttype", element);
-    KVCmdObject::Save(element);
-
-    MakeBoundSerializer(&m_dummy, false).WriteElementNotify(L"dummy", element);
-    bool scripted = HasFlag(*this, kFlagScripted);
-    MakeBoundSerializer(&scripted, false).WriteElementNotify(L"scripted", element);
-    bool invulnerable = HasFlag(*this, kFlagInvulnerable);
-    MakeBoundSerializer(&invulnerable, false).WriteElementNotify(L"invulnerable", element);
-    std::string name = KeyName(m_name), tooltip = KeyName(m_tooltip), pedia = KeyName(m_pedia);
-    MakeBoundSerializer(&name, KeyName(ArticleText(values.article, 2))).WriteElementNotify(L"name", element);
-    MakeBoundSerializer(&tooltip, KeyName(ArticleText(values.article, 3))).WriteElementNotify(L"tooltip", element);
-    MakeBoundSerializer(&pedia, KeyName(static_cast<int32_t>(values.article))).WriteElementNotify(L"pedia", element);
-    MakeBoundSerializer(&m_morale, 1.0f).WriteElementNotify(L"morale", element);
-    MakeBoundSerializer(&m_skillpoints, 0).WriteElementNotify(L"skillpoints", element);
-    MakeBoundSerializer(&m_xp, 0.0f).WriteElementNotify(L"xp", element);
-    uint32_t level = static_cast<uint32_t>(std::max(0, m_level));
-    MakeBoundSerializer(&level, 0u).WriteElementNotify(L"level", element);
-    MakeBoundSerializer(&m_logistics, RoundedSkill(values.logistics)).WriteElementNotify(L"logistics", element);
-    MakeBoundSerializer(&m_initiative, RoundedSkill(values.initiative)).WriteElementNotify(L"initiative", element);
-    MakeBoundSerializer(&m_heroics, RoundedSkill(values.heroics)).WriteElementNotify(L"heroics", element);
-    MakeBoundSerializer(&m_engineering, RoundedSkill(values.engineering)).WriteElementNotify(L"engineering", element);
-    MakeBoundSerializer(&m_pos).WriteElementNotify(L"pos", element);
-    MakeBoundSerializer(&m_dir).WriteElementNotify(L"dir", element);
-    uint32_t region = m_region ? static_cast<uint32_t>(m_region->GetId()) : 0u;
-    MakeBoundSerializer(&region, 0u).WriteElementNotify(L"region", element);
-    KVPressurePlateManager::WriteStandingPlates(m_pressurePlates, element);
-    if (const KVCmdObject* home = m_home.Get(); home && !home->IsKindOf(kTypeTradeRoute)) {
-        uint32_t id = home->GetID();
-        MakeBoundSerializer(&id).WriteElementNotify(L"home", element);
-    }
-
-    MakeBoundSerializer(&m_captiveState, BrigadeCaptiveState::Normal).WriteElementNotify(L"captivestate", element);
-    bool king = HasFlag(*this, kFlagKing);
-    MakeBoundSerializer(&king, false).WriteElementNotify(L"king", element);
-    float supplies = GetSupplies();
-    MakeBoundSerializer(&supplies, 0.0f).WriteElementNotify(L"supplies", element);
-    uint32_t number = static_cast<uint32_t>(std::max(0, m_homecitynumber));
-    MakeBoundSerializer(&number, 0u).WriteElementNotify(L"homecitynumber", element);
-    uint32_t reinforcements = static_cast<uint32_t>(std::max(0, m_numreinforcements));
-    MakeBoundSerializer(&reinforcements, 0u).WriteElementNotify(L"numreinforcements", element);
-    MakeBoundSerializer(&m_recruitprogress, 0.0f).WriteElementNotify(L"recruitprogress", element);
-
-    // A general merged into a brigade that carries no troops keeps its unit in this brigade's
-    // list; the general saves it itself.
-    int64_t units = static_cast<int64_t>(m_units.size());
-    if (m_brigadeType && !m_brigadeType->CarriesTroops())
-        for (const Ref& content : GetContents()) {
-            const auto* carried = dynamic_cast<const KVBrigade*>(content.Get());
-            if (carried && carried->IsOfSubclass(Subclass::General)) --units;
-        }
-    uint32_t numUnits = static_cast<uint32_t>(std::max<int64_t>(0, units));
-    const int32_t reinforceSize = m_brigadeType ? m_brigadeType->GetDefinition().reinforcesize : 0;
-    const uint32_t fullSize = static_cast<uint32_t>(std::max<int64_t>(
-        0, static_cast<int64_t>(reinforcements) * reinforceSize + static_cast<int64_t>(values.unitCount)));
-    MakeBoundSerializer(&numUnits, fullSize).WriteElementNotify(L"numunits", element);
-
-    for (int32_t slot = 0; slot < 3; ++slot) {
-        const KVEntityFormation* formation = m_groupLinks.GetFormation(slot);
-        if (!formation) continue;
-        auto* child = new RV3XMLTree(kFormationNames[slot]);
-        element.AddChild(child);
-        KVEntityFormation::WriteSaved(*this, formation, *child);
-    }
-    for (int32_t slot = 1; slot < 3; ++slot) {
-        if (!IsGrouped(0) || !m_groupLinks.GetFormation(slot)) continue;
-        RV3Vector offset = m_groupLinks.GetSlotOffset(slot);
-        MakeBoundSerializer(&offset, RV3Vector()).WriteElementNotify(kOffsetNames[slot], element);
-    }
-    if (GetPath()) {
-        float position = GetPathPosition();
-        MakeBoundSerializer(&position, 0.0f).WriteElementNotify(L"pathpos", element);
-        MakeBoundSerializer(&PathHolder()).WriteElementNotify(L"path", element);
-    }
+    KVSavedFields fields(element);
+    VisitSavedFields(fields);
 }
 
 void KVBrigade::Load(const RV3XMLTree& element) {
+    KVSavedFields fields(element);
+    VisitSavedFields(fields);
+
     KVWorldContext* world = GetWorld();
+    if (!m_dummy && !m_groupLinks.GetFormation(0) && !m_groupLinks.GetFormation(1) && !m_groupLinks.GetFormation(2) &&
+        m_brigadeType)
+        SetFormationType(m_brigadeType->GetDefaultFormation());
+    if (m_captiveState != BrigadeCaptiveState::Routing && m_captiveState != BrigadeCaptiveState::Surrendered)
+        if (KVEntityFaction* faction = world ? world->Factions().GetFaction(GetFactionIndex()) : nullptr)
+            faction->AddObject(GetListRef());
+    UpdateBuffs(0.0f);
+    CountContents();
+    if (!m_region) UpdateRegion();
+    UpdateRegionNeighbours();
+    UpdateContextOrderCodes();
+    UpdateRegionAndVisibility();
+    UpdateVisibility();
+    UpdateSchedulerPriority();
+}
+
+// The element's order: each part's list in turn, the fields added since the first saved games last.
+void KVBrigade::VisitSavedFields(KVSavedFields& fields) {
+    KVCmdObject::VisitSavedFields(fields);
+    VisitSavedIdentity(fields);
+    VisitSavedRecord(fields);
+    VisitSavedPlace(fields);
+    VisitSavedStatus(fields);
+    VisitSavedSupply(fields);
+    VisitSavedFormations(fields);
+    VisitSavedPath(fields);
+    VisitSavedUnitAnswers(fields);
+}
+
+// Whether it is a dummy, its scripted and invulnerable flags, and its texts as key names.
+void KVBrigade::VisitSavedIdentity(KVSavedFields& fields) {
     const KVBrigadeType::BuildValues noValues;
     const KVBrigadeType::BuildValues& values = m_brigadeType ? m_brigadeType->GetBuildValues() : noValues;
-    KVCmdObject::Load(element);
-
-    MakeBoundSerializer(&m_dummy, false).ReadElementNotify(L"dummy", element);
-    bool flag = false;
-    MakeBoundSerializer(&flag, false).ReadElementNotify(L"scripted", element);
-    SetFlag(*this, kFlagScripted, flag);
-    MakeBoundSerializer(&flag, false).ReadElementNotify(L"invulnerable", element);
-    SetFlag(*this, kFlagInvulnerable, flag);
-    std::string key;
-    MakeBoundSerializer(&key, KeyName(ArticleText(values.article, 2))).ReadElementNotify(L"name", element);
-    m_name = KeyIndex(key);
-    MakeBoundSerializer(&key, KeyName(ArticleText(values.article, 3))).ReadElementNotify(L"tooltip", element);
-    m_tooltip = KeyIndex(key);
-    MakeBoundSerializer(&key, KeyName(static_cast<int32_t>(values.article))).ReadElementNotify(L"pedia", element);
-    m_pedia = KeyIndex(key);
-    MakeBoundSerializer(&m_morale, 1.0f).ReadElementNotify(L"morale", element);
-    MakeBoundSerializer(&m_skillpoints, 0).ReadElementNotify(L"skillpoints", element);
-    MakeBoundSerializer(&m_xp, 0.0f).ReadElementNotify(L"xp", element);
-    uint32_t level = 0;
-    MakeBoundSerializer(&level, 0u).ReadElementNotify(L"level", element);
-    m_level = static_cast<int32_t>(level);
+    fields.Field(L"dummy", m_dummy, false);
+    for (const auto& [name, flag] : {std::pair{L"scripted", kFlagScripted}, std::pair{L"invulnerable", kFlagInvulnerable}}) {
+        bool on = HasFlag(*this, flag);
+        fields.Field(name, on, false);
+        if (fields.Reading()) SetFlag(*this, flag, on);
+    }
     const struct {
         const wchar_t* name;
-        int32_t&       skill;
-        float          constant;
-    } skills[] = {{L"logistics", m_logistics, values.logistics},
-                  {L"initiative", m_initiative, values.initiative},
-                  {L"heroics", m_heroics, values.heroics},
-                  {L"engineering", m_engineering, values.engineering}};
-    for (const auto& skill : skills) {
-        MakeBoundSerializer(&skill.skill, RoundedSkill(skill.constant)).ReadElementNotify(skill.name, element);
-        skill.skill = std::max(skill.skill, RoundedSkill(skill.constant));
+        int32_t&       index;
+        int32_t        fallback;
+    } texts[] = {{L"name", m_name, ArticleText(values.article, 2)},
+                 {L"tooltip", m_tooltip, ArticleText(values.article, 3)},
+                 {L"pedia", m_pedia, static_cast<int32_t>(values.article)}};
+    for (const auto& text : texts) {
+        std::string key = fields.Writing() ? KeyName(text.index) : std::string();
+        fields.Field(text.name, key, KeyName(text.fallback));
+        if (fields.Reading()) text.index = KeyIndex(key);
+    }
+}
+
+// Morale, experience and skills, which the brigade's condition lists.
+void KVBrigade::VisitSavedRecord(KVSavedFields& fields) {
+    const KVBrigadeType::BuildValues noValues;
+    const KVBrigadeType::BuildValues& values = m_brigadeType ? m_brigadeType->GetBuildValues() : noValues;
+    m_condition.VisitSavedFields(fields, {values.logistics, values.initiative, values.heroics, values.engineering});
+}
+
+// Where it stands: position, facing, region, the plates under it and its home. Reading puts it
+// back into its region, on its plates and into its home's list.
+void KVBrigade::VisitSavedPlace(KVSavedFields& fields) {
+    KVWorldContext* world = GetWorld();
+    const RV3XMLTree& element = fields.Element();
+    if (fields.Writing()) {
+        MakeBoundSerializer(&m_pos).WriteElementNotify(L"pos", fields.Written());
+        MakeBoundSerializer(&m_dir).WriteElementNotify(L"dir", fields.Written());
+    } else {
+        MakeBoundSerializer(&m_pos).ReadElementNotify(L"pos", element);
+        m_goal = m_centre = m_pos;
+        MakeBoundSerializer(&m_dir).ReadElementNotify(L"dir", element);
+        if (const float length = std::sqrt(m_dir.x * m_dir.x + m_dir.y * m_dir.y); length > 0.0f)
+            m_dir = RV3Vector(m_dir.x / length, m_dir.y / length);
+        m_side = m_dir;
     }
 
-    MakeBoundSerializer(&m_pos).ReadElementNotify(L"pos", element);
-    m_goal = m_centre = m_pos;
-    MakeBoundSerializer(&m_dir).ReadElementNotify(L"dir", element);
-    if (const float length = std::sqrt(m_dir.x * m_dir.x + m_dir.y * m_dir.y); length > 0.0f)
-        m_dir = RV3Vector(m_dir.x / length, m_dir.y / length);
-    m_side = m_dir;
-
+    // Written against 0; read against the region it has, which an absent element keeps.
     uint32_t regionId = m_region ? static_cast<uint32_t>(m_region->GetId()) : 0u;
-    MakeBoundSerializer(&regionId, regionId).ReadElementNotify(L"region", element);
-    if (regionId != 0) {
+    fields.Field(L"region", regionId, fields.Writing() ? 0u : regionId);
+    if (fields.Reading() && regionId != 0) {
         m_region = world ? world->Ground().GetRegionById(static_cast<int32_t>(regionId)) : nullptr;
         if (m_region) {
             if (!(m_region->GetFlags() & KVPathRegion::kCity)) m_region->AddBrigade(KVPathRegion::ObjectRef(m_selfRef));
@@ -198,24 +163,36 @@ void KVBrigade::Load(const RV3XMLTree& element) {
         }
     }
 
-    for (RV3XMLChildIterator it(L"pressureplate", element); !it.AtEnd(); it.Next()) {
-        std::string plateName;
-        MakeBoundSerializer(&plateName).ReadXMLNotify(*it.Current().AsTree());
-        KVPressurePlateHandle* handle = world ? &world->Ground().GetPressurePlateManager().GetHandle(plateName) : nullptr;
-        if (!handle || !handle->IsBound())
-            RV3_THROW(RV3Exception,
-                      "Pressure plate '" + plateName + "' not found while loading brigade '" +
-                          std::to_string(GetID()) + "'.",
-                      "KVBrigade");
-        handle->GetPlate()->AddBrigade(*this);
-    }
+    if (fields.Writing()) KVPressurePlateManager::WriteStandingPlates(m_pressurePlates, fields.Written());
+    else
+        for (RV3XMLChildIterator it(L"pressureplate", element); !it.AtEnd(); it.Next()) {
+            std::string plateName;
+            MakeBoundSerializer(&plateName).ReadXMLNotify(*it.Current().AsTree());
+            KVPressurePlateHandle* handle =
+                world ? &world->Ground().GetPressurePlateManager().GetHandle(plateName) : nullptr;
+            if (!handle || !handle->IsBound())
+                RV3_THROW(RV3Exception,
+                          "Pressure plate '" + plateName + "' not found while loading brigade '" +
+                              std::to_string(GetID()) + "'.",
+                          "KVBrigade");
+            handle->GetPlate()->AddBrigade(*this);
+        }
 
+    // Hand-written scenarios name the home city; saved games give the home's ID.
     std::string homeCity;
-    MakeBoundSerializer(&homeCity, std::string()).ReadElementNotify(L"homecity", element);
+    fields.ReadOnly(L"homecity", homeCity, std::string());
     if (!homeCity.empty() && world)
         if (KVCity* city = world->Objects().FindCityByName(homeCity)) m_home = city->GetListRef();
-    uint32_t homeId = 0;
-    MakeBoundSerializer(&homeId, 0u).ReadElementNotify(L"home", element);
+    const KVCmdObject* home = fields.Writing() ? m_home.Get() : nullptr;
+    const bool         savesHome = home && !home->IsKindOf(kTypeTradeRoute);
+    uint32_t           homeId = savesHome ? home->GetID() : 0u;
+    if (savesHome || fields.Reading()) fields.Always(L"home", homeId, 0u);
+    if (fields.Reading()) ReadHome(homeId);
+}
+
+// Puts the brigade into its home's list, after looking the saved ID up (0: the home it has).
+void KVBrigade::ReadHome(uint32_t homeId) {
+    KVWorldContext* world = GetWorld();
     if (homeId != 0) {
         KVCmdObject::Ref home = world ? world->Objects().FindCmdObject(homeId) : KVCmdObject::Ref();
         if (!home.IsValid())
@@ -238,64 +215,94 @@ void KVBrigade::Load(const RV3XMLTree& element) {
                       "KVBrigade");
         }
     }
+}
 
-    MakeBoundSerializer(&m_captiveState, BrigadeCaptiveState::Normal).ReadElementNotify(L"captivestate", element);
-    bool king = false;
-    MakeBoundSerializer(&king, false).ReadElementNotify(L"king", element);
-    SetFlag(*this, kFlagKing, king);
-    float supplies = 0.0f;
-    MakeBoundSerializer(&supplies, 0.0f).ReadElementNotify(L"supplies", element);
-    SetSupplies(supplies);
-    uint32_t number = 0;
-    MakeBoundSerializer(&number, 0u).ReadElementNotify(L"homecitynumber", element);
-    m_homecitynumber = static_cast<int32_t>(number);
-    uint32_t reinforcements = 0;
-    MakeBoundSerializer(&reinforcements, 0u).ReadElementNotify(L"numreinforcements", element);
-    m_numreinforcements = static_cast<int32_t>(reinforcements);
-    MakeBoundSerializer(&m_recruitprogress, 0.0f).ReadElementNotify(L"recruitprogress", element);
+// Its captive state and whether it is its faction's king.
+void KVBrigade::VisitSavedStatus(KVSavedFields& fields) {
+    fields.Field(L"captivestate", m_captiveState, BrigadeCaptiveState::Normal);
+    bool king = HasFlag(*this, kFlagKing);
+    fields.Field(L"king", king, false);
+    if (fields.Reading()) SetFlag(*this, kFlagKing, king);
+}
 
-    const int32_t reinforceSize = m_brigadeType ? m_brigadeType->GetDefinition().reinforcesize : 0;
-    uint32_t numUnits = static_cast<uint32_t>(std::max<int64_t>(
+// Supplies, the home city's recruiting record and its men. Reading makes the units afresh when
+// their count differs from the saved one.
+void KVBrigade::VisitSavedSupply(KVSavedFields& fields) {
+    const KVBrigadeType::BuildValues noValues;
+    const KVBrigadeType::BuildValues& values = m_brigadeType ? m_brigadeType->GetBuildValues() : noValues;
+    float supplies = fields.Writing() ? GetSupplies() : 0.0f;
+    fields.Field(L"supplies", supplies, 0.0f);
+    if (fields.Reading()) SetSupplies(supplies);
+    uint32_t number = static_cast<uint32_t>(std::max(0, m_homecitynumber));
+    fields.Field(L"homecitynumber", number, 0u);
+    if (fields.Reading()) m_homecitynumber = static_cast<int32_t>(number);
+    uint32_t reinforcements = static_cast<uint32_t>(std::max(0, m_numreinforcements));
+    fields.Field(L"numreinforcements", reinforcements, 0u);
+    if (fields.Reading()) m_numreinforcements = static_cast<int32_t>(reinforcements);
+    fields.Field(L"recruitprogress", m_recruitprogress, 0.0f);
+
+    // A general merged into a brigade that carries no troops keeps its unit in this brigade's
+    // list; the general saves it itself.
+    int64_t units = static_cast<int64_t>(m_units.size());
+    if (fields.Writing() && m_brigadeType && !m_brigadeType->CarriesTroops())
+        for (const Ref& content : GetContents()) {
+            const auto* carried = dynamic_cast<const KVBrigade*>(content.Get());
+            if (carried && carried->IsOfSubclass(Subclass::General)) --units;
+        }
+    const int32_t  reinforceSize = m_brigadeType ? m_brigadeType->GetDefinition().reinforcesize : 0;
+    const uint32_t fullSize = static_cast<uint32_t>(std::max<int64_t>(
         0, static_cast<int64_t>(reinforcements) * reinforceSize + static_cast<int64_t>(values.unitCount)));
-    MakeBoundSerializer(&numUnits, numUnits).ReadElementNotify(L"numunits", element);
-    if (!m_dummy && m_units.size() != numUnits) {
+    uint32_t numUnits = fields.Writing() ? static_cast<uint32_t>(std::max<int64_t>(0, units)) : fullSize;
+    fields.Field(L"numunits", numUnits, fullSize);
+    if (fields.Reading() && !m_dummy && m_units.size() != numUnits) {
         ReleaseUnits();
         SpawnUnits(static_cast<int32_t>(numUnits));
         UpdateGeneralSkills();
         UpdateSpeeds();
     }
+}
 
-    for (int32_t slot = 0; slot < 3; ++slot)
-        if (const RV3XMLTree* saved = LastChild(element, kFormationNames[slot]))
+// The formations of its three slots and the group offsets of slots 1 and 2.
+void KVBrigade::VisitSavedFormations(KVSavedFields& fields) {
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        if (fields.Writing()) {
+            const KVEntityFormation* formation = m_groupLinks.GetFormation(slot);
+            if (!formation) continue;
+            auto* child = new RV3XMLTree(kFormationNames[slot]);
+            fields.Written().AddChild(child);
+            KVEntityFormation::WriteSaved(*this, formation, *child);
+        } else if (const RV3XMLTree* saved = LastChild(fields.Element(), kFormationNames[slot])) {
             m_groupLinks.SetFormation(slot, KVEntityFormation::LoadSaved(*this, *saved));
+        }
+    }
     for (int32_t slot = 1; slot < 3; ++slot) {
-        RV3Vector offset;
-        MakeBoundSerializer(&offset, RV3Vector()).ReadElementNotify(kOffsetNames[slot], element);
-        m_groupLinks.SetSlotOffset(slot, offset);
+        if (fields.Writing() && (!IsGrouped(0) || !m_groupLinks.GetFormation(slot))) continue;
+        RV3Vector offset = fields.Writing() ? m_groupLinks.GetSlotOffset(slot) : RV3Vector();
+        fields.Field(kOffsetNames[slot], offset, RV3Vector());
+        if (fields.Reading()) m_groupLinks.SetSlotOffset(slot, offset);
+    }
+}
+
+// The path it walks and how far along it is.
+void KVBrigade::VisitSavedPath(KVSavedFields& fields) {
+    if (fields.Writing()) {
+        if (!GetPath()) return;
+        float position = GetPathPosition();
+        fields.Field(L"pathpos", position, 0.0f);
+        MakeBoundSerializer(&PathHolder()).WriteElementNotify(L"path", fields.Written());
+        return;
     }
     float pathPosition = 0.0f;
-    MakeBoundSerializer(&pathPosition, 0.0f).ReadElementNotify(L"pathpos", element);
+    fields.Field(L"pathpos", pathPosition, 0.0f);
     std::unique_ptr<RV3PathSegment> path;
-    MakeBoundSerializer(&path).ReadElementNotify(L"path", element);
+    MakeBoundSerializer(&path).ReadElementNotify(L"path", fields.Element());
     KVMobileObject::ClearPath();
     PathHolder() = std::move(path);
     SetPathPosition(pathPosition);
-
-    if (!m_dummy && !m_groupLinks.GetFormation(0) && !m_groupLinks.GetFormation(1) && !m_groupLinks.GetFormation(2) &&
-        m_brigadeType)
-        SetFormationType(m_brigadeType->GetDefaultFormation());
-    if (m_captiveState != BrigadeCaptiveState::Routing && m_captiveState != BrigadeCaptiveState::Surrendered)
-        if (KVEntityFaction* faction = world ? world->Factions().GetFaction(GetFactionIndex()) : nullptr)
-            faction->AddObject(GetListRef());
-    UpdateBuffs(0.0f);
-    CountContents();
-    if (!m_region) UpdateRegion();
-    UpdateRegionNeighbours();
-    UpdateContextOrderCodes();
-    UpdateRegionAndVisibility();
-    UpdateVisibility();
-    UpdateSchedulerPriority();
 }
+
+// What its units' target choice and steering read of it, which its combat state lists.
+void KVBrigade::VisitSavedUnitAnswers(KVSavedFields& fields) { m_combat.VisitSavedFields(fields); }
 
 void RV3BoundSerializer<KVBrigade*>::WriteXML(RV3XMLTree& tree) { (*m_value)->Save(tree); }
 

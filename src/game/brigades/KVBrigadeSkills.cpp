@@ -39,9 +39,9 @@ bool EntersOrSettles(const KVEntityCommand* command) {
 }  // namespace
 
 float KVBrigade::GetSkillTotal(int32_t skill) const {
-    const std::array<int32_t, kSkillCount> own{m_initiative, m_logistics, m_heroics, m_engineering};
+    const std::array<int32_t, kSkillCount> own{m_condition.initiative, m_condition.logistics, m_condition.heroics, m_condition.engineering};
     const auto index = static_cast<size_t>(skill);
-    return KVBrigadeType::GetSkillValue(own.at(index)) + KVBrigadeType::GetSkillValue(m_groupSkills.at(index));
+    return KVBrigadeType::GetSkillValue(own.at(index)) + KVBrigadeType::GetSkillValue(m_condition.groupSkills.at(index));
 }
 
 float KVBrigade::GetUnitSupplyConsumption(int32_t flags) const {
@@ -55,9 +55,9 @@ float KVBrigade::GetUnitSupplyConsumption(int32_t flags) const {
     if ((flags & kSupplyLogisticsBuff) != 0 && (HasBuff(kLogisticsBuff) || OutermostHolder(this)->HasBuff(kLogisticsBuff)))
         divisor = tuning.shrineSupplyReduction + 1.0f;
     if ((flags & kSupplyContainer) != 0 && GetContainer().IsValid()) divisor += tuning.citySupplyReduction;
-    divisor += KVBrigadeType::GetSkillValue(m_logistics);
+    divisor += KVBrigadeType::GetSkillValue(m_condition.logistics);
     if ((flags & kSupplyGeneralLogistics) != 0)
-        divisor += KVBrigadeType::GetSkillValue(m_groupSkills[static_cast<size_t>(kSkillLogistics)]);
+        divisor += KVBrigadeType::GetSkillValue(m_condition.groupSkills[static_cast<size_t>(kSkillLogistics)]);
     return tuning.unitSupplyConsumption / divisor;
 }
 

@@ -45,8 +45,8 @@ void KVBrigade::UpdateStatus() {
     const bool general    = IsOfSubclass(Subclass::General);
     const uint32_t flags  = GetFlags();
     const uint32_t region = m_region ? m_region->GetFlags() : 0;
-    const float minimum1  = m_meleeTimer;
-    const bool anyFresh   = m_meleeTimer < 0.05f || m_brigadeHitTimer < 0.05f || m_otherHitTimer < 0.05f;
+    const float minimum1  = m_combat.meleeTimer;
+    const bool anyFresh   = m_combat.meleeTimer < 0.05f || m_combat.brigadeHitTimer < 0.05f || m_combat.otherHitTimer < 0.05f;
 
     if (m_running) ShowBuff(Buff::kSprinting, m_stamina, 1.0f);
     else if (m_stamina < 1.0f) ShowBuff(Buff::kSprinting, m_stamina, 0.0f);
@@ -92,7 +92,7 @@ void KVBrigade::UpdateStatus() {
     if (definition.consumesupplies)
         toggle(Buff::kNoSupply, !beaten && !contained && GetCargo(kCargoSupplies) < 0.1f);
 
-    const float morale = std::max(m_morale, 0.0f);
+    const float morale = std::max(m_condition.morale, 0.0f);
     if (morale < 0.5f && normal && definition.usemorale && !contained) ShowBuff(Buff::kLowMorale, morale, -1.0f);
     else RemoveBuff(Buff::kLowMorale);
     toggle(Buff::kDefenseBonus, (flags & kFlagHalfDamage) != 0);
@@ -117,8 +117,8 @@ void KVBrigade::UpdateStatus() {
 
 void KVBrigade::UpdateRecruitingStatus() {
     const bool slave = m_captiveState == Captive::Slave;
-    const bool needs = m_unitCount < GetMaxUnits() && m_meleeTimer >= 0.5f && m_brigadeHitTimer >= 0.5f &&
-                       m_otherHitTimer >= 0.5f && !slave && !IsOfSubclass(Subclass::Sheep) &&
+    const bool needs = m_unitCount < GetMaxUnits() && m_combat.meleeTimer >= 0.5f && m_combat.brigadeHitTimer >= 0.5f &&
+                       m_combat.otherHitTimer >= 0.5f && !slave && !IsOfSubclass(Subclass::Sheep) &&
                        m_captiveState == Captive::Normal;
     const bool source = IsSupplied();
     const bool perMan = m_brigadeType && m_brigadeType->GetConstant(KVBrigadeType::kRecruitsPerMan) > 0.0f;
@@ -158,9 +158,9 @@ bool KVBrigade::HasAnyFormation() const {
 }
 
 bool KVBrigade::CanLevelUp() const {
-    if (m_skillpoints <= 0) return false;
+    if (m_condition.skillpoints <= 0) return false;
     for (int32_t skill = 0; skill < kSkillCount; ++skill)
-        if (CanUpgradeSkill(skill) && GetSkillUpgradeCost(skill) <= m_skillpoints) return true;
+        if (CanUpgradeSkill(skill) && GetSkillUpgradeCost(skill) <= m_condition.skillpoints) return true;
     return false;
 }
 
@@ -200,13 +200,13 @@ void KVBrigade::UpdateCrowding() {
 void KVBrigade::UpdateFrontHeld() {
     const KVWorldContext* world = GetWorld();
     m_frontCheckDay = world ? world->Clock().GetGameDay() : 0.0f;
-    if (!IsCombatant() || IsRoutingOrSurrendered() || GetContainer().Get() || !(m_meleeTimer < 1.0f) ||
+    if (!IsCombatant() || IsRoutingOrSurrendered() || GetContainer().Get() || !(m_combat.meleeTimer < 1.0f) ||
         !AreUnitsCached()) {
         m_frontHeld = true;
         return;
     }
-    if (!(m_meleeTimer < 0.05f)) return;
-    if (m_morale < 0.25f || (m_brigadeType && m_brigadeType->AlwaysSwarms())) m_frontHeld = false;
+    if (!(m_combat.meleeTimer < 0.05f)) return;
+    if (m_condition.morale < 0.25f || (m_brigadeType && m_brigadeType->AlwaysSwarms())) m_frontHeld = false;
     else if (HasAnyFormation() && GetNavigation() && GetFormation()->IsFootprintBlocked(*GetNavigation(), m_pos, m_dir))
         m_frontHeld = false;
     if (!m_frontHeld) return;

@@ -177,7 +177,7 @@ RV3MacroString* KVBrigade::GetStatText(int32_t kind, int32_t row) {
         text.SetArgument(L"%MORALE%", Unsigned(std::floor(100.0f * morale + 0.5f)));
         text.SetArgument(L"%MAXMORALE%", Unsigned(std::floor(100.0f * GetMoraleCeiling() + 0.5f)));
         const wchar_t* colour = morale <= 0.0f ? L"#f00"
-                                : HasBuff(kBuffMorale) || m_groupSkills[KVSession::kSkillHeroics] > 0 ? L"#66f"
+                                : HasBuff(kBuffMorale) || m_condition.groupSkills[KVSession::kSkillHeroics] > 0 ? L"#66f"
                                                                                                   : L"#fff";
         text.SetArgument(L"%CLR%", colour);
         break;
@@ -191,7 +191,7 @@ RV3MacroString* KVBrigade::GetStatText(int32_t kind, int32_t row) {
         text.SetArgument(L"%FOOD%", Unsigned(std::ceil(supplies)));
         text.SetArgument(L"%MAXFOOD%", Unsigned(std::ceil(GetSupplyCapacity())));
         const bool helped = GetContainer().IsValid() || HasBuff(kBuffLogistics) ||
-                            m_groupSkills[KVSession::kSkillLogistics] > 0;
+                            m_condition.groupSkills[KVSession::kSkillLogistics] > 0;
         text.SetArgument(L"%CLR%", supplies < 0.1f ? L"#f00" : helped ? L"#66f" : L"#fff");
         break;
     }
@@ -201,7 +201,7 @@ RV3MacroString* KVBrigade::GetStatText(int32_t kind, int32_t row) {
         static constexpr std::array<std::pair<const wchar_t*, const wchar_t*>, 5> kLevels = {
             {{L"None", L"#fff"}, {L"Low", L"#ff0"}, {L"Moderate", L"#fa0"}, {L"High", L"#f50"}, {L"Very high", L"#f00"}}};
         const auto& [words, colour] =
-            kLevels[static_cast<std::size_t>(ClassifyFill(m_morale, 1.0f, HasBuff(kBuffRebellion) ? 1 : 0))];
+            kLevels[static_cast<std::size_t>(ClassifyFill(m_condition.morale, 1.0f, HasBuff(kBuffRebellion) ? 1 : 0))];
         text.SetStringRef(kRowUnrestText, kTextModule);
         text.SetArgument(L"%UNREST%", words);
         text.SetArgument(L"%CLR%", colour);
@@ -214,7 +214,7 @@ RV3MacroString* KVBrigade::GetStatText(int32_t kind, int32_t row) {
         break;
     case kStatusExperience: {
         const std::vector<float>& thresholds = KVTuning::Of(GetWorld()).xpLevels;
-        if (!ServesCaptor() && !IsHeldByAlly() && m_level >= 0 && static_cast<std::size_t>(m_level) < thresholds.size()) {
+        if (!ServesCaptor() && !IsHeldByAlly() && m_condition.level >= 0 && static_cast<std::size_t>(m_condition.level) < thresholds.size()) {
             text.SetStringRef(kRowExperienceText, kTextModule);
             text.SetArgument(L"%XP%", static_cast<int32_t>(std::ceil(GetXPInLevel())));
             text.SetArgument(L"%MAXXP%", static_cast<int32_t>(std::ceil(GetXPLevelSpan())));
@@ -296,7 +296,7 @@ RV3MacroString* KVBrigade::GetTooltip(const KVSelectionPanel& panel, int32_t mod
 
     std::wstring skills = L"N/A";
     if (IsSkilled())
-        skills = FormatWString(L"%d/%d/%d/%d", m_initiative + 1, m_logistics + 1, m_heroics + 1, m_engineering + 1);
+        skills = FormatWString(L"%d/%d/%d/%d", m_condition.initiative + 1, m_condition.logistics + 1, m_condition.heroics + 1, m_condition.engineering + 1);
     std::wstring buffs;
     BuildDetailsText(buffs);
 
@@ -307,7 +307,7 @@ RV3MacroString* KVBrigade::GetTooltip(const KVSelectionPanel& panel, int32_t mod
     tooltip.SetArgument(L"%UNITS%", m_unitCount);
     tooltip.SetArgument(L"%MAXUNITS%", GetMaxUnits());
     tooltip.SetArgument(L"%FOOD%", KVShownNumber(GetCargo(kCargoSupplies)));
-    tooltip.SetArgument(L"%MORALE%", KVShownNumber(100.0f * m_morale));
+    tooltip.SetArgument(L"%MORALE%", KVShownNumber(100.0f * m_condition.morale));
     tooltip.SetArgument(L"%SKILLS%", skills);
     tooltip.SetArgument(L"%BUFFS%", buffs);
     if (debug) {
@@ -338,7 +338,7 @@ RV3MacroString* KVBrigade::GetDetailsText(int32_t kind) {
     std::vector<ModifierLine> lines;
     // The lines of one skill, own and then the generals', each while its level is above 0.
     const auto skillLines = [&](std::size_t skill, int32_t ownText, int32_t groupText) {
-        const std::array<std::pair<int32_t, int32_t>, 2> levels = {{{own[skill], ownText}, {m_groupSkills[skill], groupText}}};
+        const std::array<std::pair<int32_t, int32_t>, 2> levels = {{{own[skill], ownText}, {m_condition.groupSkills[skill], groupText}}};
         for (const auto& [level, line] : levels) {
             if (level <= 0) continue;
             const float value = skillValue(level);
@@ -432,7 +432,7 @@ RV3MacroString* KVBrigade::GetDetailsText(int32_t kind) {
     }
     case kStatusCargo: frame(kDetailsFrame, 5261, 5262); break;
     case kStatusExperience: {
-        const bool levelsLeft = m_level >= 0 && static_cast<std::size_t>(m_level) < KVTuning::Of(GetWorld()).xpLevels.size();
+        const bool levelsLeft = m_condition.level >= 0 && static_cast<std::size_t>(m_condition.level) < KVTuning::Of(GetWorld()).xpLevels.size();
         frame(kDetailsFrame, 5357, levelsLeft ? 5358 : 5359);
         break;
     }

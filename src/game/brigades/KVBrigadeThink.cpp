@@ -58,7 +58,7 @@ bool ThinkRowsNarrowed(const KVBrigade& head) {
 
 }  // namespace
 
-bool KVBrigade::WasHitWithin(float within) const { return within > m_brigadeHitTimer || within > m_otherHitTimer; }
+bool KVBrigade::WasHitWithin(float within) const { return within > m_combat.brigadeHitTimer || within > m_combat.otherHitTimer; }
 
 float KVBrigade::GetMeleeShare() const {
     if (!AreUnitsCached() || m_units.empty()) return 0.0f;
@@ -119,7 +119,7 @@ void KVBrigade::ThinkPosition(bool paused) {
         m_pos = ThinkPointVariable(*pending, KVEntityCommandType::kExitPt, container->GetPosition());
         m_dir = ThinkPointVariable(*pending, KVEntityCommandType::kExitDir, RV3Vector(1.0f, 0.0f));
         SetCurrentSpeed(0.0f);
-        m_chargeValue = 0.0f;
+        m_combat.chargeValue = 0.0f;
         KVMobileObject::Think();
         return;
     }
@@ -128,7 +128,7 @@ void KVBrigade::ThinkPosition(bool paused) {
         container->GetExit(m_pos);
         m_dir = m_side;
         SetCurrentSpeed(0.0f);
-        m_chargeValue = 0.0f;
+        m_combat.chargeValue = 0.0f;
         UpdateRegion();
         return;
     }
@@ -277,7 +277,7 @@ void KVBrigade::ThinkCamp(float dt) {
 bool KVBrigade::ShouldRout() const {
     if (m_captiveState == BrigadeCaptiveState::Routing || m_captiveState == BrigadeCaptiveState::Surrendered) return false;
     if (GetContainer().IsValid()) return false;
-    const bool broken = m_morale <= 0.0f || m_captiveState == BrigadeCaptiveState::Slave ||
+    const bool broken = m_condition.morale <= 0.0f || m_captiveState == BrigadeCaptiveState::Slave ||
                         IsOfSubclass(Subclass::Worker) || IsOfSubclass(Subclass::Migrant);
     const bool inContact = IsInCombat(0.05f) || WasHitWithin(0.05f);
     return broken && m_unitCount > 0 && inContact && !(GetFlags() & (kFlagUnitsEntering | 0x40u)) &&
@@ -300,13 +300,13 @@ void KVBrigade::ThinkChecks(float dt) {
             ExecuteCommand(rout.get());
         }
     }
-    if (m_meleeTimer >= 3.0f && m_brigadeHitTimer >= 3.0f && m_otherHitTimer >= 3.0f) m_damageContributors.clear();
+    if (m_combat.meleeTimer >= 3.0f && m_combat.brigadeHitTimer >= 3.0f && m_combat.otherHitTimer >= 3.0f) m_damageContributors.clear();
 
     if (m_unitCount < GetMaxUnits() && day - m_homeRouteDay > 0.1f) UpdateHomeRoute();
     UpdateUnitUpkeep(dt);
     UpdateSharedSuppliers();
     UpdateEnemy();
-    m_chargeValue = std::max(0.0f, m_chargeValue - GetFrameAge() / 0.2f);
+    m_combat.chargeValue = std::max(0.0f, m_combat.chargeValue - GetFrameAge() / 0.2f);
     if (m_threatRequest > 0.25f) {
         m_threatRequestDay = day;
         UpdateRegionNeighbours();
@@ -321,8 +321,8 @@ void KVBrigade::ThinkUnits(float dt, bool paused) {
     const bool inContainer = GetContainer().IsValid();
     if (inContainer && !m_dummy) {
         m_centre = m_pos;
-        m_height = m_radius = m_hitFraction = 0.0f;
-        m_meleeTimer = m_brigadeHitTimer = m_otherHitTimer = 10.0f;
+        m_height = m_radius = m_combat.hitFraction = 0.0f;
+        m_combat.meleeTimer = m_combat.brigadeHitTimer = m_combat.otherHitTimer = 10.0f;
         SetFlags(GetFlags() & ~(kFlagUnitsEntering | kFlagInMelee | kFlagUnitsCharging));
         if (!GetPendingCommand()) m_containerExit.reset();
         m_soundLevels.fill(0.0f);
@@ -330,9 +330,9 @@ void KVBrigade::ThinkUnits(float dt, bool paused) {
     }
     if (m_dummy) {
         m_centre = m_pos;
-        m_meleeTimer = std::min(m_meleeTimer + dt, 10.0f);
-        m_brigadeHitTimer = std::min(m_brigadeHitTimer + dt, 10.0f);
-        m_otherHitTimer = std::min(m_otherHitTimer + dt, 10.0f);
+        m_combat.meleeTimer = std::min(m_combat.meleeTimer + dt, 10.0f);
+        m_combat.brigadeHitTimer = std::min(m_combat.brigadeHitTimer + dt, 10.0f);
+        m_combat.otherHitTimer = std::min(m_combat.otherHitTimer + dt, 10.0f);
         if (m_pathSegment) return;
         bool melee = false, charging = false;
         KVBrigade* follower = GetFollower(0);
@@ -354,9 +354,9 @@ void KVBrigade::ThinkUnits(float dt, bool paused) {
                 follower = next;
                 continue;
             }
-            m_meleeTimer = std::min(m_meleeTimer, follower->m_meleeTimer);
-            m_brigadeHitTimer = std::min(m_brigadeHitTimer, follower->m_brigadeHitTimer);
-            m_otherHitTimer = std::min(m_otherHitTimer, follower->m_otherHitTimer);
+            m_combat.meleeTimer = std::min(m_combat.meleeTimer, follower->m_combat.meleeTimer);
+            m_combat.brigadeHitTimer = std::min(m_combat.brigadeHitTimer, follower->m_combat.brigadeHitTimer);
+            m_combat.otherHitTimer = std::min(m_combat.otherHitTimer, follower->m_combat.otherHitTimer);
             melee = melee || (follower->GetFlags() & kFlagInMelee);
             charging = charging || (follower->GetFlags() & kFlagUnitsCharging);
             follower = next;

@@ -63,7 +63,7 @@ void KVBrigade::SetStance(bool combat) {
     for (UnitEntry& entry : m_units)
         if (KVEntityUnit* unit = entry.unit.Get()) unit->combatFlag = combat;
     SetStanceDelays(m_formed);
-    m_combatStance = combat;
+    m_combat.combatStance = combat;
 }
 
 void KVBrigade::UpdateUnits() {
@@ -77,10 +77,10 @@ void KVBrigade::UpdateUnits() {
         leaderKind == Command::kAttack && leaderCommand->HasVariable(KVEntityCommandType::kEngagedEnemy);
     const bool nearGoal = IsGrouped(0) ? leader->GetRemainingPathDistance() < 5.0f : GetRemainingPathDistance() < 3.0f;
 
-    m_hitFraction = 0.0f;
-    m_meleeTimer = std::min(m_meleeTimer + dt, 10.0f);
-    m_brigadeHitTimer = std::min(m_brigadeHitTimer + dt, 10.0f);
-    m_otherHitTimer = std::min(m_otherHitTimer + dt, 10.0f);
+    m_combat.hitFraction = 0.0f;
+    m_combat.meleeTimer = std::min(m_combat.meleeTimer + dt, 10.0f);
+    m_combat.brigadeHitTimer = std::min(m_combat.brigadeHitTimer + dt, 10.0f);
+    m_combat.otherHitTimer = std::min(m_combat.otherHitTimer + dt, 10.0f);
     m_soundBits = 0;
 
     int32_t packDelta = 0;
@@ -116,9 +116,9 @@ void KVBrigade::UpdateUnits() {
             sum = RV3Vector(sum.x + unit->position.x, sum.y + unit->position.y);
             heightSum += unit->height;
         }
-        m_meleeTimer = std::min(m_meleeTimer, unit->contactTimer);
-        m_brigadeHitTimer = std::min(m_brigadeHitTimer, unit->lowestHitA);
-        m_otherHitTimer = std::min(m_otherHitTimer, unit->lowestHitB);
+        m_combat.meleeTimer = std::min(m_combat.meleeTimer, unit->contactTimer);
+        m_combat.brigadeHitTimer = std::min(m_combat.brigadeHitTimer, unit->lowestHitA);
+        m_combat.otherHitTimer = std::min(m_combat.otherHitTimer, unit->lowestHitB);
         if (!engaged)
             engaged = WasHitWithin(1.0f) || IsInCombat(1.0f) || (unit->targetUnit.IsValid() && unit->targetDistance < 9.0f);
         if (nearGoal && unit->direction.x * m_dir.x + unit->direction.y * m_dir.y < 0.707f) ++turnedAway;
@@ -193,7 +193,7 @@ void KVBrigade::UpdateUnits() {
     if (cached && visible > 0) {
         m_centre = RV3Vector(sum.x / static_cast<float>(visible), sum.y / static_cast<float>(visible));
         m_height = heightSum / static_cast<float>(visible);
-        m_hitFraction = n ? static_cast<float>(hit) / static_cast<float>(n) : 0.0f;
+        m_combat.hitFraction = n ? static_cast<float>(hit) / static_cast<float>(n) : 0.0f;
         for (const UnitEntry& entry : m_units) {
             const KVEntityUnit* unit = entry.unit.Get();
             if (!unit || (unit->GetFlags() & kPassInside)) continue;
@@ -229,8 +229,8 @@ void KVBrigade::UpdateUnits() {
                     leaderKind == Command::kAttackRange || siegeWork || WasHitWithin(0.5f) || IsInCombat(0.5f);
         if (s_stanceOverride == 1) wish = true;
         if (s_stanceOverride == 2) wish = false;
-        if (wish != m_combatStance) SetStance(wish);
-    } else if (m_combatStance) {
+        if (wish != m_combat.combatStance) SetStance(wish);
+    } else if (m_combat.combatStance) {
         SetStance(false);
     }
 

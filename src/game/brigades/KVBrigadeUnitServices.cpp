@@ -32,7 +32,7 @@ RV3Vector KVBrigade::GetFormationDirection(int32_t kind, const RV3Vector&) const
 
 KVBrigade* KVBrigade::GetEngagedEnemy() const { return m_enemy.Get(); }
 
-bool KVBrigade::IsProtected() const { return m_protected; }
+bool KVBrigade::IsProtected() const { return m_combat.markedProtected; }
 
 // The brigades listed on the world patches the brigade watches, each once, itself left out.
 void KVBrigade::GetNearbyBrigades(std::vector<KVBrigade*>& out) const {
@@ -53,17 +53,17 @@ void KVBrigade::SpawnUnits() {
 }
 
 bool KVBrigade::HasArrived() const { return m_arrived; }
-bool KVBrigade::HasCombatStance() const { return m_combatStance; }
+bool KVBrigade::HasCombatStance() const { return m_combat.combatStance; }
 bool KVBrigade::IsSprinting() const { return m_running; }
 // The swarm check's answer: keeping the formation is fighting in the line.
 bool KVBrigade::HasLineFight() const { return m_keepFormation; }
-bool KVBrigade::UsesSeparation() const { return m_separation; }
-int32_t KVBrigade::GetSpreadKind() const { return m_spreadKind; }
+bool KVBrigade::UsesSeparation() const { return m_combat.separation; }
+int32_t KVBrigade::GetSpreadKind() const { return m_combat.spreadKind; }
 // The group target slot holds the formation the brigade takes as a member of its group.
 bool KVBrigade::HasGroupFormation() const { return m_groupLinks.GetFormation(FormationSlotGroupTarget) != nullptr; }
 RV3Vector KVBrigade::GetDestination() const { return m_goal; }
-float KVBrigade::GetSpeedOverride() const { return m_speedOverride; }
-void KVBrigade::SetSpeedOverride(float speed) { m_speedOverride = speed; }
+float KVBrigade::GetSpeedOverride() const { return m_combat.speedOverride; }
+void KVBrigade::SetSpeedOverride(float speed) { m_combat.speedOverride = speed; }
 float KVBrigade::GetLastFightAge() const { return GetCombatTimer(0); }
 
 // Free when nothing stands in front of the brigade in its group, or only the group's head does.
@@ -72,7 +72,7 @@ bool KVBrigade::IsGroupSlotFree() const {
     return !front || front == GetGroupLeader(0);
 }
 
-float KVBrigade::GetChargeBonus() const { return m_chargeValue; }
+float KVBrigade::GetChargeBonus() const { return m_combat.chargeValue; }
 
 // The threat per unit of its type's class, from the game's table, times its unit count; nothing
 // for a dummy, a brigade without units or one that routs or has surrendered.
@@ -86,8 +86,8 @@ float KVBrigade::GetThreat() const {
     return table[index] * static_cast<float>(m_unitCount);
 }
 
-float KVBrigade::GetChargeTagDay() const { return m_chargeTagDay; }
-void KVBrigade::SetChargeTagDay(float day) { m_chargeTagDay = day; }
+float KVBrigade::GetChargeTagDay() const { return m_combat.chargeTagDay; }
+void KVBrigade::SetChargeTagDay(float day) { m_combat.chargeTagDay = day; }
 
 // The men of the carried brigades that can fight; 0 for a ship that carries none.
 float KVBrigade::GetCarriedTroopStrength() const {

@@ -105,7 +105,7 @@ void KVBrigade::UpdateUnitUpkeep(float days) {
             }
         return;
     }
-    if (kUpkeepRecruitQuietDays > m_meleeTimer || WasHitWithin(kUpkeepRecruitQuietDays) || m_captiveState != Captive::Normal ||
+    if (kUpkeepRecruitQuietDays > m_combat.meleeTimer || WasHitWithin(kUpkeepRecruitQuietDays) || m_captiveState != Captive::Normal ||
         (GetFlags() & kFlagUnitsEntering))
         return;
     if (!own && !(world && world->Rules().GetGamePhase() > KVWorldContext::GamePhase::Rurevuz)) return;

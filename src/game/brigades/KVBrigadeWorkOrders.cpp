@@ -273,7 +273,7 @@ void KVBrigade::ProcessFarmWorkOrder(KVEntityCommand& pending) {
 
 void KVBrigade::ProcessCampOrder(KVEntityCommand& pending) {
     (void)pending;
-    if (IsRoutingOrSurrendered() || m_brigadeHitTimer < 0.05f || m_otherHitTimer < 0.05f || IsInCombat(0.05f)) {
+    if (IsRoutingOrSurrendered() || m_combat.brigadeHitTimer < 0.05f || m_combat.otherHitTimer < 0.05f || IsInCombat(0.05f)) {
         SetPendingCommand(nullptr);
         return;
     }

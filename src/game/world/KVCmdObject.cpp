@@ -7,6 +7,7 @@
 #include "game/nav/KVPathMesh.h"
 #include "game/world/KVFactionSide.h"
 #include "game/world/KVQuestSubTaskContainer.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVPanelTexts.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
@@ -76,33 +77,35 @@ void KVCmdObject::RefreshSelectionIf(bool selected, uint32_t bits) const {
 }
 
 void KVCmdObject::Load(const RV3XMLTree& element) {
-    if (!OmitsScriptTag()) MakeBoundSerializer(&m_scriptTag, std::string()).ReadElementNotify(L"scripttag", element);
-
-    uint32_t id = 0;
-    MakeBoundSerializer(&id, 0u).ReadElementNotify(L"id", element);
-    if (GetID() != 0 && GetID() != id)
-        RV3_THROW(RV3Exception,
-                  FormatString("Error loading cmd object. Loaded id (%d) does not match object id (%d).",
-                               static_cast<int>(id), static_cast<int>(GetID())),
-                  "KVCmdObject");
-    SetID(id);
-
-    std::string faction = FactionName(*GetWorld(), m_faction);
-    if (MakeBoundSerializer(&faction).ReadElementNotify(L"faction", element))
-        ReadFactionName(*GetWorld(), faction, m_faction);
-    std::string captor;
-    MakeBoundSerializer(&captor, std::string()).ReadElementNotify(L"captorfaction", element);
-    ReadFactionName(*GetWorld(), captor, m_captorFaction);
+    KVSavedFields fields(element);
+    VisitSavedFields(fields);
 }
 
 void KVCmdObject::Save(RV3XMLTree& element) {
-    if (!OmitsScriptTag()) MakeBoundSerializer(&m_scriptTag).WriteElementNotify(L"scripttag", element);
+    KVSavedFields fields(element);
+    VisitSavedFields(fields);
+}
+
+void KVCmdObject::VisitSavedFields(KVSavedFields& fields) {
+    if (!OmitsScriptTag()) fields.Always(L"scripttag", m_scriptTag, std::string());
+
     uint32_t id = GetID();
-    MakeBoundSerializer(&id).WriteElementNotify(L"id", element);
+    fields.Always(L"id", id, 0u);
+    if (fields.Reading()) {
+        if (GetID() != 0 && GetID() != id)
+            RV3_THROW(RV3Exception,
+                      FormatString("Error loading cmd object. Loaded id (%d) does not match object id (%d).",
+                                   static_cast<int>(id), static_cast<int>(GetID())),
+                      "KVCmdObject");
+        SetID(id);
+    }
+
+    // An absent faction keeps the object's own; an absent captor is none.
     std::string faction = FactionName(*GetWorld(), m_faction);
-    MakeBoundSerializer(&faction).WriteElementNotify(L"faction", element);
-    std::string captor = FactionName(*GetWorld(), m_captorFaction);
-    MakeBoundSerializer(&captor).WriteElementNotify(L"captorfaction", element);
+    if (fields.Always(L"faction", faction)) ReadFactionName(*GetWorld(), faction, m_faction);
+    std::string captor = fields.Writing() ? FactionName(*GetWorld(), m_captorFaction) : std::string();
+    fields.Always(L"captorfaction", captor, std::string());
+    if (fields.Reading()) ReadFactionName(*GetWorld(), captor, m_captorFaction);
 }
 
 void KVCmdObject::LoadBases(const KVMapFile::BaseRecord& record, KVWorldContext& game) {

@@ -53,6 +53,7 @@ class RV3EntityGUISpriteGroup;
 class RV3EntityGUIWindow;
 class RV3MacroString;
 class RV3XMLTree;
+class KVSavedFields;
 
 class KVCmdObject : public virtual KVWorldObject {
 public:
@@ -105,9 +106,10 @@ public:
     void Reset() override;
 
     // Saved part: "scripttag" (unless OmitsScriptTag), "id", "faction" and
-    // "captorfaction", the factions by name.
+    // "captorfaction", the factions by name; one list (VisitSavedFields) writes and reads them.
     void Load(const RV3XMLTree& element);
     void Save(RV3XMLTree& element);
+    void VisitSavedFields(KVSavedFields& fields);
     // Gives the object a base record of the map file names its bases; an
     // object or base that the game does not know raises.
     static void LoadBases(const KVMapFile::BaseRecord& record, KVWorldContext& game);

@@ -78,14 +78,14 @@ struct UnitBrigade : kvworldtest::TestBrigade {
     std::list<UnitEntry>& Units() { return m_units; }
     const BrigadeRef& Self() const { return m_selfRef; }
     // The record as constructed.
-    float Morale() const { return m_morale; }
-    float RebelThreshold() const { return m_rebelThreshold; }
+    float Morale() const { return m_condition.morale; }
+    float RebelThreshold() const { return m_condition.rebelThreshold; }
     float MoraleDay() const { return m_moraleDay; }
     float EnemySearchTimer() const { return m_enemySearchTimer; }
-    float MeleeTimer() const { return m_meleeTimer; }
+    float MeleeTimer() const { return m_combat.meleeTimer; }
     float Stamina() const { return m_stamina; }
     RV3Vector Facing() const { return m_dir; }
-    std::array<int32_t, 4> Skills() const { return {m_initiative, m_logistics, m_heroics, m_engineering}; }
+    std::array<int32_t, 4> Skills() const { return {m_condition.initiative, m_condition.logistics, m_condition.heroics, m_condition.engineering}; }
     const std::array<int32_t, kCommandCount>& CommandAvailability() const { return m_commandAvailability.codes; }
     const BrigadeRef& SelfRef() const { return m_selfRef; }
     int32_t Pedia() const { return m_pedia; }

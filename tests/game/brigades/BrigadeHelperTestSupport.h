@@ -56,12 +56,12 @@ struct HelperBrigade : kvworldtest::TestBrigade {
     void SetOutOfPlaceForTest(bool on) { m_outOfPlace = on; }
     void MarkForRemoval() { m_pendingRemoval = true; }
     void SetSkills(int32_t initiative, int32_t logistics, int32_t heroics, int32_t engineering) {
-        m_initiative = initiative;
-        m_logistics = logistics;
-        m_heroics = heroics;
-        m_engineering = engineering;
+        m_condition.initiative = initiative;
+        m_condition.logistics = logistics;
+        m_condition.heroics = heroics;
+        m_condition.engineering = engineering;
     }
-    void SetGeneralSkills(const std::array<int32_t, kSkillCount>& skills) { m_groupSkills = skills; }
+    void SetGeneralSkills(const std::array<int32_t, kSkillCount>& skills) { m_condition.groupSkills = skills; }
     void SetCamp(float level) { m_campProgress = level; }
     void SetPending(std::unique_ptr<KVEntityCommand> command) { SetPendingCommand(command.release()); }
     void SetHomeLink(const KVCmdObject::Ref& home) { m_home = home; }

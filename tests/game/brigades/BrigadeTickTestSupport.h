@@ -40,8 +40,8 @@ struct TickBrigade : kvworldtest::TestBrigade {
     bool IsWaterUnit() const override { return m_brigadeType && m_brigadeType->IsWaterUnit(); }
     // Its own heroics level and its generals'.
     void SetHeroics(int32_t own, int32_t generals) {
-        m_heroics = own;
-        m_groupSkills[2] = generals;  // heroics
+        m_condition.heroics = own;
+        m_condition.groupSkills[2] = generals;  // heroics
     }
     // The brigade's own placing of spawned units.
     void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out) override {
@@ -56,12 +56,12 @@ struct TickBrigade : kvworldtest::TestBrigade {
     const BrigadeRef& Self() const { return m_selfRef; }
     std::list<UnitEntry>& Units() { return m_units; }
     void MarkForRemoval() { m_pendingRemoval = true; }
-    void SetMorale(float morale) { m_morale = morale; }
+    void SetMorale(float morale) { m_condition.morale = morale; }
     void SetCrowdingLevel(float level) { m_crowding = level; }
     void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
     void SetHome(const KVCmdObject::Ref& home) { m_home = home; }
-    void SetRebellionTimer(float timer) { m_rebellionTimer = timer; }
-    void SetRebelThreshold(float threshold) { m_rebelThreshold = threshold; }
+    void SetRebellionTimer(float timer) { m_condition.rebellionTimer = timer; }
+    void SetRebelThreshold(float threshold) { m_condition.rebelThreshold = threshold; }
     void SetFlag(uint32_t bit, bool on) { SetFlags(on ? GetFlags() | bit : GetFlags() & ~bit); }
     void SetRadius(float radius) { m_radius = radius; }
     // Sets out towards the goal.

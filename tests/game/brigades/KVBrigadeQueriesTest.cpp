@@ -122,8 +122,8 @@ TEST(brigadequeries, SkillUpgradesCostTheTableEntryOfTheNextLevelUntilTheTop) {
     EXPECT_FALSE(brigade.CanUpgradeSkill(2));
     EXPECT_FALSE(brigade.CanUpgradeSkill(3));
 
-    EXPECT_TRUE(world.Make(world.NewType(Subclass::Sheep, 0.0f)).IsSubClass4());
-    EXPECT_FALSE(brigade.IsSubClass4());
+    EXPECT_TRUE(world.Make(world.NewType(Subclass::Sheep, 0.0f)).IsSheep());
+    EXPECT_FALSE(brigade.IsSheep());
 }
 
 TEST(brigadequeries, RegionPenaltyOfShipsByTheWaterTheyAreIn) {

@@ -44,10 +44,10 @@ struct RuleBrigade : FormationBrigade {
         m_homeRouteLength = routeLength;
     }
     void SetSkills(int32_t a, int32_t b, int32_t c, int32_t d) {
-        m_initiative = a;
-        m_logistics = b;
-        m_heroics = c;
-        m_engineering = d;
+        m_condition.initiative = a;
+        m_condition.logistics = b;
+        m_condition.heroics = c;
+        m_condition.engineering = d;
     }
     void SetPending(std::unique_ptr<KVEntityCommand> command) { SetPendingCommand(command.release()); }
     void SetName(int32_t text) { m_name = text; }

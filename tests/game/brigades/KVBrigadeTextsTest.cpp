@@ -43,19 +43,19 @@ std::wstring Text(int32_t index) { return LanguageEntryText(GetLanguage(kLanguag
 // A brigade whose record a test sets; it stands outside the game's lists.
 struct TextBrigade : kvworldtest::TestBrigade {
     TextBrigade(RV3App* app, KVBrigadeType* type, uint32_t units) : KVWorldObject(app), TestBrigade(app, type, units) {}
-    void SetMorale(float morale) { m_morale = morale; }
+    void SetMorale(float morale) { m_condition.morale = morale; }
     void SetStamina(float stamina) { m_stamina = stamina; }
     void SetExperience(float xp, int32_t level) {
-        m_xp = xp;
-        m_level = level;
+        m_condition.xp = xp;
+        m_condition.level = level;
     }
     void SetOwnSkills(int32_t initiative, int32_t logistics, int32_t heroics, int32_t engineering) {
-        m_initiative = initiative;
-        m_logistics = logistics;
-        m_heroics = heroics;
-        m_engineering = engineering;
+        m_condition.initiative = initiative;
+        m_condition.logistics = logistics;
+        m_condition.heroics = heroics;
+        m_condition.engineering = engineering;
     }
-    void SetGroupSkill(std::size_t skill, int32_t level) { m_groupSkills[skill] = level; }
+    void SetGroupSkill(std::size_t skill, int32_t level) { m_condition.groupSkills[skill] = level; }
     void SetCampProgress(float progress) { m_campProgress = progress; }
     void SetRecruitProgress(float progress) { m_recruitprogress = progress; }
     void SetCaptiveState(BrigadeCaptiveState state) { m_captiveState = state; }

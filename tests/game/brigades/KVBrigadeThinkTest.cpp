@@ -67,7 +67,7 @@ struct ThinkBrigade : TickBrigade {
     void SetCamped(bool camped) { m_camped = camped; }
     void SetCampProgress(float progress) { m_campProgress = progress; }
     float CampProgress() const { return m_campProgress; }
-    void SetMeleeTimer(float timer) { m_meleeTimer = timer; }
+    void SetMeleeTimer(float timer) { m_combat.meleeTimer = timer; }
     float StatusDay() const { return m_statusDay; }
     float Radius() const { return m_radius; }
     RV3Vector Centre() const { return m_centre; }

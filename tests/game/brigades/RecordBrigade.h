@@ -106,36 +106,36 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     void SetUnitCount(uint32_t count) { m_unitCount = count; }
     void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
     void SetLevel(int32_t level, float xp) {
-        m_level = level;
-        m_xp = xp;
+        m_condition.level = level;
+        m_condition.xp = xp;
     }
     void PlaceAt(const RV3Vector& at) { m_pos = m_centre = at; }
     void SetRadius(float radius) { m_radius = radius; }
     void SetFacingDirect(const RV3Vector& facing) { m_dir = facing; }
     void SetTimers(float melee, float brigadeHit, float otherHit) {
-        m_meleeTimer = melee;
-        m_brigadeHitTimer = brigadeHit;
-        m_otherHitTimer = otherHit;
+        m_combat.meleeTimer = melee;
+        m_combat.brigadeHitTimer = brigadeHit;
+        m_combat.otherHitTimer = otherHit;
     }
     void SetSprint(bool running, float stamina) {
         m_running = running;
         m_stamina = stamina;
     }
-    void SetMorale(float morale) { m_morale = morale; }
+    void SetMorale(float morale) { m_condition.morale = morale; }
     void SetArrived(bool arrived) { m_arrived = arrived; }
     void SetWorldPatch(KVWorldPatch* patch) { m_worldPatch = patch; }
     void SetPendingRemovalFlag(bool pending) { m_pendingRemoval = pending; }
     void SetCamped(bool camped) { m_camped = camped; }
     void SetCargoFor(int32_t store, float amount) { AddCargo(store, amount - GetCargo(store)); }
     void SetSkills(int32_t points, int32_t level) {
-        m_skillpoints = points;
-        m_initiative = m_logistics = m_heroics = m_engineering = level;
+        m_condition.skillpoints = points;
+        m_condition.initiative = m_condition.logistics = m_condition.heroics = m_condition.engineering = level;
     }
     void SetSkillLevels(int32_t initiative, int32_t logistics, int32_t heroics, int32_t engineering) {
-        m_initiative = initiative;
-        m_logistics = logistics;
-        m_heroics = heroics;
-        m_engineering = engineering;
+        m_condition.initiative = initiative;
+        m_condition.logistics = logistics;
+        m_condition.heroics = heroics;
+        m_condition.engineering = engineering;
     }
     void SetHome(const KVCmdObject::Ref& home) { m_home = home; }
     void AddContact(const KVCmdObject::Ref& other, float day) { m_attackers[other->GetID()] = {other, day}; }

@@ -60,7 +60,7 @@ struct TroopType : TestBrigadeType {
 struct Troop : TestBrigade {
     Troop(RV3App* app, KVBrigadeType* type, uint32_t units) : KVWorldObject(app), TestBrigade(app, type, units) {}
     void SetNameIndex(int32_t index) { m_name = index; }
-    void SetXP(float xp) { m_xp = xp; }
+    void SetXP(float xp) { m_condition.xp = xp; }
     void SetDummyFlag(bool on) { m_dummy = on; }
 };
 

@@ -65,7 +65,7 @@ struct RecordingSound : KVSessionSound {
 struct NamedBrigade : RecordBrigade {
     NamedBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), RecordBrigade(app, type) {}
     std::wstring GetDisplayName() const override { return name; }
-    void SetGroupSkills(int32_t level) { m_groupSkills.fill(level); }
+    void SetGroupSkills(int32_t level) { m_condition.groupSkills.fill(level); }
     std::wstring name = L"Menon";
 };
 

@@ -193,16 +193,16 @@ struct SessionBrigade : kvworldtest::TestBrigade {
     // What a test sets on the record.
     void SetRecordForTest(float morale, int32_t skillpoints, float xp, int32_t level, int32_t reinforcements,
                           float recruitProgress) {
-        m_morale = morale;
-        m_skillpoints = skillpoints;
-        m_xp = xp;
-        m_level = level;
+        m_condition.morale = morale;
+        m_condition.skillpoints = skillpoints;
+        m_condition.xp = xp;
+        m_condition.level = level;
         m_numreinforcements = reinforcements;
         m_recruitprogress = recruitProgress;
     }
     void SetSkillsForTest(int32_t logistics, int32_t heroics) {
-        m_logistics = logistics;
-        m_heroics = heroics;
+        m_condition.logistics = logistics;
+        m_condition.heroics = heroics;
     }
     void StandForTest(const RV3Vector& at, const RV3Vector& facing) {
         m_pos = m_goal = m_centre = at;
