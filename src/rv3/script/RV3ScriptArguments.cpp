@@ -17,9 +17,6 @@ std::wstring ArgumentText(T& field) {
     return text;
 }
 
-// What the trimming of script lines would take from either end of a value.
-bool IsTrimmedAway(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r'; }
-
 }  // namespace
 
 void RV3ScriptArgumentReader::Required(std::wstring& field) { ReadRequiredArgument(field, m_params); }
@@ -90,12 +87,5 @@ void RV3ScriptArgumentWriter::Append(const std::wstring& text) {
 
 void RV3ScriptArgumentWriter::AppendOne(const std::wstring& text) {
     m_line += L' ';
-    if (text.empty()) {
-        m_line += L"''";
-        return;
-    }
-    const bool quoted = IsTrimmedAway(text.front()) || IsTrimmedAway(text.back());
-    if (quoted) m_line += L'"';
-    m_line += EscapeParam(text);
-    if (quoted) m_line += L'"';
+    m_line += QuoteParam(text);
 }

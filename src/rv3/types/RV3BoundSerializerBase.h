@@ -178,12 +178,12 @@ protected:
         }
     }
 
-    // Appends one parameter: a space and the escaped text. An empty text is
-    // written as a pair of quotes, so that it reads back as one empty token
-    // and the parameters after it keep their places.
+    // Appends one parameter: a space and the text as QuoteParam writes it, so
+    // that it reads back as one token equal to the text and the parameters
+    // after it keep their places.
     static void AppendParam(std::wstring& line, const std::wstring& text) {
         line += L' ';
-        line += text.empty() ? std::wstring(L"''") : EscapeParam(text);
+        line += QuoteParam(text);
     }
 
     // The first child of tree when it is a data node, or null.

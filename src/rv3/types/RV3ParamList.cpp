@@ -155,3 +155,10 @@ std::wstring EscapeParam(const std::wstring& text) {
     }
     return escaped;
 }
+
+std::wstring QuoteParam(const std::wstring& text) {
+    if (text.empty()) return L"''";
+    const auto trimmedAway = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r'; };
+    if (!trimmedAway(text.front()) && !trimmedAway(text.back())) return EscapeParam(text);
+    return L'"' + EscapeParam(text) + L'"';
+}

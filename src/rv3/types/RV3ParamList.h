@@ -76,3 +76,8 @@ bool HasUnfinishedEscape(const std::wstring& text);
 // text with tab, line feed, space, both quotes and backslash escaped; every
 // other code unit (carriage return included) is copied unchanged.
 std::wstring EscapeParam(const std::wstring& text);
+
+// text as one parameter of a line written to be read back: the empty text as
+// '', a text that the trimming of script lines would cut at either end (a
+// blank, tab or carriage return first or last) in double quotes, escaped.
+std::wstring QuoteParam(const std::wstring& text);

@@ -311,7 +311,10 @@ TEST_F(RV3BoundSerializerBaseTest, CommandLinesReadBackAsWritten) {
         {{L"two words", 1.0f, "it's \"x\"", FakeMode::Retreat, 3, true},
          L" two\\ words 1 it\\'s\\ \\\"x\\\" -mode retreat -count 3 -loop"},
         {{L"tab\there\nline", 0.1f, "back\\slash:\r", FakeMode::Patrol, -2, true},
-         L" tab\\there\\nline 0.1 back\\\\slash:\r -count -2 -loop"},
+         L" tab\\there\\nline 0.1 \"back\\\\slash:\r\" -count -2 -loop"},
+        // A line's trimming would take a blank or carriage return at a text's
+        // end or start, so such a text is quoted.
+        {{L" lead", 1.0f, "trail ", FakeMode::Patrol, 0, false}, L" \"\\ lead\" 1 \"trail\\ \""},
         // An empty text keeps its place, so the arguments after it do too.
         {{L"", 3.0f, "", FakeMode::Retreat, 0, false}, L" '' 3 '' -mode retreat"},
         {{L"caf\u00e9", 1234.5f, "\xce\xb1", FakeMode::Patrol, 0, false}, L" caf\u00e9 1234.5 \u03b1"},
