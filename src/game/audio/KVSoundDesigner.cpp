@@ -121,7 +121,7 @@ void KVSoundDesigner::Think(float dt) {
     musicOffset = Approach(musicOffset, musicOffsetTarget, 10.0f * seconds);
 
     // The sound space is (map y, height, map x).
-    listenerGroundHeight = game ? game->GetTerrainHeight(listener.z, listener.x) : 0.0f;
+    listenerGroundHeight = game && game->GetTerrain() ? game->GetTerrainHeight(listener.z, listener.x) : 0.0f;
 }
 
 void KVSoundDesigner::CacheGroupStep() {
