@@ -7,7 +7,7 @@
 //       "atmos sounds.xnt"; a missing file has none) read as a definition
 //       (wildcards expanded under the sound cache folder), the first of each
 //       name kept, with the rolloff curves of DATA's
-//       "Resources/Sounds/RolloffCurves.xnt"; OUT is replaced whole. It
+//       "resources/sounds/RolloffCurves.xnt"; OUT is replaced whole. It
 //       prints one line per group: its name and its number of sounds.
 
 #include <cstdio>

@@ -73,8 +73,8 @@ public:
     static constexpr int32_t kStateGame = 2;     // levels at 0, the music calm
     static constexpr int32_t kGUISoundNone = KVGUISound::kNone;
 
-    static constexpr const char* kRolloffCurvesFile = "Resources/Sounds/RolloffCurves.xnt";
-    static constexpr const char* kGroupCacheFile = "Resources/Sounds/SoundsGroups.xnt";
+    static constexpr const char* kRolloffCurvesFile = "resources/sounds/RolloffCurves.xnt";
+    static constexpr const char* kGroupCacheFile = "resources/sounds/SoundsGroups.xnt";
     static constexpr const char* kGUISoundsFile = "resources\\sounds\\gui sounds.xnt";
 
     // The application gives the sound and file managers; the settings the

@@ -23,7 +23,7 @@ protected:
     GUISoundTest() {
         WriteWave("click.wav");
         WriteWave("link.wav");
-        WriteData("Resources/Sounds/SoundsGroups.xnt",
+        WriteData("resources/sounds/SoundsGroups.xnt",
                   "<soundgroupcache>"
                   "<soundgroup name=\"click\"><sound wildcard=\"false\"><file>click.wav</file></sound></soundgroup>"
                   "<soundgroup name=\"link\"><sound wildcard=\"false\"><file>link.wav</file></sound></soundgroup>"
@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(GUISoundTest, TheLastDefinitionOfATypeIsPlayedAtItsVolume) {
-    WriteData("Resources/Sounds/gui sounds.xnt",
+    WriteData("resources/sounds/gui sounds.xnt",
               "<guisound soundtype=\"ButtonDefault\"><soundgroup name=\"link\"/></guisound>"
               "<guisound soundtype=\"buttondefault\"><soundgroup name=\"click\"/><volumedb>-6</volumedb></guisound>"
               "<guisound soundtype=\"link\"/>");
@@ -90,9 +90,9 @@ TEST_F(GUISoundTest, DefinitionFaultsFailTheStart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "no file");
         if (c.text)
-            WriteData("Resources/Sounds/gui sounds.xnt", c.text);
+            WriteData("resources/sounds/gui sounds.xnt", c.text);
         else
-            std::filesystem::remove(folder / "Resources/Sounds/gui sounds.xnt");
+            std::filesystem::remove(folder / "resources/sounds/gui sounds.xnt");
         std::unique_ptr<KVSoundDesigner> designer = MakeDesigner();
         if (!c.message) {
             EXPECT_EQ(0, designer->Init());

@@ -1,6 +1,6 @@
 #pragma once
 // A sound designer over a scratch data folder: an application whose file
-// manager reads the folder (its "Resources/Sounds" files) and, by absolute
+// manager reads the folder (its "resources/sounds" files) and, by absolute
 // paths, the common data folder's "cache" of wave files; a sound manager on
 // the null device; settings of the test's own; the C library's random
 // numbers seeded; the debug output captured.
@@ -40,7 +40,7 @@ protected:
         plat::crt::srand(7);
         folder = std::filesystem::path(KESTRION_TEST_HOME) / "sounddesign";
         std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder / "Resources" / "Sounds");
+        std::filesystem::create_directories(folder / "resources" / "sounds");
         app.GetStrings().company = L"KestrionTests";
         app.GetStrings().product = L"SoundDesign";
         auto files = std::make_unique<RV3FileManager>(&app.GetStrings());

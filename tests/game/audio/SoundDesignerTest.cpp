@@ -21,7 +21,7 @@ const char* const kCurves =
     "</rolloffcurves>";
 
 TEST_F(SoundDesignTest, RolloffCurvesInterpolateTheirPointsInFileOrder) {
-    WriteData("Resources/Sounds/RolloffCurves.xnt", kCurves);
+    WriteData("resources/sounds/RolloffCurves.xnt", kCurves);
     std::unique_ptr<KVSoundDesigner> designer = MakeDesigner();
     designer->LoadRolloffCurves();
     ASSERT_EQ(3u, designer->GetRolloffCurveCount());
@@ -40,7 +40,7 @@ TEST_F(SoundDesignTest, RolloffCurvesInterpolateTheirPointsInFileOrder) {
 }
 
 TEST_F(SoundDesignTest, ABrokenCurveFileKeepsTheCurvesTheGroupsRollOffOn) {
-    WriteData("Resources/Sounds/RolloffCurves.xnt", kCurves);
+    WriteData("resources/sounds/RolloffCurves.xnt", kCurves);
     std::unique_ptr<KVSoundDesigner> designer = MakeDesigner();
     designer->LoadRolloffCurves();
     WriteWave("a.wav");
@@ -49,7 +49,7 @@ TEST_F(SoundDesignTest, ABrokenCurveFileKeepsTheCurvesTheGroupsRollOffOn) {
     ASSERT_EQ(1, group.GetRolloffCurve());
 
     // A bad edit: the root misspelt.
-    WriteData("Resources/Sounds/RolloffCurves.xnt", "<rollofcurves><rolloffcurve name=\"main\"><pt>1, -10</pt>"
+    WriteData("resources/sounds/RolloffCurves.xnt", "<rollofcurves><rolloffcurve name=\"main\"><pt>1, -10</pt>"
                                                     "</rolloffcurve></rollofcurves>");
     designer->LoadRolloffCurves();
     EXPECT_EQ(3u, designer->GetRolloffCurveCount());

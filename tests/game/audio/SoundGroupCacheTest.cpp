@@ -17,11 +17,11 @@ const char* const kCacheCurves =
 class SoundGroupCacheTest : public SoundDesignTest {
 protected:
     SoundGroupCacheTest() {
-        WriteData("Resources/Sounds/RolloffCurves.xnt", kCacheCurves);
+        WriteData("resources/sounds/RolloffCurves.xnt", kCacheCurves);
         // One match of the pattern: the order of several would be the folder's.
         for (const char* name : {"hoof1.wav", "tone.wav", "wind.wav"}) WriteWave(name);
     }
-    std::string CacheText() { return ReadText(folder / "Resources/Sounds/SoundsGroups.xnt"); }
+    std::string CacheText() { return ReadText(folder / "resources/sounds/SoundsGroups.xnt"); }
 };
 
 TEST_F(SoundGroupCacheTest, TheCacheIsWrittenAsTheGoldenFileAndReadBackTheSame) {
