@@ -64,6 +64,7 @@ const Target kTargets[] = {
     {"campaign_list", FuzzCampaignList},
     {"cache_index", FuzzCacheIndex},
     {"tip_lists", FuzzTipLists},
+    {"sound_definitions", FuzzSoundDefinitions},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {
