@@ -59,6 +59,7 @@ KVSoundDesigner::KVSoundDesigner(RV3App* app, KVSettings* settings) : app(app), 
 
 KVSoundDesigner::~KVSoundDesigner() {
     rolloffCurves.clear();
+    composer.reset();
     DeleteGUISounds();
     if (KVUnitSoundNames::Installed() == this) KVUnitSoundNames::Install(nullptr);
     groupIndex.clear();
@@ -67,6 +68,13 @@ KVSoundDesigner::~KVSoundDesigner() {
 }
 
 int KVSoundDesigner::Init() {
+    composer = std::make_unique<KVMusicComposer>(this);
+    std::unique_ptr<RV3ConfigNode> music = ReadDefinitions(app, kComposerFile, "composer", 0);
+    if (!music) {
+        std::fputs("Error Loading Composer File\n", stdout);
+        return 0;
+    }
+    if (composer->Load(music.get()) != 1) return 0;
     LoadRolloffCurves();
     LoadSoundGroupCache(false);
     return LoadGUISounds(false);
@@ -75,8 +83,19 @@ int KVSoundDesigner::Init() {
 void KVSoundDesigner::SetState(int32_t newState) {
     if (newState == kStateLoading) {
         atmosOffset = effectsOffset = kSilence;
+        if (composer) {
+            composer->SetIntensity(kMusicHigh);
+            composer->SetSection("A");
+            composer->SetLoopTime(30000);
+            // The loading screen's music starts at once, as after an intensity change.
+            composer->Reevaluate();
+        }
     } else if (newState == kStateGame) {
         atmosOffset = effectsOffset = 0.0f;
+        if (composer) {
+            composer->SetIntensity(kMusicCalm);
+            composer->SetSection("A");
+        }
     }
     state = newState;
 }
@@ -377,6 +396,10 @@ float KVSoundDesigner::GetAtmosVolume() const {
     return (settings ? settings->AtmosVolume : 0.0f) + GetMasterVolume() + atmosOffset;
 }
 float KVSoundDesigner::GetGUIVolume() const { return (settings ? settings->GUIVolume : 0.0f) + GetMasterVolume(); }
+float KVSoundDesigner::GetMusicVolume() const {
+    return (settings ? settings->MusicVolume : 0.0f) + GetMasterVolume() + musicOffset;
+}
+RV3SoundManager* KVSoundDesigner::GetSoundManager() const { return app ? app->GetSoundManager() : nullptr; }
 float KVSoundDesigner::GetCutsceneVolume() const {
     return (settings ? settings->CutsceneVolume : 0.0f) + GetMasterVolume();
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "game/audio/KVGUISound.h"
+#include "game/audio/KVMusicComposer.h"
 #include "game/audio/KVSoundGroup.h"
 #include "game/session/KVSessionSound.h"
 #include "game/units/KVUnitAction.h"
@@ -32,34 +33,7 @@ class KVSettings;
 class RV3App;
 class RV3ConfigNode;
 class RV3SoundHandleBase;
-
-// One section of the music: segments in five intensities of three layers each.
-class KVMusicSection {
-public:
-    virtual ~KVMusicSection() = default;
-    // Loads the section's segments of one intensity (0 to 4), or of all for kAllIntensities.
-    virtual void CacheSegments(int32_t intensity) = 0;
-    // Loads the first segment not yet loaded and answers true; false when
-    // every segment is loaded. Raises RV3Exception "Error caching music
-    // segment." when one cannot be loaded.
-    virtual bool CacheNextSegment() = 0;
-
-    static constexpr int32_t kAllIntensities = 6;
-};
-
-// The music composer: its sections in file order (entries may be empty) and
-// the section it plays now.
-class KVMusicComposer {
-public:
-    virtual ~KVMusicComposer() = default;
-    // The first section of that name, or null.
-    virtual KVMusicSection* FindSection(const std::string& name) = 0;
-    virtual std::size_t GetSectionCount() const = 0;
-    // The section at that place, or null for an empty entry.
-    virtual KVMusicSection* GetSection(std::size_t index) = 0;
-    // The section playing now, or null.
-    virtual KVMusicSection* GetCurrentSection() = 0;
-};
+class RV3SoundManager;
 
 // A named list of (x, value) points, evaluated by EvaluateRolloffPoints.
 struct KVRolloffCurve {
@@ -76,14 +50,16 @@ public:
     static constexpr const char* kRolloffCurvesFile = "resources/sounds/RolloffCurves.xnt";
     static constexpr const char* kGroupCacheFile = "resources/sounds/SoundsGroups.xnt";
     static constexpr const char* kGUISoundsFile = "resources\\sounds\\gui sounds.xnt";
+    static constexpr const char* kComposerFile = "resources\\sounds\\composer.xnt";
 
     // The application gives the sound and file managers; the settings the
     // levels, the share of sounds kept in memory and the sound detail.
     KVSoundDesigner(RV3App* app, KVSettings* settings);
     ~KVSoundDesigner() override;
 
-    // Reads the rolloff curves, the sound-group cache and the interface
-    // sounds: 1, or 0 when a definition file cannot be read.
+    // Makes the composer from "composer.xnt", then reads the rolloff curves,
+    // the sound-group cache and the interface sounds: 1, or 0 when a
+    // definition file cannot be read.
     virtual int Init();
     // kStateLoading or kStateGame; any other value changes only the state.
     virtual void SetState(int32_t state);
@@ -91,8 +67,8 @@ public:
     // While on, Think brings every sound group to its cache target, one step a frame.
     virtual void SetLoadingSoundGroups(bool on) { groupCaching = on; }
     bool IsLoadingSoundGroups() const { return groupCaching; }
-    // Null until the music is loaded.
-    virtual KVMusicComposer* GetComposer() { return nullptr; }
+    // Null until Init made it.
+    virtual KVMusicComposer* GetComposer() { return composer.get(); }
     // The sound groups in the order they were added.
     virtual std::size_t GetSoundGroupCount() const { return groupOrder.size(); }
     virtual KVSoundGroup* GetSoundGroup(std::size_t index) {
@@ -158,6 +134,9 @@ public:
     float GetAtmosVolume() const;
     float GetGUIVolume() const;
     float GetCutsceneVolume() const;
+    // The music's level: the music and master volumes and the music offset.
+    float GetMusicVolume() const;
+    RV3SoundManager* GetSoundManager() const;
     float GetMusicOffset() const { return musicOffset; }
     float GetMusicOffsetTarget() const { return musicOffsetTarget; }
     float GetAtmosOffset() const { return atmosOffset; }
@@ -193,6 +172,7 @@ private:
     float       lastActivity = 0.0f;
 
     std::vector<KVRolloffCurve>                                  rolloffCurves;
+    std::unique_ptr<KVMusicComposer>                             composer;
     std::array<std::unique_ptr<KVGUISound>, KVGUISound::kTypeCount> guiSounds;
     RV3PtrList<KVSoundGroup>                                     soundGroups;
     std::vector<KVSoundGroup*>                                   groupOrder;  // soundGroups by place

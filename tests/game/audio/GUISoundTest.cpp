@@ -23,6 +23,7 @@ protected:
     GUISoundTest() {
         WriteWave("click.wav");
         WriteWave("link.wav");
+        WriteData("resources/sounds/composer.xnt", "<composer><section name=\"A\"></section></composer>");
         WriteData("resources/sounds/SoundsGroups.xnt",
                   "<soundgroupcache>"
                   "<soundgroup name=\"click\"><sound wildcard=\"false\"><file>click.wav</file></sound></soundgroup>"

@@ -50,7 +50,10 @@ float NormalizedFirstWeight(const KVSoundGroup& group) {
 
 struct TestSection : KVMusicSection {
     explicit TestSection(int segments) : left(segments) {}
-    void CacheSegments(int32_t intensity) override { cachedIntensities.push_back(intensity); }
+    int CacheSegments(int32_t intensity) override {
+        cachedIntensities.push_back(intensity);
+        return 1;
+    }
     bool CacheNextSegment() override {
         if (left == 0) return false;
         --left;
