@@ -1,5 +1,6 @@
 // The sound design as a player meets it: the loading screen makes the sound
-// designer from the data set and caches the interface's sounds, the game
+// designer from the data set, caches the interface's sounds and loads the
+// music's segments, the game
 // scene puts it in its in-game state, and a link the player clicks in the
 // title menu is heard (read from the sound manager's playing handles on the
 // null device).
@@ -35,6 +36,15 @@ TEST_F(SoundDesign, TheDesignerLoadsFromTheDataAndATitleMenuLinkIsHeard) {
     const KVSoundGroup* click = designer->GetGUISound(0)->GetGroup();
     ASSERT_NE(click, nullptr);
     EXPECT_GE(click->GetCachedCount(), 1u) << "cached by the sound-group load step";
+
+    KVMusicComposer* composer = designer->GetComposer();
+    ASSERT_NE(composer, nullptr);
+    ASSERT_NE(composer->FindSection("A"), nullptr);
+    for (std::size_t s = 0; s < composer->GetSectionCount(); ++s)
+        for (int32_t kind = 0; kind < 3; ++kind)
+            for (int32_t intensity = 1; intensity < 5; ++intensity)
+                for (const auto& segment : composer->GetSection(s)->Segments(kind, intensity))
+                    EXPECT_NE(segment->handle, nullptr) << segment->file << " was not loaded by the music's load step";
 
     const int before = Playing2D();
     ASSERT_TRUE(ClickLink(*TitleLinks(), L"options"));
