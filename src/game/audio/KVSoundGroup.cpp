@@ -10,6 +10,7 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3ConfigString.h"
+#include "rv3/entities/RV3EntityHost.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
 #include "rv3/sound/RV3Sound.h"
