@@ -100,7 +100,7 @@ int FuzzCampaignList(const uint8_t* data, std::size_t size);
 int FuzzCacheIndex(const uint8_t* data, std::size_t size);
 // The tutorial and loading tip lists (split at the first NUL byte) read by the tip manager's LoadTips.
 int FuzzTipLists(const uint8_t* data, std::size_t size);
-// The sound designer's rolloff curves, sound-group cache and interface sounds (split at NUL bytes) read by its Init.
+// The sound designer's rolloff curves, sound-group cache, interface sounds and music (split at NUL bytes) read by its Init.
 int FuzzSoundDefinitions(const uint8_t* data, std::size_t size);
 
 namespace fuzz {

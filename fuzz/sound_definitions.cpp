@@ -1,5 +1,6 @@
 // The sound designer's definition files, split at NUL bytes in this order:
-// the rolloff curves, the sound-group cache and the interface sounds, stored
+// the rolloff curves, the sound-group cache, the interface sounds and the
+// music's composition, stored
 // in memory where the designer reads them and read by its Init as the game's
 // start reads them; then 50 frames of its think with the group caching on
 // and every interface sound asked for. Only the engine's errors may refuse
@@ -45,7 +46,7 @@ std::string GroupCacheText(KVSoundDesigner& designer) {
 }
 
 struct DefinitionFiles {
-    std::string curves, cache, gui;
+    std::string curves, cache, gui, music;
 };
 
 // A designer started over the files: null when they are refused.
@@ -53,6 +54,7 @@ std::unique_ptr<KVSoundDesigner> StartDesigner(kvtest::TestSession& app, const D
     app.memoryFiles->Add(ToWide(KVSoundDesigner::kRolloffCurvesFile), files.curves);
     app.memoryFiles->Add(ToWide(KVSoundDesigner::kGroupCacheFile), files.cache);
     app.memoryFiles->Add(ToWide(KVSoundDesigner::kGUISoundsFile), files.gui);
+    app.memoryFiles->Add(ToWide(KVSoundDesigner::kComposerFile), files.music);
     auto designer = std::make_unique<KVSoundDesigner>(&app, &app.settings);
     try {
         designer->Init();
@@ -67,8 +69,8 @@ std::unique_ptr<KVSoundDesigner> StartDesigner(kvtest::TestSession& app, const D
 int FuzzSoundDefinitions(const uint8_t* data, std::size_t size) {
     if (size > kLargestDefinitions) return 0;
     fuzz::LoadStrings();
-    const std::vector<std::string> parts = SplitDefinitions(std::string(reinterpret_cast<const char*>(data), size), 3);
-    const DefinitionFiles files{parts[0], parts[1], parts[2]};
+    const std::vector<std::string> parts = SplitDefinitions(std::string(reinterpret_cast<const char*>(data), size), 4);
+    const DefinitionFiles files{parts[0], parts[1], parts[2], parts[3]};
 
     kvtest::TestSession app({.files = kvtest::SessionFiles::MemoryOverData, .configuration = true, .settings = true});
     if (!app.GetSoundManager()) app.AdoptSoundManager(std::make_unique<RV3SoundManager>());
@@ -78,6 +80,11 @@ int FuzzSoundDefinitions(const uint8_t* data, std::size_t size) {
     try {
         for (int frame = 0; frame < 50; ++frame) {
             designer->Think(33.0f);
+            if (frame == 10) designer->SetState(KVSoundDesigner::kStateLoading);
+            if (frame == 30) designer->SetState(KVSoundDesigner::kStateGame);
+            if (KVMusicComposer* composer = designer->GetComposer())
+                if (KVMusicSection* section = composer->GetSection(static_cast<std::size_t>(frame)))
+                    section->CacheNextSegment();
             designer->PlayGUISound(frame % 18);
         }
     } catch (const RV3Exception&) {
@@ -86,11 +93,11 @@ int FuzzSoundDefinitions(const uint8_t* data, std::size_t size) {
 
     const std::string first = GroupCacheText(*designer);
     designer.reset();
-    std::unique_ptr<KVSoundDesigner> second = StartDesigner(app, {files.curves, first, files.gui});
+    std::unique_ptr<KVSoundDesigner> second = StartDesigner(app, {files.curves, first, files.gui, files.music});
     if (!second) fuzz::Fail("the cache the groups wrote was refused");
     const std::string settled = GroupCacheText(*second);
     second.reset();
-    std::unique_ptr<KVSoundDesigner> third = StartDesigner(app, {files.curves, settled, files.gui});
+    std::unique_ptr<KVSoundDesigner> third = StartDesigner(app, {files.curves, settled, files.gui, files.music});
     if (!third) fuzz::Fail("the cache read back was refused");
     if (GroupCacheText(*third) != settled) fuzz::Fail("the cache did not read back as it was written");
     return 0;
