@@ -112,6 +112,8 @@ int FuzzCacheIndex(const uint8_t* data, std::size_t size);
 int FuzzTipLists(const uint8_t* data, std::size_t size);
 // A quest subtask element read by a family's field list, or a progress record by its kind's (the first byte chooses).
 int FuzzQuestData(const uint8_t* data, std::size_t size);
+// The sound designer's rolloff curves, sound-group cache, interface sounds and music (split at NUL bytes) read by its Init.
+int FuzzSoundDefinitions(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

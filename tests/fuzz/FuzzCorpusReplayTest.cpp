@@ -69,6 +69,7 @@ const Target kTargets[] = {
     {"cache_index", FuzzCacheIndex},
     {"tip_lists", FuzzTipLists},
     {"quest_data", FuzzQuestData},
+    {"sound_definitions", FuzzSoundDefinitions},
 };
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {

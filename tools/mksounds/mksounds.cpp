@@ -1,9 +1,13 @@
 // Makes sound files for tests, benchmarks and fuzz seeds: a sine tone as a
 // 16-bit wave file, or encoded as Ogg Vorbis with the comments given.
 //
-//   mksounds wav OUT.wav CHANNELS RATE SECONDS
-//   mksounds ogg OUT.ogg CHANNELS RATE SECONDS [--declare-frames N] [--declare-rate R] [COMMENT...]
+//   mksounds wav OUT.wav CHANNELS RATE SECONDS [--pitch HZ | --noise]
+//   mksounds ogg OUT.ogg CHANNELS RATE SECONDS [--pitch HZ | --noise] [--declare-frames N] [--declare-rate R]
+//                [COMMENT...]
 //
+// The tone is 440 Hz unless --pitch gives another; --noise makes a burst of
+// white noise instead (the same bytes on every run), which fades out over its
+// last quarter so that it ends without a click.
 // --declare-frames makes the Ogg stream declare N sample frames however few
 // it holds (a decompression bomb's header; the tone must fill more than one
 // page of the stream, as two seconds of stereo sound do), --declare-rate
@@ -11,6 +15,8 @@
 // channels, Ogg files up to 255. OUT's folder is made when it is missing, so
 // that a set of sounds can have a folder of its own.
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,8 +27,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fputs("usage: mksounds wav|ogg OUT CHANNELS RATE SECONDS [--declare-frames N] [--declare-rate R] "
-                   "[COMMENT...]\n",
+        std::fputs("usage: mksounds wav|ogg OUT CHANNELS RATE SECONDS [--pitch HZ | --noise] [--declare-frames N] "
+                   "[--declare-rate R] [COMMENT...]\n",
                    stderr);
         return 2;
     }
@@ -36,6 +42,8 @@ int main(int argc, char** argv) {
     }
     long long declaredFrames = -1;
     long declaredRate = -1;
+    double pitch = 440.0;
+    bool noise = false;
     std::vector<std::string> comments;
     for (int i = 6; i < argc; ++i) {
         const std::string word = argv[i];
@@ -43,11 +51,28 @@ int main(int argc, char** argv) {
             declaredFrames = std::atoll(argv[++i]);
         else if (word == "--declare-rate" && i + 1 < argc)
             declaredRate = std::atol(argv[++i]);
+        else if (word == "--pitch" && i + 1 < argc)
+            pitch = std::atof(argv[++i]);
+        else if (word == "--noise")
+            noise = true;
         else
             comments.push_back(word);
     }
     const auto shape = static_cast<uint16_t>(channels);
-    const std::vector<int16_t> samples = soundfix::Tone(shape, rate, seconds, 440.0, 0.5);
+    std::vector<int16_t> samples = soundfix::Tone(shape, rate, seconds, pitch, 0.5);
+    if (noise) {
+        uint32_t state = 12345;
+        const std::size_t frames = samples.size() / shape;
+        for (std::size_t f = 0; f < frames; ++f) {
+            const double left = static_cast<double>(frames - f) / static_cast<double>(frames);
+            const double fade = left < 0.25 ? left / 0.25 : 1.0;
+            for (uint16_t c = 0; c < shape; ++c) {
+                state = state * 1664525u + 1013904223u;
+                const double v = (static_cast<double>(state >> 16) / 32768.0 - 1.0) * 0.4 * fade;
+                samples[f * shape + c] = static_cast<int16_t>(v * 32767.0);
+            }
+        }
+    }
     std::vector<uint8_t> bytes;
     if (kind == "wav") {
         bytes = soundfix::PcmWave(shape, rate, samples);

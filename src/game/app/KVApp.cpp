@@ -11,6 +11,7 @@
 #include "game/app/KVEntityClasses.h"
 #include "game/app/KVMainLoop.h"
 #include "game/audio/KVSoundDesigner.h"
+#include "game/audio/KVSoundLoadItems.h"
 #include "game/camera/CameraLogic.h"
 #include "game/strategymap/KVVectorMap.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -18,6 +19,7 @@
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/scenes/KVInterfaceEvents.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVLoadQueue.h"
 #include "platform/DebugOutput.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/gfx9/CallLog.h"
@@ -336,3 +338,13 @@ void KVApp::StepTime() {
 }
 
 void KVApp::SetSoundDesigner(std::unique_ptr<KVSoundDesigner> designer) { m_soundDesigner = std::move(designer); }
+
+void KVApp::QueueSoundLoadItems(KVLoadQueue& queue) {
+    KVSoundDesignerSlot slot{[this] { return m_soundDesigner.get(); },
+                             [this](std::unique_ptr<KVSoundDesigner> designer) { SetSoundDesigner(std::move(designer)); }};
+    queue.AddLoadItem(std::make_unique<SoundDesignerLoadItem>(
+        this, slot, [this](RV3App*) { return std::make_unique<KVSoundDesigner>(this, &m_settings); }));
+    const auto designer = [this] { return m_soundDesigner.get(); };
+    queue.AddLoadItem(std::make_unique<SoundGroupLoadItem>(this, designer));
+    queue.AddLoadItem(std::make_unique<ComposerLoadItem>(this, designer));
+}

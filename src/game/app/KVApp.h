@@ -100,6 +100,8 @@ public:
 
     KVSoundDesigner* GetSoundDesigner() const override { return m_soundDesigner.get(); }
     void SetSoundDesigner(std::unique_ptr<KVSoundDesigner> designer);
+    // The designer made over this application's settings, its sound groups cached, its music loaded.
+    void QueueSoundLoadItems(KVLoadQueue& queue) override;
     KVAITargetManager* GetAITargetManager() const override { return m_aiTargetManager.get(); }
     // The handles of the game's shader constants, in index order from 39.
     const std::array<RV3ShaderParam*, kShaderParamCount>& GetShaderParams() const { return m_shaderParams; }

@@ -1,3 +1,448 @@
 #include "game/audio/KVSoundDesigner.h"
 
-KVSoundDesigner::~KVSoundDesigner() = default;
+#include <algorithm>
+#include <cstdio>
+
+#include "game/app/settings/KVSettings.h"
+#include "game/session/KVGame.h"
+#include "platform/DebugOutput.h"
+#include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Profiler.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/files/RV3File.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/files/RV3FileReference.h"
+#include "rv3/sound/RV3Sound.h"
+#include "rv3/sound/RV3SoundManager.h"
+#include "rv3/types/RV3ValueKind.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
+
+namespace {
+
+constexpr float kSilence = -80.0f;
+
+// A definition file parsed whole, or nothing: the file is closed either way.
+std::unique_ptr<RV3ConfigNode> ReadDefinitions(RV3App* app, const char* path, const std::string& root, int flags) {
+    RV3FileManager* files = app ? app->GetFileManager() : nullptr;
+    std::unique_ptr<RV3File> file = files ? files->Open(RV3FileReference(path), RV3_FILE_READ | RV3_FILE_BINARY) : nullptr;
+    if (!file) return nullptr;
+    auto tree = std::make_unique<RV3ConfigNode>(app, std::string(), 0);
+    bool parsed = false;
+    try {
+        parsed = tree->ParseStream(file.get(), root, flags, path) == 1;
+    } catch (const RV3Exception&) {
+        parsed = false;
+    }
+    file->Close();
+    return parsed ? std::move(tree) : nullptr;
+}
+
+// One step of a level towards target, linear in gain over one second.
+float FadeInGain(float offset, float seconds, bool down) {
+    const float gain = VolumeToGain(offset) + (down ? -seconds : seconds);
+    return gain > 0.0f ? GainToVolume(gain) : kSilence;
+}
+
+float Approach(float value, float target, float step) {
+    if (value < target) return std::min(value + step, target);
+    return std::max(value - step, target);
+}
+
+}  // namespace
+
+KVSoundDesigner::KVSoundDesigner(RV3App* app, KVSettings* settings) : app(app), settings(settings) {
+    KVUnitSoundNames::Install(this);
+}
+
+KVSoundDesigner::~KVSoundDesigner() {
+    rolloffCurves.clear();
+    composer.reset();
+    DeleteGUISounds();
+    if (KVUnitSoundNames::Installed() == this) KVUnitSoundNames::Install(nullptr);
+    groupIndex.clear();
+    groupOrder.clear();
+    soundGroups.Clear();
+}
+
+int KVSoundDesigner::Init() {
+    composer = std::make_unique<KVMusicComposer>(this);
+    std::unique_ptr<RV3ConfigNode> music = ReadDefinitions(app, kComposerFile, "composer", 0);
+    if (!music) {
+        std::fputs("Error Loading Composer File\n", stdout);
+        return 0;
+    }
+    if (composer->Load(music.get()) != 1) return 0;
+    LoadRolloffCurves();
+    LoadSoundGroupCache(false);
+    return LoadGUISounds(false);
+}
+
+void KVSoundDesigner::SetState(int32_t newState) {
+    if (newState == kStateLoading) {
+        atmosOffset = effectsOffset = kSilence;
+        if (composer) {
+            composer->SetIntensity(kMusicHigh);
+            composer->SetSection("A");
+            composer->SetLoopTime(30000);
+            // The loading screen's music starts at once, as after an intensity change.
+            composer->Reevaluate();
+        }
+    } else if (newState == kStateGame) {
+        atmosOffset = effectsOffset = 0.0f;
+        if (composer) {
+            composer->SetIntensity(kMusicCalm);
+            composer->SetSection("A");
+        }
+    }
+    state = newState;
+}
+
+int32_t KVSoundDesigner::CurrentSoundDetail() const {
+    return settings ? static_cast<int32_t>(settings->AdvancedSoundDetail) : 2;
+}
+
+void KVSoundDesigner::ApplySoundDetail() { soundDetailSeen = CurrentSoundDetail(); }
+
+void KVSoundDesigner::Think(float dt) {
+    RV3ProfileScope section("KVSoundDesigner::Think", __LINE__);
+    const float seconds = dt / 1000.0f;
+    auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+    const bool paused = game && game->GetGameTime().IsPaused();
+    RV3SoundManager* sounds = app ? app->GetSoundManager() : nullptr;
+    const RV3Vector3D listener = sounds ? sounds->GetListenerPosition() : RV3Vector3D();
+
+    if (state == kStateLoading) {
+        musicOffsetTarget = -3.0f;
+    } else if (state == kStateGame) {
+        if (paused) {
+            if (effectsOffset > kSilence) effectsOffset = std::max(FadeInGain(effectsOffset, seconds, true), kSilence);
+            if (atmosOffset > kSilence) atmosOffset = std::max(FadeInGain(atmosOffset, seconds, true), kSilence);
+        } else {
+            if (effectsOffset < 0.0f) effectsOffset = std::min(FadeInGain(effectsOffset, seconds, false), 0.0f);
+            if (atmosOffset < 0.0f) atmosOffset = std::min(FadeInGain(atmosOffset, seconds, false), 0.0f);
+        }
+        const float height = listener.y;
+        musicOffsetTarget = 9.0f * std::min(std::max(height - 15.0f, 0.0f) / 15.0f, 1.0f) - 15.0f;
+    }
+
+    if (CurrentSoundDetail() != soundDetailSeen) ApplySoundDetail();
+    if (groupCaching) {
+        RV3ProfileScope caching("loadingsoundgroups", __LINE__);
+        CacheGroupStep();
+    }
+    if (app && app->GetDebug())
+        pauseOffset = 0.0f;
+    else
+        pauseOffset = Approach(pauseOffset, paused ? kSilence : 0.0f, 40.0f * seconds);
+    musicOffset = Approach(musicOffset, musicOffsetTarget, 10.0f * seconds);
+
+    // The sound space is (map y, height, map x).
+    listenerGroundHeight = game && game->GetTerrain() ? game->GetTerrainHeight(listener.z, listener.x) : 0.0f;
+}
+
+void KVSoundDesigner::CacheGroupStep() {
+    if (cacheCursor >= groupOrder.size()) cacheCursor = 0;
+    if (groupOrder.empty()) return;
+    RV3SoundManager* sounds = app ? app->GetSoundManager() : nullptr;
+    KVSoundGroup& group = *groupOrder[cacheCursor];
+    if (pendingSoundId >= 0 && sounds && pendingSoundId < sounds->GetSoundCount()) {
+        RV3Sound* sound = sounds->GetSoundByIndex(pendingSoundId, true);
+        const RV3SoundCacheState cacheState = sound->GetCacheState();
+        if (cacheState == Cached) {
+            group.MarkCached(pendingSoundId);
+        } else if (cacheState == NotCached) {
+            // The worker gave up on it (a file that does not read); asking
+            // again would start the same failing caching every frame.
+            group.MarkFailed(pendingSoundId);
+            plat::DebugOutput("Sound group " + group.GetName() + ": sound " + sound->GetName() +
+                              " does not cache; the group goes on without it.\n");
+        } else {
+            return;
+        }
+        ++cacheCursor;
+        pendingSoundId = -1;
+        return;
+    }
+    if (group.IsStreamOnly()) {
+        ++cacheCursor;
+    } else if (group.GetCachedCount() < group.GetCacheTarget()) {
+        const int32_t id = group.FirstUncachedSound();
+        RV3Sound* sound = sounds && id >= 0 ? sounds->GetSoundByIndex(id, true) : nullptr;
+        if (!sound) {
+            if (id < 0) {
+                // Every sound left has failed: the group keeps what it has.
+                ++cacheCursor;
+                return;
+            }
+            RV3_THROW(RV3Exception, std::string("Error caching sound group. Could not find next uncached sound."),
+                      "KVSoundDesigner");
+        }
+        if (sound->GetCacheState() == Cached) {
+            group.MarkCached(id);
+            ++cacheCursor;
+        } else {
+            sounds->CacheSoundAsync(sound);
+            pendingSoundId = id;
+        }
+    } else if (group.GetCachedCount() > group.GetCacheTarget()) {
+        group.DropSurplus();
+        ++cacheCursor;
+    } else {
+        ++cacheCursor;
+    }
+}
+
+void KVSoundDesigner::PlayGUISound(int32_t type) {
+    if (type == kGUISoundNone || CurrentSoundDetail() == 0) return;
+    const KVGUISound* sound = GetGUISound(type);
+    if (!sound)
+        RV3_THROW(RV3Exception, std::string("Error playing gui sound. Invalid sound type, or sound type node defined."),
+                  "KVSoundDesigner");
+    KVSoundGroup* group = sound->GetGroup();
+    RV3SoundManager* sounds = app ? app->GetSoundManager() : nullptr;
+    if (!group || !sounds) return;
+    const int32_t id = group->Pick();
+    if (id < 0 || id >= sounds->GetSoundCount()) return;
+    const float master = settings ? settings->MasterVolume : 0.0f;
+    const float gui = settings ? settings->GUIVolume : 0.0f;
+    sounds->PlaySound2D(id, master + gui + sound->GetVolume(), nullptr, nullptr, std::wstring());
+}
+
+const KVGUISound* KVSoundDesigner::GetGUISound(int32_t type) const {
+    return type >= 0 && type < KVGUISound::kTypeCount ? guiSounds[static_cast<std::size_t>(type)].get() : nullptr;
+}
+
+int KVSoundDesigner::LoadGUISounds(bool) {
+    std::unique_ptr<RV3ConfigNode> tree = ReadDefinitions(app, kGUISoundsFile, std::string(), 0);
+    if (!tree) {
+        std::fputs("Error Loading GUI Sound File\n", stdout);
+        return 0;
+    }
+    for (const auto& child : tree->Children()) {
+        if (child->GetName() != "guisound") continue;
+        auto sound = std::make_unique<KVGUISound>(*this);
+        if (sound->Load(child.get()) != 1) continue;
+        const auto slot = static_cast<std::size_t>(sound->GetType());
+        guiSounds[slot] = std::move(sound);
+    }
+    return 1;
+}
+
+void KVSoundDesigner::DeleteGUISounds() {
+    for (auto& sound : guiSounds) sound.reset();
+}
+
+std::string KVSoundDesigner::DescribeMusic() const {
+    return FormatString("Intensity: %.1f, Last Activity: %.1f\n", musicLevel, lastActivity);
+}
+
+// --- rolloff curves ---
+
+void KVSoundDesigner::LoadRolloffCurves() {
+    RV3FileManager* files = app ? app->GetFileManager() : nullptr;
+    std::unique_ptr<RV3File> file =
+        files ? files->Open(RV3FileReference(kRolloffCurvesFile), RV3_FILE_READ | RV3_FILE_BINARY) : nullptr;
+    if (!file) return;
+    RV3ConfigNode tree(app, std::string(), 0);
+    bool parsed = false;
+    try {
+        parsed = tree.ParseStream(file.get(), "rolloffcurves", RV3ConfigNode::kAcceptLegacyRoot, kRolloffCurvesFile) == 1;
+    } catch (const RV3Exception&) {
+        parsed = false;
+    }
+    file->Close();
+    // The groups hold curve indices: a bad edit keeps the curves they had,
+    // or the next rolloff would end the game.
+    if (!parsed) {
+        plat::DebugOutput(std::string(kRolloffCurvesFile) + " does not parse; the rolloff curves stay as they were.\n");
+        return;
+    }
+    std::vector<KVRolloffCurve> curves;
+    for (const auto& child : tree.Children()) {
+        if (child->GetName() != "rolloffcurve") continue;
+        KVRolloffCurve curve;
+        curve.name = child->GetAttribute("name");
+        for (const auto& point : child->Children()) {
+            if (point->GetName() != "pt") continue;
+            float x = 0.0f, value = 0.0f;
+            if (point->ValueCount() > 0) point->GetValueAt(0, &x, RV3ValueFloat, sizeof(float));
+            if (point->ValueCount() > 1) point->GetValueAt(1, &value, RV3ValueFloat, sizeof(float));
+            curve.points.emplace_back(x, value);
+        }
+        curves.push_back(std::move(curve));
+    }
+    rolloffCurves = std::move(curves);
+}
+
+int32_t KVSoundDesigner::FindRolloffCurve(const std::string& name) const {
+    for (std::size_t i = 0; i < rolloffCurves.size(); ++i)
+        if (rolloffCurves[i].name == name) return static_cast<int32_t>(i);
+    RV3_THROW(RV3Exception, FormatString("Unknown rolloff curve: %s.", name.c_str()), "KVSoundDesigner");
+}
+
+std::string KVSoundDesigner::GetRolloffCurveName(int32_t index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < rolloffCurves.size()
+               ? rolloffCurves[static_cast<std::size_t>(index)].name
+               : std::string();
+}
+
+float KVSoundDesigner::EvaluateRolloffCurve(int32_t index, float x) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= rolloffCurves.size())
+        RV3_THROW(RV3Exception,
+                  FormatString("CurveIndex %d exceeds number of curves %d.", index,
+                               static_cast<int>(rolloffCurves.size())),
+                  "KVSoundDesigner");
+    return EvaluateRolloffPoints(rolloffCurves[static_cast<std::size_t>(index)].points, x);
+}
+
+// --- sound groups ---
+
+KVSoundDesigner::GroupRef KVSoundDesigner::FindSoundGroup(const std::string& name) const {
+    const auto found = groupIndex.find(name);
+    return found == groupIndex.end() ? GroupRef() : found->second;
+}
+
+KVSoundDesigner::GroupRef KVSoundDesigner::LookupSoundGroup(RV3ConfigNode& node, bool reload) {
+    const std::string name = KVSoundGroup::ReadName(node);
+    GroupRef ref = FindSoundGroup(name);
+    if (!ref.Get()) RV3_THROW(RV3Exception, FormatString("Sound Group not found: %s", name.c_str()), "KVSoundDesigner");
+    if (reload) {
+        ref->Clear();
+        if (ref->Load(&node) != 1)
+            RV3_THROW(RV3Exception, FormatString("Parsing Error: Error re-loading sound group: %s", name.c_str()),
+                      "KVSoundDesigner");
+    }
+    return ref;
+}
+
+KVSoundDesigner::GroupRef KVSoundDesigner::AddSoundGroup(std::unique_ptr<KVSoundGroup> group) {
+    if (!group || group->GetName().empty())
+        RV3_THROW(RV3Exception, std::string("Error adding sound group. Shared sound groups must have names."),
+                  "KVSoundDesigner");
+    KVSoundGroup* raw = group.release();
+    GroupRef ref(soundGroups.PushBack(raw));
+    groupOrder.push_back(raw);
+    groupIndex.emplace(raw->GetName(), ref);
+    return ref;
+}
+
+void KVSoundDesigner::LoadSoundGroupCache(bool reload) {
+    std::unique_ptr<RV3ConfigNode> tree =
+        ReadDefinitions(app, kGroupCacheFile, "soundgroupcache", RV3ConfigNode::kAcceptLegacyRoot);
+    if (tree) {
+        for (const auto& child : tree->Children()) {
+            if (child->GetName() != "soundgroup") continue;
+            const std::string name = KVSoundGroup::ReadName(*child);
+            GroupRef found = FindSoundGroup(name);
+            if (found.Get() && !reload)
+                RV3_THROW(RV3Exception, FormatString("Sound group already defined: %s", name.c_str()), "KVSoundDesigner");
+            if (found.Get()) {
+                found->Clear();
+                found->Load(child.get());
+            } else {
+                auto group = std::make_unique<KVSoundGroup>(app ? app->GetSoundManager() : nullptr, this);
+                group->Load(child.get());
+                AddSoundGroup(std::move(group));
+            }
+        }
+    }
+    pendingSoundId = -1;
+    groupCaching = true;
+}
+
+int KVSoundDesigner::SaveSoundGroupCache() {
+    std::string text = "<soundgroupcache>\n";
+    for (const KVSoundGroup* group : groupOrder) group->WriteCache(text);
+    text += "</soundgroupcache>";
+    RV3FileManager* files = app ? app->GetFileManager() : nullptr;
+    if (!files) return 0;
+    // A partial cache would stop every later start: the text goes to a
+    // file beside it, which then replaces it whole.
+    const std::string temporary = std::string(kGroupCacheFile) + ".new";
+    try {
+        auto* disk = files->GetFileSystem<RV3Win32FileSystem>();
+        std::unique_ptr<RV3File> file = disk->Open(RV3FileReference(temporary), RV3_FILE_WRITE | RV3_FILE_BINARY);
+        if (!file) return 0;
+        const bool written = file->WriteStringRaw(text) == static_cast<int>(text.size());
+        file->Close();
+        file.reset();
+        if (!written || !disk->Move(temporary, std::string(kGroupCacheFile))) {
+            disk->Delete(temporary);
+            return 0;
+        }
+    } catch (const RV3Exception&) {
+        return 0;
+    }
+    return 1;
+}
+
+std::string KVSoundDesigner::GetSoundCacheFolder() const {
+    RV3FileManager* files = app ? app->GetFileManager() : nullptr;
+    return files ? ToUTF8(files->GetCommonDataFolder() + L"/cache/") : std::string();
+}
+
+float KVSoundDesigner::GetSoundVariations() const { return settings ? settings->SoundVariations : 1.0f; }
+
+// --- levels ---
+
+float KVSoundDesigner::GetMasterVolume() const { return settings ? settings->MasterVolume : 0.0f; }
+float KVSoundDesigner::GetEffectsVolume() const {
+    return (settings ? settings->EffectsVolume : 0.0f) + GetMasterVolume() + effectsOffset;
+}
+float KVSoundDesigner::GetAtmosVolume() const {
+    return (settings ? settings->AtmosVolume : 0.0f) + GetMasterVolume() + atmosOffset;
+}
+float KVSoundDesigner::GetGUIVolume() const { return (settings ? settings->GUIVolume : 0.0f) + GetMasterVolume(); }
+float KVSoundDesigner::GetMusicVolume() const {
+    return (settings ? settings->MusicVolume : 0.0f) + GetMasterVolume() + musicOffset;
+}
+RV3SoundManager* KVSoundDesigner::GetSoundManager() const { return app ? app->GetSoundManager() : nullptr; }
+float KVSoundDesigner::GetCutsceneVolume() const {
+    return (settings ? settings->CutsceneVolume : 0.0f) + GetMasterVolume();
+}
+
+float KVSoundDesigner::MasterVolumeProvider(void* designer, RV3SoundHandleBase*) {
+    return static_cast<KVSoundDesigner*>(designer)->GetMasterVolume();
+}
+float KVSoundDesigner::EffectsVolumeProvider(void* designer, RV3SoundHandleBase*) {
+    return static_cast<KVSoundDesigner*>(designer)->GetEffectsVolume();
+}
+float KVSoundDesigner::AtmosVolumeProvider(void* designer, RV3SoundHandleBase*) {
+    return static_cast<KVSoundDesigner*>(designer)->GetAtmosVolume();
+}
+float KVSoundDesigner::GUIVolumeProvider(void* designer, RV3SoundHandleBase*) {
+    return static_cast<KVSoundDesigner*>(designer)->GetGUIVolume();
+}
+float KVSoundDesigner::CutsceneVolumeProvider(void* designer, RV3SoundHandleBase*) {
+    return static_cast<KVSoundDesigner*>(designer)->GetCutsceneVolume();
+}
+
+// --- what units, brigades and turrets ask ---
+
+uint16_t KVSoundDesigner::LayerBit(const std::string& name) const {
+    return static_cast<uint16_t>(ParseObjectSoundFlag(name));
+}
+
+KVSoundGroup* KVSoundDesigner::LookupSoundGroup(const std::string& name) const { return FindSoundGroup(name).Get(); }
+
+void KVSoundDesigner::GetGroupTests(const KVSoundGroup& group, float& probability, uint16_t& flags,
+                                    uint16_t& notFlags) const {
+    probability = group.GetProbability();
+    flags = static_cast<uint16_t>(group.GetFlags());
+    notFlags = static_cast<uint16_t>(group.GetNotFlags());
+}
+
+double KVSoundDesigner::GetSoundTimeMs() const {
+    RV3SoundManager* sounds = app ? app->GetSoundManager() : nullptr;
+    return sounds ? static_cast<double>(sounds->GetCurrentTime()) : 0.0;
+}
+
+// The object sound classes that play these are not kept yet: the requests
+// find no class and play nothing, as a request for an empty class does.
+void KVSoundDesigner::QueueObjectSoundEvent(KVEntityUnit&, int32_t, double, KVSoundGroup*) const {}
+void KVSoundDesigner::QueueGroupSoundEvent(KVWorldObject&, int32_t, double, KVSoundGroup*) const {}
+void KVSoundDesigner::PlayGroupSound(KVSoundGroup&, int32_t, const RV3Vector3D&) const {}
+void KVSoundDesigner::PlayObjectSound(int32_t, KVWorldObject&, float) const {}

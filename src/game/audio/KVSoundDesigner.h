@@ -1,83 +1,183 @@
 #pragma once
-// The game's sound designer: the ambient sounds and music that follow what
-// the camera sees, and the interface's clicks (KVSessionSound). The loading
-// pipeline creates it and the application owns it until shutdown.
+// The game's sound designer: the one owner of the sound content (rolloff
+// curves, the shared sound groups and their cache, the interface sounds, the
+// music composer) and of the game-wide sound levels, which it moves every
+// frame in its Think. The loading pipeline creates it and the application
+// owns it until shutdown; while it lives it is the process's
+// KVUnitSoundNames, through which units, brigades and turrets name their
+// sound groups and layers.
 //
-// Declared here is what the load steps and the loading screen use of it:
-// its start-up, its mode, the switch under which it caches its sound groups
-// itself, the music composer with its sections, and the sound groups with
-// what they have cached. The designer's own working comes with the sound
-// design; until then tests answer it.
+// Levels are in the sound engine's volume units: 0 is full volume, -80
+// silence, v the gain 2^(v/10).
+//
+// The load steps (KVSoundLoadItems.h) and the loading screen call the
+// virtual members; tests of those steps answer them themselves.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "game/audio/KVGUISound.h"
+#include "game/audio/KVMusicComposer.h"
+#include "game/audio/KVSoundGroup.h"
 #include "game/session/KVSessionSound.h"
+#include "game/units/KVUnitAction.h"
+#include "rv3/core/RV3PtrList.h"
 
-// One section of the music: segments in five intensities of three layers each.
-class KVMusicSection {
-public:
-    virtual ~KVMusicSection() = default;
-    // Loads the section's segments of one intensity (0 to 4), or of all for kAllIntensities.
-    virtual void CacheSounds(int32_t intensity) = 0;
-    // Loads the first segment not yet loaded and answers true; false when
-    // every segment is loaded. Raises RV3Exception "Error caching music
-    // segment." when one cannot be loaded.
-    virtual bool LoadNextSegment() = 0;
+class KVSettings;
+class RV3App;
+class RV3ConfigNode;
+class RV3SoundHandleBase;
+class RV3SoundManager;
 
-    static constexpr int32_t kAllIntensities = 6;
+// A named list of (x, value) points, evaluated by EvaluateRolloffPoints.
+struct KVRolloffCurve {
+    std::string                          name;
+    std::vector<std::pair<float, float>> points;
 };
 
-// The music composer: its sections in file order (entries may be empty) and
-// the section it plays now.
-class KVMusicComposer {
+class KVSoundDesigner : public KVSessionSound, public KVUnitSoundNames {
 public:
-    virtual ~KVMusicComposer() = default;
-    // The first section of that name, or null.
-    virtual KVMusicSection* FindSection(const std::string& name) = 0;
-    virtual std::size_t GetSectionCount() const = 0;
-    // The section at that place, or null for an empty entry.
-    virtual KVMusicSection* GetSection(std::size_t index) = 0;
-    // The section playing now, or null.
-    virtual KVMusicSection* GetCurrentSection() = 0;
-};
+    static constexpr int32_t kStateLoading = 0;  // levels at -80, the music loud
+    static constexpr int32_t kStateGame = 2;     // levels at 0, the music calm
+    static constexpr int32_t kGUISoundNone = KVGUISound::kNone;
 
-// A group of alternative sounds of which one is picked at random among
-// those that can play: the cached ones, or all of a stream-only group.
-class KVSoundGroup {
-public:
-    virtual ~KVSoundGroup() = default;
-    // "streamonly": its sounds play from their files, never cached.
-    virtual bool IsStreamOnly() const = 0;
-    // "mintocache": how many of its sounds the start caches.
-    virtual uint32_t GetMinToCache() const = 0;
-    virtual uint32_t GetCachedCount() const = 0;
-    // The sound-manager index of its first sound not yet cached; -1 when there is none.
-    virtual int32_t GetNextUncachedSound() const = 0;
-    // Marks the sound cached, counts it and recomputes the weights.
-    virtual void AddCachedSound(int32_t sound) = 0;
-    // Recomputes each sound's selection weight from the sounds that can play.
-    virtual void UpdateWeights() = 0;
-};
+    static constexpr const char* kRolloffCurvesFile = "resources/sounds/RolloffCurves.xnt";
+    static constexpr const char* kGroupCacheFile = "resources/sounds/SoundsGroups.xnt";
+    static constexpr const char* kGUISoundsFile = "resources\\sounds\\gui sounds.xnt";
+    static constexpr const char* kComposerFile = "resources\\sounds\\composer.xnt";
 
-class KVSoundDesigner : public KVSessionSound {
-public:
-    // The modes of SetMode.
-    static constexpr int32_t kModeLoading = 0;  // volume levels at -80, section "A" at high intensity
-    static constexpr int32_t kModeGame = 2;     // volume levels at 0, section "A" calm
-
-    KVSoundDesigner() = default;
+    // The application gives the sound and file managers; the settings the
+    // levels, the share of sounds kept in memory and the sound detail.
+    KVSoundDesigner(RV3App* app, KVSettings* settings);
     ~KVSoundDesigner() override;
 
-    // Reads "resources\sounds\composer.xnt" and the designer's sound files: 1 on success.
-    virtual int Init() = 0;
-    virtual void SetMode(int32_t mode) = 0;
-    // While on, the designer's think caches the sound groups' remaining sounds.
-    virtual void SetLoadingSoundGroups(bool on) = 0;
-    // Null before Init made it.
-    virtual KVMusicComposer* GetComposer() = 0;
-    // The sound groups in the designer's order.
-    virtual std::size_t GetSoundGroupCount() const = 0;
-    virtual KVSoundGroup* GetSoundGroup(std::size_t index) = 0;
+    // Makes the composer from "composer.xnt", then reads the rolloff curves,
+    // the sound-group cache and the interface sounds: 1, or 0 when a
+    // definition file cannot be read.
+    virtual int Init();
+    // kStateLoading or kStateGame; any other value changes only the state.
+    virtual void SetState(int32_t state);
+    int32_t GetState() const { return state; }
+    // While on, Think brings every sound group to its cache target, one step a frame.
+    virtual void SetLoadingSoundGroups(bool on) { groupCaching = on; }
+    bool IsLoadingSoundGroups() const { return groupCaching; }
+    // Null until Init made it.
+    virtual KVMusicComposer* GetComposer() { return composer.get(); }
+    // The sound groups in the order they were added.
+    virtual std::size_t GetSoundGroupCount() const { return groupOrder.size(); }
+    virtual KVSoundGroup* GetSoundGroup(std::size_t index) {
+        return index < groupOrder.size() ? groupOrder[index] : nullptr;
+    }
+
+    // KVSessionSound
+    void PlayGUISound(int32_t type) override;
+    // dt in milliseconds; the levels, the group caching, the sounds.
+    void Think(float dt) override;
+    float GetDebugTerrainHeight() const override { return listenerGroundHeight; }
+    std::string DescribeMusic() const override;
+
+    // KVUnitSoundNames
+    uint16_t LayerBit(const std::string& name) const override;
+    KVSoundGroup* LookupSoundGroup(const std::string& name) const override;
+    void GetGroupTests(const KVSoundGroup& group, float& probability, uint16_t& flags,
+                       uint16_t& notFlags) const override;
+    void QueueObjectSoundEvent(KVEntityUnit& unit, int32_t soundEvent, double timeMs,
+                               KVSoundGroup* group) const override;
+    double GetSoundTimeMs() const override;
+    void QueueGroupSoundEvent(KVWorldObject& object, int32_t soundEvent, double timeMs,
+                              KVSoundGroup* group) const override;
+    void PlayGroupSound(KVSoundGroup& group, int32_t soundEvent, const RV3Vector3D& position) const override;
+    void PlayObjectSound(int32_t soundClass, KVWorldObject& object, float volume) const override;
+
+    // Rolloff curves. A file that does not parse keeps the curves it had:
+    // groups hold curve indices, which must stay valid.
+    void LoadRolloffCurves();
+    // Raises "Unknown rolloff curve: %s." for a name no curve has.
+    int32_t FindRolloffCurve(const std::string& name) const;
+    std::string GetRolloffCurveName(int32_t index) const;
+    // Raises "CurveIndex %d exceeds number of curves %d." for a bad index.
+    float EvaluateRolloffCurve(int32_t index, float x) const;
+    std::size_t GetRolloffCurveCount() const { return rolloffCurves.size(); }
+
+    // Sound groups.
+    using GroupRef = RV3PtrListIterTypes::tracked_iterator<KVSoundGroup>;
+    // Empty for a name no group has.
+    GroupRef FindSoundGroup(const std::string& name) const;
+    // The group the definition names; with reload it is read again from the
+    // definition. Raises "Sound Group not found: %s".
+    GroupRef LookupSoundGroup(RV3ConfigNode& node, bool reload);
+    // Takes the group; raises for a group without a name.
+    GroupRef AddSoundGroup(std::unique_ptr<KVSoundGroup> group);
+    // Reads the groups of the cache file; without reload a group read twice
+    // raises "Sound group already defined: %s". Turns the group caching on.
+    void LoadSoundGroupCache(bool reload);
+    // Writes the cache file whole (a partial one would stop every start): 0 when it cannot.
+    int SaveSoundGroupCache();
+    // The folder the sound files' wave copies are in, with its separator.
+    std::string GetSoundCacheFolder() const;
+    float GetSoundVariations() const;
+
+    // Interface sounds.
+    int LoadGUISounds(bool reload);
+    void DeleteGUISounds();
+    const KVGUISound* GetGUISound(int32_t type) const;
+
+    // The levels.
+    float GetMasterVolume() const;
+    float GetEffectsVolume() const;
+    float GetAtmosVolume() const;
+    float GetGUIVolume() const;
+    float GetCutsceneVolume() const;
+    // The music's level: the music and master volumes and the music offset.
+    float GetMusicVolume() const;
+    RV3SoundManager* GetSoundManager() const;
+    float GetMusicOffset() const { return musicOffset; }
+    float GetMusicOffsetTarget() const { return musicOffsetTarget; }
+    float GetAtmosOffset() const { return atmosOffset; }
+    float GetEffectsOffset() const { return effectsOffset; }
+    float GetPauseOffset() const { return pauseOffset; }
+    // Volume providers of the sound manager's handles, with the designer as context.
+    static float MasterVolumeProvider(void* designer, RV3SoundHandleBase*);
+    static float EffectsVolumeProvider(void* designer, RV3SoundHandleBase*);
+    static float AtmosVolumeProvider(void* designer, RV3SoundHandleBase*);
+    static float GUIVolumeProvider(void* designer, RV3SoundHandleBase*);
+    static float CutsceneVolumeProvider(void* designer, RV3SoundHandleBase*);
+
+protected:
+    // For designers that stand in for this one in the load steps' tests.
+    KVSoundDesigner() : KVSoundDesigner(nullptr, nullptr) {}
+
+private:
+    void CacheGroupStep();
+    void ApplySoundDetail();
+    int32_t CurrentSoundDetail() const;
+
+    RV3App*     app;       // not owned
+    KVSettings* settings;  // not owned
+    int32_t     state = kStateGame;
+    float       listenerGroundHeight = 0.0f;
+    float       musicOffset = 0.0f;
+    float       musicOffsetTarget = 0.0f;
+    float       atmosOffset = 0.0f;
+    float       effectsOffset = 0.0f;
+    float       pauseOffset = 0.0f;
+    int32_t     soundDetailSeen = -1;
+    float       musicLevel = 0.0f;
+    float       lastActivity = 0.0f;
+
+    std::vector<KVRolloffCurve>                                  rolloffCurves;
+    std::unique_ptr<KVMusicComposer>                             composer;
+    std::array<std::unique_ptr<KVGUISound>, KVGUISound::kTypeCount> guiSounds;
+    RV3PtrList<KVSoundGroup>                                     soundGroups;
+    std::vector<KVSoundGroup*>                                   groupOrder;  // soundGroups by place
+    std::map<std::string, GroupRef>                              groupIndex;
+    bool                                                         groupCaching = false;
+    std::size_t                                                  cacheCursor = 0;  // past the end: start over
+    int32_t                                                      pendingSoundId = -1;
 };

@@ -25,9 +25,9 @@ int SoundDesignerLoadItem::Step(float* progress) {
         designer->SetLoadingSoundGroups(false);
     }
     if (KVMusicComposer* composer = designer->GetComposer()) {
-        if (KVMusicSection* section = composer->FindSection("A")) section->CacheSounds(KVMusicSection::kAllIntensities);
+        if (KVMusicSection* section = composer->FindSection("A")) section->CacheSegments(KVMusicSection::kAllIntensities);
         if (KVMusicSection* current = composer->GetCurrentSection())
-            current->CacheSounds(KVMusicSection::kAllIntensities);
+            current->CacheSegments(KVMusicSection::kAllIntensities);
     }
     if (progress) *progress = 1.0f;
     return 1;
@@ -45,7 +45,7 @@ int SoundGroupLoadItem::Step(float* progress) {
         KVSoundGroup* group = designer->GetSoundGroup(m_group);
         bool cached = false;
         if (group && !group->IsStreamOnly() && group->GetCachedCount() < group->GetMinToCache()) {
-            const int32_t index = group->GetNextUncachedSound();
+            const int32_t index = group->FirstUncachedSound();
             RV3SoundManager* sounds = m_app ? m_app->GetSoundManager() : nullptr;
             RV3Sound* sound = sounds && index >= 0 ? sounds->GetSoundByIndex(index, true) : nullptr;
             if (!sound)
@@ -53,14 +53,14 @@ int SoundGroupLoadItem::Step(float* progress) {
                           "KVLoadingScene");
             cached = sound->Cache();
             if (cached)
-                group->AddCachedSound(index);
+                group->MarkCached(index);
             else
                 // Asking again would ask forever; the designer caches what is left.
                 plat::DebugOutput("Sound group " + std::to_string(m_group) + ": sound " + std::to_string(index) +
                                   " does not cache; the group goes on with what it has.\n");
         }
         if (!cached) {
-            if (group) group->UpdateWeights();
+            if (group) group->Normalize();
             ++m_group;
             ++m_finished;
         }
@@ -87,7 +87,7 @@ int ComposerLoadItem::Step(float* progress) {
     const std::size_t count = SectionCount();
     if (m_section < count) {
         KVMusicSection* section = m_designer()->GetComposer()->GetSection(m_section);
-        if (!section || !section->LoadNextSegment()) ++m_section;
+        if (!section || !section->CacheNextSegment()) ++m_section;
     }
     if (progress) *progress = count == 0 ? 1.0f : static_cast<float>(m_section) / static_cast<float>(count);
     return 1;

@@ -1,5 +1,7 @@
 #include "game/scenes/KVEntityGameScene.h"
 
+#include "game/audio/KVSoundDesigner.h"
+
 #include "game/hud/KVAlertManager.h"
 #include "game/hud/KVCaptionManager.h"
 #include "game/hud/KVCommandSlot.h"
@@ -191,6 +193,9 @@ bool KVEntityGameScene::Init() {
     if (game) {
         game->GetVectorMap().ClearMapTexture();
         if (CameraLogic* camera = GetCameraLogic()) camera->UpdateTransform(0, this);
+        const auto* host = dynamic_cast<const KVSessionHost*>(GetApp());
+        if (auto* designer = host ? dynamic_cast<KVSoundDesigner*>(host->GetSoundDesigner()) : nullptr)
+            designer->SetState(KVSoundDesigner::kStateGame);
         RunStartupScript();
         RowRects().fill(RV3VRect{});
         if (KVQuestManager* quests = game->GetQuestManager()) quests->MarkChanged();

@@ -204,7 +204,7 @@ void KVEntityLoadingScene::Think(float frameMs) {
             m_state = LoadingState::ScreenFadeIn;
             const auto* host = dynamic_cast<const KVSessionHost*>(m_app);
             if (auto* designer = host ? dynamic_cast<KVSoundDesigner*>(host->GetSoundDesigner()) : nullptr)
-                designer->SetMode(KVSoundDesigner::kModeLoading);
+                designer->SetState(KVSoundDesigner::kStateLoading);
         } else {
             m_state = LoadingState::SplashFadeIn;
         }
@@ -290,7 +290,7 @@ bool KVEntityLoadingScene::StepItems(float frameMs, bool underSplash) {
 void KVEntityLoadingScene::FinishFadeOut() {
     const auto* host = dynamic_cast<const KVSessionHost*>(m_app);
     if (auto* designer = host ? dynamic_cast<KVSoundDesigner*>(host->GetSoundDesigner()) : nullptr) {
-        designer->SetMode(KVSoundDesigner::kModeGame);
+        designer->SetState(KVSoundDesigner::kStateGame);
         designer->SetLoadingSoundGroups(true);
     }
     auto* entities = m_app ? dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()) : nullptr;

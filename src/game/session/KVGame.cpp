@@ -124,6 +124,12 @@ KVCmdObject* KVGame::GetFirstSelected() {
 
 KVSessionHost* KVGame::GetHost() const { return dynamic_cast<KVSessionHost*>(m_app); }
 
+KVSessionSound* KVGame::GetSoundDesigner() const {
+    const KVSessionHost* host = GetHost();
+    KVSessionSound* hosts = host ? host->GetSoundDesigner() : nullptr;
+    return hosts ? hosts : m_soundDesigner;
+}
+
 void KVGame::SetWorldEvents(std::unique_ptr<KVWorldEvents> events) { m_worldEvents = std::move(events); }
 
 void KVGame::SetPaused(bool paused) {

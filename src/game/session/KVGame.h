@@ -290,7 +290,8 @@ public:
     const std::list<CmdObjectRef>& GetSelectedObjects() const override { return m_selection.GetEntries(); }
     KVAlertManager* GetAlertManager() const { return m_alertManager; }
     void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
-    KVSessionSound* GetSoundDesigner() const { return m_soundDesigner; }
+    // The program's designer (its host's) when it has one, else the one given.
+    KVSessionSound* GetSoundDesigner() const;
     void SetSoundDesigner(KVSessionSound* designer) { m_soundDesigner = designer; }
     // The quest system, which the game owns; null until one is given.
     KVQuestManager* GetQuestManager() const override { return m_questManager.get(); }

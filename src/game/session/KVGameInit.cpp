@@ -95,8 +95,7 @@ void KVGame::DefineSchedulerBins() {
 void KVGame::QueueLoadItems(KVLoadQueue& screen, const std::wstring& scenarioFile) {
     RV3App* app = m_app;
     screen.AddLoadItem(std::make_unique<OggConvertLoadItem>(app, "*.ogg"));
-    // The sound designer, sound group and composer steps come with the
-    // sound designer.
+    if (KVSessionHost* host = GetHost()) host->QueueSoundLoadItems(screen);
     auto definitions = std::make_unique<EntityLoadItem>(app, L"*.xnt");
     for (const char* file : kStartupEntityFiles) definitions->LeaveOut(ToWide(file));
     screen.AddLoadItem(std::move(definitions));

@@ -10,6 +10,7 @@
 #include <vector>
 
 class KVAITargetManager;
+class KVLoadQueue;
 class KVSettings;
 class KVSessionSound;
 
@@ -22,6 +23,10 @@ public:
     virtual KVAITargetManager* GetAITargetManager() const = 0;
     // Null while there is none.
     virtual KVSessionSound* GetSoundDesigner() const = 0;
+    // Queues the sound design's load steps (the designer, its sound groups,
+    // its music), which the session cannot name; a host without a sound
+    // design queues none.
+    virtual void QueueSoundLoadItems(KVLoadQueue&) {}
 
 protected:
     KVSessionHost() = default;

@@ -139,6 +139,8 @@ bool RV3SoundManager::Init(RV3SoundHost* host) {
     return true;
 }
 
+void RV3SoundManager::RefreshClock() { currentTime = plat::MsecNow() - timeBase; }
+
 void RV3SoundManager::Think(float frameMs) {
     RV3ProfileScope section("RV3SoundManager::Think", __LINE__);
     currentTime = plat::MsecNow() - timeBase;  // modulo 2^32, so the clock runs on through a wrap

@@ -100,6 +100,8 @@ public:
     plat::audio::Device* GetDevice() const { return device.get(); }
     plat::audio::Listener* GetListener() const { return listener; }
     uint32_t GetCurrentTime() const { return currentTime; }
+    // Reads the clock now, between two Thinks (which read it too).
+    void RefreshClock();
     uint32_t GetTimeBase() const { return timeBase; }
     void SetListenerDirty() { listenerDirty = true; }
     bool IsListenerDirty() const { return listenerDirty; }

@@ -9,7 +9,7 @@ struct QuietSoundDesigner : KVSoundDesigner {
     void PlayGUISound(int32_t) override {}
     void Think(float) override {}
     int Init() override { return 1; }
-    void SetMode(int32_t newMode) override { mode = newMode; }
+    void SetState(int32_t newState) override { mode = newState; }
     void SetLoadingSoundGroups(bool on) override { loadingSoundGroups = on; }
     KVMusicComposer* GetComposer() override { return nullptr; }
     std::size_t GetSoundGroupCount() const override { return 0; }

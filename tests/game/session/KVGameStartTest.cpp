@@ -19,6 +19,7 @@
 #include "game/nav/KVCollisionManager.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/scenes/KVEntityLoadingScene.h"
+#include "game/audio/KVSoundLoadItems.h"
 #include "game/session/EntityLoadItem.h"
 #include "game/session/UnitModeLoadItem.h"
 #include "game/session/GlobalsLoadItem.h"
@@ -152,6 +153,10 @@ TEST_F(sessionStartTest, TheLoadStepsAreQueuedInRunningOrder) {
     }
     const std::vector<std::string> expected = {
         std::string(typeid(OggConvertLoadItem).name()) + " *.ogg",
+        // The program's sound design, handed over by its host.
+        typeid(SoundDesignerLoadItem).name(),
+        typeid(SoundGroupLoadItem).name(),
+        typeid(ComposerLoadItem).name(),
         std::string(typeid(EntityLoadItem).name()) + " *.xnt",
         std::string(typeid(EntityLoadItem).name()) + " *.ent",
         typeid(GlobalsLoadItem).name(),

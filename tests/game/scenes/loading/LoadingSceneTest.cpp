@@ -99,7 +99,7 @@ TEST_F(LoadingSceneTest, TheScreenFadesInWithOneShieldTheTipAndTheRunningStepsNo
     const std::string shield = scene->GetShieldName();
     EXPECT_TRUE(shield == "Shield" || shield == "Shield2" || shield == "Shield3") << shield;
     while (scene->GetState() != State::ScreenFadeIn) Frame(500.0f);
-    EXPECT_EQ(KVSoundDesigner::kModeLoading, designer.mode);
+    EXPECT_EQ(KVSoundDesigner::kStateLoading, designer.mode);
     EXPECT_EQ(L"center", ParagraphAlign("Status")) << "the first tip comes with the last splash";
     EXPECT_EQ(L"centre", ParagraphAlign("ImportantStatus"));
     while (scene->GetState() != State::ScreenLoading) Frame(500.0f);

@@ -15,6 +15,7 @@
 #include "platform/DebugOutput.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/sound/RV3Sound.h"
 #include "rv3/sound/RV3SoundManager.h"
@@ -22,27 +23,38 @@
 
 namespace {
 
-struct TestGroup : KVSoundGroup {
-    TestGroup(bool streamOnly, uint32_t minToCache, std::vector<int32_t> sounds)
-        : streamOnly(streamOnly), minToCache(minToCache), sounds(std::move(sounds)) {}
-    bool IsStreamOnly() const override { return streamOnly; }
-    uint32_t GetMinToCache() const override { return minToCache; }
-    uint32_t GetCachedCount() const override { return static_cast<uint32_t>(cached.size()); }
-    int32_t GetNextUncachedSound() const override { return cached.size() < sounds.size() ? sounds[cached.size()] : -1; }
-    void AddCachedSound(int32_t sound) override { cached.push_back(sound); }
-    void UpdateWeights() override { ++weightUpdates; }
+// A group of the sound files given (unnormalized weights of 0.9, which the
+// step's Normalize replaces), read as the designer reads a definition.
+std::unique_ptr<KVSoundGroup> MakeGroup(RV3SoundManager* sounds, bool streamOnly, uint32_t minToCache,
+                                        const std::vector<std::string>& files) {
+    std::string text = "<soundgroup name=\"g\" normalize=\"false\"><mintocache>" + std::to_string(minToCache) +
+                       "</mintocache><streamonly>" + (streamOnly ? "true" : "false") + "</streamonly>";
+    for (const std::string& file : files)
+        text += "<sound wildcard=\"false\"><file>" + file + "</file><weight>0.9</weight></sound>";
+    text += "</soundgroup>";
+    RV3ConfigNode root(nullptr, std::string(), 0);
+    EXPECT_EQ(1, root.ParseText(text.data(), text.size()));
+    auto group = std::make_unique<KVSoundGroup>(sounds, nullptr);
+    root.Rewind();
+    EXPECT_EQ(1, root.FindChild("soundgroup"));
+    group->Load(root.CurrentChild());
+    return group;
+}
 
-    bool                 streamOnly;
-    uint32_t             minToCache;
-    std::vector<int32_t> sounds;
-    std::vector<int32_t> cached;
-    int                  weightUpdates = 0;
-};
+// The weight the step's Normalize gives the first sound.
+float NormalizedFirstWeight(const KVSoundGroup& group) {
+    const uint32_t available = group.IsStreamOnly() ? static_cast<uint32_t>(group.GetSounds().size())
+                                                    : group.GetCachedCount();
+    return available == 0 ? 0.0f : 1.0f / static_cast<float>(available);
+}
 
 struct TestSection : KVMusicSection {
     explicit TestSection(int segments) : left(segments) {}
-    void CacheSounds(int32_t intensity) override { cachedIntensities.push_back(intensity); }
-    bool LoadNextSegment() override {
+    int CacheSegments(int32_t intensity) override {
+        cachedIntensities.push_back(intensity);
+        return 1;
+    }
+    bool CacheNextSegment() override {
         if (left == 0) return false;
         --left;
         ++loaded;
@@ -118,20 +130,22 @@ TEST_F(SoundLoadStepsTest, SoundGroupsCacheTheirFirstSoundsOnePerCallAndAlwaysEn
     };
     const Case cases[] = {
         {"two of three cached, then the group ends", false, 2, {0, 1, 2}, 3, 2},
-        {"stream-only: nothing cached", true, 3, {0, 1}, 1, 0},
+        {"stream-only: nothing cached", true, 2, {0, 1}, 1, 0},
         {"nothing to cache", false, 0, {0, 1}, 1, 0},
         {"a sound that does not cache ends the group", false, 3, {0, 2, 1}, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<int32_t> indices;
-        for (int32_t s : c.sounds) indices.push_back(s == 0 ? good : s == 1 ? good2 : damaged);
+        std::vector<std::string> files;
+        for (int32_t sound : c.sounds)
+            files.push_back((folder / (sound == 0 ? "good.wav" : sound == 1 ? "good2.wav" : "damaged.wav")).string());
         // The same sounds may have been cached by an earlier case: flush them.
-        for (int32_t index : indices) app.GetSoundManager()->GetSoundByIndex(index, true)->Flush();
-        TestGroup group(c.streamOnly, c.minToCache, indices);
-        TestGroup second(true, 0, {});
+        for (int32_t index : {good, good2, damaged}) app.GetSoundManager()->GetSoundByIndex(index, true)->Flush();
+        std::unique_ptr<KVSoundGroup> made = MakeGroup(app.GetSoundManager(), c.streamOnly, c.minToCache, files);
+        std::unique_ptr<KVSoundGroup> second = MakeGroup(app.GetSoundManager(), true, 0, {});
+        KVSoundGroup& group = *made;
         TestDesigner designer;
-        designer.groups = {&group, &second};
+        designer.groups = {&group, second.get()};
         SoundGroupLoadItem step(&app, [&] { return static_cast<KVSoundDesigner*>(&designer); });
         float progress = -1.0f;
         int calls = 0;
@@ -141,8 +155,10 @@ TEST_F(SoundLoadStepsTest, SoundGroupsCacheTheirFirstSoundsOnePerCallAndAlwaysEn
         }
         EXPECT_EQ(c.calls, calls);
         EXPECT_FLOAT_EQ(0.5f, progress) << "one of two groups finished";
-        EXPECT_EQ(c.cached, group.cached.size());
-        EXPECT_EQ(1, group.weightUpdates) << "recomputed as the group is left";
+        EXPECT_EQ(c.cached, group.GetCachedCount());
+        ASSERT_FALSE(group.GetSounds().empty());
+        EXPECT_FLOAT_EQ(NormalizedFirstWeight(group), group.GetSounds().front().weight)
+            << "recomputed as the group is left";
         EXPECT_FALSE(step.IsDone());
         step.Step(&progress);
         EXPECT_TRUE(step.IsDone());
@@ -158,9 +174,10 @@ TEST_F(SoundLoadStepsTest, DesignersWithoutGroupsOrWithAMissingSound) {
     EXPECT_TRUE(empty.IsDone());
     EXPECT_FLOAT_EQ(1.0f, progress);
 
-    TestGroup lost(false, 1, {100000});
+    // Without a sound manager the group's sound has no index.
+    std::unique_ptr<KVSoundGroup> lost = MakeGroup(nullptr, false, 1, {"lost.wav"});
     TestDesigner designer;
-    designer.groups = {&lost};
+    designer.groups = {lost.get()};
     SoundGroupLoadItem step(&app, [&] { return static_cast<KVSoundDesigner*>(&designer); });
     try {
         step.Step(&progress);

@@ -1,0 +1,110 @@
+// The sound designer's definition files, split at NUL bytes in this order:
+// the rolloff curves, the sound-group cache, the interface sounds and the
+// music's composition, stored
+// in memory where the designer reads them and read by its Init as the game's
+// start reads them; then 50 frames of its think with the group caching on
+// and every interface sound asked for. Only the engine's errors may refuse
+// the files. The cache the groups write must read back: written, read by a
+// new designer and written again, it comes out the same (after one pass,
+// which settles what the cache's number format rounds).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FuzzTargets.h"
+#include "game/app/settings/KVSettings.h"
+#include "game/audio/KVSoundDesigner.h"
+#include "game/session/TestSession.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/sound/RV3SoundManager.h"
+
+namespace {
+
+constexpr std::size_t kLargestDefinitions = 1 << 15;
+
+std::vector<std::string> SplitDefinitions(const std::string& bytes, std::size_t parts) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i + 1 < parts; ++i) {
+        const std::size_t nul = bytes.find('\0', start);
+        if (nul == std::string::npos) break;
+        out.push_back(bytes.substr(start, nul - start));
+        start = nul + 1;
+    }
+    out.push_back(start <= bytes.size() ? bytes.substr(start) : std::string());
+    out.resize(parts);
+    return out;
+}
+
+std::string GroupCacheText(KVSoundDesigner& designer) {
+    std::string text = "<soundgroupcache>\n";
+    for (std::size_t g = 0; g < designer.GetSoundGroupCount(); ++g) designer.GetSoundGroup(g)->WriteCache(text);
+    return text + "</soundgroupcache>";
+}
+
+struct DefinitionFiles {
+    std::string curves, cache, gui, music;
+};
+
+// A designer started over the files: null when they are refused.
+std::unique_ptr<KVSoundDesigner> StartDesigner(kvtest::TestSession& app, const DefinitionFiles& files) {
+    app.memoryFiles->Add(ToWide(KVSoundDesigner::kRolloffCurvesFile), files.curves);
+    app.memoryFiles->Add(ToWide(KVSoundDesigner::kGroupCacheFile), files.cache);
+    app.memoryFiles->Add(ToWide(KVSoundDesigner::kGUISoundsFile), files.gui);
+    app.memoryFiles->Add(ToWide(KVSoundDesigner::kComposerFile), files.music);
+    auto designer = std::make_unique<KVSoundDesigner>(&app, &app.settings);
+    try {
+        designer->Init();
+    } catch (const RV3Exception&) {
+        return nullptr;
+    }
+    return designer;
+}
+
+}  // namespace
+
+int FuzzSoundDefinitions(const uint8_t* data, std::size_t size) {
+    if (size > kLargestDefinitions) return 0;
+    fuzz::LoadStrings();
+    const std::vector<std::string> parts = SplitDefinitions(std::string(reinterpret_cast<const char*>(data), size), 4);
+    const DefinitionFiles files{parts[0], parts[1], parts[2], parts[3]};
+
+    kvtest::TestSession app({.files = kvtest::SessionFiles::MemoryOverData, .configuration = true, .settings = true});
+    if (!app.GetSoundManager()) app.AdoptSoundManager(std::make_unique<RV3SoundManager>());
+    std::unique_ptr<KVSoundDesigner> designer = StartDesigner(app, files);
+    if (!designer) return 0;
+    designer->SetLoadingSoundGroups(true);
+    try {
+        for (int frame = 0; frame < 50; ++frame) {
+            designer->Think(33.0f);
+            if (frame == 10) designer->SetState(KVSoundDesigner::kStateLoading);
+            if (frame == 30) designer->SetState(KVSoundDesigner::kStateGame);
+            if (KVMusicComposer* composer = designer->GetComposer())
+                if (KVMusicSection* section = composer->GetSection(static_cast<std::size_t>(frame)))
+                    section->CacheNextSegment();
+            designer->PlayGUISound(frame % 18);
+        }
+    } catch (const RV3Exception&) {
+        // A type without a definition, or a group sound the manager lacks.
+    }
+
+    const std::string first = GroupCacheText(*designer);
+    designer.reset();
+    std::unique_ptr<KVSoundDesigner> second = StartDesigner(app, {files.curves, first, files.gui, files.music});
+    if (!second) fuzz::Fail("the cache the groups wrote was refused");
+    const std::string settled = GroupCacheText(*second);
+    second.reset();
+    std::unique_ptr<KVSoundDesigner> third = StartDesigner(app, {files.curves, settled, files.gui, files.music});
+    if (!third) fuzz::Fail("the cache read back was refused");
+    if (GroupCacheText(*third) != settled) fuzz::Fail("the cache did not read back as it was written");
+    return 0;
+}
+
+#ifdef KESTRION_LIBFUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    return FuzzSoundDefinitions(data, size);
+}
+#endif

@@ -1,0 +1,54 @@
+// The sound design as a player meets it: the loading screen makes the sound
+// designer from the data set, caches the interface's sounds and loads the
+// music's segments, the game
+// scene puts it in its in-game state, and a link the player clicks in the
+// title menu is heard (read from the sound manager's playing handles on the
+// null device).
+
+#include <gtest/gtest.h>
+
+#include "PlayTest.h"
+#include "game/app/KVApp.h"
+#include "game/audio/KVSoundDesigner.h"
+#include "rv3/sound/RV3SoundHandle2D.h"
+#include "rv3/sound/RV3SoundManager.h"
+
+namespace {
+
+class SoundDesign : public playtest::PlayTest {
+protected:
+    int Playing2D() const {
+        int count = 0;
+        for (const auto& handle : App().GetSoundManager()->GetHandles())
+            if (dynamic_cast<const RV3SoundHandle2D*>(handle.get()) && handle->playState != RV3SoundHandleBase::PlayStateStopped) ++count;
+        return count;
+    }
+};
+
+TEST_F(SoundDesign, TheDesignerLoadsFromTheDataAndATitleMenuLinkIsHeard) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_TRUE(RunToTitleMenu());
+    KVSoundDesigner* designer = App().GetSoundDesigner();
+    ASSERT_NE(designer, nullptr) << "the load steps made no sound designer";
+    EXPECT_EQ(KVSoundDesigner::kStateGame, designer->GetState());
+    EXPECT_TRUE(designer->IsLoadingSoundGroups()) << "the groups are kept at their targets from now on";
+    ASSERT_NE(designer->GetGUISound(0), nullptr);
+    const KVSoundGroup* click = designer->GetGUISound(0)->GetGroup();
+    ASSERT_NE(click, nullptr);
+    EXPECT_GE(click->GetCachedCount(), 1u) << "cached by the sound-group load step";
+
+    KVMusicComposer* composer = designer->GetComposer();
+    ASSERT_NE(composer, nullptr);
+    ASSERT_NE(composer->FindSection("A"), nullptr);
+    for (std::size_t s = 0; s < composer->GetSectionCount(); ++s)
+        for (int32_t kind = 0; kind < 3; ++kind)
+            for (int32_t intensity = 1; intensity < 5; ++intensity)
+                for (const auto& segment : composer->GetSection(s)->Segments(kind, intensity))
+                    EXPECT_NE(segment->handle, nullptr) << segment->file << " was not loaded by the music's load step";
+
+    const int before = Playing2D();
+    ASSERT_TRUE(ClickLink(*TitleLinks(), L"options"));
+    EXPECT_GT(Playing2D(), before) << "the click was not heard";
+}
+
+}  // namespace
