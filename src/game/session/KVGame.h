@@ -296,6 +296,7 @@ public:
     KVQuestManager* GetQuestManager() const override { return m_questManager.get(); }
     void ShowTip(int32_t topic) override;
     void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category, int32_t flags) override;
+    void DismissTag(KVTagBase& tag) override;
     void SetQuestManager(std::unique_ptr<KVQuestManager> manager);
     // Trade routes are made by the maker the routes give the game; without
     // one no route is made and the way-point searches are released.
