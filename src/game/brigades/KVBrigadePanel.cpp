@@ -1,6 +1,6 @@
 // What a brigade shows on the selection panel: its name, its gauges, the bars under its portrait
-// icon and in its rollover window and the skill pips of its entry rows; its side panel and
-// portrait slot are the presenter's (present/KVBrigadePresenter.cpp).
+// icon and in its rollover window; its side panel, portrait slot and the skill pips of its entry
+// rows are the presenter's (present/KVBrigadePresenter.cpp).
 #include <algorithm>
 #include <array>
 #include <list>
@@ -14,7 +14,6 @@
 #include "game/world/KVWorldContext.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3EntityClassIds.h"
-#include "rv3/gui/RV3EntityGUISpriteGroup.h"
 
 namespace {
 
@@ -64,15 +63,6 @@ constexpr Gauge kLevelGauge{15, 12};
 constexpr float kMinimumBar = 0.05f;
 
 float Ratio(float part, float whole) { return whole > 0.0f ? part / whole : 0.0f; }
-
-// Skill pips: cells of the 16 by 16 interface atlas in row v, of a general, of others, empty.
-constexpr float kPipSize = 0.015f;
-constexpr float kPipCell = 0.0605469f;
-constexpr float kPipRowV = 0.2509766f;
-constexpr int32_t kPipGeneral = 8;
-constexpr int32_t kPipOwn = 9;
-constexpr int32_t kPipEmpty = 10;
-constexpr int32_t kPipCount = 5;
 
 }  // namespace
 
@@ -239,30 +229,7 @@ void KVBrigade::SelectGroupLeader(int32_t layer) {
 }
 
 void KVBrigade::FillSkillStars(int32_t entry, RV3EntityGUISpriteGroup& group, float x, float y) {
-    // The skill of a panel row, as an index of the skill levels (initiative, logistics, heroics, engineering).
-    static constexpr std::array<std::pair<int32_t, int32_t>, 4> kRows = {{{10, 1}, {11, 0}, {12, 3}, {13, 2}}};
-    const auto row = std::find_if(kRows.begin(), kRows.end(), [entry](const auto& r) { return r.first == entry; });
-    if (row == kRows.end()) return;
-    const auto skill = static_cast<size_t>(row->second);
-    const int32_t own = GetSkillLevels()[skill] + 1;
-    int32_t general = 0;
-    for (const Ref& content : GetContents()) {
-        const auto* carried = dynamic_cast<const KVBrigade*>(content.Get());
-        if (carried && carried->IsOfSubclass(KVBrigadeType::Subclass::General))
-            general = std::max(general, carried->GetSkillLevels()[skill] + 1);
-    }
-    const auto pips = [&](float& px, float py, int32_t count, int32_t column) {
-        const float u = static_cast<float>(column) * 0.0625f + 1.0f / 1024.0f;
-        for (int32_t i = 0; i < count; ++i, px += kPipSize)
-            group.AddSprite(px, py, kPipSize, kPipSize, u, kPipRowV, kPipCell, kPipCell, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
-    };
-    const float left = x + 0.025f + 0.00625f;
-    float px = left;
-    const float py = y + 0.005f - (general > 0 ? 0.00375f : 0.0f);
-    pips(px, py, own, IsOfSubclass(KVBrigadeType::Subclass::General) ? kPipGeneral : kPipOwn);
-    pips(px, py, std::max(0, kPipCount - own), kPipEmpty);
-    if (general > 0) {
-        float gx = left + 0.0075f;
-        pips(gx, py + 0.0075f, general, kPipGeneral);
-    }
+    const KVWorldContext* world = GetWorld();
+    if (KVObjectPresenter* presenter = world ? world->Drawing().GetObjectPresenter() : nullptr)
+        presenter->FillSkillStars(*this, entry, group, x, y);
 }

@@ -1,9 +1,13 @@
 // What a brigade shows on the selection panel besides what every commandable object shows:
 // the side panel (the mixed selection, the ship or group leader whose panel stands for the
-// selection, a dummy's group or its own contents) and its portrait slot with its status rows.
+// selection, a dummy's group or its own contents), its portrait slot with its status rows, and
+// the skill pips of its entry rows.
 #include "game/present/KVBrigadePresenter.h"
 
+#include <algorithm>
+#include <array>
 #include <list>
+#include <utility>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/present/KVCmdObjectPresenter.h"
@@ -42,6 +46,15 @@ RV3EntityGUIWindow* SidePanelChild(RV3EntityGUIWindow* items, const char* name) 
 float SidePanelWidth(const KVSelectionPanel& panel) {
     return panel.sceneWindow ? panel.sceneWindow->GetSize().x : 0.0f;
 }
+
+// Skill pips: cells of the 16 by 16 interface atlas in row v, of a general, of others, empty.
+constexpr float kPipSize = 0.015f;
+constexpr float kPipCell = 0.0605469f;
+constexpr float kPipRowV = 0.2509766f;
+constexpr int32_t kPipGeneral = 8;
+constexpr int32_t kPipOwn = 9;
+constexpr int32_t kPipEmpty = 10;
+constexpr int32_t kPipCount = 5;
 
 }  // namespace
 
@@ -139,4 +152,34 @@ void KVBrigadePresenter::FillPortraitSlot(KVBrigade& brigade, KVSelectionPanel& 
     const float width = SidePanelWidth(panel) - kSideRightPanel - kStatGap - kSideFrameGap - kSideListLeft;
     brigade.FillPortraitBars(panel, *icons, mode == 1 ? 0u : brigade.GetUnitCount(), width);
     icons->UpdateVertexBuffer();
+}
+
+void KVBrigadePresenter::FillSkillStars(const KVBrigade& brigade, int32_t entry, RV3EntityGUISpriteGroup& group,
+                                        float x, float y) {
+    // The skill of a panel row, as an index of the skill levels (initiative, logistics, heroics, engineering).
+    static constexpr std::array<std::pair<int32_t, int32_t>, 4> kRows = {{{10, 1}, {11, 0}, {12, 3}, {13, 2}}};
+    const auto row = std::find_if(kRows.begin(), kRows.end(), [entry](const auto& r) { return r.first == entry; });
+    if (row == kRows.end()) return;
+    const auto skill = static_cast<size_t>(row->second);
+    const int32_t own = brigade.GetSkillLevels()[skill] + 1;
+    int32_t general = 0;
+    for (const KVCmdObject::Ref& content : brigade.GetContents()) {
+        const auto* carried = dynamic_cast<const KVBrigade*>(content.Get());
+        if (carried && carried->IsOfSubclass(KVBrigadeType::Subclass::General))
+            general = std::max(general, carried->GetSkillLevels()[skill] + 1);
+    }
+    const auto pips = [&](float& px, float py, int32_t count, int32_t column) {
+        const float u = static_cast<float>(column) * 0.0625f + 1.0f / 1024.0f;
+        for (int32_t i = 0; i < count; ++i, px += kPipSize)
+            group.AddSprite(px, py, kPipSize, kPipSize, u, kPipRowV, kPipCell, kPipCell, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    };
+    const float left = x + 0.025f + 0.00625f;
+    float px = left;
+    const float py = y + 0.005f - (general > 0 ? 0.00375f : 0.0f);
+    pips(px, py, own, brigade.IsOfSubclass(KVBrigadeType::Subclass::General) ? kPipGeneral : kPipOwn);
+    pips(px, py, std::max(0, kPipCount - own), kPipEmpty);
+    if (general > 0) {
+        float gx = left + 0.0075f;
+        pips(gx, py + 0.0075f, general, kPipGeneral);
+    }
 }

@@ -6,7 +6,7 @@
 #include "game/factions/KVEntityFactionType.h"
 #include "game/present/KVCmdObjectPresenter.h"
 #include "game/world/KVCmdObject.h"
-#include "game/world/KVWindowParams.h"
+#include "game/present/KVWindowParams.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUISpriteGroup.h"
 

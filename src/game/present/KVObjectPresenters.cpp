@@ -25,6 +25,11 @@ void KVObjectPresenters::FillPortraitSlot(KVBrigade& brigade, KVSelectionPanel& 
     KVBrigadePresenter::FillPortraitSlot(brigade, panel);
 }
 
+void KVObjectPresenters::FillSkillStars(const KVBrigade& brigade, int32_t entry, RV3EntityGUISpriteGroup& group,
+                                        float x, float y) {
+    KVBrigadePresenter::FillSkillStars(brigade, entry, group, x, y);
+}
+
 void KVObjectPresenters::FillSidePanel(KVEntityCargoPile& pile, KVSelectionPanel& panel) {
     KVCargoPilePresenter::FillSidePanel(pile, panel);
 }

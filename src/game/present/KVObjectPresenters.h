@@ -12,6 +12,8 @@ public:
     void FillBuffSprites(const KVCmdObject& object, RV3EntityGUISpriteGroup& group, float x, float y) override;
     void FillSidePanel(KVBrigade& brigade, KVSelectionPanel& panel) override;
     void FillPortraitSlot(KVBrigade& brigade, KVSelectionPanel& panel) override;
+    void FillSkillStars(const KVBrigade& brigade, int32_t entry, RV3EntityGUISpriteGroup& group, float x,
+                        float y) override;
     void FillSidePanel(KVEntityCargoPile& pile, KVSelectionPanel& panel) override;
     void FillPortraitSlot(KVEntityCargoPile& pile, KVSelectionPanel& panel) override;
 };
