@@ -1088,11 +1088,11 @@ public:
     int32_t GetPortraitBars(std::array<int32_t, 3>& cells, std::array<float, 3>& values, int32_t mode) const override;
     // The rollover window's bars, by its kind and state: label cell, bar cell and value.
     uint32_t GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entries) const override;
-    // The side panel: the mixed selection, the ship or group leader whose panel stands for the
-    // selection, a dummy's group or its own contents; then its portrait slot.
+    // The side panel and the portrait slot, which the presentation fills (KVBrigadePresenter).
     void FillSidePanel(KVSelectionPanel& panel) override;
-    // Its group's leader fills the slot of a group panel; else the portrait slot and its status rows.
     void FillPortraitSlot(KVSelectionPanel& panel) override;
+    // The player is dragging out a formation path for it, which the side panel shows as a mixed one.
+    bool IsDraggingFormation() const { return m_dragPath != nullptr; }
     // Makes the group leader of the layer the player's only selection.
     void SelectGroupLeader(int32_t layer);
 

@@ -49,8 +49,11 @@ public:
     // "togglestockpile" steps the level; every action redraws the panel and clicks.
     void HandleGUIAction(int32_t action, const std::map<std::wstring, std::wstring>& params) override;
 
-    // Side-panel rows 6 to 11 of the place's figures, and the stockpile buttons.
+    // Side-panel rows 6 to 11 of the place's figures, and the stockpile buttons. Defined with
+    // the presentation (present/KVHabitationPresenter.cpp), which alone calls it.
     void FillStatRows(KVSelectionPanel& panel, bool showControls);
+    static constexpr int32_t kFirstStatRow = 6;
+    static constexpr int32_t kLastStatRow = 11;
     // Rows of supplies (4), stockpile target (5), consumption (6), trade (7)
     // and garrison (29); other kinds are the command object's.
     RV3MacroString* GetStatText(int32_t kind, int32_t row) override;

@@ -12,7 +12,7 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
-#include "game/world/KVWindowParams.h"
+#include "game/present/KVWindowParams.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"

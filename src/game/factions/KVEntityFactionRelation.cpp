@@ -154,7 +154,7 @@ bool KVEntityFaction::FactionRelation::CanRenew() const {
 void KVEntityFaction::FactionRelation::ClearViolation() {
     violationDay = 0.0f;
     violators.clear();
-    if (KVTagBase* tag = violationNews.Get()) tag->Dismiss();
+    if (KVTagBase* tag = violationNews.Get(); tag && game) game->Messages().DismissTag(*tag);
 }
 
 void KVEntityFaction::FactionRelation::OnTruceViolation(const KVCmdObject::Ref& violator) {
@@ -168,7 +168,7 @@ void KVEntityFaction::FactionRelation::RemoveViolator(uint32_t id) {
 
 void KVEntityFaction::FactionRelation::ClearCostChange() {
     costChangeDay = 0.0f;
-    if (KVTagBase* tag = costNews.Get()) tag->Dismiss();
+    if (KVTagBase* tag = costNews.Get(); tag && game) game->Messages().DismissTag(*tag);
 }
 
 namespace {

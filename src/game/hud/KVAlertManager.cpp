@@ -16,7 +16,7 @@
 #include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "game/session/KVTipManager.h"
-#include "game/world/KVWindowParams.h"
+#include "game/present/KVWindowParams.h"
 #include "game/world/KVWorldObject.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/app/RV3App.h"

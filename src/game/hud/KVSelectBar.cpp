@@ -16,7 +16,7 @@
 #include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "game/world/KVCmdObject.h"
-#include "game/world/KVWindowParams.h"
+#include "game/present/KVWindowParams.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"

@@ -6,7 +6,7 @@
 
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVProgressInfo.h"
-#include "game/world/KVWindowParams.h"
+#include "game/present/KVWindowParams.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/core/RV3Vector.h"

@@ -19,7 +19,7 @@
 #include "game/session/KVSessionHost.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTagBase.h"
-#include "game/world/KVWindowParams.h"
+#include "game/present/KVWindowParams.h"
 #include "game/camera/CameraLogic.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"

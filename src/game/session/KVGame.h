@@ -34,6 +34,7 @@
 #include "game/nav/KVNavigationHost.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPressurePlateManager.h"
+#include "game/present/KVObjectPresenters.h"
 #include "game/session/KVVectorMapSource.h"
 #include "game/routes/KVCmdObjectTradeRouteOrders.h"
 #include "game/routes/KVRaidNode.h"
@@ -297,6 +298,7 @@ public:
     KVQuestManager* GetQuestManager() const override { return m_questManager.get(); }
     void ShowTip(int32_t topic) override;
     void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category, int32_t flags) override;
+    void DismissTag(KVTagBase& tag) override;
     void SetQuestManager(std::unique_ptr<KVQuestManager> manager);
     // Trade routes are made by the maker the routes give the game; without
     // one no route is made and the way-point searches are released.
@@ -666,6 +668,7 @@ public:
     // "miniaturebaseent" when it starts; null until then or when it is no mesh.
     RV3EntityMesh* GetMiniatureBaseMesh() const override;
     void SetMiniatureBase(std::unique_ptr<RV3EntityBase> entity) { m_miniatureBaseEntity = std::move(entity); }
+    KVObjectPresenter* GetObjectPresenter() const override { return &m_objectPresenters; }
     const std::array<float, 10>& GetBrigadeThreatTable() const override { return m_brigadeThreatTable; }
     void SetBrigadeThreatTable(const std::array<float, 10>& table) { m_brigadeThreatTable = table; }
     bool IsSegmentBlocked(const RV3Vector& from, const RV3Vector& to, KVPathRegion* hint, uint32_t moverFlags,
@@ -812,6 +815,8 @@ private:
     RV3Color                             m_highlightColour{0.9f, 0.7f, 0.0f, 1.0f};
     int32_t                              m_sidePanelMode = 0;
     KVWorldView*                         m_worldView = nullptr;  // not owned
+    // The presenters hold no state of their own; asking one changes only the windows it fills.
+    mutable KVObjectPresenters           m_objectPresenters;
     std::array<float, 10>                m_brigadeThreatTable{};
     std::array<std::unique_ptr<RV3EntityBase>, kQuestPillarPartCount> m_questPillarEntities;
     KVSelection                          m_selection{*this, *this};

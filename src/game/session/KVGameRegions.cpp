@@ -8,6 +8,7 @@
 #include "game/session/KVSessionView.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
+#include "game/world/KVTagBase.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -123,6 +124,8 @@ void KVGame::ShowTip(int32_t topic) {
     if (topic < 0 || static_cast<std::size_t>(topic) >= KVTipManager::kTopicCount) return;
     m_tipManager.ShowTip(static_cast<std::size_t>(topic), m_gameScene);
 }
+
+void KVGame::DismissTag(KVTagBase& tag) { tag.Dismiss(); }
 
 void KVGame::AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category, int32_t flags) {
     KVSessionView* view = KVSessionView::Of(m_gameScene);

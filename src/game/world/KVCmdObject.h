@@ -382,7 +382,9 @@ public:
     // Fills up to four bars; how many. The base shows none.
     virtual uint32_t GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entries) const;
     // Lays the rollover window out in the scene window's "Items": the
-    // faction's portrait and the bars beside it.
+    // faction's portrait and the bars beside it. The window-filling operations
+    // (this one, FillPortraitSlot, FillSidePanel, FillBuffSprites) ask the
+    // session's presenter (KVObjectPresenter), which the presentation implements.
     virtual void FillRolloverWindow(RV3EntityGUIWindow* sceneWindow);
     // Where a box of the size is shown for the object, in the window's
     // units: atBase for the object's foot, else over it; clamp keeps the box
@@ -410,7 +412,9 @@ public:
     // The selection side panel while the object is the first selected; a kind without one leaves
     // the panel as it is.
     virtual void FillSidePanel(KVSelectionPanel&) {}
-    // The grid of small portraits of the listed objects of a list.
+    // The grid of small portraits of the listed objects of a list. This one, FillPortraitBars
+    // and BuildTitleText are defined with the presenters (present/KVCmdObjectPresenter.cpp),
+    // which alone call them.
     void FillPortraitIcons(KVSelectionPanel& panel, const float position[2], float width, int32_t rows,
                            const std::list<Ref>& objects, int32_t mode);
     // The panel's entry rows: text, icon, gauge and skill stars.

@@ -95,7 +95,8 @@ void KVCmdObject::UpdateProgressTag() {
         if (KVWorldEvents* events = game ? game->Messages().GetWorldEvents() : nullptr)
             m_tag = events->AddObjectTag(game->Objects().FindCmdObject(GetID()));
     } else if (!show && m_tag.IsValid()) {
-        m_tag->Dismiss();
+        // The tag came through the game's events, so the game is there to close it.
+        if (KVWorldContext* game = GetWorld()) game->Messages().DismissTag(*m_tag);
         m_tag.Reset();
     }
 }

@@ -7,6 +7,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVEntityCargoPileType.h"
+#include "game/world/KVObjectPresenter.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
@@ -326,4 +327,16 @@ bool KVEntityCargoPile::LeavesOnContainerReset() {
     SetAmount(0.0f);
     RefreshSelectionIf(IsSelected(), KVSelectionRefresh::kRefreshStatusIcons);
     return false;
+}
+
+void KVEntityCargoPile::FillSidePanel(KVSelectionPanel& panel) {
+    const KVWorldContext* world = GetWorld();
+    if (KVObjectPresenter* presenter = world ? world->Drawing().GetObjectPresenter() : nullptr)
+        presenter->FillSidePanel(*this, panel);
+}
+
+void KVEntityCargoPile::FillPortraitSlot(KVSelectionPanel& panel) {
+    const KVWorldContext* world = GetWorld();
+    if (KVObjectPresenter* presenter = world ? world->Drawing().GetObjectPresenter() : nullptr)
+        presenter->FillPortraitSlot(*this, panel);
 }

@@ -112,15 +112,16 @@ public:
     RV3MacroString& GetTooltip();
     // The same tooltip where any commandable object's is asked for; a pile shows no command hints.
     RV3MacroString* GetTooltip(const KVSelectionPanel& panel, int32_t mode) override;
-    // A pile shows no rollover icons: the window's "RolloverIcons" group is emptied.
+    // A pile shows no rollover icons: the window's "RolloverIcons" group is emptied. Defined
+    // with the pile's presenter (present/KVCargoPilePresenter.cpp); nothing in the world calls it.
     void FillRolloverWindow(RV3EntityGUIWindow& window);
     // Where a box of the size stands for the pile: below its base point, or over it a unit higher,
     // moved along the camera's ground direction; objectPoint gets the pile's own point.
     void GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp, const RV3Vector& size,
                          RV3Vector* objectPoint) override;
-    // The side panel: its contents' portraits, then its portrait slot.
+    // The side panel (its contents' portraits, then its portrait slot) and the portrait slot
+    // (with an empty set of status rows), which the presentation fills (KVCargoPilePresenter).
     void FillSidePanel(KVSelectionPanel& panel) override;
-    // The portrait slot, with an empty set of status rows.
     void FillPortraitSlot(KVSelectionPanel& panel) override;
 
     uint32_t GetPortraitIndex() const override;

@@ -3,12 +3,15 @@
 // systems of a burning pile. Meshes and particles exist only while the pile
 // is in view on the ground.
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVRenderList.h"
+#include "game/world/KVScreenAnchor.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldView.h"
 #include "platform/CrtRand.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
 #include "rv3/3d/mesh/RV3EntityMeshType.h"
@@ -200,4 +203,23 @@ void KVEntityCargoPile::UpdateParticles() {
     const float ms = world ? world->Clock().GetFrameTime().realMs : 0.0f;
     for (auto& fire : m_fireSystems) fire->Think(ms);
     for (auto& smoke : m_smokeSystems) smoke->Think(ms);
+}
+
+void KVEntityCargoPile::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp,
+                                        const RV3Vector& size, RV3Vector* objectPoint) {
+    const KVWorldContext* world = GetWorld();
+    const KVWorldView* view = world ? world->Drawing().GetWorldView() : nullptr;
+    const RV3Camera* camera = view ? view->GetCamera() : nullptr;
+    if (!camera || !window) return;
+    const RV3Vector ground = CameraGroundDirection(*camera);
+    const float shift = atBase ? -0.375f : 0.375f;
+    const float q = m_position[1], p = m_position[0];
+    const auto onScreen = [&](const gfx9::D3DXVECTOR3& at) {
+        const gfx9::D3DXVECTOR3 projected = ProjectAnchorPoint(*camera, at);
+        const float depth = std::max(std::fabs(projected.z), 1e-6f);
+        return RV3Vector(projected.x / depth, projected.y / depth);
+    };
+    const gfx9::D3DXVECTOR3 point(q + shift * ground.x, m_height + (atBase ? 0.0f : 1.0f), p + shift * ground.y);
+    out = PlaceAnchoredBox(*window, onScreen(point), size, atBase, clamp);
+    if (objectPoint) *objectPoint = WindowPointAt(*window, onScreen(gfx9::D3DXVECTOR3(q, m_height, p)));
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+class KVObjectPresenter;
 class KVWorldView;
 class RV3EntityMesh;
 class RV3Shader;
@@ -25,6 +26,9 @@ public:
     // The mesh of the bases that mark an object's contents; null until the
     // world scene makes it.
     virtual RV3EntityMesh* GetMiniatureBaseMesh() const = 0;
+    // What fills the interface's windows for an object (its panels, rollover and buff icons);
+    // null while the session has none, and then the windows stay as they are.
+    virtual KVObjectPresenter* GetObjectPresenter() const = 0;
 
 protected:
     ~KVWorldDrawing() = default;

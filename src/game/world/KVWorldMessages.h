@@ -6,6 +6,7 @@
 #include <memory>
 
 class KVQuestManager;
+class KVTagBase;
 class KVWorldEvents;
 class RV3XMLTree;
 
@@ -20,6 +21,10 @@ public:
     // and flags, which it takes over (nothing without a game scene).
     virtual void ShowTip(int32_t topic) = 0;
     virtual void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category, int32_t flags) = 0;
+    // Closes a tag an object or a faction holds (a command's progress, a truce's news); the
+    // scene that lists it deletes it on its next update. The tags are the presentation's, so
+    // the world asks here instead of touching the tag.
+    virtual void DismissTag(KVTagBase& tag) = 0;
 
 protected:
     ~KVWorldMessages() = default;

@@ -19,7 +19,7 @@
 #include "game/commands/KVTooltipText.h"
 #include "game/hud/KVSelectBar.h"
 #include "game/session/KVGameCamera.h"
-#include "game/world/KVWindowParams.h"
+#include "game/present/KVWindowParams.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3StringUtils.h"

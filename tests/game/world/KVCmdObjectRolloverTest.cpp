@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CmdObjectTestKinds.h"
-#include "game/world/KVWindowParams.h"
+#include "game/present/KVWindowParams.h"
 #include "rv3/gui/RV3EntityGUISprite.h"
 #include "rv3/gui/RV3EntityGUISpriteGroup.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"

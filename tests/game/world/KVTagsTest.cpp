@@ -12,7 +12,7 @@
 #include "game/present/KVFloatingTag.h"
 #include "game/present/KVObjectTag.h"
 #include "game/world/KVProgressInfo.h"
-#include "game/world/KVWindowParams.h"
+#include "game/present/KVWindowParams.h"
 #include "platform/CrtRand.h"
 #include "rv3/gui/RV3EntityGUISprite.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"

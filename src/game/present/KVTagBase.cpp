@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "game/world/KVTuning.h"
-#include "game/world/KVWindowParams.h"
+#include "game/present/KVWindowParams.h"
 #include "game/world/KVWorldContext.h"
 #include "platform/CrtRand.h"
 #include "rv3/app/RV3App.h"

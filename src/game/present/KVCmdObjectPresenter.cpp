@@ -1,6 +1,7 @@
 // The selection panel as every commandable object fills it: the large
-// portrait and the title line, the grid of small portraits and the entry rows.
-// Positions are in the interface's screen units.
+// portrait and the title line, the grid of small portraits and the entry rows,
+// and the buff icons around a portrait. Positions are in the interface's
+// screen units.
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVEntityBuffType.h"
+#include "game/present/KVCmdObjectPresenter.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVPanelTexts.h"
 #include "game/world/KVSelectionPanel.h"
@@ -158,33 +160,35 @@ void KVCmdObject::BuildTitleText(RV3MacroString& title) const {
     SetFactionName(title, L"%FACTION%", GetOwnFaction(), kFactionSecondNameField);
 }
 
-void KVCmdObject::FillPortraitSlot(KVSelectionPanel& panel) {
+void KVCmdObjectPresenter::FillPortraitSlot(KVCmdObject& object, KVSelectionPanel& panel) {
     RV3EntityGUIWindow* items = FindItems(panel);
     const float sceneWidth = panel.sceneWindow ? panel.sceneWindow->GetSize().x : 0.0f;
-    const int32_t panelMode = SidePanelMode(*this);
-    const bool brigade = IsKindOf(kTypeBrigade);
+    const int32_t panelMode = SidePanelMode(object);
+    const bool brigade = object.IsKindOf(KVWorldObject::kTypeBrigade);
     float titleWidth = sceneWidth - kRightPanel - kFrameGap - kPanelLeft;
-    if (IsKindOf(kTypeCity) || IsKindOf(kTypeFort) || IsKindOf(kTypeFarm)) titleWidth -= kStatColumn;
+    if (object.IsKindOf(KVWorldObject::kTypeCity) || object.IsKindOf(KVWorldObject::kTypeFort) ||
+        object.IsKindOf(KVWorldObject::kTypeFarm))
+        titleWidth -= kStatColumn;
     if (brigade && panelMode != kPanelMixedSelection) titleWidth -= kBrigadeStatGap;
 
     if (RV3EntityGUIWindow* portrait = panel.largePortrait) {
         portrait->SetVisible(true);
         portrait->SetDisabled(true);
-        const uint32_t cell = brigade && panelMode != kPanelOneBrigade ? 1u : GetPortraitIndex();
+        const uint32_t cell = brigade && panelMode != kPanelOneBrigade ? 1u : object.GetPortraitIndex();
         SetWindowVector(*portrait, "PortraitSlot", PortraitRect(cell));
         SetWindowVector(*portrait, "PortraitDisable", {0.0f, 0.0f, 0.0f, 0.0f});
         SetWindowVector(*portrait, "PortraitFade", {-1.0f, 0.0f, 1.0f, 2.0f});
     }
 
-    if (SelectionRefreshMask(*this) != KVSelectionRefresh::kRefreshAll) return;
+    if (SelectionRefreshMask(object) != KVSelectionRefresh::kRefreshAll) return;
     auto* title = FindItem<RV3EntityGUIPageLayout>(items, "DetailsTitle");
     auto* icons = FindItem<RV3EntityGUISpriteGroup>(items, "GUITitleIcons");
     if (!title || !icons) return;
     title->SetVisible(panel.IsShown());
     title->SetRect(kPanelLeft, 0.8140625f, titleWidth, 0.05f);
 
-    RV3MacroString& text = PanelTexts().title;
-    BuildTitleText(text);
+    RV3MacroString& text = object.PanelTexts().title;
+    object.BuildTitleText(text);
     if (!text.Equals(panel.titleCache)) {
         title->SetText(text.Expand());
         panel.titleCache.Assign(text);
@@ -199,7 +203,7 @@ void KVCmdObject::FillPortraitSlot(KVSelectionPanel& panel) {
         const RV3VRect link = title->GetAnchorRect(L"dummylink");
         const float size = link.bottom - link.top;
         float x = link.right + 0.00625f;
-        for (const auto& [buffType, buff] : GetBuffs()) {
+        for (const auto& [buffType, buff] : object.GetBuffs()) {
             const KVEntityBuffType* type = buff ? buff->GetBuffType() : nullptr;
             if (!type || !type->ShowsTitle()) continue;
             const KVEntityBuffType::Rect& rect = IconRect(*type);
@@ -376,7 +380,8 @@ void KVCmdObject::FillPortraitBars(KVSelectionPanel& panel, RV3EntityGUISpriteGr
     }
 }
 
-void KVCmdObject::FillBuffSprites(RV3EntityGUISpriteGroup& group, float x, float y) const {
+void KVCmdObjectPresenter::FillBuffSprites(const KVCmdObject& object, RV3EntityGUISpriteGroup& group, float x,
+                                           float y) {
     // The eight squares around a portrait, by the type's "portraitpos".
     static constexpr std::array<std::array<float, 2>, 8> kOffsets = {{{-0.00625f, -0.00625f},
                                                                       {0.015625f, -0.00625f},
@@ -387,7 +392,7 @@ void KVCmdObject::FillBuffSprites(RV3EntityGUISpriteGroup& group, float x, float
                                                                       {0.015625f, 0.0375f},
                                                                       {0.0375f, 0.0375f}}};
     constexpr float kIconSize = 0.01875f;
-    for (const auto& [buffType, buff] : m_buffs) {
+    for (const auto& [buffType, buff] : object.GetBuffs()) {
         const KVEntityBuffType* type = buff ? buff->GetBuffType() : nullptr;
         if (!type || !type->ShowsPortrait()) continue;
         const auto position = static_cast<uint32_t>(type->GetPortraitPos());

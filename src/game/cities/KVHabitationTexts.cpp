@@ -1,6 +1,7 @@
 // What the side panel shows of a city or building: the rows of its supplies,
 // stockpile target, consumption, trade and garrison, each a coloured text of
 // the game's table with an icon, and the longer text a row's tooltip shows.
+// The rows' windows are filled by the presentation (present/KVHabitationPresenter.cpp).
 
 #include <algorithm>
 #include <array>
@@ -18,9 +19,6 @@
 #include "game/world/KVWorldContext.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3EntityClassIds.h"
-#include "rv3/gui/RV3EntityGUISpriteGroup.h"
-#include "rv3/gui/RV3EntityGUIWindow.h"
-#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/types/RV3MacroString.h"
 
 namespace {
@@ -77,8 +75,8 @@ constexpr float kRateScale = 5.0f;
 constexpr int32_t kTradeFigureRoutes = 20;
 constexpr double kTradeRefreshSeconds = 0.5;
 
-constexpr int32_t kFirstStatRow = 6;
-constexpr int32_t kLastStatRow = 11;
+constexpr int32_t kFirstStatRow = KVHabitation::kFirstStatRow;
+constexpr int32_t kLastStatRow = KVHabitation::kLastStatRow;
 constexpr uint32_t kStatRowCount = 6;
 
 const wchar_t kRowRed[] = L"#f00";
@@ -277,49 +275,6 @@ int32_t KVHabitation::GetStatIcon(int32_t kind) const {
     for (const auto& [stat, cell] : kIcons)
         if (stat == kind) return cell;
     return KVCmdObject::GetStatIcon(kind);
-}
-
-void KVHabitation::FillStatRows(KVSelectionPanel& panel, bool showControls) {
-    const float panelWidth = panel.sceneWindow ? panel.sceneWindow->GetSize().x : 0.0f;
-    const float left = panelWidth - 0.196875f - 0.140625f + 0.0140625f;
-    RV3EntityGUIWindow* items = panel.sceneWindow ? panel.sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
-    auto* icons =
-        items ? dynamic_cast<RV3EntityGUISpriteGroup*>(items->FindChild("GUIIcons", kRV3ClassUNKN, false)) : nullptr;
-    float y = 0.825f;
-    for (int32_t i = kFirstStatRow; i <= kLastStatRow; ++i) {
-        const auto row = static_cast<size_t>(i);
-        RV3EntityGUIPageLayout* window = panel.unitTexts[row];
-        if (window) {
-            window->SetVisible(true);
-            window->SetRect(left + 0.015625f + 0.00625f, y - 0.0078125f, 0.1125f, 0.03125f);
-        }
-        const int32_t kind = GetPanelEntry(i);
-        const RV3MacroString* text = GetStatText(kind, i);
-        if (window && text && !text->Equals(panel.unitTextMacros[row])) {
-            window->SetText(text->Expand());
-            panel.unitTextMacros[row].Assign(*text);
-        }
-        if (window && window->IsLayoutDirty()) window->Think(0.0f);
-        const int32_t cell = GetStatIcon(kind);
-        if (icons && cell != -1)
-            icons->AddSprite(left, y, 0.015625f, 0.015625f, static_cast<float>(cell % 16) * 0.0625f + 0.001953125f,
-                             static_cast<float>(cell / 16) * 0.0625f + 0.001953125f, 0.05859375f, 0.05859375f, 0.0f,
-                             1.0f, 1.0f, 1.0f, 1.0f);
-        y += 0.025f;
-    }
-    const std::array<float, 2> buttonX = {left + 0.015625f, left + 0.059375f};
-    for (size_t b = 0; b < panel.controlButtons.size(); ++b) {
-        RV3EntityGUIWindow* button = panel.controlButtons[b];
-        if (!button) continue;
-        if (!showControls) {
-            button->SetVisible(false);
-            continue;
-        }
-        button->SetPos(buttonX[b], 0.9375f);
-        button->SetVisible(panel.IsShown());
-        button->SetDisabled(!IsPlayerControlled());
-        button->Think(0.0f);
-    }
 }
 
 void KVHabitation::GetProgressInfo(KVProgressInfo& progress) {

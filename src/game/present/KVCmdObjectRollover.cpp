@@ -4,8 +4,9 @@
 
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVEntityFactionType.h"
+#include "game/present/KVCmdObjectPresenter.h"
 #include "game/world/KVCmdObject.h"
-#include "game/world/KVWindowParams.h"
+#include "game/present/KVWindowParams.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUISpriteGroup.h"
 
@@ -41,17 +42,17 @@ void AddWhite(RV3EntityGUISpriteGroup& group, float x, float y, float w, float h
 
 }  // namespace
 
-void KVCmdObject::FillRolloverWindow(RV3EntityGUIWindow* sceneWindow) {
+void KVCmdObjectPresenter::FillRolloverWindow(KVCmdObject& object, RV3EntityGUIWindow* sceneWindow) {
     RV3EntityGUIWindow* items = sceneWindow ? sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
     auto* icons = items ? dynamic_cast<RV3EntityGUISpriteGroup*>(items->FindChild("RolloverIcons", kRV3ClassUNKN, false))
                         : nullptr;
-    const KVEntityFaction* faction = GetFaction();
-    std::array<RolloverBar, kRolloverBarCount> bars{};
-    const uint32_t n = std::min(GetStatRows(bars), kRolloverBarCount);
+    const KVEntityFaction* faction = object.GetFaction();
+    std::array<KVCmdObject::RolloverBar, KVCmdObject::kRolloverBarCount> bars{};
+    const uint32_t n = std::min(object.GetStatRows(bars), KVCmdObject::kRolloverBarCount);
 
     RV3Vector corner;
-    GetScreenAnchor(corner, sceneWindow, true, true, RV3Vector((n > 0 ? 25.0f : 9.0f) * kUnit, kPortraitSize),
-                    nullptr);
+    object.GetScreenAnchor(corner, sceneWindow, true, true,
+                           RV3Vector((n > 0 ? 25.0f : 9.0f) * kUnit, kPortraitSize), nullptr);
     const float x = corner.x;
     const float y = corner.y;
     RV3EntityGUIWindow* portrait = items ? items->FindChild("RolloverPortrait", kRV3ClassUNKN, false) : nullptr;
@@ -78,7 +79,7 @@ void KVCmdObject::FillRolloverWindow(RV3EntityGUIWindow* sceneWindow) {
     for (uint32_t i = 0; i < n; ++i) {
         const float row = static_cast<float>(i);
         const float top = y + (0.5f * (row + 1.0f) + 2.0f * row) * kUnit + offset;
-        const RolloverBar& bar = bars[i];
+        const KVCmdObject::RolloverBar& bar = bars[i];
         AddWhite(*icons, x + kIconX, top, kRolloverIconSize, kRolloverIconSize, CellU(bar.iconCell), CellV(bar.iconCell, kIconInset));
         AddWhite(*icons, x + kBarX, top, kBarWidth, kRolloverBarHeight, kBarBackgroundU, kBarBackgroundV);
         AddWhite(*icons, x + kBarX, top, std::clamp(bar.fraction, 0.0f, 1.0f) * kBarWidth, kRolloverBarHeight,

@@ -1,15 +1,11 @@
-// What the selection interface shows of a cargo pile: its rollover, where a
-// box stands over it, and its side panel with the portraits of what it holds.
+// What the selection interface shows of a cargo pile: its rollover, and its side panel with
+// the portraits of what it holds.
+#include "game/present/KVCargoPilePresenter.h"
 
-#include <algorithm>
-#include <cmath>
-
+#include "game/present/KVCmdObjectPresenter.h"
 #include "game/world/KVEntityCargoPile.h"
-#include "game/world/KVScreenAnchor.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
-#include "game/world/KVWorldContext.h"
-#include "game/world/KVWorldView.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUISpriteGroup.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
@@ -40,27 +36,8 @@ float PileListWidth(const KVSelectionPanel& panel) {
 
 }  // namespace
 
-void KVEntityCargoPile::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp,
-                                        const RV3Vector& size, RV3Vector* objectPoint) {
-    const KVWorldContext* world = GetWorld();
-    const KVWorldView* view = world ? world->Drawing().GetWorldView() : nullptr;
-    const RV3Camera* camera = view ? view->GetCamera() : nullptr;
-    if (!camera || !window) return;
-    const RV3Vector ground = CameraGroundDirection(*camera);
-    const float shift = atBase ? -0.375f : 0.375f;
-    const float q = m_position[1], p = m_position[0];
-    const auto onScreen = [&](const gfx9::D3DXVECTOR3& at) {
-        const gfx9::D3DXVECTOR3 projected = ProjectAnchorPoint(*camera, at);
-        const float depth = std::max(std::fabs(projected.z), 1e-6f);
-        return RV3Vector(projected.x / depth, projected.y / depth);
-    };
-    const gfx9::D3DXVECTOR3 point(q + shift * ground.x, m_height + (atBase ? 0.0f : 1.0f), p + shift * ground.y);
-    out = PlaceAnchoredBox(*window, onScreen(point), size, atBase, clamp);
-    if (objectPoint) *objectPoint = WindowPointAt(*window, onScreen(gfx9::D3DXVECTOR3(q, m_height, p)));
-}
-
-void KVEntityCargoPile::FillSidePanel(KVSelectionPanel& panel) {
-    const uint32_t mask = SelectionRefreshMask(*this);
+void KVCargoPilePresenter::FillSidePanel(KVEntityCargoPile& pile, KVSelectionPanel& panel) {
+    const uint32_t mask = SelectionRefreshMask(pile);
     if (mask == KVSelectionRefresh::kRefreshAll) {
         for (const char* pillar : {"NearRightPillar", "MidRightPillar"})
             if (RV3EntityGUIWindow* window = FindPanelItem(panel, pillar)) window->SetVisible(false);
@@ -70,18 +47,18 @@ void KVEntityCargoPile::FillSidePanel(KVSelectionPanel& panel) {
     }
     if (mask & KVSelectionRefresh::kRefreshPortraits) {
         const float at[2] = {kPileListLeft, kPileListTop};
-        FillPortraitIcons(panel, at, PileListWidth(panel), 1, GetContents(), 1);
+        pile.FillPortraitIcons(panel, at, PileListWidth(panel), 1, pile.GetContents(), 1);
     }
-    FillPortraitSlot(panel);
+    pile.FillPortraitSlot(panel);
 }
 
-void KVEntityCargoPile::FillPortraitSlot(KVSelectionPanel& panel) {
-    KVCmdObject::FillPortraitSlot(panel);
-    if (!(SelectionRefreshMask(*this) & KVSelectionRefresh::kRefreshStatusIcons)) return;
+void KVCargoPilePresenter::FillPortraitSlot(KVEntityCargoPile& pile, KVSelectionPanel& panel) {
+    KVCmdObjectPresenter::FillPortraitSlot(pile, panel);
+    if (!(SelectionRefreshMask(pile) & KVSelectionRefresh::kRefreshStatusIcons)) return;
     auto* icons = dynamic_cast<RV3EntityGUISpriteGroup*>(FindPanelItem(panel, "GUIIcons"));
     if (!icons) return;
     icons->SetVisible(panel.IsShown());
     icons->ClearSprites();
-    FillPortraitBars(panel, *icons, 0, PileListWidth(panel));
+    pile.FillPortraitBars(panel, *icons, 0, PileListWidth(panel));
     icons->UpdateVertexBuffer();
 }

@@ -1,0 +1,39 @@
+#include "game/present/KVObjectPresenters.h"
+
+#include "game/present/KVBrigadePresenter.h"
+#include "game/present/KVCargoPilePresenter.h"
+#include "game/present/KVCmdObjectPresenter.h"
+
+void KVObjectPresenters::FillPortraitSlot(KVCmdObject& object, KVSelectionPanel& panel) {
+    KVCmdObjectPresenter::FillPortraitSlot(object, panel);
+}
+
+void KVObjectPresenters::FillRolloverWindow(KVCmdObject& object, RV3EntityGUIWindow* sceneWindow) {
+    KVCmdObjectPresenter::FillRolloverWindow(object, sceneWindow);
+}
+
+void KVObjectPresenters::FillBuffSprites(const KVCmdObject& object, RV3EntityGUISpriteGroup& group, float x,
+                                         float y) {
+    KVCmdObjectPresenter::FillBuffSprites(object, group, x, y);
+}
+
+void KVObjectPresenters::FillSidePanel(KVBrigade& brigade, KVSelectionPanel& panel) {
+    KVBrigadePresenter::FillSidePanel(brigade, panel);
+}
+
+void KVObjectPresenters::FillPortraitSlot(KVBrigade& brigade, KVSelectionPanel& panel) {
+    KVBrigadePresenter::FillPortraitSlot(brigade, panel);
+}
+
+void KVObjectPresenters::FillSkillStars(const KVBrigade& brigade, int32_t entry, RV3EntityGUISpriteGroup& group,
+                                        float x, float y) {
+    KVBrigadePresenter::FillSkillStars(brigade, entry, group, x, y);
+}
+
+void KVObjectPresenters::FillSidePanel(KVEntityCargoPile& pile, KVSelectionPanel& panel) {
+    KVCargoPilePresenter::FillSidePanel(pile, panel);
+}
+
+void KVObjectPresenters::FillPortraitSlot(KVEntityCargoPile& pile, KVSelectionPanel& panel) {
+    KVCargoPilePresenter::FillPortraitSlot(pile, panel);
+}

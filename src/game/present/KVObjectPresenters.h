@@ -1,0 +1,19 @@
+#pragma once
+// The presenters of the kinds, as the session hands them to the world's objects
+// (KVWorldDrawing::GetObjectPresenter): each operation goes to its kind's presenter. They
+// keep no state; the windows they fill are the interface's.
+
+#include "game/world/KVObjectPresenter.h"
+
+class KVObjectPresenters final : public KVObjectPresenter {
+public:
+    void FillPortraitSlot(KVCmdObject& object, KVSelectionPanel& panel) override;
+    void FillRolloverWindow(KVCmdObject& object, RV3EntityGUIWindow* sceneWindow) override;
+    void FillBuffSprites(const KVCmdObject& object, RV3EntityGUISpriteGroup& group, float x, float y) override;
+    void FillSidePanel(KVBrigade& brigade, KVSelectionPanel& panel) override;
+    void FillPortraitSlot(KVBrigade& brigade, KVSelectionPanel& panel) override;
+    void FillSkillStars(const KVBrigade& brigade, int32_t entry, RV3EntityGUISpriteGroup& group, float x,
+                        float y) override;
+    void FillSidePanel(KVEntityCargoPile& pile, KVSelectionPanel& panel) override;
+    void FillPortraitSlot(KVEntityCargoPile& pile, KVSelectionPanel& panel) override;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// What fills the interface's windows for a commandable object: the large portrait and title
+// line of the selection panel, the side panel of the kinds that have one of their own, the
+// rollover window, the buff icons around a portrait and a brigade's skill pips. The windows
+// are the presentation's (game/present), which implements it; the session makes it and hands
+// it out (KVWorldDrawing::GetObjectPresenter), and the object's operations of those names ask
+// it, so the world names no window type it would have to call.
+
+#include <cstdint>
+
+class KVBrigade;
+class KVCmdObject;
+class KVEntityCargoPile;
+class KVSelectionPanel;
+class RV3EntityGUISpriteGroup;
+class RV3EntityGUIWindow;
+
+class KVObjectPresenter {
+public:
+    // The forms every kind starts from.
+    virtual void FillPortraitSlot(KVCmdObject& object, KVSelectionPanel& panel) = 0;
+    virtual void FillRolloverWindow(KVCmdObject& object, RV3EntityGUIWindow* sceneWindow) = 0;
+    virtual void FillBuffSprites(const KVCmdObject& object, RV3EntityGUISpriteGroup& group, float x,
+                                 float y) = 0;
+    // The kinds with a side panel and a portrait slot of their own.
+    virtual void FillSidePanel(KVBrigade& brigade, KVSelectionPanel& panel) = 0;
+    virtual void FillPortraitSlot(KVBrigade& brigade, KVSelectionPanel& panel) = 0;
+    virtual void FillSkillStars(const KVBrigade& brigade, int32_t entry, RV3EntityGUISpriteGroup& group, float x,
+                                float y) = 0;
+    virtual void FillSidePanel(KVEntityCargoPile& pile, KVSelectionPanel& panel) = 0;
+    virtual void FillPortraitSlot(KVEntityCargoPile& pile, KVSelectionPanel& panel) = 0;
+
+protected:
+    ~KVObjectPresenter() = default;
+};
