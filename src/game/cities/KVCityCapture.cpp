@@ -13,7 +13,7 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/quests/KVQuestManager.h"
-#include "game/world/KVQuestSubTask.h"
+#include "game/world/KVObjectWatcher.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVNoticeFields.h"
 #include "game/world/KVWorldContext.h"
@@ -99,7 +99,7 @@ void KVCity::Capture(int32_t faction, int32_t kind) {
     }
     if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyCaptureAllCities();
     PostCaptureMessage(oldIndex, faction, kind);
-    for (KVQuestSubTask* watcher : CaptureWatchers()) watcher->Evaluate();
+    for (KVObjectWatcher* watcher : CaptureWatchers()) watcher->Evaluate();
     if (m_wallQuestTask) m_wallQuestTask->Evaluate();
     CaptureContents(static_cast<uint32_t>(faction), kind);
     if (world && world->Factions().IsPlayerFaction(oldIndex) && kind != kCaptureSilent) WarnHomeless(kind);

@@ -7,7 +7,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/world/KVQuestSubTask.h"
+#include "game/world/KVObjectWatcher.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
@@ -242,7 +242,7 @@ void KVEntityBuilding::Capture(int32_t faction, int32_t mode) {
         else if (IsPlayer(faction)) PostMessage(kMsgCaptured, nullptr, kLogCaptured);
         else PostMessage(kMsgLost, nullptr, kLogLoss);
     }
-    for (KVQuestSubTask* watcher : CaptureWatchers()) watcher->Evaluate();
+    for (KVObjectWatcher* watcher : CaptureWatchers()) watcher->Evaluate();
     if (m_buildQuestSubTask) m_buildQuestSubTask->Evaluate();
     CaptureContents(static_cast<uint32_t>(faction), mode);
     m_damageAge = 100.0f;

@@ -114,7 +114,7 @@ void KVHabitation::TakeSiegeDamage(float damage, bool ignoreDefence) {
     const float defence = ignoreDefence ? 0.0f : GetDefenceFactor();
     const float effective = (1.0f - defence) * damage;
     m_hitPoints = std::max(0.0f, m_hitPoints - effective);
-    for (KVQuestSubTask* watcher : CaptureWatchers())
+    for (KVObjectWatcher* watcher : CaptureWatchers())
         if (auto* capture = dynamic_cast<KVQuestSubTaskCapture*>(watcher)) capture->AddDamage(effective);
     m_siegeDamage += damage;
     m_damageAge = 0.0f;

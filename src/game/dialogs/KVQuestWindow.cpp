@@ -10,7 +10,7 @@
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/quests/KVQuestReward.h"
-#include "game/world/KVQuestSubTask.h"
+#include "game/quests/KVQuestSubTask.h"
 #include "game/quests/KVQuestTask.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"

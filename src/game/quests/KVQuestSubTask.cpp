@@ -1,4 +1,4 @@
-#include "game/world/KVQuestSubTask.h"
+#include "game/quests/KVQuestSubTask.h"
 
 #include <cmath>
 #include <string>

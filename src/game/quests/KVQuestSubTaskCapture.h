@@ -2,7 +2,7 @@
 // The quest step that waits for a place to be captured. The place tells it of
 // the siege damage it takes; what it counts comes with the quests.
 
-#include "game/world/KVQuestSubTask.h"
+#include "game/quests/KVQuestSubTask.h"
 
 class KVQuestSubTaskCapture : public KVQuestSubTask {
 public:

@@ -3,7 +3,7 @@
 // offers it every change of home while it is active; what it checks comes
 // with the quest subtasks.
 
-#include "game/world/KVQuestSubTask.h"
+#include "game/quests/KVQuestSubTask.h"
 
 class KVBrigade;
 class KVCmdObject;

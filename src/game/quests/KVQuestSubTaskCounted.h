@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/world/KVQuestSubTask.h"
+#include "game/quests/KVQuestSubTask.h"
 
 class KVQuestSubTaskCountedData;
 

@@ -3,7 +3,7 @@
 // the fraction done, finishes them at 1. Adds no fields to the element; the
 // status line's element of id "progress" shows the percentage in tens.
 
-#include "game/world/KVQuestSubTask.h"
+#include "game/quests/KVQuestSubTask.h"
 
 class KVQuestSubTaskIncremental : public KVQuestSubTask {
 public:

@@ -2,7 +2,7 @@
 // The family of subtasks that are done or not: the record's "accomplished"
 // flag is the condition. Adds no fields to the element.
 
-#include "game/world/KVQuestSubTask.h"
+#include "game/quests/KVQuestSubTask.h"
 
 class KVQuestSubTaskSimple : public KVQuestSubTask {
 public:

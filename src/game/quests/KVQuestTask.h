@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/quests/KVQuestReward.h"
-#include "game/world/KVQuestSubTask.h"
+#include "game/quests/KVQuestSubTask.h"
 
 class KVQuestObjective;
 

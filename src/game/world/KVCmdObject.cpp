@@ -6,7 +6,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/nav/KVPathMesh.h"
 #include "game/world/KVFactionSide.h"
-#include "game/world/KVQuestSubTaskContainer.h"
+#include "game/world/KVObjectWatcher.h"
 #include "game/world/KVSavedFields.h"
 #include "game/world/KVPanelTexts.h"
 #include "game/world/KVSelectionRefresh.h"

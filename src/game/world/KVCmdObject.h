@@ -40,11 +40,10 @@ struct KVProgressInfo;
 class KVTagBase;
 struct KVPanelTexts;
 struct KVTooltipText;
-class KVQuestSubTask;
+class KVObjectWatcher;
 class KVRenderList;
 class RV3EntityMesh;
 class RV3Shader;
-class KVQuestSubTaskContainer;
 class KVTradeRoute;
 class KVWorldPatch;
 class KVWorldView;
@@ -615,12 +614,12 @@ public:
                                  const std::array<float, 3>& params);
 
     // Quest subtasks add and remove themselves here.
-    KVQuestSubTask*& CargoWatcher() { return m_cargoWatcher; }
-    std::vector<KVQuestSubTask*>& CaptureWatchers() { return m_captureWatchers; }
-    std::vector<KVQuestSubTaskContainer*>& ContainerWatchers() { return m_containerWatchers; }
-    std::vector<KVQuestSubTask*>& GarrisonWatchers() { return m_garrisonWatchers; }
-    std::vector<KVQuestSubTask*>& TradeRouteWatchers() { return m_tradeRouteWatchers; }
-    std::vector<KVQuestSubTask*>& BlockadeWatchers() { return m_blockadeWatchers; }
+    KVObjectWatcher*& CargoWatcher() { return m_cargoWatcher; }
+    std::vector<KVObjectWatcher*>& CaptureWatchers() { return m_captureWatchers; }
+    std::vector<KVObjectWatcher*>& ContainerWatchers() { return m_containerWatchers; }
+    std::vector<KVObjectWatcher*>& GarrisonWatchers() { return m_garrisonWatchers; }
+    std::vector<KVObjectWatcher*>& TradeRouteWatchers() { return m_tradeRouteWatchers; }
+    std::vector<KVObjectWatcher*>& BlockadeWatchers() { return m_blockadeWatchers; }
 
 protected:
     // Selected objects ask the selection panel to redraw.
@@ -680,12 +679,12 @@ private:
     std::list<Ref>                              m_contents;
     std::map<int64_t, std::unique_ptr<KVEntityBuff>> m_buffs;
     std::array<uint32_t, 3>                     m_contentCounts{};
-    KVQuestSubTask*                             m_cargoWatcher = nullptr;  // not owned
-    std::vector<KVQuestSubTask*>                m_captureWatchers;
-    std::vector<KVQuestSubTaskContainer*>       m_containerWatchers;
-    std::vector<KVQuestSubTask*>                m_garrisonWatchers;
-    std::vector<KVQuestSubTask*>                m_tradeRouteWatchers;
-    std::vector<KVQuestSubTask*>                m_blockadeWatchers;
+    KVObjectWatcher*                            m_cargoWatcher = nullptr;  // not owned
+    std::vector<KVObjectWatcher*>               m_captureWatchers;
+    std::vector<KVObjectWatcher*>               m_containerWatchers;
+    std::vector<KVObjectWatcher*>               m_garrisonWatchers;
+    std::vector<KVObjectWatcher*>               m_tradeRouteWatchers;
+    std::vector<KVObjectWatcher*>               m_blockadeWatchers;
     std::vector<std::shared_ptr<const RV3PathSegment>> m_siegePaths;  // the dummy brigades' lines
     std::unique_ptr<KVPanelTexts>               m_panelTexts;
 };

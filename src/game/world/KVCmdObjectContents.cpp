@@ -5,7 +5,7 @@
 #include <memory>
 #include <cmath>
 
-#include "game/world/KVQuestSubTaskContainer.h"
+#include "game/world/KVObjectWatcher.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVRenderList.h"
@@ -145,13 +145,13 @@ void KVCmdObject::RemoveContained(uint32_t id) {
 void KVCmdObject::NotifyContainersEntered(KVCmdObject& entered) {
     KVCmdObject* holder = this;
     for (int depth = 0; holder && depth < kMaxContainerDepth; ++depth, holder = holder->m_container.Get())
-        for (KVQuestSubTaskContainer* watcher : holder->m_containerWatchers) watcher->BrigadeEntered(entered);
+        for (KVObjectWatcher* watcher : holder->m_containerWatchers) watcher->BrigadeEntered(entered);
 }
 
 void KVCmdObject::NotifyContainersLeft() {
     KVCmdObject* holder = this;
     for (int depth = 0; holder && depth < kMaxContainerDepth; ++depth, holder = holder->m_container.Get())
-        for (KVQuestSubTaskContainer* watcher : holder->m_containerWatchers) watcher->Evaluate();
+        for (KVObjectWatcher* watcher : holder->m_containerWatchers) watcher->Evaluate();
 }
 
 float KVCmdObject::GetContentsMarkerRadius() const {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "game/nav/KVPathMesh.h"
-#include "game/world/KVQuestSubTask.h"
+#include "game/world/KVObjectWatcher.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
 #include "game/world/KVTuning.h"

@@ -16,7 +16,7 @@
 #include "game/quests/KVQuestObjective.h"
 #include "game/quests/KVQuestReward.h"
 #include "game/quests/KVQuestSubTaskData.h"
-#include "game/world/KVQuestSubTask.h"
+#include "game/quests/KVQuestSubTask.h"
 #include "game/quests/KVQuestTask.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/gui/RV3EntityGUISprite.h"

@@ -22,7 +22,7 @@
 #include "game/quests/KVQuestObjective.h"
 #include "game/quests/KVQuestSubTaskData.h"
 #include "game/quests/KVQuestTask.h"
-#include "game/world/KVQuestSubTask.h"
+#include "game/quests/KVQuestSubTask.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"

@@ -4,7 +4,7 @@
 #include "CmdObjectTestKinds.h"
 #include "game/KVLanguageModule.h"
 #include "game/quests/KVQuestSubTaskData.h"
-#include "game/world/KVQuestSubTaskContainer.h"
+#include "game/quests/KVQuestSubTaskContainer.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "rv3/core/RV3Language.h"

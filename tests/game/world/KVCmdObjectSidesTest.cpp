@@ -13,7 +13,7 @@
 #include "game/map/KVMapFile.h"
 #include "game/nav/KVPathMesh.h"
 #include "game/quests/KVQuestSubTaskData.h"
-#include "game/world/KVQuestSubTask.h"
+#include "game/quests/KVQuestSubTask.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 using namespace kvworldtest;

@@ -1,3 +1,3 @@
-#include "game/world/KVQuestSubTaskContainer.h"
+#include "game/quests/KVQuestSubTaskContainer.h"
 
 KVQuestSubTaskContainer::~KVQuestSubTaskContainer() = default;

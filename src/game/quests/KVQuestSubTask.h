@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "game/world/KVObjectWatcher.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
 
 class KVQuestManager;
@@ -31,7 +32,7 @@ class KVWorldContext;
 class RV3App;
 class RV3XMLTree;
 
-class KVQuestSubTask {
+class KVQuestSubTask : public KVObjectWatcher {
 public:
     // A prerequisite: an objective ("objective") or a subtask
     // ("objective.task.subtask") by path; Start resolves it.
@@ -45,7 +46,7 @@ public:
     KVQuestSubTask();
     KVQuestSubTask(const KVQuestSubTask&) = delete;
     KVQuestSubTask& operator=(const KVQuestSubTask&) = delete;
-    virtual ~KVQuestSubTask();
+    ~KVQuestSubTask() override;
 
     // The step's line for the quest log and the tracker; the caller owns it.
     // Empty without a status text.
@@ -60,7 +61,7 @@ public:
     // Whether a saved record is of exactly the family's kind.
     virtual bool AcceptsData(const KVQuestSubTaskData& data) const = 0;
     // Checks the subtask's condition again.
-    virtual void Evaluate();
+    void Evaluate() override;
     // Completes the subtask when it is accomplished and any hold is over.
     virtual void Complete();
     // Its progress record is complete, or its task is.

@@ -2,7 +2,7 @@
 // The quest step that waits for brigades to enter a container. The container
 // tells it of each brigade that enters; what it counts comes with the quests.
 
-#include "game/world/KVQuestSubTask.h"
+#include "game/quests/KVQuestSubTask.h"
 
 class KVCmdObject;
 
@@ -11,5 +11,5 @@ public:
     ~KVQuestSubTaskContainer() override;
 
     // A watched container received a brigade.
-    virtual void BrigadeEntered(KVCmdObject& brigade) = 0;
+    void BrigadeEntered(KVCmdObject& brigade) override = 0;
 };
