@@ -412,12 +412,51 @@ private:
     // Blood on the ground: a decal of the game's list under the unit (moved by the offset),
     // turned to its facing and listed by each world patch it lies on.
     void LayBloodDecal(const std::array<float, 3>& offset);
+    // The animation's parts: the partner kept or found, the time advanced within the state step
+    // (true when it rushed into a pending paired action), the state steps that time covers, one
+    // step within the current action (true at its end or on a change of action), the change to the
+    // following action, the morph-state check and the start of a pending paired action.
+    void KeepSyncPartner(int32_t frame);
+    bool AdvanceStateTime(float dt);
+    void RunStateSteps(KVUnitMode* current, bool rushed);
+    bool StepWithinAction(KVUnitMode* current);
+    void EnterFollowingAction(KVUnitMode* current, KVUnitAction* action, bool scriptDone);
+    void CheckMorphStates() const;
+    bool StartPendingSync(KVUnitMode* current, bool rushed);
 
     // The steps of the behaviour kinds, and what they share.
     void LocomoteHolding(int32_t key);
     void LocomoteFormation(int32_t key);
     void LocomoteLineFight(int32_t key);
     void LocomoteSwarm(int32_t key);
+    // The behaviour kinds' transitions out of formation, holding and the two combat kinds.
+    struct MoveFacts;
+    void LeaveFormationKind(const MoveFacts& facts);
+    void LeaveHoldingKind(const MoveFacts& facts);
+    void LeaveCombatKind(const MoveFacts& facts);
+    // The formation kind's parts: the steering target (true when the unit holds), the approach,
+    // and the steps of the shuffle and of the standing keys over the course the unit steers.
+    struct FormationSteer {
+        float     steering = 0.0f;  // the distance to the steering target
+        RV3Vector steer;            // the direction to it
+        RV3Vector wanted;           // the desired facing
+        float     toDestination = 0.0f;  // the brigade's squared distance to its destination
+    };
+    bool ChooseSteerTarget(const KVBrigade* owner);
+    void UpdateFormationApproach(const KVBrigade* owner, bool holds, float steering, const RV3Vector& steer);
+    void FormationShuffle(int32_t key, float shuffle, const FormationSteer& course, float dt);
+    void FormationFromStill(int32_t key, const FormationSteer& course);
+    int32_t ChooseWalkOrRunAction(bool holds, float steering, const RV3Vector& steer, const RV3Vector& wanted);
+    // The swarm kind's parts: the approach to the target and the steps of the shuffle, the
+    // standing keys and the walk or run.
+    void UpdateSwarmApproach(const KVBrigade& owner, const KVEntityUnit& target, float reach);
+    void SwarmShuffle(int32_t key, float reach, float shuffle, float dt);
+    void SwarmFromStill(float reach);
+    void SwarmWalkOrRun(int32_t key, const KVBrigade& owner, const KVEntityUnit& target, float reach, float dt);
+    // The combat target's parts: the search, the drop of a lost target and the nearest candidate.
+    void SearchCombatTarget(KVBrigade& owner);
+    void DropLostCombatTarget(const KVBrigade& owner, int32_t command);
+    KVEntityUnit* FindTargetCandidate(KVBrigade& owner, KVBrigade* engaged, int32_t command, float& best);
     // Asks for the action type (an empty variant); Idle+ and the others by the combat flag.
     void AskFor(int32_t type);
     int32_t CombatVariant(int32_t plain) const;
@@ -443,6 +482,9 @@ private:
     // The tick's parts: the alive branch, a melee blow and its charge tag, a wounded general's
     // draw on its soldiers, the listener's range and the footstep sounds.
     void ThinkAlive(float dt);
+    void ThinkByState(bool overridden, KVEntityUnit* parent, float dt);
+    void UpdateHealth(KVBrigade* own, float maxHealth, float dt);
+    void KeepPendingSync(KVBrigade* own, const KVUnitMode* current, float dt);
     void StrikeInMelee(KVEntityUnit& target, float dt);
     void ShowChargeTag(KVBrigade& own, float charge, bool blocked) const;
     void DrawHealthFromSoldiers(KVBrigade& own);
@@ -454,6 +496,11 @@ private:
     void ChooseFromIdle(KVBrigade& own, int32_t key);
     void ChooseFromCrouch(KVBrigade& own);
     void ChooseFromTaunt(KVBrigade& own);
+    void ChooseFromSurrender(KVBrigade& own);
+    void ChooseFromDismounted(KVBrigade& own);
+    void ApproachPendingSync(float dt);
+    bool ChooseStateChange(KVBrigade& own);
+    void ChoosePastime(KVBrigade& own);
     bool StartMeleeAttack(KVBrigade& own, float dt);
     void StartRangedAttack(KVBrigade& own, float dt);
     void ReleaseMissile(KVBrigade& own);

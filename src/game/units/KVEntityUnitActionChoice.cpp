@@ -118,21 +118,9 @@ void KVEntityUnit::ChooseAction() {
             if (mode != KVUnitMode::Routing) SetMode(KVUnitMode::Routing, A::Idle);
             AskFor(own->GetCaptiveState() == Captive::Surrendered ? A::SurrenderIdle : A::Idle);
             return;
-        case A::SurrenderIdle:
-            if (health < 0.0f) SetNextAction(A::Dead, "surrender", false);
-            else if (mode == KVUnitMode::Slave) AskFor(A::Idle);
-            else if (own->GetCaptiveState() == Captive::Slave || own->GetCaptiveState() == Captive::Rebel)
-                SetMode(KVUnitMode::Slave, A::SurrenderIdle);
-            else AskFor(own->GetCaptiveState() == Captive::Surrendered ? A::SurrenderIdle : A::Idle);
-            return;
+        case A::SurrenderIdle: ChooseFromSurrender(*own); return;
         case A::Rebel: AskFor(A::IdleCombat); return;
-        case A::Dismounted: {
-            AskFor(A::Idle);
-            const KVBrigadeType* type = own->GetBrigadeType();
-            const bool generals = type && type->GetSubclass() == KVBrigadeType::Subclass::General;
-            if (!generals && !(type && type->GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry)) SetMode(KVUnitMode::Foot, -1);
-            return;
-        }
+        case A::Dismounted: ChooseFromDismounted(*own); return;
         case A::SwordDrawn:
             if (mode != KVUnitMode::FootSword) SetMode(KVUnitMode::FootSword, -1);
             AskFor(CombatVariant(A::Idle));
@@ -164,6 +152,21 @@ void KVEntityUnit::ChooseAction() {
     }
 }
 
+void KVEntityUnit::ChooseFromSurrender(KVBrigade& own) {
+    if (health < 0.0f) SetNextAction(A::Dead, "surrender", false);
+    else if (mode == KVUnitMode::Slave) AskFor(A::Idle);
+    else if (own.GetCaptiveState() == Captive::Slave || own.GetCaptiveState() == Captive::Rebel)
+        SetMode(KVUnitMode::Slave, A::SurrenderIdle);
+    else AskFor(own.GetCaptiveState() == Captive::Surrendered ? A::SurrenderIdle : A::Idle);
+}
+
+void KVEntityUnit::ChooseFromDismounted(KVBrigade& own) {
+    AskFor(A::Idle);
+    const KVBrigadeType* type = own.GetBrigadeType();
+    const bool generals = type && type->GetSubclass() == KVBrigadeType::Subclass::General;
+    if (!generals && !(type && type->GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry)) SetMode(KVUnitMode::Foot, -1);
+}
+
 bool KVEntityUnit::HitWithin(float days) const { return lowestHitA < days || lowestHitB < days; }
 
 // A target within reach of a blow, or, for a brigade that can shoot, of a missile.
@@ -175,94 +178,14 @@ bool KVEntityUnit::TargetInReach(const KVBrigade& own, float meleeReach) const {
 }
 
 void KVEntityUnit::ChooseFromIdle(KVBrigade& own, int32_t key) {
-    const float             dt = GetFrameAge();
-    const KVUnitMode* const current = GetCurrentMode();
-    const KVEntityUnitType* type = GetUnitType();
-    const KVBrigadeType*    ownType = own.GetBrigadeType();
+    const float dt = GetFrameAge();
     SetCurrentSpeed(0.0f);
-
     if (pendingSync) {
-        const RV3Vector to = pendingSync->position;
-        const float     t = pendingSync->delay;
-        if (position.DistanceSquared(to) > 0.0025f && t > 0.05f) {
-            AskFor(CombatVariant(A::Shuffle));
-            return;
-        }
-        const float d = std::sqrt(position.DistanceSquared(to));
-        RV3Vector   step = to;
-        if (t - 0.01f > dt && d > 0.0f) {
-            const float share = dt / (t - 0.01f);
-            step = RV3Vector(position.x + (to.x - position.x) * share, position.y + (to.y - position.y) * share);
-        }
-        const KVNavigationHost* host = GetNavigation();
-        if (!host || !host->IsPointBlocked(step, pathRegion, GetMoverFlags())) SetPosition(step);
-        const float c = ChoiceDot(pendingSync->direction, direction);
-        if (c < 0.98f && t > 0.25f) {
-            AskFor(CombatVariant(A::Shuffle));
-        } else if (c < 0.999f) {
-            if (t - 0.01f > dt)
-                SetDirection(RotateTowards(direction, pendingSync->direction,
-                                           std::numbers::pi_v<float> * KVTuning::Of(GetWorld()).msecInDay * 0.5f, dt));
-            else
-                SetDirection(pendingSync->direction);
-            positionChanged = true;
-            AskFor(CombatVariant(A::Idle));
-        } else {
-            AskFor(CombatVariant(A::Idle));
-        }
+        ApproachPendingSync(dt);
         return;
     }
     if (IsDyingOrDead(nextAction)) return;
-    if (own.GetContainer().IsValid()) {
-        AskFor(A::Idle);
-        return;
-    }
-    const bool general = type && type->general;
-    if (general && RoutsOrSurrenders(own)) {
-        health = kKilledByMissile;
-        SetDyingAction();
-        return;
-    }
-    const bool cavalryStyle = current && current->moveStyle == KVUnitMode::StyleCavalry;
-    if (mode != KVUnitMode::Routing && RoutsOrSurrenders(own) && !cavalryStyle) {
-        AskFor(A::Routed);
-        return;
-    }
-    if (mode == KVUnitMode::Routing && own.GetCaptiveState() == Captive::Surrendered) {
-        AskFor(A::SurrenderIdle);
-        return;
-    }
-    if (mode == KVUnitMode::Slave && own.GetCaptiveState() == Captive::Rebel) {
-        SetMode(KVUnitMode::Rebel, A::Rebel);
-        return;
-    }
-    const bool cargo = (GetFlags() & kFlagCargo) != 0;
-    if (ownType && ownType->CarriesCargo()) {
-        if (mode == KVUnitMode::Foot && type && type->GetMode(KVUnitMode::FootPack) && cargo) {
-            SetMode(KVUnitMode::FootPack, A::CargoPickUp);
-            return;
-        }
-        if (mode == KVUnitMode::FootPack && !cargo) {
-            AskFor(A::CargoDropped);
-            return;
-        }
-    }
-    if (own.GetCaptiveState() == Captive::Slave && mode == KVUnitMode::Slave && cargo) {
-        SetMode(KVUnitMode::SlavePack, A::CargoPickUp);
-        return;
-    }
-    const bool cavalryBrigade = ownType && ownType->GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry;
-    if (settled && general) {
-        const bool generals = ownType && ownType->GetSubclass() == KVBrigadeType::Subclass::General;
-        if (!generals && mode == KVUnitMode::Horseback && !cavalryBrigade) {
-            AskFor(A::Dismounted);
-            return;
-        }
-    }
-    if (general && mode == KVUnitMode::Foot && type->GetMode(KVUnitMode::Horseback) && cavalryBrigade) {
-        SetMode(KVUnitMode::Horseback, A::Mounted);
-        return;
-    }
+    if (ChooseStateChange(own)) return;
 
     const KVEntityUnit* target = targetUnit.Get();
     const bool locked = target && target->health > 0.0f && target->targetUnit.Get() == this && targetDistance <= 4.0f &&
@@ -272,7 +195,106 @@ void KVEntityUnit::ChooseFromIdle(KVBrigade& own, int32_t key) {
         return;
     }
     if (IsMovingType(UpdateLocomotion(key))) return;
+    ChoosePastime(own);
+    if (StartMeleeAttack(own, dt)) return;
+    StartRangedAttack(own, dt);
+}
 
+// Walks and turns into the place and facing of the pending paired action, in time for its start.
+void KVEntityUnit::ApproachPendingSync(float dt) {
+    const RV3Vector to = pendingSync->position;
+    const float     t = pendingSync->delay;
+    if (position.DistanceSquared(to) > 0.0025f && t > 0.05f) {
+        AskFor(CombatVariant(A::Shuffle));
+        return;
+    }
+    const float d = std::sqrt(position.DistanceSquared(to));
+    RV3Vector   step = to;
+    if (t - 0.01f > dt && d > 0.0f) {
+        const float share = dt / (t - 0.01f);
+        step = RV3Vector(position.x + (to.x - position.x) * share, position.y + (to.y - position.y) * share);
+    }
+    const KVNavigationHost* host = GetNavigation();
+    if (!host || !host->IsPointBlocked(step, pathRegion, GetMoverFlags())) SetPosition(step);
+    const float c = ChoiceDot(pendingSync->direction, direction);
+    if (c < 0.98f && t > 0.25f) {
+        AskFor(CombatVariant(A::Shuffle));
+    } else if (c < 0.999f) {
+        if (t - 0.01f > dt)
+            SetDirection(RotateTowards(direction, pendingSync->direction,
+                                       std::numbers::pi_v<float> * KVTuning::Of(GetWorld()).msecInDay * 0.5f, dt));
+        else
+            SetDirection(pendingSync->direction);
+        positionChanged = true;
+        AskFor(CombatVariant(A::Idle));
+    } else {
+        AskFor(CombatVariant(A::Idle));
+    }
+}
+
+// The changes of mode and state an idle unit answers first: held in a container, a general's end
+// in a rout, routing, surrender, rebellion, cargo, dismounting and mounting. True when one applied.
+bool KVEntityUnit::ChooseStateChange(KVBrigade& own) {
+    const KVUnitMode* const current = GetCurrentMode();
+    const KVEntityUnitType* type = GetUnitType();
+    const KVBrigadeType*    ownType = own.GetBrigadeType();
+    if (own.GetContainer().IsValid()) {
+        AskFor(A::Idle);
+        return true;
+    }
+    const bool general = type && type->general;
+    if (general && RoutsOrSurrenders(own)) {
+        health = kKilledByMissile;
+        SetDyingAction();
+        return true;
+    }
+    const bool cavalryStyle = current && current->moveStyle == KVUnitMode::StyleCavalry;
+    if (mode != KVUnitMode::Routing && RoutsOrSurrenders(own) && !cavalryStyle) {
+        AskFor(A::Routed);
+        return true;
+    }
+    if (mode == KVUnitMode::Routing && own.GetCaptiveState() == Captive::Surrendered) {
+        AskFor(A::SurrenderIdle);
+        return true;
+    }
+    if (mode == KVUnitMode::Slave && own.GetCaptiveState() == Captive::Rebel) {
+        SetMode(KVUnitMode::Rebel, A::Rebel);
+        return true;
+    }
+    const bool cargo = (GetFlags() & kFlagCargo) != 0;
+    if (ownType && ownType->CarriesCargo()) {
+        if (mode == KVUnitMode::Foot && type && type->GetMode(KVUnitMode::FootPack) && cargo) {
+            SetMode(KVUnitMode::FootPack, A::CargoPickUp);
+            return true;
+        }
+        if (mode == KVUnitMode::FootPack && !cargo) {
+            AskFor(A::CargoDropped);
+            return true;
+        }
+    }
+    if (own.GetCaptiveState() == Captive::Slave && mode == KVUnitMode::Slave && cargo) {
+        SetMode(KVUnitMode::SlavePack, A::CargoPickUp);
+        return true;
+    }
+    const bool cavalryBrigade = ownType && ownType->GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry;
+    if (settled && general) {
+        const bool generals = ownType && ownType->GetSubclass() == KVBrigadeType::Subclass::General;
+        if (!generals && mode == KVUnitMode::Horseback && !cavalryBrigade) {
+            AskFor(A::Dismounted);
+            return true;
+        }
+    }
+    if (general && mode == KVUnitMode::Foot && type->GetMode(KVUnitMode::Horseback) && cavalryBrigade) {
+        SetMode(KVUnitMode::Horseback, A::Mounted);
+        return true;
+    }
+    return false;
+}
+
+// What a standing unit passes the time with: crouching under missiles, camping, working, taunting
+// a besieged enemy, dancing, or the combat stance's idle.
+void KVEntityUnit::ChoosePastime(KVBrigade& own) {
+    const KVUnitMode* const current = GetCurrentMode();
     const float meleeRange = current ? current->meleeRange : 0.0f;
     bool        attacks = false;  // the pastimes are done with: on to the attacks
     if (HitWithin(0.4f) && !TargetInReach(own, meleeRange + 0.05f) && !RoutsOrSurrenders(own) && HitWithin(0.2f)) {
@@ -315,9 +337,6 @@ void KVEntityUnit::ChooseFromIdle(KVBrigade& own, int32_t key) {
     if (!attacks && combatFlag && !IsType(nextAction, A::AttackMelee) && !IsType(nextAction, A::AttackRange) &&
         !IsType(nextAction, A::DefendMelee))
         AskFor(A::IdleCombat);
-
-    if (StartMeleeAttack(own, dt)) return;
-    StartRangedAttack(own, dt);
 }
 
 bool KVEntityUnit::StartMeleeAttack(KVBrigade& own, float dt) {

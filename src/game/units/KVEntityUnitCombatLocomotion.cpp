@@ -101,17 +101,37 @@ void KVEntityUnit::LocomoteSwarm(int32_t key) {
     }
     if (OrderedAgainst(*owner, owner->GetRunningCommand(), *target)) SetFlags(GetFlags() & ~kFlagEngaged);
     else SetFlags(GetFlags() | kFlagEngaged);
+    UpdateSwarmApproach(*owner, *target, reach);
 
-    // Archers blocked inside their range hold back; fighters close to their reach.
-    const KVBrigade* theirs = target->brigade.Get();
-    const KVBrigadeType* type = owner->GetBrigadeType();
+    using State = KVBrigade::BrigadeCaptiveState;
+    const State captive = owner->GetCaptiveState();
+    if (health < -10.0f || (mode != KVUnitMode::Routing && (captive == State::Routing || captive == State::Surrendered))) {
+        AskFor(CombatVariant(A::Idle));
+        return;
+    }
+    if (IsCombatShuffleKind(key)) {
+        SwarmShuffle(key, reach, shuffle, dt);
+        return;
+    }
+    if (!IsCombatWalkKind(key) && !IsCombatRunKind(key)) {
+        SwarmFromStill(reach);
+        return;
+    }
+    SwarmWalkOrRun(key, *owner, *target, reach, dt);
+}
+
+// Archers blocked inside their range hold back; fighters close to their reach. The step towards
+// the target, pushed by the crowd, enters the smoothed move.
+void KVEntityUnit::UpdateSwarmApproach(const KVBrigade& owner, const KVEntityUnit& target, float reach) {
+    const KVBrigade* theirs = target.brigade.Get();
+    const KVBrigadeType* type = owner.GetBrigadeType();
     const float range = type ? type->GetMissileRange() : 0.0f;
     swarmApproach = 0.0f;
     if (!(theirs && theirs->IsInvulnerable())) {
-        const bool shooting = owner->IsAvailable() && (blocked || GetBlockedAge() < 0.1f) &&
+        const bool shooting = owner.IsAvailable() && (blocked || GetBlockedAge() < 0.1f) &&
                               targetDistance > reach + 0.5f && targetDistance < range - 0.5f;
         using State = KVBrigade::BrigadeCaptiveState;
-        const State state = owner->GetCaptiveState();
+        const State state = owner.GetCaptiveState();
         const bool melee = type && type->GetMeleeAttack() > 0.0f && state != State::Routing &&
                            state != State::Surrendered && state != State::Slave;
         if (!shooting && melee && targetDistance > reach - 0.2f)
@@ -129,66 +149,62 @@ void KVEntityUnit::LocomoteSwarm(int32_t key) {
     }
     PushRecentMove(step);
     AverageRecentMoves();
+}
 
-    using State = KVBrigade::BrigadeCaptiveState;
-    const State captive = owner->GetCaptiveState();
-    if (health < -10.0f || (mode != KVUnitMode::Routing && (captive == State::Routing || captive == State::Surrendered))) {
-        AskFor(CombatVariant(A::Idle));
-        return;
+void KVEntityUnit::SwarmShuffle(int32_t key, float reach, float shuffle, float dt) {
+    int32_t choice = CombatVariant(A::Idle);
+    if (smoothedApproach <= 0.05f || targetDistance <= reach) {
+        SetBlocked(false);
+    } else {
+        float speed = 0.0f;
+        if (ShuffleSpeed(shuffle, dt, speed)) {
+            animationSpeed = std::max(0.1f, shuffle > 0.0f ? speed / shuffle : 0.0f);
+            float stride = speed * dt * std::min(1.6f, 2.0f * smoothedApproach);
+            if (dt > 0.0f) {
+                float probe = stride;
+                SetBlocked(IsMoveBlocked(position, probe, direction, true));
+            }
+            if (stride > 0.0f) StepTo(RV3Vector(position.x + stride * direction.x, position.y + stride * direction.y));
+        }
+        choice = targetDistance - reach > 0.4f ? CombatVariant(A::Walk) : key;
+        if (blocked && GetBlockedAge() > 0.5f) choice = CombatVariant(A::Idle);
     }
+    if (CombatDot(targetOffset, direction) < 0.999f) {
+        TurnTowards(targetOffset);
+        KeepAction();
+    } else {
+        SetDirection(targetOffset);
+        if (choice == key) KeepAction();
+        else AskFor(choice);
+    }
+}
+
+void KVEntityUnit::SwarmFromStill(float reach) {
+    if (smoothedApproach > 0.4f && targetDistance > reach) {
+        float probe = 0.05f * smoothedApproach;
+        if ((blocked && GetBlockedAge() <= 0.1f) || IsMoveBlocked(position, probe, smoothedMove, true)) return;
+        SetBlocked(false);
+        AskFor(CombatVariant(targetDistance - reach > 0.4f ? A::Walk : A::Shuffle));
+    } else if (RealClock() - actionStartTime > 0.5 && CombatDot(direction, targetOffset) < 0.99f) {
+        AskFor(CombatVariant(A::Shuffle));
+    } else if (smoothedApproach < 0.2f) {
+        SetBlocked(false);
+    }
+}
+
+// Walk or run key: the action, then the pace that keeps up with a target falling back.
+void KVEntityUnit::SwarmWalkOrRun(int32_t key, const KVBrigade& owner, const KVEntityUnit& target, float reach, float dt) {
+    const KVBrigade* theirs = target.brigade.Get();
     const int32_t previous = previousAction ? previousAction->type : -1;
     const bool afterMove = !previousAction || previous == -1 || IsCombatMovingKind(previous);
-    if (IsCombatShuffleKind(key)) {
-        int32_t choice = CombatVariant(A::Idle);
-        if (smoothedApproach <= 0.05f || targetDistance <= reach) {
-            SetBlocked(false);
-        } else {
-            float speed = 0.0f;
-            if (ShuffleSpeed(shuffle, dt, speed)) {
-                animationSpeed = std::max(0.1f, shuffle > 0.0f ? speed / shuffle : 0.0f);
-                float stride = speed * dt * std::min(1.6f, 2.0f * smoothedApproach);
-                if (dt > 0.0f) {
-                    float probe = stride;
-                    SetBlocked(IsMoveBlocked(position, probe, direction, true));
-                }
-                if (stride > 0.0f) StepTo(RV3Vector(position.x + stride * direction.x, position.y + stride * direction.y));
-            }
-            choice = targetDistance - reach > 0.4f ? CombatVariant(A::Walk) : key;
-            if (blocked && GetBlockedAge() > 0.5f) choice = CombatVariant(A::Idle);
-        }
-        if (CombatDot(targetOffset, direction) < 0.999f) {
-            TurnTowards(targetOffset);
-            KeepAction();
-        } else {
-            SetDirection(targetOffset);
-            if (choice == key) KeepAction();
-            else AskFor(choice);
-        }
-        return;
-    }
-    if (!IsCombatWalkKind(key) && !IsCombatRunKind(key)) {
-        if (smoothedApproach > 0.4f && targetDistance > reach) {
-            float probe = 0.05f * smoothedApproach;
-            if ((blocked && GetBlockedAge() <= 0.1f) || IsMoveBlocked(position, probe, smoothedMove, true)) return;
-            SetBlocked(false);
-            AskFor(CombatVariant(targetDistance - reach > 0.4f ? A::Walk : A::Shuffle));
-        } else if (RealClock() - actionStartTime > 0.5 && CombatDot(direction, targetOffset) < 0.99f) {
-            AskFor(CombatVariant(A::Shuffle));
-        } else if (smoothedApproach < 0.2f) {
-            SetBlocked(false);
-        }
-        return;
-    }
-
-    // Walk or run key: the action, then the pace that keeps up with a target falling back.
-    const float theirSpeed = target->GetCurrentSpeed();
-    const bool keepsPace = theirSpeed >= 1.0f && CombatDot(target->direction, direction) >= 0.707f;
+    const float theirSpeed = target.GetCurrentSpeed();
+    const bool keepsPace = theirSpeed >= 1.0f && CombatDot(target.direction, direction) >= 0.707f;
     const int32_t currentType = currentAction ? currentAction->type : -1;
     const float walk = GetWalkSpeed(), run = GetRunSpeed();
     const float speedNow = GetCurrentSpeed();
     if ((smoothedApproach < 0.2f || targetDistance < reach - 0.05f) && !keepsPace) {
         AskFor(CombatVariant(A::Idle));
-    } else if (!owner->IsSprinting() && (lowestHitA < 0.01f || lowestHitB < 0.01f) && HasAnimation(A::WalkDefend)) {
+    } else if (!owner.IsSprinting() && (lowestHitA < 0.01f || lowestHitB < 0.01f) && HasAnimation(A::WalkDefend)) {
         AskFor(A::WalkDefend);
     } else if (currentType == A::WalkDefend && (lowestHitA < 0.2f || lowestHitB < 0.2f)) {
         AskFor(CombatVariant(A::Walk));
@@ -201,7 +217,7 @@ void KVEntityUnit::LocomoteSwarm(int32_t key) {
     }
     if ((targetDistance - reach <= 0.01f && smoothedApproach <= 0.3f) || !afterMove) return;
     float goal = walk;
-    if (theirs && theirs->IsMoving() && theirSpeed > 0.0f && CombatDot(target->direction, direction) > 0.0f) {
+    if (theirs && theirs->IsMoving() && theirSpeed > 0.0f && CombatDot(target.direction, direction) > 0.0f) {
         if (targetDistance <= reach - 0.1f)
             goal = targetDistance >= reach - 0.2f
                        ? theirSpeed

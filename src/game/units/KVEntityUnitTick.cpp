@@ -101,80 +101,15 @@ void KVEntityUnit::Think() {
     } const syncNote{*this};
     NoteSyncState();
 
-    const KVUnitActionDebugFilter& filter = KVUnitActionDebugFilter::Get();
     const bool overridden = IsActionOverridden();
-    KVUnitAction* const overrideAction =
-        overridden && app && app->GetDebug() != 0
-            ? FindAction(current, filter.actionType, filter.variant, filter.nextType, filter.nextVariant)
-            : nullptr;
     KVEntityUnit* const parent = parentUnit.Get();
-
-    if (overrideAction) {
-        nextAction = overrideAction;
-    } else if ((own && own->GetContainer().IsValid()) || (GetFlags() & kFlagHidden) != 0) {
-        SetBlocked(false);
-        fatigue = std::max(0.0f, fatigue - (0.5f + 0.2f * randomFactor) * dt);
-        ClearCombatTarget();
-        UpdateCell();
-    } else if (parent) {
-        const bool parentDown = parent->health < 0.0f || IsDyingOrDead(parent->currentAction) || IsDyingOrDead(parent->nextAction);
-        if (parentDown) {
-            if (IsDyingOrDead(currentAction) || IsDyingOrDead(nextAction) ||
-                (currentAction && A::IsIdleAction(currentAction->type)))
-                SetDyingAction();
-            else
-                SetNextAction(A::Idle, "", false);
-        } else {
-            SetNextAction(parent->GetCurrentSpeed() > 0.05f ? A::Walk : A::Idle, "", false);
-        }
-    } else if (currentAction && currentAction->type == A::Dead) {
-        if ((GetFlags() & kFlagDecaying) == 0) {
-            deadTime += dt;
-            const float untilDecay = world ? world->Rules().GetTuning().daysTillUnitDecay : 0.0f;
-            if (deadTime >= untilDecay || IsWaterUnit()) SetFlags(GetFlags() | kFlagDecaying);
-        }
-        if ((GetFlags() & kFlagDecaying) != 0) {
-            const float decayDays = world ? world->Rules().GetTuning().unitDecayDays : 0.0f;
-            decay = decayDays > 0.0f ? std::min(1.0f, decay + dt / decayDays) : 1.0f;
-            positionChanged = true;
-        }
-    } else if (!(currentAction && (currentAction->type == A::Dying || currentAction->nextType == A::Dead))) {
-        ThinkAlive(dt);
-    }
+    ThinkByState(overridden, parent, dt);
 
     lowestHitA = std::clamp(lowestHitA + dt, 0.0f, 3.0f);
     lowestHitB = std::clamp(lowestHitB + dt, 0.0f, 3.0f);
     contactTimer = std::min(5.0f, contactTimer + dt);
-
-    if (!ownType || ownType->GetSubclass() != KVBrigadeType::Subclass::Sheep) {
-        const float before = health;
-        if (own && own->GetRegionPenalty() != 0.0f) {
-            health = std::max(kKilledOutright, health - 200.0f * dt);
-        } else if (health < maxHealth && own && own->IsQuiet()) {
-            const float rate = world ? world->Rules().GetTuning().unitHealRate : 0.0f;
-            health = std::min(maxHealth, health + rate * dt);
-        } else if (health < 10.0f && type && type->general && own) {
-            DrawHealthFromSoldiers(*own);
-        }
-        if (own && own->IsSelected() && own->GetThreat() == 1.0f && health != before)
-            RefreshSelection(*this, kRefreshThreat);
-    }
-
-    if (pendingSync) {
-        const bool started = currentAction && currentAction->type == pendingSync->actionType &&
-                             currentAction->nextType == pendingSync->nextActionType && !previousAction;
-        const bool fleeing = own && RoutsOrSurrenders(*own) && mode != KVUnitMode::Routing &&
-                             !(current && current->moveStyle == KVUnitMode::StyleCavalry);
-        const bool partnerGone = !pendingSync->partner.Get() && pendingSync->nextActionType != A::Dead;
-        if (started || fleeing || partnerGone) {
-            pendingSync.reset();
-        } else {
-            const KVNavigationHost* host = GetNavigation();
-            if (!host || !host->IsPointBlocked(pendingSync->position, pathRegion, GetMoverFlags()))
-                SetPosition(pendingSync->position);
-            pendingSync->delay = std::max(0.0f, pendingSync->delay - dt);
-        }
-    }
+    if (!ownType || ownType->GetSubclass() != KVBrigadeType::Subclass::Sheep) UpdateHealth(own, maxHealth, dt);
+    KeepPendingSync(own, current, dt);
 
     if (!overridden && !parent) ChooseAction();
 
@@ -213,6 +148,88 @@ void KVEntityUnit::Think() {
                                                               : kSoundTriremeRowing;
             sounds->PlayObjectSound(sound, *this, 1.0f);
         }
+    }
+}
+
+// The tick's one branch by the unit's state: the debug override, out of the world, riding on a
+// parent, lying dead and decaying, or alive.
+void KVEntityUnit::ThinkByState(bool overridden, KVEntityUnit* parent, float dt) {
+    KVBrigade* const               own = brigade.Get();
+    KVWorldContext* const          world = GetWorld();
+    RV3App* const                  app = GetApp();
+    const KVUnitActionDebugFilter& filter = KVUnitActionDebugFilter::Get();
+    KVUnitAction* const overrideAction =
+        overridden && app && app->GetDebug() != 0
+            ? FindAction(GetCurrentMode(), filter.actionType, filter.variant, filter.nextType, filter.nextVariant)
+            : nullptr;
+    if (overrideAction) {
+        nextAction = overrideAction;
+    } else if ((own && own->GetContainer().IsValid()) || (GetFlags() & kFlagHidden) != 0) {
+        SetBlocked(false);
+        fatigue = std::max(0.0f, fatigue - (0.5f + 0.2f * randomFactor) * dt);
+        ClearCombatTarget();
+        UpdateCell();
+    } else if (parent) {
+        const bool parentDown = parent->health < 0.0f || IsDyingOrDead(parent->currentAction) || IsDyingOrDead(parent->nextAction);
+        if (parentDown) {
+            if (IsDyingOrDead(currentAction) || IsDyingOrDead(nextAction) ||
+                (currentAction && A::IsIdleAction(currentAction->type)))
+                SetDyingAction();
+            else
+                SetNextAction(A::Idle, "", false);
+        } else {
+            SetNextAction(parent->GetCurrentSpeed() > 0.05f ? A::Walk : A::Idle, "", false);
+        }
+    } else if (currentAction && currentAction->type == A::Dead) {
+        if ((GetFlags() & kFlagDecaying) == 0) {
+            deadTime += dt;
+            const float untilDecay = world ? world->Rules().GetTuning().daysTillUnitDecay : 0.0f;
+            if (deadTime >= untilDecay || IsWaterUnit()) SetFlags(GetFlags() | kFlagDecaying);
+        }
+        if ((GetFlags() & kFlagDecaying) != 0) {
+            const float decayDays = world ? world->Rules().GetTuning().unitDecayDays : 0.0f;
+            decay = decayDays > 0.0f ? std::min(1.0f, decay + dt / decayDays) : 1.0f;
+            positionChanged = true;
+        }
+    } else if (!(currentAction && (currentAction->type == A::Dying || currentAction->nextType == A::Dead))) {
+        ThinkAlive(dt);
+    }
+}
+
+// A unit loses health on a penalised region, heals while its brigade is quiet, and a wounded
+// general draws on its soldiers.
+void KVEntityUnit::UpdateHealth(KVBrigade* own, float maxHealth, float dt) {
+    KVEntityUnitType* const type = GetUnitType();
+    KVWorldContext* const   world = GetWorld();
+    const float before = health;
+    if (own && own->GetRegionPenalty() != 0.0f) {
+        health = std::max(kKilledOutright, health - 200.0f * dt);
+    } else if (health < maxHealth && own && own->IsQuiet()) {
+        const float rate = world ? world->Rules().GetTuning().unitHealRate : 0.0f;
+        health = std::min(maxHealth, health + rate * dt);
+    } else if (health < 10.0f && type && type->general && own) {
+        DrawHealthFromSoldiers(*own);
+    }
+    if (own && own->IsSelected() && own->GetThreat() == 1.0f && health != before)
+        RefreshSelection(*this, kRefreshThreat);
+}
+
+// A pending paired action is dropped once started, when the unit flees or its partner is gone;
+// until then the unit waits on its place as the delay runs down.
+void KVEntityUnit::KeepPendingSync(KVBrigade* own, const KVUnitMode* current, float dt) {
+    if (!pendingSync) return;
+    const bool started = currentAction && currentAction->type == pendingSync->actionType &&
+                         currentAction->nextType == pendingSync->nextActionType && !previousAction;
+    const bool fleeing = own && RoutsOrSurrenders(*own) && mode != KVUnitMode::Routing &&
+                         !(current && current->moveStyle == KVUnitMode::StyleCavalry);
+    const bool partnerGone = !pendingSync->partner.Get() && pendingSync->nextActionType != A::Dead;
+    if (started || fleeing || partnerGone) {
+        pendingSync.reset();
+    } else {
+        const KVNavigationHost* host = GetNavigation();
+        if (!host || !host->IsPointBlocked(pendingSync->position, pathRegion, GetMoverFlags()))
+            SetPosition(pendingSync->position);
+        pendingSync->delay = std::max(0.0f, pendingSync->delay - dt);
     }
 }
 
