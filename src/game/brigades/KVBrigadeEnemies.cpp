@@ -241,7 +241,7 @@ KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {
             KVEntityUnit* unit = entry.unit.Get();
             if (!unit) continue;
             unit->contactTimer = 5.0f;
-            unit->lowestHitA = unit->lowestHitB = 5.0f;
+            unit->hitAgeFromBrigades = unit->hitAgeFromOthers = 5.0f;
             unit->targetUnit.Reset();
         }
     }

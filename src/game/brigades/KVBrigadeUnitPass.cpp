@@ -61,7 +61,7 @@ bool KVBrigade::MayTakeCombatStance() const {
 
 void KVBrigade::SetStance(bool combat) {
     for (UnitEntry& entry : m_units)
-        if (KVEntityUnit* unit = entry.unit.Get()) unit->combatFlag = combat;
+        if (KVEntityUnit* unit = entry.unit.Get()) unit->combatStance = combat;
     SetStanceDelays(m_formed);
     m_combatStance = combat;
 }
@@ -117,8 +117,8 @@ void KVBrigade::UpdateUnits() {
             heightSum += unit->height;
         }
         m_meleeTimer = std::min(m_meleeTimer, unit->contactTimer);
-        m_brigadeHitTimer = std::min(m_brigadeHitTimer, unit->lowestHitA);
-        m_otherHitTimer = std::min(m_otherHitTimer, unit->lowestHitB);
+        m_brigadeHitTimer = std::min(m_brigadeHitTimer, unit->hitAgeFromBrigades);
+        m_otherHitTimer = std::min(m_otherHitTimer, unit->hitAgeFromOthers);
         if (!engaged)
             engaged = WasHitWithin(1.0f) || IsInCombat(1.0f) || (unit->targetUnit.IsValid() && unit->targetDistance < 9.0f);
         if (nearGoal && unit->direction.x * m_dir.x + unit->direction.y * m_dir.y < 0.707f) ++turnedAway;
@@ -140,7 +140,7 @@ void KVBrigade::UpdateUnits() {
             }
         }
         if (unit->contactTimer < 0.1f) ++inMelee;
-        if (unit->lowestHitA < 0.2f || unit->lowestHitB < 0.2f) ++hit;
+        if (unit->hitAgeFromBrigades < 0.2f || unit->hitAgeFromOthers < 0.2f) ++hit;
         const bool unitCharging = (unit->GetFlags() & kPassCharging) != 0;
         if (unit->IsMoving()) {
             ++moving;

@@ -154,7 +154,7 @@ void KVEntityUnit::SetMode(int32_t newMode, int32_t actionType) {
     if (IsCaptiveMode(newMode)) {
         SetMoveBehaviour(0);
         ClearCombatTarget();
-        combatFlag = false;
+        combatStance = false;
     }
     pendingSync.reset();
     skeletonState = first;
@@ -182,7 +182,7 @@ void KVEntityUnit::CopyStateFrom(KVEntityUnit& source) {
     position = source.position;
     height = source.height;
     direction = source.direction;
-    copiedValue = source.copiedValue;
+    carriedOverValue = source.carriedOverValue;
     randomFactor = source.randomFactor;
     fadeState = source.fadeState;
     fade = source.fade;
@@ -226,7 +226,7 @@ void KVEntityUnit::SetCombatTarget(KVEntityUnit* unit, KVBrigade* brigadeOfTarge
     }
     targetDistance = 0.0f;
     targetOffset = RV3Vector(0, 0);
-    targetFlag = false;
+    targetWayBlocked = false;
     if (KVEntityUnit* target = targetUnit.Get()) target->attackers.push_back(TrackSelf());
 }
 
@@ -240,7 +240,7 @@ void KVEntityUnit::ClearCombatTarget() {
     targetBrigade.Reset();
     targetDistance = 0.0f;
     targetOffset = RV3Vector(0, 0);
-    targetFlag = false;
+    targetWayBlocked = false;
 }
 
 float KVEntityUnit::GameDay() const {
@@ -429,9 +429,9 @@ bool KVEntityUnit::IsMoveBlocked(const RV3Vector& from, float& step, const RV3Ve
         if (UnitDot(toward, facing) < 0.707f) return false;
         const bool cRelaxed = relaxedOf(*c);
         const int32_t ownShape =
-            combatFlag && !relaxed && (!isFriend || GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
+            combatStance && !relaxed && (!isFriend || GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
         const int32_t otherShape =
-            c->combatFlag && !cRelaxed && (!isFriend || c->GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
+            c->combatStance && !cRelaxed && (!isFriend || c->GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
         return GetContactGap(ownShape, target, facing, *c, otherShape) < 0.0f;
     });
     if (blocked) step = 0.0f;
@@ -462,8 +462,8 @@ void KVEntityUnit::RegisterHit(float hitValue, const RV3Vector& push, KVWorldObj
     const bool  fromBrigade = attacker && attacker->IsKindOf(kTypeBrigade);
     KVEntityUnit* unit = this;
     do {
-        if (fromBrigade) unit->lowestHitA = std::min(unit->lowestHitA, t);
-        else unit->lowestHitB = std::min(unit->lowestHitB, t);
+        if (fromBrigade) unit->hitAgeFromBrigades = std::min(unit->hitAgeFromBrigades, t);
+        else unit->hitAgeFromOthers = std::min(unit->hitAgeFromOthers, t);
         unit->pushDirection = UnitAdd(unit->pushDirection, push);
         const float length = UnitLength(unit->pushDirection);
         if (length != 0.0f) unit->pushDirection = UnitScale(unit->pushDirection, 1.0f / length);

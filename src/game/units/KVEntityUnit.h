@@ -328,16 +328,16 @@ public:
     RV3Vector     moveTargetDirection{0, 0}, formationSpotDirection{0, 0};
     float         approachFactor = 0.0f;
     RV3Vector     facingTarget{1, 0};
-    float         tickValue = 0.0f;
+    float         debugTickValue = 0.0f;  // shown in the unit's debug text; no rule sets it
     RV3Vector     separation{0, 0};
     RV3Vector     regionAvoidance{0, 0};
     float         separationStrength = 0.0f, regionAvoidanceStrength = 0.0f;
     RV3Vector     smoothedMove{0, 0};
     float         smoothedApproach = 0.0f;
-    std::list<std::pair<float, float>> recentValuesA;
+    std::list<std::pair<float, float>> recentMoves;    // the last step vectors, at most 5
     RV3Vector     smoothedFacing{0, 0};
-    std::list<std::pair<float, float>> recentValuesB;
-    uint32_t      copiedValue = 0;
+    std::list<std::pair<float, float>> recentFacings;  // the last facings, at most 5
+    uint32_t      carriedOverValue = 0;  // no rule reads it: CopyStateFrom carries it over
     float         randomFactor = 0.0f;  // in [-1, 1)
     int32_t       fadeState = 0;
     float         fade = 1.0f;
@@ -383,13 +383,15 @@ public:
     bool          stateEffectsOn = false;
     float         contactTimer = 5.0f;
     UnitRef       lastAttacker;
-    float         lowestHitA = 5.0f, lowestHitB = 5.0f;
+    // The days since the unit was last hit by a brigade and by any other attacker (the lowest
+    // recent value RegisterHit recorded), rising by the frame's age within 0 to 3.
+    float         hitAgeFromBrigades = 5.0f, hitAgeFromOthers = 5.0f;
     RV3Vector     pushDirection{0, 0};
     bool          settled = false;
     bool          blocked = false;
     float         blockedTime = 0.0f;
     float         stanceDelay = 0.0f;
-    bool          combatFlag = false;
+    bool          combatStance = false;  // the brigade's stance, taken once stanceDelay runs out
     float         attackCooldown = 0.0f;
     RV3Vector     trailPoint{0, 0};
     float         searchTimer = 0.0f;
@@ -399,7 +401,7 @@ public:
     float         swarmApproach = 0.0f;
     RV3Vector     targetOffset{0, 0};
     std::list<UnitRef> attackers;
-    bool          targetFlag = false;
+    bool          targetWayBlocked = false;  // the straight way to the target is blocked
     UnitRef       parentUnit;
     std::vector<LinkedUnitEntry> linkedUnits;
     bool          missileReleased = false;
@@ -457,7 +459,7 @@ private:
     void SearchCombatTarget(KVBrigade& owner);
     void DropLostCombatTarget(const KVBrigade& owner, int32_t command);
     KVEntityUnit* FindTargetCandidate(KVBrigade& owner, KVBrigade* engaged, int32_t command, float& best);
-    // Asks for the action type (an empty variant); Idle+ and the others by the combat flag.
+    // Asks for the action type (an empty variant); Idle+ and the others by the combat stance.
     void AskFor(int32_t type);
     int32_t CombatVariant(int32_t plain) const;
     // nextAction back to currentAction, or the type it leads into.

@@ -167,7 +167,7 @@ void KVEntityUnit::ChooseFromDismounted(KVBrigade& own) {
     if (!generals && !(type && type->GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry)) SetMode(KVUnitMode::Foot, -1);
 }
 
-bool KVEntityUnit::HitWithin(float days) const { return lowestHitA < days || lowestHitB < days; }
+bool KVEntityUnit::HitWithin(float days) const { return hitAgeFromBrigades < days || hitAgeFromOthers < days; }
 
 // A target within reach of a blow, or, for a brigade that can shoot, of a missile.
 bool KVEntityUnit::TargetInReach(const KVBrigade& own, float meleeReach) const {
@@ -320,7 +320,7 @@ void KVEntityUnit::ChoosePastime(KVBrigade& own) {
             toTaunt = false;
         }
     }
-    if (toTaunt && settled && combatFlag) {
+    if (toTaunt && settled && combatStance) {
         KVBrigade* leader = own.GetGroupLeader(0);
         if (!own.CanMove() && leader && leader->HasArrived() &&
             (leader->IsGroupSieging() || leader->HasCaptureCommand()) && HasAnimation(A::Taunt) && quietHere) {
@@ -330,11 +330,11 @@ void KVEntityUnit::ChoosePastime(KVBrigade& own) {
             toStance = true;
         }
     }
-    if (!attacks && !toStance && !combatFlag && own.IsLeaderDancing() && HasAnimation(A::Dance)) {
+    if (!attacks && !toStance && !combatStance && own.IsLeaderDancing() && HasAnimation(A::Dance)) {
         AskFor(A::Dance);
         attacks = true;
     }
-    if (!attacks && combatFlag && !IsType(nextAction, A::AttackMelee) && !IsType(nextAction, A::AttackRange) &&
+    if (!attacks && combatStance && !IsType(nextAction, A::AttackMelee) && !IsType(nextAction, A::AttackRange) &&
         !IsType(nextAction, A::DefendMelee))
         AskFor(A::IdleCombat);
 }

@@ -204,9 +204,9 @@ void KVEntityUnit::SwarmWalkOrRun(int32_t key, const KVBrigade& owner, const KVE
     const float speedNow = GetCurrentSpeed();
     if ((smoothedApproach < 0.2f || targetDistance < reach - 0.05f) && !keepsPace) {
         AskFor(CombatVariant(A::Idle));
-    } else if (!owner.IsSprinting() && (lowestHitA < 0.01f || lowestHitB < 0.01f) && HasAnimation(A::WalkDefend)) {
+    } else if (!owner.IsSprinting() && (hitAgeFromBrigades < 0.01f || hitAgeFromOthers < 0.01f) && HasAnimation(A::WalkDefend)) {
         AskFor(A::WalkDefend);
-    } else if (currentType == A::WalkDefend && (lowestHitA < 0.2f || lowestHitB < 0.2f)) {
+    } else if (currentType == A::WalkDefend && (hitAgeFromBrigades < 0.2f || hitAgeFromOthers < 0.2f)) {
         AskFor(CombatVariant(A::Walk));
     } else if (IsCombatWalkKind(currentType) && speedNow > (walk + run) / 1.75f) {
         AskFor(key == A::Walk ? A::Run : A::RunCombat);

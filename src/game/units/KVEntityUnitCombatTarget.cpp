@@ -76,7 +76,7 @@ void KVEntityUnit::UpdateCombatTarget() {
     targetDistance = std::max(0.0f, GetContactGap(1, position, direction, *target, 1));
     const KVNavigationHost* host = GetNavigation();
     const uint32_t kind = IsWaterUnit() ? KVPathRegion::kMoverShip : KVPathRegion::kMoverLand;
-    targetFlag = host && host->IsSegmentBlocked(position, target->position, pathRegion, kind);
+    targetWayBlocked = host && host->IsSegmentBlocked(position, target->position, pathRegion, kind);
 }
 
 void KVEntityUnit::SearchCombatTarget(KVBrigade& owner) {

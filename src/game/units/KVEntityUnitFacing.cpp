@@ -69,12 +69,12 @@ void KVEntityUnit::GetDesiredFacing(RV3Vector& out) const {
             return;
         }
     }
-    if ((lowestHitA < 0.4f || lowestHitB < 0.4f) && contactTimer >= 0.2f &&
+    if ((hitAgeFromBrigades < 0.4f || hitAgeFromOthers < 0.4f) && contactTimer >= 0.2f &&
         !(target && targetDistance <= meleeRange + 0.5f) && style != KVUnitMode::StyleShip) {
         out = pushDirection;
         return;
     }
-    if (lowestHitA >= 0.2f && lowestHitB >= 0.2f && contactTimer >= 0.2f && leader && leader->HasArrived()) {
+    if (hitAgeFromBrigades >= 0.2f && hitAgeFromOthers >= 0.2f && contactTimer >= 0.2f && leader && leader->HasArrived()) {
         const KVEntityCommand* running = leader->GetRunningCommand();
         const auto object = running ? running->GetTarget().GetObject() : decltype(running->GetTarget().GetObject())();
         if (object.IsValid()) {
@@ -97,7 +97,7 @@ void KVEntityUnit::GetDesiredFacing(RV3Vector& out) const {
         out = owner && owner->GetEngagedEnemy() && FacingIsUnitVector(facing) ? facing : facingTarget;
         return;
     }
-    if ((!combatFlag || (owner && owner->IsCamping())) && !(owner && FacingHasSubclass(*owner, Subclass::Catapult))) {
+    if ((!combatStance || (owner && owner->IsCamping())) && !(owner && FacingHasSubclass(*owner, Subclass::Catapult))) {
         out = facingTarget;
         return;
     }
@@ -135,14 +135,14 @@ void KVEntityUnit::TurnTowards(const RV3Vector& wanted) {
     }
 }
 
-void KVEntityUnit::PushRecentMove(const RV3Vector& step) { FacingPush(recentValuesA, step); }
+void KVEntityUnit::PushRecentMove(const RV3Vector& step) { FacingPush(recentMoves, step); }
 
-void KVEntityUnit::AverageRecentMoves() { smoothedMove = FacingAverage(recentValuesA, &smoothedApproach); }
+void KVEntityUnit::AverageRecentMoves() { smoothedMove = FacingAverage(recentMoves, &smoothedApproach); }
 
-void KVEntityUnit::ClearRecentMoves() { recentValuesA.clear(); }
+void KVEntityUnit::ClearRecentMoves() { recentMoves.clear(); }
 
-void KVEntityUnit::PushRecentFacing(const RV3Vector& facing) { FacingPush(recentValuesB, facing); }
+void KVEntityUnit::PushRecentFacing(const RV3Vector& facing) { FacingPush(recentFacings, facing); }
 
-void KVEntityUnit::AverageRecentFacings() { smoothedFacing = FacingAverage(recentValuesB, nullptr); }
+void KVEntityUnit::AverageRecentFacings() { smoothedFacing = FacingAverage(recentFacings, nullptr); }
 
-void KVEntityUnit::ClearRecentFacings() { recentValuesB.clear(); }
+void KVEntityUnit::ClearRecentFacings() { recentFacings.clear(); }

@@ -57,7 +57,7 @@ void KVEntityUnit::SetDirection(const RV3Vector& facing) {
 }
 
 int32_t KVEntityUnit::CombatVariant(int32_t plain) const {
-    if (!combatFlag) return plain;
+    if (!combatStance) return plain;
     switch (plain) {
         case A::Idle: return A::IdleCombat;
         case A::Walk: return A::WalkCombat;
@@ -147,7 +147,7 @@ void KVEntityUnit::UpdateMoveBehaviour() {
                             (owner->GetBrigadeType() && owner->GetBrigadeType()->AlwaysSwarms()) ||
                             !owner->HasLineFight());
     const KVEntityUnit* attacker = lastAttacker.Get();
-    facts.struck = targetUnit.Get() && attacker && contactTimer < 0.05f && mode != KVUnitMode::Routing && combatFlag;
+    facts.struck = targetUnit.Get() && attacker && contactTimer < 0.05f && mode != KVUnitMode::Routing && combatStance;
     facts.head = owner ? owner->GetGroupLeader(0) : nullptr;
     facts.headAttacks = facts.head && facts.head->HasAttackCommand();
     if (facts.struck && facts.headAttacks) {
@@ -191,7 +191,7 @@ void KVEntityUnit::LeaveFormationKind(const MoveFacts& facts) {
         SetMoveBehaviour(!facts.swarm && facts.attackOrder ? kLineFight : kSwarm);
         return;
     }
-    if (target && combatFlag && facts.mayFight &&
+    if (target && combatStance && facts.mayFight &&
         (separationStrength > 0.9f || (!owner->IsMoving() && HasFlag(*owner, kBrigadeFlagHoldFight)) ||
          (targetDistance < 3.0f * reach && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
         SetMoveBehaviour(facts.combatKind);
@@ -199,7 +199,7 @@ void KVEntityUnit::LeaveFormationKind(const MoveFacts& facts) {
     }
     const KVEntityCommand* headCommand = facts.head ? facts.head->GetRunningCommand() : nullptr;
     if (target && facts.mayFight && facts.headAttacks && headCommand &&
-        headCommand->HasVariable(KVEntityCommandType::kEngagedEnemy) && owner->IsGroupSlotFree() && !targetFlag &&
+        headCommand->HasVariable(KVEntityCommandType::kEngagedEnemy) && owner->IsGroupSlotFree() && !targetWayBlocked &&
         targetDistance < 2.0f * reach) {
         SetMoveBehaviour(facts.combatKind);
         return;
@@ -221,7 +221,7 @@ void KVEntityUnit::LeaveHoldingKind(const MoveFacts& facts) {
         SetMoveBehaviour(kRamming);
         return;
     }
-    if (facts.target && !targetFlag && mode != KVUnitMode::Routing && combatFlag &&
+    if (facts.target && !targetWayBlocked && mode != KVUnitMode::Routing && combatStance &&
         (separationStrength > 0.9f || contactTimer < 0.05f || (owner && HasFlag(*owner, kBrigadeFlagHoldFight)))) {
         SetMoveBehaviour(facts.combatKind);
         return;
@@ -456,8 +456,8 @@ int32_t KVEntityUnit::ChooseWalkOrRunAction(bool holds, float steering, const RV
     const float walk = GetWalkSpeed(), run = GetRunSpeed();
     const float speedNow = GetCurrentSpeed();
     const bool moving = owner && owner->IsMoving();
-    const bool hit = lowestHitA < 0.5f || lowestHitB < 0.5f;
-    const bool hitLately = lowestHitA < 0.2f || lowestHitB < 0.2f;
+    const bool hit = hitAgeFromBrigades < 0.5f || hitAgeFromOthers < 0.5f;
+    const bool hitLately = hitAgeFromBrigades < 0.2f || hitAgeFromOthers < 0.2f;
     const RV3Vector brigadeFacing = owner ? [&] {
         RV3Vector f;
         owner->GetDirection(f);
@@ -489,11 +489,11 @@ int32_t KVEntityUnit::ChooseWalkOrRunAction(bool holds, float steering, const RV
     } else if (style == KVUnitMode::StylePhalangite && (current == A::WalkCombat || current == A::RunCombat) && owner &&
                LocoDot(reference, steer) < 0.8f) {
         ask = current == A::WalkCombat ? A::Walk : A::Run;
-    } else if (combatFlag && (current == A::Walk || current == A::Run)) {
+    } else if (combatStance && (current == A::Walk || current == A::Run)) {
         const RV3Vector r = style == KVUnitMode::StylePhalangite && owner && !moving ? brigadeFacing : facingTarget;
         const bool lined = LocoDot(smoothedMove, r) > 0.93f && LocoDot(r, direction) > 0.93f;
         if (style != KVUnitMode::StylePhalangite || lined) ask = current == A::Walk ? A::WalkCombat : A::RunCombat;
-    } else if (!combatFlag && (current == A::WalkCombat || current == A::RunCombat)) {
+    } else if (!combatStance && (current == A::WalkCombat || current == A::RunCombat)) {
         ask = current == A::WalkCombat ? A::Walk : A::Run;
     }
     return ask;
@@ -544,7 +544,7 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
     const bool unitMove = std::fabs(moveLength - 1.0f) < 1e-3f;
     if (style == KVUnitMode::StyleShip) {
         facing = steering > 0.5f || GetPath() ? steer : facingTarget;
-    } else if (style == KVUnitMode::StylePhalangite && combatFlag && current != A::Walk && current != A::Run) {
+    } else if (style == KVUnitMode::StylePhalangite && combatStance && current != A::Walk && current != A::Run) {
         facing = owner && !moving ? brigadeFacing : facingTarget;
     } else if (unitMove) {
         facing = smoothedMove;

@@ -105,8 +105,8 @@ void KVEntityUnit::Think() {
     KVEntityUnit* const parent = parentUnit.Get();
     ThinkByState(overridden, parent, dt);
 
-    lowestHitA = std::clamp(lowestHitA + dt, 0.0f, 3.0f);
-    lowestHitB = std::clamp(lowestHitB + dt, 0.0f, 3.0f);
+    hitAgeFromBrigades = std::clamp(hitAgeFromBrigades + dt, 0.0f, 3.0f);
+    hitAgeFromOthers = std::clamp(hitAgeFromOthers + dt, 0.0f, 3.0f);
     contactTimer = std::min(5.0f, contactTimer + dt);
     if (!ownType || ownType->GetSubclass() != KVBrigadeType::Subclass::Sheep) UpdateHealth(own, maxHealth, dt);
     KeepPendingSync(own, current, dt);
@@ -262,7 +262,7 @@ void KVEntityUnit::ThinkAlive(float dt) {
     const KVEntityUnitType* type = GetUnitType();
     if (type && type->burnOnDestroy) {
         fatigue = 0.0f;
-    } else if (contactTimer < 0.05f || lowestHitA < 0.05f || lowestHitB < 0.05f) {
+    } else if (contactTimer < 0.05f || hitAgeFromBrigades < 0.05f || hitAgeFromOthers < 0.05f) {
         fatigue = std::min(1.0f, fatigue + (0.5f + 0.2f * randomFactor) * dt);
         if (own) fatigue = std::max(fatigue, 0.5f + 0.5f * randomFactor - health / maxHealth);
     } else if (own && own->IsCamping()) {
@@ -277,8 +277,8 @@ void KVEntityUnit::ThinkAlive(float dt) {
     const KVWorldContext* world = GetWorld();
     if (own && world && world->Clock().GetFrameTime().gameMs > 0.0f) {
         stanceDelay = std::max(0.0f, stanceDelay - world->Clock().GetFrameTime().realMs / 1000.0f);
-        if (stanceDelay <= 0.0f) combatFlag = own->HasCombatStance();
-        if (combatFlag && !HasAnimation(A::IdleCombat))
+        if (stanceDelay <= 0.0f) combatStance = own->HasCombatStance();
+        if (combatStance && !HasAnimation(A::IdleCombat))
             RV3_THROW(RV3Exception,
                       FormatString("Error setting unit combat stance. Unit does not have a combat idle defined. %s",
                                    type ? type->GetName().c_str() : ""),

@@ -72,7 +72,7 @@ TEST(unit_action_choice, EachActionTypeLeadsToItsNextAction) {
         played.type = c.current;
         KVUnitAction* own = FindAction(unit.GetCurrentMode(), c.current, "", -1, "");
         unit.currentAction = own ? own : &played;
-        unit.combatFlag = c.combat;
+        unit.combatStance = c.combat;
         f.Age(0.01f);
         unit.ChooseAction();
         ASSERT_TRUE(unit.nextAction);
@@ -135,7 +135,7 @@ TEST(unit_action_choice, IdleRulesSwitchModesStartDyingAndTakeUpPastimes) {
              AddAction(*u.GetCurrentMode(), A::Camp);
              u.contactTimer = 0.05f;
          }, A::Idle},
-        {"combat stance: combat idle", [](UnitField&, KVEntityUnit& u, KVEntityUnit&) { u.combatFlag = true; }, A::IdleCombat},
+        {"combat stance: combat idle", [](UnitField&, KVEntityUnit& u, KVEntityUnit&) { u.combatStance = true; }, A::IdleCombat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -35,7 +35,7 @@ TEST(unit_entity, AUnitStartsIdleInItsDefaultMode) {
     EXPECT_FLOAT_EQ(unit.direction.x, 1.0f);
     EXPECT_FLOAT_EQ(unit.fade, 1.0f);
     EXPECT_FLOAT_EQ(unit.contactTimer, 5.0f);
-    EXPECT_FLOAT_EQ(unit.lowestHitA, 5.0f);
+    EXPECT_FLOAT_EQ(unit.hitAgeFromBrigades, 5.0f);
     EXPECT_FLOAT_EQ(unit.targetDistance, 9e9f);
     EXPECT_EQ(unit.GetMoveStyle(), KVUnitMode::StylePhalangite);
     EXPECT_TRUE(unit.IsKindOf(KVWorldObject::kTypeUnit));
@@ -97,7 +97,7 @@ TEST(unit_entity, SetModeSwapsSkeletonAndActionAndBack) {
     footSkeleton = unit.skeleton.get();
 
     // Routing keeps the same skeleton type, so the skeleton stays; it drops the fight.
-    unit.combatFlag = true;
+    unit.combatStance = true;
     unit.SetCombatTarget(&enemy, nullptr);
     unit.SetMoveBehaviour(2);
     unit.pendingSync = std::make_unique<KVEntityUnit::PendingSync>();
@@ -105,7 +105,7 @@ TEST(unit_entity, SetModeSwapsSkeletonAndActionAndBack) {
     unit.SetMode(KVUnitMode::Routing, -1);
     EXPECT_EQ(unit.skeleton.get(), footSkeleton);
     EXPECT_EQ(unit.currentAction, FindAction(soldier.GetMode(2), A::Walk, "", -1, ""));
-    EXPECT_FALSE(unit.combatFlag);
+    EXPECT_FALSE(unit.combatStance);
     EXPECT_FALSE(unit.targetUnit.IsValid());
     EXPECT_TRUE(enemy.attackers.empty());
     EXPECT_EQ(unit.moveBehaviour, 0);

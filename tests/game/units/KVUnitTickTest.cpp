@@ -350,9 +350,9 @@ TEST(unit_tick, CombatStanceCountsRealSecondsAndNeedsACombatIdle) {
     f.Age(0.01f);  // a frame of about 99 ms
     unit.Think();
     EXPECT_NEAR(unit.stanceDelay, 0.5f - 0.01f * KVTuning::Of(unit.GetWorld()).msecInDay / 1000.0f, 1e-3f);
-    EXPECT_FALSE(unit.combatFlag);
+    EXPECT_FALSE(unit.combatStance);
     unit.stanceDelay = 0.05f;
     f.Age(0.01f);
     unit.Think();
-    EXPECT_TRUE(unit.combatFlag);
+    EXPECT_TRUE(unit.combatStance);
 }

@@ -166,10 +166,10 @@ TEST_F(world_scene_units, TheUnitLabelFollowsWhatTheUnitIsDoing) {
     u.mode = 1;
     u.health = 0.5f;
     u.fatigue = 0.25f;
-    u.tickValue = 1.25f;
+    u.debugTickValue = 1.25f;
     u.targetDistance = 2.0f;
-    u.lowestHitA = 3.0f;
-    u.lowestHitB = 1.5f;
+    u.hitAgeFromBrigades = 3.0f;
+    u.hitAgeFromOthers = 1.5f;
     const std::string first = "7(B)Sk, 4/1, 0.50, 0.25, 1.2\n";
     const std::string targetId = std::to_string(targetRef->GetID());
     const std::string partnerId = std::to_string(partnerRef->GetID());
