@@ -105,9 +105,9 @@ std::string KVEntityWorldScene::UnitLabelText(const KVEntityUnit& unit) {
     const int id = static_cast<int>(unit.GetID());
     const int slot = unit.formationIndex, mode = unit.mode;
     const double health = unit.health, fatigue = unit.fatigue, tick = unit.debugTickValue;
-    const KVEntityUnit* target = unit.targetUnit.Get();
-    const int attackers = static_cast<int>(unit.attackers.size());
-    const double distance = unit.targetDistance, lowestHit = std::min(unit.hitAgeFromBrigades, unit.hitAgeFromOthers);
+    const KVEntityUnit* target = unit.combatTarget.unit.Get();
+    const int attackers = static_cast<int>(unit.combatTarget.attackers.size());
+    const double distance = unit.combatTarget.distance, lowestHit = std::min(unit.contact.hitAgeFromBrigades, unit.contact.hitAgeFromOthers);
 
     const KVEntityUnit* syncTarget = unit.pendingSync ? unit.pendingSync->partner.Get() : nullptr;
     if (syncTarget) {

@@ -208,39 +208,41 @@ void KVEntityUnit::CopyStateFrom(KVEntityUnit& source) {
     NoteSyncState();
 }
 
+void KVEntityUnit::CombatTarget::ResetWay() {
+    distance = 0.0f;
+    offset = RV3Vector(0, 0);
+    wayBlocked = false;
+}
+
 void KVEntityUnit::SetCombatTarget(KVEntityUnit* unit, KVBrigade* brigadeOfTarget) {
-    if (KVEntityUnit* old = targetUnit.Get()) {
+    if (KVEntityUnit* old = combatTarget.unit.Get()) {
         const uint32_t id = GetID();
-        auto&          list = old->attackers;
+        auto&          list = old->combatTarget.attackers;
         const auto     at = std::find_if(list.begin(), list.end(), [id](const UnitRef& ref) {
             return ref.IsValid() && ref->GetID() == id;
         });
         if (at != list.end()) list.erase(at);
     }
-    targetUnit = unit ? unit->TrackSelf() : UnitRef();
-    targetBrigade.Reset();
+    combatTarget.unit = unit ? unit->TrackSelf() : UnitRef();
+    combatTarget.brigade.Reset();
     if (brigadeOfTarget) {
         KVCmdObject::Ref tracked;
         brigadeOfTarget->GetTrackedSelf(tracked);
-        targetBrigade = BrigadeRef(tracked);
+        combatTarget.brigade = BrigadeRef(tracked);
     }
-    targetDistance = 0.0f;
-    targetOffset = RV3Vector(0, 0);
-    targetWayBlocked = false;
-    if (KVEntityUnit* target = targetUnit.Get()) target->attackers.push_back(TrackSelf());
+    combatTarget.ResetWay();
+    if (KVEntityUnit* target = combatTarget.unit.Get()) target->combatTarget.attackers.push_back(TrackSelf());
 }
 
 void KVEntityUnit::ClearCombatTarget() {
-    if (KVEntityUnit* old = targetUnit.Get()) {
+    if (KVEntityUnit* old = combatTarget.unit.Get()) {
         const uint32_t id = GetID();
         // While this unit is being deleted its own entry already reads as empty.
-        old->attackers.remove_if([id](const UnitRef& ref) { return !ref.IsValid() || ref->GetID() == id; });
+        old->combatTarget.attackers.remove_if([id](const UnitRef& ref) { return !ref.IsValid() || ref->GetID() == id; });
     }
-    targetUnit.Reset();
-    targetBrigade.Reset();
-    targetDistance = 0.0f;
-    targetOffset = RV3Vector(0, 0);
-    targetWayBlocked = false;
+    combatTarget.unit.Reset();
+    combatTarget.brigade.Reset();
+    combatTarget.ResetWay();
 }
 
 float KVEntityUnit::GameDay() const {
@@ -462,11 +464,11 @@ void KVEntityUnit::RegisterHit(float hitValue, const RV3Vector& push, KVWorldObj
     const bool  fromBrigade = attacker && attacker->IsKindOf(kTypeBrigade);
     KVEntityUnit* unit = this;
     do {
-        if (fromBrigade) unit->hitAgeFromBrigades = std::min(unit->hitAgeFromBrigades, t);
-        else unit->hitAgeFromOthers = std::min(unit->hitAgeFromOthers, t);
-        unit->pushDirection = UnitAdd(unit->pushDirection, push);
-        const float length = UnitLength(unit->pushDirection);
-        if (length != 0.0f) unit->pushDirection = UnitScale(unit->pushDirection, 1.0f / length);
+        if (fromBrigade) unit->contact.hitAgeFromBrigades = std::min(unit->contact.hitAgeFromBrigades, t);
+        else unit->contact.hitAgeFromOthers = std::min(unit->contact.hitAgeFromOthers, t);
+        unit->contact.pushDirection = UnitAdd(unit->contact.pushDirection, push);
+        const float length = UnitLength(unit->contact.pushDirection);
+        if (length != 0.0f) unit->contact.pushDirection = UnitScale(unit->contact.pushDirection, 1.0f / length);
         unit = unit->cellNext;
     } while (unit && unit != this);
 }

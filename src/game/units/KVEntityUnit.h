@@ -3,8 +3,9 @@
 // facing, a skeleton that plays the actions of its unit type in its current mode, and the per-unit
 // state that the brigade's formation, the unit update and combat work on. The game's list of units
 // owns every unit; brigades, targets, partners and linked units are tracked references, which read
-// as empty once their object is gone. The unit's fields are public: the unit update, combat and the
-// drawing code work on them directly.
+// as empty once their object is gone. The unit's state is public: the unit update, combat and the
+// drawing code work on it directly. Three groups of it are parts of their own (the step and facing
+// history, the contact with enemies, the combat target); the rest is still one flat list.
 //
 // Cell ring: a placed unit is listed in one unit cell of a world patch (cellPatch, cellIndex); the
 // patch links and unlinks it, and the unit leaves its ring when it is destroyed.
@@ -308,6 +309,49 @@ public:
     // The choice of the next action by the type of the current one (KVEntityUnitActionChoice.cpp).
     void ChooseAction();
 
+    // The unit's parts, each the state one group of its rules keeps.
+    // The smoothing of its steps and facings over the last five (KVEntityUnitFacing.cpp).
+    struct MoveHistory {
+        RV3Vector smoothedMove{0, 0};      // unit vector of the sum of the recent steps
+        float     smoothedApproach = 0.0f; // the length of that sum over the number of steps
+        std::list<std::pair<float, float>> recentMoves;    // the last step vectors, at most 5
+        RV3Vector smoothedFacing{0, 0};    // unit vector of the sum of the recent facings
+        std::list<std::pair<float, float>> recentFacings;  // the last facings, at most 5
+        // A sixth push drops the oldest.
+        void PushMove(const RV3Vector& step);
+        void AverageMoves();
+        void PushFacing(const RV3Vector& facing);
+        void AverageFacings();
+    };
+    // Contact with enemies: blows struck on the unit (RegisterHit) and the touch of enemy ships.
+    struct Contact {
+        float     timer = 5.0f;  // days since the last contact, at most 5
+        UnitRef   lastAttacker;
+        // The days since the unit was last hit by a brigade and by any other attacker (the lowest
+        // recent value RegisterHit recorded), rising by the frame's age within 0 to 3.
+        float     hitAgeFromBrigades = 5.0f, hitAgeFromOthers = 5.0f;
+        RV3Vector pushDirection{0, 0};  // the direction the last blow pushed the unit
+        // Hit by either kind of attacker less than the days ago.
+        bool HitWithin(float days) const { return hitAgeFromBrigades < days || hitAgeFromOthers < days; }
+        // The tick's ageing of the hit ages and the contact timer.
+        void Age(float dt);
+    };
+    // The combat target (KVEntityUnitCombatTarget.cpp): the enemy unit the unit fights, the units
+    // that fight it, and the gap, direction and way to the target the search keeps up. Taking and
+    // dropping a target goes through SetCombatTarget and ClearCombatTarget, which keep the
+    // target's attackers in step.
+    struct CombatTarget {
+        float              searchTimer = 0.0f;  // days since the last search
+        UnitRef            unit;
+        BrigadeRef         brigade;
+        float              distance = 9e9f;     // the contact gap to the target, 0 or more
+        RV3Vector          offset{0, 0};        // the unit vector towards the target
+        std::list<UnitRef> attackers;           // the units whose target this unit is
+        bool               wayBlocked = false;  // the straight way to the target is blocked
+        // The gap, direction and way of a target just taken or dropped.
+        void ResetWay();
+    };
+
     // The unit's entry in the game's list of units; empty outside a list.
     const UnitRef& TrackSelf() const { return gameListEntry; }
 
@@ -332,11 +376,7 @@ public:
     RV3Vector     separation{0, 0};
     RV3Vector     regionAvoidance{0, 0};
     float         separationStrength = 0.0f, regionAvoidanceStrength = 0.0f;
-    RV3Vector     smoothedMove{0, 0};
-    float         smoothedApproach = 0.0f;
-    std::list<std::pair<float, float>> recentMoves;    // the last step vectors, at most 5
-    RV3Vector     smoothedFacing{0, 0};
-    std::list<std::pair<float, float>> recentFacings;  // the last facings, at most 5
+    MoveHistory   history;
     uint32_t      carriedOverValue = 0;  // no rule reads it: CopyStateFrom carries it over
     float         randomFactor = 0.0f;  // in [-1, 1)
     int32_t       fadeState = 0;
@@ -381,12 +421,7 @@ public:
     float         animationSpeed = 1.0f;
     std::unique_ptr<PendingSync> pendingSync;
     bool          stateEffectsOn = false;
-    float         contactTimer = 5.0f;
-    UnitRef       lastAttacker;
-    // The days since the unit was last hit by a brigade and by any other attacker (the lowest
-    // recent value RegisterHit recorded), rising by the frame's age within 0 to 3.
-    float         hitAgeFromBrigades = 5.0f, hitAgeFromOthers = 5.0f;
-    RV3Vector     pushDirection{0, 0};
+    Contact       contact;
     bool          settled = false;
     bool          blocked = false;
     float         blockedTime = 0.0f;
@@ -394,14 +429,8 @@ public:
     bool          combatStance = false;  // the brigade's stance, taken once stanceDelay runs out
     float         attackCooldown = 0.0f;
     RV3Vector     trailPoint{0, 0};
-    float         searchTimer = 0.0f;
-    UnitRef       targetUnit;
-    BrigadeRef    targetBrigade;
-    float         targetDistance = 9e9f;
+    CombatTarget  combatTarget;
     float         swarmApproach = 0.0f;
-    RV3Vector     targetOffset{0, 0};
-    std::list<UnitRef> attackers;
-    bool          targetWayBlocked = false;  // the straight way to the target is blocked
     UnitRef       parentUnit;
     std::vector<LinkedUnitEntry> linkedUnits;
     bool          missileReleased = false;
@@ -493,7 +522,6 @@ private:
     bool IsNearListener() const;
     void PlayGroundSounds();
     // The choice's parts by the current action's type, the two attacks and the missile's release.
-    bool HitWithin(float days) const;
     bool TargetInReach(const KVBrigade& own, float meleeReach) const;
     void ChooseFromIdle(KVBrigade& own, int32_t key);
     void ChooseFromCrouch(KVBrigade& own);

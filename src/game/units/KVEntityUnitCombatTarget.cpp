@@ -62,21 +62,21 @@ void KVEntityUnit::UpdateCombatTarget() {
     RV3ProfileScope section("unittargetsearch", __LINE__);
     KVBrigade* const owner = brigade.Get();
     if (!owner) return;
-    searchTimer += GetFrameAge();
+    combatTarget.searchTimer += GetFrameAge();
     // Every branch ends at the keeping up of the distance to whatever target is left.
     SearchCombatTarget(*owner);
 
-    KVEntityUnit* const target = targetUnit.Get();
+    KVEntityUnit* const target = combatTarget.unit.Get();
     if (!target) {
-        targetDistance = 0.0f;
-        targetOffset = RV3Vector(0, 0);
+        combatTarget.distance = 0.0f;
+        combatTarget.offset = RV3Vector(0, 0);
         return;
     }
-    targetOffset = position.DirectionTo(target->position);
-    targetDistance = std::max(0.0f, GetContactGap(1, position, direction, *target, 1));
+    combatTarget.offset = position.DirectionTo(target->position);
+    combatTarget.distance = std::max(0.0f, GetContactGap(1, position, direction, *target, 1));
     const KVNavigationHost* host = GetNavigation();
     const uint32_t kind = IsWaterUnit() ? KVPathRegion::kMoverShip : KVPathRegion::kMoverLand;
-    targetWayBlocked = host && host->IsSegmentBlocked(position, target->position, pathRegion, kind);
+    combatTarget.wayBlocked = host && host->IsSegmentBlocked(position, target->position, pathRegion, kind);
 }
 
 void KVEntityUnit::SearchCombatTarget(KVBrigade& owner) {
@@ -93,7 +93,7 @@ void KVEntityUnit::SearchCombatTarget(KVBrigade& owner) {
         return;
     }
     KVBrigade* const engaged = owner.GetEngagedEnemy();
-    const bool       outOfContact = contactTimer >= 0.1f && separationStrength <= 0.0f;
+    const bool       outOfContact = contact.timer >= 0.1f && separationStrength <= 0.0f;
     if (!engaged && outOfContact) {
         ClearCombatTarget();
         return;
@@ -107,16 +107,16 @@ void KVEntityUnit::SearchCombatTarget(KVBrigade& owner) {
     }
     DropLostCombatTarget(owner, command);
 
-    KVEntityUnit* const target = targetUnit.Get();
-    if (target && targetDistance < meleeRange + 0.1f && target->targetUnit.Get() == this) return;
+    KVEntityUnit* const target = combatTarget.unit.Get();
+    if (target && combatTarget.distance < meleeRange + 0.1f && target->combatTarget.unit.Get() == this) return;
 
-    if (KVEntityUnit* striker = lastAttacker.Get();
-        contactTimer < 0.05f && striker && striker->brigade.Get() && striker->targetUnit.Get() == this) {
+    if (KVEntityUnit* striker = contact.lastAttacker.Get();
+        contact.timer < 0.05f && striker && striker->brigade.Get() && striker->combatTarget.unit.Get() == this) {
         SetCombatTarget(striker, striker->brigade.Get());
         return;
     }
-    const bool due = (!target || !canShoot || targetDistance >= range - 0.5f || targetDistance <= meleeRange + 0.5f) &&
-                     (!target || targetDistance >= meleeRange + 0.1f) && searchTimer > 0.15f;
+    const bool due = (!target || !canShoot || combatTarget.distance >= range - 0.5f || combatTarget.distance <= meleeRange + 0.5f) &&
+                     (!target || combatTarget.distance >= meleeRange + 0.1f) && combatTarget.searchTimer > 0.15f;
     if (!due) return;
 
     float               best = 9e9f;
@@ -129,27 +129,27 @@ void KVEntityUnit::SearchCombatTarget(KVBrigade& owner) {
             KVEntityUnit* volley = candidates->FindClosestUnit(position, direction, &distanceSquared, 3);
             if (volley && volley->brigade.Get() && distanceSquared < range * range)
                 SetCombatTarget(volley, volley->brigade.Get());
-        } else if (KVEntityUnit* now = targetUnit.Get()) {
+        } else if (KVEntityUnit* now = combatTarget.unit.Get()) {
             if (0.9f * position.Distance(now->position) > best) SetCombatTarget(candidate, candidates);
         } else {
             SetCombatTarget(candidate, candidates);
         }
     }
-    searchTimer = 0.0f;
+    combatTarget.searchTimer = 0.0f;
 }
 
 // A dying target makes the search due; a target gone, far, friendly, enslaved, faded, hidden or
 // dying is dropped, and so is one other than the brigade's attack order's while out of contact.
 void KVEntityUnit::DropLostCombatTarget(const KVBrigade& owner, int32_t command) {
-    if (KVEntityUnit* target = targetUnit.Get(); target && TargetIsDying(*target)) searchTimer = 1.0f;
-    KVEntityUnit* const target = targetUnit.Get();
-    KVBrigade* const    targetOwner = targetBrigade.Get();
+    if (KVEntityUnit* target = combatTarget.unit.Get(); target && TargetIsDying(*target)) combatTarget.searchTimer = 1.0f;
+    KVEntityUnit* const target = combatTarget.unit.Get();
+    KVBrigade* const    targetOwner = combatTarget.brigade.Get();
     const KVBrigade*    targetsOwn = target ? target->brigade.Get() : nullptr;
-    bool drop = !target || !targetOwner || !targetsOwn || targetDistance > 10.0f ||
+    bool drop = !target || !targetOwner || !targetsOwn || combatTarget.distance > 10.0f ||
                 !TargetAreHostile(GetWorld(), owner.GetFactionIndex(), targetOwner->GetFactionIndex()) ||
                 targetOwner->GetCaptiveState() == Captive::Slave || target->fade < 1.0f || TargetIsHidden(*target) ||
                 TargetIsDying(*target);
-    if (!drop && contactTimer >= 0.05f && separationStrength < 0.1f &&
+    if (!drop && contact.timer >= 0.05f && separationStrength < 0.1f &&
         (command == KVEntityCommandType::kAttack || command == KVEntityCommandType::kAttackRange))
         drop = targetOwner->GetID() != owner.GetPendingCommand()->GetTargetId();
     if (drop) ClearCombatTarget();
@@ -161,7 +161,7 @@ KVEntityUnit* KVEntityUnit::FindTargetCandidate(KVBrigade& owner, KVBrigade* eng
     KVEntityUnit* candidate = nullptr;
     const bool    attacking = command == KVEntityCommandType::kAttack || command == KVEntityCommandType::kSwarm ||
                            command == KVEntityCommandType::kAttackRange;
-    if (attacking && engaged && contactTimer >= 0.05f && separationStrength <= 0.1f) {
+    if (attacking && engaged && contact.timer >= 0.05f && separationStrength <= 0.1f) {
         engaged->SpawnUnits();
         if (!engaged->IsDummy()) {
             if (command == KVEntityCommandType::kAttackRange) {

@@ -146,8 +146,8 @@ void KVEntityUnit::UpdateMoveBehaviour() {
                              formation->GetFormationType()->GetFormationKind() == FormationKind::Open) ||
                             (owner->GetBrigadeType() && owner->GetBrigadeType()->AlwaysSwarms()) ||
                             !owner->HasLineFight());
-    const KVEntityUnit* attacker = lastAttacker.Get();
-    facts.struck = targetUnit.Get() && attacker && contactTimer < 0.05f && mode != KVUnitMode::Routing && combatStance;
+    const KVEntityUnit* attacker = contact.lastAttacker.Get();
+    facts.struck = combatTarget.unit.Get() && attacker && contact.timer < 0.05f && mode != KVUnitMode::Routing && combatStance;
     facts.head = owner ? owner->GetGroupLeader(0) : nullptr;
     facts.headAttacks = facts.head && facts.head->HasAttackCommand();
     if (facts.struck && facts.headAttacks) {
@@ -156,7 +156,7 @@ void KVEntityUnit::UpdateMoveBehaviour() {
         facts.attackOrder = !theirs || (pending && pending->GetTargetId() == theirs->GetID());
     }
     facts.combatKind = facts.swarm ? kSwarm : kLineFight;
-    facts.target = targetUnit.Get();
+    facts.target = combatTarget.unit.Get();
     facts.ship = GetMoveStyle() == KVUnitMode::StyleShip;
     const KVUnitMode* current = GetCurrentMode();
     facts.reach = current ? current->meleeRange : 0.3f;
@@ -170,7 +170,7 @@ void KVEntityUnit::UpdateMoveBehaviour() {
         case kLineFight:
         case kSwarm: LeaveCombatKind(facts); return;
         case kRamming:
-            if (contactTimer > 0.15f) SetMoveBehaviour(kFormation);
+            if (contact.timer > 0.15f) SetMoveBehaviour(kFormation);
             else if (owner) owner->SetSpeedOverride(0.0f);
             return;
         default: return;
@@ -193,14 +193,14 @@ void KVEntityUnit::LeaveFormationKind(const MoveFacts& facts) {
     }
     if (target && combatStance && facts.mayFight &&
         (separationStrength > 0.9f || (!owner->IsMoving() && HasFlag(*owner, kBrigadeFlagHoldFight)) ||
-         (targetDistance < 3.0f * reach && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
+         (combatTarget.distance < 3.0f * reach && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
         SetMoveBehaviour(facts.combatKind);
         return;
     }
     const KVEntityCommand* headCommand = facts.head ? facts.head->GetRunningCommand() : nullptr;
     if (target && facts.mayFight && facts.headAttacks && headCommand &&
-        headCommand->HasVariable(KVEntityCommandType::kEngagedEnemy) && owner->IsGroupSlotFree() && !targetWayBlocked &&
-        targetDistance < 2.0f * reach) {
+        headCommand->HasVariable(KVEntityCommandType::kEngagedEnemy) && owner->IsGroupSlotFree() && !combatTarget.wayBlocked &&
+        combatTarget.distance < 2.0f * reach) {
         SetMoveBehaviour(facts.combatKind);
         return;
     }
@@ -217,12 +217,12 @@ void KVEntityUnit::LeaveHoldingKind(const MoveFacts& facts) {
         SetMoveBehaviour(!facts.swarm && facts.attackOrder ? kLineFight : kSwarm);
         return;
     }
-    if (facts.ship && contactTimer < 0.05f) {
+    if (facts.ship && contact.timer < 0.05f) {
         SetMoveBehaviour(kRamming);
         return;
     }
-    if (facts.target && !targetWayBlocked && mode != KVUnitMode::Routing && combatStance &&
-        (separationStrength > 0.9f || contactTimer < 0.05f || (owner && HasFlag(*owner, kBrigadeFlagHoldFight)))) {
+    if (facts.target && !combatTarget.wayBlocked && mode != KVUnitMode::Routing && combatStance &&
+        (separationStrength > 0.9f || contact.timer < 0.05f || (owner && HasFlag(*owner, kBrigadeFlagHoldFight)))) {
         SetMoveBehaviour(facts.combatKind);
         return;
     }
@@ -245,7 +245,7 @@ void KVEntityUnit::LeaveCombatKind(const MoveFacts& facts) {
         return;
     }
     const KVBrigade* fought = owner->GetEngagedEnemy();
-    const bool apart = owner->IsMoving() || (facts.target && targetDistance > 1.0f) ||
+    const bool apart = owner->IsMoving() || (facts.target && combatTarget.distance > 1.0f) ||
                        (fought && owner->DistanceToBrigade(*fought) > 3.0f);
     const bool noOrder = !facts.headAttacks || !owner->IsGroupSlotFree() || !owner->HasArrived();
     if (apart && noOrder && owner->GetLastFightAge() >= 0.1f) SetMoveBehaviour(kFormation);
@@ -394,14 +394,14 @@ void KVEntityUnit::FormationShuffle(int32_t key, float shuffle, const FormationS
     const RV3Vector& wanted = course.wanted;
     ClearRecentFacings();
     int32_t choice = CombatVariant(A::Idle);
-    if (smoothedApproach > 0.05f) {
+    if (history.smoothedApproach > 0.05f) {
         float speed = 0.0f;
         if (ShuffleSpeed((1.0f + 0.2f * randomFactor) * shuffle, dt, speed)) {
             const float normal = currentAction ? currentAction->defaultSpeed : 0.0f;
             animationSpeed = normal > 0.0f ? speed / normal : 1.0f;
-            const float length = speed * dt * std::min(1.6f, 2.0f * smoothedApproach);
+            const float length = speed * dt * std::min(1.6f, 2.0f * history.smoothedApproach);
             if (length > 0.0f)
-                StepTo(RV3Vector(position.x + length * smoothedMove.x, position.y + length * smoothedMove.y));
+                StepTo(RV3Vector(position.x + length * history.smoothedMove.x, position.y + length * history.smoothedMove.y));
         }
         const float threshold = style == KVUnitMode::StyleShip       ? ShipThreshold(steer, wanted)
                                 : style == KVUnitMode::StyleCavalry ? 0.4f
@@ -432,7 +432,7 @@ void KVEntityUnit::FormationFromStill(int32_t key, const FormationSteer& course)
     const RV3Vector& steer = course.steer;
     const RV3Vector& wanted = course.wanted;
     ClearRecentFacings();
-    if (smoothedApproach <= 0.2f) {
+    if (history.smoothedApproach <= 0.2f) {
         if (RealClock() - actionStartTime > 0.5 && LocoDot(wanted, direction) < 0.99f) AskFor(CombatVariant(A::Shuffle));
         return;
     }
@@ -440,7 +440,7 @@ void KVEntityUnit::FormationFromStill(int32_t key, const FormationSteer& course)
     if (style == KVUnitMode::StyleShip) threshold = ShipThreshold(steer, wanted);
     else if (style == KVUnitMode::StyleCavalry) threshold = 0.4f;
     else if (key == A::IdleCombat)
-        threshold = style == KVUnitMode::StylePhalangite ? (LocoDot(smoothedMove, direction) >= 0.96f ? 0.3f : 0.6f) : 0.4f;
+        threshold = style == KVUnitMode::StylePhalangite ? (LocoDot(history.smoothedMove, direction) >= 0.96f ? 0.3f : 0.6f) : 0.4f;
     if (!IsPathing() && toDestination <= threshold && steering <= threshold) AskFor(CombatVariant(A::Shuffle));
     else AskFor(CombatVariant(A::Walk));
 }
@@ -456,8 +456,8 @@ int32_t KVEntityUnit::ChooseWalkOrRunAction(bool holds, float steering, const RV
     const float walk = GetWalkSpeed(), run = GetRunSpeed();
     const float speedNow = GetCurrentSpeed();
     const bool moving = owner && owner->IsMoving();
-    const bool hit = hitAgeFromBrigades < 0.5f || hitAgeFromOthers < 0.5f;
-    const bool hitLately = hitAgeFromBrigades < 0.2f || hitAgeFromOthers < 0.2f;
+    const bool hit = contact.hitAgeFromBrigades < 0.5f || contact.hitAgeFromOthers < 0.5f;
+    const bool hitLately = contact.hitAgeFromBrigades < 0.2f || contact.hitAgeFromOthers < 0.2f;
     const RV3Vector brigadeFacing = owner ? [&] {
         RV3Vector f;
         owner->GetDirection(f);
@@ -470,17 +470,17 @@ int32_t KVEntityUnit::ChooseWalkOrRunAction(bool holds, float steering, const RV
         ask = CombatVariant(A::Idle);
     } else if (holds) {
         ask = CombatVariant(A::Idle);
-    } else if (settled && smoothedApproach < 0.2f && !IsPathing() &&
+    } else if (settled && history.smoothedApproach < 0.2f && !IsPathing() &&
                (!moving || steerTarget == 1 || (owner && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
         ask = CombatVariant(LocoDot(wanted, direction) > 0.99f ? A::Idle : A::Shuffle);
-    } else if (LocoDot(smoothedMove, steer) < 0.0f && !moving && !IsPathing()) {
+    } else if (LocoDot(history.smoothedMove, steer) < 0.0f && !moving && !IsPathing()) {
         ask = CombatVariant(A::Shuffle);
     } else if (style == KVUnitMode::StyleShip && !moving && LocoDot(steer, direction) < 0.9f && steering < 0.75f) {
         ask = CombatVariant(A::Shuffle);
-    } else if (owner && !owner->IsSprinting() && hit && LocoDot(pushDirection, direction) > 0.0f &&
+    } else if (owner && !owner->IsSprinting() && hit && LocoDot(contact.pushDirection, direction) > 0.0f &&
                HasAnimation(A::WalkDefend)) {
         ask = A::WalkDefend;
-    } else if (current == A::WalkDefend && (!hitLately || LocoDot(pushDirection, direction) < 0.0f)) {
+    } else if (current == A::WalkDefend && (!hitLately || LocoDot(contact.pushDirection, direction) < 0.0f)) {
         ask = CombatVariant(A::Walk);
     } else if (IsWalkKind(current) && HasAnimation(A::Run) && speedNow > (walk + run) / 1.75f) {
         ask = CombatVariant(A::Run);
@@ -491,7 +491,7 @@ int32_t KVEntityUnit::ChooseWalkOrRunAction(bool holds, float steering, const RV
         ask = current == A::WalkCombat ? A::Walk : A::Run;
     } else if (combatStance && (current == A::Walk || current == A::Run)) {
         const RV3Vector r = style == KVUnitMode::StylePhalangite && owner && !moving ? brigadeFacing : facingTarget;
-        const bool lined = LocoDot(smoothedMove, r) > 0.93f && LocoDot(r, direction) > 0.93f;
+        const bool lined = LocoDot(history.smoothedMove, r) > 0.93f && LocoDot(r, direction) > 0.93f;
         if (style != KVUnitMode::StylePhalangite || lined) ask = current == A::Walk ? A::WalkCombat : A::RunCombat;
     } else if (!combatStance && (current == A::WalkCombat || current == A::RunCombat)) {
         ask = current == A::WalkCombat ? A::Walk : A::Run;
@@ -517,7 +517,7 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
     else AskFor(ask);
 
     // Stepping.
-    if (steering <= 0.01f && smoothedApproach <= 0.3f) return;
+    if (steering <= 0.01f && history.smoothedApproach <= 0.3f) return;
     if (separationStrength >= 0.9f && LocoDot(steer, separation) <= -0.707f && style != KVUnitMode::StyleShip) return;
     const int32_t previous = TypeOf(previousAction);
     if (previousAction && previous != -1 && !IsMovingKind(previous)) return;
@@ -540,14 +540,14 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
         }
     }
     RV3Vector facing = direction;
-    const float moveLength = std::sqrt(LocoDot(smoothedMove, smoothedMove));
+    const float moveLength = std::sqrt(LocoDot(history.smoothedMove, history.smoothedMove));
     const bool unitMove = std::fabs(moveLength - 1.0f) < 1e-3f;
     if (style == KVUnitMode::StyleShip) {
         facing = steering > 0.5f || GetPath() ? steer : facingTarget;
     } else if (style == KVUnitMode::StylePhalangite && combatStance && current != A::Walk && current != A::Run) {
         facing = owner && !moving ? brigadeFacing : facingTarget;
     } else if (unitMove) {
-        facing = smoothedMove;
+        facing = history.smoothedMove;
     }
     if (style == KVUnitMode::StyleShip) {
         target *= std::max(0.0f, LocoDot(facing, direction) - 0.98f) / 0.02f;
@@ -563,9 +563,9 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
             PushRecentFacing(facing);
             AverageRecentFacings();
         }
-        if (LocoDot(facing, direction) >= 0.9995f) SetDirection(smoothedFacing);
-        else TurnTowards(smoothedFacing);
+        if (LocoDot(facing, direction) >= 0.9995f) SetDirection(history.smoothedFacing);
+        else TurnTowards(history.smoothedFacing);
     }
-    const float length = std::min(steering * std::max(0.3f, LocoDot(steer, smoothedMove)), speed * dt);
-    if (length > 0.0f) StepTo(RV3Vector(position.x + length * smoothedMove.x, position.y + length * smoothedMove.y));
+    const float length = std::min(steering * std::max(0.3f, LocoDot(steer, history.smoothedMove)), speed * dt);
+    if (length > 0.0f) StepTo(RV3Vector(position.x + length * history.smoothedMove.x, position.y + length * history.smoothedMove.y));
 }

@@ -52,6 +52,12 @@ float MoveTowards(float value, float target, float step) {
 
 }  // namespace
 
+void KVEntityUnit::Contact::Age(float dt) {
+    hitAgeFromBrigades = std::clamp(hitAgeFromBrigades + dt, 0.0f, 3.0f);
+    hitAgeFromOthers = std::clamp(hitAgeFromOthers + dt, 0.0f, 3.0f);
+    timer = std::min(5.0f, timer + dt);
+}
+
 bool KVEntityUnit::IsActionOverridden() const {
     const KVUnitActionDebugFilter& filter = KVUnitActionDebugFilter::Get();
     return filter.actionType != -1 && filter.Passes(*this);
@@ -105,9 +111,7 @@ void KVEntityUnit::Think() {
     KVEntityUnit* const parent = parentUnit.Get();
     ThinkByState(overridden, parent, dt);
 
-    hitAgeFromBrigades = std::clamp(hitAgeFromBrigades + dt, 0.0f, 3.0f);
-    hitAgeFromOthers = std::clamp(hitAgeFromOthers + dt, 0.0f, 3.0f);
-    contactTimer = std::min(5.0f, contactTimer + dt);
+    contact.Age(dt);
     if (!ownType || ownType->GetSubclass() != KVBrigadeType::Subclass::Sheep) UpdateHealth(own, maxHealth, dt);
     KeepPendingSync(own, current, dt);
 
@@ -128,7 +132,7 @@ void KVEntityUnit::Think() {
 
     UpdateAnimation();
 
-    if (recoilTarget != 0.0f && contactTimer >= 0.1f && health > 0.0f) recoilTarget = 0.0f;
+    if (recoilTarget != 0.0f && contact.timer >= 0.1f && health > 0.0f) recoilTarget = 0.0f;
     if (world && world->Clock().GetFrameTime().gameMs > 0.0f) {
         const float tilt = MoveTowards(tiltAngle, tiltTarget, 1.5707964f * dt);
         const float recoil = MoveTowards(recoilAngle, recoilTarget, 3.1415927f * dt);
@@ -237,7 +241,7 @@ void KVEntityUnit::ThinkAlive(float dt) {
     KVBrigade* const        own = brigade.Get();
     const KVBrigadeType*    ownType = own ? own->GetBrigadeType() : nullptr;
     const KVUnitMode* const current = GetCurrentMode();
-    KVEntityUnit* const     target = targetUnit.Get();
+    KVEntityUnit* const     target = combatTarget.unit.Get();
     const bool              fights = CanFight();
     const float             maxHealth = ownType ? ownType->GetBuildValues().hitPoints : kHitPointsWithoutBrigade;
 
@@ -245,24 +249,24 @@ void KVEntityUnit::ThinkAlive(float dt) {
     if (fights && moveBehaviour == kRamming) {
         ApplyCrushDamage();
     } else {
-        meleeReach = fights && own && target && current && targetDistance < current->meleeRange;
+        meleeReach = fights && own && target && current && combatTarget.distance < current->meleeRange;
         if (meleeReach) {
             const KVBrigade* theirs = target->brigade.Get();
             const bool held = (theirs && theirs->IsInvulnerable()) || health <= 0.0f ||
-                              TickDot(targetOffset, direction) <= current->meleeAngle;
+                              TickDot(combatTarget.offset, direction) <= current->meleeAngle;
             if (!held) StrikeInMelee(*target, dt);
         }
     }
     if (!meleeReach && (!fights || mode == KVUnitMode::Routing) && separationStrength > 0.9f &&
         TickDot(separation, direction) < -0.707f && !(own && own->IsInvulnerable())) {
         health = kKilledOutright;
-        contactTimer = 0.0f;
+        contact.timer = 0.0f;
     }
 
     const KVEntityUnitType* type = GetUnitType();
     if (type && type->burnOnDestroy) {
         fatigue = 0.0f;
-    } else if (contactTimer < 0.05f || hitAgeFromBrigades < 0.05f || hitAgeFromOthers < 0.05f) {
+    } else if (contact.timer < 0.05f || contact.hitAgeFromBrigades < 0.05f || contact.hitAgeFromOthers < 0.05f) {
         fatigue = std::min(1.0f, fatigue + (0.5f + 0.2f * randomFactor) * dt);
         if (own) fatigue = std::max(fatigue, 0.5f + 0.5f * randomFactor - health / maxHealth);
     } else if (own && own->IsCamping()) {
@@ -324,8 +328,8 @@ void KVEntityUnit::StrikeInMelee(KVEntityUnit& target, float dt) {
         if (mount) mount->health = std::min(mount->health, target.health);
     }
     if (theirs && theirs->IsSelected() && theirs->GetThreat() == 1.0f) RefreshSelection(*this, kRefreshThreat);
-    target.contactTimer = 0.0f;
-    target.lastAttacker = TrackSelf();
+    target.contact.timer = 0.0f;
+    target.contact.lastAttacker = TrackSelf();
 }
 
 void KVEntityUnit::ShowChargeTag(KVBrigade& own, float charge, bool blocked) const {
