@@ -156,10 +156,10 @@ void KVEntityUnit::Think() {
 }
 
 // The tick's one branch by the unit's state: the debug override, out of the world, riding on a
-// parent, lying dead and decaying, or alive.
-void KVEntityUnit::ThinkByState(bool overridden, KVEntityUnit* parent, float dt) {
+// parent, lying dead and decaying, or alive. The tick's parts run for every unit every frame: they
+// are inlined into it, as they were when they were one function.
+[[gnu::always_inline]] inline void KVEntityUnit::ThinkByState(bool overridden, KVEntityUnit* parent, float dt) {
     KVBrigade* const               own = brigade.Get();
-    KVWorldContext* const          world = GetWorld();
     RV3App* const                  app = GetApp();
     const KVUnitActionDebugFilter& filter = KVUnitActionDebugFilter::Get();
     KVUnitAction* const overrideAction =
@@ -185,6 +185,7 @@ void KVEntityUnit::ThinkByState(bool overridden, KVEntityUnit* parent, float dt)
             SetNextAction(parent->GetCurrentSpeed() > 0.05f ? A::Walk : A::Idle, "", false);
         }
     } else if (currentAction && currentAction->type == A::Dead) {
+        KVWorldContext* const world = GetWorld();
         if ((GetFlags() & kFlagDecaying) == 0) {
             deadTime += dt;
             const float untilDecay = world ? world->Rules().GetTuning().daysTillUnitDecay : 0.0f;
@@ -202,13 +203,13 @@ void KVEntityUnit::ThinkByState(bool overridden, KVEntityUnit* parent, float dt)
 
 // A unit loses health on a penalised region, heals while its brigade is quiet, and a wounded
 // general draws on its soldiers.
-void KVEntityUnit::UpdateHealth(KVBrigade* own, float maxHealth, float dt) {
+[[gnu::always_inline]] inline void KVEntityUnit::UpdateHealth(KVBrigade* own, float maxHealth, float dt) {
     KVEntityUnitType* const type = GetUnitType();
-    KVWorldContext* const   world = GetWorld();
     const float before = health;
     if (own && own->GetRegionPenalty() != 0.0f) {
         health = std::max(kKilledOutright, health - 200.0f * dt);
     } else if (health < maxHealth && own && own->IsQuiet()) {
+        const KVWorldContext* world = GetWorld();
         const float rate = world ? world->Rules().GetTuning().unitHealRate : 0.0f;
         health = std::min(maxHealth, health + rate * dt);
     } else if (health < 10.0f && type && type->general && own) {
@@ -220,7 +221,7 @@ void KVEntityUnit::UpdateHealth(KVBrigade* own, float maxHealth, float dt) {
 
 // A pending paired action is dropped once started, when the unit flees or its partner is gone;
 // until then the unit waits on its place as the delay runs down.
-void KVEntityUnit::KeepPendingSync(KVBrigade* own, const KVUnitMode* current, float dt) {
+[[gnu::always_inline]] inline void KVEntityUnit::KeepPendingSync(KVBrigade* own, const KVUnitMode* current, float dt) {
     if (!pendingSync) return;
     const bool started = currentAction && currentAction->type == pendingSync->actionType &&
                          currentAction->nextType == pendingSync->nextActionType && !previousAction;
