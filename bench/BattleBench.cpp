@@ -136,9 +136,9 @@ struct Battle {
             for (int k = 0; k < 8; ++k, ++attacker, ++victim) {
                 KVEntityUnit* hitting = attacker->unit.Get();
                 KVEntityUnit* struck = victim->unit.Get();
-                hitting->targetUnit = struck->TrackSelf();
-                hitting->targetDistance = 1.0f;
-                struck->attackers.push_back(hitting->TrackSelf());
+                hitting->combatTarget.unit = struck->TrackSelf();
+                hitting->combatTarget.distance = 1.0f;
+                struck->combatTarget.attackers.push_back(hitting->TrackSelf());
             }
         };
         strike(a, b);

@@ -240,9 +240,9 @@ KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {
         for (UnitEntry& entry : clone->m_units) {
             KVEntityUnit* unit = entry.unit.Get();
             if (!unit) continue;
-            unit->contactTimer = 5.0f;
-            unit->lowestHitA = unit->lowestHitB = 5.0f;
-            unit->targetUnit.Reset();
+            unit->contact.timer = 5.0f;
+            unit->contact.hitAgeFromBrigades = unit->contact.hitAgeFromOthers = 5.0f;
+            unit->combatTarget.unit.Reset();
         }
     }
     clone->UpdateStatus();

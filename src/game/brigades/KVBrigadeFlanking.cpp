@@ -48,9 +48,9 @@ void KVBrigade::UpdateFlanking() {
     for (const UnitEntry& entry : m_units) {
         const KVEntityUnit* unit = entry.unit.Get();
         if (!unit) continue;
-        for (const UnitRef& ref : unit->attackers) {
+        for (const UnitRef& ref : unit->combatTarget.attackers) {
             const KVEntityUnit* attacker = ref.Get();
-            if (!attacker || attacker->targetUnit.Get() != unit || attacker->targetDistance > kFlankStrikeReach ||
+            if (!attacker || attacker->combatTarget.unit.Get() != unit || attacker->combatTarget.distance > kFlankStrikeReach ||
                 attacker->mode == kFlankUnitModeRouting || !(attacker->health > 0.0f))
                 continue;
             const int32_t k = FlankSector(m_centre, attacker->position);

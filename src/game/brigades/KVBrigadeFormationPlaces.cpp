@@ -25,7 +25,7 @@ bool IsDyingAction(const KVUnitAction* action) {
 
 // A unit that may leave its place to fill another: healthy, out of melee for a while, not dying.
 bool CanFillPlace(const KVEntityUnit& unit) {
-    return unit.health > 10.0f && unit.contactTimer >= 0.2f && !IsDyingAction(unit.currentAction) &&
+    return unit.health > 10.0f && unit.contact.timer >= 0.2f && !IsDyingAction(unit.currentAction) &&
            !IsDyingAction(unit.nextAction);
 }
 

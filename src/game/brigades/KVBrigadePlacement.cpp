@@ -78,7 +78,7 @@ KVBrigade::UnitRef KVBrigade::ReleaseUnitAt(const RV3Vector& position, const RV3
     // Out of hiding first, so that the unit takes its cell as it is placed.
     unit->SetFlags(unit->GetFlags() & ~KVEntityUnit::kFlagHidden);
     unit->SetDirection(facing);
-    unit->smoothedMove = RV3Vector(0.0f, 0.0f);
+    unit->history.smoothedMove = RV3Vector(0.0f, 0.0f);
     unit->positionChanged = true;
     unit->fade = 0.0f;
     unit->fadeState = 3;

@@ -66,7 +66,7 @@ float KVBrigade::GetMeleeShare() const {
     for (const UnitEntry& entry : m_units)
         if (const KVEntityUnit* unit = entry.unit.Get()) {
             ++counted;
-            if (unit->contactTimer < 0.075f) ++inMelee;
+            if (unit->contact.timer < 0.075f) ++inMelee;
         }
     return counted ? static_cast<float>(inMelee) / static_cast<float>(counted) : 0.0f;
 }

@@ -61,7 +61,7 @@ bool KVBrigade::MayTakeCombatStance() const {
 
 void KVBrigade::SetStance(bool combat) {
     for (UnitEntry& entry : m_units)
-        if (KVEntityUnit* unit = entry.unit.Get()) unit->combatFlag = combat;
+        if (KVEntityUnit* unit = entry.unit.Get()) unit->combatStance = combat;
     SetStanceDelays(m_formed);
     m_combat.combatStance = combat;
 }
@@ -116,11 +116,11 @@ void KVBrigade::UpdateUnits() {
             sum = RV3Vector(sum.x + unit->position.x, sum.y + unit->position.y);
             heightSum += unit->height;
         }
-        m_combat.meleeTimer = std::min(m_combat.meleeTimer, unit->contactTimer);
-        m_combat.brigadeHitTimer = std::min(m_combat.brigadeHitTimer, unit->lowestHitA);
-        m_combat.otherHitTimer = std::min(m_combat.otherHitTimer, unit->lowestHitB);
+        m_combat.meleeTimer = std::min(m_combat.meleeTimer, unit->contact.timer);
+        m_combat.brigadeHitTimer = std::min(m_combat.brigadeHitTimer, unit->contact.hitAgeFromBrigades);
+        m_combat.otherHitTimer = std::min(m_combat.otherHitTimer, unit->contact.hitAgeFromOthers);
         if (!engaged)
-            engaged = WasHitWithin(1.0f) || IsInCombat(1.0f) || (unit->targetUnit.IsValid() && unit->targetDistance < 9.0f);
+            engaged = WasHitWithin(1.0f) || IsInCombat(1.0f) || (unit->combatTarget.unit.IsValid() && unit->combatTarget.distance < 9.0f);
         if (nearGoal && unit->direction.x * m_dir.x + unit->direction.y * m_dir.y < 0.707f) ++turnedAway;
         if (inside) {
             const KVCmdObject* exitContainer = m_containerExit ? m_containerExit->container.Get() : nullptr;
@@ -139,8 +139,8 @@ void KVBrigade::UpdateUnits() {
                 stillInside = true;
             }
         }
-        if (unit->contactTimer < 0.1f) ++inMelee;
-        if (unit->lowestHitA < 0.2f || unit->lowestHitB < 0.2f) ++hit;
+        if (unit->contact.timer < 0.1f) ++inMelee;
+        if (unit->contact.hitAgeFromBrigades < 0.2f || unit->contact.hitAgeFromOthers < 0.2f) ++hit;
         const bool unitCharging = (unit->GetFlags() & kPassCharging) != 0;
         if (unit->IsMoving()) {
             ++moving;
@@ -155,8 +155,8 @@ void KVBrigade::UpdateUnits() {
             unit->SetFlags(unit->GetFlags() & ~kPassPack);
             ++packDelta;
         }
-        if (engagedAttack && unit->targetBrigade.Get() == leaderCommand->GetTargetBrigade() &&
-            !(leaderCommand->GetTargetBrigade()->GetFlags() & kFlagInvulnerable) && unit->targetDistance < 0.05f) {
+        if (engagedAttack && unit->combatTarget.brigade.Get() == leaderCommand->GetTargetBrigade() &&
+            !(leaderCommand->GetTargetBrigade()->GetFlags() & kFlagInvulnerable) && unit->combatTarget.distance < 0.05f) {
             KVEntityCommand::VariableData flag{};
             flag.i = 1;
             leaderCommand->SetVariable(KVEntityCommandType::kEngagedEnemy, flag);
@@ -175,7 +175,7 @@ void KVBrigade::UpdateUnits() {
         case Action::Work: ++tally.work; break;
         default: break;
         }
-        if (unit->contactTimer < 0.05f) ++tally.fresh;
+        if (unit->contact.timer < 0.05f) ++tally.fresh;
         if (!IsWaterUnit()) {
             switch (unit->groundSoundKind) {
             case 1: ++tally.ground1; break;

@@ -59,7 +59,7 @@ KVEntityUnit* KVBrigade::FindClosestUnit(const RV3Vector& point, const RV3Vector
         float       cost = squared;
         if ((flags & 2) != 0) {
             // Units that draw one to four attackers already are taken first, those with five or more last.
-            const float n = static_cast<float>(unit->attackers.size());
+            const float n = static_cast<float>(unit->combatTarget.attackers.size());
             cost += n < 5.0f ? -0.1f * n : 0.1f * n;
         }
         if (squared < 1.5f && facing) {

@@ -308,7 +308,7 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
         auto* high = BuildingAs<RV3EntityObjectMesh>(m_meshInstances[kBuildingBuildingMesh]);
         auto* low = BuildingAs<RV3EntityObjectMesh>(m_meshInstances[kBuildingLowMesh]);
         RV3EntityObjectMesh* chosen = far ? (low ? low : high) : (high ? high : low);
-        const uint32_t style = (m_renderFlag1 ? 1u : 0u) | (m_renderFlag2 ? 2u : 0u);
+        const uint32_t style = (m_secondPass ? 1u : 0u) | (m_styleBit2 ? 2u : 0u);
 
         const auto add = [&](int32_t layer, RV3EntityMesh* mesh, uint32_t flags, int32_t first, int32_t last, float sink,
                              bool shadow) {
@@ -337,7 +337,7 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
         if (m_constructionStage == 0.0f) {
             if (ruins) {
                 addLit(kBuildingLayerRuins, ruins, style, 0, kBuildingAllLayers, 0.0f);
-                if (m_renderFlag1) add(kBuildingLayerSecondPass, ruins, style, 0, kBuildingAllLayers, 0.0f, false);
+                if (m_secondPass) add(kBuildingLayerSecondPass, ruins, style, 0, kBuildingAllLayers, 0.0f, false);
             }
         } else if (chosen) {
             float blend = 1.0f;
@@ -345,7 +345,7 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
             if (k != 0 || blend >= 1.0f) {
                 const int32_t last = blend < 1.0f ? k - 1 : k;
                 addLit(kBuildingLayerBuilding, chosen, style, 0, last, 0.0f);
-                if (m_renderFlag1) add(kBuildingLayerSecondPass, low ? low : chosen, style, 0, last, 0.0f, false);
+                if (m_secondPass) add(kBuildingLayerSecondPass, low ? low : chosen, style, 0, last, 0.0f, false);
             }
             if (blend < 1.0f) {
                 // The next layer rises out of the ground as the step progresses.
@@ -379,7 +379,7 @@ void KVEntityBuilding::GetRenderObjects(KVRenderList& list) {
             FlagParams* kept = list.KeepData(std::make_unique<FlagParams>(record));
             list.AddRenderObject(kBuildingLayerFlag, RV3EntityMeshType::GetTextureParamId(flag->GetMeshType(), "TexClr"),
                                  flag->GetVertexBufferId(), &KVEntityBuilding::DrawFlag, kept, flag,
-                                 {fade, 0.0f, 0.0f}, m_renderFlag1 ? 1u : 0u);
+                                 {fade, 0.0f, 0.0f}, m_secondPass ? 1u : 0u);
         }
         if (!IsHidden() && IsDiscovered())
             for (const Ref& content : GetContents())

@@ -99,8 +99,8 @@ void KVCity::LoadFromMap(const KVMapFile::City& record, uint32_t) {
         m_region = world ? world->Ground().GetRegionById(static_cast<int32_t>(record.regionId)) : nullptr;
         SetCoastal(record.coastal);
     }
-    m_renderFlag1 = record.renderFlag1;
-    m_renderFlag2 = record.renderFlag2;
+    m_secondPass = record.renderFlag1;
+    m_styleBit2 = record.renderFlag2;
     m_mapId = record.mapId;
     m_wallMesh = record.highWall[0];
     m_towerMeshes = {record.highWall[1], record.highWall[2]};

@@ -193,8 +193,10 @@ public:
     const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return m_nearbyRegions; }
     int32_t GetNameIndex() const { return m_nameIndex; }
     uint32_t GetMapId() const { return m_mapId; }
-    bool GetRenderFlag1() const { return m_renderFlag1; }
-    bool GetRenderFlag2() const { return m_renderFlag2; }
+    // The map's two render flags: the first draws a second colour pass and is style bit 1 of what
+    // the renderer gets, the second is style bit 2.
+    bool HasSecondPass() const { return m_secondPass; }
+    bool HasStyleBit2() const { return m_styleBit2; }
     const EntityRef& GetWallMesh() const { return m_wallMesh; }
     const std::array<EntityRef, 2>& GetTowerMeshes() const { return m_towerMeshes; }
     RV3EntityLoftMesh* GetWallLoft() const { return m_wallLoft.get(); }
@@ -513,8 +515,8 @@ protected:
 
     // ---- The city's record (fields in the order of the map and saved forms' owner) ----
     bool        m_cached = false;
-    bool        m_renderFlag1 = false;
-    bool        m_renderFlag2 = false;
+    bool        m_secondPass = false;
+    bool        m_styleBit2 = false;
     uint32_t    m_mapId = 0;
     int32_t     m_nameIndex = 0;
     uint32_t    m_maxPopulation = 5;          // "maxpop"

@@ -93,7 +93,7 @@ void KVCity::GetRenderObjects(KVRenderList& list) {
     const KVRenderList::View& view = list.GetView();
     const float fade = 1.0f - 2.0f * view.blend;
     if (CityDiscovered(*this) && GetDetailLevel() == 1) {
-        const uint32_t style = (m_renderFlag1 ? 1u : 0u) | (m_renderFlag2 ? 2u : 0u);
+        const uint32_t style = (m_secondPass ? 1u : 0u) | (m_styleBit2 ? 2u : 0u);
         const KVWorldContext* world = GetWorld();
         RV3Shader* shader = world ? world->Drawing().GetBuildingShader() : nullptr;
         // One drawable in the colour list, the two shadow lists and, with the first flag, the second colour list.
@@ -113,7 +113,7 @@ void KVCity::GetRenderObjects(KVRenderList& list) {
             };
             put(kCityColourLayer, texture, style);
             for (int32_t layer : kCityShadowLayers) put(layer, 0, 0);
-            if (m_renderFlag1) put(kCitySecondColourLayer, texture, style);
+            if (m_secondPass) put(kCitySecondColourLayer, texture, style);
         };
         if (m_wallLoft) {
             if (shader) {

@@ -205,8 +205,10 @@ public:
     float GetRotation() const { return m_heading; }
     float GetRandomPhase() const { return m_randomPhase; }
     float GetEffectTimer() const { return m_effectTimer; }
-    bool GetRenderFlag1() const { return m_renderFlag1; }
-    bool GetRenderFlag2() const { return m_renderFlag2; }
+    // The map's two render flags: the first draws a second colour pass and is style bit 1 of what
+    // the renderer gets, the second is style bit 2.
+    bool HasSecondPass() const { return m_secondPass; }
+    bool HasStyleBit2() const { return m_styleBit2; }
     float GetBurnLevel() const { return m_burnLevel; }
     float GetActiveBurnLevel() const { return m_activeBurnLevel; }
     void SetBurnLevels(float burn, float active) {
@@ -406,8 +408,8 @@ protected:
     float       m_randomPhase = 0.0f;
     RV3Vector   m_entrancePoint;
     RV3Vector   m_entranceDir{1.0f, 0.0f};
-    bool        m_renderFlag1 = false;
-    bool        m_renderFlag2 = false;
+    bool        m_secondPass = false;
+    bool        m_styleBit2 = false;
     std::array<float, 3> m_meshExtent{1.0f, 1.0f, 1.0f};
     float       m_burnLevel = 0.0f;
     float       m_activeBurnLevel = 0.0f;

@@ -53,8 +53,8 @@ int32_t KVEntityBuilding::LoadFromMap(const KVMapFile::Building& record, uint32_
     }
     m_heading = record.heading;
     m_height = record.height;
-    m_renderFlag1 = record.renderFlag1;
-    m_renderFlag2 = record.renderFlag2;
+    m_secondPass = record.renderFlag1;
+    m_styleBit2 = record.renderFlag2;
     LoadDummyBrigades(record.dummyBrigades);
     m_worldMatrixDirty = true;
     return 1;
@@ -76,8 +76,8 @@ void KVEntityBuilding::WriteMapRecord(KVMapFile::Building& record) const {
     record.entranceDir = {m_entranceDir.x, m_entranceDir.y};
     record.heading = m_heading;
     record.height = m_height;
-    record.renderFlag1 = m_renderFlag1;
-    record.renderFlag2 = m_renderFlag2;
+    record.renderFlag1 = m_secondPass;
+    record.renderFlag2 = m_styleBit2;
 }
 
 // Entrances.

@@ -87,31 +87,31 @@ RV3Shader* FindShader(RV3App& app, const char* name) {
 // ---- One item ---------------------------------------------------------------------------------
 
 bool KVResourceItem::IsHighlighted(double now) const {
-    return shownValue1 != value1 || shownValue2 != value2 || now - changeTime < resourcebar::kHighlightSeconds;
+    return shownExpense != expense || shownIncome != income || now - changeTime < resourcebar::kHighlightSeconds;
 }
 
-void KVResourceItem::SetValues(float newValue1, float newValue2, bool immediate) {
-    value1 = newValue1;
-    value2 = newValue2;
+void KVResourceItem::SetValues(float newExpense, float newIncome, bool immediate) {
+    expense = newExpense;
+    income = newIncome;
     if (!immediate) return;
-    shownValue1 = newValue1;
-    shownValue2 = newValue2;
+    shownExpense = newExpense;
+    shownIncome = newIncome;
 }
 
 void KVResourceItem::UpdateText(double now) {
-    if (value1 != shownValue1) {
+    if (expense != shownExpense) {
         changeTime = now;
-        shownValue1 = value1;
+        shownExpense = expense;
     }
-    if (value2 != shownValue2) {
+    if (income != shownIncome) {
         changeTime = now;
-        shownValue2 = value2;
+        shownIncome = income;
     }
     // A switch of entry drops the arguments of the other one.
-    text.SetStringRef(shownValue2 < shownValue1 ? resourcebar::kTextLoss : resourcebar::kTextGain,
+    text.SetStringRef(shownIncome < shownExpense ? resourcebar::kTextLoss : resourcebar::kTextGain,
                       resourcebar::kModule);
-    text.SetFloatArgument(L"%VAL1%", shownValue1, decimals1);
-    text.SetFloatArgument(L"%VAL2%", shownValue2, decimals2);
+    text.SetFloatArgument(L"%VAL1%", shownExpense, expenseDecimals);
+    text.SetFloatArgument(L"%VAL2%", shownIncome, incomeDecimals);
     if (!text.Equals(shownText)) {
         if (textElement) textElement->SetText(text.Expand());
         shownText.Assign(text);
@@ -193,8 +193,8 @@ void KVResourceBar::Layout() {
         if (item.textElement) item.textElement->SetRect(x, 0.0f, resourcebar::kTextWidth, resourcebar::kTextHeight);
 }
 
-void KVResourceBar::SetValues(int32_t index, float value1, float value2, bool immediate) {
-    items.at(static_cast<size_t>(index)).SetValues(value1, value2, immediate);
+void KVResourceBar::SetValues(int32_t index, float expense, float income, bool immediate) {
+    items.at(static_cast<size_t>(index)).SetValues(expense, income, immediate);
 }
 
 void KVResourceBar::Update() {
@@ -207,7 +207,7 @@ void KVResourceBar::Update() {
         if (!iconGroup) continue;
         const float pulse = 1.0f - resourcebar::kPulseDepth * KVHudPulse(now);
         float red = 1.0f, other = 1.0f;
-        if (item.value2 < item.value1) {
+        if (item.income < item.expense) {
             other = pulse;
         } else if (item.IsHighlighted(now)) {
             red = other = pulse;

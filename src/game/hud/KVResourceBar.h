@@ -21,7 +21,7 @@ struct KVResourceItem {
     // The values shown now differ from the current ones, or one changed less than 10 s ago.
     bool IsHighlighted(double now) const;
     // The current values; immediate shows them at once (no change is then recorded).
-    void SetValues(float newValue1, float newValue2, bool immediate);
+    void SetValues(float newExpense, float newIncome, bool immediate);
     // Records changes, picks the gain or loss text and hands the element a text only when it changed.
     void UpdateText(double now);
 
@@ -29,15 +29,15 @@ struct KVResourceItem {
     int32_t                 iconCell = 0;   // cell of the 16 x 16 icon atlas
     int32_t                 nameIndex = 0;  // text pair owner: field 2 titles the tooltip, field 3 is its body
     uint32_t                topic = 0;      // the tooltip's encyclopedia article
-    int32_t                 decimals1 = 0;
-    int32_t                 decimals2 = 0;
+    int32_t                 expenseDecimals = 0;
+    int32_t                 incomeDecimals = 0;
     RV3EntityGUIPageLayout* textElement = nullptr;  // the scene tree's
     RV3MacroString          text;
     RV3MacroString          shownText;
-    float                   shownValue1 = 0.0f;
-    float                   shownValue2 = 0.0f;
-    float                   value1 = 0.0f;  // the treasury's total expense
-    float                   value2 = 0.0f;  // the treasury's total income
+    float                   shownExpense = 0.0f;
+    float                   shownIncome = 0.0f;
+    float                   expense = 0.0f;  // the treasury's total expense
+    float                   income = 0.0f;  // the treasury's total income
     double                  changeTime = 0.0;  // game clock seconds
     double                  updateTime = 0.0;
 };
@@ -59,7 +59,7 @@ public:
     // Places the text element for the scene's width.
     virtual void Layout();
     // The two values of item index; immediate shows them at once.
-    virtual void SetValues(int32_t index, float value1, float value2, bool immediate);
+    virtual void SetValues(int32_t index, float expense, float income, bool immediate);
     // Once a frame after SetValues: the texts and the pulsing icons.
     virtual void Update();
     // Fills tip when the cursor is over an item's area; false (tip untouched) otherwise.

@@ -77,7 +77,7 @@ std::string KVEntityWorldScene::BrigadeLabelText(const KVBrigade& brigade) {
     for (const KVBrigade::UnitEntry& entry : brigade.GetUnits()) {
         if (const KVEntityUnit* unit = entry.unit.Get()) {
             ++units;
-            if (unit->combatFlag) ++fighting;
+            if (unit->combatStance) ++fighting;
         }
     }
     const float fightingShare = units ? static_cast<float>(fighting) / static_cast<float>(units) : 0.0f;
@@ -99,15 +99,15 @@ std::string KVEntityWorldScene::UnitLabelText(const KVEntityUnit& unit) {
     const KVUnitAction* current = unit.currentAction;
     const KVUnitAction* next = unit.nextAction;
     const char* flagB = unit.blocked ? "(B)" : "";
-    const char* flagF = unit.combatFlag ? "(F)" : "";
+    const char* flagF = unit.combatStance ? "(F)" : "";
     const char* flagFp = unit.steerTarget == 1 ? "(Fp)" : "";
     const char* code = UnitBehaviourCode(unit.moveBehaviour);
     const int id = static_cast<int>(unit.GetID());
     const int slot = unit.formationIndex, mode = unit.mode;
-    const double health = unit.health, fatigue = unit.fatigue, tick = unit.tickValue;
-    const KVEntityUnit* target = unit.targetUnit.Get();
-    const int attackers = static_cast<int>(unit.attackers.size());
-    const double distance = unit.targetDistance, lowestHit = std::min(unit.lowestHitA, unit.lowestHitB);
+    const double health = unit.health, fatigue = unit.fatigue, tick = unit.debugTickValue;
+    const KVEntityUnit* target = unit.combatTarget.unit.Get();
+    const int attackers = static_cast<int>(unit.combatTarget.attackers.size());
+    const double distance = unit.combatTarget.distance, lowestHit = std::min(unit.contact.hitAgeFromBrigades, unit.contact.hitAgeFromOthers);
 
     const KVEntityUnit* syncTarget = unit.pendingSync ? unit.pendingSync->partner.Get() : nullptr;
     if (syncTarget) {

@@ -154,7 +154,7 @@ void KVEntityUnit::SetMode(int32_t newMode, int32_t actionType) {
     if (IsCaptiveMode(newMode)) {
         SetMoveBehaviour(0);
         ClearCombatTarget();
-        combatFlag = false;
+        combatStance = false;
     }
     pendingSync.reset();
     skeletonState = first;
@@ -182,7 +182,7 @@ void KVEntityUnit::CopyStateFrom(KVEntityUnit& source) {
     position = source.position;
     height = source.height;
     direction = source.direction;
-    copiedValue = source.copiedValue;
+    carriedOverValue = source.carriedOverValue;
     randomFactor = source.randomFactor;
     fadeState = source.fadeState;
     fade = source.fade;
@@ -208,39 +208,41 @@ void KVEntityUnit::CopyStateFrom(KVEntityUnit& source) {
     NoteSyncState();
 }
 
+void KVEntityUnit::CombatTarget::ResetWay() {
+    distance = 0.0f;
+    offset = RV3Vector(0, 0);
+    wayBlocked = false;
+}
+
 void KVEntityUnit::SetCombatTarget(KVEntityUnit* unit, KVBrigade* brigadeOfTarget) {
-    if (KVEntityUnit* old = targetUnit.Get()) {
+    if (KVEntityUnit* old = combatTarget.unit.Get()) {
         const uint32_t id = GetID();
-        auto&          list = old->attackers;
+        auto&          list = old->combatTarget.attackers;
         const auto     at = std::find_if(list.begin(), list.end(), [id](const UnitRef& ref) {
             return ref.IsValid() && ref->GetID() == id;
         });
         if (at != list.end()) list.erase(at);
     }
-    targetUnit = unit ? unit->TrackSelf() : UnitRef();
-    targetBrigade.Reset();
+    combatTarget.unit = unit ? unit->TrackSelf() : UnitRef();
+    combatTarget.brigade.Reset();
     if (brigadeOfTarget) {
         KVCmdObject::Ref tracked;
         brigadeOfTarget->GetTrackedSelf(tracked);
-        targetBrigade = BrigadeRef(tracked);
+        combatTarget.brigade = BrigadeRef(tracked);
     }
-    targetDistance = 0.0f;
-    targetOffset = RV3Vector(0, 0);
-    targetFlag = false;
-    if (KVEntityUnit* target = targetUnit.Get()) target->attackers.push_back(TrackSelf());
+    combatTarget.ResetWay();
+    if (KVEntityUnit* target = combatTarget.unit.Get()) target->combatTarget.attackers.push_back(TrackSelf());
 }
 
 void KVEntityUnit::ClearCombatTarget() {
-    if (KVEntityUnit* old = targetUnit.Get()) {
+    if (KVEntityUnit* old = combatTarget.unit.Get()) {
         const uint32_t id = GetID();
         // While this unit is being deleted its own entry already reads as empty.
-        old->attackers.remove_if([id](const UnitRef& ref) { return !ref.IsValid() || ref->GetID() == id; });
+        old->combatTarget.attackers.remove_if([id](const UnitRef& ref) { return !ref.IsValid() || ref->GetID() == id; });
     }
-    targetUnit.Reset();
-    targetBrigade.Reset();
-    targetDistance = 0.0f;
-    targetOffset = RV3Vector(0, 0);
-    targetFlag = false;
+    combatTarget.unit.Reset();
+    combatTarget.brigade.Reset();
+    combatTarget.ResetWay();
 }
 
 float KVEntityUnit::GameDay() const {
@@ -429,9 +431,9 @@ bool KVEntityUnit::IsMoveBlocked(const RV3Vector& from, float& step, const RV3Ve
         if (UnitDot(toward, facing) < 0.707f) return false;
         const bool cRelaxed = relaxedOf(*c);
         const int32_t ownShape =
-            combatFlag && !relaxed && (!isFriend || GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
+            combatStance && !relaxed && (!isFriend || GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
         const int32_t otherShape =
-            c->combatFlag && !cRelaxed && (!isFriend || c->GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
+            c->combatStance && !cRelaxed && (!isFriend || c->GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
         return GetContactGap(ownShape, target, facing, *c, otherShape) < 0.0f;
     });
     if (blocked) step = 0.0f;
@@ -462,11 +464,11 @@ void KVEntityUnit::RegisterHit(float hitValue, const RV3Vector& push, KVWorldObj
     const bool  fromBrigade = attacker && attacker->IsKindOf(kTypeBrigade);
     KVEntityUnit* unit = this;
     do {
-        if (fromBrigade) unit->lowestHitA = std::min(unit->lowestHitA, t);
-        else unit->lowestHitB = std::min(unit->lowestHitB, t);
-        unit->pushDirection = UnitAdd(unit->pushDirection, push);
-        const float length = UnitLength(unit->pushDirection);
-        if (length != 0.0f) unit->pushDirection = UnitScale(unit->pushDirection, 1.0f / length);
+        if (fromBrigade) unit->contact.hitAgeFromBrigades = std::min(unit->contact.hitAgeFromBrigades, t);
+        else unit->contact.hitAgeFromOthers = std::min(unit->contact.hitAgeFromOthers, t);
+        unit->contact.pushDirection = UnitAdd(unit->contact.pushDirection, push);
+        const float length = UnitLength(unit->contact.pushDirection);
+        if (length != 0.0f) unit->contact.pushDirection = UnitScale(unit->contact.pushDirection, 1.0f / length);
         unit = unit->cellNext;
     } while (unit && unit != this);
 }

@@ -3,8 +3,9 @@
 // facing, a skeleton that plays the actions of its unit type in its current mode, and the per-unit
 // state that the brigade's formation, the unit update and combat work on. The game's list of units
 // owns every unit; brigades, targets, partners and linked units are tracked references, which read
-// as empty once their object is gone. The unit's fields are public: the unit update, combat and the
-// drawing code work on them directly.
+// as empty once their object is gone. The unit's state is public: the unit update, combat and the
+// drawing code work on it directly. Three groups of it are parts of their own (the step and facing
+// history, the contact with enemies, the combat target); the rest is still one flat list.
 //
 // Cell ring: a placed unit is listed in one unit cell of a world patch (cellPatch, cellIndex); the
 // patch links and unlinks it, and the unit leaves its ring when it is destroyed.
@@ -308,6 +309,49 @@ public:
     // The choice of the next action by the type of the current one (KVEntityUnitActionChoice.cpp).
     void ChooseAction();
 
+    // The unit's parts, each the state one group of its rules keeps.
+    // The smoothing of its steps and facings over the last five (KVEntityUnitFacing.cpp).
+    struct MoveHistory {
+        RV3Vector smoothedMove{0, 0};      // unit vector of the sum of the recent steps
+        float     smoothedApproach = 0.0f; // the length of that sum over the number of steps
+        std::list<std::pair<float, float>> recentMoves;    // the last step vectors, at most 5
+        RV3Vector smoothedFacing{0, 0};    // unit vector of the sum of the recent facings
+        std::list<std::pair<float, float>> recentFacings;  // the last facings, at most 5
+        // A sixth push drops the oldest.
+        void PushMove(const RV3Vector& step);
+        void AverageMoves();
+        void PushFacing(const RV3Vector& facing);
+        void AverageFacings();
+    };
+    // Contact with enemies: blows struck on the unit (RegisterHit) and the touch of enemy ships.
+    struct Contact {
+        float     timer = 5.0f;  // days since the last contact, at most 5
+        UnitRef   lastAttacker;
+        // The days since the unit was last hit by a brigade and by any other attacker (the lowest
+        // recent value RegisterHit recorded), rising by the frame's age within 0 to 3.
+        float     hitAgeFromBrigades = 5.0f, hitAgeFromOthers = 5.0f;
+        RV3Vector pushDirection{0, 0};  // the direction the last blow pushed the unit
+        // Hit by either kind of attacker less than the days ago.
+        bool HitWithin(float days) const { return hitAgeFromBrigades < days || hitAgeFromOthers < days; }
+        // The tick's ageing of the hit ages and the contact timer.
+        void Age(float dt);
+    };
+    // The combat target (KVEntityUnitCombatTarget.cpp): the enemy unit the unit fights, the units
+    // that fight it, and the gap, direction and way to the target the search keeps up. Taking and
+    // dropping a target goes through SetCombatTarget and ClearCombatTarget, which keep the
+    // target's attackers in step.
+    struct CombatTarget {
+        float              searchTimer = 0.0f;  // days since the last search
+        UnitRef            unit;
+        BrigadeRef         brigade;
+        float              distance = 9e9f;     // the contact gap to the target, 0 or more
+        RV3Vector          offset{0, 0};        // the unit vector towards the target
+        std::list<UnitRef> attackers;           // the units whose target this unit is
+        bool               wayBlocked = false;  // the straight way to the target is blocked
+        // The gap, direction and way of a target just taken or dropped.
+        void ResetWay();
+    };
+
     // The unit's entry in the game's list of units; empty outside a list.
     const UnitRef& TrackSelf() const { return gameListEntry; }
 
@@ -328,16 +372,12 @@ public:
     RV3Vector     moveTargetDirection{0, 0}, formationSpotDirection{0, 0};
     float         approachFactor = 0.0f;
     RV3Vector     facingTarget{1, 0};
-    float         tickValue = 0.0f;
+    float         debugTickValue = 0.0f;  // shown in the unit's debug text; no rule sets it
     RV3Vector     separation{0, 0};
     RV3Vector     regionAvoidance{0, 0};
     float         separationStrength = 0.0f, regionAvoidanceStrength = 0.0f;
-    RV3Vector     smoothedMove{0, 0};
-    float         smoothedApproach = 0.0f;
-    std::list<std::pair<float, float>> recentValuesA;
-    RV3Vector     smoothedFacing{0, 0};
-    std::list<std::pair<float, float>> recentValuesB;
-    uint32_t      copiedValue = 0;
+    MoveHistory   history;
+    uint32_t      carriedOverValue = 0;  // no rule reads it: CopyStateFrom carries it over
     float         randomFactor = 0.0f;  // in [-1, 1)
     int32_t       fadeState = 0;
     float         fade = 1.0f;
@@ -381,25 +421,16 @@ public:
     float         animationSpeed = 1.0f;
     std::unique_ptr<PendingSync> pendingSync;
     bool          stateEffectsOn = false;
-    float         contactTimer = 5.0f;
-    UnitRef       lastAttacker;
-    float         lowestHitA = 5.0f, lowestHitB = 5.0f;
-    RV3Vector     pushDirection{0, 0};
+    Contact       contact;
     bool          settled = false;
     bool          blocked = false;
     float         blockedTime = 0.0f;
     float         stanceDelay = 0.0f;
-    bool          combatFlag = false;
+    bool          combatStance = false;  // the brigade's stance, taken once stanceDelay runs out
     float         attackCooldown = 0.0f;
     RV3Vector     trailPoint{0, 0};
-    float         searchTimer = 0.0f;
-    UnitRef       targetUnit;
-    BrigadeRef    targetBrigade;
-    float         targetDistance = 9e9f;
+    CombatTarget  combatTarget;
     float         swarmApproach = 0.0f;
-    RV3Vector     targetOffset{0, 0};
-    std::list<UnitRef> attackers;
-    bool          targetFlag = false;
     UnitRef       parentUnit;
     std::vector<LinkedUnitEntry> linkedUnits;
     bool          missileReleased = false;
@@ -412,13 +443,52 @@ private:
     // Blood on the ground: a decal of the game's list under the unit (moved by the offset),
     // turned to its facing and listed by each world patch it lies on.
     void LayBloodDecal(const std::array<float, 3>& offset);
+    // The animation's parts: the partner kept or found, the time advanced within the state step
+    // (true when it rushed into a pending paired action), the state steps that time covers, one
+    // step within the current action (true at its end or on a change of action), the change to the
+    // following action, the morph-state check and the start of a pending paired action.
+    void KeepSyncPartner(int32_t frame);
+    bool AdvanceStateTime(float dt);
+    void RunStateSteps(KVUnitMode* current, bool rushed);
+    bool StepWithinAction(KVUnitMode* current);
+    void EnterFollowingAction(KVUnitMode* current, KVUnitAction* action, bool scriptDone);
+    void CheckMorphStates() const;
+    bool StartPendingSync(KVUnitMode* current, bool rushed);
 
     // The steps of the behaviour kinds, and what they share.
     void LocomoteHolding(int32_t key);
     void LocomoteFormation(int32_t key);
     void LocomoteLineFight(int32_t key);
     void LocomoteSwarm(int32_t key);
-    // Asks for the action type (an empty variant); Idle+ and the others by the combat flag.
+    // The behaviour kinds' transitions out of formation, holding and the two combat kinds.
+    struct MoveFacts;
+    void LeaveFormationKind(const MoveFacts& facts);
+    void LeaveHoldingKind(const MoveFacts& facts);
+    void LeaveCombatKind(const MoveFacts& facts);
+    // The formation kind's parts: the steering target (true when the unit holds), the approach,
+    // and the steps of the shuffle and of the standing keys over the course the unit steers.
+    struct FormationSteer {
+        float     steering = 0.0f;  // the distance to the steering target
+        RV3Vector steer;            // the direction to it
+        RV3Vector wanted;           // the desired facing
+        float     toDestination = 0.0f;  // the brigade's squared distance to its destination
+    };
+    bool ChooseSteerTarget(const KVBrigade* owner);
+    void UpdateFormationApproach(const KVBrigade* owner, bool holds, float steering, const RV3Vector& steer);
+    void FormationShuffle(int32_t key, float shuffle, const FormationSteer& course, float dt);
+    void FormationFromStill(int32_t key, const FormationSteer& course);
+    int32_t ChooseWalkOrRunAction(bool holds, float steering, const RV3Vector& steer, const RV3Vector& wanted);
+    // The swarm kind's parts: the approach to the target and the steps of the shuffle, the
+    // standing keys and the walk or run.
+    void UpdateSwarmApproach(const KVBrigade& owner, const KVEntityUnit& target, float reach);
+    void SwarmShuffle(int32_t key, float reach, float shuffle, float dt);
+    void SwarmFromStill(float reach);
+    void SwarmWalkOrRun(int32_t key, const KVBrigade& owner, const KVEntityUnit& target, float reach, float dt);
+    // The combat target's parts: the search, the drop of a lost target and the nearest candidate.
+    void SearchCombatTarget(KVBrigade& owner);
+    void DropLostCombatTarget(const KVBrigade& owner, int32_t command);
+    KVEntityUnit* FindTargetCandidate(KVBrigade& owner, KVBrigade* engaged, int32_t command, float& best);
+    // Asks for the action type (an empty variant); Idle+ and the others by the combat stance.
     void AskFor(int32_t type);
     int32_t CombatVariant(int32_t plain) const;
     // nextAction back to currentAction, or the type it leads into.
@@ -443,17 +513,24 @@ private:
     // The tick's parts: the alive branch, a melee blow and its charge tag, a wounded general's
     // draw on its soldiers, the listener's range and the footstep sounds.
     void ThinkAlive(float dt);
+    void ThinkByState(bool overridden, KVEntityUnit* parent, float dt);
+    void UpdateHealth(KVBrigade* own, float maxHealth, float dt);
+    void KeepPendingSync(KVBrigade* own, const KVUnitMode* current, float dt);
     void StrikeInMelee(KVEntityUnit& target, float dt);
     void ShowChargeTag(KVBrigade& own, float charge, bool blocked) const;
     void DrawHealthFromSoldiers(KVBrigade& own);
     bool IsNearListener() const;
     void PlayGroundSounds();
     // The choice's parts by the current action's type, the two attacks and the missile's release.
-    bool HitWithin(float days) const;
     bool TargetInReach(const KVBrigade& own, float meleeReach) const;
     void ChooseFromIdle(KVBrigade& own, int32_t key);
     void ChooseFromCrouch(KVBrigade& own);
     void ChooseFromTaunt(KVBrigade& own);
+    void ChooseFromSurrender(KVBrigade& own);
+    void ChooseFromDismounted(KVBrigade& own);
+    void ApproachPendingSync(float dt);
+    bool ChooseStateChange(KVBrigade& own);
+    void ChoosePastime(KVBrigade& own);
     bool StartMeleeAttack(KVBrigade& own, float dt);
     void StartRangedAttack(KVBrigade& own, float dt);
     void ReleaseMissile(KVBrigade& own);

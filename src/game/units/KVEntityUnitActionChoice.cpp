@@ -118,21 +118,9 @@ void KVEntityUnit::ChooseAction() {
             if (mode != KVUnitMode::Routing) SetMode(KVUnitMode::Routing, A::Idle);
             AskFor(own->GetCaptiveState() == Captive::Surrendered ? A::SurrenderIdle : A::Idle);
             return;
-        case A::SurrenderIdle:
-            if (health < 0.0f) SetNextAction(A::Dead, "surrender", false);
-            else if (mode == KVUnitMode::Slave) AskFor(A::Idle);
-            else if (own->GetCaptiveState() == Captive::Slave || own->GetCaptiveState() == Captive::Rebel)
-                SetMode(KVUnitMode::Slave, A::SurrenderIdle);
-            else AskFor(own->GetCaptiveState() == Captive::Surrendered ? A::SurrenderIdle : A::Idle);
-            return;
+        case A::SurrenderIdle: ChooseFromSurrender(*own); return;
         case A::Rebel: AskFor(A::IdleCombat); return;
-        case A::Dismounted: {
-            AskFor(A::Idle);
-            const KVBrigadeType* type = own->GetBrigadeType();
-            const bool generals = type && type->GetSubclass() == KVBrigadeType::Subclass::General;
-            if (!generals && !(type && type->GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry)) SetMode(KVUnitMode::Foot, -1);
-            return;
-        }
+        case A::Dismounted: ChooseFromDismounted(*own); return;
         case A::SwordDrawn:
             if (mode != KVUnitMode::FootSword) SetMode(KVUnitMode::FootSword, -1);
             AskFor(CombatVariant(A::Idle));
@@ -143,12 +131,12 @@ void KVEntityUnit::ChooseAction() {
             return;
         case A::Work:
             steerTarget = 0;
-            if (contactTimer < 0.05f || HitWithin(0.2f)) AskFor(A::Idle);
+            if (contact.timer < 0.05f || contact.HitWithin(0.2f)) AskFor(A::Idle);
             else if (UpdateLocomotion(A::Work) == A::Work) AskFor(own->IsLeaderWorking() ? A::Work : A::Idle);
             return;
         case A::Camp:
             steerTarget = 0;
-            if (own->IsCamping() && !HitWithin(0.2f) && contactTimer >= 0.05f) UpdateLocomotion(A::Camp);
+            if (own->IsCamping() && !contact.HitWithin(0.2f) && contact.timer >= 0.05f) UpdateLocomotion(A::Camp);
             else AskFor(A::Idle);
             return;
         case A::CargoPickUp: AskFor(A::Idle); return;
@@ -164,124 +152,156 @@ void KVEntityUnit::ChooseAction() {
     }
 }
 
-bool KVEntityUnit::HitWithin(float days) const { return lowestHitA < days || lowestHitB < days; }
+void KVEntityUnit::ChooseFromSurrender(KVBrigade& own) {
+    if (health < 0.0f) SetNextAction(A::Dead, "surrender", false);
+    else if (mode == KVUnitMode::Slave) AskFor(A::Idle);
+    else if (own.GetCaptiveState() == Captive::Slave || own.GetCaptiveState() == Captive::Rebel)
+        SetMode(KVUnitMode::Slave, A::SurrenderIdle);
+    else AskFor(own.GetCaptiveState() == Captive::Surrendered ? A::SurrenderIdle : A::Idle);
+}
+
+void KVEntityUnit::ChooseFromDismounted(KVBrigade& own) {
+    AskFor(A::Idle);
+    const KVBrigadeType* type = own.GetBrigadeType();
+    const bool generals = type && type->GetSubclass() == KVBrigadeType::Subclass::General;
+    if (!generals && !(type && type->GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry)) SetMode(KVUnitMode::Foot, -1);
+}
 
 // A target within reach of a blow, or, for a brigade that can shoot, of a missile.
 bool KVEntityUnit::TargetInReach(const KVBrigade& own, float meleeReach) const {
-    if (!targetUnit.Get() || !CanFight()) return false;
-    if (targetDistance <= meleeReach) return true;
+    if (!combatTarget.unit.Get() || !CanFight()) return false;
+    if (combatTarget.distance <= meleeReach) return true;
     const KVBrigadeType* type = own.GetBrigadeType();
-    return own.IsAvailable() && type && targetDistance <= type->GetMissileRange();
+    return own.IsAvailable() && type && combatTarget.distance <= type->GetMissileRange();
 }
 
 void KVEntityUnit::ChooseFromIdle(KVBrigade& own, int32_t key) {
-    const float             dt = GetFrameAge();
-    const KVUnitMode* const current = GetCurrentMode();
-    const KVEntityUnitType* type = GetUnitType();
-    const KVBrigadeType*    ownType = own.GetBrigadeType();
+    const float dt = GetFrameAge();
     SetCurrentSpeed(0.0f);
-
     if (pendingSync) {
-        const RV3Vector to = pendingSync->position;
-        const float     t = pendingSync->delay;
-        if (position.DistanceSquared(to) > 0.0025f && t > 0.05f) {
-            AskFor(CombatVariant(A::Shuffle));
-            return;
-        }
-        const float d = std::sqrt(position.DistanceSquared(to));
-        RV3Vector   step = to;
-        if (t - 0.01f > dt && d > 0.0f) {
-            const float share = dt / (t - 0.01f);
-            step = RV3Vector(position.x + (to.x - position.x) * share, position.y + (to.y - position.y) * share);
-        }
-        const KVNavigationHost* host = GetNavigation();
-        if (!host || !host->IsPointBlocked(step, pathRegion, GetMoverFlags())) SetPosition(step);
-        const float c = ChoiceDot(pendingSync->direction, direction);
-        if (c < 0.98f && t > 0.25f) {
-            AskFor(CombatVariant(A::Shuffle));
-        } else if (c < 0.999f) {
-            if (t - 0.01f > dt)
-                SetDirection(RotateTowards(direction, pendingSync->direction,
-                                           std::numbers::pi_v<float> * KVTuning::Of(GetWorld()).msecInDay * 0.5f, dt));
-            else
-                SetDirection(pendingSync->direction);
-            positionChanged = true;
-            AskFor(CombatVariant(A::Idle));
-        } else {
-            AskFor(CombatVariant(A::Idle));
-        }
+        ApproachPendingSync(dt);
         return;
     }
     if (IsDyingOrDead(nextAction)) return;
-    if (own.GetContainer().IsValid()) {
-        AskFor(A::Idle);
-        return;
-    }
-    const bool general = type && type->general;
-    if (general && RoutsOrSurrenders(own)) {
-        health = kKilledByMissile;
-        SetDyingAction();
-        return;
-    }
-    const bool cavalryStyle = current && current->moveStyle == KVUnitMode::StyleCavalry;
-    if (mode != KVUnitMode::Routing && RoutsOrSurrenders(own) && !cavalryStyle) {
-        AskFor(A::Routed);
-        return;
-    }
-    if (mode == KVUnitMode::Routing && own.GetCaptiveState() == Captive::Surrendered) {
-        AskFor(A::SurrenderIdle);
-        return;
-    }
-    if (mode == KVUnitMode::Slave && own.GetCaptiveState() == Captive::Rebel) {
-        SetMode(KVUnitMode::Rebel, A::Rebel);
-        return;
-    }
-    const bool cargo = (GetFlags() & kFlagCargo) != 0;
-    if (ownType && ownType->CarriesCargo()) {
-        if (mode == KVUnitMode::Foot && type && type->GetMode(KVUnitMode::FootPack) && cargo) {
-            SetMode(KVUnitMode::FootPack, A::CargoPickUp);
-            return;
-        }
-        if (mode == KVUnitMode::FootPack && !cargo) {
-            AskFor(A::CargoDropped);
-            return;
-        }
-    }
-    if (own.GetCaptiveState() == Captive::Slave && mode == KVUnitMode::Slave && cargo) {
-        SetMode(KVUnitMode::SlavePack, A::CargoPickUp);
-        return;
-    }
-    const bool cavalryBrigade = ownType && ownType->GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry;
-    if (settled && general) {
-        const bool generals = ownType && ownType->GetSubclass() == KVBrigadeType::Subclass::General;
-        if (!generals && mode == KVUnitMode::Horseback && !cavalryBrigade) {
-            AskFor(A::Dismounted);
-            return;
-        }
-    }
-    if (general && mode == KVUnitMode::Foot && type->GetMode(KVUnitMode::Horseback) && cavalryBrigade) {
-        SetMode(KVUnitMode::Horseback, A::Mounted);
-        return;
-    }
+    if (ChooseStateChange(own)) return;
 
-    const KVEntityUnit* target = targetUnit.Get();
-    const bool locked = target && target->health > 0.0f && target->targetUnit.Get() == this && targetDistance <= 4.0f &&
+    const KVEntityUnit* target = combatTarget.unit.Get();
+    const bool locked = target && target->health > 0.0f && target->combatTarget.unit.Get() == this && combatTarget.distance <= 4.0f &&
                         !IsWaterUnit();
     if (health <= kKilledOutright || (health <= 0.0f && !locked)) {
         SetDyingAction();
         return;
     }
     if (IsMovingType(UpdateLocomotion(key))) return;
+    ChoosePastime(own);
+    if (StartMeleeAttack(own, dt)) return;
+    StartRangedAttack(own, dt);
+}
 
+// Walks and turns into the place and facing of the pending paired action, in time for its start.
+void KVEntityUnit::ApproachPendingSync(float dt) {
+    const RV3Vector to = pendingSync->position;
+    const float     t = pendingSync->delay;
+    if (position.DistanceSquared(to) > 0.0025f && t > 0.05f) {
+        AskFor(CombatVariant(A::Shuffle));
+        return;
+    }
+    const float d = std::sqrt(position.DistanceSquared(to));
+    RV3Vector   step = to;
+    if (t - 0.01f > dt && d > 0.0f) {
+        const float share = dt / (t - 0.01f);
+        step = RV3Vector(position.x + (to.x - position.x) * share, position.y + (to.y - position.y) * share);
+    }
+    const KVNavigationHost* host = GetNavigation();
+    if (!host || !host->IsPointBlocked(step, pathRegion, GetMoverFlags())) SetPosition(step);
+    const float c = ChoiceDot(pendingSync->direction, direction);
+    if (c < 0.98f && t > 0.25f) {
+        AskFor(CombatVariant(A::Shuffle));
+    } else if (c < 0.999f) {
+        if (t - 0.01f > dt)
+            SetDirection(RotateTowards(direction, pendingSync->direction,
+                                       std::numbers::pi_v<float> * KVTuning::Of(GetWorld()).msecInDay * 0.5f, dt));
+        else
+            SetDirection(pendingSync->direction);
+        positionChanged = true;
+        AskFor(CombatVariant(A::Idle));
+    } else {
+        AskFor(CombatVariant(A::Idle));
+    }
+}
+
+// The changes of mode and state an idle unit answers first: held in a container, a general's end
+// in a rout, routing, surrender, rebellion, cargo, dismounting and mounting. True when one applied.
+bool KVEntityUnit::ChooseStateChange(KVBrigade& own) {
+    const KVUnitMode* const current = GetCurrentMode();
+    const KVEntityUnitType* type = GetUnitType();
+    const KVBrigadeType*    ownType = own.GetBrigadeType();
+    if (own.GetContainer().IsValid()) {
+        AskFor(A::Idle);
+        return true;
+    }
+    const bool general = type && type->general;
+    if (general && RoutsOrSurrenders(own)) {
+        health = kKilledByMissile;
+        SetDyingAction();
+        return true;
+    }
+    const bool cavalryStyle = current && current->moveStyle == KVUnitMode::StyleCavalry;
+    if (mode != KVUnitMode::Routing && RoutsOrSurrenders(own) && !cavalryStyle) {
+        AskFor(A::Routed);
+        return true;
+    }
+    if (mode == KVUnitMode::Routing && own.GetCaptiveState() == Captive::Surrendered) {
+        AskFor(A::SurrenderIdle);
+        return true;
+    }
+    if (mode == KVUnitMode::Slave && own.GetCaptiveState() == Captive::Rebel) {
+        SetMode(KVUnitMode::Rebel, A::Rebel);
+        return true;
+    }
+    const bool cargo = (GetFlags() & kFlagCargo) != 0;
+    if (ownType && ownType->CarriesCargo()) {
+        if (mode == KVUnitMode::Foot && type && type->GetMode(KVUnitMode::FootPack) && cargo) {
+            SetMode(KVUnitMode::FootPack, A::CargoPickUp);
+            return true;
+        }
+        if (mode == KVUnitMode::FootPack && !cargo) {
+            AskFor(A::CargoDropped);
+            return true;
+        }
+    }
+    if (own.GetCaptiveState() == Captive::Slave && mode == KVUnitMode::Slave && cargo) {
+        SetMode(KVUnitMode::SlavePack, A::CargoPickUp);
+        return true;
+    }
+    const bool cavalryBrigade = ownType && ownType->GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry;
+    if (settled && general) {
+        const bool generals = ownType && ownType->GetSubclass() == KVBrigadeType::Subclass::General;
+        if (!generals && mode == KVUnitMode::Horseback && !cavalryBrigade) {
+            AskFor(A::Dismounted);
+            return true;
+        }
+    }
+    if (general && mode == KVUnitMode::Foot && type->GetMode(KVUnitMode::Horseback) && cavalryBrigade) {
+        SetMode(KVUnitMode::Horseback, A::Mounted);
+        return true;
+    }
+    return false;
+}
+
+// What a standing unit passes the time with: crouching under missiles, camping, working, taunting
+// a besieged enemy, dancing, or the combat stance's idle.
+void KVEntityUnit::ChoosePastime(KVBrigade& own) {
+    const KVUnitMode* const current = GetCurrentMode();
     const float meleeRange = current ? current->meleeRange : 0.0f;
     bool        attacks = false;  // the pastimes are done with: on to the attacks
-    if (HitWithin(0.4f) && !TargetInReach(own, meleeRange + 0.05f) && !RoutsOrSurrenders(own) && HitWithin(0.2f)) {
-        if (ChoiceDot(pushDirection, direction) > 0.707f && RealClock() - actionTypeStartTimes[A::IdleCrouch] > 2.0 &&
+    if (contact.HitWithin(0.4f) && !TargetInReach(own, meleeRange + 0.05f) && !RoutsOrSurrenders(own) && contact.HitWithin(0.2f)) {
+        if (ChoiceDot(contact.pushDirection, direction) > 0.707f && RealClock() - actionTypeStartTimes[A::IdleCrouch] > 2.0 &&
             HasAnimation(A::IdleCrouch))
             AskFor(A::IdleCrouch);
         attacks = true;
     }
-    const bool quietHere = contactTimer >= 0.1f && !HitWithin(0.2f);
+    const bool quietHere = contact.timer >= 0.1f && !contact.HitWithin(0.2f);
     if (!attacks && own.IsCamping() && own.HasArrived() && settled && quietHere && HasAnimation(A::Camp)) {
         AskFor(IsType(nextAction, A::IdleCombat) ? A::Idle : A::Camp);
         attacks = true;
@@ -298,7 +318,7 @@ void KVEntityUnit::ChooseFromIdle(KVBrigade& own, int32_t key) {
             toTaunt = false;
         }
     }
-    if (toTaunt && settled && combatFlag) {
+    if (toTaunt && settled && combatStance) {
         KVBrigade* leader = own.GetGroupLeader(0);
         if (!own.CanMove() && leader && leader->HasArrived() &&
             (leader->IsGroupSieging() || leader->HasCaptureCommand()) && HasAnimation(A::Taunt) && quietHere) {
@@ -308,27 +328,24 @@ void KVEntityUnit::ChooseFromIdle(KVBrigade& own, int32_t key) {
             toStance = true;
         }
     }
-    if (!attacks && !toStance && !combatFlag && own.IsLeaderDancing() && HasAnimation(A::Dance)) {
+    if (!attacks && !toStance && !combatStance && own.IsLeaderDancing() && HasAnimation(A::Dance)) {
         AskFor(A::Dance);
         attacks = true;
     }
-    if (!attacks && combatFlag && !IsType(nextAction, A::AttackMelee) && !IsType(nextAction, A::AttackRange) &&
+    if (!attacks && combatStance && !IsType(nextAction, A::AttackMelee) && !IsType(nextAction, A::AttackRange) &&
         !IsType(nextAction, A::DefendMelee))
         AskFor(A::IdleCombat);
-
-    if (StartMeleeAttack(own, dt)) return;
-    StartRangedAttack(own, dt);
 }
 
 bool KVEntityUnit::StartMeleeAttack(KVBrigade& own, float dt) {
     const KVUnitMode* const current = GetCurrentMode();
     const KVBrigadeType*    ownType = own.GetBrigadeType();
-    KVEntityUnit* const     target = targetUnit.Get();
+    KVEntityUnit* const     target = combatTarget.unit.Get();
     KVBrigade* const        theirs = target ? target->brigade.Get() : nullptr;
     if (!current || !ownType || ownType->GetBuildValues().meleeDamagePerDay == 0.0f || health <= 0.0f || pendingSync ||
         IsType(nextAction, A::AttackMelee) || IsDyingOrDead(nextAction) || !theirs ||
-        IsDyingOrDead(target->currentAction) || targetDistance > current->meleeRange ||
-        ChoiceDot(targetOffset, direction) < 0.98f || current->moveStyle == KVUnitMode::StyleShip)
+        IsDyingOrDead(target->currentAction) || combatTarget.distance > current->meleeRange ||
+        ChoiceDot(combatTarget.offset, direction) < 0.98f || current->moveStyle == KVUnitMode::StyleShip)
         return false;
 
     attackCooldown = std::max(0.0f, attackCooldown - dt);
@@ -336,13 +353,13 @@ bool KVEntityUnit::StartMeleeAttack(KVBrigade& own, float dt) {
     if (KVUnitAction* blow = PickAction(current, A::AttackMelee)) {
         const bool facing = ChoiceDot(direction, target->direction) < -0.707f;
         bool       paired = false;
-        if ((!theirs->IsMoving() || facing) && target->targetUnit.Get() == this &&
-            std::fabs(targetDistance - current->meleeRange) < 0.2f && !theirs->IsInvulnerable()) {
+        if ((!theirs->IsMoving() || facing) && target->combatTarget.unit.Get() == this &&
+            std::fabs(combatTarget.distance - current->meleeRange) < 0.2f && !theirs->IsInvulnerable()) {
             const KVUnitActionSync* s = target->health > 0.0f
                                             ? blow->FindSyncAction(A::DefendMelee, -1, SkeletonTypeName(*target))
                                             : blow->FindSyncAction(A::IdleCombat, A::Dead, SkeletonTypeName(*target));
             if (s) {
-                const RV3Vector f = targetOffset;
+                const RV3Vector f = combatTarget.offset;
                 const RV3Vector side(-f.y, f.x);
                 const RV3Vector place(position.x + s->position[1] * f.x + s->position[0] * side.x,
                                       position.y + s->position[1] * f.y + s->position[0] * side.y);
@@ -356,7 +373,7 @@ bool KVEntityUnit::StartMeleeAttack(KVBrigade& own, float dt) {
                     pendingSync->actionType = blow->type;
                     pendingSync->variant = blow->variant;
                     pendingSync->position = position;
-                    pendingSync->direction = targetOffset;
+                    pendingSync->direction = combatTarget.offset;
                     pendingSync->delay = time - s->time;
                     paired = true;
                 }
@@ -378,17 +395,17 @@ void KVEntityUnit::StartRangedAttack(KVBrigade& own, float dt) {
     const float range = ownType->GetMissileRange();
     bool        shoot = false;
     RV3Vector   point;
-    const KVEntityUnit* target = targetUnit.Get();
+    const KVEntityUnit* target = combatTarget.unit.Get();
     const KVUnitMode*   current = GetCurrentMode();
     const float         meleeRange = current ? current->meleeRange : 0.0f;
     if (CommandPoint(own, point)) {
         shoot = ChoiceDot(direction, Normalised(RV3Vector(point.x - position.x, point.y - position.y))) >= 0.98f &&
                 position.DistanceSquared(point) < range * range;
-    } else if (target && targetDistance > 2.0f * meleeRange && health > 0.0f && target->brigade.Get() &&
-               ChoiceDot(targetOffset, direction) >= 0.98f) {
+    } else if (target && combatTarget.distance > 2.0f * meleeRange && health > 0.0f && target->brigade.Get() &&
+               ChoiceDot(combatTarget.offset, direction) >= 0.98f) {
         point = target->position;
         if (target->brigade.Get()->IsMoving()) {
-            const float lead = targetDistance / 3.0f * target->GetCurrentSpeed();
+            const float lead = combatTarget.distance / 3.0f * target->GetCurrentSpeed();
             point = RV3Vector(point.x + lead * target->direction.x, point.y + lead * target->direction.y);
         }
         shoot = position.DistanceSquared(point) < range * range;
@@ -446,10 +463,10 @@ void KVEntityUnit::ReleaseMissile(KVBrigade& own) {
                 KVEntityMissile* missile = MakeMissile(1665);
                 const KVEntityMissile::Vector to{point.x, point.y, GetWorld()->Ground().GetTerrainHeight(point.x, point.y)};
                 if (!missile->Launch(MissileLaunchPoint(), pathRegion, to, kSiegeMissileSpeed, KVEntityMissile::kSiegeImpact))
-                    missile->LaunchAtAngle(MissileLaunchPoint(), pathRegion, targetOffset, kFallbackElevation,
+                    missile->LaunchAtAngle(MissileLaunchPoint(), pathRegion, combatTarget.offset, kFallbackElevation,
                                            kSiegeMissileSpeed);
             }
-        } else if (KVEntityUnit* target = targetUnit.Get()) {
+        } else if (KVEntityUnit* target = combatTarget.unit.Get()) {
             ShootAt(own, *target);
         }
         missileReleased = true;
@@ -480,7 +497,7 @@ void KVEntityUnit::ShootAt(KVBrigade& own, KVEntityUnit& target) {
     const bool launched = missile->Launch(from, pathRegion, to, kMissileSpeed,
                                           killed ? KVEntityMissile::kVanish : KVEntityMissile::kFreeFlight);
     if (!launched) {
-        missile->LaunchAtAngle(from, pathRegion, targetOffset, kFallbackElevation, kMissileSpeed);
+        missile->LaunchAtAngle(from, pathRegion, combatTarget.offset, kFallbackElevation, kMissileSpeed);
         return;
     }
     const KVUnitMode* theirMode = target.GetCurrentMode();
@@ -488,7 +505,7 @@ void KVEntityUnit::ShootAt(KVBrigade& own, KVEntityUnit& target) {
     const int32_t standing = target.HasAnimation(A::IdleCombat) ? A::IdleCombat : A::Idle;
     const KVUnitActionSync* s = currentAction->FindSyncAction(standing, A::Dead, SkeletonTypeName(target));
     if (!s) return;
-    const RV3Vector f = targetOffset;
+    const RV3Vector f = combatTarget.offset;
     const RV3Vector side(-f.y, f.x);
     const RV3Vector facing = Normalised(RV3Vector(s->direction[1] * f.x + s->direction[0] * side.x,
                                                   s->direction[1] * f.y + s->direction[0] * side.y));
@@ -513,12 +530,12 @@ void KVEntityUnit::ChooseFromCrouch(KVBrigade& own) {
     const KVUnitMode*    current = GetCurrentMode();
     const KVBrigadeType* ownType = own.GetBrigadeType();
     const float          meleeRange = current ? current->meleeRange : 0.0f;
-    const KVEntityUnit*  target = targetUnit.Get();
-    const bool near = target && (targetDistance < 2.0f * meleeRange ||
-                                 (own.IsAvailable() && ownType && targetDistance < ownType->GetMissileRange()));
+    const KVEntityUnit*  target = combatTarget.unit.Get();
+    const bool near = target && (combatTarget.distance < 2.0f * meleeRange ||
+                                 (own.IsAvailable() && ownType && combatTarget.distance < ownType->GetMissileRange()));
     const float steerDistance = steerTarget == 0 ? moveTargetDistance : formationSpotDistance;
     const Captive state = own.GetCaptiveState();
-    const bool stay = HitWithin(0.6f) && contactTimer >= 0.05f && !own.IsSprinting() && steerDistance <= 0.3f &&
+    const bool stay = contact.HitWithin(0.6f) && contact.timer >= 0.05f && !own.IsSprinting() && steerDistance <= 0.3f &&
                       health >= 0.0f && state != Captive::Routing && state != Captive::Surrendered &&
                       state != Captive::Slave && !near;
     AskFor(stay ? A::IdleCrouch : CombatVariant(A::Idle));
@@ -527,7 +544,7 @@ void KVEntityUnit::ChooseFromCrouch(KVBrigade& own) {
 void KVEntityUnit::ChooseFromTaunt(KVBrigade& own) {
     steerTarget = 0;
     UpdateFormationTargets();
-    if (contactTimer < 0.05f || HitWithin(0.2f) || health <= 0.0f) {
+    if (contact.timer < 0.05f || contact.HitWithin(0.2f) || health <= 0.0f) {
         AskFor(CombatVariant(A::Idle));
         return;
     }

@@ -118,185 +118,14 @@ void KVEntityUnit::UpdateAnimation() {
     if (dt <= 0.0f) return;
     KVUnitMode* const current = GetCurrentMode();
     RV3App* const     app = GetApp();
-    const int32_t     frame = app ? app->GetFrameCount() : 0;
 
     if (current && currentAction && nextAction) {
-        const KVUnitActionDebugFilter& filter = KVUnitActionDebugFilter::Get();
-
-        // Partner check.
-        if (KVEntityUnit* partner = syncPartner.Get()) {
-            const bool inStep = partner->nextSkeletonState >= currentAction->firstState &&
-                                partner->nextSkeletonState <= currentAction->lastState;
-            const bool keep = !pendingSync && partner->currentAction == currentAction &&
-                              partner->lastThinkFrame == frame && !AnimIsHidden(*partner) && !partner->previousAction &&
-                              (partner->nextAction == nextAction || (!currentAction->looping && inStep));
-            if (!keep) syncPartner.Reset();
-        }
-        if (!syncPartner.Get() && currentAction->performers.size() > 1)
-            syncPartner = currentAction->FindSyncPartner(*this);
-
+        KeepSyncPartner(app ? app->GetFrameCount() : 0);
         if (scriptedAction) scriptedAction->remaining = std::max(0.0f, scriptedAction->remaining - dt);
-
-        // Advancing the time within the state step: exactly one rule applies.
-        bool rushed = false;
-        bool advanced = false;
-        if (AnimScriptCounting(*this) && pendingSync && AnimDiffersFromSync(*currentAction, *pendingSync)) {
-            const float remaining = stateDuration - stateElapsed;
-            if (pendingSync->delay < remaining) {
-                stateElapsed += std::max(remaining, dt);
-                rushed = advanced = true;
-            }
-        }
-        KVEntityUnit* const partner = syncPartner.Get();
-        if (!advanced && !previousAction && partner) {
-            advanced = true;
-            const bool behind = static_cast<float>(partner->skeletonState) + partner->stateBlend <
-                                static_cast<float>(skeletonState) + stateBlend;
-            if (currentAction->looping || !behind) {
-                float    gap = partner->stateElapsed - stateElapsed;
-                uint32_t state = skeletonState;
-                // At most one lap of the action's states.
-                for (uint32_t steps = 0; state != partner->skeletonState && steps <= currentAction->lastState; ++steps) {
-                    gap += GetStepDuration(state);
-                    state = state >= currentAction->lastState ? currentAction->firstState : state + 1;
-                }
-                if (gap > 0.0f) stateElapsed += std::min(animationSpeed * 2.0f * dt, gap);
-            }
-        }
-        if (!advanced && nextAction != currentAction && currentAction->nextType == -1 &&
-            KVUnitAction::IsIdleAction(currentAction->type) && !KVUnitAction::IsIdleAction(nextAction->type)) {
-            stateElapsed += animationSpeed * dt * 3.0f;
-            advanced = true;
-        }
-        if (!advanced && currentAction->firstState == currentAction->lastState && nextAction == currentAction &&
-            skeletonState == currentAction->firstState) {
-            stateElapsed = 0.0f;
-            advanced = true;
-        }
-        if (!advanced) stateElapsed += animationSpeed * dt;
-
+        const bool rushed = AdvanceStateTime(dt);
         if (previousAction && skeletonState >= currentAction->firstState && skeletonState <= currentAction->lastState)
             previousAction = nullptr;
-
-        const bool debugOn = app && app->GetDebug() != 0 && filter.actionType != -1 && filter.Passes(*this);
-        while (stateElapsed > 0.0f && stateElapsed >= stateDuration) {
-            if (debugOn && currentAction->type == filter.actionType && nextSkeletonState == currentAction->lastState) {
-                if (stateElapsed <= 0.3f) break;
-                stateElapsed = 0.0f;
-            } else {
-                stateElapsed = stateDuration > 0.0f ? stateElapsed - stateDuration : 0.0f;
-            }
-            skeletonState = nextSkeletonState;
-            previousAction = nullptr;
-            bool reachedEnd = false;
-
-            KVUnitAction* const action = currentAction;
-            const bool scriptDone = scriptedAction && scriptedAction->remaining <= 0.0f;
-            bool change = false;
-            if (AnimScriptCounting(*this) && action->nextType == -1 && nextAction == action) {
-                if (skeletonState <= action->firstState) {
-                    SetNextAction(nextAction->type, "", KVUnitAction::IsReselectType(nextAction->type));
-                } else if (skeletonState >= action->lastState) {
-                    reachedEnd = true;
-                }
-                nextSkeletonState = skeletonState >= action->lastState ? action->firstState : skeletonState + 1;
-            } else if (scriptDone && scriptedAction->action == action) {
-                nextSkeletonState = skeletonState + 1;
-                if (nextSkeletonState >= action->lastState) scriptedAction.reset();
-            } else if (action->looping && action->nextType == -1 &&
-                       (scriptedAction || nextAction->type != action->type)) {
-                change = true;
-            } else if (skeletonState != action->lastState) {
-                nextSkeletonState = skeletonState > action->lastState ? action->firstState : skeletonState + 1;
-            } else {
-                change = true;
-            }
-
-            if (change) {
-                KVUnitAction* const target = scriptDone ? scriptedAction->action : nextAction;
-                KVUnitAction* const transition = action->nextType == -1 ? FindTransition(current, action, target) : nullptr;
-                previousAction = action;
-                if (action->nextType != -1) {
-                    KVUnitAction* const following = FindAction(current, action->nextType, action->nextVariant, -1, "");
-                    if (!following)
-                        RV3_THROW(RV3Exception,
-                                  FormatString("Unit transition target action does not exist. %s, Mode: %s, Action: %s "
-                                               "(%s), Next Action: %s (%s)",
-                                               GetUnitType()->GetName().c_str(), KVUnitMode::NameOf(mode),
-                                               KVUnitAction::ActionTypeToString(action->type), action->variant.c_str(),
-                                               KVUnitAction::ActionTypeToString(action->nextType),
-                                               action->nextVariant.c_str()),
-                                  "KVEntityUnit");
-                    nextAction = currentAction = following;
-                } else {
-                    currentAction = transition ? transition : target;
-                }
-                if (currentAction != action) action->NoteLeft(GetID());
-                StampActionStart(previousAction, *currentAction);
-                currentAction->AddPerformer(*this);
-                const uint32_t first = currentAction->firstState;
-                // A run whose last state lies before its first (a definition with no states) counts as one state.
-                const uint32_t span = currentAction->lastState >= first ? currentAction->lastState - first + 1 : 1;
-                if (currentAction->looping && currentAction->nextType == -1 && currentAction->type != previousAction->type)
-                    nextSkeletonState = first + static_cast<uint32_t>(plat::crt::rand()) % span;
-                else
-                    nextSkeletonState = first;
-                reachedEnd = true;
-            }
-
-            const auto* skeletonType = skeleton ? static_cast<const RV3EntitySkeletonType*>(skeleton->GetType()) : nullptr;
-            const auto  count = skeletonType ? static_cast<uint32_t>(skeletonType->GetStates().size()) : 0u;
-            if (skeletonState >= count || nextSkeletonState >= count)
-                RV3_THROW(RV3Exception,
-                          FormatString("Error setting morph states. States exceed max. (%s, %s, Mode: %d, Cur: %d, "
-                                       "Next: %d, Num: %d\nAction: %s, Next: %s, Last: %s)",
-                                       GetUnitType()->GetName().c_str(),
-                                       skeletonType ? skeletonType->GetTypeName().c_str() : "", static_cast<int>(mode),
-                                       static_cast<int>(skeletonState), static_cast<int>(nextSkeletonState),
-                                       static_cast<int>(count), KVUnitAction::GetDescription(currentAction).c_str(),
-                                       KVUnitAction::GetDescription(nextAction).c_str(),
-                                       KVUnitAction::GetDescription(previousAction).c_str()),
-                          "KVEntityUnit");
-
-            stateDuration = previousAction && previousAction->type != -1 ? 0.01f : GetStepDuration(skeletonState);
-
-            if (AnimScriptCounting(*this) && pendingSync && AnimDiffersFromSync(*currentAction, *pendingSync) &&
-                (rushed || pendingSync->delay + 0.1f < GetStepDuration(skeletonState))) {
-                previousAction = currentAction;
-                currentAction->RemovePerformer(GetID());
-                KVUnitAction* const synced = FindAction(current, pendingSync->actionType, pendingSync->variant,
-                                                        pendingSync->nextActionType, pendingSync->nextVariant);
-                if (!synced)
-                    RV3_THROW(RV3Exception,
-                              FormatString("Sync action does not exist for unit type (%s) in mode (%s): %s - %s, %s - %s ",
-                                           GetUnitType()->GetName().c_str(), KVUnitMode::NameOf(mode),
-                                           KVUnitAction::ActionTypeToString(pendingSync->actionType),
-                                           pendingSync->variant.c_str(),
-                                           KVUnitAction::ActionTypeToString(pendingSync->nextActionType),
-                                           pendingSync->nextVariant.c_str()),
-                              "KVEntityUnit");
-                nextAction = currentAction = synced;
-                synced->AddPerformer(*this);
-                StampActionStart(previousAction, *synced);
-                nextSkeletonState = synced->firstState;
-                stateDuration = pendingSync->delay;
-                reachedEnd = true;
-            }
-
-            if (reachedEnd && !currentAction->soundTriggers.empty() && filter.Passes(*this)) {
-                const RV3Camera* camera = app ? app->GetGameCamera() : nullptr;
-                if (camera) {
-                    const RV3Vector3D at = GetPosition3D(0, 0);
-                    const auto&       eye = camera->GetPosition();
-                    const float dx = at.x - eye.x, dy = at.y - eye.y, dz = at.z - eye.z;
-                    if (dx * dx + dy * dy + dz * dz < 225.0f)
-                        currentAction->FireSoundTriggers(*this, app->GetFrameTimer().GetCurrentSeconds() * 1000.0);
-                }
-            }
-            if (!currentAction->particleTriggers.empty() && stateEffectsOn && skeletonState >= currentAction->firstState)
-                RunStateTriggers(skeletonState - currentAction->firstState);
-        }
-
+        RunStateSteps(current, rushed);
         stateBlend = stateDuration > 0.0f ? std::min(1.0f, stateElapsed / stateDuration) : 0.0f;
     }
 
@@ -305,4 +134,187 @@ void KVEntityUnit::UpdateAnimation() {
     if (skeleton) skeleton->Think(ms);
     if (lodMesh) lodMesh->Think(ms);
     if (farMesh) farMesh->Think(ms);
+}
+
+void KVEntityUnit::KeepSyncPartner(int32_t frame) {
+    if (KVEntityUnit* partner = syncPartner.Get()) {
+        const bool inStep = partner->nextSkeletonState >= currentAction->firstState &&
+                            partner->nextSkeletonState <= currentAction->lastState;
+        const bool keep = !pendingSync && partner->currentAction == currentAction &&
+                          partner->lastThinkFrame == frame && !AnimIsHidden(*partner) && !partner->previousAction &&
+                          (partner->nextAction == nextAction || (!currentAction->looping && inStep));
+        if (!keep) syncPartner.Reset();
+    }
+    if (!syncPartner.Get() && currentAction->performers.size() > 1)
+        syncPartner = currentAction->FindSyncPartner(*this);
+}
+
+// Exactly one rule applies: rushing into a pending paired action, keeping pace with the partner,
+// hurrying out of idling, holding a one-state action, or the plain step at the animation speed.
+bool KVEntityUnit::AdvanceStateTime(float dt) {
+    if (AnimScriptCounting(*this) && pendingSync && AnimDiffersFromSync(*currentAction, *pendingSync)) {
+        const float remaining = stateDuration - stateElapsed;
+        if (pendingSync->delay < remaining) {
+            stateElapsed += std::max(remaining, dt);
+            return true;
+        }
+    }
+    if (KVEntityUnit* const partner = syncPartner.Get(); !previousAction && partner) {
+        const bool behind = static_cast<float>(partner->skeletonState) + partner->stateBlend <
+                            static_cast<float>(skeletonState) + stateBlend;
+        if (currentAction->looping || !behind) {
+            float    gap = partner->stateElapsed - stateElapsed;
+            uint32_t state = skeletonState;
+            // At most one lap of the action's states.
+            for (uint32_t steps = 0; state != partner->skeletonState && steps <= currentAction->lastState; ++steps) {
+                gap += GetStepDuration(state);
+                state = state >= currentAction->lastState ? currentAction->firstState : state + 1;
+            }
+            if (gap > 0.0f) stateElapsed += std::min(animationSpeed * 2.0f * dt, gap);
+        }
+        return false;
+    }
+    if (nextAction != currentAction && currentAction->nextType == -1 && KVUnitAction::IsIdleAction(currentAction->type) &&
+        !KVUnitAction::IsIdleAction(nextAction->type)) {
+        stateElapsed += animationSpeed * dt * 3.0f;
+        return false;
+    }
+    if (currentAction->firstState == currentAction->lastState && nextAction == currentAction &&
+        skeletonState == currentAction->firstState) {
+        stateElapsed = 0.0f;
+        return false;
+    }
+    stateElapsed += animationSpeed * dt;
+    return false;
+}
+
+void KVEntityUnit::RunStateSteps(KVUnitMode* current, bool rushed) {
+    RV3App* const                  app = GetApp();
+    const KVUnitActionDebugFilter& filter = KVUnitActionDebugFilter::Get();
+    const bool debugOn = app && app->GetDebug() != 0 && filter.actionType != -1 && filter.Passes(*this);
+    while (stateElapsed > 0.0f && stateElapsed >= stateDuration) {
+        if (debugOn && currentAction->type == filter.actionType && nextSkeletonState == currentAction->lastState) {
+            if (stateElapsed <= 0.3f) break;
+            stateElapsed = 0.0f;
+        } else {
+            stateElapsed = stateDuration > 0.0f ? stateElapsed - stateDuration : 0.0f;
+        }
+        skeletonState = nextSkeletonState;
+        previousAction = nullptr;
+        bool reachedEnd = StepWithinAction(current);
+        CheckMorphStates();
+        stateDuration = previousAction && previousAction->type != -1 ? 0.01f : GetStepDuration(skeletonState);
+        if (StartPendingSync(current, rushed)) reachedEnd = true;
+
+        if (reachedEnd && !currentAction->soundTriggers.empty() && filter.Passes(*this)) {
+            const RV3Camera* camera = app ? app->GetGameCamera() : nullptr;
+            if (camera) {
+                const RV3Vector3D at = GetPosition3D(0, 0);
+                const auto&       eye = camera->GetPosition();
+                const float dx = at.x - eye.x, dy = at.y - eye.y, dz = at.z - eye.z;
+                if (dx * dx + dy * dy + dz * dz < 225.0f)
+                    currentAction->FireSoundTriggers(*this, app->GetFrameTimer().GetCurrentSeconds() * 1000.0);
+            }
+        }
+        if (!currentAction->particleTriggers.empty() && stateEffectsOn && skeletonState >= currentAction->firstState)
+            RunStateTriggers(skeletonState - currentAction->firstState);
+    }
+}
+
+bool KVEntityUnit::StepWithinAction(KVUnitMode* current) {
+    KVUnitAction* const action = currentAction;
+    const bool scriptDone = scriptedAction && scriptedAction->remaining <= 0.0f;
+    bool reachedEnd = false;
+    bool change = false;
+    if (AnimScriptCounting(*this) && action->nextType == -1 && nextAction == action) {
+        if (skeletonState <= action->firstState) {
+            SetNextAction(nextAction->type, "", KVUnitAction::IsReselectType(nextAction->type));
+        } else if (skeletonState >= action->lastState) {
+            reachedEnd = true;
+        }
+        nextSkeletonState = skeletonState >= action->lastState ? action->firstState : skeletonState + 1;
+    } else if (scriptDone && scriptedAction->action == action) {
+        nextSkeletonState = skeletonState + 1;
+        if (nextSkeletonState >= action->lastState) scriptedAction.reset();
+    } else if (action->looping && action->nextType == -1 && (scriptedAction || nextAction->type != action->type)) {
+        change = true;
+    } else if (skeletonState != action->lastState) {
+        nextSkeletonState = skeletonState > action->lastState ? action->firstState : skeletonState + 1;
+    } else {
+        change = true;
+    }
+    if (!change) return reachedEnd;
+    EnterFollowingAction(current, action, scriptDone);
+    return true;
+}
+
+void KVEntityUnit::EnterFollowingAction(KVUnitMode* current, KVUnitAction* action, bool scriptDone) {
+    KVUnitAction* const target = scriptDone ? scriptedAction->action : nextAction;
+    KVUnitAction* const transition = action->nextType == -1 ? FindTransition(current, action, target) : nullptr;
+    previousAction = action;
+    if (action->nextType != -1) {
+        KVUnitAction* const following = FindAction(current, action->nextType, action->nextVariant, -1, "");
+        if (!following)
+            RV3_THROW(RV3Exception,
+                      FormatString("Unit transition target action does not exist. %s, Mode: %s, Action: %s "
+                                   "(%s), Next Action: %s (%s)",
+                                   GetUnitType()->GetName().c_str(), KVUnitMode::NameOf(mode),
+                                   KVUnitAction::ActionTypeToString(action->type), action->variant.c_str(),
+                                   KVUnitAction::ActionTypeToString(action->nextType), action->nextVariant.c_str()),
+                      "KVEntityUnit");
+        nextAction = currentAction = following;
+    } else {
+        currentAction = transition ? transition : target;
+    }
+    if (currentAction != action) action->NoteLeft(GetID());
+    StampActionStart(previousAction, *currentAction);
+    currentAction->AddPerformer(*this);
+    const uint32_t first = currentAction->firstState;
+    // A run whose last state lies before its first (a definition with no states) counts as one state.
+    const uint32_t span = currentAction->lastState >= first ? currentAction->lastState - first + 1 : 1;
+    if (currentAction->looping && currentAction->nextType == -1 && currentAction->type != previousAction->type)
+        nextSkeletonState = first + static_cast<uint32_t>(plat::crt::rand()) % span;
+    else
+        nextSkeletonState = first;
+}
+
+void KVEntityUnit::CheckMorphStates() const {
+    const auto* skeletonType = skeleton ? static_cast<const RV3EntitySkeletonType*>(skeleton->GetType()) : nullptr;
+    const auto  count = skeletonType ? static_cast<uint32_t>(skeletonType->GetStates().size()) : 0u;
+    if (skeletonState < count && nextSkeletonState < count) return;
+    RV3_THROW(RV3Exception,
+              FormatString("Error setting morph states. States exceed max. (%s, %s, Mode: %d, Cur: %d, "
+                           "Next: %d, Num: %d\nAction: %s, Next: %s, Last: %s)",
+                           GetUnitType()->GetName().c_str(), skeletonType ? skeletonType->GetTypeName().c_str() : "",
+                           static_cast<int>(mode), static_cast<int>(skeletonState),
+                           static_cast<int>(nextSkeletonState), static_cast<int>(count),
+                           KVUnitAction::GetDescription(currentAction).c_str(),
+                           KVUnitAction::GetDescription(nextAction).c_str(),
+                           KVUnitAction::GetDescription(previousAction).c_str()),
+              "KVEntityUnit");
+}
+
+// A pending paired action whose place and time have come takes over from the action just stepped.
+bool KVEntityUnit::StartPendingSync(KVUnitMode* current, bool rushed) {
+    if (!AnimScriptCounting(*this) || !pendingSync || !AnimDiffersFromSync(*currentAction, *pendingSync) ||
+        !(rushed || pendingSync->delay + 0.1f < GetStepDuration(skeletonState)))
+        return false;
+    previousAction = currentAction;
+    currentAction->RemovePerformer(GetID());
+    KVUnitAction* const synced = FindAction(current, pendingSync->actionType, pendingSync->variant,
+                                            pendingSync->nextActionType, pendingSync->nextVariant);
+    if (!synced)
+        RV3_THROW(RV3Exception,
+                  FormatString("Sync action does not exist for unit type (%s) in mode (%s): %s - %s, %s - %s ",
+                               GetUnitType()->GetName().c_str(), KVUnitMode::NameOf(mode),
+                               KVUnitAction::ActionTypeToString(pendingSync->actionType), pendingSync->variant.c_str(),
+                               KVUnitAction::ActionTypeToString(pendingSync->nextActionType),
+                               pendingSync->nextVariant.c_str()),
+                  "KVEntityUnit");
+    nextAction = currentAction = synced;
+    synced->AddPerformer(*this);
+    StampActionStart(previousAction, *synced);
+    nextSkeletonState = synced->firstState;
+    stateDuration = pendingSync->delay;
+    return true;
 }

@@ -62,134 +62,141 @@ void KVEntityUnit::UpdateCombatTarget() {
     RV3ProfileScope section("unittargetsearch", __LINE__);
     KVBrigade* const owner = brigade.Get();
     if (!owner) return;
-    KVWorldContext* const world = GetWorld();
-    const KVUnitMode*     current = GetCurrentMode();
-    const float           meleeRange = current ? current->meleeRange : 0.3f;
-    const int32_t         command = TargetCommandKind(*owner);
-    const bool            canShoot = owner->IsAvailable();
-    const float           range = TargetMissileRange(*owner);
-
-    const KVEntityCommand* pending = owner->GetPendingCommand();
-    const bool rangedAtObject = command == KVEntityCommandType::kAttackRange && pending && !pending->GetTargetBrigade();
-    searchTimer += GetFrameAge();
-
+    combatTarget.searchTimer += GetFrameAge();
     // Every branch ends at the keeping up of the distance to whatever target is left.
-    auto search = [&] {
-        if (!TargetCanFight(*owner) || rangedAtObject || mode == KVUnitMode::Routing || TargetIsHidden(*owner) ||
-            fade < 1.0f || TargetIsHidden(*this) || IsWaterUnit()) {
-            ClearCombatTarget();
-            return;
-        }
-        KVBrigade* const engaged = owner->GetEngagedEnemy();
-        const bool       outOfContact = contactTimer >= 0.1f && separationStrength <= 0.0f;
-        if (!engaged && outOfContact) {
-            ClearCombatTarget();
-            return;
-        }
-        if (engaged && outOfContact && (owner->GetFlags() & 4) == 0 && moveBehaviour != 2 && moveBehaviour != 3) {
-            const float reach = canShoot ? range : 2.5f;
-            if (reach < position.Distance(engaged->GetPosition()) - engaged->GetFootprintRadius()) {
-                ClearCombatTarget();
-                return;
-            }
-        }
+    SearchCombatTarget(*owner);
 
-        if (KVEntityUnit* target = targetUnit.Get(); target && TargetIsDying(*target)) searchTimer = 1.0f;
-
-        {
-            KVEntityUnit* const target = targetUnit.Get();
-            KVBrigade* const    targetOwner = targetBrigade.Get();
-            const KVBrigade*    targetsOwn = target ? target->brigade.Get() : nullptr;
-            bool drop = !target || !targetOwner || !targetsOwn || targetDistance > 10.0f ||
-                        !TargetAreHostile(world, owner->GetFactionIndex(), targetOwner->GetFactionIndex()) ||
-                        targetOwner->GetCaptiveState() == Captive::Slave || target->fade < 1.0f || TargetIsHidden(*target) ||
-                        TargetIsDying(*target);
-            if (!drop && contactTimer >= 0.05f && separationStrength < 0.1f &&
-                (command == KVEntityCommandType::kAttack || command == KVEntityCommandType::kAttackRange))
-                drop = targetOwner->GetID() != pending->GetTargetId();
-            if (drop) ClearCombatTarget();
-        }
-
-        KVEntityUnit* const target = targetUnit.Get();
-        if (target && targetDistance < meleeRange + 0.1f && target->targetUnit.Get() == this) return;
-
-        if (KVEntityUnit* striker = lastAttacker.Get();
-            contactTimer < 0.05f && striker && striker->brigade.Get() && striker->targetUnit.Get() == this) {
-            SetCombatTarget(striker, striker->brigade.Get());
-            return;
-        }
-        const bool due = (!target || !canShoot || targetDistance >= range - 0.5f || targetDistance <= meleeRange + 0.5f) &&
-                         (!target || targetDistance >= meleeRange + 0.1f) && searchTimer > 0.15f;
-        if (!due) return;
-
-        float         best = 9e9f;
-        KVEntityUnit* candidate = nullptr;
-        const bool    attacking = command == KVEntityCommandType::kAttack || command == KVEntityCommandType::kSwarm ||
-                               command == KVEntityCommandType::kAttackRange;
-        if (attacking && engaged && contactTimer >= 0.05f && separationStrength <= 0.1f) {
-            engaged->SpawnUnits();
-            if (!engaged->IsDummy()) {
-                if (command == KVEntityCommandType::kAttackRange) {
-                    candidate = engaged->FindClosestUnit(position, direction, &best, 3);
-                } else if (moveBehaviour == 3) {
-                    candidate = engaged->FindClosestUnit(position, direction, &best, 1);
-                } else {
-                    RV3Vector facing;
-                    owner->GetDirection(facing);
-                    candidate = engaged->FindClosestEnemyToLine(position, facing, &best);
-                }
-                if (!candidate) best = 9e9f;
-            }
-        } else {
-            const int32_t faction = owner->GetFactionIndex();
-            const bool    player = world && world->Factions().IsPlayerFaction(faction);
-            const bool    catapult = TargetHasSubclass(*owner, Subclass::Catapult);
-            std::vector<KVBrigade*> nearby;
-            owner->GetNearbyBrigades(nearby);
-            for (KVBrigade* other : nearby) {
-                if (!other || other->IsDummy() || other->GetUnitCount() == 0) continue;
-                if (other->GetCaptiveState() == Captive::Slave) continue;
-                if (other->IsWaterUnit() && !catapult) continue;
-                if (TargetHasSubclass(*other, Subclass::Catapult) || TargetHasSubclass(*other, Subclass::Sheep)) continue;
-                if (other->GetFactionIndex() == faction) continue;
-                if (player && other->IsProtected()) continue;
-                other->SpawnUnits();
-                float         distanceSquared = 0.0f;
-                KVEntityUnit* nearest = other->FindClosestUnit(position, direction, &distanceSquared, 1);
-                if (nearest && distanceSquared < 100.0f && distanceSquared < best) {
-                    candidate = nearest;
-                    best = distanceSquared;
-                }
-            }
-        }
-
-        if (candidate && candidate->brigade.Get()) {
-            KVBrigade* const candidates = candidate->brigade.Get();
-            if (canShoot && best > 2.0f && command != KVEntityCommandType::kAttack &&
-                command != KVEntityCommandType::kSwarm) {
-                float         distanceSquared = 0.0f;
-                KVEntityUnit* volley = candidates->FindClosestUnit(position, direction, &distanceSquared, 3);
-                if (volley && volley->brigade.Get() && distanceSquared < range * range)
-                    SetCombatTarget(volley, volley->brigade.Get());
-            } else if (KVEntityUnit* now = targetUnit.Get()) {
-                if (0.9f * position.Distance(now->position) > best) SetCombatTarget(candidate, candidates);
-            } else {
-                SetCombatTarget(candidate, candidates);
-            }
-        }
-        searchTimer = 0.0f;
-    };
-    search();
-
-    KVEntityUnit* const target = targetUnit.Get();
+    KVEntityUnit* const target = combatTarget.unit.Get();
     if (!target) {
-        targetDistance = 0.0f;
-        targetOffset = RV3Vector(0, 0);
+        combatTarget.distance = 0.0f;
+        combatTarget.offset = RV3Vector(0, 0);
         return;
     }
-    targetOffset = position.DirectionTo(target->position);
-    targetDistance = std::max(0.0f, GetContactGap(1, position, direction, *target, 1));
+    combatTarget.offset = position.DirectionTo(target->position);
+    combatTarget.distance = std::max(0.0f, GetContactGap(1, position, direction, *target, 1));
     const KVNavigationHost* host = GetNavigation();
     const uint32_t kind = IsWaterUnit() ? KVPathRegion::kMoverShip : KVPathRegion::kMoverLand;
-    targetFlag = host && host->IsSegmentBlocked(position, target->position, pathRegion, kind);
+    combatTarget.wayBlocked = host && host->IsSegmentBlocked(position, target->position, pathRegion, kind);
+}
+
+void KVEntityUnit::SearchCombatTarget(KVBrigade& owner) {
+    const KVUnitMode* current = GetCurrentMode();
+    const float       meleeRange = current ? current->meleeRange : 0.3f;
+    const int32_t     command = TargetCommandKind(owner);
+    const bool        canShoot = owner.IsAvailable();
+    const float       range = TargetMissileRange(owner);
+    const KVEntityCommand* pending = owner.GetPendingCommand();
+    const bool rangedAtObject = command == KVEntityCommandType::kAttackRange && pending && !pending->GetTargetBrigade();
+    if (!TargetCanFight(owner) || rangedAtObject || mode == KVUnitMode::Routing || TargetIsHidden(owner) ||
+        fade < 1.0f || TargetIsHidden(*this) || IsWaterUnit()) {
+        ClearCombatTarget();
+        return;
+    }
+    KVBrigade* const engaged = owner.GetEngagedEnemy();
+    const bool       outOfContact = contact.timer >= 0.1f && separationStrength <= 0.0f;
+    if (!engaged && outOfContact) {
+        ClearCombatTarget();
+        return;
+    }
+    if (engaged && outOfContact && (owner.GetFlags() & 4) == 0 && moveBehaviour != 2 && moveBehaviour != 3) {
+        const float reach = canShoot ? range : 2.5f;
+        if (reach < position.Distance(engaged->GetPosition()) - engaged->GetFootprintRadius()) {
+            ClearCombatTarget();
+            return;
+        }
+    }
+    DropLostCombatTarget(owner, command);
+
+    KVEntityUnit* const target = combatTarget.unit.Get();
+    if (target && combatTarget.distance < meleeRange + 0.1f && target->combatTarget.unit.Get() == this) return;
+
+    if (KVEntityUnit* striker = contact.lastAttacker.Get();
+        contact.timer < 0.05f && striker && striker->brigade.Get() && striker->combatTarget.unit.Get() == this) {
+        SetCombatTarget(striker, striker->brigade.Get());
+        return;
+    }
+    const bool due = (!target || !canShoot || combatTarget.distance >= range - 0.5f || combatTarget.distance <= meleeRange + 0.5f) &&
+                     (!target || combatTarget.distance >= meleeRange + 0.1f) && combatTarget.searchTimer > 0.15f;
+    if (!due) return;
+
+    float               best = 9e9f;
+    KVEntityUnit* const candidate = FindTargetCandidate(owner, engaged, command, best);
+    if (candidate && candidate->brigade.Get()) {
+        KVBrigade* const candidates = candidate->brigade.Get();
+        if (canShoot && best > 2.0f && command != KVEntityCommandType::kAttack &&
+            command != KVEntityCommandType::kSwarm) {
+            float         distanceSquared = 0.0f;
+            KVEntityUnit* volley = candidates->FindClosestUnit(position, direction, &distanceSquared, 3);
+            if (volley && volley->brigade.Get() && distanceSquared < range * range)
+                SetCombatTarget(volley, volley->brigade.Get());
+        } else if (KVEntityUnit* now = combatTarget.unit.Get()) {
+            if (0.9f * position.Distance(now->position) > best) SetCombatTarget(candidate, candidates);
+        } else {
+            SetCombatTarget(candidate, candidates);
+        }
+    }
+    combatTarget.searchTimer = 0.0f;
+}
+
+// A dying target makes the search due; a target gone, far, friendly, enslaved, faded, hidden or
+// dying is dropped, and so is one other than the brigade's attack order's while out of contact.
+void KVEntityUnit::DropLostCombatTarget(const KVBrigade& owner, int32_t command) {
+    if (KVEntityUnit* target = combatTarget.unit.Get(); target && TargetIsDying(*target)) combatTarget.searchTimer = 1.0f;
+    KVEntityUnit* const target = combatTarget.unit.Get();
+    KVBrigade* const    targetOwner = combatTarget.brigade.Get();
+    const KVBrigade*    targetsOwn = target ? target->brigade.Get() : nullptr;
+    bool drop = !target || !targetOwner || !targetsOwn || combatTarget.distance > 10.0f ||
+                !TargetAreHostile(GetWorld(), owner.GetFactionIndex(), targetOwner->GetFactionIndex()) ||
+                targetOwner->GetCaptiveState() == Captive::Slave || target->fade < 1.0f || TargetIsHidden(*target) ||
+                TargetIsDying(*target);
+    if (!drop && contact.timer >= 0.05f && separationStrength < 0.1f &&
+        (command == KVEntityCommandType::kAttack || command == KVEntityCommandType::kAttackRange))
+        drop = targetOwner->GetID() != owner.GetPendingCommand()->GetTargetId();
+    if (drop) ClearCombatTarget();
+}
+
+// The nearest enemy: of the engaged brigade under an attack order while out of contact, else of the
+// nearby hostile brigades within 10; best holds its squared distance.
+KVEntityUnit* KVEntityUnit::FindTargetCandidate(KVBrigade& owner, KVBrigade* engaged, int32_t command, float& best) {
+    KVEntityUnit* candidate = nullptr;
+    const bool    attacking = command == KVEntityCommandType::kAttack || command == KVEntityCommandType::kSwarm ||
+                           command == KVEntityCommandType::kAttackRange;
+    if (attacking && engaged && contact.timer >= 0.05f && separationStrength <= 0.1f) {
+        engaged->SpawnUnits();
+        if (!engaged->IsDummy()) {
+            if (command == KVEntityCommandType::kAttackRange) {
+                candidate = engaged->FindClosestUnit(position, direction, &best, 3);
+            } else if (moveBehaviour == 3) {
+                candidate = engaged->FindClosestUnit(position, direction, &best, 1);
+            } else {
+                RV3Vector facing;
+                owner.GetDirection(facing);
+                candidate = engaged->FindClosestEnemyToLine(position, facing, &best);
+            }
+            if (!candidate) best = 9e9f;
+        }
+        return candidate;
+    }
+    KVWorldContext* const world = GetWorld();
+    const int32_t faction = owner.GetFactionIndex();
+    const bool    player = world && world->Factions().IsPlayerFaction(faction);
+    const bool    catapult = TargetHasSubclass(owner, Subclass::Catapult);
+    std::vector<KVBrigade*> nearby;
+    owner.GetNearbyBrigades(nearby);
+    for (KVBrigade* other : nearby) {
+        if (!other || other->IsDummy() || other->GetUnitCount() == 0) continue;
+        if (other->GetCaptiveState() == Captive::Slave) continue;
+        if (other->IsWaterUnit() && !catapult) continue;
+        if (TargetHasSubclass(*other, Subclass::Catapult) || TargetHasSubclass(*other, Subclass::Sheep)) continue;
+        if (other->GetFactionIndex() == faction) continue;
+        if (player && other->IsProtected()) continue;
+        other->SpawnUnits();
+        float         distanceSquared = 0.0f;
+        KVEntityUnit* nearest = other->FindClosestUnit(position, direction, &distanceSquared, 1);
+        if (nearest && distanceSquared < 100.0f && distanceSquared < best) {
+            candidate = nearest;
+            best = distanceSquared;
+        }
+    }
+    return candidate;
 }

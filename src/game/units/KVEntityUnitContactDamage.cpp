@@ -69,7 +69,7 @@ void KVEntityUnit::ApplyCrushDamage() {
         const float ratio = std::max((strength + 20.0f) / (theirs.GetCarriedTroopStrength() + 20.0f), 1.0f);
         const float damage = perDay * dt * (2.0f * std::log(ratio) + 1.0f) * ((1.0f - factor) * 0.75f + 0.25f);
         struck.health -= Honoured(damage, theirs);
-        contactTimer = struck.contactTimer = 0.0f;
+        contact.timer = struck.contact.timer = 0.0f;
         own->RecordTarget(&theirs, day);
         if (targetId != 0 && theirs.GetID() == targetId) order->SetIntVariable(KVEntityCommandType::kEngagedEnemy, 1);
         return false;
@@ -114,7 +114,7 @@ bool KVEntityUnit::ApplyRamDamage() {
             if (KVSoundGroup* group = sounds ? sounds->LookupSoundGroup("trireme_impact") : nullptr)
                 sounds->PlayGroupSound(*group, kRamSoundEvent, GetPosition3D(0, 0));
         }
-        contactTimer = struck.contactTimer = 0.0f;
+        contact.timer = struck.contact.timer = 0.0f;
         return true;
     });
     return touched;

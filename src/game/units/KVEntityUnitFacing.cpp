@@ -47,7 +47,7 @@ void KVEntityUnit::GetDesiredFacing(RV3Vector& out) const {
     const int32_t     style = GetMoveStyle();
     const float       meleeRange = current ? current->meleeRange : 0.3f;
     const float       meleeAngle = current ? current->meleeAngle : 0.94f;
-    const KVEntityUnit* target = targetUnit.Get();
+    const KVEntityUnit* target = combatTarget.unit.Get();
 
     if (owner && FacingHasSubclass(*owner, Subclass::Sheep)) {
         out = direction;
@@ -69,12 +69,12 @@ void KVEntityUnit::GetDesiredFacing(RV3Vector& out) const {
             return;
         }
     }
-    if ((lowestHitA < 0.4f || lowestHitB < 0.4f) && contactTimer >= 0.2f &&
-        !(target && targetDistance <= meleeRange + 0.5f) && style != KVUnitMode::StyleShip) {
-        out = pushDirection;
+    if ((contact.hitAgeFromBrigades < 0.4f || contact.hitAgeFromOthers < 0.4f) && contact.timer >= 0.2f &&
+        !(target && combatTarget.distance <= meleeRange + 0.5f) && style != KVUnitMode::StyleShip) {
+        out = contact.pushDirection;
         return;
     }
-    if (lowestHitA >= 0.2f && lowestHitB >= 0.2f && contactTimer >= 0.2f && leader && leader->HasArrived()) {
+    if (contact.hitAgeFromBrigades >= 0.2f && contact.hitAgeFromOthers >= 0.2f && contact.timer >= 0.2f && leader && leader->HasArrived()) {
         const KVEntityCommand* running = leader->GetRunningCommand();
         const auto object = running ? running->GetTarget().GetObject() : decltype(running->GetTarget().GetObject())();
         if (object.IsValid()) {
@@ -88,8 +88,8 @@ void KVEntityUnit::GetDesiredFacing(RV3Vector& out) const {
         }
     }
     if (style == KVUnitMode::StylePhalangite) {
-        if (target && meleeRange > targetDistance) {
-            out = meleeAngle > FacingDot(direction, targetOffset) ? targetOffset : direction;
+        if (target && meleeRange > combatTarget.distance) {
+            out = meleeAngle > FacingDot(direction, combatTarget.offset) ? combatTarget.offset : direction;
             return;
         }
         RV3Vector facing;
@@ -97,12 +97,12 @@ void KVEntityUnit::GetDesiredFacing(RV3Vector& out) const {
         out = owner && owner->GetEngagedEnemy() && FacingIsUnitVector(facing) ? facing : facingTarget;
         return;
     }
-    if ((!combatFlag || (owner && owner->IsCamping())) && !(owner && FacingHasSubclass(*owner, Subclass::Catapult))) {
+    if ((!combatStance || (owner && owner->IsCamping())) && !(owner && FacingHasSubclass(*owner, Subclass::Catapult))) {
         out = facingTarget;
         return;
     }
     if (target) {
-        out = targetOffset;
+        out = combatTarget.offset;
         return;
     }
     if (KVBrigade* const enemy = owner ? owner->GetEngagedEnemy() : nullptr;
@@ -135,14 +135,22 @@ void KVEntityUnit::TurnTowards(const RV3Vector& wanted) {
     }
 }
 
-void KVEntityUnit::PushRecentMove(const RV3Vector& step) { FacingPush(recentValuesA, step); }
+void KVEntityUnit::MoveHistory::PushMove(const RV3Vector& step) { FacingPush(recentMoves, step); }
 
-void KVEntityUnit::AverageRecentMoves() { smoothedMove = FacingAverage(recentValuesA, &smoothedApproach); }
+void KVEntityUnit::MoveHistory::AverageMoves() { smoothedMove = FacingAverage(recentMoves, &smoothedApproach); }
 
-void KVEntityUnit::ClearRecentMoves() { recentValuesA.clear(); }
+void KVEntityUnit::MoveHistory::PushFacing(const RV3Vector& facing) { FacingPush(recentFacings, facing); }
 
-void KVEntityUnit::PushRecentFacing(const RV3Vector& facing) { FacingPush(recentValuesB, facing); }
+void KVEntityUnit::MoveHistory::AverageFacings() { smoothedFacing = FacingAverage(recentFacings, nullptr); }
 
-void KVEntityUnit::AverageRecentFacings() { smoothedFacing = FacingAverage(recentValuesB, nullptr); }
+void KVEntityUnit::PushRecentMove(const RV3Vector& step) { history.PushMove(step); }
 
-void KVEntityUnit::ClearRecentFacings() { recentValuesB.clear(); }
+void KVEntityUnit::AverageRecentMoves() { history.AverageMoves(); }
+
+void KVEntityUnit::ClearRecentMoves() { history.recentMoves.clear(); }
+
+void KVEntityUnit::PushRecentFacing(const RV3Vector& facing) { history.PushFacing(facing); }
+
+void KVEntityUnit::AverageRecentFacings() { history.AverageFacings(); }
+
+void KVEntityUnit::ClearRecentFacings() { history.recentFacings.clear(); }

@@ -57,7 +57,7 @@ void KVEntityUnit::SetDirection(const RV3Vector& facing) {
 }
 
 int32_t KVEntityUnit::CombatVariant(int32_t plain) const {
-    if (!combatFlag) return plain;
+    if (!combatStance) return plain;
     switch (plain) {
         case A::Idle: return A::IdleCombat;
         case A::Walk: return A::WalkCombat;
@@ -121,111 +121,134 @@ int32_t KVEntityUnit::UpdateLocomotion(int32_t key) {
     return TypeOf(nextAction);
 }
 
+// What the behaviour kinds' transitions read of the unit, its brigade and its target.
+struct KVEntityUnit::MoveFacts {
+    KVBrigade*          owner = nullptr;
+    KVBrigade*          head = nullptr;  // the group leader
+    const KVEntityUnit* target = nullptr;
+    double              age = 0.0;       // since the last transition, on the real clock
+    bool                swarm = false;   // the brigade's combat kind is the swarm
+    bool                struck = false;  // an enemy struck the unit while it has a target
+    bool                headAttacks = false;
+    bool                attackOrder = false;  // the pending order is on the striker's brigade
+    bool                ship = false;
+    bool                mayFight = false;
+    float               reach = 0.3f;
+    int32_t             combatKind = kLineFight;
+};
+
 void KVEntityUnit::UpdateMoveBehaviour() {
-    KVBrigade* owner = brigade.Get();
-    const double age = RealClock() - moveBehaviourTime;
+    MoveFacts facts;
+    KVBrigade* owner = facts.owner = brigade.Get();
+    facts.age = RealClock() - moveBehaviourTime;
     const KVEntityFormation* formation = owner ? owner->GetFormation() : nullptr;
-    const bool swarm = owner && ((formation && formation->GetFormationType() &&
-                                  formation->GetFormationType()->GetFormationKind() == FormationKind::Open) ||
-                                 (owner->GetBrigadeType() && owner->GetBrigadeType()->AlwaysSwarms()) ||
-                                 !owner->HasLineFight());
-    const KVEntityUnit* attacker = lastAttacker.Get();
-    const bool struck = targetUnit.Get() && attacker && contactTimer < 0.05f && mode != KVUnitMode::Routing && combatFlag;
-    KVBrigade* head = owner ? owner->GetGroupLeader(0) : nullptr;
-    const bool headAttacks = head && head->HasAttackCommand();
-    bool attackOrder = false;
-    if (struck && headAttacks) {
+    facts.swarm = owner && ((formation && formation->GetFormationType() &&
+                             formation->GetFormationType()->GetFormationKind() == FormationKind::Open) ||
+                            (owner->GetBrigadeType() && owner->GetBrigadeType()->AlwaysSwarms()) ||
+                            !owner->HasLineFight());
+    const KVEntityUnit* attacker = contact.lastAttacker.Get();
+    facts.struck = combatTarget.unit.Get() && attacker && contact.timer < 0.05f && mode != KVUnitMode::Routing && combatStance;
+    facts.head = owner ? owner->GetGroupLeader(0) : nullptr;
+    facts.headAttacks = facts.head && facts.head->HasAttackCommand();
+    if (facts.struck && facts.headAttacks) {
         const KVBrigade* theirs = attacker->brigade.Get();
         const KVEntityCommand* pending = owner->GetPendingCommand();
-        attackOrder = !theirs || (pending && pending->GetTargetId() == theirs->GetID());
+        facts.attackOrder = !theirs || (pending && pending->GetTargetId() == theirs->GetID());
     }
-    const int32_t combatKind = swarm ? kSwarm : kLineFight;
-    const KVEntityUnit* target = targetUnit.Get();
-    const bool ship = GetMoveStyle() == KVUnitMode::StyleShip;
+    facts.combatKind = facts.swarm ? kSwarm : kLineFight;
+    facts.target = combatTarget.unit.Get();
+    facts.ship = GetMoveStyle() == KVUnitMode::StyleShip;
     const KVUnitMode* current = GetCurrentMode();
-    const float reach = current ? current->meleeRange : 0.3f;
+    facts.reach = current ? current->meleeRange : 0.3f;
     // A routing unit never takes a combat kind, which it could not hold: the closing-in rule of
     // the formation kind would otherwise ask for one in any mode.
-    const bool mayFight = mode != KVUnitMode::Routing;
+    facts.mayFight = mode != KVUnitMode::Routing;
 
     switch (moveBehaviour) {
-        case kFormation: {
-            if (age < 0.5) return;
-            if (ship && CanFight() && ApplyRamDamage()) {
-                SetMoveBehaviour(kRamming);
-                return;
-            }
-            if (!owner || owner->IsSprinting()) return;
-            if (struck) {
-                SetMoveBehaviour(!swarm && attackOrder ? kLineFight : kSwarm);
-                return;
-            }
-            if (target && combatFlag && mayFight &&
-                (separationStrength > 0.9f || (!owner->IsMoving() && HasFlag(*owner, kBrigadeFlagHoldFight)) ||
-                 (targetDistance < 3.0f * reach && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
-                SetMoveBehaviour(combatKind);
-                return;
-            }
-            const KVEntityCommand* headCommand = head ? head->GetRunningCommand() : nullptr;
-            if (target && mayFight && headAttacks && headCommand &&
-                headCommand->HasVariable(KVEntityCommandType::kEngagedEnemy) && owner->IsGroupSlotFree() && !targetFlag &&
-                targetDistance < 2.0f * reach) {
-                SetMoveBehaviour(combatKind);
-                return;
-            }
-            const int32_t current = TypeOf(currentAction);
-            if (!owner->IsMoving() && !IsPathing() &&
-                (IsIdleKind(current) || current == A::Work || current == A::Camp) &&
-                RealClock() - actionStartTime > 5.0 && age > 5.0 && !headAttacks)
-                SetMoveBehaviour(kHolding);
-            return;
-        }
-        case kHolding: {
-            if (age < 0.5) return;
-            if (struck) {
-                SetMoveBehaviour(!swarm && attackOrder ? kLineFight : kSwarm);
-                return;
-            }
-            if (ship && contactTimer < 0.05f) {
-                SetMoveBehaviour(kRamming);
-                return;
-            }
-            if (target && !targetFlag && mode != KVUnitMode::Routing && combatFlag &&
-                (separationStrength > 0.9f || contactTimer < 0.05f || (owner && HasFlag(*owner, kBrigadeFlagHoldFight)))) {
-                SetMoveBehaviour(combatKind);
-                return;
-            }
-            const float steering = steerTarget == 0 ? moveTargetDistance : formationSpotDistance;
-            if (owner && !owner->IsMoving() && steering <= 0.1f && !IsPathing() && !headAttacks) return;
-            SetMoveBehaviour(kFormation);
-            return;
-        }
+        case kFormation: LeaveFormationKind(facts); return;
+        case kHolding: LeaveHoldingKind(facts); return;
         case kLineFight:
-        case kSwarm: {
-            using State = KVBrigade::BrigadeCaptiveState;
-            if (!owner || owner->GetCaptiveState() != State::Normal || owner->IsSprinting() ||
-                mode == KVUnitMode::Routing || mode == KVUnitMode::Slave || mode == KVUnitMode::SlavePack) {
-                SetMoveBehaviour(kFormation);
-                return;
-            }
-            if (age < 0.5) return;
-            if (moveBehaviour == kLineFight && swarm) {
-                SetMoveBehaviour(kSwarm);
-                return;
-            }
-            const KVBrigade* fought = owner->GetEngagedEnemy();
-            const bool apart = owner->IsMoving() || (target && targetDistance > 1.0f) ||
-                               (fought && owner->DistanceToBrigade(*fought) > 3.0f);
-            const bool noOrder = !headAttacks || !owner->IsGroupSlotFree() || !owner->HasArrived();
-            if (apart && noOrder && owner->GetLastFightAge() >= 0.1f) SetMoveBehaviour(kFormation);
-            return;
-        }
+        case kSwarm: LeaveCombatKind(facts); return;
         case kRamming:
-            if (contactTimer > 0.15f) SetMoveBehaviour(kFormation);
+            if (contact.timer > 0.15f) SetMoveBehaviour(kFormation);
             else if (owner) owner->SetSpeedOverride(0.0f);
             return;
         default: return;
     }
+}
+
+void KVEntityUnit::LeaveFormationKind(const MoveFacts& facts) {
+    KVBrigade* const owner = facts.owner;
+    const KVEntityUnit* const target = facts.target;
+    const float reach = facts.reach;
+    if (facts.age < 0.5) return;
+    if (facts.ship && CanFight() && ApplyRamDamage()) {
+        SetMoveBehaviour(kRamming);
+        return;
+    }
+    if (!owner || owner->IsSprinting()) return;
+    if (facts.struck) {
+        SetMoveBehaviour(!facts.swarm && facts.attackOrder ? kLineFight : kSwarm);
+        return;
+    }
+    if (target && combatStance && facts.mayFight &&
+        (separationStrength > 0.9f || (!owner->IsMoving() && HasFlag(*owner, kBrigadeFlagHoldFight)) ||
+         (combatTarget.distance < 3.0f * reach && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
+        SetMoveBehaviour(facts.combatKind);
+        return;
+    }
+    const KVEntityCommand* headCommand = facts.head ? facts.head->GetRunningCommand() : nullptr;
+    if (target && facts.mayFight && facts.headAttacks && headCommand &&
+        headCommand->HasVariable(KVEntityCommandType::kEngagedEnemy) && owner->IsGroupSlotFree() && !combatTarget.wayBlocked &&
+        combatTarget.distance < 2.0f * reach) {
+        SetMoveBehaviour(facts.combatKind);
+        return;
+    }
+    const int32_t current = TypeOf(currentAction);
+    if (!owner->IsMoving() && !IsPathing() && (IsIdleKind(current) || current == A::Work || current == A::Camp) &&
+        RealClock() - actionStartTime > 5.0 && facts.age > 5.0 && !facts.headAttacks)
+        SetMoveBehaviour(kHolding);
+}
+
+void KVEntityUnit::LeaveHoldingKind(const MoveFacts& facts) {
+    const KVBrigade* const owner = facts.owner;
+    if (facts.age < 0.5) return;
+    if (facts.struck) {
+        SetMoveBehaviour(!facts.swarm && facts.attackOrder ? kLineFight : kSwarm);
+        return;
+    }
+    if (facts.ship && contact.timer < 0.05f) {
+        SetMoveBehaviour(kRamming);
+        return;
+    }
+    if (facts.target && !combatTarget.wayBlocked && mode != KVUnitMode::Routing && combatStance &&
+        (separationStrength > 0.9f || contact.timer < 0.05f || (owner && HasFlag(*owner, kBrigadeFlagHoldFight)))) {
+        SetMoveBehaviour(facts.combatKind);
+        return;
+    }
+    const float steering = steerTarget == 0 ? moveTargetDistance : formationSpotDistance;
+    if (owner && !owner->IsMoving() && steering <= 0.1f && !IsPathing() && !facts.headAttacks) return;
+    SetMoveBehaviour(kFormation);
+}
+
+void KVEntityUnit::LeaveCombatKind(const MoveFacts& facts) {
+    KVBrigade* const owner = facts.owner;
+    using State = KVBrigade::BrigadeCaptiveState;
+    if (!owner || owner->GetCaptiveState() != State::Normal || owner->IsSprinting() || mode == KVUnitMode::Routing ||
+        mode == KVUnitMode::Slave || mode == KVUnitMode::SlavePack) {
+        SetMoveBehaviour(kFormation);
+        return;
+    }
+    if (facts.age < 0.5) return;
+    if (moveBehaviour == kLineFight && facts.swarm) {
+        SetMoveBehaviour(kSwarm);
+        return;
+    }
+    const KVBrigade* fought = owner->GetEngagedEnemy();
+    const bool apart = owner->IsMoving() || (facts.target && combatTarget.distance > 1.0f) ||
+                       (fought && owner->DistanceToBrigade(*fought) > 3.0f);
+    const bool noOrder = !facts.headAttacks || !owner->IsGroupSlotFree() || !owner->HasArrived();
+    if (apart && noOrder && owner->GetLastFightAge() >= 0.1f) SetMoveBehaviour(kFormation);
 }
 
 void KVEntityUnit::FaceWithThreshold(const RV3Vector& facing, float threshold, int32_t key, bool noTurn) {
@@ -266,7 +289,41 @@ void KVEntityUnit::LocomoteFormation(int32_t key) {
     }
     UpdateCombatTarget();
 
-    // Steering target and holding.
+    const bool holds = ChooseSteerTarget(owner);
+    const float steering = steerTarget == 0 ? moveTargetDistance : formationSpotDistance;
+    const RV3Vector steer = steerTarget == 0 ? moveTargetDirection : formationSpotDirection;
+    UpdateFormationApproach(owner, holds, steering, steer);
+
+    using State = KVBrigade::BrigadeCaptiveState;
+    const State captive = owner ? owner->GetCaptiveState() : State::Normal;
+    const bool cavalryType = owner && owner->GetBrigadeType() &&
+                             owner->GetBrigadeType()->GetMoveStyle() == KVUnitMode::StyleCavalry;
+    if (health < -10.0f ||
+        (mode != KVUnitMode::Routing && (captive == State::Routing || captive == State::Surrendered) && !cavalryType) ||
+        captive == State::Surrendered) {
+        AskFor(CombatVariant(A::Idle));
+        return;
+    }
+    const float shuffle = current ? current->shuffleSpeed : 2.0f;
+    FormationSteer course{steering, steer, {}, 0.0f};
+    GetDesiredFacing(course.wanted);
+    const RV3Vector destination = owner ? owner->GetDestination() : position;
+    course.toDestination = owner ? owner->GetPosition().DistanceSquared(destination) : 0.0f;
+
+    if (IsShuffleKind(key)) {
+        FormationShuffle(key, shuffle, course, dt);
+        return;
+    }
+    if (!IsWalkKind(key) && !IsRunKind(key)) {
+        FormationFromStill(key, course);
+        return;
+    }
+    WalkOrRun(key, holds, steering, steer, course.wanted, dt);
+}
+
+// The steering target (the move target, or the formation spot where the move target is blocked or
+// the brigade steers to spots) and whether the unit holds where it is.
+bool KVEntityUnit::ChooseSteerTarget(const KVBrigade* owner) {
     const RV3Vector toSpot = moveTarget.DirectionTo(formationSpot);
     const float beyond = LocoDot(toSpot, moveTargetDirection);
     bool holds = false;
@@ -296,11 +353,12 @@ void KVEntityUnit::LocomoteFormation(int32_t key) {
         holds = beyond < 0.0f;
     } else {
         holds = true;
-    }
-    const float steering = steerTarget == 0 ? moveTargetDistance : formationSpotDistance;
-    const RV3Vector steer = steerTarget == 0 ? moveTargetDirection : formationSpotDirection;
+}
+    return holds;
+}
 
-    // How hard the unit presses on towards its place.
+// How hard the unit presses on towards its place, and the step that gives.
+void KVEntityUnit::UpdateFormationApproach(const KVBrigade* owner, bool holds, float steering, const RV3Vector& steer) {
     if (holds || steering == 0.0f) {
         approachFactor = 0.0f;
     } else if (owner && HasFlag(*owner, kBrigadeFlagAdvance)) {
@@ -316,100 +374,90 @@ void KVEntityUnit::LocomoteFormation(int32_t key) {
         const float speed = GetCurrentSpeed(), walk = GetWalkSpeed();
         if (speed > walk && walk > 0.0f) spacing *= speed / walk;
         approachFactor = LogisticCurve(std::max(d, spacing), std::max(0.01f, d / 2.0f), steering);
-    }
-    settled = approachFactor < 0.5f;
-    const RV3Vector step(approachFactor * steer.x, approachFactor * steer.y);
-    SetBlocked(false);
-    if (approachFactor > 0.04f && separationStrength > 0.1f && LocoDot(separation, steer) < -0.707f)
-        SetFlags(GetFlags() | kFlagEngaged);
-    else
-        SetFlags(GetFlags() & ~kFlagEngaged);
-    ClearRecentMoves();
-    PushRecentMove(step);
-    AverageRecentMoves();
+}
+settled = approachFactor < 0.5f;
+const RV3Vector step(approachFactor * steer.x, approachFactor * steer.y);
+SetBlocked(false);
+if (approachFactor > 0.04f && separationStrength > 0.1f && LocoDot(separation, steer) < -0.707f)
+    SetFlags(GetFlags() | kFlagEngaged);
+else
+    SetFlags(GetFlags() & ~kFlagEngaged);
+ClearRecentMoves();
+PushRecentMove(step);
+AverageRecentMoves();
+}
 
-    using State = KVBrigade::BrigadeCaptiveState;
-    const State captive = owner ? owner->GetCaptiveState() : State::Normal;
-    const bool cavalryType = owner && owner->GetBrigadeType() &&
-                             owner->GetBrigadeType()->GetMoveStyle() == KVUnitMode::StyleCavalry;
-    if (health < -10.0f ||
-        (mode != KVUnitMode::Routing && (captive == State::Routing || captive == State::Surrendered) && !cavalryType) ||
-        captive == State::Surrendered) {
-        AskFor(CombatVariant(A::Idle));
-        return;
-    }
+void KVEntityUnit::FormationShuffle(int32_t key, float shuffle, const FormationSteer& course, float dt) {
     const int32_t style = GetMoveStyle();
-    const float shuffle = current ? current->shuffleSpeed : 2.0f;
-    RV3Vector wanted;
-    GetDesiredFacing(wanted);
-    const RV3Vector destination = owner ? owner->GetDestination() : position;
-    const float toDestination = owner ? owner->GetPosition().DistanceSquared(destination) : 0.0f;
+    const float steering = course.steering, toDestination = course.toDestination;
+    const RV3Vector& steer = course.steer;
+    const RV3Vector& wanted = course.wanted;
+    ClearRecentFacings();
+    int32_t choice = CombatVariant(A::Idle);
+    if (history.smoothedApproach > 0.05f) {
+        float speed = 0.0f;
+        if (ShuffleSpeed((1.0f + 0.2f * randomFactor) * shuffle, dt, speed)) {
+            const float normal = currentAction ? currentAction->defaultSpeed : 0.0f;
+            animationSpeed = normal > 0.0f ? speed / normal : 1.0f;
+            const float length = speed * dt * std::min(1.6f, 2.0f * history.smoothedApproach);
+            if (length > 0.0f)
+                StepTo(RV3Vector(position.x + length * history.smoothedMove.x, position.y + length * history.smoothedMove.y));
+        }
+        const float threshold = style == KVUnitMode::StyleShip       ? ShipThreshold(steer, wanted)
+                                : style == KVUnitMode::StyleCavalry ? 0.4f
+                                                                    : 0.1f;
+        choice = key;
+        if (!pendingSync && (IsPathing() || steering > threshold || toDestination > threshold))
+            choice = key == A::Shuffle ? A::Walk : A::WalkCombat;
+    }
+    const float c = LocoDot(wanted, direction);
+    if (c >= 0.999f) {
+        SetDirection(wanted);
+    } else if (IsIdleKind(choice)) {
+        choice = key;
+        TurnTowards(wanted);
+    } else if (style == KVUnitMode::StylePhalangite && key == A::ShuffleCombat && c < 0.8f) {
+        AskFor(A::Shuffle);
+        return;
+    } else {
+        TurnTowards(wanted);
+    }
+    if (choice == key) KeepAction();
+    else AskFor(choice);
+}
 
-    if (IsShuffleKind(key)) {
-        ClearRecentFacings();
-        int32_t choice = CombatVariant(A::Idle);
-        if (smoothedApproach > 0.05f) {
-            float speed = 0.0f;
-            if (ShuffleSpeed((1.0f + 0.2f * randomFactor) * shuffle, dt, speed)) {
-                const float normal = currentAction ? currentAction->defaultSpeed : 0.0f;
-                animationSpeed = normal > 0.0f ? speed / normal : 1.0f;
-                const float length = speed * dt * std::min(1.6f, 2.0f * smoothedApproach);
-                if (length > 0.0f)
-                    StepTo(RV3Vector(position.x + length * smoothedMove.x, position.y + length * smoothedMove.y));
-            }
-            const float threshold = style == KVUnitMode::StyleShip       ? ShipThreshold(steer, wanted)
-                                    : style == KVUnitMode::StyleCavalry ? 0.4f
-                                                                        : 0.1f;
-            choice = key;
-            if (!pendingSync && (IsPathing() || steering > threshold || toDestination > threshold))
-                choice = key == A::Shuffle ? A::Walk : A::WalkCombat;
-        }
-        const float c = LocoDot(wanted, direction);
-        if (c >= 0.999f) {
-            SetDirection(wanted);
-        } else if (IsIdleKind(choice)) {
-            choice = key;
-            TurnTowards(wanted);
-        } else if (style == KVUnitMode::StylePhalangite && key == A::ShuffleCombat && c < 0.8f) {
-            AskFor(A::Shuffle);
-            return;
-        } else {
-            TurnTowards(wanted);
-        }
-        if (choice == key) KeepAction();
-        else AskFor(choice);
+void KVEntityUnit::FormationFromStill(int32_t key, const FormationSteer& course) {
+    const int32_t style = GetMoveStyle();
+    const float steering = course.steering, toDestination = course.toDestination;
+    const RV3Vector& steer = course.steer;
+    const RV3Vector& wanted = course.wanted;
+    ClearRecentFacings();
+    if (history.smoothedApproach <= 0.2f) {
+        if (RealClock() - actionStartTime > 0.5 && LocoDot(wanted, direction) < 0.99f) AskFor(CombatVariant(A::Shuffle));
         return;
     }
-    if (!IsWalkKind(key) && !IsRunKind(key)) {
-        ClearRecentFacings();
-        if (smoothedApproach <= 0.2f) {
-            if (RealClock() - actionStartTime > 0.5 && LocoDot(wanted, direction) < 0.99f) AskFor(CombatVariant(A::Shuffle));
-            return;
-        }
-        float threshold = 0.1f;
-        if (style == KVUnitMode::StyleShip) threshold = ShipThreshold(steer, wanted);
-        else if (style == KVUnitMode::StyleCavalry) threshold = 0.4f;
-        else if (key == A::IdleCombat)
-            threshold = style == KVUnitMode::StylePhalangite ? (LocoDot(smoothedMove, direction) >= 0.96f ? 0.3f : 0.6f) : 0.4f;
-        if (!IsPathing() && toDestination <= threshold && steering <= threshold) AskFor(CombatVariant(A::Shuffle));
-        else AskFor(CombatVariant(A::Walk));
-        return;
-    }
-    WalkOrRun(key, holds, steering, steer, wanted, dt);
+    float threshold = 0.1f;
+    if (style == KVUnitMode::StyleShip) threshold = ShipThreshold(steer, wanted);
+    else if (style == KVUnitMode::StyleCavalry) threshold = 0.4f;
+    else if (key == A::IdleCombat)
+        threshold = style == KVUnitMode::StylePhalangite ? (LocoDot(history.smoothedMove, direction) >= 0.96f ? 0.3f : 0.6f) : 0.4f;
+    if (!IsPathing() && toDestination <= threshold && steering <= threshold) AskFor(CombatVariant(A::Shuffle));
+    else AskFor(CombatVariant(A::Walk));
 }
 
 // The walk and run keys of the formation kind: the action first (the first rule that applies), then
 // the target speed, the facing and the step, which never overshoots the steering target.
-void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3Vector& steer, const RV3Vector& wanted,
-                             float dt) {
+// The walk and run keys' action: -2 keeps the current one.
+int32_t KVEntityUnit::ChooseWalkOrRunAction(bool holds, float steering, const RV3Vector& steer,
+                                            const RV3Vector& wanted) {
     KVBrigade* owner = brigade.Get();
     const int32_t style = GetMoveStyle();
     const int32_t current = TypeOf(currentAction);
     const float walk = GetWalkSpeed(), run = GetRunSpeed();
     const float speedNow = GetCurrentSpeed();
     const bool moving = owner && owner->IsMoving();
-    const bool hit = lowestHitA < 0.5f || lowestHitB < 0.5f;
-    const bool hitLately = lowestHitA < 0.2f || lowestHitB < 0.2f;
+    const bool hit = contact.hitAgeFromBrigades < 0.5f || contact.hitAgeFromOthers < 0.5f;
+    const bool hitLately = contact.hitAgeFromBrigades < 0.2f || contact.hitAgeFromOthers < 0.2f;
     const RV3Vector brigadeFacing = owner ? [&] {
         RV3Vector f;
         owner->GetDirection(f);
@@ -422,17 +470,17 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
         ask = CombatVariant(A::Idle);
     } else if (holds) {
         ask = CombatVariant(A::Idle);
-    } else if (settled && smoothedApproach < 0.2f && !IsPathing() &&
+    } else if (settled && history.smoothedApproach < 0.2f && !IsPathing() &&
                (!moving || steerTarget == 1 || (owner && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
         ask = CombatVariant(LocoDot(wanted, direction) > 0.99f ? A::Idle : A::Shuffle);
-    } else if (LocoDot(smoothedMove, steer) < 0.0f && !moving && !IsPathing()) {
+    } else if (LocoDot(history.smoothedMove, steer) < 0.0f && !moving && !IsPathing()) {
         ask = CombatVariant(A::Shuffle);
     } else if (style == KVUnitMode::StyleShip && !moving && LocoDot(steer, direction) < 0.9f && steering < 0.75f) {
         ask = CombatVariant(A::Shuffle);
-    } else if (owner && !owner->IsSprinting() && hit && LocoDot(pushDirection, direction) > 0.0f &&
+    } else if (owner && !owner->IsSprinting() && hit && LocoDot(contact.pushDirection, direction) > 0.0f &&
                HasAnimation(A::WalkDefend)) {
         ask = A::WalkDefend;
-    } else if (current == A::WalkDefend && (!hitLately || LocoDot(pushDirection, direction) < 0.0f)) {
+    } else if (current == A::WalkDefend && (!hitLately || LocoDot(contact.pushDirection, direction) < 0.0f)) {
         ask = CombatVariant(A::Walk);
     } else if (IsWalkKind(current) && HasAnimation(A::Run) && speedNow > (walk + run) / 1.75f) {
         ask = CombatVariant(A::Run);
@@ -441,18 +489,35 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
     } else if (style == KVUnitMode::StylePhalangite && (current == A::WalkCombat || current == A::RunCombat) && owner &&
                LocoDot(reference, steer) < 0.8f) {
         ask = current == A::WalkCombat ? A::Walk : A::Run;
-    } else if (combatFlag && (current == A::Walk || current == A::Run)) {
+    } else if (combatStance && (current == A::Walk || current == A::Run)) {
         const RV3Vector r = style == KVUnitMode::StylePhalangite && owner && !moving ? brigadeFacing : facingTarget;
-        const bool lined = LocoDot(smoothedMove, r) > 0.93f && LocoDot(r, direction) > 0.93f;
+        const bool lined = LocoDot(history.smoothedMove, r) > 0.93f && LocoDot(r, direction) > 0.93f;
         if (style != KVUnitMode::StylePhalangite || lined) ask = current == A::Walk ? A::WalkCombat : A::RunCombat;
-    } else if (!combatFlag && (current == A::WalkCombat || current == A::RunCombat)) {
+    } else if (!combatStance && (current == A::WalkCombat || current == A::RunCombat)) {
         ask = current == A::WalkCombat ? A::Walk : A::Run;
     }
+    return ask;
+}
+
+void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3Vector& steer, const RV3Vector& wanted,
+                             float dt) {
+    KVBrigade* owner = brigade.Get();
+    const int32_t style = GetMoveStyle();
+    const int32_t current = TypeOf(currentAction);
+    const float walk = GetWalkSpeed(), run = GetRunSpeed();
+    const bool moving = owner && owner->IsMoving();
+    const RV3Vector brigadeFacing = owner ? [&] {
+        RV3Vector f;
+        owner->GetDirection(f);
+        return f;
+    }()
+                                          : facingTarget;
+    const int32_t ask = ChooseWalkOrRunAction(holds, steering, steer, wanted);
     if (ask == -2) KeepAction();
     else AskFor(ask);
 
     // Stepping.
-    if (steering <= 0.01f && smoothedApproach <= 0.3f) return;
+    if (steering <= 0.01f && history.smoothedApproach <= 0.3f) return;
     if (separationStrength >= 0.9f && LocoDot(steer, separation) <= -0.707f && style != KVUnitMode::StyleShip) return;
     const int32_t previous = TypeOf(previousAction);
     if (previousAction && previous != -1 && !IsMovingKind(previous)) return;
@@ -475,14 +540,14 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
         }
     }
     RV3Vector facing = direction;
-    const float moveLength = std::sqrt(LocoDot(smoothedMove, smoothedMove));
+    const float moveLength = std::sqrt(LocoDot(history.smoothedMove, history.smoothedMove));
     const bool unitMove = std::fabs(moveLength - 1.0f) < 1e-3f;
     if (style == KVUnitMode::StyleShip) {
         facing = steering > 0.5f || GetPath() ? steer : facingTarget;
-    } else if (style == KVUnitMode::StylePhalangite && combatFlag && current != A::Walk && current != A::Run) {
+    } else if (style == KVUnitMode::StylePhalangite && combatStance && current != A::Walk && current != A::Run) {
         facing = owner && !moving ? brigadeFacing : facingTarget;
     } else if (unitMove) {
-        facing = smoothedMove;
+        facing = history.smoothedMove;
     }
     if (style == KVUnitMode::StyleShip) {
         target *= std::max(0.0f, LocoDot(facing, direction) - 0.98f) / 0.02f;
@@ -498,9 +563,9 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
             PushRecentFacing(facing);
             AverageRecentFacings();
         }
-        if (LocoDot(facing, direction) >= 0.9995f) SetDirection(smoothedFacing);
-        else TurnTowards(smoothedFacing);
+        if (LocoDot(facing, direction) >= 0.9995f) SetDirection(history.smoothedFacing);
+        else TurnTowards(history.smoothedFacing);
     }
-    const float length = std::min(steering * std::max(0.3f, LocoDot(steer, smoothedMove)), speed * dt);
-    if (length > 0.0f) StepTo(RV3Vector(position.x + length * smoothedMove.x, position.y + length * smoothedMove.y));
+    const float length = std::min(steering * std::max(0.3f, LocoDot(steer, history.smoothedMove)), speed * dt);
+    if (length > 0.0f) StepTo(RV3Vector(position.x + length * history.smoothedMove.x, position.y + length * history.smoothedMove.y));
 }

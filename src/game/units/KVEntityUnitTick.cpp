@@ -52,6 +52,12 @@ float MoveTowards(float value, float target, float step) {
 
 }  // namespace
 
+void KVEntityUnit::Contact::Age(float dt) {
+    hitAgeFromBrigades = std::clamp(hitAgeFromBrigades + dt, 0.0f, 3.0f);
+    hitAgeFromOthers = std::clamp(hitAgeFromOthers + dt, 0.0f, 3.0f);
+    timer = std::min(5.0f, timer + dt);
+}
+
 bool KVEntityUnit::IsActionOverridden() const {
     const KVUnitActionDebugFilter& filter = KVUnitActionDebugFilter::Get();
     return filter.actionType != -1 && filter.Passes(*this);
@@ -101,80 +107,13 @@ void KVEntityUnit::Think() {
     } const syncNote{*this};
     NoteSyncState();
 
-    const KVUnitActionDebugFilter& filter = KVUnitActionDebugFilter::Get();
     const bool overridden = IsActionOverridden();
-    KVUnitAction* const overrideAction =
-        overridden && app && app->GetDebug() != 0
-            ? FindAction(current, filter.actionType, filter.variant, filter.nextType, filter.nextVariant)
-            : nullptr;
     KVEntityUnit* const parent = parentUnit.Get();
+    ThinkByState(overridden, parent, dt);
 
-    if (overrideAction) {
-        nextAction = overrideAction;
-    } else if ((own && own->GetContainer().IsValid()) || (GetFlags() & kFlagHidden) != 0) {
-        SetBlocked(false);
-        fatigue = std::max(0.0f, fatigue - (0.5f + 0.2f * randomFactor) * dt);
-        ClearCombatTarget();
-        UpdateCell();
-    } else if (parent) {
-        const bool parentDown = parent->health < 0.0f || IsDyingOrDead(parent->currentAction) || IsDyingOrDead(parent->nextAction);
-        if (parentDown) {
-            if (IsDyingOrDead(currentAction) || IsDyingOrDead(nextAction) ||
-                (currentAction && A::IsIdleAction(currentAction->type)))
-                SetDyingAction();
-            else
-                SetNextAction(A::Idle, "", false);
-        } else {
-            SetNextAction(parent->GetCurrentSpeed() > 0.05f ? A::Walk : A::Idle, "", false);
-        }
-    } else if (currentAction && currentAction->type == A::Dead) {
-        if ((GetFlags() & kFlagDecaying) == 0) {
-            deadTime += dt;
-            const float untilDecay = world ? world->Rules().GetTuning().daysTillUnitDecay : 0.0f;
-            if (deadTime >= untilDecay || IsWaterUnit()) SetFlags(GetFlags() | kFlagDecaying);
-        }
-        if ((GetFlags() & kFlagDecaying) != 0) {
-            const float decayDays = world ? world->Rules().GetTuning().unitDecayDays : 0.0f;
-            decay = decayDays > 0.0f ? std::min(1.0f, decay + dt / decayDays) : 1.0f;
-            positionChanged = true;
-        }
-    } else if (!(currentAction && (currentAction->type == A::Dying || currentAction->nextType == A::Dead))) {
-        ThinkAlive(dt);
-    }
-
-    lowestHitA = std::clamp(lowestHitA + dt, 0.0f, 3.0f);
-    lowestHitB = std::clamp(lowestHitB + dt, 0.0f, 3.0f);
-    contactTimer = std::min(5.0f, contactTimer + dt);
-
-    if (!ownType || ownType->GetSubclass() != KVBrigadeType::Subclass::Sheep) {
-        const float before = health;
-        if (own && own->GetRegionPenalty() != 0.0f) {
-            health = std::max(kKilledOutright, health - 200.0f * dt);
-        } else if (health < maxHealth && own && own->IsQuiet()) {
-            const float rate = world ? world->Rules().GetTuning().unitHealRate : 0.0f;
-            health = std::min(maxHealth, health + rate * dt);
-        } else if (health < 10.0f && type && type->general && own) {
-            DrawHealthFromSoldiers(*own);
-        }
-        if (own && own->IsSelected() && own->GetThreat() == 1.0f && health != before)
-            RefreshSelection(*this, kRefreshThreat);
-    }
-
-    if (pendingSync) {
-        const bool started = currentAction && currentAction->type == pendingSync->actionType &&
-                             currentAction->nextType == pendingSync->nextActionType && !previousAction;
-        const bool fleeing = own && RoutsOrSurrenders(*own) && mode != KVUnitMode::Routing &&
-                             !(current && current->moveStyle == KVUnitMode::StyleCavalry);
-        const bool partnerGone = !pendingSync->partner.Get() && pendingSync->nextActionType != A::Dead;
-        if (started || fleeing || partnerGone) {
-            pendingSync.reset();
-        } else {
-            const KVNavigationHost* host = GetNavigation();
-            if (!host || !host->IsPointBlocked(pendingSync->position, pathRegion, GetMoverFlags()))
-                SetPosition(pendingSync->position);
-            pendingSync->delay = std::max(0.0f, pendingSync->delay - dt);
-        }
-    }
+    contact.Age(dt);
+    if (!ownType || ownType->GetSubclass() != KVBrigadeType::Subclass::Sheep) UpdateHealth(own, maxHealth, dt);
+    KeepPendingSync(own, current, dt);
 
     if (!overridden && !parent) ChooseAction();
 
@@ -193,7 +132,7 @@ void KVEntityUnit::Think() {
 
     UpdateAnimation();
 
-    if (recoilTarget != 0.0f && contactTimer >= 0.1f && health > 0.0f) recoilTarget = 0.0f;
+    if (recoilTarget != 0.0f && contact.timer >= 0.1f && health > 0.0f) recoilTarget = 0.0f;
     if (world && world->Clock().GetFrameTime().gameMs > 0.0f) {
         const float tilt = MoveTowards(tiltAngle, tiltTarget, 1.5707964f * dt);
         const float recoil = MoveTowards(recoilAngle, recoilTarget, 3.1415927f * dt);
@@ -216,11 +155,94 @@ void KVEntityUnit::Think() {
     }
 }
 
+// The tick's one branch by the unit's state: the debug override, out of the world, riding on a
+// parent, lying dead and decaying, or alive. The tick's parts run for every unit every frame: they
+// are inlined into it, as they were when they were one function.
+[[gnu::always_inline]] inline void KVEntityUnit::ThinkByState(bool overridden, KVEntityUnit* parent, float dt) {
+    KVBrigade* const               own = brigade.Get();
+    RV3App* const                  app = GetApp();
+    const KVUnitActionDebugFilter& filter = KVUnitActionDebugFilter::Get();
+    KVUnitAction* const overrideAction =
+        overridden && app && app->GetDebug() != 0
+            ? FindAction(GetCurrentMode(), filter.actionType, filter.variant, filter.nextType, filter.nextVariant)
+            : nullptr;
+    if (overrideAction) {
+        nextAction = overrideAction;
+    } else if ((own && own->GetContainer().IsValid()) || (GetFlags() & kFlagHidden) != 0) {
+        SetBlocked(false);
+        fatigue = std::max(0.0f, fatigue - (0.5f + 0.2f * randomFactor) * dt);
+        ClearCombatTarget();
+        UpdateCell();
+    } else if (parent) {
+        const bool parentDown = parent->health < 0.0f || IsDyingOrDead(parent->currentAction) || IsDyingOrDead(parent->nextAction);
+        if (parentDown) {
+            if (IsDyingOrDead(currentAction) || IsDyingOrDead(nextAction) ||
+                (currentAction && A::IsIdleAction(currentAction->type)))
+                SetDyingAction();
+            else
+                SetNextAction(A::Idle, "", false);
+        } else {
+            SetNextAction(parent->GetCurrentSpeed() > 0.05f ? A::Walk : A::Idle, "", false);
+        }
+    } else if (currentAction && currentAction->type == A::Dead) {
+        KVWorldContext* const world = GetWorld();
+        if ((GetFlags() & kFlagDecaying) == 0) {
+            deadTime += dt;
+            const float untilDecay = world ? world->Rules().GetTuning().daysTillUnitDecay : 0.0f;
+            if (deadTime >= untilDecay || IsWaterUnit()) SetFlags(GetFlags() | kFlagDecaying);
+        }
+        if ((GetFlags() & kFlagDecaying) != 0) {
+            const float decayDays = world ? world->Rules().GetTuning().unitDecayDays : 0.0f;
+            decay = decayDays > 0.0f ? std::min(1.0f, decay + dt / decayDays) : 1.0f;
+            positionChanged = true;
+        }
+    } else if (!(currentAction && (currentAction->type == A::Dying || currentAction->nextType == A::Dead))) {
+        ThinkAlive(dt);
+    }
+}
+
+// A unit loses health on a penalised region, heals while its brigade is quiet, and a wounded
+// general draws on its soldiers.
+[[gnu::always_inline]] inline void KVEntityUnit::UpdateHealth(KVBrigade* own, float maxHealth, float dt) {
+    KVEntityUnitType* const type = GetUnitType();
+    const float before = health;
+    if (own && own->GetRegionPenalty() != 0.0f) {
+        health = std::max(kKilledOutright, health - 200.0f * dt);
+    } else if (health < maxHealth && own && own->IsQuiet()) {
+        const KVWorldContext* world = GetWorld();
+        const float rate = world ? world->Rules().GetTuning().unitHealRate : 0.0f;
+        health = std::min(maxHealth, health + rate * dt);
+    } else if (health < 10.0f && type && type->general && own) {
+        DrawHealthFromSoldiers(*own);
+    }
+    if (own && own->IsSelected() && own->GetThreat() == 1.0f && health != before)
+        RefreshSelection(*this, kRefreshThreat);
+}
+
+// A pending paired action is dropped once started, when the unit flees or its partner is gone;
+// until then the unit waits on its place as the delay runs down.
+[[gnu::always_inline]] inline void KVEntityUnit::KeepPendingSync(KVBrigade* own, const KVUnitMode* current, float dt) {
+    if (!pendingSync) return;
+    const bool started = currentAction && currentAction->type == pendingSync->actionType &&
+                         currentAction->nextType == pendingSync->nextActionType && !previousAction;
+    const bool fleeing = own && RoutsOrSurrenders(*own) && mode != KVUnitMode::Routing &&
+                         !(current && current->moveStyle == KVUnitMode::StyleCavalry);
+    const bool partnerGone = !pendingSync->partner.Get() && pendingSync->nextActionType != A::Dead;
+    if (started || fleeing || partnerGone) {
+        pendingSync.reset();
+    } else {
+        const KVNavigationHost* host = GetNavigation();
+        if (!host || !host->IsPointBlocked(pendingSync->position, pathRegion, GetMoverFlags()))
+            SetPosition(pendingSync->position);
+        pendingSync->delay = std::max(0.0f, pendingSync->delay - dt);
+    }
+}
+
 void KVEntityUnit::ThinkAlive(float dt) {
     KVBrigade* const        own = brigade.Get();
     const KVBrigadeType*    ownType = own ? own->GetBrigadeType() : nullptr;
     const KVUnitMode* const current = GetCurrentMode();
-    KVEntityUnit* const     target = targetUnit.Get();
+    KVEntityUnit* const     target = combatTarget.unit.Get();
     const bool              fights = CanFight();
     const float             maxHealth = ownType ? ownType->GetBuildValues().hitPoints : kHitPointsWithoutBrigade;
 
@@ -228,24 +250,24 @@ void KVEntityUnit::ThinkAlive(float dt) {
     if (fights && moveBehaviour == kRamming) {
         ApplyCrushDamage();
     } else {
-        meleeReach = fights && own && target && current && targetDistance < current->meleeRange;
+        meleeReach = fights && own && target && current && combatTarget.distance < current->meleeRange;
         if (meleeReach) {
             const KVBrigade* theirs = target->brigade.Get();
             const bool held = (theirs && theirs->IsInvulnerable()) || health <= 0.0f ||
-                              TickDot(targetOffset, direction) <= current->meleeAngle;
+                              TickDot(combatTarget.offset, direction) <= current->meleeAngle;
             if (!held) StrikeInMelee(*target, dt);
         }
     }
     if (!meleeReach && (!fights || mode == KVUnitMode::Routing) && separationStrength > 0.9f &&
         TickDot(separation, direction) < -0.707f && !(own && own->IsInvulnerable())) {
         health = kKilledOutright;
-        contactTimer = 0.0f;
+        contact.timer = 0.0f;
     }
 
     const KVEntityUnitType* type = GetUnitType();
     if (type && type->burnOnDestroy) {
         fatigue = 0.0f;
-    } else if (contactTimer < 0.05f || lowestHitA < 0.05f || lowestHitB < 0.05f) {
+    } else if (contact.timer < 0.05f || contact.hitAgeFromBrigades < 0.05f || contact.hitAgeFromOthers < 0.05f) {
         fatigue = std::min(1.0f, fatigue + (0.5f + 0.2f * randomFactor) * dt);
         if (own) fatigue = std::max(fatigue, 0.5f + 0.5f * randomFactor - health / maxHealth);
     } else if (own && own->IsCamping()) {
@@ -260,8 +282,8 @@ void KVEntityUnit::ThinkAlive(float dt) {
     const KVWorldContext* world = GetWorld();
     if (own && world && world->Clock().GetFrameTime().gameMs > 0.0f) {
         stanceDelay = std::max(0.0f, stanceDelay - world->Clock().GetFrameTime().realMs / 1000.0f);
-        if (stanceDelay <= 0.0f) combatFlag = own->HasCombatStance();
-        if (combatFlag && !HasAnimation(A::IdleCombat))
+        if (stanceDelay <= 0.0f) combatStance = own->HasCombatStance();
+        if (combatStance && !HasAnimation(A::IdleCombat))
             RV3_THROW(RV3Exception,
                       FormatString("Error setting unit combat stance. Unit does not have a combat idle defined. %s",
                                    type ? type->GetName().c_str() : ""),
@@ -307,8 +329,8 @@ void KVEntityUnit::StrikeInMelee(KVEntityUnit& target, float dt) {
         if (mount) mount->health = std::min(mount->health, target.health);
     }
     if (theirs && theirs->IsSelected() && theirs->GetThreat() == 1.0f) RefreshSelection(*this, kRefreshThreat);
-    target.contactTimer = 0.0f;
-    target.lastAttacker = TrackSelf();
+    target.contact.timer = 0.0f;
+    target.contact.lastAttacker = TrackSelf();
 }
 
 void KVEntityUnit::ShowChargeTag(KVBrigade& own, float charge, bool blocked) const {

@@ -34,8 +34,8 @@ void KVEntityTerrainProp::SetPlacement(const RV3Vector& position, const std::arr
 void KVEntityTerrainProp::ReadMapRecord(const KVMapFile::Prop& record) {
     if (record.hasId) SetID(record.objectId);
     SetPlacement(RV3Vector(record.position.x, record.position.z), record.scale, record.rotation, record.height);
-    m_renderFlag1 = record.renderFlag1;
-    m_renderFlag2 = record.renderFlag2;
+    m_styleBit1 = record.renderFlag1;
+    m_styleBit2 = record.renderFlag2;
 }
 
 void KVEntityTerrainProp::WriteMapRecord(KVMapFile::Prop& record) const {
@@ -49,8 +49,8 @@ void KVEntityTerrainProp::WriteMapRecord(KVMapFile::Prop& record) const {
     record.scale = m_scale;
     record.rotation = m_rotation;
     record.height = m_height;
-    record.renderFlag1 = m_renderFlag1;
-    record.renderFlag2 = m_renderFlag2;
+    record.renderFlag1 = m_styleBit1;
+    record.renderFlag2 = m_styleBit2;
 }
 
 RV3VRect KVEntityTerrainProp::GetBounds() const {

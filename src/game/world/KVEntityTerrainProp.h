@@ -70,8 +70,9 @@ public:
     const std::array<float, 3>& GetScale() const { return m_scale; }
     float GetRotation() const { return m_rotation; }
     float GetHeight() const { return m_height; }
-    bool GetRenderFlag1() const { return m_renderFlag1; }
-    bool GetRenderFlag2() const { return m_renderFlag2; }
+    // The map's two render flags: bits 0 and 1 of the flags of the prop's main render entry.
+    bool HasStyleBit1() const { return m_styleBit1; }
+    bool HasStyleBit2() const { return m_styleBit2; }
     const RV3Color& GetLight() const { return m_light; }
     const RV3Color& GetTargetLight() const { return m_targetLight; }
     float GetLightSampleTime() const { return m_lightSampleTime; }
@@ -119,8 +120,8 @@ private:
     RV3Color   m_targetLight{1.0f, 1.0f, 1.0f, 1.0f};
     bool       m_lightBlending = false;
     float      m_lightSampleTime = 0.0f;
-    bool       m_renderFlag1 = false;
-    bool       m_renderFlag2 = false;
+    bool       m_styleBit1 = false;
+    bool       m_styleBit2 = false;
     gfx9::D3DXMATRIX m_world;
     bool       m_transformDirty = true;
     std::unique_ptr<RV3EntityMesh>              m_mesh;

@@ -102,7 +102,7 @@ void KVEntityTerrainProp::GetRenderObjects(KVRenderList& list) {
     if (m_fadeState == kHidden || !m_mesh) return;
     const int32_t value = m_mesh->GetVertexBufferId();
     const int32_t texture = RV3EntityMeshType::GetTextureParamId(m_mesh->GetMeshType(), "TexClr");
-    const uint32_t flags = (m_renderFlag1 ? 1u : 0u) | (m_renderFlag2 ? 2u : 0u);
+    const uint32_t flags = (m_styleBit1 ? 1u : 0u) | (m_styleBit2 ? 2u : 0u);
     list.AddRenderObject(kMainLayer, texture, value, &KVEntityTerrainProp::Draw, this, m_mesh.get(),
                          {m_opacity, 0.0f, 0.0f}, flags, nullptr);
     list.AddRenderObject(kSecondLayer, 0, value, &KVEntityTerrainProp::Draw, this, m_mesh.get(), {1.0f, 0.0f, 0.0f}, 0,

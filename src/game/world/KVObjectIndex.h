@@ -45,13 +45,9 @@ public:
         uint32_t              count = 0;
         uint32_t              capacity = 0;
     };
-    enum StateArrayId { kStateA, kStateB, kStateC, kStateD, kStateArrayCount };
     // The arrays' roles in the world scene's visibility pass: what was found
     // in view and near the camera this frame, and what was found the frame before.
-    static constexpr StateArrayId kViewCurrent  = kStateA;
-    static constexpr StateArrayId kViewPrevious = kStateB;
-    static constexpr StateArrayId kNearCurrent  = kStateC;
-    static constexpr StateArrayId kNearPrevious = kStateD;
+    enum StateArrayId { kViewCurrent, kViewPrevious, kNearCurrent, kNearPrevious, kStateArrayCount };
 
     // An empty index whose state arrays start with room for `capacity`
     // elements (0: the index finds nothing in view); the per-frame pass
@@ -109,7 +105,7 @@ public:
     Ref Erase(Ref position) {
         if (!position.IsValid()) return m_list.End();
         const uint32_t id = position->GetID();
-        for (StateArrayId which : {kStateB, kStateA, kStateD, kStateC}) RemoveFromState(m_states[which], id);
+        for (StateArrayId which : {kViewPrevious, kViewCurrent, kNearPrevious, kNearCurrent}) RemoveFromState(m_states[which], id);
         if (m_cursor == position) ++m_cursor;
         m_tree.Remove(position.Get());
         Unfile(position.Get());

@@ -36,9 +36,9 @@ struct FieldWorld : kvfieldtest::HeardWorld {
 KVEntityUnit& Strike(RecordBrigade& enemy, KVEntityUnit& victim, float angle, float reach = 1.0f) {
     KVEntityUnit& attacker = enemy.AddUnitEntity(100.0f);
     attacker.position = RV3Vector(5.0f + 2.0f * std::cos(angle), 8.0f + 2.0f * std::sin(angle));
-    attacker.targetUnit = victim.TrackSelf();
-    attacker.targetDistance = reach;
-    victim.attackers.push_back(attacker.TrackSelf());
+    attacker.combatTarget.unit = victim.TrackSelf();
+    attacker.combatTarget.distance = reach;
+    victim.combatTarget.attackers.push_back(attacker.TrackSelf());
     return attacker;
 }
 
@@ -85,16 +85,16 @@ TEST(brigadeflanking, IgnoresFarRoutingAndDeadAttackersAndStatesThatCannotBeFlan
     EXPECT_FLOAT_EQ(0.25f, brigade.KVBrigade::GetFlankingValue());
     EXPECT_TRUE(world.quests->flanked.empty()) << "flanked by rivals only";
 
-    for (auto spoil : std::vector<void (*)(KVEntityUnit&)>{[](KVEntityUnit& u) { u.targetDistance = 1.6f; },
+    for (auto spoil : std::vector<void (*)(KVEntityUnit&)>{[](KVEntityUnit& u) { u.combatTarget.distance = 1.6f; },
                                                            [](KVEntityUnit& u) { u.mode = 2; },
                                                            [](KVEntityUnit& u) { u.health = 0.0f; }}) {
-        const float distance = third.targetDistance, health = third.health;
+        const float distance = third.combatTarget.distance, health = third.health;
         const int32_t mode = third.mode;
         spoil(third);
         brigade.UpdateFlanking();
         EXPECT_FLOAT_EQ(0.0f, brigade.KVBrigade::GetFlankingValue());
         EXPECT_EQ(2u, brigade.GetFlankAttackers().size());
-        third.targetDistance = distance;
+        third.combatTarget.distance = distance;
         third.health = health;
         third.mode = mode;
     }

@@ -79,7 +79,7 @@ TEST_F(formationplaces, AGapIsFilledByTheNearestUnitWithin45DegreesAndSoOnBackwa
         KVUnitAction dying;
         dying.type = KVUnitAction::Dying;
         if (disqualified == 0) near.health = 10.0f;
-        if (disqualified == 1) near.contactTimer = 0.1f;
+        if (disqualified == 1) near.contact.timer = 0.1f;
         if (disqualified == 2) near.nextAction = &dying;
         B(5).ReinforceFormationPos(2, 0, RV3Vector(0, 1));
         EXPECT_EQ(near.formationIndex, 4);

@@ -91,12 +91,12 @@ TEST_F(BrigadeUnitQueriesTest, TheClosestUnitIsEligibleWeighedAndFacing) {
     EXPECT_EQ(distance, -1.0f) << "nothing written";
 
     KVEntityUnit& busy = b.AddUnitAt(At(1.0f, 0.0f));
-    busy.attackers.resize(4);
+    busy.combatTarget.attackers.resize(4);
     KVEntityUnit& idle = b.AddUnitAt(At(0.8f, 0.0f));
     EXPECT_EQ(b.KVBrigade::FindClosestUnit(origin, ahead, &distance, 3), &busy) << "0.6 against 0.8";
     EXPECT_FLOAT_EQ(distance, 1.0f) << "the plain squared distance";
     EXPECT_EQ(b.KVBrigade::FindClosestUnit(origin, ahead, nullptr, 0), &idle);
-    busy.attackers.resize(5);
+    busy.combatTarget.attackers.resize(5);
     EXPECT_EQ(b.KVBrigade::FindClosestUnit(origin, ahead, nullptr, 3), &idle) << "five attackers are avoided";
 
     idle.nextAction = &dying;

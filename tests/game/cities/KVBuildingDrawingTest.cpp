@@ -45,8 +45,8 @@ constexpr const char* kPlainShader =
 struct DrawnBuilding : PlainBuilding {
     DrawnBuilding(RV3App* app, KVEntityBuildingType* type) : KVWorldObject(app), PlainBuilding(app, type) {}
     void SetStyle(bool first, bool second) {
-        m_renderFlag1 = first;
-        m_renderFlag2 = second;
+        m_secondPass = first;
+        m_styleBit2 = second;
     }
 };
 

@@ -106,12 +106,12 @@ TEST_F(world_scene_think, ADeviceLossIsMadeGoodOnTheNextFrame) {
     ASSERT_EQ(world.GetBoundaryVertexCount(), 8u);
     ASSERT_FALSE(game->GetRegionIndex().GetWorldPatches().empty());
     for (const auto& [key, patch] : game->GetRegionIndex().GetWorldPatches()) patch->queued = false;
-    game->GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kStateA).count = 1;
+    game->GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent).count = 1;
 
     world.OnLostDevice();
     for (const auto& [key, patch] : game->GetRegionIndex().GetWorldPatches()) EXPECT_TRUE(patch->queued);
     for (const auto& [key, patch] : game->GetTerrain()->patches) EXPECT_TRUE(patch->vertexBuffers.empty());
-    EXPECT_EQ(game->GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kStateA).count, 0u);
+    EXPECT_EQ(game->GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent).count, 0u);
 
     // The device took the buffers and the shared chunks with it.
     world.markerVertexBuffer->Release();

@@ -176,8 +176,8 @@ TEST_F(sessionLookupsTest, ErasingFromAnIndexKeepsTheStateArraysInOrderAndMovesT
         cities[i] = Made<TestCity>(10 + i, nullptr);
         refs[i] = index.Insert(cities[i]);
     }
-    auto& b = index.GetStateArray(KVObjectIndex<TestCity>::kStateB);
-    auto& d = index.GetStateArray(KVObjectIndex<TestCity>::kStateD);
+    auto& b = index.GetStateArray(KVObjectIndex<TestCity>::kViewPrevious);
+    auto& d = index.GetStateArray(KVObjectIndex<TestCity>::kNearPrevious);
     b.items[0] = cities[0];
     b.items[1] = cities[1];
     b.items[2] = cities[2];
@@ -196,7 +196,7 @@ TEST_F(sessionLookupsTest, ErasingFromAnIndexKeepsTheStateArraysInOrderAndMovesT
     EXPECT_EQ(cities[0], b.items[0]);
     EXPECT_EQ(cities[2], b.items[1]);
     EXPECT_EQ(0u, d.count);
-    EXPECT_EQ(0u, index.GetStateArray(KVObjectIndex<TestCity>::kStateA).count);
+    EXPECT_EQ(0u, index.GetStateArray(KVObjectIndex<TestCity>::kViewCurrent).count);
 
     KVObjectIndex<TestCity>::Ref end = index.Erase(refs[2]);
     EXPECT_FALSE(end.IsValid());
@@ -208,7 +208,7 @@ TEST_F(sessionLookupsTest, ErasingFromAnIndexKeepsTheStateArraysInOrderAndMovesT
 
 TEST_F(sessionLookupsTest, ClearingAnIndexDeletesItsElementsAndLeavesItUsable) {
     KVObjectIndex<TestCity> index(0, 0);
-    EXPECT_EQ(nullptr, index.GetStateArray(KVObjectIndex<TestCity>::kStateA).items) << "no arrays for capacity 0";
+    EXPECT_EQ(nullptr, index.GetStateArray(KVObjectIndex<TestCity>::kViewCurrent).items) << "no arrays for capacity 0";
     auto ref = index.Insert(Made<TestCity>(1, nullptr));
     index.Clear();
     EXPECT_FALSE(ref.IsValid());
@@ -223,7 +223,7 @@ TEST_F(sessionLookupsTest, ClearingAnIndexDeletesItsElementsAndLeavesItUsable) {
     city->MarkDrawn(2);
     sized.Reset();
     EXPECT_FALSE(city->IsDrawn(KVWorldObject::kAnyDetail)) << "a reset clears the draw words";
-    EXPECT_NE(nullptr, sized.GetStateArray(KVObjectIndex<TestCity>::kStateC).items);
+    EXPECT_NE(nullptr, sized.GetStateArray(KVObjectIndex<TestCity>::kNearCurrent).items);
 }
 
 // A city whose ground rectangle a test gives.

@@ -72,7 +72,7 @@ TEST_F(mapobj_props_load, TheMapLoadMakesItsProps) {
     EXPECT_EQ(oak->GetPosition(), RV3Vector(1.5f, 0.5f));
     EXPECT_FLOAT_EQ(oak->GetHeight(), 0.75f);
     EXPECT_EQ(sheep->GetPropType()->GetTypeName(), "sheep");
-    EXPECT_TRUE(sheep->GetRenderFlag1() && sheep->GetRenderFlag2());
+    EXPECT_TRUE(sheep->HasStyleBit1() && sheep->HasStyleBit2());
 }
 
 // Before version 46 a record has no ID: the load gives each prop a transient one. The render
@@ -99,7 +99,7 @@ TEST_F(mapobj_props_load, OldMapPropsGetTransientIdsAndNoFlags) {
         } else {
             EXPECT_NE(sheep.GetID() & KVWorldObject::kTransientIdOrMask, 0u);
         }
-        EXPECT_EQ(sheep.GetRenderFlag1(), c.flags);
+        EXPECT_EQ(sheep.HasStyleBit1(), c.flags);
     }
     // A type the entity files do not define fails the load with the entity manager's error.
     app.NewGame();

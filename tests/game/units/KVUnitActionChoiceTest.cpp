@@ -72,7 +72,7 @@ TEST(unit_action_choice, EachActionTypeLeadsToItsNextAction) {
         played.type = c.current;
         KVUnitAction* own = FindAction(unit.GetCurrentMode(), c.current, "", -1, "");
         unit.currentAction = own ? own : &played;
-        unit.combatFlag = c.combat;
+        unit.combatStance = c.combat;
         f.Age(0.01f);
         unit.ChooseAction();
         ASSERT_TRUE(unit.nextAction);
@@ -116,15 +116,15 @@ TEST(unit_action_choice, IdleRulesSwitchModesStartDyingAndTakeUpPastimes) {
         {"health gone, no partner: dying", [](UnitField&, KVEntityUnit& u, KVEntityUnit&) { u.health = -5.0f; }, -2},
         {"health gone, locked in a fight: fights on", [](UnitField&, KVEntityUnit& u, KVEntityUnit& e) {
              u.health = -5.0f;
-             u.targetUnit = e.TrackSelf();
-             u.targetDistance = 3.0f;
-             e.targetUnit = u.TrackSelf();
+             u.combatTarget.unit = e.TrackSelf();
+             u.combatTarget.distance = 3.0f;
+             e.combatTarget.unit = u.TrackSelf();
          }, A::Idle},
         {"health gone, partner too far: dying", [](UnitField&, KVEntityUnit& u, KVEntityUnit& e) {
              u.health = -5.0f;
-             u.targetUnit = e.TrackSelf();
-             u.targetDistance = 4.5f;
-             e.targetUnit = u.TrackSelf();
+             u.combatTarget.unit = e.TrackSelf();
+             u.combatTarget.distance = 4.5f;
+             e.combatTarget.unit = u.TrackSelf();
          }, -2},
         {"camping at its place: camp", [](UnitField& f, KVEntityUnit& u, KVEntityUnit&) {
              f.BrigadeOf(1).camping = f.BrigadeOf(1).arrived = true;
@@ -133,9 +133,9 @@ TEST(unit_action_choice, IdleRulesSwitchModesStartDyingAndTakeUpPastimes) {
         {"camping but just struck: no camp", [](UnitField& f, KVEntityUnit& u, KVEntityUnit&) {
              f.BrigadeOf(1).camping = f.BrigadeOf(1).arrived = true;
              AddAction(*u.GetCurrentMode(), A::Camp);
-             u.contactTimer = 0.05f;
+             u.contact.timer = 0.05f;
          }, A::Idle},
-        {"combat stance: combat idle", [](UnitField&, KVEntityUnit& u, KVEntityUnit&) { u.combatFlag = true; }, A::IdleCombat},
+        {"combat stance: combat idle", [](UnitField&, KVEntityUnit& u, KVEntityUnit&) { u.combatStance = true; }, A::IdleCombat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,11 +202,11 @@ TEST(unit_action_choice, MeleeAttacksStartAloneOrPaired) {
         f.BrigadeOf(1).nearby = {&f.BrigadeOf(2)};
         f.BrigadeOf(1).engagedEnemy = &f.BrigadeOf(2);
         f.BrigadeOf(2).members = {&target};
-        unit.targetDistance = c.distance;
-        unit.targetOffset = RV3Vector(0, 1);
+        unit.combatTarget.distance = c.distance;
+        unit.combatTarget.offset = RV3Vector(0, 1);
         unit.attackCooldown = c.cooldown;
         target.health = c.targetHealth;
-        if (c.mutual) target.targetUnit = unit.TrackSelf();
+        if (c.mutual) target.combatTarget.unit = unit.TrackSelf();
         target.nextSkeletonState = target.skeletonState = target.currentAction->firstState;
         AddAction(*target.GetCurrentMode(), A::IdleCombat).nextType = A::Dead;
         f.Age(0.01f);
@@ -255,8 +255,8 @@ TEST(unit_action_choice, RangedAttacksStartWithinRangeOfTheLedAim) {
         f.BrigadeOf(1).nearby = {&f.BrigadeOf(2)};
         f.BrigadeOf(1).engagedEnemy = &f.BrigadeOf(2);
         f.BrigadeOf(2).members = {&target};
-        unit.targetDistance = c.distance;
-        unit.targetOffset = RV3Vector(0, 1);
+        unit.combatTarget.distance = c.distance;
+        unit.combatTarget.offset = RV3Vector(0, 1);
         unit.missileReleased = true;
         f.types[0].Set(0.0f);  // no melee: the ranged rule decides
         f.types[0].SetMissiles(30.0f, 10.0f);
@@ -300,9 +300,9 @@ TEST(unit_action_choice, TheReleaseDealsTheMissileDamage) {
         unit.currentAction = PickAction(unit.GetCurrentMode(), A::AttackRange);
         ASSERT_TRUE(unit.currentAction);
         unit.nextSkeletonState = unit.currentAction->firstState + c.stateAfterFirst;
-        unit.targetUnit = target.TrackSelf();
-        unit.targetDistance = 5.0f;
-        unit.targetOffset = RV3Vector(0, 1);
+        unit.combatTarget.unit = target.TrackSelf();
+        unit.combatTarget.distance = 5.0f;
+        unit.combatTarget.offset = RV3Vector(0, 1);
         f.Age(0.01f);
         unit.ChooseAction();
         f.Find("cart")->missileLaunchFrame = 0;
@@ -323,7 +323,7 @@ TEST(unit_action_choice, AMissileInViewWithoutAMissileTypeRaises) {
     KVEntityUnit& unit = f.Put(1, kTickMiddle);
     unit.currentAction = PickAction(unit.GetCurrentMode(), A::AttackRange);
     unit.nextSkeletonState = unit.currentAction->firstState;
-    unit.targetUnit = target.TrackSelf();
+    unit.combatTarget.unit = target.TrackSelf();
     unit.stateEffectsOn = true;
     f.Age(0.01f);
     EXPECT_EQ(ThrownMessage([&] { unit.ChooseAction(); }), "Unable to create unit missile: , ");

@@ -88,7 +88,7 @@ TEST(unit_action_requests, SetNextActionNamesWhatIsMissing) {
     EXPECT_EQ(ThrownMessage([&] { unit.SetNextAction(A::Work, "", false); }),
               "New unit action does not exist.\nMode: 0, Action: Work, Unit Type: soldier\nCur Action: Idle, Stance: NC, "
               "Brigade Stance: NC, Move: 0");
-    unit.combatFlag = true;
+    unit.combatStance = true;
     drill.Brigade().combatStance = true;
     unit.moveBehaviour = 4;
     EXPECT_EQ(ThrownMessage([&] { unit.SetNextAction(A::Idle, "nosuch", false); }),
@@ -185,12 +185,12 @@ TEST(unit_action_requests, SetMoveBehaviourEmptiesTheHistoriesOnAChangeAndRefuse
     };
     fill();
     unit.SetMoveBehaviour(0);
-    EXPECT_EQ(unit.recentValuesA.size(), 1u) << "the same kind keeps them";
+    EXPECT_EQ(unit.history.recentMoves.size(), 1u) << "the same kind keeps them";
     EXPECT_EQ(unit.moveBehaviourTime, 0.0);
     unit.SetMoveBehaviour(2);
     EXPECT_EQ(unit.moveBehaviour, 2);
-    EXPECT_TRUE(unit.recentValuesA.empty());
-    EXPECT_TRUE(unit.recentValuesB.empty());
+    EXPECT_TRUE(unit.history.recentMoves.empty());
+    EXPECT_TRUE(unit.history.recentFacings.empty());
     EXPECT_EQ(unit.moveBehaviourTime, drill.grid.game.GetRealClock());
 
     unit.SetMode(KVUnitMode::Routing, A::Idle);
@@ -200,7 +200,7 @@ TEST(unit_action_requests, SetMoveBehaviourEmptiesTheHistoriesOnAChangeAndRefuse
         EXPECT_EQ(ThrownMessage([&] { unit.SetMoveBehaviour(kind); }),
                   "Cannot switch to combat move behaviour when in routing mode.");
         EXPECT_EQ(unit.moveBehaviour, 0);
-        EXPECT_EQ(unit.recentValuesA.size(), 1u);
+        EXPECT_EQ(unit.history.recentMoves.size(), 1u);
     }
     unit.SetMoveBehaviour(1);
     EXPECT_EQ(unit.moveBehaviour, 1);

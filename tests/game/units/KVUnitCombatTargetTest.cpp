@@ -75,35 +75,35 @@ TEST(unit_combat_target, SearchesAtMostEvery015DaysAndADyingTargetMakesTheNextSe
     KVEntityUnit& unit = field.Put(1, {0, 0});
     KVEntityUnit& far = field.Put(2, {3, 0});
     field.Tick(unit, 0.1f);
-    EXPECT_FALSE(unit.targetUnit.IsValid()) << "no search before 0.15 days";
+    EXPECT_FALSE(unit.combatTarget.unit.IsValid()) << "no search before 0.15 days";
     field.Tick(unit, 0.1f);
-    ASSERT_EQ(unit.targetUnit.Get(), &far);
-    EXPECT_EQ(unit.targetBrigade.Get(), &field.Enemy());
-    EXPECT_EQ(unit.searchTimer, 0.0f);
-    EXPECT_NEAR(unit.targetDistance, 2.4f, 1e-5f);
-    EXPECT_EQ(unit.targetOffset, RV3Vector(1, 0));
-    EXPECT_EQ(far.attackers.size(), 1u);
+    ASSERT_EQ(unit.combatTarget.unit.Get(), &far);
+    EXPECT_EQ(unit.combatTarget.brigade.Get(), &field.Enemy());
+    EXPECT_EQ(unit.combatTarget.searchTimer, 0.0f);
+    EXPECT_NEAR(unit.combatTarget.distance, 2.4f, 1e-5f);
+    EXPECT_EQ(unit.combatTarget.offset, RV3Vector(1, 0));
+    EXPECT_EQ(far.combatTarget.attackers.size(), 1u);
 
     // A nearer enemy is not looked for until the next search is due...
     KVEntityUnit& near = field.Put(2, {0, 1});
     field.Tick(unit, 0.1f);
-    EXPECT_EQ(unit.targetUnit.Get(), &far);
+    EXPECT_EQ(unit.combatTarget.unit.Get(), &far);
     field.Tick(unit, 0.1f);
-    EXPECT_EQ(unit.targetUnit.Get(), &near) << "0.9 x 3 is above the value 1";
-    EXPECT_TRUE(far.attackers.empty());
+    EXPECT_EQ(unit.combatTarget.unit.Get(), &near) << "0.9 x 3 is above the value 1";
+    EXPECT_TRUE(far.combatTarget.attackers.empty());
 
     // ... but a dying target is dropped at once and the search runs in the same tick.
     near.SetMode(KVUnitMode::Foot, KVUnitAction::Dying);
     field.Tick(unit, 0.01f);
-    EXPECT_EQ(unit.targetUnit.Get(), &far);
+    EXPECT_EQ(unit.combatTarget.unit.Get(), &far);
 
     // A target whose unit is gone reads as empty and is dropped.
     field.Enemy().members = {};
     field.units.Erase(KVEntityUnit::UnitRef(far.TrackSelf()));
     field.Tick(unit, 0.01f);
-    EXPECT_FALSE(unit.targetUnit.IsValid());
-    EXPECT_FALSE(unit.targetBrigade.IsValid());
-    EXPECT_EQ(unit.targetDistance, 0.0f);
+    EXPECT_FALSE(unit.combatTarget.unit.IsValid());
+    EXPECT_FALSE(unit.combatTarget.brigade.IsValid());
+    EXPECT_EQ(unit.combatTarget.distance, 0.0f);
 }
 
 TEST(unit_combat_target, ANewTargetMustBeClearlyNearer) {
@@ -113,11 +113,11 @@ TEST(unit_combat_target, ANewTargetMustBeClearlyNearer) {
         KVEntityUnit& unit = field.Put(1, {0, 0});
         KVEntityUnit& current = field.Put(2, {10, 0});
         unit.SetCombatTarget(&current, &field.Enemy());
-        unit.targetDistance = 9.4f;
+        unit.combatTarget.distance = 9.4f;
         KVEntityUnit& candidate = field.Put(2, {0, std::sqrt(squared)});
-        unit.searchTimer = 1.0f;
+        unit.combatTarget.searchTimer = 1.0f;
         field.Tick(unit, 0.01f);
-        EXPECT_EQ(unit.targetUnit.Get(), taken ? &candidate : &current) << squared;
+        EXPECT_EQ(unit.combatTarget.unit.Get(), taken ? &candidate : &current) << squared;
     }
 }
 
@@ -136,8 +136,8 @@ TEST(unit_combat_target, DropsAndKeepsOutOfCombat) {
         {"a unit fading in seeks none", [](Skirmish&, KVEntityUnit& u, KVEntityUnit&) { u.fade = 0.9f; }, false},
         {"a target fading out is dropped", [](Skirmish&, KVEntityUnit&, KVEntityUnit& t) { t.fade = 0.5f; }, false},
         {"a hidden target", [](Skirmish&, KVEntityUnit&, KVEntityUnit& t) { t.SetFlags(KVEntityUnit::kFlagHidden); }, false},
-        {"a gap above 10", [](Skirmish&, KVEntityUnit& u, KVEntityUnit&) { u.targetDistance = 10.01f; }, false},
-        {"a gap of 10", [](Skirmish&, KVEntityUnit& u, KVEntityUnit&) { u.targetDistance = 10.0f; }, true},
+        {"a gap above 10", [](Skirmish&, KVEntityUnit& u, KVEntityUnit&) { u.combatTarget.distance = 10.01f; }, false},
+        {"a gap of 10", [](Skirmish&, KVEntityUnit& u, KVEntityUnit&) { u.combatTarget.distance = 10.0f; }, true},
         {"an enslaved target", [](Skirmish& f, KVEntityUnit&, KVEntityUnit&) { f.Enemy().SetCaptive(Captive::Slave); }, false},
         {"a surrendered brigade cannot fight", [](Skirmish& f, KVEntityUnit&, KVEntityUnit&) {
              f.Own().SetCaptive(Captive::Surrendered);
@@ -165,12 +165,12 @@ TEST(unit_combat_target, DropsAndKeepsOutOfCombat) {
         KVEntityUnit& unit = field.Put(1, {0, 0}, "soldier");  // a soldier can rout
         KVEntityUnit& target = field.Put(2, {1, 0});
         unit.SetCombatTarget(&target, &field.Enemy());
-        unit.targetDistance = 0.4f;
+        unit.combatTarget.distance = 0.4f;
         c.arrange(field, unit, target);
         field.Enemy().members = {};  // nothing else to find
         field.Tick(unit, 0.01f);
-        EXPECT_EQ(unit.targetUnit.Get(), c.kept ? &target : nullptr) << c.what;
-        EXPECT_EQ(target.attackers.size(), c.kept ? 1u : 0u) << c.what;
+        EXPECT_EQ(unit.combatTarget.unit.Get(), c.kept ? &target : nullptr) << c.what;
+        EXPECT_EQ(target.combatTarget.attackers.size(), c.kept ? 1u : 0u) << c.what;
     }
 }
 
@@ -180,19 +180,19 @@ TEST(unit_combat_target, AStrikerTargetingTheUnitIsAnsweredAtOnce) {
     field.Put(2, {0.7f, 0});  // nearer, but not striking
     KVEntityUnit& striker = field.Put(2, {0, 2});
     striker.SetCombatTarget(&unit, &field.Own());
-    unit.lastAttacker = striker.TrackSelf();
-    unit.contactTimer = 0.01f;
-    unit.searchTimer = 0.01f;  // no search due: the answer does not wait for one
+    unit.contact.lastAttacker = striker.TrackSelf();
+    unit.contact.timer = 0.01f;
+    unit.combatTarget.searchTimer = 0.01f;  // no search due: the answer does not wait for one
     field.Tick(unit, 0.01f);
-    EXPECT_EQ(unit.targetUnit.Get(), &striker);
-    EXPECT_NEAR(unit.searchTimer, 0.02f, 1e-6f);
+    EXPECT_EQ(unit.combatTarget.unit.Get(), &striker);
+    EXPECT_NEAR(unit.combatTarget.searchTimer, 0.02f, 1e-6f);
 
     // Once the striker turns elsewhere, the unit is no longer bound to it.
     striker.ClearCombatTarget();
-    unit.contactTimer = 0.2f;
-    unit.searchTimer = 1.0f;
+    unit.contact.timer = 0.2f;
+    unit.combatTarget.searchTimer = 1.0f;
     field.Tick(unit, 0.01f);
-    EXPECT_NE(unit.targetUnit.Get(), &striker);
+    EXPECT_NE(unit.combatTarget.unit.Get(), &striker);
 }
 
 TEST(unit_combat_target, ARangedBrigadeKeepsItsTargetBetweenMeleeAndMissileRange) {
@@ -209,11 +209,11 @@ TEST(unit_combat_target, ARangedBrigadeKeepsItsTargetBetweenMeleeAndMissileRange
         KVEntityUnit& unit = field.Put(1, {0, 0});
         KVEntityUnit& target = field.Put(2, {c.gap + 0.6f, 0});
         unit.SetCombatTarget(&target, &field.Enemy());
-        unit.targetDistance = c.gap;
-        unit.searchTimer = 1.0f;
+        unit.combatTarget.distance = c.gap;
+        unit.combatTarget.searchTimer = 1.0f;
         field.Tick(unit, 0.01f);
-        EXPECT_EQ(unit.searchTimer == 0.0f, c.searched) << c.gap;
-        EXPECT_EQ(unit.targetUnit.Get(), &target) << c.gap;
+        EXPECT_EQ(unit.combatTarget.searchTimer == 0.0f, c.searched) << c.gap;
+        EXPECT_EQ(unit.combatTarget.unit.Get(), &target) << c.gap;
     }
 }
 
@@ -226,10 +226,10 @@ TEST(unit_combat_target, TheSearchesFollowTheCommandAndSkipBrigadesNotWorthFight
         field.Own().SetPendingCommand(static_cast<KVEntityCommand*>(attack.CreateInstance().release()));
         KVEntityUnit& unit = field.Put(1, {0, 0});
         KVEntityUnit& enemy = field.Put(2, {2, 0});
-        unit.contactTimer = 0.05f;
-        unit.searchTimer = 1.0f;
+        unit.contact.timer = 0.05f;
+        unit.combatTarget.searchTimer = 1.0f;
         field.Tick(unit, 0.01f);
-        EXPECT_EQ(unit.targetUnit.Get(), &enemy);
+        EXPECT_EQ(unit.combatTarget.unit.Get(), &enemy);
         EXPECT_EQ(field.Enemy().searchFlags, std::vector<int32_t>{-1});
         EXPECT_EQ(field.Enemy().spawnCalls, 1);
     }
@@ -254,8 +254,8 @@ TEST(unit_combat_target, TheSearchesFollowTheCommandAndSkipBrigadesNotWorthFight
         KVEntityUnit& unit = field.Put(1, {0, 0});
         field.Put(2, {2, 0});
         c.arrange(field);
-        unit.searchTimer = 1.0f;
+        unit.combatTarget.searchTimer = 1.0f;
         field.Tick(unit, 0.01f);
-        EXPECT_FALSE(unit.targetUnit.IsValid()) << c.what;
+        EXPECT_FALSE(unit.combatTarget.unit.IsValid()) << c.what;
     }
 }

@@ -113,14 +113,14 @@ TEST(unit_contact_damage, CrushingWearsTouchingEnemyShipsDownByStrength) {
         KVEntityUnit& struck = harbour.Ship(2, {0.9f, 0}, {-1, 0});
         KVEntityUnit& apart = harbour.Ship(2, {0, 1.0f}, {1, 0});
         KVEntityUnit& friendly = harbour.Ship(1, {0.2f, -0.3f}, {1, 0});
-        ship.contactTimer = struck.contactTimer = 3.0f;
+        ship.contact.timer = struck.contact.timer = 3.0f;
         SetFrameAge(ship, 1.0f);
         ship.ApplyCrushDamage();
         EXPECT_NEAR(struck.health, 100.0f - c.lost, 1e-3f) << c.what;
         EXPECT_FLOAT_EQ(apart.health, 100.0f) << c.what;
         EXPECT_FLOAT_EQ(friendly.health, 100.0f) << c.what;
-        EXPECT_FLOAT_EQ(ship.contactTimer, 0.0f) << c.what;
-        EXPECT_FLOAT_EQ(struck.contactTimer, 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(ship.contact.timer, 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(struck.contact.timer, 0.0f) << c.what;
         ASSERT_EQ(harbour.fleets[0]->attacked.size(), 1u) << c.what;
         EXPECT_EQ(harbour.fleets[0]->attacked[0].first, harbour.fleets[1]) << c.what;
     }
@@ -177,11 +177,11 @@ TEST(unit_contact_damage, ARamStrikesByClosingSpeedAndAngle) {
         harbour.fleets[1]->SetDrawState(2);
         KVEntityUnit& ram = harbour.Ship(1, {0, 0}, {1, 0}, c.speed);
         KVEntityUnit& struck = harbour.Ship(2, c.at, c.facing, c.theirSpeed);
-        ram.contactTimer = struck.contactTimer = 3.0f;
+        ram.contact.timer = struck.contact.timer = 3.0f;
         EXPECT_TRUE(ram.ApplyRamDamage()) << c.what;
         EXPECT_NEAR(100.0f - struck.health, c.damage, 1e-3f) << c.what;
-        EXPECT_FLOAT_EQ(ram.contactTimer, 0.0f) << c.what;
-        EXPECT_FLOAT_EQ(struck.contactTimer, 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(ram.contact.timer, 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(struck.contact.timer, 0.0f) << c.what;
         EXPECT_EQ(harbour.scene.floatingTags.size(), c.damage > 0.0f ? 1u : 0u) << c.what;
         ASSERT_EQ(harbour.sounds.played.size(), 1u) << c.what;
         EXPECT_EQ(harbour.sounds.played[0].sound, 34) << c.what;
@@ -211,10 +211,10 @@ TEST(unit_contact_damage, ARamRecoilsTheStruckShipAndShowsTheDamageOnlyInView) {
     // At rest a touching ship only resets the timers.
     ram.SetCurrentSpeed(0.0f);
     const float health = struck.health;
-    ram.contactTimer = 1.0f;
+    ram.contact.timer = 1.0f;
     EXPECT_TRUE(ram.ApplyRamDamage());
     EXPECT_FLOAT_EQ(struck.health, health);
-    EXPECT_FLOAT_EQ(ram.contactTimer, 0.0f);
+    EXPECT_FLOAT_EQ(ram.contact.timer, 0.0f);
 }
 
 TEST(unit_missile_damage, DefenceCoverAndTheHalfDamageFlagCutAMissilesDamage) {

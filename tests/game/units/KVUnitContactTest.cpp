@@ -144,23 +144,23 @@ TEST(unit_contact, AHitMarksEveryUnitOfTheCellRing) {
     KVEntityUnit& beside = field.Place("soldier", {0.2f, 0}, {1, 0}, 1, Cell(3, 3));
     KVEntityUnit& third = field.Place("soldier", {0.4f, 0}, {1, 0}, 1, Cell(3, 3));
     KVEntityUnit& elsewhere = field.Place("soldier", {2, 0}, {1, 0}, 1, Cell(4, 3));
-    third.lowestHitB = -1.0f;  // a lower timer stays
+    third.contact.hitAgeFromOthers = -1.0f;  // a lower timer stays
     struck.RegisterHit(0.0f, RV3Vector(0, 0), &elsewhere);
     for (KVEntityUnit* unit : {&struck, &beside}) {
-        EXPECT_FLOAT_EQ(unit->lowestHitB, 0.0f);
-        EXPECT_FLOAT_EQ(unit->lowestHitA, 5.0f);
-        EXPECT_FLOAT_EQ(unit->pushDirection.x, 0.0f);  // a zero push leaves no direction
+        EXPECT_FLOAT_EQ(unit->contact.hitAgeFromOthers, 0.0f);
+        EXPECT_FLOAT_EQ(unit->contact.hitAgeFromBrigades, 5.0f);
+        EXPECT_FLOAT_EQ(unit->contact.pushDirection.x, 0.0f);  // a zero push leaves no direction
     }
-    EXPECT_FLOAT_EQ(third.lowestHitB, -1.0f);
-    EXPECT_FLOAT_EQ(elsewhere.lowestHitB, 5.0f);
+    EXPECT_FLOAT_EQ(third.contact.hitAgeFromOthers, -1.0f);
+    EXPECT_FLOAT_EQ(elsewhere.contact.hitAgeFromOthers, 5.0f);
     ASSERT_EQ(field.BrigadeOf(1).attackedBy.size(), 1u);
     EXPECT_EQ(field.BrigadeOf(1).attackedBy[0].first, &elsewhere);
 
     struck.RegisterHit(500.0f, RV3Vector(3, 4), &field.BrigadeOf(2));
     for (KVEntityUnit* unit : {&struck, &beside, &third}) {
-        EXPECT_FLOAT_EQ(unit->lowestHitA, -500.0f / KVTuning::Of(unit->GetWorld()).msecInDay);
-        EXPECT_FLOAT_EQ(unit->pushDirection.x, 0.6f);
-        EXPECT_FLOAT_EQ(unit->pushDirection.y, 0.8f);
+        EXPECT_FLOAT_EQ(unit->contact.hitAgeFromBrigades, -500.0f / KVTuning::Of(unit->GetWorld()).msecInDay);
+        EXPECT_FLOAT_EQ(unit->contact.pushDirection.x, 0.6f);
+        EXPECT_FLOAT_EQ(unit->contact.pushDirection.y, 0.8f);
     }
 }
 

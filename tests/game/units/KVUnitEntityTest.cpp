@@ -34,9 +34,9 @@ TEST(unit_entity, AUnitStartsIdleInItsDefaultMode) {
     EXPECT_FLOAT_EQ(unit.stateDuration, 0.2f);
     EXPECT_FLOAT_EQ(unit.direction.x, 1.0f);
     EXPECT_FLOAT_EQ(unit.fade, 1.0f);
-    EXPECT_FLOAT_EQ(unit.contactTimer, 5.0f);
-    EXPECT_FLOAT_EQ(unit.lowestHitA, 5.0f);
-    EXPECT_FLOAT_EQ(unit.targetDistance, 9e9f);
+    EXPECT_FLOAT_EQ(unit.contact.timer, 5.0f);
+    EXPECT_FLOAT_EQ(unit.contact.hitAgeFromBrigades, 5.0f);
+    EXPECT_FLOAT_EQ(unit.combatTarget.distance, 9e9f);
     EXPECT_EQ(unit.GetMoveStyle(), KVUnitMode::StylePhalangite);
     EXPECT_TRUE(unit.IsKindOf(KVWorldObject::kTypeUnit));
     EXPECT_TRUE(unit.IsKindOf(KVWorldObject::kTypeMobileObject));
@@ -97,7 +97,7 @@ TEST(unit_entity, SetModeSwapsSkeletonAndActionAndBack) {
     footSkeleton = unit.skeleton.get();
 
     // Routing keeps the same skeleton type, so the skeleton stays; it drops the fight.
-    unit.combatFlag = true;
+    unit.combatStance = true;
     unit.SetCombatTarget(&enemy, nullptr);
     unit.SetMoveBehaviour(2);
     unit.pendingSync = std::make_unique<KVEntityUnit::PendingSync>();
@@ -105,9 +105,9 @@ TEST(unit_entity, SetModeSwapsSkeletonAndActionAndBack) {
     unit.SetMode(KVUnitMode::Routing, -1);
     EXPECT_EQ(unit.skeleton.get(), footSkeleton);
     EXPECT_EQ(unit.currentAction, FindAction(soldier.GetMode(2), A::Walk, "", -1, ""));
-    EXPECT_FALSE(unit.combatFlag);
-    EXPECT_FALSE(unit.targetUnit.IsValid());
-    EXPECT_TRUE(enemy.attackers.empty());
+    EXPECT_FALSE(unit.combatStance);
+    EXPECT_FALSE(unit.combatTarget.unit.IsValid());
+    EXPECT_TRUE(enemy.combatTarget.attackers.empty());
     EXPECT_EQ(unit.moveBehaviour, 0);
     EXPECT_EQ(unit.pendingSync, nullptr);
 }
@@ -193,21 +193,21 @@ TEST(unit_entity, CombatLinksClearOnBothSidesWhenEitherUnitDies) {
     KVEntityUnit& c = types.Make("soldier");
     a.SetCombatTarget(&c, nullptr);
     b.SetCombatTarget(&c, nullptr);
-    ASSERT_EQ(c.attackers.size(), 2u);
+    ASSERT_EQ(c.combatTarget.attackers.size(), 2u);
     a.SetCombatTarget(&b, nullptr);  // a leaves c's attackers
-    ASSERT_EQ(c.attackers.size(), 1u);
-    EXPECT_EQ(c.attackers.front().Get(), &b);
-    ASSERT_EQ(b.attackers.size(), 1u);
-    EXPECT_FLOAT_EQ(a.targetDistance, 0.0f);
+    ASSERT_EQ(c.combatTarget.attackers.size(), 1u);
+    EXPECT_EQ(c.combatTarget.attackers.front().Get(), &b);
+    ASSERT_EQ(b.combatTarget.attackers.size(), 1u);
+    EXPECT_FLOAT_EQ(a.combatTarget.distance, 0.0f);
 
     // The attacker dies: its target's list forgets it.
     KVEntityUnit::UnitRef entry = a.gameListEntry;
     types.units.Erase(entry);
-    EXPECT_TRUE(b.attackers.empty());
+    EXPECT_TRUE(b.combatTarget.attackers.empty());
     // The target dies: the attacker's reference empties.
     KVEntityUnit::UnitRef target = c.gameListEntry;
     types.units.Erase(target);
-    EXPECT_FALSE(b.targetUnit.IsValid());
+    EXPECT_FALSE(b.combatTarget.unit.IsValid());
     b.ClearCombatTarget();
-    EXPECT_FALSE(b.targetBrigade.IsValid());
+    EXPECT_FALSE(b.combatTarget.brigade.IsValid());
 }

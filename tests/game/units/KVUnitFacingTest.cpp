@@ -88,7 +88,7 @@ TEST(unit_facing, DesiredFacingTakesTheFirstRuleThatApplies) {
         {"a sync record's facing", "cart", false, [](Parade&, KVEntityUnit& u) {
              u.pendingSync = std::make_unique<KVEntityUnit::PendingSync>();
              u.pendingSync->direction = RV3Vector(-1, 0);
-             u.lowestHitA = 0.1f;
+             u.contact.hitAgeFromBrigades = 0.1f;
          }, {-1, 0}},
         {"a catapult crew faces the missile target", "cart", false, [&](Parade& f, KVEntityUnit& u) {
              f.Own().SetBrigadeType(&catapult);
@@ -96,30 +96,30 @@ TEST(unit_facing, DesiredFacingTakesTheFirstRuleThatApplies) {
              point.point[0] = 0;
              point.point[1] = -4;
              f.Run(capture).SetVariable(KVEntityCommandType::kMissileTarget, point);
-             u.lowestHitA = 0.1f;
-             u.contactTimer = 0.3f;
+             u.contact.hitAgeFromBrigades = 0.1f;
+             u.contact.timer = 0.3f;
          }, {0, -1}},
         {"pushed by a hit", "cart", false, [](Parade&, KVEntityUnit& u) {
-             u.lowestHitB = 0.3f;
-             u.contactTimer = 0.2f;
-             u.pushDirection = RV3Vector(0, -1);
+             u.contact.hitAgeFromOthers = 0.3f;
+             u.contact.timer = 0.2f;
+             u.contact.pushDirection = RV3Vector(0, -1);
          }, {0, -1}},
         {"a hit, but still in contact", "cart", false, [](Parade&, KVEntityUnit& u) {
-             u.lowestHitB = 0.3f;
-             u.contactTimer = 0.19f;
-             u.pushDirection = RV3Vector(0, -1);
+             u.contact.hitAgeFromOthers = 0.3f;
+             u.contact.timer = 0.19f;
+             u.contact.pushDirection = RV3Vector(0, -1);
          }, formation},
         {"a hit, but an enemy within melee range + 0.5", "cart", false, [](Parade& f, KVEntityUnit& u) {
-             u.lowestHitB = 0.3f;
-             u.contactTimer = 0.2f;
-             u.pushDirection = RV3Vector(0, -1);
+             u.contact.hitAgeFromOthers = 0.3f;
+             u.contact.timer = 0.2f;
+             u.contact.pushDirection = RV3Vector(0, -1);
              u.SetCombatTarget(&f.Enemy(RV3Vector(0, 1)), &f.Enemy());
-             u.targetDistance = 0.8f;
+             u.combatTarget.distance = 0.8f;
          }, formation},
         {"a hit ship is not pushed round", "cart", true, [](Parade&, KVEntityUnit& u) {
-             u.lowestHitA = 0.3f;
-             u.contactTimer = 0.2f;
-             u.pushDirection = RV3Vector(0, -1);
+             u.contact.hitAgeFromBrigades = 0.3f;
+             u.contact.timer = 0.2f;
+             u.contact.pushDirection = RV3Vector(0, -1);
          }, formation},
         {"workers face what their arrived leader captures", "cart", false, [&](Parade& f, KVEntityUnit&) {
              f.Own().arrived = true;
@@ -139,13 +139,13 @@ TEST(unit_facing, DesiredFacingTakesTheFirstRuleThatApplies) {
          }, {0, -1}},
         {"a phalangite turns to an enemy outside its melee angle", "soldier", false, [](Parade& f, KVEntityUnit& u) {
              u.SetCombatTarget(&f.Enemy(RV3Vector(0, 0.5f)), &f.Enemy());
-             u.targetDistance = 0.2f;
-             u.targetOffset = RV3Vector(0, 1);
+             u.combatTarget.distance = 0.2f;
+             u.combatTarget.offset = RV3Vector(0, 1);
          }, {0, 1}},
         {"a phalangite keeps its facing within the angle", "soldier", false, [](Parade& f, KVEntityUnit& u) {
              u.SetCombatTarget(&f.Enemy(RV3Vector(0.5f, 0)), &f.Enemy());
-             u.targetDistance = 0.2f;
-             u.targetOffset = RV3Vector(0.95f, std::sqrt(1 - 0.95f * 0.95f));
+             u.combatTarget.distance = 0.2f;
+             u.combatTarget.offset = RV3Vector(0.95f, std::sqrt(1 - 0.95f * 0.95f));
          }, own},
         {"a phalangite with an enemy engaged takes the brigade's facing", "soldier", false, [](Parade& f, KVEntityUnit&) {
              f.Own().engagedEnemy = &f.Enemy();
@@ -156,23 +156,23 @@ TEST(unit_facing, DesiredFacingTakesTheFirstRuleThatApplies) {
              f.Own().facing = RV3Vector(-0.5f, 0);
          }, formation},
         {"in combat stance: the target", "cart", false, [](Parade& f, KVEntityUnit& u) {
-             u.combatFlag = true;
+             u.combatStance = true;
              u.SetCombatTarget(&f.Enemy(RV3Vector(0, -3)), &f.Enemy());
-             u.targetOffset = RV3Vector(0, -1);
+             u.combatTarget.offset = RV3Vector(0, -1);
          }, {0, -1}},
         {"camping: the formation, though in combat stance", "cart", false, [](Parade& f, KVEntityUnit& u) {
-             u.combatFlag = true;
+             u.combatStance = true;
              f.Own().camping = true;
              u.SetCombatTarget(&f.Enemy(RV3Vector(0, -3)), &f.Enemy());
-             u.targetOffset = RV3Vector(0, -1);
+             u.combatTarget.offset = RV3Vector(0, -1);
          }, formation},
         {"in combat stance, a fighting enemy brigade more than 2 away", "cart", false, [](Parade& f, KVEntityUnit& u) {
-             u.combatFlag = true;
+             u.combatStance = true;
              f.Own().engagedEnemy = &f.Enemy();
              f.Own().facing = RV3Vector(-1, 0);
          }, {-1, 0}},
         {"the same enemy brigade 2 away", "cart", false, [](Parade& f, KVEntityUnit& u) {
-             u.combatFlag = true;
+             u.combatStance = true;
              f.Own().engagedEnemy = &f.Enemy();
              f.Own().facing = RV3Vector(-1, 0);
              f.Enemy().at = RV3Vector(2, 0);
@@ -240,32 +240,32 @@ TEST(unit_facing, HistoriesKeepTheFiveNewestAndAverageThem) {
     Parade field;
     KVEntityUnit& unit = *field.unit;
     unit.AverageRecentMoves();
-    EXPECT_EQ(unit.smoothedMove, RV3Vector(0, 0));
-    EXPECT_EQ(unit.smoothedApproach, 0.0f);
+    EXPECT_EQ(unit.history.smoothedMove, RV3Vector(0, 0));
+    EXPECT_EQ(unit.history.smoothedApproach, 0.0f);
     // Six pushes: the first, (100, 0), falls out.
     for (const RV3Vector& step : {RV3Vector(100, 0), RV3Vector(0, 1), RV3Vector(0, 1), RV3Vector(0, 2),
                                   RV3Vector(0, 0.5f), RV3Vector(0, 0.5f)})
         unit.PushRecentMove(step);
-    ASSERT_EQ(unit.recentValuesA.size(), 5u);
-    EXPECT_EQ(unit.recentValuesA.front(), std::make_pair(0.0f, 0.5f));
+    ASSERT_EQ(unit.history.recentMoves.size(), 5u);
+    EXPECT_EQ(unit.history.recentMoves.front(), std::make_pair(0.0f, 0.5f));
     unit.AverageRecentMoves();
-    EXPECT_NEAR(unit.smoothedApproach, 1.0f, 1e-6f);
-    EXPECT_EQ(unit.smoothedMove, RV3Vector(0, 1));
+    EXPECT_NEAR(unit.history.smoothedApproach, 1.0f, 1e-6f);
+    EXPECT_EQ(unit.history.smoothedMove, RV3Vector(0, 1));
     // Steps that cancel out leave the zero sum as it is.
     unit.ClearRecentMoves();
     unit.PushRecentMove({1, 0});
     unit.PushRecentMove({-1, 0});
     unit.AverageRecentMoves();
-    EXPECT_EQ(unit.smoothedMove, RV3Vector(0, 0));
-    EXPECT_EQ(unit.smoothedApproach, 0.0f);
+    EXPECT_EQ(unit.history.smoothedMove, RV3Vector(0, 0));
+    EXPECT_EQ(unit.history.smoothedApproach, 0.0f);
 
     for (int i = 0; i < 7; ++i) unit.PushRecentFacing({static_cast<float>(i), 1});
-    EXPECT_EQ(unit.recentValuesB.size(), 5u);
+    EXPECT_EQ(unit.history.recentFacings.size(), 5u);
     unit.AverageRecentFacings();
     const float length = std::hypot(2 + 3 + 4 + 5 + 6, 5.0f);
-    EXPECT_NEAR(unit.smoothedFacing.x, 20 / length, 1e-6f);
-    EXPECT_NEAR(unit.smoothedFacing.y, 5 / length, 1e-6f);
+    EXPECT_NEAR(unit.history.smoothedFacing.x, 20 / length, 1e-6f);
+    EXPECT_NEAR(unit.history.smoothedFacing.y, 5 / length, 1e-6f);
     unit.ClearRecentFacings();
-    EXPECT_TRUE(unit.recentValuesB.empty());
-    EXPECT_EQ(unit.recentValuesA.size(), 2u);
+    EXPECT_TRUE(unit.history.recentFacings.empty());
+    EXPECT_EQ(unit.history.recentMoves.size(), 2u);
 }

@@ -101,8 +101,8 @@ TEST(unit_locomotion, MoveBehaviourKindsChangeByTheirRules) {
          }},
         {"formation, struck without an order: swarm", K::kFormation, K::kSwarm,
          [](Marching&, KVEntityUnit& u, KVEntityUnit& e) {
-             u.lastAttacker = e.TrackSelf();
-             u.contactTimer = 0.01f;
+             u.contact.lastAttacker = e.TrackSelf();
+             u.contact.timer = 0.01f;
          }},
         {"formation, closing in while routing: no combat kind, it holds", K::kFormation, K::kHolding,
          [](Marching& m, KVEntityUnit& u, KVEntityUnit&) {
@@ -119,16 +119,16 @@ TEST(unit_locomotion, MoveBehaviourKindsChangeByTheirRules) {
         {"holding: the brigade moves off", K::kHolding, K::kFormation,
          [](Marching& m, KVEntityUnit&, KVEntityUnit&) { m.BrigadeOf(1).moving = true; }},
         {"holding, touched in combat: line fight", K::kHolding, K::kLineFight,
-         [](Marching&, KVEntityUnit& u, KVEntityUnit&) { u.contactTimer = 0.01f; }},
+         [](Marching&, KVEntityUnit& u, KVEntityUnit&) { u.contact.timer = 0.01f; }},
         {"holding, in place: stays", K::kHolding, K::kHolding, [](Marching&, KVEntityUnit&, KVEntityUnit&) {}},
         {"line fight, not swarming, out of reach and quiet: formation", K::kLineFight, K::kFormation,
          [](Marching& m, KVEntityUnit& u, KVEntityUnit&) {
-             u.targetDistance = 2.0f;
+             u.combatTarget.distance = 2.0f;
              m.BrigadeOf(1).lastFightAge = 0.5f;
          }},
         {"line fight, fought lately: stays", K::kLineFight, K::kLineFight,
          [](Marching& m, KVEntityUnit& u, KVEntityUnit&) {
-             u.targetDistance = 2.0f;
+             u.combatTarget.distance = 2.0f;
              m.BrigadeOf(1).lastFightAge = 0.05f;
          }},
         {"line fight, the brigade swarms now", K::kLineFight, K::kSwarm,
@@ -137,11 +137,11 @@ TEST(unit_locomotion, MoveBehaviourKindsChangeByTheirRules) {
          [](Marching& m, KVEntityUnit&, KVEntityUnit&) { m.BrigadeOf(1).SetCaptive(KVBrigade::BrigadeCaptiveState::Routing); }},
         {"ramming, in contact: stays and holds the brigade", K::kRamming, K::kRamming,
          [](Marching& m, KVEntityUnit& u, KVEntityUnit&) {
-             u.contactTimer = 0.1f;
+             u.contact.timer = 0.1f;
              m.BrigadeOf(1).speedOverride = 5.0f;
          }},
         {"ramming, no contact for 0.15 days: formation", K::kRamming, K::kFormation,
-         [](Marching&, KVEntityUnit& u, KVEntityUnit&) { u.contactTimer = 0.2f; }},
+         [](Marching&, KVEntityUnit& u, KVEntityUnit&) { u.contact.timer = 0.2f; }},
     };
     for (const Case& c : cases) {
         Marching m;
@@ -150,9 +150,9 @@ TEST(unit_locomotion, MoveBehaviourKindsChangeByTheirRules) {
         unit.moveBehaviour = c.from;
         unit.moveBehaviourTime = m.grid.game.GetRealClock() - 6.0;
         unit.actionStartTime = m.grid.game.GetRealClock() - 6.0;
-        unit.combatFlag = true;
+        unit.combatStance = true;
         unit.SetCombatTarget(&enemy, &m.BrigadeOf(2));
-        unit.targetDistance = 0.2f;
+        unit.combatTarget.distance = 0.2f;
         c.set(m, unit, enemy);
         unit.UpdateMoveBehaviour();
         EXPECT_EQ(unit.moveBehaviour, c.to) << c.what;
@@ -165,7 +165,7 @@ TEST(unit_locomotion, MoveBehaviourKindsChangeByTheirRules) {
     KVEntityUnit& ship = ships.Put(1, kCentre);
     ship.moveBehaviour = K::kHolding;
     ship.moveBehaviourTime = ships.grid.game.GetRealClock() - 1.0;
-    ship.contactTimer = 0.01f;
+    ship.contact.timer = 0.01f;
     ship.UpdateMoveBehaviour();
     EXPECT_EQ(ship.moveBehaviour, K::kRamming);
 }
@@ -194,7 +194,7 @@ TEST(unit_locomotion, InTheFormationAUnitStepsAlongItsSteeringNeverPastIt) {
         EXPECT_NEAR(unit.moveTargetDistance, 2.0f, 1e-4f) << c.what;
         EXPECT_NEAR(unit.position.y, kCentre.y - 2.0f + c.travelled, 1e-3f) << c.what;
         EXPECT_NEAR(unit.position.x, kCentre.x, 1e-4f) << c.what;
-        EXPECT_FLOAT_EQ(unit.smoothedMove.y, 1.0f) << c.what;  // this tick's step alone
+        EXPECT_FLOAT_EQ(unit.history.smoothedMove.y, 1.0f) << c.what;  // this tick's step alone
         EXPECT_FALSE(unit.settled) << c.what;
     }
     // A holding unit with nothing to do faces its place's facing, shuffling round.
@@ -232,11 +232,11 @@ TEST(unit_locomotion, ALineFighterEdgesOnlyTowardsAnEnemyJustAheadOfTheFront) {
         KVEntityUnit& unit = m.Put(1, kCentre);
         KVEntityUnit& enemy = m.Put(2, RV3Vector(kCentre.x, kCentre.y + c.ahead), {0, -1});
         unit.moveBehaviour = KVEntityUnit::kLineFight;
-        unit.combatFlag = true;
-        unit.contactTimer = 0.02f;
-        unit.searchTimer = -100.0f;
+        unit.combatStance = true;
+        unit.contact.timer = 0.02f;
+        unit.combatTarget.searchTimer = -100.0f;
         unit.SetCombatTarget(&enemy, &m.BrigadeOf(2));
-        unit.targetDistance = c.ahead - 0.6f;
+        unit.combatTarget.distance = c.ahead - 0.6f;
         unit.SetNextAction(c.key, "", true);
         unit.currentAction = unit.nextAction;
         m.Age(0.01f);
@@ -271,10 +271,10 @@ TEST(unit_locomotion, ASwarmingUnitClosesWithItsTargetUntilInReach) {
         KVEntityUnit& unit = m.Put(1, kCentre);
         KVEntityUnit& enemy = m.Put(2, RV3Vector(kCentre.x, kCentre.y + c.gap + 0.6f), {0, -1});
         unit.moveBehaviour = KVEntityUnit::kSwarm;
-        unit.contactTimer = 0.02f;
-        unit.searchTimer = -100.0f;
+        unit.contact.timer = 0.02f;
+        unit.combatTarget.searchTimer = -100.0f;
         unit.SetCombatTarget(&enemy, &m.BrigadeOf(2));
-        unit.targetDistance = c.gap;
+        unit.combatTarget.distance = c.gap;
         m.Age(0.01f);
         unit.SetNextAction(A::Shuffle, "", true);
         unit.currentAction = unit.nextAction;
@@ -299,10 +299,10 @@ TEST(unit_locomotion, APairedStepOfNoTimeDoesNotMoveTheUnit) {
         KVEntityUnit& unit = m.Put(1, kCentre);
         KVEntityUnit& enemy = m.Put(2, RV3Vector(kCentre.x, kCentre.y + 1.6f), {0, -1});
         unit.moveBehaviour = kind;
-        unit.contactTimer = 0.02f;
-        unit.searchTimer = -100.0f;
+        unit.contact.timer = 0.02f;
+        unit.combatTarget.searchTimer = -100.0f;
         unit.SetCombatTarget(&enemy, &m.BrigadeOf(2));
-        unit.targetDistance = 1.0f;
+        unit.combatTarget.distance = 1.0f;
         unit.pendingSync = std::make_unique<KVEntityUnit::PendingSync>();
         unit.pendingSync->position = RV3Vector(kCentre.x, kCentre.y + 1.0f);
         unit.pendingSync->delay = 0.005f;

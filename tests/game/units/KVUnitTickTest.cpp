@@ -49,10 +49,10 @@ TEST(unit_tick, MeleeDamageFollowsTheRateAndTheBrigadesFlags) {
             const float expected = 50.0f * dt * c.multiplier * static_cast<float>(attackers);
             EXPECT_NEAR(target.health, 100.0f - expected, 1e-3f);
             if (c.multiplier > 0.0f) {
-                EXPECT_EQ(target.contactTimer, 0.0f);
-                EXPECT_EQ(target.lastAttacker.Get(), strikers.back());
+                EXPECT_EQ(target.contact.timer, 0.0f);
+                EXPECT_EQ(target.contact.lastAttacker.Get(), strikers.back());
             } else {
-                EXPECT_EQ(target.contactTimer, 5.0f);
+                EXPECT_EQ(target.contact.timer, 5.0f);
             }
         }
     }
@@ -64,8 +64,8 @@ TEST(unit_tick, NoBlowOutsideTheMeleeArcOrWhileDown) {
         void (*set)(KVEntityUnit&);
     };
     const Case cases[] = {
-        {"beyond melee range", [](KVEntityUnit& u) { u.targetDistance = 0.31f; }},
-        {"target not ahead", [](KVEntityUnit& u) { u.targetOffset = RV3Vector(0.5f, 0.866f); }},
+        {"beyond melee range", [](KVEntityUnit& u) { u.combatTarget.distance = 0.31f; }},
+        {"target not ahead", [](KVEntityUnit& u) { u.combatTarget.offset = RV3Vector(0.5f, 0.866f); }},
         {"own health gone", [](KVEntityUnit& u) { u.health = 0.0f; }},
     };
     for (const Case& c : cases) {
@@ -138,14 +138,14 @@ TEST(unit_tick, FatigueRisesInContactAndEasesWhenQuiet) {
     UnitField f;
     KVEntityUnit& unit = f.Put(1, kTickMiddle);
     unit.randomFactor = 0.5f;
-    unit.contactTimer = 0.0f;
+    unit.contact.timer = 0.0f;
     f.Age(0.1f);
     unit.Think();
     // (0.5 + 0.2 r) dt, then at least 0.5 + 0.5 r - health / Hmax = -0.25.
     EXPECT_NEAR(unit.fatigue, 0.06f, 1e-5f);
 
     unit.fatigue = 0.5f;
-    unit.contactTimer = 5.0f;
+    unit.contact.timer = 5.0f;
     f.Age(0.1f);
     unit.Think();
     EXPECT_NEAR(unit.fatigue, 0.5f - (0.05f + 0.01f) * 0.1f, 1e-5f);
@@ -224,7 +224,7 @@ TEST(unit_tick, BranchesOutOfTheWorldRidingAndDead) {
         f.Age(0.1f);
         unit.Think();
         EXPECT_NEAR(unit.fatigue, 0.45f, 1e-5f);
-        EXPECT_EQ(unit.targetUnit.Get(), nullptr);
+        EXPECT_EQ(unit.combatTarget.unit.Get(), nullptr);
         EXPECT_EQ(unit.cellPatch, nullptr);
     }
     {
@@ -350,9 +350,9 @@ TEST(unit_tick, CombatStanceCountsRealSecondsAndNeedsACombatIdle) {
     f.Age(0.01f);  // a frame of about 99 ms
     unit.Think();
     EXPECT_NEAR(unit.stanceDelay, 0.5f - 0.01f * KVTuning::Of(unit.GetWorld()).msecInDay / 1000.0f, 1e-3f);
-    EXPECT_FALSE(unit.combatFlag);
+    EXPECT_FALSE(unit.combatStance);
     unit.stanceDelay = 0.05f;
     f.Age(0.01f);
     unit.Think();
-    EXPECT_TRUE(unit.combatFlag);
+    EXPECT_TRUE(unit.combatStance);
 }

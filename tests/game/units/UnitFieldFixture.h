@@ -84,9 +84,9 @@ struct UnitField : UnitTypes {
     // An attacker of faction 1 in reach of the target, facing it.
     KVEntityUnit& Attacker(KVEntityUnit& target, float side) {
         KVEntityUnit& unit = Put(1, {target.position.x + side, target.position.y - 0.2f});
-        unit.targetUnit = target.TrackSelf();
-        unit.targetDistance = 0.2f;
-        unit.targetOffset = RV3Vector(0, 1);
+        unit.combatTarget.unit = target.TrackSelf();
+        unit.combatTarget.distance = 0.2f;
+        unit.combatTarget.offset = RV3Vector(0, 1);
         return unit;
     }
     void SetTuning(float healRate, float tillDecay, float decayDays) {

@@ -99,8 +99,8 @@ TEST(mapobj_props, MapRecordsPlaceTheProp) {
     KVEntityTerrainProp prop(&host.app);
     prop.ReadMapRecord(record);
     EXPECT_EQ(prop.GetID(), 0x80000007u);
-    EXPECT_FALSE(prop.GetRenderFlag1());
-    EXPECT_TRUE(prop.GetRenderFlag2());
+    EXPECT_FALSE(prop.HasStyleBit1());
+    EXPECT_TRUE(prop.HasStyleBit2());
     const RV3Vector3D at = prop.GetPosition3D(0, 0);
     EXPECT_EQ(at, RV3Vector3D(4, 6, 3));
     KVMapFile::Prop written;

@@ -166,10 +166,10 @@ TEST_F(world_scene_units, TheUnitLabelFollowsWhatTheUnitIsDoing) {
     u.mode = 1;
     u.health = 0.5f;
     u.fatigue = 0.25f;
-    u.tickValue = 1.25f;
-    u.targetDistance = 2.0f;
-    u.lowestHitA = 3.0f;
-    u.lowestHitB = 1.5f;
+    u.debugTickValue = 1.25f;
+    u.combatTarget.distance = 2.0f;
+    u.contact.hitAgeFromBrigades = 3.0f;
+    u.contact.hitAgeFromOthers = 1.5f;
     const std::string first = "7(B)Sk, 4/1, 0.50, 0.25, 1.2\n";
     const std::string targetId = std::to_string(targetRef->GetID());
     const std::string partnerId = std::to_string(partnerRef->GetID());
@@ -178,7 +178,7 @@ TEST_F(world_scene_units, TheUnitLabelFollowsWhatTheUnitIsDoing) {
     EXPECT_EQ(KVEntityWorldScene::UnitLabelText(u), first + "Undefined_/Undefined_\n0 (0) 2.00/1.50");
     u.currentAction = &walk;
     u.nextAction = &run;
-    u.targetUnit = targetRef;
+    u.combatTarget.unit = targetRef;
     EXPECT_EQ(KVEntityWorldScene::UnitLabelText(u), first + "Walk_slow/Run_fast\n" + targetId + " (0) 2.00/1.50");
     // C: the current action leads into another.
     u.currentAction = &leading;
