@@ -4,6 +4,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVEntityBuilding.h"
+#include "game/cities/KVEntityBuildingType.h"
 #include "game/nav/KVPathMesh.h"
 #include "game/nav/KVPathSearch.h"
 #include "game/world/KVQuestSubTask.h"
@@ -76,9 +77,12 @@ KVTradeRoute::KVTradeRoute(RV3App* app, uint32_t startNodeId, uint32_t endNodeId
     m_mineRoute = (m_endObject->IsKindOf(kTypeMine) || m_startObject->IsKindOf(kTypeMine)) ? 1 : 0;
     m_pathRequests.splice(m_pathRequests.end(), pathRequests);
     SetOwnFaction(m_startObject->GetOwnFactionIndex());
-    // A route given no searches looks for its own path between the nodes' entrances.
+    // A route given no searches looks for its own path between the nodes' entrances, over the
+    // ground its start node trades on.
     m_startPos = m_startNode->GetExit();
     m_endPos = m_endNode->GetExit();
+    const KVEntityBuildingType* type = m_startNode->GetBuildingType();
+    m_water = type && type->GetTradeNode() == KVEntityBuildingType::TradeNode::Water;
 }
 
 KVTradeRoute::~KVTradeRoute() {
