@@ -12,6 +12,7 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathMesh.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/nav/KVPathSearch.h"
 #include "game/routes/KVTradeRoute.h"
@@ -55,7 +56,7 @@ constexpr uint32_t kWaterLookup = 1;
 constexpr uint32_t kLandLookup = 2;
 
 // Texts of the game's table (module KV).
-constexpr int32_t kErrorNoticeText = 5431;      // Formatting::ErrorNotice, "%ERROR%"
+constexpr int32_t kErrorNoticeText = 5403;      // Formatting::ErrorNotice, "%ERROR%"
 constexpr int32_t kPathNotFoundTitle = 2010;    // cmderrpathnotfound::TITLE
 constexpr int32_t kCmdErrPathNotFound = 4;
 
@@ -387,9 +388,10 @@ void KVTradeRoute::MoveCaravan(KVTradeCaravan& caravan) {
     RV3Vector direction;
     if (m_path->GetPointAtDistance(caravan.pathPos, caravan.targetPos) &&
         m_path->DirectionAtDistance(caravan.pathPos, direction)) {
-        brigade->SetPosition(caravan.targetPos);
+        // No units stand on the map to walk: the brigade is put at the point.
         if (!caravan.forward) direction = RV3Vector(-direction.x, -direction.y);
-        brigade->SetFacing(direction, true, true);
+        brigade->StandAt(caravan.targetPos, direction);
+        brigade->UpdateRegion();
     }
 }
 
@@ -468,26 +470,22 @@ void KVTradeRoute::RestartThreatScan() {
 
 void KVTradeRoute::CollectScanCandidates() {
     const KVWorldPatch* patch = *m_scanCursor;
-    const KVWorldContext* world = GetWorld();
-    const RV3TerrainEngine* terrain = world ? world->Ground().GetTerrain() : nullptr;
-    if (!patch || !terrain) return;
-    const float side = static_cast<float>(terrain->samplesX - 1) * terrain->spacing;
-    const float half = 0.5f * side;
-    const RV3Vector centre(static_cast<float>(patch->gridX) * side + half, static_cast<float>(patch->gridZ) * side + half);
-    std::vector<KVCity*> cities;
-    world->Ground().QueryCitiesInSquare(centre, half, cities);
-    for (KVCity* city : cities) {
-        Ref ref;
-        city->GetTrackedSelf(ref);
-        if (ref.IsValid()) m_scanCandidates.push_back(ref);
-    }
-    std::vector<KVEntityBuilding*> buildings;
-    world->Ground().QueryBuildingsInSquare(centre, half, buildings);
-    for (KVEntityBuilding* building : buildings) {
-        if (!building->IsKindOf(kTypeFort) || building->IsKindOf(kTypeVilla)) continue;
-        Ref ref;
-        building->GetTrackedSelf(ref);
-        if (ref.IsValid()) m_scanCandidates.push_back(ref);
+    if (!patch) return;
+    // The patch's objects are those its path regions hold: their cities and their buildings.
+    for (const KVPathRegion* region : patch->pathRegions) {
+        if (!region) continue;
+        if (KVCmdObject* city = dynamic_cast<KVCmdObject*>(KVWorldObject::Of(region->GetCity().Get()))) {
+            Ref ref;
+            city->GetTrackedSelf(ref);
+            if (ref.IsValid()) m_scanCandidates.push_back(ref);
+        }
+        for (const KVPathRegion::ObjectRef& held : region->GetBuildings()) {
+            auto* building = dynamic_cast<KVCmdObject*>(KVWorldObject::Of(held.Get()));
+            if (!building || !building->IsKindOf(kTypeFort) || building->IsKindOf(kTypeVilla)) continue;
+            Ref ref;
+            building->GetTrackedSelf(ref);
+            if (ref.IsValid()) m_scanCandidates.push_back(ref);
+        }
     }
 }
 

@@ -45,6 +45,20 @@ struct Node : kvworldtest::TestKind<PlainBuilding> {
     int kind;
 };
 
+// The caravans' brigade kind: brigades of a few units standing in for the caravan's.
+struct CaravanType : kvticktest::TickBrigadeType {
+    explicit CaravanType(RV3App* app) : app(app) {
+        SetConstant(Constant::kWalkSpeed, 1.0f);
+        SetConstant(Constant::kRunSpeed, 2.0f);
+    }
+    std::unique_ptr<RV3EntityBase> CreateInstance() override {
+        auto brigade = std::make_unique<kvticktest::TickBrigade>(app, this);
+        brigade->SetUnitCount(4);
+        return brigade;
+    }
+    RV3App* app;
+};
+
 // The interface's news that a test reads: captions and command errors.
 struct RecordingEvents : KVWorldEvents {
     void UnitAttacked(KVCmdObject&) override {}
@@ -77,8 +91,8 @@ struct CountingStep : KVQuestSubTask {
 
 class TradeRouteTest : public ::testing::Test {
 protected:
-    // Six patches a side (69 units), the last column sea, two factions, the player the first.
-    TradeRouteTest() : session({.patches = 6, .regionsPerPatch = 4, .seaColumns = 1, .cityRows = 1, .factions = 2}) {
+    // Eight patches a side (92 units), the last column sea, two factions, the player the first.
+    TradeRouteTest() : session({.patches = 8, .regionsPerPatch = 4, .seaColumns = 1, .cityRows = 1, .factions = 2}) {
         game.MakePathRegionGraph();
         auto events = std::make_unique<RecordingEvents>();
         this->events = events.get();
@@ -91,8 +105,16 @@ protected:
         tuning.cityCatapultRange = 4.0f;
         tuning.fortCatapultRange = 3.0f;
         tuning.wallDefenseVal = 100.0f;
+        tuning.specialBrigadeTypes[KVSession::kBrigadeLandCaravan] = &landCaravans;
+        tuning.specialBrigadeTypes[KVSession::kBrigadeSeaCaravan] = &seaCaravans;
     }
-    ~TradeRouteTest() override { game.GetTradeRoutes().Clear(); }
+    ~TradeRouteTest() override {
+        game.GetTradeRoutes().Clear();
+        game.GetBrigades().Clear();
+        KVTuning& tuning = game.EditTuning();
+        tuning.specialBrigadeTypes[KVSession::kBrigadeLandCaravan] = nullptr;
+        tuning.specialBrigadeTypes[KVSession::kBrigadeSeaCaravan] = nullptr;
+    }
 
     float Shore() const { return session.RegionSide() * static_cast<float>(session.SeaColumn()); }
 
@@ -156,6 +178,8 @@ protected:
     NodeType                  waterNode{KVEntityBuildingType::TradeNode::Water};
     kvsynth::SyntheticSession session;
     KVGame&                   game = session.game;
+    CaravanType               landCaravans{&session.app};
+    CaravanType               seaCaravans{&session.app};
     RecordingEvents*          events = nullptr;
 };
 
