@@ -14,6 +14,7 @@
 
 #include "game/map/KVMapObjectVertex.h"
 #include "rv3/3d/shader/RV3Shader.h"
+#include "rv3/types/RV3BoundSerializerEnum.h"
 
 #include "game/world/KVCmdObject.h"
 
@@ -198,6 +199,21 @@ public:
     void ResumeCaravan(KVTradeCaravan& caravan);
     RV3Vector GetCaravanPosition(const KVTradeCaravan& caravan) const;
     RV3Vector GetCaravanDirection(const KVTradeCaravan& caravan) const;
+    // The saved form (KVTradeRouteSerializer.cpp): the "traderoute" element's content, its
+    // keys left out at their defaults, a caravan element per caravan. Load resolves the
+    // saved IDs and readies the route to go on; it raises for an ID the game lacks, a node
+    // that already has a route, ends of two factions and a caravan brigade it cannot find.
+    void Save(RV3XMLTree& element);
+    void Load(const RV3XMLTree& element);
+    uint32_t GetStartNodeId() const;
+    uint32_t GetStartObjId() const;
+    uint32_t GetEndNodeId() const;
+    uint32_t GetEndObjId() const;
+    void SetStartNodeId(uint32_t id);
+    void SetStartObjId(uint32_t id);
+    void SetEndNodeId(uint32_t id);
+    void SetEndObjId(uint32_t id);
+
     // The threat scan over the world patches the path crosses, one candidate a think.
     void RestartThreatScan();
     void ScanThreats();
@@ -261,3 +277,18 @@ protected:
     std::vector<KVMapObjectVertex>  m_strategyMapQuads;
     std::array<float, 4>            m_strategyMapBounds{};
 };
+
+RV3_ENUM_NAMES(KVTradeRoute::RouteState, {"initializing", KVTradeRoute::RouteState::Initializing},
+               {"building", KVTradeRoute::RouteState::Building}, {"active", KVTradeRoute::RouteState::Active},
+               {"detaching", KVTradeRoute::RouteState::Detaching}, {"delete", KVTradeRoute::RouteState::Delete});
+RV3_ENUM_NAMES(KVTradeCaravan::CaravanState, {"normal", KVTradeCaravan::CaravanState::Normal},
+               {"paused", KVTradeCaravan::CaravanState::Paused},
+               {"retreating", KVTradeCaravan::CaravanState::Retreating},
+               {"exiting", KVTradeCaravan::CaravanState::Exiting},
+               {"entering", KVTradeCaravan::CaravanState::Entering});
+
+// Compiled once, in KVTradeRouteSerializer.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVTradeRoute::RouteState>;
+extern template class RV3BoundSerializerEnum<KVTradeRoute::RouteState>;
+extern template class RV3BoundSerializerBase<KVTradeCaravan::CaravanState>;
+extern template class RV3BoundSerializerEnum<KVTradeCaravan::CaravanState>;

@@ -359,19 +359,20 @@ bool KVTradeRoute::CacheCaravan(KVTradeCaravan& caravan) {
     m_path->PositionAtDistance(caravan.pathPos, at);
     m_path->SampleAtDistance(caravan.pathPos, facing);
     if (!caravan.forward) facing = RV3Vector(-facing.x, -facing.y);
-    brigade->StandAt(at, facing);
     const RV3PtrListIterTypes::tracked_iterator<KVBrigade> ref = world->Lists().AddBrigade(brigade);
-    brigade->UpdateRegion();
     brigade->SetTradeRoute(m_selfRef);
     brigade->SetOwnFaction(GetOwnFactionIndex());
     brigade->SpawnUnits(static_cast<int32_t>(brigade->GetMaxUnits()));
     brigade->UpdateSpeeds();
     brigade->SetFormationType(type->GetDefaultFormation());
+    // Placed once its units and formation are made, which start it where it was made.
+    brigade->StandAt(at, facing);
+    brigade->UpdateRegion();
     brigade->AddCargo(kCargoSupplies, caravan.cargo);
     caravan.alpha = 1.0f;
     caravan.brigade = ref;
     caravan.targetPathPos = caravan.pathPos;
-    caravan.targetPos = brigade->GetPosition();
+    caravan.targetPos = at;
     return true;
 }
 
@@ -398,7 +399,7 @@ void KVTradeRoute::MoveCaravan(KVTradeCaravan& caravan) {
 void KVTradeRoute::HaltCaravan(KVTradeCaravan& caravan) {
     caravan.targetPathPos = caravan.pathPos;
     if (KVBrigade* brigade = caravan.brigade.Get()) {
-        caravan.targetPos = brigade->GetPosition();
+        brigade->GetPosition2D(caravan.targetPos);
         brigade->ClearPath();
     } else if (m_path) {
         m_path->GetPointAtDistance(caravan.pathPos, caravan.targetPos);
@@ -434,7 +435,11 @@ void KVTradeRoute::ResumeCaravan(KVTradeCaravan& caravan) {
 }
 
 RV3Vector KVTradeRoute::GetCaravanPosition(const KVTradeCaravan& caravan) const {
-    if (const KVBrigade* brigade = caravan.brigade.Get()) return brigade->GetPosition();
+    if (const KVBrigade* brigade = caravan.brigade.Get()) {
+        RV3Vector at;
+        brigade->GetPosition2D(at);
+        return at;
+    }
     if (!m_path)
         RV3_THROW(RV3Exception, std::string("Trade route does not have path defined. Cannot calculate caravan pos."),
                   "KVTradeRoute");

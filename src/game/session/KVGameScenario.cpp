@@ -431,6 +431,22 @@ void ReadBrigadeCommands(Context& context, const RV3XMLChildIndex& scenario) {
     }
 }
 
+// Every trade route writes its element in the list's order; a read makes each route empty, which
+// joins the game's list, and fills it from its element.
+void WriteTradeRoutes(Context& context, RV3XMLTree& scenario) {
+    for (KVTradeRoute& route : context.game.GetTradeRoutes()) {
+        auto* element = new RV3XMLTree(L"traderoute");
+        scenario.AddChild(element);
+        route.Save(*element);
+    }
+}
+void ReadTradeRoutes(Context& context, const RV3XMLChildIndex& scenario) {
+    for (const RV3XMLTree* element : scenario.Named(L"traderoute")) {
+        auto* route = new KVTradeRoute(context.game.GetApp());
+        route->Load(*element);
+    }
+}
+
 void WritePlates(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.GetPressurePlateManager()).WriteElementNotify(L"pressureplates", scenario);
 }
@@ -651,7 +667,7 @@ constexpr KVScenarioItem kItems[] = {
     {kXrefContainer, true, &WriteBrigadeTies, &ReadBrigadeContainers},
     {kXrefBrigade, true, nullptr, &ReadBrigadeLinks},
     {kBrigadeCommand, true, nullptr, &ReadBrigadeCommands},
-    NotBuilt<kTradeRoute>(),
+    {kTradeRoute, true, &WriteTradeRoutes, &ReadTradeRoutes},
     NotBuilt<kRaidNode>(),
     NotBuilt<kFactionRelation>(),
     {L"camera", true, &WriteCamera, &ReadCamera},
