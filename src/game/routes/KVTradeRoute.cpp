@@ -36,9 +36,8 @@ KVCmdObject::Ref EndObjectOf(const KVTradeRoute::NodeRef& node) {
 
 }  // namespace
 
-KVTradeRoute::KVTradeRoute(RV3App* app) : KVWorldObject(app), KVCmdObject(app) {
-    if (KVWorldContext* world = GetWorld()) m_selfRef = world->Lists().AddTradeRoute(this);
-}
+// The loader registers the empty route (KVWorldContext::AddTradeRoute) before it reads it.
+KVTradeRoute::KVTradeRoute(RV3App* app) : KVWorldObject(app), KVCmdObject(app) {}
 
 KVTradeRoute::KVTradeRoute(RV3App* app, uint32_t startNodeId, uint32_t endNodeId,
                            std::list<KVPathSearch*>& pathRequests)

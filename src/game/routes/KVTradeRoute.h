@@ -50,7 +50,8 @@ class KVTradeRoute : public KVCmdObject {
 public:
     enum class RouteState : int32_t { Delete = 0, Initializing = 1, Building = 2, Active = 3, Detaching = 4 };
 
-    // The empty route a saved game fills: registered with the game, no nodes, no path.
+    // The empty route a saved game fills: no nodes, no path; the loader registers it with the
+    // game before it reads it.
     explicit KVTradeRoute(RV3App* app);
     // A route between the node buildings of those IDs, which takes the path
     // searches over (the list is left empty) and belongs to the faction of its

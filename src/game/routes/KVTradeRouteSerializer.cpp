@@ -156,6 +156,8 @@ void KVTradeRoute::Save(RV3XMLTree& element) {
 }
 
 void KVTradeRoute::Load(const RV3XMLTree& element) {
+    if (!m_selfRef.IsValid() && GetListRef().IsValid())
+        m_selfRef = RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>(GetListRef());
     uint32_t id = 0;
     if (MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element) && id != GetID()) SetID(id);
     MakeBoundSerializer(&m_state, RouteState::Initializing).ReadElementNotify(L"state", element);

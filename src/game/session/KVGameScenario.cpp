@@ -443,6 +443,7 @@ void WriteTradeRoutes(Context& context, RV3XMLTree& scenario) {
 void ReadTradeRoutes(Context& context, const RV3XMLChildIndex& scenario) {
     for (const RV3XMLTree* element : scenario.Named(L"traderoute")) {
         auto* route = new KVTradeRoute(context.game.GetApp());
+        context.game.AddTradeRoute(route);
         route->Load(*element);
     }
 }

@@ -50,6 +50,7 @@ protected:
     // A route made empty, as a load makes it, and read from the row: "read", or the refusal's message.
     std::string Read(const std::string& text, bool withPath = false, KVTradeRoute** out = nullptr) {
         auto* route = new KVTradeRoute(&world);
+        world.game->AddTradeRoute(route);
         if (out) *out = route;
         try {
             route->Load(*Row(text, withPath));
