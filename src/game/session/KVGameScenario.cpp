@@ -448,6 +448,28 @@ void ReadTradeRoutes(Context& context, const RV3XMLChildIndex& scenario) {
     }
 }
 
+// The map makes the raid nodes; a save keeps what the AI noted at each, and a read finds each
+// row's node by its ID (the check refuses a row whose node the map lacks).
+void WriteRaidNodes(Context& context, RV3XMLTree& scenario) {
+    for (KVRaidNode& node : context.game.GetRaidNodes()) {
+        auto* element = new RV3XMLTree(L"raidnode");
+        scenario.AddChild(element);
+        uint32_t id = node.GetID();
+        MakeBoundSerializer(&id).WriteAttributeNotify(L"id", *element);
+        node.Save(*element);
+    }
+}
+void ReadRaidNodes(Context& context, const RV3XMLChildIndex& scenario) {
+    for (const RV3XMLTree* element : scenario.Named(L"raidnode")) {
+        uint32_t id = 0;
+        MakeBoundSerializer(&id).ReadAttributeNotify(L"id", *element);
+        const auto node = context.game.TrackRaidNodeById(id);
+        if (!node.IsValid())
+            RV3_THROW(RV3Exception, FormatWString(L"Unable to load raid node: %d", static_cast<int>(id)), "KVGame");
+        node->Load(*element);
+    }
+}
+
 void WritePlates(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.GetPressurePlateManager()).WriteElementNotify(L"pressureplates", scenario);
 }
@@ -669,7 +691,7 @@ constexpr KVScenarioItem kItems[] = {
     {kXrefBrigade, true, nullptr, &ReadBrigadeLinks},
     {kBrigadeCommand, true, nullptr, &ReadBrigadeCommands},
     {kTradeRoute, true, &WriteTradeRoutes, &ReadTradeRoutes},
-    NotBuilt<kRaidNode>(),
+    {kRaidNode, true, &WriteRaidNodes, &ReadRaidNodes},
     NotBuilt<kFactionRelation>(),
     {L"camera", true, &WriteCamera, &ReadCamera},
     {L"scriptmanager", true, &WriteScripts, &ReadScripts},

@@ -172,6 +172,12 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
         CheckBrigadeTie(element);
     else if (name == L"quickselect") CheckQuickSelect(element);
     else if (name == L"traderoute") CheckTradeRoute(element);
+    else if (name == L"raidnode") {
+        uint32_t id = 0;
+        MakeBoundSerializer(&id, 0u).ReadAttributeNotify(L"id", element);
+        if (!m_game.TrackRaidNodeById(id).IsValid())
+            Refuse(FormatWString(L"\"raidnode\" names raid node %u, which is not a raid node of the map.", id));
+    }
     else if (name == L"pressureplates") {
         m_platesRead = true;
         // Each plate's kind element holds its name.

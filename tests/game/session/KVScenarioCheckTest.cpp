@@ -118,7 +118,7 @@ TEST_F(sessionScenarioCheckTest, EachRefusalNamesTheElementAndTheId) {
          "\"xref-brigade-brigade\" links brigade 65616 to itself."},
         // Elements the game cannot read in full yet are refused by name, never dropped.
         {"<faction/>", "\"faction\" cannot be loaded by this version"},
-        {"<raidnode/>", "\"raidnode\" cannot be loaded"},
+        {"<raidnode id=\"99\"/>", "\"raidnode\" names raid node 99, which is not a raid node of the map."},
         // A trade route's row names what the map or the document holds, each node once, and
         // keeps its caravans on its path.
         {"<traderoute id=\"70010\"><startnodeid>99</startnodeid></traderoute>",
