@@ -31,9 +31,9 @@ struct NodeType : KVEntityBuildingType {
 
 // A route node standing at a point with its entrance there, of a kind (a
 // farm, a mine, a fort) when one is given.
-struct Node : kvworldtest::TestKind<PlainBuilding> {
+struct Node : kvworldtest::KindAnswers<PlainBuilding> {
     Node(RV3App* app, const KVEntityBuildingType* type, const RV3Vector& at, int kind)
-        : KVWorldObject(app), kvworldtest::TestKind<PlainBuilding>(app, const_cast<KVEntityBuildingType*>(type)),
+        : KVWorldObject(app), kvworldtest::KindAnswers<PlainBuilding>(app, const_cast<KVEntityBuildingType*>(type)),
           at(at), kind(kind) {
         m_position = at;
         m_entrancePoint = at;

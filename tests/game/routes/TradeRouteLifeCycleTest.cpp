@@ -156,6 +156,20 @@ TEST_F(TradeRouteLifeCycle, DetachingClearsANodesRouteOnlyWhenItNamesThisRoute) 
     EXPECT_EQ(first.GetState(), State::Detaching);
 }
 
+TEST_F(TradeRouteLifeCycle, ANodeCapturedInEarnestTakesItsRouteDownAQuietCaptureKeepsIt) {
+    for (auto [mode, detaches] : {std::pair{0, true}, std::pair{3, false}}) {
+        Node& from = AddNode(RV3Vector(5.0f, 6.0f), 0);
+        Node& to = AddNode(RV3Vector(25.0f, 6.0f), 0);
+        KVTradeRoute* route = Make(from.GetID(), to.GetID());
+        ASSERT_NE(route, nullptr);
+        from.Capture(1, mode);
+        EXPECT_EQ(route->GetState() == State::Detaching, detaches) << mode;
+        EXPECT_EQ(from.GetTradeRoute().IsValid(), !detaches) << mode;
+        EXPECT_EQ(to.GetTradeRoute().IsValid(), !detaches) << mode << ": both nodes let the route go";
+        game.GetTradeRoutes().Clear();
+    }
+}
+
 TEST_F(TradeRouteLifeCycle, EachStateChangeAsksBothEndsWatchersOnce) {
     kvsynth::City& a = AddCity(RV3Vector(5.0f, 5.0f), 0);
     kvsynth::City& b = AddCity(RV3Vector(25.0f, 5.0f), 0);
