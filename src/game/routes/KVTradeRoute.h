@@ -171,6 +171,12 @@ public:
     // The state machine of the route (KVTradeRouteThink.cpp).
     void Think() override;
 
+    // Delete, upgrade and downgrade (KVTradeRouteCommands.cpp): an upgrade the faction's
+    // income cannot carry beside its expenses, or one past the route's highest level, changes
+    // nothing; a level change builds the route anew.
+    int32_t ExecuteCommand(KVEntityCommand* command) override;
+    bool CanAffordUpgrade() const;
+
     // Life cycle and trade (KVTradeRouteThink.cpp).
     static uint32_t GetLengthClass(float length);
     // Days of build work a unit of length takes, limited to lengths 10 to 60.
@@ -240,6 +246,7 @@ protected:
     void UpdateSelectionRibbon();
     void PostCompletionMessage();
     void ReportPathNotFound();
+    void Rebuild();
 
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> m_selfRef;
     std::list<KVPathSearch*>        m_pathRequests;  // one reference each

@@ -273,3 +273,65 @@ TEST_F(TradeRouteThink, BombardmentInterruptsOnlyForOrAgainstThePlayerFromStrong
 }
 
 }  // namespace
+
+namespace {
+
+using State = KVTradeRoute::RouteState;
+
+class TradeRouteCommands : public kvroutetest::TradeRouteTest {
+protected:
+    int32_t Run(KVTradeRoute& route, int32_t kind) {
+        kvworldtest::TestCommandType type(kind, "routecommand");
+        KVEntityCommand command(&type);
+        return route.ExecuteCommand(&command);
+    }
+    void ThinkAfter(KVTradeRoute& route, float days) {
+        Advance(days);
+        route.Think();
+        route.StampTime();
+    }
+    kvworldtest::TestFaction& Faction(int32_t index) {
+        return dynamic_cast<kvworldtest::TestFaction&>(*game.Factions().GetFaction(index));
+    }
+};
+
+TEST_F(TradeRouteCommands, UpgradesRaiseTheRateUpToTheLengthClassAndRebuildTheRoute) {
+    using Cmd = KVEntityCommandType;
+    Faction(0).SetTotals(100, 0);
+    game.EditTuning().tradeRouteBuildKmPerDay = 1.0e6f;
+    KVTradeRoute& route = LandRoute(40.0f);
+    RunToBuilt(route);
+    ThinkAfter(route, 0.01f);
+    ASSERT_EQ(route.GetState(), State::Active);
+    ASSERT_EQ(route.GetMaxUpgradeLevel(), 2u) << "a length of 40 is of class 2";
+    EXPECT_FLOAT_EQ(route.GetTradeRate(), 5.0f);
+    EXPECT_EQ(route.GetUnitCost(), 20);
+    EXPECT_EQ(route.GetCurrentCost(), 0);
+    for (uint32_t level : {1u, 2u}) {
+        EXPECT_EQ(Run(route, Cmd::kUpgradeTradeRoute), 1);
+        EXPECT_EQ(route.GetUpgradeLevel(), level);
+        EXPECT_EQ(route.GetState(), State::Building) << "a level change builds the route anew";
+        EXPECT_FLOAT_EQ(route.GetBuild(), 0.0f);
+        ThinkAfter(route, 0.01f);
+    }
+    EXPECT_FLOAT_EQ(route.GetTradeRate(), 20.0f);
+    EXPECT_EQ(route.GetCurrentCost(), 40);
+    EXPECT_FALSE(route.CanUpgrade()) << "a third upgrade is refused";
+    Run(route, Cmd::kUpgradeTradeRoute);
+    EXPECT_EQ(route.GetUpgradeLevel(), 2u);
+
+    EXPECT_EQ(Run(route, Cmd::kDowngradeTradeRoute), 1);
+    EXPECT_EQ(route.GetUpgradeLevel(), 1u);
+    Faction(0).SetTotals(100, 81);  // 20 more would pass the income
+    ThinkAfter(route, 0.01f);
+    Run(route, Cmd::kUpgradeTradeRoute);
+    EXPECT_EQ(route.GetUpgradeLevel(), 1u) << "an unaffordable upgrade changes nothing";
+    EXPECT_EQ(route.GetState(), State::Active);
+
+    EXPECT_EQ(Run(route, Cmd::kDeleteTradeRoute), 1);
+    EXPECT_EQ(route.GetState(), State::Detaching);
+    Run(route, Cmd::kDowngradeTradeRoute);
+    EXPECT_EQ(route.GetUpgradeLevel(), 1u) << "a detaching route keeps its level";
+}
+
+}  // namespace
