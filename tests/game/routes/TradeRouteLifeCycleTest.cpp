@@ -74,6 +74,24 @@ TEST_F(TradeRouteLifeCycle, ARouteJoinsItsNodesAndTakesTheFactionOfItsEnds) {
     }
 }
 
+TEST_F(TradeRouteLifeCycle, WithoutAMakerTheGameMakesTheRouteItselfAndARefusalLetsTheSearchesGo) {
+    Node& from = AddNode(RV3Vector(5.0f, 6.0f), 0);
+    Node& to = AddNode(RV3Vector(25.0f, 6.0f), 0);
+    KVPathSearch* search =
+        game.GetPathRegionGraph()->RequestPath(from.at, to.at, false, 1.0f, true, true, false, nullptr, "t");
+    game.CreateTradeRoute(from.GetID(), to.GetID(), {search}, 1);
+    ASSERT_EQ(game.GetTradeRoutes().Size(), 1u);
+    EXPECT_EQ(from.GetTradeRoute().Get(), &*game.GetTradeRoutes().Begin());
+    EXPECT_EQ(search->references, 1) << "the route holds the search";
+
+    KVPathSearch* refused =
+        game.GetPathRegionGraph()->RequestPath(from.at, to.at, false, 1.0f, true, true, false, nullptr, "t");
+    EXPECT_NE(kvworldtest::ThrownMessage([&] { game.CreateTradeRoute(from.GetID(), from.GetID(), {refused}, 1); }),
+              "nothing raised");
+    EXPECT_EQ(refused->references, 0) << "a refused route's searches are let go";
+    EXPECT_EQ(game.GetTradeRoutes().Size(), 1u);
+}
+
 TEST_F(TradeRouteLifeCycle, TheOtherEndIsFoundFromEitherEndAndRefusedOtherwise) {
     kvsynth::City& a = AddCity(RV3Vector(5.0f, 5.0f), 0);
     kvsynth::City& b = AddCity(RV3Vector(25.0f, 5.0f), 0);
