@@ -1684,6 +1684,15 @@ private:
         codes.codes.fill(kCmdErrNotSupported);
         return codes;
     }
+
+    // The trade route a caravan brigade travels for, which sets it as it caches the caravan and
+    // clears it as it lets the caravan go or detaches; empty for every other brigade.
+public:
+    const RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>& GetTradeRoute() const { return m_tradeRoute; }
+    void SetTradeRoute(const RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>& route) { m_tradeRoute = route; }
+
+private:
+    RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> m_tradeRoute;
 };
 
 template <>

@@ -7,6 +7,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/routes/KVTradeRoute.h"
 #include "game/world/KVObjectWatcher.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVSelectionRefresh.h"
@@ -237,6 +238,11 @@ void KVEntityBuilding::Capture(int32_t faction, int32_t mode) {
                   "KVEntityBuilding");
     if (IsPlayer(GetOwnFactionIndex()) || IsPlayer(faction)) UpdateSightPatches(m_position.x, m_position.y, true);
     SetOwnFaction(faction);
+    // A node that changes hands in earnest takes its route down.
+    if (m_tradeRoute.IsValid() && !quiet) {
+        m_tradeRoute->MarkForDeletion();
+        m_tradeRoute.Reset();
+    }
     if (notify) {
         if (mode == 2) PostMessage(kMsgAbandoned, nullptr, kLogNotice);
         else if (IsPlayer(faction)) PostMessage(kMsgCaptured, nullptr, kLogCaptured);
@@ -327,6 +333,16 @@ void KVEntityBuilding::UpdateOwnBuffs() {
         if (truce) AddBuff(KVEntityBuff::kTruce, 1.0f, -1.0f);
         else RemoveBuff(KVEntityBuff::kTruce);
     }
+    // A node shows its route's building progress, and the recovery of a route cut off.
+    const KVTradeRoute* route = m_tradeRoute.Get();
+    if (route && route->GetState() == KVTradeRoute::RouteState::Building)
+        AddBuff(KVEntityBuff::kTradeRouteBuilding, route->GetBuild(), -1.0f);
+    else
+        RemoveBuff(KVEntityBuff::kTradeRouteBuilding);
+    if (route && (route->IsWinterBlocked() || route->IsRecentlyInterrupted()))
+        AddBuff(KVEntityBuff::kTradeRouteBlocked, route->GetRecoveryFraction(), -1.0f);
+    else
+        RemoveBuff(KVEntityBuff::kTradeRouteBlocked);
     if (GetFlags() & 1u) AddBuff(KVEntityBuff::kAIControl, 1.0f, -1.0f);
     else RemoveBuff(KVEntityBuff::kAIControl);
 }

@@ -40,6 +40,14 @@ public:
 
     // The stockpile target: capacity times the factor of the stockpile level.
     float GetSupplyShortfall() const override;
+    // The share of its supply capacity it lacks, 0 to 1: its trade routes carry goods toward
+    // the emptier end.
+    float GetTradePressure() const override {
+        const float capacity = GetSupplyCapacity();
+        if (capacity <= 0.0f) return 0.0f;
+        const float full = GetSupplies() / capacity;
+        return 1.0f - (full < 0.0f ? 0.0f : full > 1.0f ? 1.0f : full);
+    }
     // A level above 3 raises "Stockpile level too high ...".
     void SetStockpileLevel(int32_t level) override;
     // Stockpile targets of two habitations; raises for any other object.

@@ -1,57 +1,105 @@
 #pragma once
-// A trade route between two route nodes. Declared here are the state and the
+// A trade route between two route nodes: its life cycle (made between two
+// node buildings, built over some days, active, detached and deleted), the
 // end lookup that supply questions read, its nodes and end objects, the path
-// the world patches measure and draw and the ribbon the world scene draws
-// along it; the route's behaviour comes with the trade routes.
-//
-// Its state and ends are pure, and BuildRouteMesh builds nothing yet: both
-// come with the trade routes.
+// the world patches measure and draw, the goods it moves between its ends and
+// the caravans that travel it (KVTradeRouteThink.cpp), and the ribbon the
+// world scene draws along it.
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <vector>
 
 #include "game/map/KVMapObjectVertex.h"
 #include "rv3/3d/shader/RV3Shader.h"
+#include "rv3/types/RV3BoundSerializerEnum.h"
 
 #include "game/world/KVCmdObject.h"
 
+class KVAIPointOfInterest;
+class KVBrigade;
 class KVEntityBuilding;
+class KVPathMesh;
+class KVPathSearch;
+class KVWorldPatch;
 class RV3PathSegment;
 class RV3SharedIBChunk;
+
+// One caravan of a route: where along the path it is and is heading, its
+// fade, its cargo and, while it is near the camera, its brigade.
+struct KVTradeCaravan {
+    enum class CaravanState : int32_t { Normal = 0, Paused = 1, Retreating = 2, Exiting = 3, Entering = 4 };
+
+    RV3PtrListIterTypes::tracked_iterator<KVBrigade>           brigade;  // empty until cached
+    RV3PtrListIterTypes::tracked_iterator<KVAIPointOfInterest> pointOfInterest;
+    float        targetPathPos = 0.0f;
+    RV3Vector    targetPos;
+    float        pathPos = 0.0f;
+    bool         forward = true;
+    int32_t      lane = 0;  // into the lane offsets -0.6, 0, 0.6
+    float        alpha = 0.0f;
+    CaravanState state = CaravanState::Exiting;
+    float        cargo = 0.0f;
+    RV3Vector    lastPoint{9.0e9f, 9.0e9f};
+    float        turnValue = 0.0f;
+};
 
 class KVTradeRoute : public KVCmdObject {
 public:
     enum class RouteState : int32_t { Delete = 0, Initializing = 1, Building = 2, Active = 3, Detaching = 4 };
 
+    // The empty route a saved game fills: no nodes, no path; the loader registers it with the
+    // game before it reads it.
     explicit KVTradeRoute(RV3App* app);
+    // A route between the node buildings of those IDs, which takes the path
+    // searches over (the list is left empty) and belongs to the faction of its
+    // ends. Raises, in this order, for equal IDs, a start or an end node the
+    // game lacks and ends of two factions; a refused route leaves no entry in
+    // the game's list, no node pointing at it and no ID taken.
+    KVTradeRoute(RV3App* app, uint32_t startNodeId, uint32_t endNodeId, std::list<KVPathSearch*>& pathRequests);
     ~KVTradeRoute() override;
 
     bool IsKindOf(int32_t code) const override { return code == kTypeTradeRoute || code == kTypeAny; }
     int32_t GetObjectType() const override { return kTypeTradeRoute; }
 
-    virtual RouteState GetState() const = 0;
-    // The object at the end of the route that is not the one with this ID.
-    virtual KVCmdObject* GetOtherEnd(uint32_t id) = 0;
+    virtual RouteState GetState() const { return m_state; }
+    // The one setter of the state: the quest subtasks watching either end's
+    // routes hear of each change.
+    void SetState(RouteState state);
+    // The object at the end of the route that is not the one with this ID;
+    // raises when either end is gone or the ID is neither end's.
+    virtual KVCmdObject* GetOtherEnd(uint32_t id);
     // One of the route's two ends or two trade nodes has that object ID.
-    virtual bool ReferencesObject(uint32_t id) const = 0;
-    // Sets the route to be deleted at its next update.
-    virtual void MarkForDeletion() = 0;
-    // Winter stops the route's trade; fighting near it stopped it a short while ago.
-    virtual bool IsWinterBlocked() const = 0;
-    virtual bool IsRecentlyInterrupted() const = 0;
+    virtual bool ReferencesObject(uint32_t id) const;
+    // Detaches the route from its nodes, ends, caravans and world patches; the
+    // next think halts the caravans and the route is deleted after it.
+    virtual void MarkForDeletion();
+    // Winter stops a sea route's trade; fighting near it stopped it a short while ago.
+    virtual bool IsWinterBlocked() const;
+    virtual bool IsRecentlyInterrupted() const;
+    bool IsDisrupted() const { return IsWinterBlocked() || IsRecentlyInterrupted(); }
+    // Active, for that faction, and neither winter-blocked nor recently interrupted.
+    bool IsTradingFor(int32_t faction) const;
+    bool IsFaction(int32_t faction) const override { return IsTradingFor(faction); }
     // While trading, once a frame with the frame's share of a game day: the
-    // rate moves toward what the ends give, and the goods move between them.
-    // The route's trade comes with the trade routes; until then nothing moves.
-    virtual void UpdateTradeRate(float dayFraction) { (void)dayFraction; }
-    virtual void TransferGoods(float dayFraction) { (void)dayFraction; }
+    // flow moves toward what the ends' trade pressures ask, and the goods
+    // move between the ends.
+    virtual void UpdateFlow(float days);
+    virtual void TransferGoods(float days);
     // Builds the ribbon drawn along the path when it is missing or no longer
     // valid; the world patches call it before they hand the route to the
     // scene. Until the route draws, there is nothing to build.
     virtual void BuildRouteMesh() {}
     // Lets go of the ribbon's two chunks; the route has no ribbon until it is built again.
     void FreeRouteMesh();
+    // The world patches the path crosses, their pieces of the route and the path's bounds
+    // (KVTradeRouteDisplay.cpp).
+    void BuildPatchFootprint();
+    // The strategy map's quads along the path; nothing while they exist.
+    void BuildMapMarkers();
+    void FreeMapMarkers();
 
     // The ribbon the world scene draws: its vertex stream (one record, of the
     // stream signature the trade-route shader takes, while a ribbon exists),
@@ -65,9 +113,9 @@ public:
     float GetRouteAlpha() const { return m_routeAlpha; }
     bool GetRouteLayer() const { return m_routeLayer; }
 
-    // A land route below its highest level, neither being set up nor deleted.
+    // A land route below its highest level, neither detaching nor deleted.
     bool CanUpgrade() const;
-    // A route above level 0, neither being set up nor deleted; sea routes too.
+    // A route above level 0, neither detaching nor deleted; sea routes too.
     bool CanDowngrade() const;
     // Goods per day: 20 at sea; on land falling with each level the route
     // lacks of its highest.
@@ -108,6 +156,78 @@ public:
     // The chain of segments from the start point to the end point; null until found.
     const RV3PathSegment* GetPath() const { return m_path.get(); }
 
+    // The commandable object's own questions, answered for a line on the map.
+    bool IsIdle() const override { return true; }
+    uint32_t GetPortraitIndex() const override { return 0; }
+    float GetFootprintRadius() const override { return 0.0f; }
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = GetPosition(); }
+    float GetSpeed() const override { return 0.0f; }
+    bool IsInCombat(float) const override { return false; }
+    // The centre of the path's bounds.
+    RV3Vector GetPosition() const override;
+    // Only the faction changes: the ends' captures detach their routes.
+    void Capture(int32_t faction, int32_t mode) override;
+    void GetTrackedSelf(Ref& out) override;
+    // The state machine of the route (KVTradeRouteThink.cpp).
+    void Think() override;
+
+    // Delete, upgrade and downgrade (KVTradeRouteCommands.cpp): an upgrade the faction's
+    // income cannot carry beside its expenses, or one past the route's highest level, changes
+    // nothing; a level change builds the route anew.
+    int32_t ExecuteCommand(KVEntityCommand* command) override;
+    bool CanAffordUpgrade() const;
+
+    // Life cycle and trade (KVTradeRouteThink.cpp).
+    static uint32_t GetLengthClass(float length);
+    // Days of build work a unit of length takes, limited to lengths 10 to 60.
+    static float GetBuildLength(float length);
+    float GetBuild() const { return m_build; }
+    bool IsForward() const { return m_forward; }
+    bool IsMineRoute() const { return m_mineRoute != 0; }
+    const RV3Vector& GetStartPos() const { return m_startPos; }
+    const RV3Vector& GetEndPos() const { return m_endPos; }
+    const std::list<KVPathSearch*>& GetPathRequests() const { return m_pathRequests; }
+    // 0 half a day after an interruption, rising to 1 when it ends.
+    float GetRecoveryFraction() const;
+    // The ends' panels show the route; they are asked to refresh.
+    void RefreshEnds();
+    // Caravans.
+    float GetCaravanSpacing() const { return m_water ? 40.0f : 20.0f; }
+    uint32_t GetMaxCaravans() const;
+    std::list<KVTradeCaravan>& GetCaravans() { return m_caravans; }
+    bool HasReachedEnd(const KVTradeCaravan& caravan) const;
+    void HaltCaravan(KVTradeCaravan& caravan);
+    void MoveCaravan(KVTradeCaravan& caravan);
+    bool ReleaseCaravan(KVTradeCaravan& caravan);
+    void SpawnCaravan();
+    // Gives the caravan a brigade when it has none; false when none could be made.
+    bool CacheCaravan(KVTradeCaravan& caravan);
+    void RetreatCaravan(KVTradeCaravan& caravan);
+    void ResumeCaravan(KVTradeCaravan& caravan);
+    RV3Vector GetCaravanPosition(const KVTradeCaravan& caravan) const;
+    RV3Vector GetCaravanDirection(const KVTradeCaravan& caravan) const;
+    // The saved form (KVTradeRouteSerializer.cpp): the "traderoute" element's content, its
+    // keys left out at their defaults, a caravan element per caravan. Load resolves the
+    // saved IDs and readies the route to go on; it raises for an ID the game lacks, a node
+    // that already has a route, ends of two factions and a caravan brigade it cannot find.
+    void Save(RV3XMLTree& element);
+    void Load(const RV3XMLTree& element);
+    uint32_t GetStartNodeId() const;
+    uint32_t GetStartObjId() const;
+    uint32_t GetEndNodeId() const;
+    uint32_t GetEndObjId() const;
+    void SetStartNodeId(uint32_t id);
+    void SetStartObjId(uint32_t id);
+    void SetEndNodeId(uint32_t id);
+    void SetEndObjId(uint32_t id);
+
+    // The threat scan over the world patches the path crosses, one candidate a think.
+    void RestartThreatScan();
+    void ScanThreats();
+    void CheckBombardment();
+    const std::list<Ref>& GetThreats() const { return m_threats; }
+    std::list<KVWorldPatch*>& GetFootprint() { return m_footprint; }
+
     // What the strategy map copies: the route's prepared quads (six
     // vertices each; none until the route draws) and their bounds (left,
     // top, right, bottom in map coordinates).
@@ -115,6 +235,35 @@ public:
     const std::array<float, 4>& GetStrategyMapBounds() const { return m_strategyMapBounds; }
 
 protected:
+    // The path is known: its length and class, ends and cost follow it.
+    void TakePathMeasures();
+    void ThinkInitializing();
+    void ThinkBuilding(float elapsed);
+    void ThinkActive(float elapsed);
+    void CaravanPass(float elapsed);
+    void SpawnCheck();
+    void CollectScanCandidates();
+    void UpdateSelectionRibbon();
+    void PostCompletionMessage();
+    void ReportPathNotFound();
+    void Rebuild();
+
+    RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> m_selfRef;
+    std::list<KVPathSearch*>        m_pathRequests;  // one reference each
+    std::unique_ptr<KVPathMesh>     m_selectionMesh;
+    std::array<float, 4>            m_bounds{};
+    int32_t                         m_mineRoute = 0;
+    bool                            m_forward = true;
+    float                           m_build = 0.0f;
+    RouteState                      m_state = RouteState::Initializing;
+    RV3Vector                       m_startPos;
+    RV3Vector                       m_endPos;
+    std::list<KVTradeCaravan>       m_caravans;
+    std::list<KVWorldPatch*>        m_footprint;  // the game's
+    std::list<Ref>                  m_threats;
+    float                           m_lastThreatCheck = 0.0f;
+    std::list<KVWorldPatch*>::iterator m_scanCursor = m_footprint.end();
+    std::list<Ref>                  m_scanCandidates;
     std::unique_ptr<RV3PathSegment> m_path;
     bool                            m_water = false;
     uint32_t                        m_upgradeLevel = 0;
@@ -136,3 +285,18 @@ protected:
     std::vector<KVMapObjectVertex>  m_strategyMapQuads;
     std::array<float, 4>            m_strategyMapBounds{};
 };
+
+RV3_ENUM_NAMES(KVTradeRoute::RouteState, {"initializing", KVTradeRoute::RouteState::Initializing},
+               {"building", KVTradeRoute::RouteState::Building}, {"active", KVTradeRoute::RouteState::Active},
+               {"detaching", KVTradeRoute::RouteState::Detaching}, {"delete", KVTradeRoute::RouteState::Delete});
+RV3_ENUM_NAMES(KVTradeCaravan::CaravanState, {"normal", KVTradeCaravan::CaravanState::Normal},
+               {"paused", KVTradeCaravan::CaravanState::Paused},
+               {"retreating", KVTradeCaravan::CaravanState::Retreating},
+               {"exiting", KVTradeCaravan::CaravanState::Exiting},
+               {"entering", KVTradeCaravan::CaravanState::Entering});
+
+// Compiled once, in KVTradeRouteSerializer.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVTradeRoute::RouteState>;
+extern template class RV3BoundSerializerEnum<KVTradeRoute::RouteState>;
+extern template class RV3BoundSerializerBase<KVTradeCaravan::CaravanState>;
+extern template class RV3BoundSerializerEnum<KVTradeCaravan::CaravanState>;

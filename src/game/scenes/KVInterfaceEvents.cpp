@@ -75,3 +75,11 @@ void KVInterfaceEvents::AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_
 }
 
 void KVInterfaceEvents::ShowTip(int32_t topic) { m_game.ShowTip(topic); }
+
+void KVInterfaceEvents::ShowCommandCaption(const RV3MacroString& text) {
+    if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene())) scene->ShowCommandCaption(text);
+}
+
+void KVInterfaceEvents::ShowCommandError(int32_t code) {
+    if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene())) scene->ShowCommandError(code);
+}

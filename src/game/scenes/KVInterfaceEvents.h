@@ -35,6 +35,9 @@ public:
     // The alert lights of the game scene: hungry objects and enemies in sight.
     void AlertUpkeepUnpaid(KVCmdObject& object) override;
     void EnemySighted(KVCmdObject& object) override;
+    // The game scene's caption line and message log.
+    void ShowCommandCaption(const RV3MacroString& text) override;
+    void ShowCommandError(int32_t code) override;
 
 private:
     KVGame& m_game;

@@ -300,8 +300,8 @@ public:
     void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category, int32_t flags) override;
     void DismissTag(KVTagBase& tag) override;
     void SetQuestManager(std::unique_ptr<KVQuestManager> manager);
-    // Trade routes are made by the maker the routes give the game; without
-    // one no route is made and the way-point searches are released.
+    // Trade routes are made by the maker given to the game; without one the
+    // route itself is (KVTradeRoute's constructor between two nodes).
     using TradeRouteMaker = std::function<void(uint32_t startNodeId, uint32_t endNodeId,
                                                std::list<KVPathSearch*> wayPoints, int32_t flag)>;
     void SetTradeRouteMaker(TradeRouteMaker maker) { m_tradeRouteMaker = std::move(maker); }
@@ -379,7 +379,7 @@ public:
     // already stays there once, and its reference is answered.
     RV3PtrListIterTypes::tracked_iterator<KVBrigade> AddBrigade(KVBrigade* brigade) override;
     void EraseBrigade(const RV3PtrListIterTypes::tracked_iterator<KVBrigade>& entry) override;
-    RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> AddTradeRoute(KVTradeRoute* route);
+    RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> AddTradeRoute(KVTradeRoute* route) override;
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> AddRaidNode(KVRaidNode* node);
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile) override;
     RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> LightCampFire(const RV3Vector& at) override;

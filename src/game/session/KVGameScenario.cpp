@@ -431,6 +431,45 @@ void ReadBrigadeCommands(Context& context, const RV3XMLChildIndex& scenario) {
     }
 }
 
+// Every trade route writes its element in the list's order; a read makes each route empty, which
+// joins the game's list, and fills it from its element.
+void WriteTradeRoutes(Context& context, RV3XMLTree& scenario) {
+    for (KVTradeRoute& route : context.game.GetTradeRoutes()) {
+        auto* element = new RV3XMLTree(L"traderoute");
+        scenario.AddChild(element);
+        route.Save(*element);
+    }
+}
+void ReadTradeRoutes(Context& context, const RV3XMLChildIndex& scenario) {
+    for (const RV3XMLTree* element : scenario.Named(L"traderoute")) {
+        auto* route = new KVTradeRoute(context.game.GetApp());
+        context.game.AddTradeRoute(route);
+        route->Load(*element);
+    }
+}
+
+// The map makes the raid nodes; a save keeps what the AI noted at each, and a read finds each
+// row's node by its ID (the check refuses a row whose node the map lacks).
+void WriteRaidNodes(Context& context, RV3XMLTree& scenario) {
+    for (KVRaidNode& node : context.game.GetRaidNodes()) {
+        auto* element = new RV3XMLTree(L"raidnode");
+        scenario.AddChild(element);
+        uint32_t id = node.GetID();
+        MakeBoundSerializer(&id).WriteAttributeNotify(L"id", *element);
+        node.Save(*element);
+    }
+}
+void ReadRaidNodes(Context& context, const RV3XMLChildIndex& scenario) {
+    for (const RV3XMLTree* element : scenario.Named(L"raidnode")) {
+        uint32_t id = 0;
+        MakeBoundSerializer(&id).ReadAttributeNotify(L"id", *element);
+        const auto node = context.game.TrackRaidNodeById(id);
+        if (!node.IsValid())
+            RV3_THROW(RV3Exception, FormatWString(L"Unable to load raid node: %d", static_cast<int>(id)), "KVGame");
+        node->Load(*element);
+    }
+}
+
 void WritePlates(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(&context.game.GetPressurePlateManager()).WriteElementNotify(L"pressureplates", scenario);
 }
@@ -651,8 +690,8 @@ constexpr KVScenarioItem kItems[] = {
     {kXrefContainer, true, &WriteBrigadeTies, &ReadBrigadeContainers},
     {kXrefBrigade, true, nullptr, &ReadBrigadeLinks},
     {kBrigadeCommand, true, nullptr, &ReadBrigadeCommands},
-    NotBuilt<kTradeRoute>(),
-    NotBuilt<kRaidNode>(),
+    {kTradeRoute, true, &WriteTradeRoutes, &ReadTradeRoutes},
+    {kRaidNode, true, &WriteRaidNodes, &ReadRaidNodes},
     NotBuilt<kFactionRelation>(),
     {L"camera", true, &WriteCamera, &ReadCamera},
     {L"scriptmanager", true, &WriteScripts, &ReadScripts},

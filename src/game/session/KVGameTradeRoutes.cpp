@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "game/nav/KVPathSearch.h"
+#include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
 
 void KVGame::CreateTradeRoute(uint32_t startNodeId, uint32_t endNodeId, std::list<KVPathSearch*> wayPoints,
@@ -9,7 +10,14 @@ void KVGame::CreateTradeRoute(uint32_t startNodeId, uint32_t endNodeId, std::lis
         m_tradeRouteMaker(startNodeId, endNodeId, std::move(wayPoints), flag);
         return;
     }
-    // The path graph deletes the searches nobody holds any more.
-    for (KVPathSearch* search : wayPoints)
-        if (search) search->ReleaseReference();
+    // The route is the game's own maker: it joins the game's list as it is made, or, refused,
+    // leaves the searches to be let go here (the path graph deletes those nobody holds).
+    (void)flag;
+    try {
+        new KVTradeRoute(m_app, startNodeId, endNodeId, wayPoints);
+    } catch (...) {
+        for (KVPathSearch* search : wayPoints)
+            if (search) search->ReleaseReference();
+        throw;
+    }
 }

@@ -116,7 +116,7 @@ void KVGame::ThinkTradeRoutes() {
                 route.StampTime();
             }
         }
-        if (days > 0.0f && trades(route)) route.UpdateTradeRate(days);
+        if (days > 0.0f && trades(route)) route.UpdateFlow(days);
         if (route.GetState() == KVTradeRoute::RouteState::Delete)
             it = routes.Erase(it);
         else

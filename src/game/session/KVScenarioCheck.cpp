@@ -171,6 +171,13 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
     else if (name == L"xref-brigade-container" || name == L"xref-brigade-brigade" || name == L"brigade-command")
         CheckBrigadeTie(element);
     else if (name == L"quickselect") CheckQuickSelect(element);
+    else if (name == L"traderoute") CheckTradeRoute(element);
+    else if (name == L"raidnode") {
+        uint32_t id = 0;
+        MakeBoundSerializer(&id, 0u).ReadAttributeNotify(L"id", element);
+        if (!m_game.TrackRaidNodeById(id).IsValid())
+            Refuse(FormatWString(L"\"raidnode\" names raid node %u, which is not a raid node of the map.", id));
+    }
     else if (name == L"pressureplates") {
         m_platesRead = true;
         // Each plate's kind element holds its name.
@@ -372,6 +379,43 @@ void KVScenarioCheck::CheckBrigadeTie(const RV3XMLTree& element) {
         MakeBoundSerializer(&container, 0u).ReadAttributeNotify(L"container-id", element);
         m_cmdObjects.push_back({element.GetName(), 0, container, false});
         m_containerTies.emplace_back(m_cmdObjects[m_cmdObjects.size() - 2].id, container);
+    }
+}
+
+void KVScenarioCheck::CheckTradeRoute(const RV3XMLTree& element) {
+    uint32_t id = 0;
+    MakeBoundSerializer(&id, 0u).ReadAttributeNotify(L"id", element);
+    const auto stateName = [&](const RV3XMLTree& holder, const std::vector<std::wstring>& names) {
+        for (RV3XMLChildIterator it(L"state", holder); !it.AtEnd(); it.Next()) {
+            std::wstring state;
+            MakeBoundSerializer(&state).ReadXMLNotify(*it.Current().AsTree());
+            if (std::find(names.begin(), names.end(), state) == names.end())
+                Refuse(FormatWString(L"\"traderoute\" %u has state '%ls', which is no state of its kind.", id,
+                                     state.c_str()));
+        }
+    };
+    stateName(element, {L"initializing", L"building", L"active", L"detaching", L"delete"});
+    for (const wchar_t* key : {L"startnodeid", L"endnodeid", L"startobjid", L"endobjid"}) {
+        uint32_t object = 0;
+        if (!MakeBoundSerializer(&object, 0u).ReadElementNotify(key, element) || object == 0) continue;
+        m_cmdObjects.push_back({L"traderoute", 0, object, false});
+        const bool node = key == std::wstring(L"startnodeid") || key == std::wstring(L"endnodeid");
+        if (node && !m_routeNodes.insert(object).second)
+            Refuse(FormatWString(L"\"traderoute\" %u names node %u, which is the node of another route.", id, object));
+    }
+    float length = 0.0f;
+    MakeBoundSerializer(&length, 0.0f).ReadElementNotify(L"pathlength", element);
+    for (RV3XMLChildIterator it(L"caravan", element); !it.AtEnd(); it.Next()) {
+        const RV3XMLTree& caravan = *it.Current().AsTree();
+        stateName(caravan, {L"normal", L"paused", L"retreating", L"exiting", L"entering"});
+        float at = 0.0f;
+        if (MakeBoundSerializer(&at, 0.0f).ReadElementNotify(L"pathpos", caravan) &&
+            (at < -0.1f || at > length + 0.1f))
+            Refuse(FormatWString(L"\"traderoute\" %u has a caravan at pathpos %g, off its path of length %g.", id,
+                                 static_cast<double>(at), static_cast<double>(length)));
+        uint32_t brigade = 0;
+        if (MakeBoundSerializer(&brigade, 0u).ReadElementNotify(L"brigadeid", caravan) && brigade != 0)
+            m_cmdObjects.push_back({L"traderoute", 0, brigade, true});
     }
 }
 

@@ -61,6 +61,9 @@ private:
     void CheckBrigade(const RV3XMLTree& element) const;
     // The ties between brigades and their pending commands name brigades (and containers).
     void CheckBrigadeTie(const RV3XMLTree& element);
+    // A trade route's row: its state names, its nodes (each the node of one route), its ends
+    // and caravan brigades as references, and its caravans on its path.
+    void CheckTradeRoute(const RV3XMLTree& element);
     void CheckQuickSelect(const RV3XMLTree& element);
     void CheckScripts(const RV3XMLTree& element) const;
     static bool IsMessageKeyElement(const std::wstring& name);
@@ -91,4 +94,5 @@ private:
     std::vector<std::pair<uint32_t, std::string>> m_standingPlates;  // brigade, plate it stands on
     std::vector<std::pair<uint32_t, uint32_t>> m_containerTies;  // brigade, container, in reading order
     std::vector<std::pair<uint32_t, uint32_t>> m_groupLinks;     // the two brigades of each link
+    std::set<uint32_t>        m_routeNodes;      // the node buildings the trade routes name
 };

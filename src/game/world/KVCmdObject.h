@@ -558,6 +558,9 @@ public:
     virtual float GetSupplyShortfall() const { return 0.0f; }
     virtual void SetStockpileLevel(int32_t) {}
     virtual float GetSupplyCapacity() const { return 100000.0f; }
+    // How much the object asks its trade routes for supplies; a route's flow runs toward the end
+    // that asks more. 0 for plain objects.
+    virtual float GetTradePressure() const { return 0.0f; }
     // The route node of this object nearest to the point, of the water or
     // the land kind; empty for an object that has none.
     virtual void FindNearestRouteNode(RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>& out,

@@ -64,6 +64,10 @@ public:
     // Raises the alert light for an enemy combatant the player sees; no light while no
     // interface shows them.
     virtual void EnemySighted(KVCmdObject& /*object*/) {}
+    // An error caption of the game scene (a trade route whose path was not found) and the
+    // command error's line in the message log; nothing while no scene shows them.
+    virtual void ShowCommandCaption(const RV3MacroString& /*text*/) {}
+    virtual void ShowCommandError(int32_t /*code*/) {}
 
     KVWorldEvents() = default;
     KVWorldEvents(const KVWorldEvents&) = delete;

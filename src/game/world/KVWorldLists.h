@@ -1,7 +1,7 @@
 #pragma once
 // The game's lists that own the objects made during play: units, dying
 // units, brigades with their scheduler, cargo piles, camp fires, missiles,
-// turrets and blood decals.
+// turrets, blood decals and trade routes.
 
 #include <memory>
 
@@ -15,6 +15,7 @@ class KVEntityMissile;
 class KVEntityTerrainProp;
 class KVEntityTurret;
 class KVEntityUnit;
+class KVTradeRoute;
 class RV3Vector;
 
 class KVWorldLists {
@@ -57,6 +58,10 @@ public:
     // Enters a decal in the game's list of blood decals, which owns it; a tracked reference to its
     // entry (empty for null).
     virtual RV3PtrListIterTypes::tracked_iterator<KVBloodDecal> AddBloodDecal(std::unique_ptr<KVBloodDecal> decal) = 0;
+    // Trade routes. Gives the route an ID from the space of play and appends it to the game's
+    // list of routes, which owns it from then on and deletes it in its delete state; a tracked
+    // reference to its entry (empty for null).
+    virtual RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> AddTradeRoute(KVTradeRoute* route) = 0;
 
 protected:
     ~KVWorldLists() = default;

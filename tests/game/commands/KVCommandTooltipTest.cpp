@@ -266,7 +266,7 @@ TEST_F(TooltipTest, RouteChangesShowCostAndCapacityNowAndAfter) {
         {"upgrade at the top", up, 5, 5, false, State::Active, 0, L"50", L"100", L"text 2678", L"text 2678", L"#fff"},
         {"upgrade of a water route", up, 0, 0, true, State::Active, 0, L"0", L"100", L"text 2678", L"text 2678",
          L"#fff"},
-        {"upgrade while building", up, 2, 5, false, State::Initializing, 0, L"20", L"15", L"text 2678",
+        {"upgrade while detaching", up, 2, 5, false, State::Detaching, 0, L"20", L"15", L"text 2678",
          L"text 2678", L"#fff"},
         {"downgrade from 5 of 5", down, 5, 5, false, State::Active, 95, L"50", L"100", L"40", L"50", L"#fff"},
         {"downgrade at level 0", down, 0, 5, false, State::Active, 0, L"0", L"5", L"text 2678", L"text 2678",

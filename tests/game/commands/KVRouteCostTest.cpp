@@ -49,8 +49,8 @@ TEST(route_levels, UpgradesDowngradesAndRatesFollowLevelWaterAndState) {
         {true, 0, 5, State::Active, false, false, 20.0f},
         {true, 3, 5, State::Active, false, true, 20.0f},
         {false, 2, 5, State::Building, true, true, 3.0f},
-        {false, 2, 5, State::Detaching, true, true, 3.0f},
-        {false, 2, 5, State::Initializing, false, false, 3.0f},
+        {false, 2, 5, State::Detaching, false, false, 3.0f},
+        {false, 2, 5, State::Initializing, true, true, 3.0f},
         {false, 2, 5, State::Delete, false, false, 3.0f},
     };
     RV3App app;

@@ -39,7 +39,7 @@ struct CountingRoute : KVTradeRoute {
     float GetSpeed() const override { return 0.0f; }
     bool IsInCombat(float) const override { return false; }
     void Think() override { ++thinks; }
-    void UpdateTradeRate(float days) override { rates.push_back(days); }
+    void UpdateFlow(float days) override { rates.push_back(days); }
     void TransferGoods(float days) override { transfers.push_back(days); }
     RouteState         state = RouteState::Active;
     bool               winter = false;

@@ -294,8 +294,7 @@ TEST_F(sessionScenarioTest, ItemsWhoseObjectsTheGameCannotMakeYetAreRefusedByNam
     std::vector<std::wstring> notBuilt;
     for (const KVScenarioItem& item : GetScenarioItems())
         if (!item.built) notBuilt.push_back(item.name);
-    EXPECT_EQ(notBuilt, (std::vector<std::wstring>{L"faction", L"traderoute", L"raidnode", L"factionrelation",
-                                                   L"quest", L"aitaskforce"}));
+    EXPECT_EQ(notBuilt, (std::vector<std::wstring>{L"faction", L"factionrelation", L"quest", L"aitaskforce"}));
     for (const std::wstring& name : notBuilt) {
         SCOPED_TRACE(ToUTF8(name));
         EXPECT_EQ("RV3Exception: The scenario item \"" + ToUTF8(name) + "\" cannot be loaded by this version.",

@@ -118,7 +118,22 @@ TEST_F(sessionScenarioCheckTest, EachRefusalNamesTheElementAndTheId) {
          "\"xref-brigade-brigade\" links brigade 65616 to itself."},
         // Elements the game cannot read in full yet are refused by name, never dropped.
         {"<faction/>", "\"faction\" cannot be loaded by this version"},
-        {"<traderoute/>", "\"traderoute\" cannot be loaded"},
+        {"<raidnode id=\"99\"/>", "\"raidnode\" names raid node 99, which is not a raid node of the map."},
+        // A trade route's row names what the map or the document holds, each node once, and
+        // keeps its caravans on its path.
+        {"<traderoute id=\"70010\"><startnodeid>99</startnodeid></traderoute>",
+         "\"traderoute\" names object 99, which is not a command object of the map or of the document."},
+        {"<traderoute id=\"70011\"><caravan><brigadeid>65617</brigadeid></caravan></traderoute>",
+         "\"traderoute\" names object 65617, which is not a brigade of the map or of the document."},
+        {"<traderoute id=\"70012\"><startnodeid>7</startnodeid></traderoute>"
+         "<traderoute id=\"70013\"><endnodeid>7</endnodeid></traderoute>",
+         "\"traderoute\" 70013 names node 7, which is the node of another route."},
+        {"<traderoute id=\"70014\"><state>sideways</state></traderoute>",
+         "\"traderoute\" 70014 has state 'sideways', which is no state of its kind."},
+        {"<traderoute id=\"70015\"><caravan><state>lost</state></caravan></traderoute>",
+         "\"traderoute\" 70015 has state 'lost', which is no state of its kind."},
+        {"<traderoute id=\"70016\"><pathlength>5</pathlength><caravan><pathpos>5.2</pathpos></caravan></traderoute>",
+         "\"traderoute\" 70016 has a caravan at pathpos 5.2, off its path of length 5."},
     };
     for (const auto& c : cases) {
         const std::string message = Refusal(c.body);

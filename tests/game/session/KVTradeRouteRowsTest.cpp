@@ -1,0 +1,193 @@
+// Trade routes in saved games: each route's "traderoute" row with its caravans,
+// saved, loaded and saved again to the same bytes, and the rows a load refuses.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <functional>
+#include <string>
+
+#include "SavedSessionWorld.h"
+#include "SessionFixture.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "game/routes/KVTradeRoute.h"
+#include "game/session/KVGame.h"
+#include "rv3/2d/RV3LineSegment.h"
+#include "rv3/2d/RV3PathSegmentSerializer.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+using State = KVTradeRoute::RouteState;
+
+class traderouteRows : public testing::Test {
+protected:
+    traderouteRows() {
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        world.GiveSessionState();
+        auto& entities = dynamic_cast<RV3EntityManager&>(*world.GetEntityManager());
+        world.game->EditTuning().specialBrigadeTypes[KVSession::kBrigadeLandCaravan] =
+            dynamic_cast<KVBrigadeType*>(entities.FindEntityType("brigade", "sessionfoot", KVBrigadeType::kClassId));
+    }
+    std::string Path(const std::string& name) const { return (m_folder / name).string(); }
+
+    // A row's element from its text, with a straight path from (x0, y0) to (x1, y1) when asked.
+    static std::unique_ptr<RV3XMLTree> Row(const std::string& text, bool withPath = false) {
+        auto tree = std::make_unique<RV3XMLTree>();
+        tree->LoadTextFromMemory(text.data(), text.data() + text.size());
+        if (withPath) {
+            std::unique_ptr<RV3PathSegment> path = std::make_unique<RV3LineSegment>();
+            static_cast<RV3LineSegment&>(*path).SetPoints(190.0f, 86.0f, 200.0f, 86.0f);
+            MakeBoundSerializer(&path).WriteElementNotify(L"path", *tree);
+        }
+        return tree;
+    }
+    // A route made empty, as a load makes it, and read from the row: "read", or the refusal's message.
+    std::string Read(const std::string& text, bool withPath = false, KVTradeRoute** out = nullptr) {
+        auto* route = new KVTradeRoute(&world);
+        world.game->AddTradeRoute(route);
+        if (out) *out = route;
+        try {
+            route->Load(*Row(text, withPath));
+        } catch (const RV3Exception& e) {
+            return e.NarrowMessage();
+        }
+        return "read";
+    }
+    KVBrigade& CaravanBrigade() {
+        return world.MakeBrigade("sessionfoot", RV3Vector(192.0f, 86.0f), RV3Vector(1.0f, 0.0f));
+    }
+
+    savedsession::BuiltStringTables tables;
+    savedsession::FixedClock        clock;
+    savedsession::SessionWorld      world;
+
+private:
+    std::filesystem::path m_folder = std::filesystem::path(KESTRION_TEST_HOME) / "trade-route-rows";
+};
+
+TEST_F(traderouteRows, RoutesInEveryStateWithTheirCaravansSaveLoadAndSaveToTheSameBytes) {
+    KVBrigade& carrier = CaravanBrigade();
+    const std::string active = "<traderoute><state>active</state><pathlength>10</pathlength>"
+                               "<startnodeid>500</startnodeid><startobjid>500</startobjid>"
+                               "<endnodeid>501</endnodeid><endobjid>501</endobjid>"
+                               "<startpos>190 86</startpos><endpos>200 86</endpos><lastinterupt>3.5</lastinterupt>"
+                               "<fwrd>false</fwrd>"
+                               "<caravan><state>normal</state><fwd>true</fwd><trgtpathpos>2</trgtpathpos>"
+                               "<pathpos>2</pathpos><trgtpos>192 86</trgtpos><alpha>1</alpha><cargo>12.5</cargo>"
+                               "<brigadeid>" + std::to_string(carrier.GetID()) + "</brigadeid></caravan>"
+                               "</traderoute>";
+    KVTradeRoute* route = nullptr;
+    ASSERT_EQ(Read(active, true, &route), "read");
+    EXPECT_EQ(route->GetState(), State::Active);
+    EXPECT_FALSE(route->IsForward()) << "\"fwrd\"";
+    ASSERT_EQ(route->GetCaravans().size(), 1u);
+    EXPECT_EQ(route->GetCaravans().front().brigade.Get(), &carrier);
+    EXPECT_EQ(carrier.GetTradeRoute().Get(), route) << "the brigade is the route's again";
+    EXPECT_EQ(world.game->GetBuildings().FindById(500)->GetTradeRoute().Get(), route);
+    EXPECT_FALSE(route->GetFootprint().empty()) << "an active route crosses its patches again";
+    ASSERT_EQ(Read("<traderoute><state>detaching</state><startnodeid>0</startnodeid><startobjid>0</startobjid>"
+                   "<endnodeid>0</endnodeid><endobjid>0</endobjid></traderoute>"),
+              "read");
+    ASSERT_EQ(Read("<traderoute><state>delete</state><startnodeid>0</startnodeid><startobjid>0</startobjid>"
+                   "<endnodeid>0</endnodeid><endobjid>0</endobjid></traderoute>"),
+              "read");
+    // The camera's starting point lies off this small map, and reading a focus point holds it
+    // to the terrain: put it on the map first.
+    world.camera->SetMapPosition(RV3Vector(100.0f, 60.0f));
+    for (bool plain : {true, false})
+        EXPECT_EQ("same", world.RoundTrip(Path(plain ? "plain" : "binary"), plain)) << plain;
+}
+
+TEST_F(traderouteRows, TheReadersDefaultsAndFixUps) {
+    struct Case {
+        const char* name;
+        std::string row;
+        bool path;
+        std::function<void(KVTradeRoute&)> check;
+    };
+    const std::string ends = "<startnodeid>500</startnodeid><startobjid>500</startobjid>"
+                             "<endnodeid>501</endnodeid><endobjid>501</endobjid>";
+    const Case cases[] = {
+        {"defaults left out: initializing, built, forward, level 0", "<traderoute>" + ends + "</traderoute>", false,
+         [](KVTradeRoute& r) {
+             EXPECT_EQ(r.GetState(), State::Initializing);
+             EXPECT_FLOAT_EQ(r.GetBuild(), 1.0f);
+             EXPECT_TRUE(r.IsForward());
+             EXPECT_EQ(r.GetUpgradeLevel(), 0u);
+             EXPECT_FLOAT_EQ(r.GetLastInterrupt(), 0.0f);
+         }},
+        {"an initializing route's ends at (0, 0) are its nodes' entrances", "<traderoute>" + ends + "</traderoute>",
+         false,
+         [this](KVTradeRoute& r) {
+             EXPECT_EQ(r.GetStartPos(), world.game->GetBuildings().FindById(500)->GetExit());
+             EXPECT_EQ(r.GetEndPos(), world.game->GetBuildings().FindById(501)->GetExit());
+         }},
+        {"a caravan without \"brigadeid\" gets a brigade at its \"pathpos\"",
+         "<traderoute><state>active</state><pathlength>10</pathlength>" + ends +
+             "<caravan><state>exiting</state><pathpos>4</pathpos></caravan></traderoute>",
+         true,
+         [](KVTradeRoute& r) {
+             ASSERT_EQ(r.GetCaravans().size(), 1u);
+             const KVTradeCaravan& caravan = r.GetCaravans().front();
+             EXPECT_TRUE(caravan.forward) << "\"fwd\" left out keeps a new caravan's direction";
+             ASSERT_TRUE(caravan.brigade.IsValid());
+             EXPECT_NEAR(caravan.targetPos.x, 194.0f, 1e-3f) << "the brigade stands where the caravan is";
+         }},
+    };
+    for (const Case& c : cases) {
+        KVTradeRoute* route = nullptr;
+        ASSERT_EQ(Read(c.row, c.path, &route), "read") << c.name;
+        c.check(*route);
+        world.game->GetTradeRoutes().Clear();
+    }
+}
+
+TEST_F(traderouteRows, EachRefusalNamesWhatItCouldNotFind) {
+    KVTradeRoute* first = nullptr;
+    const auto taken = [&] {
+        return Read("<traderoute><startnodeid>500</startnodeid><startobjid>500</startobjid>"
+                   "<endnodeid>501</endnodeid><endobjid>501</endobjid></traderoute>",
+                    false, &first);
+    };
+    struct Case {
+        std::string row;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"<traderoute><startnodeid>9999</startnodeid></traderoute>",
+         "Error loading trade route. Could not find start node with id 9999."},
+        {"<traderoute><startnodeid>520</startnodeid><startobjid>9998</startobjid></traderoute>",
+         "Error loading trade route. Could not find start obj with id 9998."},
+        {"<traderoute><endnodeid>9997</endnodeid></traderoute>",
+         "Error loading trade route. Could not find end node with id 9997."},
+        {"<traderoute><endnodeid>520</endnodeid><endobjid>9996</endobjid></traderoute>",
+         "Error loading trade route. Could not find end obj with id 9996."},
+        {"taken", "Error loading trade route. Building already has a trade route. 500"},
+        {"<traderoute><state>detaching</state><caravan><brigadeid>9995</brigadeid></caravan></traderoute>",
+         "Error loading trade route. Could not caravan brigade (9995)."},
+        {"<traderoute><state>sideways</state></traderoute>", "?"},
+    };
+    for (const Case& c : cases) {
+        if (c.row == "taken") {
+            ASSERT_EQ(taken(), "read");
+            EXPECT_EQ(Read("<traderoute><startnodeid>500</startnodeid></traderoute>"), c.message);
+            world.game->GetTradeRoutes().Clear();
+            continue;
+        }
+        const std::string message = Read(c.row);
+        // A refused row leaves its route half read: the check before a load keeps such rows out.
+        world.game->GetTradeRoutes().Clear();
+        if (c.message == "?")
+            EXPECT_NE(message, "read") << "an unknown state name is refused";
+        else
+            EXPECT_EQ(message, c.message);
+    }
+}
+
+}  // namespace
