@@ -7,7 +7,7 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/nav/KVPathMesh.h"
 #include "game/nav/KVPathSearch.h"
-#include "game/world/KVQuestSubTask.h"
+#include "game/world/KVObjectWatcher.h"
 #include "game/world/KVTradeRoutePiece.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldPatch.h"
@@ -106,7 +106,7 @@ void KVTradeRoute::SetState(RouteState state) {
     m_state = state;
     for (const Ref* end : {&m_startObject, &m_endObject})
         if (end->IsValid())
-            for (KVQuestSubTask* watcher : (*end)->TradeRouteWatchers())
+            for (KVObjectWatcher* watcher : (*end)->TradeRouteWatchers())
                 if (watcher) watcher->Evaluate();
 }
 

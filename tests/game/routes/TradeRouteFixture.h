@@ -17,7 +17,7 @@
 #include "game/nav/KVPathSearch.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVFrameStep.h"
-#include "game/world/KVQuestSubTask.h"
+#include "game/world/KVObjectWatcher.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/types/RV3MacroString.h"
 
@@ -82,10 +82,8 @@ struct RecordingEvents : KVWorldEvents {
 };
 
 // A quest step that counts how often it is asked to look again.
-struct CountingStep : KVQuestSubTask {
+struct CountingStep : KVObjectWatcher {
     void Evaluate() override { ++evaluations; }
-    std::unique_ptr<RV3XMLTree> BuildStatusMarkup() override { return nullptr; }
-    bool IsDone() const override { return false; }
     int evaluations = 0;
 };
 
