@@ -79,29 +79,24 @@ bool Gone(KVTradeRoute::RouteState state) {
     return state == KVTradeRoute::RouteState::Detaching || state == KVTradeRoute::RouteState::Delete;
 }
 
+// An end of a route read from a saved game: none for 0 once the route is going, else the object
+// with that ID, which must exist.
+void ReadEnd(KVTradeRoute& route, KVCmdObject::Ref& end, uint32_t id, const char* which) {
+    if (id == 0 && Gone(route.GetState())) {
+        end.Reset();
+        return;
+    }
+    KVWorldContext* world = route.GetWorld();
+    end = world ? world->Objects().FindCmdObject(id) : KVCmdObject::Ref();
+    if (!end.IsValid())
+        Refuse(FormatString("Error loading trade route. Could not find %s obj with id %d.", which, static_cast<int>(id)));
+}
+
 }  // namespace
 
-void KVTradeRoute::SetStartObjId(uint32_t id) {
-    if (id == 0 && Gone(m_state)) {
-        m_startObject.Reset();
-        return;
-    }
-    KVWorldContext* world = GetWorld();
-    m_startObject = world ? world->Objects().FindCmdObject(id) : Ref();
-    if (!m_startObject.IsValid())
-        Refuse(FormatString("Error loading trade route. Could not find start obj with id %d.", static_cast<int>(id)));
-}
+void KVTradeRoute::SetStartObjId(uint32_t id) { ReadEnd(*this, m_startObject, id, "start"); }
 
-void KVTradeRoute::SetEndObjId(uint32_t id) {
-    if (id == 0 && Gone(m_state)) {
-        m_endObject.Reset();
-        return;
-    }
-    KVWorldContext* world = GetWorld();
-    m_endObject = world ? world->Objects().FindCmdObject(id) : Ref();
-    if (!m_endObject.IsValid())
-        Refuse(FormatString("Error loading trade route. Could not find end obj with id %d.", static_cast<int>(id)));
-}
+void KVTradeRoute::SetEndObjId(uint32_t id) { ReadEnd(*this, m_endObject, id, "end"); }
 
 namespace {
 
