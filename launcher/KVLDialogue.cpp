@@ -103,6 +103,9 @@ void KVLDialogue::CreateControls() {
     m_play.Create(Text("LauncherButtonPlay"), 144, 10, *this, IDC_PLAY);
     m_options.Create(Text("LauncherButtonOptions"), 31, 130, *this, IDC_OPTIONS);
     m_manual.Create(Text("LauncherButtonManual"), 16, 190, *this, IDC_MANUAL);
+    // The update run has no control of its own in the dialog's table: it sits
+    // in the gap between Manual and Exit.
+    m_update.Create(Text("LauncherButtonUpdate"), 24, 250, *this, IDC_UPDATE);
     m_exit.Create(Text("LauncherButtonExit"), 31, 310, *this, IDC_EXIT);
     m_statusLine.Create(std::wstring(), {0, 415, 640, 435}, *this, 20, ui::DT_CENTER, kFace, IDC_NONE);
     m_fileLine.Create(std::wstring(), {20, 440, 620, 460}, *this, 20, ui::DT_CENTER, kFace, IDC_NONE);
@@ -157,6 +160,7 @@ void KVLDialogue::ShowMainPage() {
     ShowControl(m_play);
     ShowControl(m_options);
     ShowControl(m_manual);
+    ShowControl(m_update);
     ShowControl(m_exit);
     ShowControl(m_statusLine);
     m_background.Load(kMainBackground, false, "IMAGE", this);

@@ -186,7 +186,7 @@ private:
     ui::Canvas   m_icon;
 
     ui::Button  m_focusSink;
-    KVLButton   m_play, m_options, m_manual, m_exit;
+    KVLButton   m_play, m_options, m_manual, m_update, m_exit;
     KVLStatic   m_statusLine, m_fileLine;
     KVLButton   m_graphicsTab, m_soundTab, m_apply, m_cancel, m_detect, m_advanced, m_simple;
     KVLDropDown m_resolution, m_detail, m_texture, m_shader, m_shadow, m_water, m_grass, m_model, m_soundDetail;

@@ -96,7 +96,7 @@ TEST_F(LauncherDialog, EachPageShowsExactlyItsControlsInOrderWithTheFocusOnTheSi
         {D::IDC_FOOTER, footer, D::IDC_FOCUS_SINK},
         {D::IDC_SIMPLE, with({L, D::IDC_RESOLUTION, L, D::IDC_FULLSCREEN, L, D::IDC_DETAIL, D::IDC_ADVANCED}),
          D::IDC_FOCUS_SINK},
-        {D::IDC_CANCEL, {D::IDC_PLAY, D::IDC_OPTIONS, D::IDC_MANUAL, D::IDC_EXIT, L}, D::IDC_FOCUS_SINK},
+        {D::IDC_CANCEL, {D::IDC_PLAY, D::IDC_OPTIONS, D::IDC_MANUAL, D::IDC_UPDATE, D::IDC_EXIT, L}, D::IDC_FOCUS_SINK},
     };
     KVLDialogue& dialogue = Start();
     for (const Case& c : cases) {

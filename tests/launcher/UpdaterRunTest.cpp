@@ -143,6 +143,22 @@ public:
     std::map<std::string, std::string>        before, outsideBefore;
 };
 
+// The player starts a run with the main page's Update button, pressed as the window's queue delivers it.
+TEST_F(UpdaterRun, TheMainPagesUpdateButtonStartsARun) {
+    WriteWhole(source / "kestrion", "new game");
+    MakeUpdate({});
+    StartUpdater();
+    const ui::Control& button = Get<KVLButton>(KVLDialogue::IDC_UPDATE);
+    ASSERT_TRUE(button.IsWindowVisible());
+    int32_t x = 0, y = 0;
+    Centre(button, x, y);
+    Press(x, y);
+    Pump();
+    ASSERT_TRUE(RunUntil({KVLDialogue::UPDATE_DONE, KVLDialogue::UPDATE_FAILED})) << ToUTF8(Status());
+    EXPECT_EQ(L"Successfully updated.", Status());
+    EXPECT_EQ("new game", ReadWhole(gameFolder / "kestrion"));
+}
+
 TEST_F(UpdaterRun, AFullRunReplacesAddsAndDeletesFiles) {
     WriteWhole(source / "kestrion", "new game");
     WriteWhole(source / "maps/deep/new map.rva", std::string(200000, 'm'));

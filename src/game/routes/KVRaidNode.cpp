@@ -5,6 +5,7 @@
 
 #include "game/world/KVWorldContext.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
+#include "rv3/types/RV3BuiltInSerializer.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {

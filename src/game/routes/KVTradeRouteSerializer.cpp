@@ -13,6 +13,8 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
+#include "rv3/types/RV3BoundSerializerBool.h"
+#include "rv3/types/RV3BuiltInSerializer.h"
 #include "rv3/types/RV3BoundSerializerVector.h"
 #include "rv3/xml/RV3XMLTree.h"
 
