@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "../game/app/ProgramChild.h"
@@ -126,6 +129,12 @@ TEST_F(UpdaterRestart, TheRealProgramsReplaceTheLauncherAndCleanUp) {
     fs::copy_file(built, gameFolder / "launcher");
     fs::copy_file(built, gameFolder / ".update/launcher");
     const ino_t old = Inode(gameFolder / "launcher");
+    // The restarted launcher is the copy's child; once the copy ends it becomes
+    // this process's, which can then see how it ends.
+    ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1));
+    struct Subreaper {
+        ~Subreaper() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } subreaper;
     const std::vector<apptest::EnvChange> env{{"KESTRION_BACKEND", "null"}, {"KESTRION_FRAMES", "20"},
                                               {"KESTRION_DEBUG_LOG", std::nullopt}, {"KESTRION_REAL_STARTS", "1"},
                                               {"KESTRION_USER_DIR", userRoot.string()}};
@@ -142,6 +151,18 @@ TEST_F(UpdaterRestart, TheRealProgramsReplaceTheLauncherAndCleanUp) {
     EXPECT_NE(std::string::npos, ReadWhole(log).find("removed its .archive folder")) << ReadWhole(log);
     EXPECT_FALSE(fs::exists(gameFolder / ".update"));
     EXPECT_FALSE(fs::exists(gameFolder / ".archive"));
+    std::optional<int> restarted;
+    for (int i = 0; i < 600 && !restarted; ++i) {
+        int         status = 0;
+        const pid_t ended = waitpid(-1, &status, WNOHANG);
+        if (ended > 0)
+            restarted = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        else if (ended < 0)
+            break;  // none left to wait for: the copy waited for it itself
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(std::optional<int>(0), restarted) << "the restarted launcher's exit";
 }
 
 }  // namespace
