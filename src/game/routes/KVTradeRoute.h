@@ -23,6 +23,7 @@ class KVBrigade;
 class KVEntityBuilding;
 class KVPathMesh;
 class KVPathSearch;
+class KVSavedFields;
 class KVWorldPatch;
 class RV3PathSegment;
 class RV3SharedIBChunk;
@@ -212,6 +213,8 @@ public:
     // that already has a route, ends of two factions and a caravan brigade it cannot find.
     void Save(RV3XMLTree& element);
     void Load(const RV3XMLTree& element);
+    // The saved elements, listed once for both directions.
+    void VisitSavedFields(KVSavedFields& fields);
     uint32_t GetStartNodeId() const;
     uint32_t GetStartObjId() const;
     uint32_t GetEndNodeId() const;

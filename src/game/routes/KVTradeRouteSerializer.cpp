@@ -7,6 +7,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/routes/KVTradeRoute.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/2d/RV3PathSegmentSerializer.h"
@@ -39,29 +40,18 @@ bool StartsOnWater(const KVTradeRoute::NodeRef& node) {
     return type && type->GetTradeNode() == KVEntityBuildingType::TradeNode::Water;
 }
 
-void SaveCaravan(KVTradeCaravan& caravan, RV3XMLTree& element) {
-    MakeBoundSerializer(&caravan.state).WriteElementNotify(L"state", element);
-    MakeBoundSerializer(&caravan.forward).WriteElementNotify(L"fwd", element);
-    MakeBoundSerializer(&caravan.targetPathPos).WriteElementNotify(L"trgtpathpos", element);
-    MakeBoundSerializer(&caravan.pathPos).WriteElementNotify(L"pathpos", element);
-    MakeBoundSerializer(&caravan.targetPos).WriteElementNotify(L"trgtpos", element);
-    MakeBoundSerializer(&caravan.alpha).WriteElementNotify(L"alpha", element);
-    MakeBoundSerializer(&caravan.cargo).WriteElementNotify(L"cargo", element);
-    uint32_t brigade = IdOf(caravan.brigade);
-    MakeBoundSerializer(&brigade).WriteElementNotify(L"brigadeid", element);
-}
-
-void LoadCaravan(KVTradeCaravan& caravan, const RV3XMLTree& element, KVWorldContext* world) {
-    MakeBoundSerializer(&caravan.state).ReadElementNotify(L"state", element);
-    MakeBoundSerializer(&caravan.forward).ReadElementNotify(L"fwd", element);
-    MakeBoundSerializer(&caravan.targetPathPos).ReadElementNotify(L"trgtpathpos", element);
-    MakeBoundSerializer(&caravan.pathPos).ReadElementNotify(L"pathpos", element);
-    MakeBoundSerializer(&caravan.targetPos).ReadElementNotify(L"trgtpos", element);
-    MakeBoundSerializer(&caravan.alpha).ReadElementNotify(L"alpha", element);
-    MakeBoundSerializer(&caravan.cargo).ReadElementNotify(L"cargo", element);
-    uint32_t brigade = 0;
-    MakeBoundSerializer(&brigade).ReadElementNotify(L"brigadeid", element);
-    if (brigade == 0) return;
+// A caravan's elements, both ways; reading also finds its brigade, which must exist.
+void VisitCaravan(KVTradeCaravan& caravan, KVSavedFields& fields, KVWorldContext* world) {
+    fields.Always(L"state", caravan.state);
+    fields.Always(L"fwd", caravan.forward);
+    fields.Always(L"trgtpathpos", caravan.targetPathPos);
+    fields.Always(L"pathpos", caravan.pathPos);
+    fields.Always(L"trgtpos", caravan.targetPos);
+    fields.Always(L"alpha", caravan.alpha);
+    fields.Always(L"cargo", caravan.cargo);
+    uint32_t brigade = fields.Writing() ? IdOf(caravan.brigade) : 0u;
+    fields.Always(L"brigadeid", brigade);
+    if (fields.Writing() || brigade == 0) return;
     const KVWorldContext::CmdObjectRef found = world ? world->Objects().FindCmdObject(brigade) : KVWorldContext::CmdObjectRef();
     if (!found.IsValid() || !dynamic_cast<KVBrigade*>(found.Get()))
         Refuse(FormatString("Error loading trade route. Could not caravan brigade (%d).", static_cast<int>(brigade)));
@@ -126,29 +116,37 @@ void SetNode(KVTradeRoute& route, KVTradeRoute::NodeRef& node, uint32_t id, bool
 void KVTradeRoute::SetStartNodeId(uint32_t id) { SetNode(*this, m_startNode, id, Gone(m_state), "start"); }
 void KVTradeRoute::SetEndNodeId(uint32_t id) { SetNode(*this, m_endNode, id, Gone(m_state), "end"); }
 
+// The ends' IDs are read through their setters, which resolve them (the state first: a route
+// on its way out may name none).
+void KVTradeRoute::VisitSavedFields(KVSavedFields& fields) {
+    fields.Field(L"state", m_state, RouteState::Initializing);
+    fields.Field(L"pathlength", m_length, 0.0f);
+    uint32_t startNode = GetStartNodeId(), startObject = GetStartObjId();
+    if (fields.Always(L"startnodeid", startNode)) SetStartNodeId(startNode);
+    if (fields.Always(L"startobjid", startObject)) SetStartObjId(startObject);
+    fields.Field(L"startpos", m_startPos, RV3Vector());
+    uint32_t endNode = GetEndNodeId(), endObject = GetEndObjId();
+    if (fields.Always(L"endnodeid", endNode)) SetEndNodeId(endNode);
+    if (fields.Always(L"endobjid", endObject)) SetEndObjId(endObject);
+    fields.Field(L"endpos", m_endPos, RV3Vector());
+    fields.Field(L"waterroute", m_water, StartsOnWater(m_startNode));
+    fields.Field(L"build", m_build, 1.0f);
+    fields.Field(L"lastinterupt", m_lastInterrupt, 0.0f);
+    fields.Field(L"fwrd", m_forward, true);
+    fields.Field(L"upgrade", m_upgradeLevel, 0u);
+    if (fields.Reading() || m_path) fields.Always(L"path", m_path);
+}
+
 void KVTradeRoute::Save(RV3XMLTree& element) {
     uint32_t id = GetID();
     MakeBoundSerializer(&id).WriteAttributeNotify(L"id", element);
-    MakeBoundSerializer(&m_state, RouteState::Initializing).WriteElementNotify(L"state", element);
-    MakeBoundSerializer(&m_length, 0.0f).WriteElementNotify(L"pathlength", element);
-    uint32_t startNode = GetStartNodeId(), startObject = GetStartObjId();
-    MakeBoundSerializer(&startNode).WriteElementNotify(L"startnodeid", element);
-    MakeBoundSerializer(&startObject).WriteElementNotify(L"startobjid", element);
-    MakeBoundSerializer(&m_startPos, RV3Vector()).WriteElementNotify(L"startpos", element);
-    uint32_t endNode = GetEndNodeId(), endObject = GetEndObjId();
-    MakeBoundSerializer(&endNode).WriteElementNotify(L"endnodeid", element);
-    MakeBoundSerializer(&endObject).WriteElementNotify(L"endobjid", element);
-    MakeBoundSerializer(&m_endPos, RV3Vector()).WriteElementNotify(L"endpos", element);
-    MakeBoundSerializer(&m_water, StartsOnWater(m_startNode)).WriteElementNotify(L"waterroute", element);
-    MakeBoundSerializer(&m_build, 1.0f).WriteElementNotify(L"build", element);
-    MakeBoundSerializer(&m_lastInterrupt, 0.0f).WriteElementNotify(L"lastinterupt", element);
-    MakeBoundSerializer(&m_forward, true).WriteElementNotify(L"fwrd", element);
-    MakeBoundSerializer(&m_upgradeLevel, 0u).WriteElementNotify(L"upgrade", element);
-    if (m_path) MakeBoundSerializer(&m_path).WriteElementNotify(L"path", element);
+    KVSavedFields fields(element);
+    VisitSavedFields(fields);
     for (KVTradeCaravan& caravan : m_caravans) {
         auto* child = new RV3XMLTree(L"caravan");
         element.AddChild(child);
-        SaveCaravan(caravan, *child);
+        KVSavedFields caravanFields(*child);
+        VisitCaravan(caravan, caravanFields, nullptr);
     }
 }
 
@@ -157,28 +155,16 @@ void KVTradeRoute::Load(const RV3XMLTree& element) {
         m_selfRef = RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>(GetListRef());
     uint32_t id = 0;
     if (MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element) && id != GetID()) SetID(id);
-    MakeBoundSerializer(&m_state, RouteState::Initializing).ReadElementNotify(L"state", element);
-    MakeBoundSerializer(&m_length, 0.0f).ReadElementNotify(L"pathlength", element);
-    uint32_t value = 0;
-    if (MakeBoundSerializer(&value).ReadElementNotify(L"startnodeid", element)) SetStartNodeId(value);
-    if (MakeBoundSerializer(&value).ReadElementNotify(L"startobjid", element)) SetStartObjId(value);
-    MakeBoundSerializer(&m_startPos, RV3Vector()).ReadElementNotify(L"startpos", element);
-    if (MakeBoundSerializer(&value).ReadElementNotify(L"endnodeid", element)) SetEndNodeId(value);
-    if (MakeBoundSerializer(&value).ReadElementNotify(L"endobjid", element)) SetEndObjId(value);
-    MakeBoundSerializer(&m_endPos, RV3Vector()).ReadElementNotify(L"endpos", element);
-    MakeBoundSerializer(&m_water, StartsOnWater(m_startNode)).ReadElementNotify(L"waterroute", element);
-    MakeBoundSerializer(&m_build, 1.0f).ReadElementNotify(L"build", element);
-    MakeBoundSerializer(&m_lastInterrupt, 0.0f).ReadElementNotify(L"lastinterupt", element);
-    MakeBoundSerializer(&m_forward, true).ReadElementNotify(L"fwrd", element);
-    MakeBoundSerializer(&m_upgradeLevel, 0u).ReadElementNotify(L"upgrade", element);
-    MakeBoundSerializer(&m_path).ReadElementNotify(L"path", element);
+    KVSavedFields fields(element);
+    VisitSavedFields(fields);
     m_caravans.clear();
     KVWorldContext* world = GetWorld();
     for (const auto& item : element.GetChildren()) {
         const RV3XMLTree* child = item->AsTree();
         if (!child || child->GetName() != L"caravan") continue;
         m_caravans.emplace_back();
-        LoadCaravan(m_caravans.back(), *child, world);
+        KVSavedFields caravanFields(*child);
+        VisitCaravan(m_caravans.back(), caravanFields, world);
     }
 
     // A route saved on its way out goes on to be deleted; the scene's walk takes it.
