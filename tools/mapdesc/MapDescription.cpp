@@ -400,6 +400,32 @@ KVMapFile::BaseRecord ReadBase(const RV3XMLTree& element) {
     return record;
 }
 
+std::vector<uint32_t> Ids(const RV3XMLTree& element, const wchar_t* name) {
+    std::vector<uint32_t> ids;
+    for (const std::string& word : Words(Attribute(element, name, false)))
+        ids.push_back(Number<uint32_t>(word, ToUTF8(element.GetName()) + "'s " + ToUTF8(name)));
+    return ids;
+}
+
+KVMapFile::Point PointAttribute(const RV3XMLTree& element, const wchar_t* name) {
+    const std::vector<float> values = Floats(element, name);
+    if (values.size() != 2) throw BadDescription(ToUTF8(element.GetName()) + "'s " + ToUTF8(name) + " is not one point.");
+    return {values[0], values[1]};
+}
+
+// The landing is left out of a node with none.
+KVMapFile::RaidNode ReadRaidNode(const RV3XMLTree& element) {
+    KVMapFile::RaidNode node;
+    node.objectId = NumberAttribute<uint32_t>(element, L"id");
+    node.name = Attribute(element, L"name", false);
+    if (element.FindAttribute(L"landing")) node.landingPoint = PointAttribute(element, L"landing");
+    if (element.FindAttribute(L"landingregion")) node.landingRegionId = NumberAttribute<uint32_t>(element, L"landingregion");
+    node.position = PointAttribute(element, L"at");
+    node.regionId = NumberAttribute<uint32_t>(element, L"region");
+    node.targets = Ids(element, L"targets");
+    return node;
+}
+
 // Numbers as the C locale writes them, six significant digits.
 std::string Text(float value) {
     char text[32];
@@ -623,6 +649,20 @@ void DescribeRecords(const KVMapFile::Contents& contents, const RV3TerrainEngine
         Set(element, L"height", Text(prop.height));
         Set(element, L"flags", std::to_string((prop.renderFlag1 ? 1 : 0) | (prop.renderFlag2 ? 2 : 0)));
     }
+    for (const KVMapFile::RaidNode& node : contents.raidNodes) {
+        RV3XMLTree& element = AddElement(map, L"raidnode");
+        Set(element, L"id", std::to_string(node.objectId));
+        if (!node.name.empty()) Set(element, L"name", node.name);
+        if (node.landingRegionId != 0 || node.landingPoint != KVMapFile::Point{}) {
+            Set(element, L"landing", Text(node.landingPoint.x) + " " + Text(node.landingPoint.z));
+            Set(element, L"landingregion", std::to_string(node.landingRegionId));
+        }
+        Set(element, L"at", Text(node.position.x) + " " + Text(node.position.z));
+        Set(element, L"region", std::to_string(node.regionId));
+        std::string targets;
+        for (uint32_t target : node.targets) targets += (targets.empty() ? "" : " ") + std::to_string(target);
+        if (!targets.empty()) Set(element, L"targets", targets);
+    }
     for (const KVMapFile::BaseRecord& record : contents.bases) {
         RV3XMLTree& element = AddElement(map, L"base");
         Set(element, L"object", std::to_string(record.objectId));
@@ -678,6 +718,8 @@ bool ParseMapDescription(const std::string& text, MapDescription& description, s
                 description.contents.buildings.push_back(ReadBuilding(*element));
             } else if (name == L"city") {
                 description.contents.cities.push_back(ReadCity(*element));
+            } else if (name == L"raidnode") {
+                description.contents.raidNodes.push_back(ReadRaidNode(*element));
             } else if (name == L"base") {
                 description.contents.bases.push_back(ReadBase(*element));
             } else {

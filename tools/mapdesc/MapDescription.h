@@ -1,7 +1,7 @@
 #pragma once
 // A map as a text description: the grid and terrain options of the synthetic
 // terrain builder, path regions, links, named map regions, terrain props,
-// buildings, cities and bases. mkmap
+// buildings, cities, raid nodes and bases. mkmap
 // builds a map from one; mapdump prints a map back as one, its terrain
 // summarised by the grid values, the tables and the patch rectangle.
 //
@@ -37,6 +37,8 @@
 //       <corner at="DX DZ" height="0" gate="1"/>      the wall ring, in order
 //       <dummy .../>                                  as in a building
 //     </city>
+//     <raidnode id="900" name="TEXT" landing="X Z" landingregion="17" at="X Z"
+//               region="6" targets="700 300"/>   landing: none when left out
 //     <base object="5"><of id="6" value="1.5"/></base>
 //   </map>
 //

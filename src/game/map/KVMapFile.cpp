@@ -21,6 +21,8 @@ constexpr uint32_t kPointBytes = 8;
 constexpr uint32_t kMinMapRegionBytes = 24;
 constexpr uint32_t kFogRunBytes = 12;
 constexpr uint32_t kMinBaseRecordBytes = 8;
+constexpr uint32_t kMinRaidNodeBytes = 4 + 4 + 1 + 8 + 4 + 4;  // v48: an empty name, the dropped byte, no targets
+constexpr uint32_t kRaidTargetBytes = 4;
 constexpr uint32_t kMinPropBytes = 8 + 28;  // two empty strings and the placement of v45
 constexpr uint32_t kBaseBytes = 8;
 constexpr uint32_t kMinTextureBytesOld = 4;
@@ -135,6 +137,20 @@ void WriteProp(RV3File& file, const KVMapFile::Prop& prop) {
     file.WriteFloat(prop.height);
     file.WriteUInt8(prop.renderFlag1 ? 1 : 0);
     file.WriteUInt8(prop.renderFlag2 ? 1 : 0);
+}
+
+// The current form always has the landing fields; a node read from a v48 map has (0, 0) and none.
+void WriteRaidNode(RV3File& file, const KVMapFile::RaidNode& node) {
+    file.WriteUInt32(node.objectId);
+    file.WriteString(node.name);
+    file.WriteFloat(node.landingPoint.x);
+    file.WriteFloat(node.landingPoint.z);
+    file.WriteUInt32(node.landingRegionId);
+    file.WriteFloat(node.position.x);
+    file.WriteFloat(node.position.z);
+    file.WriteUInt32(node.regionId);
+    file.WriteUInt32(static_cast<uint32_t>(node.targets.size()));
+    for (uint32_t target : node.targets) file.WriteUInt32(target);
 }
 
 bool WritePatchRecord(RV3File& file, const KVMapFile::Patch& record, const RV3TerrainEngine& engine) {
@@ -655,7 +671,11 @@ void KVMapFile::ReadProps() {
 
 void KVMapFile::ReadRaidNodesAndBases() {
     const uint32_t version = m_contents.header.version;
-    if (version >= 48) RefuseLaterBlock("raid nodes");
+    if (version >= 48) {
+        const uint32_t nodes = ReadCount(kMinRaidNodeBytes, "raid nodes");
+        m_contents.raidNodes.reserve(nodes);
+        for (uint32_t k = 0; k < nodes; ++k) m_contents.raidNodes.push_back(ReadRaidNode());
+    }
     if (version < 53) return;
     const uint32_t count = ReadCount(kMinBaseRecordBytes, "bases");
     m_contents.bases.reserve(count);
@@ -670,6 +690,28 @@ void KVMapFile::ReadRaidNodesAndBases() {
         }
         m_contents.bases.push_back(std::move(record));
     }
+}
+
+KVMapFile::RaidNode KVMapFile::ReadRaidNode() {
+    RaidNode node;
+    Need(4, "raid nodes");
+    node.objectId = m_file.ReadUInt32();
+    node.name = ReadString("raid nodes");
+    node.hasLanding = m_contents.header.version >= 49;
+    if (node.hasLanding) {
+        Need(12, "raid nodes");
+        node.landingPoint = ReadPoint("landing point", "raid node", node.objectId);
+        node.landingRegionId = m_file.ReadUInt32();
+    } else {
+        Need(1, "raid nodes");
+        m_file.ReadUInt8();
+    }
+    Need(12, "raid nodes");
+    node.position = ReadPoint("position", "raid node", node.objectId);
+    node.regionId = m_file.ReadUInt32();
+    node.targets.resize(ReadCount(kRaidTargetBytes, "raid node targets"));
+    for (uint32_t& target : node.targets) target = m_file.ReadUInt32();
+    return node;
 }
 
 void KVMapFile::ReadTerrainTables(RV3TerrainEngine& engine, RV3RenderHost* app) {
@@ -967,7 +1009,8 @@ bool KVMapFile::Write(RV3File& file, const Contents& contents, const RV3TerrainE
     for (const MapRegion& region : contents.mapRegions) WriteMapRegion(file, region);
     file.WriteUInt32(static_cast<uint32_t>(contents.props.size()));
     for (const Prop& prop : contents.props) WriteProp(file, prop);
-    file.WriteUInt32(0);  // raid nodes
+    file.WriteUInt32(static_cast<uint32_t>(contents.raidNodes.size()));
+    for (const RaidNode& node : contents.raidNodes) WriteRaidNode(file, node);
     file.WriteUInt32(static_cast<uint32_t>(contents.bases.size()));
     for (const BaseRecord& record : contents.bases) {
         file.WriteUInt32(record.objectId);

@@ -63,7 +63,10 @@
 //   terrain props (v>=12): count, then per prop string class name, string
 //              type name; v>=46: u32 object id; f32 x, f32 z, 3 x f32 scale,
 //              f32 rotation, f32 height; v>=47: u8 flag 1, u8 flag 2
-//   raid nodes (v>=48): count, then records their own classes read
+//   raid nodes (v>=48): count, then per node u32 object id, string name;
+//              v>=49: f32 landing x, f32 landing z, u32 landing region id
+//                     (0: none); v48: u8 ignored;
+//              f32 x, f32 z, u32 region id, u32 n, n x u32 target object id
 //   bases (v>=53): count, then per record u32 object id, u32 n,
 //              n x (u32 base id, f32 value)
 //   terrain textures: count, then texture records (the engine's layout)
@@ -84,8 +87,9 @@
 // kMinCellSize to kMaxCellSize and the height scale within kMaxHeightScale
 // of 0; every position, offset, direction, heading, height, radius, scale
 // and value of the records above is a finite number. This build cannot yet read
-// the records of sound regions and raid nodes: a map whose block of those is
-// not empty is refused, and the writer writes them empty.
+// the records of sound regions: a map whose block of those is not empty is
+// refused, and the writer writes it empty. Whether a raid node's regions and
+// targets exist is the game's to check, once it has made them.
 
 #include <array>
 #include <cstdint>
@@ -181,6 +185,18 @@ public:
     struct BaseRecord {
         uint32_t          objectId = 0;
         std::vector<Base> bases;
+    };
+    // A place raiders go out from: its shore landing (v >= 49), its place and
+    // region, and the objects it stands for, by ID in map order.
+    struct RaidNode {
+        uint32_t              objectId = 0;
+        std::string           name;  // UTF-8
+        bool                  hasLanding = true;  // false in v48: the byte in its place is dropped
+        Point                 landingPoint;
+        uint32_t              landingRegionId = 0;  // 0: none
+        Point                 position;
+        uint32_t              regionId = 0;
+        std::vector<uint32_t> targets;
     };
     // A siege line of a place, held by a dummy brigade the game makes.
     struct DummyBrigade {
@@ -301,6 +317,7 @@ public:
         std::vector<Building>   buildings;
         std::vector<MapRegion>  mapRegions;
         std::vector<Prop>       props;
+        std::vector<RaidNode>   raidNodes;
         std::vector<BaseRecord> bases;
         std::vector<Patch>      patches;
     };
@@ -357,7 +374,7 @@ public:
     void ReadSoundRegions();
     void ReadMapRegions();
     void ReadProps();
-    // Raid nodes (refused when not empty), then the bases.
+    // The raid nodes, then the bases.
     void ReadRaidNodesAndBases();
     void ReadTerrainTables(RV3TerrainEngine& engine, RV3RenderHost* app);
     // The number of patch types, then each type by itself.
@@ -393,6 +410,7 @@ private:
     Point ReadPoint(const char* field, const char* record, uint32_t id);
     std::vector<Point> ReadPoints(uint32_t count, const char* where, const char* record, uint32_t id);
     Building ReadBuilding();
+    RaidNode ReadRaidNode();
     City ReadCity();
     CityPart ReadCityPart(uint32_t cityId);
     EntityRef ReadEntityRef(const char* where);

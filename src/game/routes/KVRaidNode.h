@@ -2,16 +2,21 @@
 // A place raiders go out from. Declared here are its kind and what the map
 // gives it (its place, its landing point and shore, the objects it stands
 // for), the day of its last raid and the threat the AI sees there, which
-// saved games keep (its "raidnode" row); reading it from the map and linking
-// its targets' regions come with the map's raid-node block.
+// saved games keep (its "raidnode" row). The map load makes each node from
+// its record in the map's raid-node block and links its targets' regions once
+// every target knows the regions near it.
 
 #include <list>
+#include <string>
+#include <vector>
 
 class RV3XMLTree;
 
+#include "game/map/KVMapFile.h"
 #include "game/world/KVCmdObject.h"
 
 class KVPathRegion;
+class KVWorldContext;
 
 class KVRaidNode : public KVCmdObject {
 public:
@@ -45,6 +50,21 @@ public:
     void Save(RV3XMLTree& element);
     void Load(const RV3XMLTree& element);
 
+    // Takes the map record: the ID (a taken one raises the world object's
+    // error), the name, the landing, the place, the region and the targets,
+    // found among the game's commandable objects. A landing region that is
+    // given must be open shore, land and water and no city's; the node's own
+    // region must exist, since the AI's goals place the node by it. Each
+    // refusal raises an RV3Exception naming the ID; targets found before a
+    // missing one stay.
+    void Load(const KVMapFile::RaidNode& record, KVWorldContext& game);
+    // The regions near the node: those near each target, in target order,
+    // each once where first met. Run once the targets have found theirs.
+    void LinkTargets();
+    const std::vector<KVPathRegion*>& GetNearbyRegions() const { return m_nearbyRegions; }
+    KVPathRegion* GetPathRegion() const { return m_region; }
+    const std::wstring& GetNodeName() const { return m_name; }
+
     // A raid node offers the player nothing: no commands, no orders, no fight.
     bool IsIdle() const override { return true; }
     uint32_t GetPortraitIndex() const override { return 0; }
@@ -54,6 +74,9 @@ public:
     bool IsInCombat(float) const override { return false; }
 
 protected:
+    std::wstring   m_name;
+    KVPathRegion*  m_region = nullptr;  // the game's
+    std::vector<KVPathRegion*> m_nearbyRegions;  // the game's
     RV3Vector      m_position;
     RV3Vector      m_landingPoint;
     KVPathRegion*  m_landingRegion = nullptr;  // the game's

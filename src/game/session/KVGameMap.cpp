@@ -11,6 +11,7 @@
 #include "game/map/KVMapFile.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPathRegionGraph.h"
+#include "game/routes/KVRaidNode.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVMapLoadState.h"
 #include "game/world/KVCmdObject.h"
@@ -113,6 +114,16 @@ void MakeBuildings(KVGame& game, const KVMapFile::Contents& contents, uint32_t v
     }
 }
 
+// Each node joins the game's list (which owns it from then on) before it reads its record, so
+// that a refused one goes with the map.
+void MakeRaidNodes(KVGame& game, const KVMapFile::Contents& contents) {
+    for (const KVMapFile::RaidNode& record : contents.raidNodes) {
+        auto* node = new KVRaidNode(game.GetApp());
+        game.AddRaidNode(node);
+        node->Load(record, game);
+    }
+}
+
 }  // namespace
 
 KVMapLoadState::KVMapLoadState(std::string name) : fileName(std::move(name)) {}
@@ -144,6 +155,7 @@ void KVGame::LoadMap(KVMapLoadState& state) {
         break;
     case 9:
         state.reader->ReadRaidNodesAndBases();
+        MakeRaidNodes(*this, state.reader->GetContents());
         for (const KVMapFile::BaseRecord& record : state.reader->GetContents().bases)
             KVCmdObject::LoadBases(record, *this);
         break;
@@ -332,5 +344,7 @@ void KVGame::FinishMap() {
         city.SetMapRegion(region);
         if (region) region->m_cities.push_back(it);
     }
+    // A raid node's regions are its targets', which a city knows only from here on.
+    for (KVRaidNode& node : m_raidNodes) node.LinkTargets();
 }
 

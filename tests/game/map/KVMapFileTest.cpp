@@ -360,8 +360,8 @@ TEST(KVMapFile, DamagedMapsAreRefusedWithTheirMessage) {
          prefix + "The map holds ambient sound regions, which this build cannot read yet."},
         {"absurd prop count", [](Bytes& b) { PutU32(b, kPropsAt, 0x7FFFFFFF); },
          prefix + "The count of 2147483647 terrain props runs past the end of the map."},
-        {"raid nodes", [](Bytes& b) { PutU32(b, kPropsAt + 4, 2); },
-         prefix + "The map holds raid nodes, which this build cannot read yet."},
+        {"absurd raid node count", [](Bytes& b) { PutU32(b, kPropsAt + 4, 0x10000000); },
+         prefix + "The count of 268435456 raid nodes runs past the end of the map."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -695,6 +695,87 @@ TEST(KVMapFile, CityAndFortRecordsReadBackAndWriteTheSameBytes) {
     bad = contents;
     bad.cities[0].parts[0].typeName = "outpost";
     EXPECT_TRUE(patches.Write(bad).empty());
+}
+
+namespace {
+
+// A node on a shore with its landing and two targets, and one inland without either.
+std::vector<KVMapFile::RaidNode> SampleRaidNodes() {
+    KVMapFile::RaidNode coast;
+    coast.objectId = 900;
+    coast.name = "Cape \xc3\x86gis";
+    coast.landingPoint = {12.5f, -3.25f};
+    coast.landingRegionId = 11;
+    coast.position = {10.0f, 4.0f};
+    coast.regionId = 10;
+    coast.targets = {700, 300, 700};
+    KVMapFile::RaidNode inland;
+    inland.objectId = 901;
+    inland.position = {1.0f, 2.0f};
+    inland.regionId = 10;
+    return {coast, inland};
+}
+
+}  // namespace
+
+// The current record carries the landing; version 49 brought it, and version 48 has one byte in
+// its place, which is dropped. A node of a version-48 map has no landing and writes as one
+// whose landing is (0, 0) in no region.
+TEST(KVMapFile, RaidNodeRecordsOfEachVersionReadBack) {
+    const std::vector<KVMapFile::RaidNode> nodes = SampleRaidNodes();
+    KVMapFile::Contents contents = SmallContents(3, 0.36f);
+    contents.patches[0].groundCover.pop_back();  // an empty group is not read back
+    contents.raidNodes = nodes;
+    TwoPatches patches(3, 8);
+    const Bytes written = patches.Write(contents);
+    ASSERT_FALSE(written.empty());
+    ReadMap current;
+    ReadBytes(written, current);
+    RV3Buffer again;
+    ASSERT_TRUE(KVMapFile::Write(again, current.map.GetContents(), current.engine));
+    EXPECT_TRUE(BytesOf(again) == written);
+
+    for (uint32_t version : {48u, 49u, 54u}) {
+        SCOPED_TRACE(testing::Message() << "version " << version);
+        const std::string bytes = oldmaps::OldMapBytes(version, {}, {}, 1, {}, {}, {}, nodes);
+        ReadMap read;
+        ReadBytes(Bytes(bytes.begin(), bytes.end()), read);
+        const std::vector<KVMapFile::RaidNode>& got = read.map.GetContents().raidNodes;
+        ASSERT_EQ(got.size(), 2u);
+        const bool landing = version >= 49;
+        EXPECT_EQ(got[0].objectId, 900u);
+        EXPECT_EQ(got[0].name, nodes[0].name);
+        EXPECT_EQ(got[0].hasLanding, landing);
+        EXPECT_EQ(got[0].landingPoint, landing ? nodes[0].landingPoint : KVMapFile::Point{});
+        EXPECT_EQ(got[0].landingRegionId, landing ? 11u : 0u);
+        EXPECT_EQ(got[0].position, nodes[0].position);
+        EXPECT_EQ(got[0].regionId, 10u);
+        EXPECT_EQ(got[0].targets, nodes[0].targets) << "a target named twice is read twice";
+        EXPECT_EQ(got[1].objectId, 901u);
+        EXPECT_TRUE(got[1].targets.empty());
+        // Cut inside the last record's targets or place, the map is refused.
+        for (std::size_t cut : {4u, 9u}) {
+            const std::size_t tail = 4 + (version >= 6) * 4 + (version >= 7) * 4 + 8 + (version >= 53) * 4;
+            const std::string shorter = bytes.substr(0, bytes.size() - tail - cut);
+            EXPECT_NE(ReadError(Bytes(shorter.begin(), shorter.end())), "(read)") << cut;
+        }
+    }
+
+    SCOPED_TRACE("damaged raid-node records");
+    const std::string prefix = "Error loading map 'test.map'. ";
+    KVMapFile::Contents bad = contents;
+    bad.raidNodes[0].landingPoint.x = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(ReadError(patches.Write(bad)), prefix + "The landing point of raid node 900 is nan, which is no finite number.");
+    bad = contents;
+    bad.raidNodes[1].position.z = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(ReadError(patches.Write(bad)), prefix + "The position of raid node 901 is inf, which is no finite number.");
+    bad = contents;
+    bad.raidNodes.pop_back();
+    Bytes absurd = patches.Write(bad);
+    // The one node's target count: after the props' count, the node count, its ID, name, landing, place and region.
+    const std::size_t countAt = kPropsAt + 4 + 4 + 4 + 4 + nodes[0].name.size() + 12 + 12;
+    PutU32(absurd, countAt, 0x40000000);
+    EXPECT_EQ(ReadError(absurd), prefix + "The count of 1073741824 raid node targets runs past the end of the map.");
 }
 
 // Each version gate of the city record: before 31 an f32 stands in the ID's

@@ -8,8 +8,9 @@
 // (from version 26, each field from the version that brought it; a dummy
 // brigade's siege path is written as none; a fort's trade nodes from 31),
 // the cities given (from version 29, each field from the version that
-// brought it, a city's dummy brigades from 32), and every other block the
-// version has empty.
+// brought it, a city's dummy brigades from 32), the raid nodes given (from
+// version 48; the landing fields from 49, a byte in their place in 48), and
+// every other block the version has empty.
 
 #include <cstdint>
 #include <string>
@@ -34,7 +35,8 @@ inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regi
                                const std::vector<KVMapFile::Link>& links, uint32_t compiledFlag,
                                const std::vector<KVMapFile::Prop>& props = {},
                                const std::vector<KVMapFile::Building>& buildings = {},
-                               const std::vector<KVMapFile::City>& cities = {}) {
+                               const std::vector<KVMapFile::City>& cities = {},
+                               const std::vector<KVMapFile::RaidNode>& raidNodes = {}) {
     RV3Buffer file;
     file.WriteUInt32(KVMapFile::kMagic);
     file.WriteUInt32(version);
@@ -207,9 +209,26 @@ inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regi
             }
         }
     }
-    // Raid nodes, bases.
-    const uint32_t lastBlocks = (version >= 48) + (version >= 53);
-    for (uint32_t k = 0; k < lastBlocks; ++k) file.WriteUInt32(0);
+    if (version >= 48) {
+        file.WriteUInt32(static_cast<uint32_t>(raidNodes.size()));
+        for (const KVMapFile::RaidNode& node : raidNodes) {
+            file.WriteUInt32(node.objectId);
+            file.WriteString(node.name);
+            if (version >= 49) {
+                file.WriteFloat(node.landingPoint.x);
+                file.WriteFloat(node.landingPoint.z);
+                file.WriteUInt32(node.landingRegionId);
+            } else {
+                file.WriteUInt8(0xA5);
+            }
+            file.WriteFloat(node.position.x);
+            file.WriteFloat(node.position.z);
+            file.WriteUInt32(node.regionId);
+            file.WriteUInt32(static_cast<uint32_t>(node.targets.size()));
+            for (uint32_t target : node.targets) file.WriteUInt32(target);
+        }
+    }
+    if (version >= 53) file.WriteUInt32(0);  // bases
     file.WriteUInt32(0);                    // textures
     if (version >= 6) file.WriteUInt32(0);  // paint rules
     if (version >= 7) file.WriteUInt32(0);  // light keys

@@ -19,6 +19,7 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/brigades/KVFormationBox.h"
 #include "game/cities/KVEntityBuildingType.h"
+#include "game/cities/KVEntityFarm.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityTerrainPropType.h"
 #include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
@@ -68,6 +69,7 @@ inline void LoadDataSetTypes(RV3App& app) {
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVBrigadeType>::Instance(), "brigade");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityTerrainPropType>::Instance(), "terrainprop");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityBuildingType>::Instance(), "building");
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFarmType>::Instance(), "farm");
     LoadDataFiles(app, {"meshes.xnt", "world.xnt", "brigadeformations.xnt", "brigades.xnt", "units.xnt"});
     const std::string globals = FileBytes(DataFolder() / "globals.xnt");
     RV3ConfigNode constants(&app, std::string(), 0);

@@ -31,11 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A data folder of the data set's formation and brigade files beside the test tables' globals.
+// A data folder of the data set's formation, brigade and unit files (the caravans come with
+// their carts and ships) beside the test tables' globals.
 fs::path DataFolder() {
     const fs::path folder = fs::path(KESTRION_TEST_HOME) / "brigade-types";
     fs::create_directories(folder / "resources" / "data");
-    for (const char* name : {"brigadeformations.xnt", "brigades.xnt"})
+    for (const char* name : {"brigadeformations.xnt", "brigades.xnt", "units.xnt"})
         fs::copy_file(fs::path(KESTRION_DATA_DIR) / "resources" / "data" / name, folder / "resources" / "data" / name,
                       fs::copy_options::overwrite_existing);
     fs::copy_file(fs::path(KESTRION_TEST_DATA_DIR) / "globals" / "resources" / "data" / "globals.xnt",
@@ -55,6 +56,7 @@ protected:
         RegisterGameEntityClasses(entities);
         entities.LoadEntityFile(RV3FileReference(std::string("resources\\data\\brigadeformations.xnt")));
         entities.LoadEntityFile(RV3FileReference(std::string("resources\\data\\brigades.xnt")));
+        entities.LoadEntityFile(RV3FileReference(std::string("resources\\data\\units.xnt")));
     }
     ~DataSetBrigadeTypes() override {
         session.game->GetBrigades().Clear();

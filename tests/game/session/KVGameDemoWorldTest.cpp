@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DemoWorld.h"
 #include "MapGameFixture.h"
@@ -28,6 +30,8 @@
 #include "game/cities/KVCity.h"
 #include "game/map/KVMapRegion.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/routes/KVRaidNode.h"
+#include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
 #include "game/session/MapLoadItem.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -38,7 +42,7 @@ namespace {
 
 using demoworld::Spec;
 
-TEST(DemoWorld, TheMapLoadsWithItsRegionsCityAndProps) {
+TEST(DemoWorld, TheMapLoadsWithItsRegionsCitiesTradeNodesRaidNodesAndProps) {
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
     KVGame& game = *session.game;
@@ -46,7 +50,7 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCityAndProps) {
 
     // Three named regions; the lake's path region is water and carries its polygon.
     for (const char* name : {"westfields", "eastridge", "lakeshore"}) EXPECT_NE(regions.FindMapRegionByName(name), nullptr) << name;
-    ASSERT_EQ(regions.GetPathRegions().size(), 3u);
+    ASSERT_EQ(regions.GetPathRegions().size(), 4u);
     const KVPathRegion* lake = regions.FindPathRegionAt(RV3Vector(110.0f, 110.0f));
     ASSERT_NE(lake, nullptr);
     EXPECT_EQ(regions.FindMapRegionAt(RV3Vector(110.0f, 110.0f)), regions.FindMapRegionByName("lakeshore"));
@@ -60,19 +64,52 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCityAndProps) {
     // Standing on the ridge's ground, not under it (a building's height is the map's, not the terrain's).
     EXPECT_NEAR(temple->GetHeight(), game.GetTerrainHeight(96.0f, 40.0f), 0.3f);
     for (uint32_t id = 801; id <= 805; ++id) EXPECT_NE(game.GetTerrainProps().FindById(id).Get(), nullptr) << id;
+
+    // Kyme on ground of its own; the trade nodes of both cities and the farm, of their kinds.
+    KVCity* kyme = game.GetCities().FindById(720).Get();
+    ASSERT_NE(kyme, nullptr);
+    EXPECT_NE(kyme->GetPathRegion(), city->GetPathRegion());
+    using Node = KVEntityBuildingType::TradeNode;
+    for (auto [id, kind] : {std::pair{702u, Node::Land}, {703u, Node::Water}, {721u, Node::Land}, {722u, Node::Water},
+                            {723u, Node::Land}, {730u, Node::Land}}) {
+        const KVEntityBuilding* node = game.GetBuildings().FindById(id).Get();
+        ASSERT_NE(node, nullptr) << id;
+        EXPECT_EQ(node->GetBuildingType()->GetTradeNode(), kind) << id;
+    }
+    // A docks' entrance lies on the lake, where its ships set out.
+    for (uint32_t id : {703u, 722u})
+        EXPECT_EQ(regions.FindPathRegionAt(game.GetBuildings().FindById(id)->GetExit()), lake) << id;
+
+    // The raid nodes stand for the cities, Kyme's for its farm too.
+    ASSERT_EQ(game.GetRaidNodes().Size(), 2u);
+    const KVRaidNode* coast = game.TrackRaidNodeById(900).Get();
+    ASSERT_NE(coast, nullptr);
+    std::vector<uint32_t> targets;
+    for (const KVCmdObject::Ref& target : coast->GetTargets()) targets.push_back(target->GetID());
+    EXPECT_EQ(targets, (std::vector<uint32_t>{720, 730}));
+    EXPECT_EQ(coast->GetPathRegion(), kyme->GetPathRegion());
 }
 
-TEST(DemoWorld, TheCampaignPlacesTheCityTheTwoBrigadesAndTheGeneral) {
+TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes) {
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
     KVGame& game = *session.game;
     // The scheduler bins the game defines as it starts, which placed brigades are filed into.
     for (int32_t level = 0; level < 6; ++level) game.GetBrigadeScheduler().SetFrameBin(level, 1);
+    // The caravans' types, which the program's globals look up by name.
+    auto& entities = dynamic_cast<RV3EntityManager&>(*session.GetEntityManager());
+    for (std::size_t kind : {KVSession::kBrigadeLandCaravan, KVSession::kBrigadeSeaCaravan})
+        game.EditTuning().specialBrigadeTypes[kind] = dynamic_cast<KVBrigadeType*>(
+            entities.FindEntityType("brigade", KVSession::kSpecialBrigades[kind].typeName, KVBrigadeType::kClassId));
     ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
 
     std::map<std::string, RV3Vector> placed;
-    for (KVBrigade& brigade : game.GetBrigades())
-        if (!brigade.IsDummy()) placed[brigade.GetBrigadeType()->GetTypeName()] = brigade.GetPosition();
+    std::map<std::string, int> caravans;
+    for (KVBrigade& brigade : game.GetBrigades()) {
+        if (brigade.IsDummy()) continue;
+        if (brigade.GetTradeRoute().IsValid()) ++caravans[brigade.GetBrigadeType()->GetTypeName()];
+        else placed[brigade.GetBrigadeType()->GetTypeName()] = brigade.GetPosition();
+    }
     ASSERT_EQ(placed.size(), 3u);
     ASSERT_TRUE(placed.count("hoplites"));
     ASSERT_TRUE(placed.count("archers"));
@@ -87,6 +124,33 @@ TEST(DemoWorld, TheCampaignPlacesTheCityTheTwoBrigadesAndTheGeneral) {
     // campaign keeps them (props with IDs of the transient space would be erased).
     EXPECT_EQ(game.GetTerrainProps().GetList().Size(), 5u);
     EXPECT_NE(game.GetCityParts().FindById(701).Get(), nullptr);
+
+    // Three active routes: the road between the markets, once upgraded; the farm's; the lake's.
+    // Each caravan row gets its cart or ship, the units of its type.
+    const struct {
+        uint32_t id, start, end;
+        bool     water;
+        uint32_t upgrade;
+        size_t   caravans;
+    } routes[] = {{65600, 721, 702, false, 1, 2}, {65601, 730, 723, false, 0, 1}, {65602, 722, 703, true, 0, 1}};
+    ASSERT_EQ(game.GetTradeRoutes().Size(), 3u);
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.id);
+        KVTradeRoute* route = game.TrackTradeRouteById(r.id).Get();
+        ASSERT_NE(route, nullptr);
+        EXPECT_EQ(route->GetState(), KVTradeRoute::RouteState::Active);
+        EXPECT_EQ(route->GetStartNodeId(), r.start);
+        EXPECT_EQ(route->GetEndNodeId(), r.end);
+        EXPECT_EQ(route->IsWaterRoute(), r.water);
+        EXPECT_EQ(route->GetUpgradeLevel(), r.upgrade);
+        ASSERT_EQ(route->GetCaravans().size(), r.caravans);
+        for (KVTradeCaravan& caravan : route->GetCaravans()) {
+            ASSERT_TRUE(caravan.brigade.IsValid());
+            EXPECT_GT(caravan.brigade->GetUnitCount(), 0u) << "a caravan the world can draw";
+        }
+    }
+    EXPECT_EQ(caravans["landcaravanbrigade"], 3);
+    EXPECT_EQ(caravans["seacaravanbrigade"], 1);
 }
 
 }  // namespace

@@ -146,6 +146,24 @@ TEST(MapTools, CitiesAndFortsRoundTripThroughMkmapAndMapdump) {
     EXPECT_EQ(map.map.GetContents().buildings[1].tradeNodes.size(), 2u);
 }
 
+// Raid nodes, one with a shore landing and a target named twice, one with neither, come back as
+// described, and the map file holds their records.
+TEST(MapTools, RaidNodesRoundTripThroughMkmapAndMapdump) {
+    const fs::path out = fs::path(KESTRION_TEST_HOME) / "raidnodes.map";
+    ExpectRoundTrip(fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "raidnodes.xml", out);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    MapOnDisk map(out);
+    const std::vector<KVMapFile::RaidNode>& nodes = map.map.GetContents().raidNodes;
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0].name, "Cape \xc3\x86gis");
+    EXPECT_EQ(nodes[0].landingRegionId, 2u);
+    EXPECT_EQ(nodes[0].landingPoint, (KVMapFile::Point{3.5f, 1.25f}));
+    EXPECT_EQ(nodes[0].targets, (std::vector<uint32_t>{300, 300}));
+    EXPECT_EQ(nodes[1].landingRegionId, 0u);
+    EXPECT_TRUE(nodes[1].targets.empty());
+}
+
 // Without a description every patch still names a named region: one over the
 // whole terrain.
 // A path region's ground: the builder sets the ground inside the region (flat past the bank,
