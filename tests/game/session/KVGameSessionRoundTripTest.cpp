@@ -104,6 +104,9 @@ TEST_F(sessionRoundTripTest, TheSessionDocumentLoadsIntoTheGameAndSavesAsItWasWr
     EXPECT_TRUE(game.GetCities().FindById(710)->GetRebelling());
     EXPECT_EQ(2u, game.GetBuildings().FindById(520)->GetStockpileLevel()) << "the fort's stockpile";
     EXPECT_EQ(30.0f, game.GetBuildings().FindById(520)->GetHitPoints());
+    ASSERT_TRUE(game.TrackRaidNodeById(900).IsValid()) << "the map's raid node";
+    EXPECT_EQ(40.5f, game.TrackRaidNodeById(900)->GetLastRaid());
+    EXPECT_EQ(6.0f, game.TrackRaidNodeById(900)->GetLastThreat());
 
     // The brigades where the document puts them: the king at home in Abdera, on the plate, on
     // its path, with its order; the group linked both ways; the garrison inside Delos.

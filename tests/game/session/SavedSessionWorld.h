@@ -1,7 +1,8 @@
 #pragma once
 // The game that saved games are written from and read into outside the
 // saving tests' own fixture: the fixture map loaded (regions 3 and 7) with two
-// halls (buildings 500 and 501), a fort (520) and two cities (Abdera 700, Delos 710), the
+// halls (buildings 500 and 501), a fort (520), two cities (Abdera 700, Delos 710) and a raid
+// node (900), the
 // brigade types and the command a save's brigades are made of, a
 // camera, test command objects that quick-select groups can name, the
 // game's string tables as the build makes them, and the clock fixed. The
@@ -265,13 +266,25 @@ inline void RegisterSessionBrigades(RV3App& app) {
         [](RV3App* owner) { return std::make_unique<SessionCity>(owner); });
 }
 
-// The fixture map's bytes with its buildings and cities, made once per process.
+// The fixture map's raid node (900, in region 8), standing for Delos and hall 501.
+inline KVMapFile::RaidNode SessionRaidNode() {
+    KVMapFile::RaidNode node;
+    node.objectId = 900;
+    node.name = "Delos";
+    node.position = {200.0f, 100.0f};
+    node.regionId = 8;
+    node.targets = {710, 501};
+    return node;
+}
+
+// The fixture map's bytes with its buildings, cities and raid node, made once per process.
 inline const std::string& SmallMapBytes() {
     static const std::string bytes =
         mapgametest::MapBytes(mapgametest::SmallDescription(), [](KVMapFile::Contents& contents) {
             contents.buildings = SessionBuildings();
             contents.buildings.push_back(SessionFortRecord());
             contents.cities = SessionCities();
+            contents.raidNodes = {SessionRaidNode()};
         });
     return bytes;
 }
