@@ -78,4 +78,25 @@ TEST_F(raidnodeRows, ARowKeepsWhatDiffersFromZeroAndALoadFindsItsNodeByItsId) {
     EXPECT_FLOAT_EQ(fresh.GetLastThreat(), 0.0f);
 }
 
+// Before the first raid the last threat counts for nothing, however high: only the standing one.
+TEST_F(raidnodeRows, ANodeNeverRaidedGivesOnlyItsStandingThreat) {
+    KVRaidNode& node = AddNode();
+    node.SetThreat(2.0f);
+    node.SetLastThreat(8.0f);
+    world.game->SetGameDay(0.0f);
+    EXPECT_FLOAT_EQ(node.GetLastRaid(), -100.0f);
+    EXPECT_FLOAT_EQ(node.GetThreat(), 2.0f);
+}
+
+// The game's row of the map's node: with both values 0 the element holds its ID and nothing else.
+TEST_F(raidnodeRows, TheSavedGameKeepsAQuietNodeAsItsIdAlone) {
+    auto node = world.game->TrackRaidNodeById(900);
+    ASSERT_TRUE(node.IsValid()) << "the fixture map's node";
+    node->SetLastRaid(0.0f);
+    const std::string path = std::string(KESTRION_TEST_HOME) + "/raidnode-quiet.KestrionSaveGame";
+    world.Save(path, true);
+    const std::string text = mapgametest::FileText(path);
+    EXPECT_NE(text.find("<raidnode id='900'/>"), std::string::npos) << text;
+}
+
 }  // namespace
