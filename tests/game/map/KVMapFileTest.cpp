@@ -721,7 +721,7 @@ std::vector<KVMapFile::RaidNode> SampleRaidNodes() {
 // The current record carries the landing; version 49 brought it, and version 48 has one byte in
 // its place, which is dropped. A node of a version-48 map has no landing and writes as one
 // whose landing is (0, 0) in no region.
-TEST(KVMapFile, RaidNodeRecordsOfEachVersionReadBack) {
+TEST(raidnodeMapFile, RecordsOfEachVersionReadBackAndDamagedOnesAreRefused) {
     const std::vector<KVMapFile::RaidNode> nodes = SampleRaidNodes();
     KVMapFile::Contents contents = SmallContents(3, 0.36f);
     contents.patches[0].groundCover.pop_back();  // an empty group is not read back

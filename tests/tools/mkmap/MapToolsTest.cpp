@@ -148,7 +148,7 @@ TEST(MapTools, CitiesAndFortsRoundTripThroughMkmapAndMapdump) {
 
 // Raid nodes, one with a shore landing and a target named twice, one with neither, come back as
 // described, and the map file holds their records.
-TEST(MapTools, RaidNodesRoundTripThroughMkmapAndMapdump) {
+TEST(raidnodeMapTools, NodesRoundTripThroughMkmapAndMapdump) {
     const fs::path out = fs::path(KESTRION_TEST_HOME) / "raidnodes.map";
     ExpectRoundTrip(fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "raidnodes.xml", out);
     if (::testing::Test::HasFatalFailure()) return;
