@@ -50,7 +50,7 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCitiesTradeNodesRaidNodesAndProps) {
 
     // Three named regions; the lake's path region is water and carries its polygon.
     for (const char* name : {"westfields", "eastridge", "lakeshore"}) EXPECT_NE(regions.FindMapRegionByName(name), nullptr) << name;
-    ASSERT_EQ(regions.GetPathRegions().size(), 4u);
+    ASSERT_EQ(regions.GetPathRegions().size(), 5u);
     const KVPathRegion* lake = regions.FindPathRegionAt(RV3Vector(110.0f, 110.0f));
     ASSERT_NE(lake, nullptr);
     EXPECT_EQ(regions.FindMapRegionAt(RV3Vector(110.0f, 110.0f)), regions.FindMapRegionByName("lakeshore"));
@@ -80,7 +80,7 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCitiesTradeNodesRaidNodesAndProps) {
     for (uint32_t id : {703u, 722u})
         EXPECT_EQ(regions.FindPathRegionAt(game.GetBuildings().FindById(id)->GetExit()), lake) << id;
 
-    // The raid nodes stand for the cities, Kyme's for its farm too.
+    // The raid nodes stand for the cities, Kyme's for its farm too, in map order.
     ASSERT_EQ(game.GetRaidNodes().Size(), 2u);
     const KVRaidNode* coast = game.TrackRaidNodeById(900).Get();
     ASSERT_NE(coast, nullptr);
@@ -88,6 +88,11 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCitiesTradeNodesRaidNodesAndProps) {
     for (const KVCmdObject::Ref& target : coast->GetTargets()) targets.push_back(target->GetID());
     EXPECT_EQ(targets, (std::vector<uint32_t>{720, 730}));
     EXPECT_EQ(coast->GetPathRegion(), kyme->GetPathRegion());
+    // It lands on the lake's beach, ground of both land and water.
+    ASSERT_TRUE(coast->HasLandingPoint());
+    EXPECT_EQ(coast->GetLandingRegion(), regions.FindPathRegionAt(coast->GetLandingPoint()));
+    EXPECT_EQ(coast->GetLandingRegion()->GetFlags() & (KVPathRegion::kLand | KVPathRegion::kWater),
+              KVPathRegion::kLand | KVPathRegion::kWater);
 }
 
 TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes) {
