@@ -1,7 +1,7 @@
 // A binary map file (the layout is in src/game/map/KVMapFile.h) read whole
 // into records and a terrain engine, then written out and read again: what
 // the reader accepts, the writer must write and the reader take back (the
-// buildings with their siege lines and plots too). A map
+// buildings with their siege lines and plots, and the raid nodes, too). A map
 // the reader accepts is then read into a game a step at a time, as the map
 // load item does (the game's file manager holds it in memory; there is no
 // device, so nothing is drawn; the game knows no ground-cover type): whatever
@@ -162,8 +162,18 @@ int FuzzMapReader(const uint8_t* data, std::size_t size) {
     const KVMapFile::Contents& second = reread.GetContents();
     if (second.pathRegions.size() != first.pathRegions.size() || second.patches.size() != first.patches.size() ||
         second.mapRegions.size() != first.mapRegions.size() || second.bases.size() != first.bases.size() ||
-        second.buildings.size() != first.buildings.size() || second.cities.size() != first.cities.size())
+        second.buildings.size() != first.buildings.size() || second.cities.size() != first.cities.size() ||
+        second.raidNodes.size() != first.raidNodes.size())
         std::abort();
+    for (std::size_t k = 0; k < first.raidNodes.size(); ++k) {
+        const KVMapFile::RaidNode& a = first.raidNodes[k];
+        const KVMapFile::RaidNode& b = second.raidNodes[k];
+        if (a.objectId != b.objectId || a.name != b.name || a.landingRegionId != b.landingRegionId ||
+            a.regionId != b.regionId || a.targets != b.targets ||
+            std::memcmp(&a.landingPoint, &b.landingPoint, sizeof a.landingPoint) != 0 ||
+            std::memcmp(&a.position, &b.position, sizeof a.position) != 0)
+            std::abort();
+    }
     for (std::size_t k = 0; k < first.cities.size(); ++k) {
         const KVMapFile::City& a = first.cities[k];
         const KVMapFile::City& b = second.cities[k];
