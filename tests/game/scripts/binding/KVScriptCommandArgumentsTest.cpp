@@ -158,3 +158,41 @@ TEST_F(scriptCommandArguments, ALineReadsOptionsWhereverTheyStandAndRefusesWhatD
         }
     }
 }
+
+namespace {
+
+// "late [COUNT] [-x N] WORD": an option declared between two positional values.
+class LateOptionCommand : public RV3ScriptCommand {
+public:
+    int Execute(float, float, RV3Script*) override { return kDone; }
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Optional(count, 0);
+        args.Option(L"-x", x, 0);
+        args.Required(word);
+    }
+    int32_t      count = 0;
+    int32_t      x = 0;
+    std::wstring word;
+};
+
+}  // namespace
+
+// A value held back at its default is put in its own place when a later one
+// is written, before an option written after it, where a reader finds it.
+TEST_F(scriptCommandArguments, AHeldBackValueKeepsItsPlaceBeforeALaterOption) {
+    const KVScriptCommandRow rows[] = {KVLiveRow<LateOptionCommand>(L"late")};
+    KVRegisterScriptCommandRows(Scripts(), rows);
+    LateOptionCommand command;
+    command.x = 5;
+    command.word = L"z";
+    std::wstring line = L"late";
+    Scripts().FindCommandFactory(command)->Bind(&command)->WriteParam(line);
+    EXPECT_EQ(line, L"late 0 -x 5 z");
+    auto again = CreateCommand(line);
+    ASSERT_NE(again, nullptr);
+    const auto& read = dynamic_cast<LateOptionCommand&>(*again);
+    EXPECT_EQ(read.count, 0);
+    EXPECT_EQ(read.x, 5);
+    EXPECT_EQ(read.word, L"z");
+}
