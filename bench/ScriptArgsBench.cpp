@@ -37,6 +37,7 @@ const std::wstring kOrderLine = L"order attack";
 class DrawLayers : public RV3ScriptCommand {
 public:
     int Execute(float, float, RV3Script*) override { return kDone; }
+    bool MayRunFromSavedGame() const override { return true; }
     void BindArguments(RV3ScriptArguments& args) {
         args.Required(mode);
         args.List(layers);
@@ -48,6 +49,7 @@ public:
 class OrderKind : public RV3ScriptCommand {
 public:
     int Execute(float, float, RV3Script*) override { return kDone; }
+    bool MayRunFromSavedGame() const override { return true; }
     void BindArguments(RV3ScriptArguments& args) { args.Required(kind); }
     KVEntityCommandType::KVCommand kind = KVEntityCommandType::kUnknown;
 };
