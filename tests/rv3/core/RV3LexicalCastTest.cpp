@@ -31,6 +31,10 @@ TEST(LexicalCast, ReadsTextThatIsExactlyOneNumber) {
     const Case cases[] = {
         {"42", true, 42},
         {"  42", true, 42},     // leading blanks are skipped
+        {" 42", true, 42},
+        {"+42", true, 42},
+        {"4a", false, 0},
+        {"0x10", false, 0},     // no base prefixes
         {"\t-17", true, -17},
         {"+5", true, 5},
         {"42 ", false, 0},      // a trailing blank is left over

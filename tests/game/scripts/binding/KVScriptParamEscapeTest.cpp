@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../ScriptCommandFixture.h"
+#include "EveryKindCommand.h"
 #include "game/scripts/KVScriptCommandRow.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/script/RV3ScriptReader.h"
@@ -134,10 +135,13 @@ TEST_F(scriptParamEscapes, OptionalValuesAtTheirDefaultBeforeAnotherValueAreWrit
 // The running scripts as a saved game stores them ("scriptmanager"), read into a
 // fresh manager with the same commands, write the same text.
 TEST_F(scriptParamEscapes, RunningScriptsWrittenIntoASavedGameReadBackTheSame) {
-    const KVScriptCommandRow rows[] = {KVLiveRow<PairCommand>(L"pair")};
+    const KVScriptCommandRow rows[] = {KVLiveRow<PairCommand>(L"pair"),
+                                       KVLiveRow<scriptstest::EveryKindCommand>(L"every")};
     KVRegisterScriptCommandRows(Scripts(), rows);
     CreateScript(L"record first blocked\n!record \"two words\"\npair 0 sys\npair -dontcenter 1 all ''\n"
-                 L"addpressureplate -unittag scout -radius 4 camp\naddpressureplate -region 1 gate -region 3",
+                 L"addpressureplate -unittag scout -radius 4 camp\naddpressureplate -region 1 gate -region 3\n"
+                 L"every -move 1 2 -move 3 4 -count 0 -action '' -dontcenter 1 all '' music off class a ''\n"
+                 L"every 0 user '' all on name x\nevery -action RunAttackMelee 0 sys",
                  L"quest");
     CreateScript(L"record \"string:tip_intro\" blocked\necho \"a ; b\"", L"tutorial");
     Think();
@@ -146,7 +150,8 @@ TEST_F(scriptParamEscapes, RunningScriptsWrittenIntoASavedGameReadBackTheSame) {
 
     scriptstest::ScriptTestHost other;
     RegisterScriptCommands(other.GetScriptManager());
-    const KVScriptCommandRow again[] = {KVLiveRow<RecordCommand>(L"record"), KVLiveRow<PairCommand>(L"pair")};
+    const KVScriptCommandRow again[] = {KVLiveRow<RecordCommand>(L"record"), KVLiveRow<PairCommand>(L"pair"),
+                                        KVLiveRow<scriptstest::EveryKindCommand>(L"every")};
     KVRegisterScriptCommandRows(other.GetScriptManager(), again);
     MakeBoundSerializer(&other.GetScriptManager()).ReadXML(element);
     RV3XMLTree rewritten(L"scriptmanager");
@@ -157,6 +162,7 @@ TEST_F(scriptParamEscapes, RunningScriptsWrittenIntoASavedGameReadBackTheSame) {
     rewritten.WriteText(second);
     EXPECT_EQ(second.str(), first.str());
     EXPECT_NE(first.str().find("\npair false sys\n"), std::string::npos) << first.str();
+    EXPECT_NE(first.str().find("\nevery false user '' all true name x\n"), std::string::npos) << first.str();
     EXPECT_EQ(other.GetScriptManager().GetScripts().Size(), 2u);
     other.GetScriptManager().GetScripts().Clear();
 }

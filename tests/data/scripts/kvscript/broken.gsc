@@ -1,0 +1,3 @@
+echo first
+delay soon
+echo never read
