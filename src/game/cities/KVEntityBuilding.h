@@ -402,7 +402,7 @@ protected:
     bool IsContained() const { return GetContainer().IsValid(); }
 
     // The area step reads these of every building at once, and the type just before them:
-    // kept together, they take one cache line beside the type's instead of one each.
+    // kept together right after it, they and the type take two cache lines instead of three.
     RV3Vector   m_position;
     float       m_constructionStage = 1.0f;
     // The stage whose buffs the last area step handed out, taken back when the stage has none left.
