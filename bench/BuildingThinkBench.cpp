@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -157,7 +156,7 @@ public:
                     building->Regions().push_back(regions[row * grid + column].get());
             }
         game.GetBuildings().Insert(building);
-        steps.push_back([building] { building->AreaStep(); });
+        steps.push_back({building, [](KVEntityBuilding* of) { static_cast<T*>(of)->AreaStep(); }});
         all.push_back(building);
         return building;
     }
@@ -182,7 +181,13 @@ public:
     std::vector<kvworldtest::TestBrigade*>  brigades;
     std::vector<Farm*>                      farms;
     std::vector<KVEntityBuilding*>          all;
-    std::vector<std::function<void()>>      steps;
+    // Each building with its kind's step, 16 bytes an entry: the walk over them is the
+    // benchmark's own, and a std::function's 32 bytes made it cost a cache line every two.
+    struct Step {
+        KVEntityBuilding* building;
+        void (*run)(KVEntityBuilding*);
+    };
+    std::vector<Step>                       steps;
     uint32_t                                shrines = 0;
 };
 
@@ -220,7 +225,7 @@ BENCHMARK(BM_BuildingFrame)->ArgsProduct({{0, 50}, {1, 4}})->ArgNames({"burning"
 void BM_AreaStepQuad(benchmark::State& state) {
     Field& field = SharedField(state.range(0));
     for (auto _ : state)
-        for (auto& step : field.steps) step();
+        for (const Field::Step& step : field.steps) step.run(step.building);
 }
 BENCHMARK(BM_AreaStepQuad)->Arg(1)->Arg(4)->ArgName("scale")->Unit(benchmark::kMicrosecond);
 
@@ -235,7 +240,7 @@ void BM_AreaStepQuadCold(benchmark::State& state) {
         for (std::size_t i = 0; i < flush.size(); i += 64) flush[i] = static_cast<char>(flush[i] + 1);
         benchmark::DoNotOptimize(flush.data());
         state.ResumeTiming();
-        for (auto& step : field.steps) step();
+        for (const Field::Step& step : field.steps) step.run(step.building);
     }
 }
 BENCHMARK(BM_AreaStepQuadCold)->Arg(1)->Arg(4)->ArgName("scale")->Unit(benchmark::kMicrosecond);

@@ -64,7 +64,9 @@ void KVEntityBuilding::UpdateAreaBuffs() {
             const float radius = brigade->GetFootprintRadius();
             for (const KVBuildingStageBuff& buff : stage->buffs) {
                 const float reach = radius + buff.range;
-                if (free && brigade->CanTakeBuff(buff.buffType) && distance <= reach * reach)
+                // The distance first: it needs nothing more of the brigade, where the
+                // brigade's own answer reads its state from another cache line.
+                if (free && distance <= reach * reach && brigade->CanTakeBuff(buff.buffType))
                     kept = true;
                 else
                     brigade->RemoveBuff(buff.buffType);
@@ -75,7 +77,8 @@ void KVEntityBuilding::UpdateAreaBuffs() {
         ++staying;
     }
     m_buffedBrigades.resize(staying);
-    m_buffStage = stageBuffs ? stage : nullptr;
+    // Written only when it changes, so that a step leaves the line clean, with nothing to write back.
+    if (const KVBuildingStage* buffed = stageBuffs ? stage : nullptr; m_buffStage != buffed) m_buffStage = buffed;
     if (!stageBuffs) return;
 
     float widest = 0.0f;
@@ -90,13 +93,15 @@ void KVEntityBuilding::UpdateAreaBuffs() {
             const float distance = SquaredDistance(m_position, brigade->GetPosition());
             const float radius = brigade->GetFootprintRadius();
             if (distance >= (radius + widest) * (radius + widest)) continue;
-            if (brigade->GetContainer().IsValid() || !TakesAreaBuffs(*brigade) || brigade->GetFactionIndex() != side)
+            // The side before the type: the side sits in the line the container was just read
+            // from, where the type is read through a line of its own.
+            if (brigade->GetContainer().IsValid() || brigade->GetFactionIndex() != side || !TakesAreaBuffs(*brigade))
                 continue;
             bool given = false;
             for (const KVBuildingStageBuff& buff : stage->buffs) {
                 const float reach = radius + buff.range;
                 // A buff type without a definition cannot be given.
-                if (!brigade->CanTakeBuff(buff.buffType) || distance >= reach * reach ||
+                if (distance >= reach * reach || !brigade->CanTakeBuff(buff.buffType) ||
                     !KVEntityBuffType::Find(buff.buffType) || brigade->HasBuff(buff.buffType))
                     continue;
                 brigade->AddBuff(buff.buffType, 1.0f, 0.0f);

@@ -401,8 +401,18 @@ protected:
     bool IsPlayer(int32_t faction) const;
     bool IsContained() const { return GetContainer().IsValid(); }
 
-    int32_t     m_nameIndex = 0;
+    // The area step reads these of every building at once, and the type just before them:
+    // kept together right after it, they and the type take two cache lines instead of three.
     RV3Vector   m_position;
+    float       m_constructionStage = 1.0f;
+    // The stage whose buffs the last area step handed out, taken back when the stage has none left.
+    const KVBuildingStage* m_buffStage = nullptr;  // the type's
+    // In one array: the area step walks every building's, where a list's nodes put each
+    // entry in a cache line of its own.
+    std::vector<BrigadeRef> m_buffedBrigades;
+    // The regions within reach of the entrance, which the area steps look at.
+    std::vector<KVPathRegion*> m_nearbyRegions;
+    int32_t     m_nameIndex = 0;
     float       m_height = 0.0f;
     float       m_heading = 0.0f;
     float       m_randomPhase = 0.0f;
@@ -413,16 +423,6 @@ protected:
     std::array<float, 3> m_meshExtent{1.0f, 1.0f, 1.0f};
     float       m_burnLevel = 0.0f;
     float       m_activeBurnLevel = 0.0f;
-    float       m_constructionStage = 1.0f;
-    // The area step reads these of every building at once, beside the position and the
-    // stage: kept together, they take a cache line or two instead of one each.
-    // In one array: the area step walks every building's, where a list's nodes put each
-    // entry in a cache line of its own.
-    std::vector<BrigadeRef> m_buffedBrigades;
-    // The regions within reach of the entrance, which the area steps look at.
-    std::vector<KVPathRegion*> m_nearbyRegions;
-    // The stage whose buffs the last area step handed out, taken back when the stage has none left.
-    const KVBuildingStage* m_buffStage = nullptr;  // the type's
     // Building, low-detail building, ruins and scaffold meshes.
     std::array<std::unique_ptr<RV3EntityBase>, 4> m_meshInstances;
     std::unique_ptr<RV3EntityBase> m_miniatureMesh;

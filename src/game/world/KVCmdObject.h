@@ -663,8 +663,10 @@ private:
     std::unique_ptr<KVPathMesh>                 m_rangeRingMesh;
     RV3PtrList<CmdObjectCallbackInfo>           m_callbacks;
     // What the area and supply steps ask of every object near them, its side
-    // and whether it is held inside another, in one cache line.
-    int32_t                                     m_faction       = 0;
+    // and whether it is held inside another, in one cache line: aligned to
+    // it, since from wherever the allocator puts an object the 48 bytes would
+    // straddle two lines every other time.
+    alignas(64) int32_t                         m_faction       = 0;
     int32_t                                     m_captorFaction = -1;
     Ref                                         m_container;
     uint64_t                                    m_buffMask = 0;
