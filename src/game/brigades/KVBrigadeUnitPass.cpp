@@ -197,7 +197,7 @@ void KVBrigade::UpdateUnits() {
         for (const UnitEntry& entry : m_units) {
             const KVEntityUnit* unit = entry.unit.Get();
             if (!unit || (unit->GetFlags() & kPassInside)) continue;
-            const float s = unit->stateElapsed;
+            const float s = unit->animation.elapsed;
             const float x = ((0.5f - s) / -2.5f) * 10.0f - 5.0f;
             m_radius = std::max(m_radius, m_centre.Distance(unit->position) / (1.0f + std::exp(x)));
         }

@@ -40,7 +40,7 @@ template <class F>
 static void ForEachTouchingEnemy(const KVEntityUnit& unit, F&& f) {
     const KVBrigade* own = unit.brigade.Get();
     const int32_t faction = own ? own->GetFactionIndex() : -1;
-    KVUnitCellSpiral spiral(unit.cellPatch, unit.cellIndex, KVWorldPatch::kUnitCellsPerSide);
+    KVUnitCellSpiral spiral(unit.cellLink.patch, unit.cellLink.index, KVWorldPatch::kUnitCellsPerSide);
     spiral.ForEachUnit(kContactCellSide, [&](KVEntityUnit* other) {
         if (other == &unit) return false;
         KVBrigade* theirs = other->brigade.Get();

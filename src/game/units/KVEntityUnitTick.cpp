@@ -72,14 +72,14 @@ int32_t KVEntityUnit::GetGroundSoundKind() const {
     if (height < 0.03f) return 5;
     if (height < 0.099f) return 4;
     if (pathRegion && (pathRegion->GetFlags() & KVPathRegion::kForest) != 0) return 3;
-    if (!cellPatch || cellPatch->terrainTypes.empty()) return 1;
-    const RV3Vector corner = cellPatch->GetCellOrigin(0, 1);
+    if (!cellLink.patch || cellLink.patch->terrainTypes.empty()) return 1;
+    const RV3Vector corner = cellLink.patch->GetCellOrigin(0, 1);
     const int32_t   n = static_cast<int32_t>(KVWorldPatch::kTerrainTypesPerSide);
     const int32_t   column = std::clamp(static_cast<int32_t>(std::floor((position.x - corner.x) / kTerrainTypeSpacing)), 0, n - 1);
     const int32_t   row = std::clamp(static_cast<int32_t>(std::floor((position.y - corner.y) / kTerrainTypeSpacing)), 0, n - 1);
     const size_t    index = static_cast<size_t>(row * n + column);
-    if (index >= cellPatch->terrainTypes.size()) return 1;
-    switch (cellPatch->terrainTypes[index]) {
+    if (index >= cellLink.patch->terrainTypes.size()) return 1;
+    switch (cellLink.patch->terrainTypes[index]) {
         case 5: return 2;
         case 0: case 1: case 3: return 0;
         default: return 1;
@@ -384,7 +384,7 @@ bool KVEntityUnit::IsNearListener() const {
 
 void KVEntityUnit::PlayGroundSounds() {
     const KVBrigade* own = brigade.Get();
-    if (!own || !cellPatch) return;
+    if (!own || !cellLink.patch) return;
     const int32_t view = own->GetDrawState();
     if (view != 1 && view != 2) return;
     const int32_t kind = GetGroundSoundKind();
