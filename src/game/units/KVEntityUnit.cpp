@@ -186,9 +186,9 @@ void KVEntityUnit::CopyStateFrom(KVEntityUnit& source) {
     randomFactor = source.randomFactor;
     fadeState = source.fadeState;
     fade = source.fade;
-    previousTerrainLight = source.previousTerrainLight;
-    terrainLight = source.terrainLight;
-    terrainLightBlending = source.terrainLightBlending;
+    terrainLighting.previous = source.terrainLighting.previous;
+    terrainLighting.current = source.terrainLighting.current;
+    terrainLighting.blending = source.terrainLighting.blending;
     health = std::min(health, source.health);
     UpdateRegion();
     UpdateCell();
@@ -306,19 +306,19 @@ void KVEntityUnit::UpdateCell() {
     cellLink.patch = nullptr;
     if (patch) patch->AddUnitToCell(index, this);
     if (pathRegion) pathRegion->Touch();
-    terrainLight = SampleTerrainLight(position, cellLink.patch);
-    terrainLightBlending = true;
-    terrainLightTime = world->Clock().GetGameDay();
+    terrainLighting.current = SampleTerrainLight(position, cellLink.patch);
+    terrainLighting.blending = true;
+    terrainLighting.sampleDay = world->Clock().GetGameDay();
 }
 
 void KVEntityUnit::RefreshTerrainLight(bool immediate) {
-    terrainLight = SampleTerrainLight(position, cellLink.patch);
-    terrainLightTime = GameDay();
+    terrainLighting.current = SampleTerrainLight(position, cellLink.patch);
+    terrainLighting.sampleDay = GameDay();
     if (immediate) {
-        previousTerrainLight = terrainLight;
-        terrainLightBlending = false;
+        terrainLighting.previous = terrainLighting.current;
+        terrainLighting.blending = false;
     } else {
-        terrainLightBlending = true;
+        terrainLighting.blending = true;
     }
 }
 

@@ -105,9 +105,9 @@ bool KVEntityUnit::ApplyRamDamage() {
                 damage = Honoured(hitPoints * (w + extra) / 1.75f, theirs);
                 struck.health -= damage;
             }
-            if (struck.recoilTarget == 0.0f) {
+            if (struck.lean.recoilTarget == 0.0f) {
                 const float side = struck.direction.x * direction.y - struck.direction.y * direction.x;
-                struck.recoilTarget = (side >= 0.0f ? 1.0f : -1.0f) * std::numbers::pi_v<float> / 4.0f * extra;
+                struck.lean.recoilTarget = (side >= 0.0f ? 1.0f : -1.0f) * std::numbers::pi_v<float> / 4.0f * extra;
             }
             if (damage > 0.0f) ShowRamDamage(struck, theirs, damage);
             const KVUnitSoundNames* sounds = KVUnitSoundNames::Installed();

@@ -87,7 +87,7 @@ void KVEntityUnit::UpdateWorldMatrix() {
     }
     const float yaw = std::atan2(direction.y, direction.x) + std::numbers::pi_v<float>;
     const Matrix rotation =
-        tiltAngle != 0.0f || recoilAngle != 0.0f ? RotationYawPitchRoll(yaw, tiltAngle, recoilAngle) : RotationY(yaw);
+        lean.tilt != 0.0f || lean.recoil != 0.0f ? RotationYawPitchRoll(yaw, lean.tilt, lean.recoil) : RotationY(yaw);
     const Matrix scaling(size, 0, 0, 0, 0, size, 0, 0, 0, 0, size, 0, 0, 0, 0, 1);
     worldMatrix = scaling * rotation;
     // A decaying corpse sinks by up to 0.4.
@@ -184,7 +184,7 @@ void KVEntityUnit::SetDrawParameters(KVUnitDrawContext& context, RV3EntityMesh& 
         }
     }
     context.SetVector(C::kObjAmbient,
-                      {previousTerrainLight.red, previousTerrainLight.green, previousTerrainLight.blue, previousTerrainLight.alpha});
+                      {terrainLighting.previous.red, terrainLighting.previous.green, terrainLighting.previous.blue, terrainLighting.previous.alpha});
     const KVBrigade* owner = brigade.Get();
     const std::array<float, 3> fadeValues{(1.0f - 2.0f * context.GetWorldBlend()) * fade,
                                           owner ? owner->GetHoverFade() : 0.0f,

@@ -118,8 +118,8 @@ void KVEntityUnit::Think() {
     if (!overridden && !parent) ChooseAction();
 
     UpdateFade();
-    if (world && world->Clock().GetGameDay() + randomFactor - terrainLightTime > 6.0f) RefreshTerrainLight(false);
-    if (terrainLightBlending) terrainLightBlending = BlendTerrainLight(previousTerrainLight, terrainLight, false);
+    if (world && world->Clock().GetGameDay() + randomFactor - terrainLighting.sampleDay > 6.0f) RefreshTerrainLight(false);
+    if (terrainLighting.blending) terrainLighting.blending = BlendTerrainLight(terrainLighting.previous, terrainLighting.current, false);
 
     for (LinkedUnitEntry& entry : linkedUnits) {
         KVEntityUnit* child = entry.unit.Get();
@@ -132,13 +132,13 @@ void KVEntityUnit::Think() {
 
     UpdateAnimation();
 
-    if (recoilTarget != 0.0f && contact.timer >= 0.1f && health > 0.0f) recoilTarget = 0.0f;
+    if (lean.recoilTarget != 0.0f && contact.timer >= 0.1f && health > 0.0f) lean.recoilTarget = 0.0f;
     if (world && world->Clock().GetFrameTime().gameMs > 0.0f) {
-        const float tilt = MoveTowards(tiltAngle, tiltTarget, 1.5707964f * dt);
-        const float recoil = MoveTowards(recoilAngle, recoilTarget, 3.1415927f * dt);
-        if (tilt != tiltAngle || recoil != recoilAngle) positionChanged = true;
-        tiltAngle = tilt;
-        recoilAngle = recoil;
+        const float tilt = MoveTowards(lean.tilt, lean.tiltTarget, 1.5707964f * dt);
+        const float recoil = MoveTowards(lean.recoil, lean.recoilTarget, 3.1415927f * dt);
+        if (tilt != lean.tilt || recoil != lean.recoil) positionChanged = true;
+        lean.tilt = tilt;
+        lean.recoil = recoil;
     }
 
     if (type && type->burnOnDestroy) UpdateBurning();

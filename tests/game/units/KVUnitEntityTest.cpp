@@ -150,7 +150,7 @@ TEST(unit_entity, CopyStateFromTakesPlaceLightLowerHealthAndTheSameTypesAnimatio
     source.fade = 0.25f;
     source.fadeState = 6;
     source.randomFactor = -0.5f;
-    source.terrainLight = RV3Color(0.5f, 0.5f, 0.5f, 1);
+    source.terrainLighting.current = RV3Color(0.5f, 0.5f, 0.5f, 1);
     source.health = 3;
     source.animation.state = 13;
     source.animation.nextState = 14;
@@ -167,7 +167,7 @@ TEST(unit_entity, CopyStateFromTakesPlaceLightLowerHealthAndTheSameTypesAnimatio
     EXPECT_FLOAT_EQ(copy.fade, 0.25f);
     EXPECT_EQ(copy.fadeState, 6);
     EXPECT_FLOAT_EQ(copy.randomFactor, -0.5f);
-    EXPECT_FLOAT_EQ(copy.terrainLight.red, 0.5f);
+    EXPECT_FLOAT_EQ(copy.terrainLighting.current.red, 0.5f);
     EXPECT_FLOAT_EQ(copy.health, 3.0f);
     EXPECT_EQ(copy.mode, 1);
     EXPECT_EQ(copy.currentAction, source.currentAction);

@@ -55,7 +55,7 @@ TEST(unit_placement, UpdateCellMovesUnitsBetweenRingsAcrossAPatchBorder) {
     ASSERT_EQ(a.cellLink.patch, &ground.grid.At(1, 1));
     EXPECT_EQ(a.cellLink.index, 15u);  // column 15, row 0
     EXPECT_EQ(Ground::Ring(a).size(), 3u);
-    EXPECT_TRUE(a.terrainLightBlending);
+    EXPECT_TRUE(a.terrainLighting.blending);
 
     // b walks over the border: it leaves a ring of two behind and heads one of its own.
     b.position.x = edge + 0.1f;
