@@ -46,7 +46,7 @@ struct BenchFormation : KVEntityFormation {
 
 struct GroupBrigade : kvworldtest::TestBrigade {
     GroupBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), TestBrigade(app, type, kPlaces) {}
-    void Arrive() { m_arrived = true; }
+    void Arrive() { m_group.arrived = true; }
     void Walk(std::unique_ptr<RV3PathSegment> path, float along) {
         AddPathSegment(std::move(path));
         SetPathPosition(along);

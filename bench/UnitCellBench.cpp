@@ -72,7 +72,7 @@ void BM_SpiralWalk(benchmark::State& state) {
     for (auto _ : state) {
         size_t seen = 0;
         for (KVEntityUnit* unit : crowd.units) {
-            KVUnitCellSpiral spiral(unit->cellPatch, unit->cellIndex, 16);
+            KVUnitCellSpiral spiral(unit->cellLink.patch, unit->cellLink.index, 16);
             spiral.ForEachCell(side, [&seen](const KVUnitCellUnits& cell) {
                 for (KVEntityUnit* other : cell) {
                     benchmark::DoNotOptimize(other);
@@ -93,7 +93,7 @@ void BM_SpiralNext(benchmark::State& state) {
     for (auto _ : state) {
         size_t seen = 0;
         for (KVEntityUnit* unit : crowd.units) {
-            KVUnitCellSpiral spiral(unit->cellPatch, unit->cellIndex, 16);
+            KVUnitCellSpiral spiral(unit->cellLink.patch, unit->cellLink.index, 16);
             while (KVEntityUnit* other = spiral.Next(side)) {
                 benchmark::DoNotOptimize(other);
                 ++seen;

@@ -102,7 +102,7 @@ bool KVBrigade::IsAvailable() const {
 }
 
 KVEntityFormation* KVBrigade::GetPreviewFormation() const {
-    KVEntityFormation* formation = m_groupLinks.GetFormation(kPreviewSlot);
+    KVEntityFormation* formation = m_group.links.GetFormation(kPreviewSlot);
     if (!formation) RV3_THROW(RV3Exception, std::wstring(L"Preview formation not defined."), "KVBrigade");
     return formation;
 }

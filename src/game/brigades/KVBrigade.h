@@ -8,6 +8,14 @@
 // brigade is deleted by the scheduler's visit and leaves the game's list
 // through KVWorldContext::EraseBrigade.
 //
+// Its state sits in parts it owns, each with its own fields and, where the
+// saved form keeps any, the one list that writes and reads them: its group
+// and formation (KVBrigadeGroupState.h), what it keeps of its orders
+// (KVBrigadeOrders.h), its supply and recruiting record (KVBrigadeSupply.h),
+// its condition: morale, experience and skills (KVBrigadeCondition.h), and
+// what its units read of it while they fight and steer
+// (KVBrigadeCombatState.h).
+//
 // The work is spread over area files beside it, one per concern
 // (KVBrigade*.cpp: the think, the unit pass, the movement target, formations
 // and group rows, orders, capture, rout and disband, landing, home, skills
@@ -34,7 +42,9 @@
 #include "base/RV3FourCC.h"
 #include "game/brigades/KVBrigadeCombatState.h"
 #include "game/brigades/KVBrigadeCondition.h"
-#include "game/brigades/KVBrigadeGroupLinks.h"
+#include "game/brigades/KVBrigadeGroupState.h"
+#include "game/brigades/KVBrigadeOrders.h"
+#include "game/brigades/KVBrigadeSupply.h"
 #include "game/brigades/KVContainerExit.h"
 #include "game/brigades/KVContextOrderCodes.h"
 #include "game/brigades/KVFormationMeshes.h"
@@ -307,8 +317,8 @@ public:
 
     // The group links and the four formation slots: 0 the formation where the brigade stands, 1 at
     // its own target, 2 inside its group's target, 3 its preview.
-    KVBrigadeGroupLinks& GetGroupLinks() { return m_groupLinks; }
-    const KVBrigadeGroupLinks& GetGroupLinks() const { return m_groupLinks; }
+    KVBrigadeGroupLinks& GetGroupLinks() { return m_group.links; }
+    const KVBrigadeGroupLinks& GetGroupLinks() const { return m_group.links; }
     static constexpr int32_t kPreviewSlot = 3;
     // Slot 3; raises when it is empty.
     KVEntityFormation* GetPreviewFormation() const;
@@ -328,8 +338,8 @@ public:
     // Takes the brigade out of play: the scheduler deletes it at its next visit.
     void SetPendingRemoval() { m_pendingRemoval = true; }
     // For a group head: the widest row of the last group layout.
-    float GetLayoutWidth() const { return m_layoutWidth; }
-    void SetLayoutWidth(float width) { m_layoutWidth = width; }
+    float GetLayoutWidth() const { return m_group.layoutWidth; }
+    void SetLayoutWidth(float width) { m_group.layoutWidth = width; }
 
     // The four formation slots: where the brigade stands now, its own
     // target, its place in its group's target, and the preview.
@@ -402,7 +412,7 @@ public:
     // "stancechangestyle" (0 all at once, 1 at random, 2 row by row) when
     // formed, at random when not; only the flag while the units are not cached.
     void SetStanceDelays(bool formed);
-    bool IsFormed() const { return m_formed; }
+    bool IsFormed() const { return m_group.formed; }
     // Whether the keys that rotate and resize formations may act on the brigade.
     bool CanAdjustFormation() const;
 
@@ -863,8 +873,8 @@ public:
     float GetUnitsInPlace(float* averageGap) const;
     // What the move speed reads of the brigade's update: a follower moving to its group slot, and
     // the three lowest unit condition values.
-    bool IsOutOfPlace() const { return m_outOfPlace; }
-    void SetOutOfPlace(bool outOfPlace) { m_outOfPlace = outOfPlace; }
+    bool IsOutOfPlace() const { return m_group.outOfPlace; }
+    void SetOutOfPlace(bool outOfPlace) { m_group.outOfPlace = outOfPlace; }
     float GetUnitConditionMinimum(int32_t index) const { return m_unitConditionMinima[static_cast<size_t>(index)]; }
     void SetUnitConditionMinimum(int32_t index, float value) { m_unitConditionMinima[static_cast<size_t>(index)] = value; }
 
@@ -880,7 +890,7 @@ public:
     static bool GetLandingPositions(std::vector<LandingSpot>& spots, const std::vector<KVBrigade*>& brigades,
                                     const RV3Vector& point, KVPathRegion* region);
     // The exit the brigade leaves its container through; null when it is not leaving one.
-    KVContainerExit* GetContainerExit() const { return m_containerExit.get(); }
+    KVContainerExit* GetContainerExit() const { return m_orders.containerExit.get(); }
 
     // Unit queries of a cached brigade; each raises while the units are not cached (the random
     // unit and the blocked share answer nothing for a brigade without units).
@@ -922,11 +932,11 @@ public:
     // A number the city cannot assign leaves the brigade at its old home and raises.
     void ChangeHome(KVCity& city);
     const KVCmdObject::Ref& GetHome() const { return m_home; }
-    int32_t GetHomeCityNumber() const { return m_homecitynumber; }
+    int32_t GetHomeCityNumber() const { return m_supply.homecitynumber; }
     // --- What a home city sets on the brigades it raises and takes in ---
     void SetHome(const KVCmdObject::Ref& home) { m_home = home; }
-    void SetHomeCityNumber(int32_t number) { m_homecitynumber = number; }
-    float GetRecruitProgress() const { return m_recruitprogress; }
+    void SetHomeCityNumber(int32_t number) { m_supply.homecitynumber = number; }
+    float GetRecruitProgress() const { return m_supply.recruitprogress; }
     // Stands the brigade at the point, at rest, facing and sided that way.
     void StandAt(const RV3Vector& point, const RV3Vector& facing) {
         m_pos = m_goal = point;
@@ -969,7 +979,7 @@ public:
     // brigade stands, facing as it faces; either carries the target formation.
     KVEntityCommand* MakeStandingOrder();
     void UpdateStandingOrderFormation();
-    KVEntityCommand* GetStandingOrder() const { return m_standingOrder.get(); }
+    KVEntityCommand* GetStandingOrder() const { return m_orders.standingOrder.get(); }
     // Finds the cheapest chain of the faction's habitations and trade routes from where the
     // brigade stands to its home; empty (cost -1) when there is none.
     void CreatePathHome();
@@ -1197,7 +1207,7 @@ public:
     void UpdateCrowding();
     // Whether every strong enemy in contact stands in front of it.
     void UpdateFrontHeld();
-    bool IsFrontHeld() const { return m_frontHeld; }
+    bool IsFrontHeld() const { return m_group.frontHeld; }
     // Whether it is held in a fight it cannot walk away from ("lockedincombat").
     bool IsLockedInCombat() const;
     // Some skill below level 4 costs no more than the skill points it has.
@@ -1374,7 +1384,7 @@ public:
     // in one run, the others wait for a later one.
     virtual void UpdateSharedSuppliers();
     static constexpr uint32_t kMaxSharedSuppliers = 32;
-    const std::list<KVCmdObject::Ref>& GetSharedSuppliers() const { return m_sharedSuppliers; }
+    const std::list<KVCmdObject::Ref>& GetSharedSuppliers() const { return m_supply.sharedSuppliers; }
 
     // Flanking (KVBrigadeFlanking.cpp): the penalty of being struck from opposite sides, worked out
     // anew each think; 0.25 when flanked, else 0.
@@ -1422,28 +1432,30 @@ protected:
     BrigadeCaptiveState m_captiveState = BrigadeCaptiveState::Normal;
     const RV3PathSegment* m_pathSegment = nullptr;  // not owned
     int32_t             m_hoverValue   = 0;
-    KVBrigadeGroupLinks m_groupLinks{this};
+    // Its group links, formation slots and march flags (KVBrigadeGroupState.h).
+    KVBrigadeGroupState m_group{this};
     bool                m_pendingRemoval = false;
-    float               m_layoutWidth    = 0.0f;
     float               m_walkSpeed    = 6.0f;
     float               m_runSpeed     = 12.0f;
     bool                m_running      = false;
 
     // The brigade's record. The unit count above is the element count of m_units, kept in step
-    // with it; the group links hold the four formation slots and their offsets.
+    // with it; the group part's links hold the four formation slots and their offsets.
     BrigadeRef                       m_selfRef;
     int32_t                          m_schedulerBin = -1;
     KVCmdObject::Ref                 m_home;
-    int32_t                          m_homecitynumber = 0;
     int32_t                          m_name    = 0;
     int32_t                          m_tooltip = 0;
     int32_t                          m_pedia   = 0;
     // Morale, rebellion, experience and skills (KVBrigadeCondition.h).
     KVBrigadeCondition               m_condition;
+    // The recruiting record and the suppliers shared with (KVBrigadeSupply.h).
+    KVBrigadeSupply                  m_supply;
+    // What it keeps of its orders beside the commandable object's commands (KVBrigadeOrders.h).
+    KVBrigadeOrders                  m_orders;
     float                            m_shuffleTimer   = 0.0f;
     float                            m_flankPenalty   = 0.0f;
     float                            m_flankDay       = 0.0f;
-    float                            m_recruitprogress = 0.0f;
     std::list<KVCmdObject::Ref>      m_homeRoute;
     float                            m_homeRouteDay    = 0.0f;
     float                            m_homeRouteLength = 0.0f;
@@ -1466,27 +1478,11 @@ protected:
     float                            m_threatScanDay    = 0.0f;
     float                            m_crowding         = 0.0f;
     float                            m_crowdingCheckDay = 0.0f;
-    bool                             m_keepFormation    = true;
-    float                            m_swarmCheckDay    = 0.0f;
     RV3PtrListIterTypes::tracked_iterator<KVCollisionSystem> m_collisionSystem;
     bool                             m_enemyNear        = false;
     float                            m_threatRequest    = 0.0f;
     float                            m_threatRequestDay = 0.0f;
-    bool                             m_camped  = false;
-    // A follower has reached its place in a group march; mayArrive lets it become so.
-    bool                             m_arrived = false;
-    bool                             m_mayArrive = false;
-    // The target follows the group leader as it moves.
-    bool                             m_targetFollowsLeader = false;
-    // Set on a group's leader by the target-formation preview.
-    bool                             m_targetBlocked = false;
     float                            m_stamina = 1.0f;
-    std::list<KVCmdObject::Ref>      m_sharedSuppliers;
-    float                            m_campProgress = 0.0f;
-    std::unique_ptr<ContainerExit>   m_containerExit;
-    BrigadeRef                       m_exitFrom;
-    std::unique_ptr<KVEntityCommand> m_standingOrder;
-    RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> m_campProp;
     float                            m_enemySearchTimer = 0.0f;
     BrigadeRef                       m_enemy;
     RV3Vector                        m_enemyDir{0.0f, 0.0f};
@@ -1503,7 +1499,6 @@ protected:
     std::list<RV3Vector>             m_flankAttackers;
     int32_t                          m_regionCell = 0;
     std::unique_ptr<KVPathMesh>      m_pathMesh;
-    int32_t                          m_numreinforcements = 0;
     std::list<UnitEntry>             m_units;
     RV3EntityBaseType*               m_leaderMesh = nullptr;  // not owned
     std::array<float, kSoundClassCount> m_soundLevels{};
@@ -1519,12 +1514,8 @@ protected:
     bool                             m_hasOrderMeshes = false;
     std::list<DamageContributor>     m_damageContributors;
 
-    // The last SetStanceDelays was for a formed-up brigade.
-    bool                             m_formed = false;
 
-    // What the move speed reads: a follower moving to its group slot, and the lowest unit
-    // condition values 1, 2 and 3 (the update keeps them).
-    bool                             m_outOfPlace = false;
+    // What the move speed reads: the lowest unit condition values 1, 2 and 3 (the update keeps them).
     std::array<float, 3>             m_unitConditionMinima{1.0f, 1.0f, 1.0f};
     // Truce and route watch.
     float                            m_truceCheckDay = 0.0f;
@@ -1537,11 +1528,6 @@ protected:
     KVWorldPatch*                    m_worldPatch = nullptr;  // not owned
     float                            m_stepTotal   = 0.0f;
     float                            m_lastSeenDay = 0.0f;
-    bool                             m_keepExpanded = false;
-    BrigadeRef                       m_pendingMerge;
-    BrigadeRef                       m_boundBrigade;
-    bool                             m_frontHeld     = true;
-    float                            m_frontCheckDay = 0.0f;
     // What its units' fighting and steering read and the brigade keeps for them (KVBrigadeCombatState.h).
     KVBrigadeCombatState             m_combat;
     // The dynamic plates that follow it.

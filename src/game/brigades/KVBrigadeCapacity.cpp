@@ -96,7 +96,7 @@ uint32_t KVBrigade::GetMaxUnits() const {
     int64_t units = 0;
     if (m_brigadeType)
         units = int64_t{m_brigadeType->GetBaseUnitCount()} +
-                int64_t{m_numreinforcements} * m_brigadeType->GetDefinition().reinforcesize;
+                int64_t{m_supply.numreinforcements} * m_brigadeType->GetDefinition().reinforcesize;
     if (!(m_brigadeType && m_brigadeType->CarriesTroops()))
         ForEachContainedBrigade(*this, [&units](const KVBrigade& carried) { units += carried.GetMaxUnits(); });
     return static_cast<uint32_t>(std::clamp<int64_t>(units, 0, UINT32_MAX));

@@ -95,7 +95,7 @@ void KVBrigade::DetachFromGroup(float& shift, bool adjust, bool layer1) {
     KVBrigade* leader = GetGroupLeader(layer);
     if (!IsGrouped(layer) || !leader->IsDummy())
         RV3_THROW(RV3Exception, std::string("Cannot detach brigade. It's not in a group."), "KVBrigade");
-    const KVEntityFormation* own = m_groupLinks.GetFormation(kCapGroupSlot);
+    const KVEntityFormation* own = m_group.links.GetFormation(kCapGroupSlot);
     if (!own)
         RV3_THROW(RV3Exception,
                   FormatString("Cannot detach brigade (%d, %s). Group formation not defined.", static_cast<int>(GetID()),
@@ -105,7 +105,7 @@ void KVBrigade::DetachFromGroup(float& shift, bool adjust, bool layer1) {
     shift = 0.0f;
     const float depth = own->GetLength();
     const float width = own->GetWidth();
-    const float myFront = m_groupLinks.GetSlotOffset(kCapGroupSlot).y;
+    const float myFront = m_group.links.GetSlotOffset(kCapGroupSlot).y;
     const float myBack = myFront - depth;
     float smallestBack = 0.0f, largestFront = kCapNoFront;
     std::vector<KVBrigade*> members;
@@ -113,8 +113,8 @@ void KVBrigade::DetachFromGroup(float& shift, bool adjust, bool layer1) {
     bool others = false;
     for (KVBrigade* member : members) {
         if (member == this) continue;
-        const KVEntityFormation* formation = member->m_groupLinks.GetFormation(slot);
-        const float front = member->m_groupLinks.GetSlotOffset(slot).y;
+        const KVEntityFormation* formation = member->m_group.links.GetFormation(slot);
+        const float front = member->m_group.links.GetSlotOffset(slot).y;
         others = true;
         largestFront = std::max(largestFront, front);
         smallestBack = std::min(smallestBack, front - (formation ? formation->GetLength() : 0.0f));
@@ -128,7 +128,7 @@ void KVBrigade::DetachFromGroup(float& shift, bool adjust, bool layer1) {
         if (largestFront < myFront) {
             const bool slotWasFree = IsGroupSlotFree();
             if (others) {
-                KVBrigade* ahead = m_groupLinks.GetLink(kCapFront, layer);
+                KVBrigade* ahead = m_group.links.GetLink(kCapFront, layer);
                 if (!ahead)
                     RV3_THROW(RV3Exception, std::string("Error detaching brigade. Cannot detach group leader."),
                               "KVBrigade");
@@ -136,24 +136,24 @@ void KVBrigade::DetachFromGroup(float& shift, bool adjust, bool layer1) {
             }
             if (slotWasFree) shift = others ? largestFront - myFront : -depth - 0.25f;
         }
-        KVBrigade* left = m_groupLinks.GetLink(kCapPrev, layer);
-        KVBrigade* right = m_groupLinks.GetLink(kCapNext, layer);
+        KVBrigade* left = m_group.links.GetLink(kCapPrev, layer);
+        KVBrigade* right = m_group.links.GetLink(kCapNext, layer);
         if (adjust && left && right) {
-            RV3Vector l = left->m_groupLinks.GetSlotOffset(slot), r = right->m_groupLinks.GetSlotOffset(slot);
+            RV3Vector l = left->m_group.links.GetSlotOffset(slot), r = right->m_group.links.GetSlotOffset(slot);
             l.x += width / 2.0f;
             r.x -= width / 2.0f;
-            left->m_groupLinks.SetSlotOffset(slot, l);
-            right->m_groupLinks.SetSlotOffset(slot, r);
+            left->m_group.links.SetSlotOffset(slot, l);
+            right->m_group.links.SetSlotOffset(slot, r);
         }
     }
 
-    m_groupLinks.SpliceOut(layer);
-    CapClearLinks(m_groupLinks, layer);
+    m_group.links.SpliceOut(layer);
+    CapClearLinks(m_group.links, layer);
     if (layer1) {
-        m_groupLinks.SetSlotOffset(kCapPreviewSlot, RV3Vector(0.0f, 0.0f));
+        m_group.links.SetSlotOffset(kCapPreviewSlot, RV3Vector(0.0f, 0.0f));
         return;
     }
-    m_groupLinks.SetLinksChanged(true);
+    m_group.links.SetLinksChanged(true);
     CapStandAlone(*this);
 }
 
@@ -164,17 +164,17 @@ void KVBrigade::DisbandGroup(int32_t layer, std::vector<KVBrigade*>& out, bool r
     leader->CollectGroup(out, layer, false);
     for (std::size_t i = first; i < out.size(); ++i) {
         KVBrigade* member = out[i];
-        CapClearLinks(member->m_groupLinks, layer);
+        CapClearLinks(member->m_group.links, layer);
         if (layer == 0) {
-            member->m_groupLinks.SetLinksChanged(true);
+            member->m_group.links.SetLinksChanged(true);
             CapStandAlone(*member);
         } else {
-            member->m_groupLinks.SetSlotOffset(kCapPreviewSlot, RV3Vector(0.0f, 0.0f));
+            member->m_group.links.SetSlotOffset(kCapPreviewSlot, RV3Vector(0.0f, 0.0f));
         }
     }
     if (!leader->m_pathSegment) leader->m_pendingRemoval = true;
-    CapClearLinks(leader->m_groupLinks, layer);
-    if (layer == 0) leader->m_groupLinks.SetLinksChanged(true);
+    CapClearLinks(leader->m_group.links, layer);
+    if (layer == 0) leader->m_group.links.SetLinksChanged(true);
     KVEntityCommand* pending = leader->GetPendingCommand();
     if (!reissue || !pending) return;
     for (std::size_t i = first; i < out.size(); ++i)
@@ -279,13 +279,13 @@ void KVBrigade::DeleteFromGame(RV3App*, KVBrigade* brigade) {
     if (world) world->Selection().ForgetSelected(id);
     if (KVCmdObject* container = brigade->GetContainer().Get()) container->RemoveContained(id);
     brigade->LeaveTaskForce();
-    KVBrigadeGroupLinks& links = brigade->m_groupLinks;
+    KVBrigadeGroupLinks& links = brigade->m_group.links;
     if (brigade->IsDummy()) {
         if (KVBrigade* row = links.GetLink(kCapBack, 0)) {
             CapStandAlone(*row);
-            row->m_groupLinks.ClearLink(kCapFront, 0);
+            row->m_group.links.ClearLink(kCapFront, 0);
             links.ClearLink(kCapBack, 0);
-            row->m_groupLinks.SetLinksChanged(true);
+            row->m_group.links.SetLinksChanged(true);
             if (row->IsGrouped(0) && !row->m_pendingRemoval)
                 RV3_THROW(RV3Exception,
                           std::string("Error deleting leader of one brigade group. Remaining brigade is still in a group."),
@@ -295,8 +295,8 @@ void KVBrigade::DeleteFromGame(RV3App*, KVBrigade* brigade) {
         float shift = 0.0f;
         brigade->DetachFromGroup(shift, brigade->GetGroupLeader(0)->m_pathSegment != nullptr, false);
     }
-    if (KVEntityTerrainProp* camp = brigade->m_campProp.Get()) camp->SetFadeState(KVEntityTerrainProp::kFadingOutHidden);
-    brigade->m_campProp.Reset();
+    if (KVEntityTerrainProp* camp = brigade->m_orders.campProp.Get()) camp->SetFadeState(KVEntityTerrainProp::kFadingOutHidden);
+    brigade->m_orders.campProp.Reset();
     if (world && brigade->m_selfRef.IsValid()) world->Lists().EraseBrigade(brigade->m_selfRef);
 }
 

@@ -93,7 +93,7 @@ void KVBrigade::ProcessAttackOrder(KVEntityCommand& pending) {
             return;
         }
         KVEntityCommand::VariableData aim{};
-        if (!m_camped || !pending.GetVariable(Var::kMissileTarget, aim)) return;
+        if (!m_orders.camped || !pending.GetVariable(Var::kMissileTarget, aim)) return;
         const float range = m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kMissileRange) : 0.0f;
         if (range * range > CombatDistance2(m_centre, RV3Vector(aim.point[0], aim.point[1]))) {
             target->BeginCommand(Kind::kSiege, "siege", this, 0.0f);
@@ -198,7 +198,7 @@ void KVBrigade::ProcessCaptureOrder(KVEntityCommand& pending) {
     int walked = 0;
     for (KVBrigade* member = this; member && GetPendingCommand() == order && walked < kMaxGroupWalk;
          member = member->GetFollower(0), ++walked) {
-        if (!member->m_dummy && m_camped && member->m_camped) target->BeginCommand(order, member, rate);
+        if (!member->m_dummy && m_orders.camped && member->m_orders.camped) target->BeginCommand(order, member, rate);
         if (member->GetFollower(0) == this) break;
     }
 }

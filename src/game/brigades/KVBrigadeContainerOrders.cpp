@@ -90,14 +90,14 @@ void KVBrigade::ProcessEnterOrder(KVEntityCommand& pending) {
     if (AreUnitsCached()) {
         SetFlags(GetFlags() | kFlagUnitsEntering);
         if (ship) {
-            KVBrigade* other = ship->m_exitFrom.Get();
+            KVBrigade* other = ship->m_orders.exitFrom.Get();
             if (other && other != this) {
                 if (other->IsExitingFrom(ship->GetID()) || other->IsHeadingTo(ship->GetID()))
                     RV3_THROW(RV3Exception, std::string("Error boarding ship. Another brigade is already entering/exiting."),
                               "KVBrigade");
-                ship->m_exitFrom = m_selfRef;
+                ship->m_orders.exitFrom = m_selfRef;
             } else if (!other) {
-                ship->m_exitFrom = m_selfRef;
+                ship->m_orders.exitFrom = m_selfRef;
             }
         }
         for (UnitEntry& entry : m_units) {
@@ -113,7 +113,7 @@ void KVBrigade::ProcessEnterOrder(KVEntityCommand& pending) {
     AddToWork(pending, Var::kWorkDone, GetFrameAge());
     if (WorkVariable(pending, Var::kWorkDone) < kEnterWaitDays && !allIn) return;
     SetFlags(GetFlags() & ~kFlagUnitsEntering);
-    m_containerExit.reset();
+    m_orders.containerExit.reset();
     auto* city = target->IsKindOf(kTypeCity) ? static_cast<KVCity*>(target) : nullptr;
     if (pending.GetCommandKind() == Kind::kSettle && city && m_brigadeType &&
         m_brigadeType->GetSubclass() == Subclass::Migrant) {
@@ -207,7 +207,7 @@ void KVBrigade::ProcessMergeOrder(KVEntityCommand& pending) {
             return;
         }
     }
-    if (m_containerExit) return;
+    if (m_orders.containerExit) return;
     const float reach = pending.GetCommandType()->GetMinTargetDistance();
     if (reach * reach < GetEngageDistance(target, nullptr)) return;
     KVWorldContext* world = GetWorld();

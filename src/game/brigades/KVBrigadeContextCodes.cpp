@@ -82,7 +82,7 @@ int32_t KVBrigade::GetBoardingError(const std::list<Ref>& brigades) {
     if (m_unitCount == 0) return Error::kErrNounits;
     // The binding is read (and dropped when it has ended) once: the listed brigade that is the one
     // leaving or heading here may still come aboard.
-    const KVBrigade* bound = HasBoundBrigade() ? m_boundBrigade.Get() : nullptr;
+    const KVBrigade* bound = HasBoundBrigade() ? m_orders.boundBrigade.Get() : nullptr;
     if (bound) {
         if (brigades.size() > 1) return Error::kErrExitbusy;
         if (brigades.size() == 1 && brigades.front().Get() != bound) return Error::kErrExitbusy;

@@ -85,12 +85,12 @@ void KVBrigade::DragFormation(KVBrigade* target, int32_t side, float offset, int
     const float              a    = t.x + offset;
     const float              from = a - q->GetWidth() / 2.0f, to = a + q->GetWidth() / 2.0f;
     const KVBrigadeGroupLinks::BrigadeRef self = KVBrigadeGroupLinks::TrackedRef(this);
-    const auto place = [&](float x, float y) { m_groupLinks.SetSlotOffset(kind, {x, y}); };
+    const auto place = [&](float x, float y) { m_group.links.SetSlotOffset(kind, {x, y}); };
 
     // Out of its old place first; its old neighbours close up.
-    m_groupLinks.SpliceOut(layer);
-    for (int32_t dir = 0; dir < KVBrigadeGroupLinks::kDirections; ++dir) m_groupLinks.ClearLink(dir, layer);
-    if (layer == 0) m_groupLinks.SetLinksChanged(true);
+    m_group.links.SpliceOut(layer);
+    for (int32_t dir = 0; dir < KVBrigadeGroupLinks::kDirections; ++dir) m_group.links.ClearLink(dir, layer);
+    if (layer == 0) m_group.links.SetLinksChanged(true);
     moved = 0.0f;
 
     if (side == GroupLinkFront) {

@@ -146,7 +146,7 @@ void KVBrigade::AddMiniatureObjects(KVRenderList& list, const KVWorldView& view)
     // Zoomed out, the map shows only what the player has found and sees.
     if (view.GetMapZoom() >= 1.0f && !(IsDiscovered() && !IsHidden())) return;
     const KVBrigade* leader = GetGroupLeader(0);
-    const bool lagging = !m_arrived && leader && leader != this && !leader->m_dragPath;
+    const bool lagging = !m_group.arrived && leader && leader != this && !leader->m_dragPath;
     const float fade = (view.GetStrategyMapBlend() - 0.5f) * 2.0f * view.GetMapFade();
     const RV3Color colour = GetFactionColours();
     const float lift = GetContentsMarkerRadius() + 0.2f * static_cast<float>(GetID() % 10000) / 10000.0f;

@@ -291,9 +291,9 @@ void KVBrigade::ReturnHome() {
         float shift = 0.0f;
         DetachFromGroup(shift, false, false);
     }
-    m_containerExit.reset();
-    if (KVBrigade* waiting = m_exitFrom.Get())
-        if (waiting->m_containerExit) waiting->m_containerExit->container.Reset();
+    m_orders.containerExit.reset();
+    if (KVBrigade* waiting = m_orders.exitFrom.Get())
+        if (waiting->m_orders.containerExit) waiting->m_orders.containerExit->container.Reset();
     home->AddContained(KVCmdObject::Ref(m_selfRef));
     RV3Vector exit;
     home->GetExit(exit);
@@ -310,7 +310,7 @@ void KVBrigade::ReturnHome() {
     m_captiveState = BrigadeCaptiveState::Normal;
     RebuildStatusItems();
     SetFlags(GetFlags() & ~kFlagInvulnerable);
-    m_recruitprogress = 0.0f;
+    m_supply.recruitprogress = 0.0f;
     m_combat.combatStance = false;
     m_combat.hitFraction = 0.0f;
     m_combat.brigadeHitTimer = m_combat.otherHitTimer = m_combat.meleeTimer = 10.0f;

@@ -54,7 +54,7 @@ float Distance2(const RV3Vector& a, const RV3Vector& b) {
 }  // namespace
 
 bool KVBrigade::HasGroupLink(int32_t direction) const {
-    return m_groupLinks.HasLink(direction, 0) || m_groupLinks.HasLink((direction + 2) % 4, 0);
+    return m_group.links.HasLink(direction, 0) || m_group.links.HasLink((direction + 2) % 4, 0);
 }
 
 bool KVBrigade::IsPointBlockedFor(const RV3Vector& point, KVPathRegion* hint) const {
@@ -86,10 +86,10 @@ struct Ending {
 int32_t KVBrigade::ExecuteCommand(KVEntityCommand* command) {
     if (!command) return 0;
     if (command->GetCommandKind() == Kind::kCreateTradeRoute && KVCmdObject::ExecuteCommand(command) != 0) return 1;
-    m_camped = false;
+    m_orders.camped = false;
     int walked = 0;
     for (KVBrigade* b = GetFollower(0); b && b != this && walked < kMaxGroupWalk; b = b->GetFollower(0), ++walked)
-        b->m_camped = false;
+        b->m_orders.camped = false;
     const bool canSprint = m_brigadeType && m_brigadeType->GetDefinition().cansprint;
     if ((GetFlags() & kFlagInMelee) != 0 && m_stamina > 0.05f && canSprint) SetFlag(*command, Var::kSprint);
 
@@ -147,7 +147,7 @@ int32_t KVBrigade::ExecuteCommand(KVEntityCommand* command) {
         SetFlags(GetFlags() & ~kFlagAIControl);
         UpdateStatus();
         LeaveTaskForce();
-        m_standingOrder.reset();
+        m_orders.standingOrder.reset();
         return 1;
     case Kind::kCamp: {
         if (!m_dummy && (!m_brigadeType || !m_brigadeType->GetFormationType(FormationKind::Camp))) return 1;
@@ -239,7 +239,7 @@ int32_t KVBrigade::ExecuteMove(KVEntityCommand& command) {
     const RV3Vector target = command.GetTarget().GetPosition();
     if (IsPointBlockedFor(target, nullptr)) return 1;
     bool shortMove = false;
-    if (!GetContainer().IsValid() && !m_containerExit && GetMoveStyle() != KVMobileObject::kStyleShip) {
+    if (!GetContainer().IsValid() && !m_orders.containerExit && GetMoveStyle() != KVMobileObject::kStyleShip) {
         if (!m_dummy) {
             shortMove = Distance2(m_pos, target) < 3.0f && !IsStepBlocked(target);
         } else {
@@ -252,7 +252,7 @@ int32_t KVBrigade::ExecuteMove(KVEntityCommand& command) {
                 for (KVBrigade* b = GetFollower(0); b && b != this && walked < kMaxGroupWalk;
                      b = b->GetFollower(0), ++walked) {
                     ++followers;
-                    if (b->m_arrived && Distance2(b->m_pos, b->m_goal) < 3.0f) ++arrived;
+                    if (b->m_group.arrived && Distance2(b->m_pos, b->m_goal) < 3.0f) ++arrived;
                 }
                 shortMove = followers != 0 && static_cast<float>(arrived) / static_cast<float>(followers) <= 0.5f;
             }

@@ -81,10 +81,10 @@ KVGroupExtent KVBrigade::GetGroupExtent(int32_t kind, int32_t layer, bool rowOnl
 
 float KVBrigade::GetSlotGap(int32_t direction, int32_t kind, int32_t layer) const {
     if (direction != GroupLinkPrev && direction != GroupLinkNext) return 0.0f;
-    const KVBrigade* neighbour = m_groupLinks.GetLink(direction, layer);
+    const KVBrigade* neighbour = m_group.links.GetLink(direction, layer);
     if (!neighbour) return 0.0f;
     const float apart =
-        std::fabs(m_groupLinks.GetSlotOffset(kind).x - neighbour->GetGroupLinks().GetSlotOffset(kind).x);
+        std::fabs(m_group.links.GetSlotOffset(kind).x - neighbour->GetGroupLinks().GetSlotOffset(kind).x);
     return apart -
            (groupextent::ResolvedWidth(*this, kind) / 2.0f + groupextent::ResolvedWidth(*neighbour, kind) / 2.0f);
 }
@@ -92,7 +92,7 @@ float KVBrigade::GetSlotGap(int32_t direction, int32_t kind, int32_t layer) cons
 bool KVBrigade::IsNeighbourClose(int32_t direction, int32_t layer, float* gapOut) const {
     float gap   = 0.0f;
     bool  close = false;
-    if ((direction == GroupLinkPrev || direction == GroupLinkNext) && m_groupLinks.HasLink(direction, layer)) {
+    if ((direction == GroupLinkPrev || direction == GroupLinkNext) && m_group.links.HasLink(direction, layer)) {
         gap   = GetSlotGap(direction, layer + 2, layer);
         close = gap < 2.0f;
     }
@@ -119,7 +119,7 @@ float KVBrigade::FitPreviewInRow(float x, float width) const {
     const KVEntityCommand* pending = GetPendingCommand();
     const bool loop = pending && pending->HasVariable(KVEntityCommandType::kSiegeLineLoop);
 
-    KVBrigade* first = m_groupLinks.GetLink(GroupLinkBack, 1);
+    KVBrigade* first = m_group.links.GetLink(GroupLinkBack, 1);
     if (!first) {
         if (loop) return x;
         if (total <= width) return total / 2.0f;
@@ -204,7 +204,7 @@ float KVBrigade::GetTurnCost(const RV3Vector& direction) const {
     } else {
         depth = GetFormation()->GetLength();
     }
-    if (m_containerExit) return 0.0f;
+    if (m_orders.containerExit) return 0.0f;
     const float dot = Dot(m_dir, direction);
     return dot > 0.0f ? (depth + 1.0f) * (1.0f - dot) : depth + 1.0f;
 }
@@ -214,20 +214,20 @@ void KVBrigade::UpdateArrived() {
     const KVBrigade* leader = GetGroupLeader(0);
     const bool       inside = GetContainer().IsValid();
     if (leader == this) {
-        m_arrived = inside || d2 < 0.25f;
+        m_group.arrived = inside || d2 < 0.25f;
     } else if (inside && (leader->GetPendingCommand() || !leader->GetContainer().IsValid())) {
-        m_arrived = false;
-    } else if (m_arrived) {
+        m_group.arrived = false;
+    } else if (m_group.arrived) {
         // Hysteresis: an arrived follower stays so until it strays 2 from its goal.
-        m_arrived = d2 < 4.0f;
+        m_group.arrived = d2 < 4.0f;
     } else {
-        m_arrived = m_mayArrive && d2 < 0.25f;
+        m_group.arrived = m_group.mayArrive && d2 < 0.25f;
     }
     UpdateFormationBlocked();
 }
 
 bool KVBrigade::FormationContainsPoint(int32_t kind, const RV3Vector& point) const {
-    if (kind == kPreviewSlot || kind < 0 || kind >= KVBrigadeGroupLinks::kSlots || !m_groupLinks.GetFormation(kind))
+    if (kind == kPreviewSlot || kind < 0 || kind >= KVBrigadeGroupLinks::kSlots || !m_group.links.GetFormation(kind))
         return false;
     const std::unique_ptr<RV3StaticPoly> polygon = GetFormationPolygon(kind, 0.0f);
     return polygon && polygon->Contains(point);

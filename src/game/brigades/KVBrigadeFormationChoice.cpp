@@ -29,35 +29,35 @@ std::string SlotReport(const KVBrigade& brigade) {
 }  // namespace
 
 KVEntityFormation* KVBrigade::GetFormation() const {
-    if (KVEntityFormation* current = m_groupLinks.GetFormation(FormationSlotCurrent)) return current;
-    if (KVEntityFormation* own = m_groupLinks.GetFormation(FormationSlotLocalTarget)) return own;
+    if (KVEntityFormation* current = m_group.links.GetFormation(FormationSlotCurrent)) return current;
+    if (KVEntityFormation* own = m_group.links.GetFormation(FormationSlotLocalTarget)) return own;
     if (IsGrouped(0))
-        if (KVEntityFormation* group = m_groupLinks.GetFormation(FormationSlotGroupTarget)) return group;
+        if (KVEntityFormation* group = m_group.links.GetFormation(FormationSlotGroupTarget)) return group;
     RaiseNoFormation("Error getting brigade formation.", *this);
 }
 
 int32_t KVBrigade::GetActualPosType(int32_t slot) const {
     if (slot >= FormationSlotPreview || slot < FormationSlotCurrent) return slot;
     for (int32_t k = slot; k < FormationSlotPreview; ++k)
-        if (m_groupLinks.GetFormation(k)) return k;
+        if (m_group.links.GetFormation(k)) return k;
     RV3_THROW(RV3Exception, std::string("Error getting actual pos type. No types are valid."), "KVBrigade");
 }
 
 KVEntityFormation* KVBrigade::GetTargetFormation() const {
     if (IsDummy())
         RV3_THROW(RV3Exception, std::string("Cannot get target formation for dummy brigade."), "KVBrigade");
-    if (KVEntityFormation* own = m_groupLinks.GetFormation(FormationSlotLocalTarget)) return own;
+    if (KVEntityFormation* own = m_group.links.GetFormation(FormationSlotLocalTarget)) return own;
     if (IsGrouped(0))
-        if (KVEntityFormation* group = m_groupLinks.GetFormation(FormationSlotGroupTarget)) return group;
+        if (KVEntityFormation* group = m_group.links.GetFormation(FormationSlotGroupTarget)) return group;
     RaiseNoFormation("Error getting target formation.", *this);
 }
 
 KVEntityFormation* KVBrigade::GetFinalTargetFormation() const {
     if (IsDummy())
         RV3_THROW(RV3Exception, std::string("Cannot get final target formation for dummy brigade."), "KVBrigade");
-    const bool follows = m_groupLinks.HasLink(0, 0) || m_groupLinks.HasLink(1, 0);
+    const bool follows = m_group.links.HasLink(0, 0) || m_group.links.HasLink(1, 0);
     if (KVEntityFormation* formation =
-            m_groupLinks.GetFormation(follows ? FormationSlotGroupTarget : FormationSlotLocalTarget))
+            m_group.links.GetFormation(follows ? FormationSlotGroupTarget : FormationSlotLocalTarget))
         return formation;
     RaiseNoFormation("Error getting final target formation.", *this);
 }
@@ -84,7 +84,7 @@ void KVBrigade::SetStanceDelays(bool formed) {
             }
         }
     }
-    m_formed = formed;
+    m_group.formed = formed;
 }
 
 bool KVBrigade::CanAdjustFormation() const {

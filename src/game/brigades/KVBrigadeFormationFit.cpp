@@ -84,7 +84,7 @@ void KVBrigade::SetFormationType(FormationKind kind) {
 }
 
 void KVBrigade::SetTargetFormation(std::unique_ptr<KVEntityFormation> formation) {
-    m_groupLinks.SetFormation(IsGrouped(0) ? kFitGroupSlot : kFitLocalSlot, std::move(formation));
+    m_group.links.SetFormation(IsGrouped(0) ? kFitGroupSlot : kFitLocalSlot, std::move(formation));
     AssignFormationSlots(true);
 }
 
@@ -97,7 +97,7 @@ void KVBrigade::RefitFormation(bool force) {
     const uint32_t needed = GetEffectiveUnitCount();
     bool changed = false;
     for (int32_t slot = 0; slot < KVBrigadeGroupLinks::kSlots; ++slot) {
-        KVEntityFormation* formation = m_groupLinks.GetFormation(slot);
+        KVEntityFormation* formation = m_group.links.GetFormation(slot);
         if (!formation) continue;
         const uint32_t oldSize = formation->GetCount();
         if (oldSize != needed) {
@@ -118,32 +118,32 @@ void KVBrigade::RefitFormation(bool force) {
 void KVBrigade::UpdateFormation(float width) {
     if (IsDummy()) {
         if (m_pathSegment) return;
-        if (width > 0.0f && std::fabs(width - m_layoutWidth) <= 0.1f) return;
+        if (width > 0.0f && std::fabs(width - m_group.layoutWidth) <= 0.1f) return;
         float y = 0.0f, widest = 0.0f;
         int walked = 0;
-        for (KVBrigade* row = m_groupLinks.GetLink(kFitBack, 0); row && walked < kMaxGroupWalk;
+        for (KVBrigade* row = m_group.links.GetLink(kFitBack, 0); row && walked < kMaxGroupWalk;
              row = row->GetGroupLinks().GetLink(kFitBack, 0), ++walked) {
             if (row->IsDummy()) continue;
             const GroupRowFit fit = FitGroupRow(row, y, width);
             y -= fit.depth + 0.25f;
             widest = std::max(widest, fit.width);
         }
-        m_layoutWidth = widest;
+        m_group.layoutWidth = widest;
         return;
     }
-    if (!m_groupLinks.GetFormation(kFitLocalSlot) && !m_groupLinks.GetFormation(kFitGroupSlot))
+    if (!m_group.links.GetFormation(kFitLocalSlot) && !m_group.links.GetFormation(kFitGroupSlot))
         RV3_THROW(RV3Exception, std::string("Error updating formation. Src not defined."), "KVBrigade");
-    KVEntityFormation& source = *m_groupLinks.GetFormation(GetActualPosType(kFitLocalSlot));
+    KVEntityFormation& source = *m_group.links.GetFormation(GetActualPosType(kFitLocalSlot));
     const uint32_t needed = GetEffectiveUnitCount();
     if (source.GetCount() < needed) source.SetUnitCount(needed);
     if (width <= 0.0f || width >= source.GetWidth() - 0.1f) {
-        if (m_groupLinks.GetFormation(kFitCurrentSlot)) {
-            m_groupLinks.SetFormation(kFitCurrentSlot, nullptr);
+        if (m_group.links.GetFormation(kFitCurrentSlot)) {
+            m_group.links.SetFormation(kFitCurrentSlot, nullptr);
             AssignFormationSlots(true);
         }
         return;
     }
-    if (const KVEntityFormation* narrowed = m_groupLinks.GetFormation(kFitCurrentSlot))
+    if (const KVEntityFormation* narrowed = m_group.links.GetFormation(kFitCurrentSlot))
         if (std::fabs(narrowed->GetTargetWidth() - width) <= 0.1f) return;
     std::unique_ptr<KVEntityFormation> narrowed = source.CloneFormation();
     if (!narrowed)
@@ -152,7 +152,7 @@ void KVBrigade::UpdateFormation(float width) {
                                FitTypeName(*this)),
                   "KVBrigade");
     FitNarrowTo(*narrowed, source, width);
-    m_groupLinks.SetFormation(kFitCurrentSlot, std::move(narrowed));
+    m_group.links.SetFormation(kFitCurrentSlot, std::move(narrowed));
     AssignFormationSlots(true);
 }
 
@@ -170,8 +170,8 @@ KVBrigade::GroupRowFit KVBrigade::FitGroupRow(KVBrigade* first, float y0, float 
 
     if (width < 0.0f || width >= span) {
         for (KVBrigade* member : members) {
-            member->m_groupLinks.SetSlotOffset(kFitLocalSlot, RV3Vector(0.0f, 0.0f));
-            member->m_groupLinks.SetFormation(kFitLocalSlot, nullptr);
+            member->m_group.links.SetSlotOffset(kFitLocalSlot, RV3Vector(0.0f, 0.0f));
+            member->m_group.links.SetFormation(kFitLocalSlot, nullptr);
             fit.depth = std::max(fit.depth, y0 - offset(member).y + FitGroupFormation(*member).GetLength());
         }
         fit.width = span;
@@ -195,8 +195,8 @@ KVBrigade::GroupRowFit KVBrigade::FitGroupRow(KVBrigade* first, float y0, float 
             const float gap = i > 0 ? std::max(0.0f, leftOf(member) - rightOf(members[i - 1])) : 0.0f;
             const float half = widthOf(member) / 2.0f;
             const RV3Vector place(edge + gap * v + half, offset(member).y - top + y0);
-            member->m_groupLinks.SetSlotOffset(kFitLocalSlot, place);
-            member->m_groupLinks.CopyFormation(kFitLocalSlot, kFitGroupSlot);
+            member->m_group.links.SetSlotOffset(kFitLocalSlot, place);
+            member->m_group.links.CopyFormation(kFitLocalSlot, kFitGroupSlot);
             edge = place.x + half;
             fit.depth = std::max(fit.depth, y0 - place.y + FitCopiedFormation(*member).GetLength());
         }
@@ -235,18 +235,18 @@ KVBrigade::GroupRowFit KVBrigade::FitGroupRow(KVBrigade* first, float y0, float 
         for (KVBrigade* member : line.members) {
             KVEntityFormation& source = FitGroupFormation(*member);
             const float target = source.GetWidth() * scale;
-            member->m_groupLinks.CopyFormation(kFitLocalSlot, kFitGroupSlot);
+            member->m_group.links.CopyFormation(kFitLocalSlot, kFitGroupSlot);
             KVEntityFormation& copy = FitCopiedFormation(*member);
             FitNarrowTo(copy, source, target);
             member->AssignFormationSlots(true);
-            member->m_groupLinks.SetSlotOffset(kFitLocalSlot, RV3Vector(x + member->GetFormation()->GetWidth() / 2.0f, y));
+            member->m_group.links.SetSlotOffset(kFitLocalSlot, RV3Vector(x + member->GetFormation()->GetWidth() / 2.0f, y));
             x += copy.GetWidth();
             lineDepth = std::max(lineDepth, copy.GetLength());
         }
         for (KVBrigade* member : line.members) {
-            RV3Vector place = member->m_groupLinks.GetSlotOffset(kFitLocalSlot);
+            RV3Vector place = member->m_group.links.GetSlotOffset(kFitLocalSlot);
             place.x -= x / 2.0f;
-            member->m_groupLinks.SetSlotOffset(kFitLocalSlot, place);
+            member->m_group.links.SetSlotOffset(kFitLocalSlot, place);
         }
         y -= lineDepth + 0.25f;
         fit.depth += lineDepth + 0.25f;

@@ -200,7 +200,7 @@ void KVBrigade::OnUnitDeath(KVEntityUnit& unit) {
     }
     // Without a formation there is no gap to close.
     for (int32_t slot = FormationSlotCurrent; slot < FormationSlotPreview; ++slot)
-        if (m_groupLinks.GetFormation(slot)) {
+        if (m_group.links.GetFormation(slot)) {
             ReinforceFormationPos(slot, static_cast<uint32_t>(std::max(0, unit.formationIndex)), RV3Vector(0.0f, 1.0f));
             break;
         }

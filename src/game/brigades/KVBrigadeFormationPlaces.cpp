@@ -42,7 +42,7 @@ std::unique_ptr<RV3StaticPoly> KVBrigade::GetFormationPolygon(int32_t slot, floa
     if (slot < FormationSlotCurrent || slot > FormationSlotPreview) slot = FormationSlotCurrent;
     const int32_t actual = GetActualPosType(slot);
     const KVEntityFormation* formation =
-        actual == FormationSlotPreview ? GetPreviewFormation() : m_groupLinks.GetFormation(actual);
+        actual == FormationSlotPreview ? GetPreviewFormation() : m_group.links.GetFormation(actual);
     const auto* circle = dynamic_cast<const KVEntityFormationCircleType*>(formation->GetFormationType());
     const float ahead = circle && circle->FacesOutwards() ? formation->GetLength() / 2.0f : 0.0f;
     const RV3Vector p = GetFormationPosition(slot, 0, ahead, 0.0f);
@@ -59,7 +59,7 @@ std::unique_ptr<RV3StaticPoly> KVBrigade::GetFormationPolygon(int32_t slot, floa
 
 void KVBrigade::ReinforceFormationPos(int32_t slot, uint32_t vacated, const RV3Vector& direction) {
     while (GetFlags() & kFlagUnitsCached) {
-        const KVEntityFormation* formation = m_groupLinks.GetFormation(slot);
+        const KVEntityFormation* formation = m_group.links.GetFormation(slot);
         if (!formation)
             RV3_THROW(RV3Exception, std::string("Cannot reinforce formation pos. Given formation pos is not defined."),
                       "KVBrigade");
@@ -92,7 +92,7 @@ bool KVBrigade::FindFreeFormationPos(int32_t slot, const UnitRef& unit) {
                   FormatString("Error finding free formation pos. Unit not valid. (Brigade: %d, %s)",
                                static_cast<int>(GetID()), m_brigadeType ? m_brigadeType->GetTypeName().c_str() : ""),
                   "KVBrigade");
-    const KVEntityFormation* formation = m_groupLinks.GetFormation(slot);
+    const KVEntityFormation* formation = m_group.links.GetFormation(slot);
     if (!formation)
         RV3_THROW(RV3Exception, std::string("Cannot find free formation pos. Given formation pos is not defined."),
                   "KVBrigade");
@@ -122,38 +122,38 @@ void KVBrigade::UpdateFormationBlocked() {
         int walked = 0;
         for (KVBrigade* member = leader->GetFollower(0); member && !blocked && walked < kMaxGroupWalk;
              member = member->GetFollower(0), ++walked) {
-            if (member->GetContainer().IsValid() && member->m_containerExit) continue;
+            if (member->GetContainer().IsValid() && member->m_orders.containerExit) continue;
             blocked = FormationCrossesBlockedGround(*member->GetFinalTargetFormation(), *navigation, *member,
                                            FormationSlotGroupTarget);
         }
-    } else if (leader->GetUnitCount() != 1 && !(leader->GetContainer().IsValid() && !leader->m_containerExit)) {
+    } else if (leader->GetUnitCount() != 1 && !(leader->GetContainer().IsValid() && !leader->m_orders.containerExit)) {
         blocked = FormationCrossesBlockedGround(*leader->GetFinalTargetFormation(), *navigation, *leader,
                                        FormationSlotLocalTarget);
     }
-    leader->m_targetBlocked = blocked;
+    leader->m_group.targetBlocked = blocked;
 }
 
 bool KVBrigade::CheckStandingOrderFormation() const {
-    if (!m_standingOrder)
+    if (!m_orders.standingOrder)
         RV3_THROW(RV3Exception, std::string("Cannot check standing order formation. Standing order not defined."),
                   "KVBrigade");
-    if (m_standingOrder->GetCommandKind() == KVEntityCommandType::kMove) {
-        if (!(m_goal.DistanceSquared(m_standingOrder->GetTarget().GetPosition()) < 0.1f)) return false;
+    if (m_orders.standingOrder->GetCommandKind() == KVEntityCommandType::kMove) {
+        if (!(m_goal.DistanceSquared(m_orders.standingOrder->GetTarget().GetPosition()) < 0.1f)) return false;
         KVEntityCommand::VariableData fallback{};
         fallback.point[0] = m_goalFacing.x;
         fallback.point[1] = m_goalFacing.y;
         const KVEntityCommand::VariableData dir =
-            m_standingOrder->GetVariableOrThrow(KVEntityCommandType::kDir, &fallback);
+            m_orders.standingOrder->GetVariableOrThrow(KVEntityCommandType::kDir, &fallback);
         return Dot(m_goalFacing, RV3Vector(dir.point[0], dir.point[1])) > 0.99f;
     }
     const KVEntityCommand* pending = GetPendingCommand();
-    return pending && pending->GetCommandKind() != m_standingOrder->GetCommandKind() &&
-           pending->GetTargetId() == m_standingOrder->GetTargetId();
+    return pending && pending->GetCommandKind() != m_orders.standingOrder->GetCommandKind() &&
+           pending->GetTargetId() == m_orders.standingOrder->GetTargetId();
 }
 
 void KVBrigade::ImplementStandingOrderFormation() {
-    if (!m_standingOrder)
+    if (!m_orders.standingOrder)
         RV3_THROW(RV3Exception, std::string("Cannot implement standing order formation. Standing order not defined."),
                   "KVBrigade");
-    ExecuteCommand(m_standingOrder.get());
+    ExecuteCommand(m_orders.standingOrder.get());
 }

@@ -87,10 +87,10 @@ void KVBrigade::ReleaseContents(std::vector<BrigadeRef>& out) {
     RefitFormation(false);
 }
 
-void KVBrigade::SetExit(int32_t, const BrigadeRef& brigade) { m_boundBrigade = brigade; }
+void KVBrigade::SetExit(int32_t, const BrigadeRef& brigade) { m_orders.boundBrigade = brigade; }
 
 bool KVBrigade::IsExitBusy(uint32_t) const {
-    const KVBrigade* bound = m_boundBrigade.Get();
+    const KVBrigade* bound = m_orders.boundBrigade.Get();
     return bound && (bound->IsExitingFrom(GetID()) || bound->IsHeadingTo(GetID()));
 }
 

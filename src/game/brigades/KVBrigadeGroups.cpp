@@ -47,14 +47,14 @@ KVBrigade* KVBrigade::GetGroupLeader(int32_t layer) const {
 }
 
 KVBrigade* KVBrigade::GetFollower(int32_t layer, bool rowOnly) const {
-    if (KVBrigade* next = m_groupLinks.GetLink(kGroupNext, layer)) return next;
+    if (KVBrigade* next = m_group.links.GetLink(kGroupNext, layer)) return next;
     if (rowOnly) return nullptr;
     return GetRowHead(layer)->GetGroupLinks().GetLink(kGroupBack, layer);
 }
 
 KVBrigade* KVBrigade::GetPredecessor(int32_t layer, bool rowOnly) const {
-    if (KVBrigade* prev = m_groupLinks.GetLink(kGroupPrev, layer)) return prev;
-    return rowOnly ? nullptr : m_groupLinks.GetLink(kGroupFront, layer);
+    if (KVBrigade* prev = m_group.links.GetLink(kGroupPrev, layer)) return prev;
+    return rowOnly ? nullptr : m_group.links.GetLink(kGroupFront, layer);
 }
 
 KVBrigade* KVBrigade::GetRowHead(int32_t layer) const {
@@ -67,15 +67,11 @@ KVBrigade* KVBrigade::GetRowHead(int32_t layer) const {
     return at;
 }
 
-bool KVBrigade::IsGrouped(int32_t layer) const {
-    for (int32_t dir = 0; dir < KVBrigadeGroupLinks::kDirections; ++dir)
-        if (m_groupLinks.HasLink(dir, layer)) return true;
-    return false;
-}
+bool KVBrigade::IsGrouped(int32_t layer) const { return m_group.IsGrouped(layer); }
 
 bool KVBrigade::HasValidLinkAt(int32_t layer) const {
-    const bool leads = m_groupLinks.HasLink(kGroupNext, layer) || m_groupLinks.HasLink(kGroupBack, layer);
-    return leads && !m_groupLinks.HasLink(kGroupFront, layer) && !m_groupLinks.HasLink(kGroupPrev, layer);
+    const bool leads = m_group.links.HasLink(kGroupNext, layer) || m_group.links.HasLink(kGroupBack, layer);
+    return leads && !m_group.links.HasLink(kGroupFront, layer) && !m_group.links.HasLink(kGroupPrev, layer);
 }
 
 bool KVBrigade::IsInSameGroup(const KVBrigade* other, int32_t layer) const {
@@ -118,7 +114,7 @@ uint32_t KVBrigade::CountGroupMembers(int32_t layer, bool includeDummies) const 
     return count;
 }
 
-bool KVBrigade::IsGroupTargetBlocked() const { return GetGroupLeader(0)->m_targetBlocked; }
+bool KVBrigade::IsGroupTargetBlocked() const { return GetGroupLeader(0)->m_group.targetBlocked; }
 
 void KVBrigade::CentreRow(int32_t layer) {
     const int32_t slot = GroupRowSlot(layer);
@@ -141,7 +137,7 @@ void KVBrigade::CentreRow(int32_t layer) {
 
 void KVBrigade::ShiftRowsBehind(float amount, int32_t slot, int32_t fromSlot, int32_t layer) {
     int walked = 0;
-    for (KVBrigade* b = m_groupLinks.GetLink(kGroupBack, layer); b && walked < kMaxGroupWalk;
+    for (KVBrigade* b = m_group.links.GetLink(kGroupBack, layer); b && walked < kMaxGroupWalk;
          b = b->GetFollower(layer), ++walked) {
         KVBrigadeGroupLinks& links = b->GetGroupLinks();
         RV3Vector offset = links.GetSlotOffset(slot);

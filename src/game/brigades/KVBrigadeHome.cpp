@@ -82,7 +82,7 @@ void KVBrigade::ChangeHome(KVCity& city) {
 
     if (m_brigadeType->GetDefinition().disbandable) {
         try {
-            m_homecitynumber = city.AssignBrigadeNumber(*this);
+            m_supply.homecitynumber = city.AssignBrigadeNumber(*this);
         } catch (...) {
             if (oldCity && !leftEntry.empty()) oldCity->GetHomeBrigades().splice(leftBefore, leftEntry);
             m_home = oldHome;

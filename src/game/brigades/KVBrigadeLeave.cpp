@@ -66,15 +66,15 @@ void KVBrigade::ExitContainer(const RV3Vector& point, const RV3Vector& direction
         ForEachCarried([](KVBrigade& carried) { carried.RefitFormation(false); });
         UpdateSpeeds();
         container->SetExit(gate, m_selfRef);
-        m_containerExit = std::make_unique<ContainerExit>();
-        m_containerExit->brigade = this;
-        m_containerExit->container = GetContainer();
-        m_containerExit->point = point;
-        m_containerExit->direction = direction;
-        m_containerExit->width = width;
-        m_arrived = false;
+        m_orders.containerExit = std::make_unique<ContainerExit>();
+        m_orders.containerExit->brigade = this;
+        m_orders.containerExit->container = GetContainer();
+        m_orders.containerExit->point = point;
+        m_orders.containerExit->direction = direction;
+        m_orders.containerExit->width = width;
+        m_group.arrived = false;
     }
-    m_camped = false;
+    m_orders.camped = false;
     m_pos = point;
     m_side = direction;
     m_dir = direction;

@@ -50,7 +50,7 @@ float KVBrigade::GetMoveSpeed() const {
 
     const KVBrigade* leader = GetGroupLeader(0);
     const bool grouped = IsGrouped(0);
-    const bool catchingUp = grouped && !m_dummy && m_outOfPlace && leader && leader->GetCurrentSpeed() > 0.0f;
+    const bool catchingUp = grouped && !m_dummy && m_group.outOfPlace && leader && leader->GetCurrentSpeed() > 0.0f;
 
     if (ship) {
         const float aboard = static_cast<float>(CountContainedUnits(true));
@@ -83,7 +83,7 @@ float KVBrigade::GetMoveSpeed() const {
         bool  worn = false, wornArrived = false;
         int   walked = 0;
         for (const KVBrigade* f = GetFollower(0); f && f != this && walked < kMaxFollowersWaitedFor; f = f->GetFollower(0), ++walked) {
-            if (!f->m_outOfPlace) continue;
+            if (!f->m_group.outOfPlace) continue;
             RV3Vector at, slot;
             f->GetPosition2D(at);
             f->GetMoveTarget(slot);
@@ -91,7 +91,7 @@ float KVBrigade::GetMoveSpeed() const {
             ++outOfPlace;
             const bool fWorn = f->m_unitConditionMinima[1] < kWornFollower || f->m_unitConditionMinima[2] < kWornFollower;
             worn = worn || fWorn;
-            wornArrived = wornArrived || (fWorn && f->m_arrived);
+            wornArrived = wornArrived || (fWorn && f->m_group.arrived);
         }
         if (outOfPlace == 0 || wornArrived) return std::max(0.0f, v);
         if (worn) return 0.0f;

@@ -77,7 +77,7 @@ void KVBrigade::MoveWithGroup() {
         }
         return;
     }
-    m_arrived = true;
+    m_group.arrived = true;
     KVBrigade* leader = GetGroupLeader(0);
     const bool leaving = leader->m_pathSegment != nullptr;
     const RV3Vector own = GetFormationOffset(1, 0, 0.0f, 0.0f);
@@ -90,7 +90,7 @@ void KVBrigade::MoveWithGroup() {
                        (leaderKind == -1 || leaderKind == Command::kMove || leaderKind == Command::kCamp);
     RV3Vector point, facing;
     if (close || leaving) {
-        const RV3Vector& slot = m_groupLinks.GetSlotOffset(FormationSlotGroupTarget);
+        const RV3Vector& slot = m_group.links.GetSlotOffset(FormationSlotGroupTarget);
         point = leader->GetFormationOffset(1, 0, slot.y, slot.x);
     } else {
         const RV3Vector& slot = GetCurrentTargetOffset();
@@ -115,7 +115,7 @@ void KVBrigade::MoveWithGroup() {
         }
         bool leave = leaving;
         if (!leave) {
-            const float along = m_groupLinks.GetSlotOffset(GetActualPosType(FormationSlotLocalTarget)).y;
+            const float along = m_group.links.GetSlotOffset(GetActualPosType(FormationSlotLocalTarget)).y;
             if (leader->GetPath() && along + leader->GetPathPosition() > 0.0f)
                 leave = true;
             else if (leader->IsMoving() || IsMovePointUnusable(point))
@@ -134,16 +134,16 @@ void KVBrigade::MoveWithGroup() {
         m_goal = point;
         SetSide(facing);
     } else if (close && remaining > 0.0f && MoveDot(ownFacing, MoveDirectionTo(m_pos, point)) < 0.707f) {
-        m_arrived = false;
+        m_group.arrived = false;
         m_goal = point;
         SetSide(facing);
     } else if (remaining > 0.0f && ownDistance < 10.0f && MoveDot(ownFacing, toOwn) < 0.0f) {
         // Its spot lies behind it while the leader still moves on: it waits.
-        m_arrived = false;
+        m_group.arrived = false;
         m_goal = m_pos;
         SetSide(m_dir);
     } else if (IsMovePointUnusable(own)) {
-        m_arrived = false;
+        m_group.arrived = false;
         m_goal = m_pos;
         SetSide(m_dir);
     } else {
@@ -312,11 +312,11 @@ void KVBrigade::SnapGroupToFormation() {
 }
 
 void KVBrigade::ApplyStandingOrderFormation() {
-    if (!m_standingOrder)
+    if (!m_orders.standingOrder)
         RV3_THROW(RV3Exception, std::string("Cannot apply standing order formation. Standing order not defined."),
                   "KVBrigade");
     KVEntityCommand::VariableData value{};
-    if (m_standingOrder->GetVariable(KVEntityCommandType::kFormationType, value))
+    if (m_orders.standingOrder->GetVariable(KVEntityCommandType::kFormationType, value))
         SetFormationType(static_cast<FormationKind>(value.i));
-    if (m_standingOrder->GetVariable(KVEntityCommandType::kFormationWidth, value)) UpdateFormation(value.f);
+    if (m_orders.standingOrder->GetVariable(KVEntityCommandType::kFormationWidth, value)) UpdateFormation(value.f);
 }

@@ -48,9 +48,9 @@ void KVBrigade::BeginPreview() {
 
 void KVBrigade::EndPreview(bool removeFromList) {
     SetFlags(GetFlags() & ~kFlagInPreviewList);
-    for (int32_t dir = 0; dir < KVBrigadeGroupLinks::kDirections; ++dir) m_groupLinks.ClearLink(dir, 1);
-    m_groupLinks.SetSlotOffset(kPreviewSlot, RV3Vector(0.0f, 0.0f));
-    if (!m_dummy) m_groupLinks.SetFormation(kPreviewSlot, nullptr);
+    for (int32_t dir = 0; dir < KVBrigadeGroupLinks::kDirections; ++dir) m_group.links.ClearLink(dir, 1);
+    m_group.links.SetSlotOffset(kPreviewSlot, RV3Vector(0.0f, 0.0f));
+    if (!m_dummy) m_group.links.SetFormation(kPreviewSlot, nullptr);
     KVCmdObject::EndPreview(removeFromList);
 }
 
@@ -93,7 +93,7 @@ int32_t KVBrigade::GetPanelEntry(int32_t index) const {
 int32_t KVBrigade::GetPanelEntryCount() const { return static_cast<int32_t>(m_statusItems.size()); }
 
 float KVBrigade::GetPathRadius() const {
-    if (m_dummy) return m_layoutWidth;
+    if (m_dummy) return m_group.layoutWidth;
     return GetFormation()->GetWidth();
 }
 
@@ -101,11 +101,11 @@ bool KVBrigade::CanMove() const { return GetContainer().Get() == nullptr; }
 
 void KVBrigade::Reset() {
     KVCmdObject::Reset();
-    m_groupLinks.Reset();
+    m_group.links.Reset();
 }
 
 void KVBrigade::SetPendingCommand(KVEntityCommand* command) {
-    if (!command && m_camped) m_running = false;
+    if (!command && m_orders.camped) m_running = false;
     const int32_t replaced = PendingCommandKind(GetPendingCommand());
     if (replaced == KVEntityCommandType::kCamp && PendingCommandKind(command) != KVEntityCommandType::kCamp)
         BreakGroupCamp();
@@ -124,17 +124,17 @@ void KVBrigade::BreakGroupCamp() {
     for (KVBrigade* member = this; member && walked < kMaxGroupWalk; member = member->GetFollower(0), ++walked) {
         const KVBrigadeType* type = member->m_brigadeType;
         if (member->m_dummy || !type || !type->GetFormationType(FormationKind::Camp)) continue;
-        if (KVEntityTerrainProp* prop = member->m_campProp.Get()) {
+        if (KVEntityTerrainProp* prop = member->m_orders.campProp.Get()) {
             prop->SetFadeState(KVEntityTerrainProp::kFadingOutHidden);
-            member->m_campProp.Reset();
+            member->m_orders.campProp.Reset();
         }
         if (member->HoldsFormationOfKind(FormationKind::Camp)) member->SetFormationType(type->GetDefaultFormation());
     }
 }
 
 bool KVBrigade::HoldsFormationOfKind(FormationKind kind) const {
-    const bool any = m_groupLinks.GetFormation(FormationSlotCurrent) || m_groupLinks.GetFormation(FormationSlotLocalTarget) ||
-                     (IsGrouped(0) && m_groupLinks.GetFormation(FormationSlotGroupTarget));
+    const bool any = m_group.links.GetFormation(FormationSlotCurrent) || m_group.links.GetFormation(FormationSlotLocalTarget) ||
+                     (IsGrouped(0) && m_group.links.GetFormation(FormationSlotGroupTarget));
     return any && GetFormation()->GetFormationType()->GetFormationKind() == kind;
 }
 

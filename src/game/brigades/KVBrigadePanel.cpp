@@ -89,7 +89,7 @@ const RV3MacroString& KVBrigade::BuildDisplayName() const {
         name.SetArgument(L"%CITY%", home->GetDisplayName());
         if (group) name.SetTextArgument(L"%GROUP%", ArticleText(article, kGroupNameField), kModule);
         name.SetTextArgument(L"%TYPE%", typeText, kModule);
-        if (rank) name.SetTextArgument(L"%RANK%", kFirstRankText + m_homecitynumber, kModule);
+        if (rank) name.SetTextArgument(L"%RANK%", kFirstRankText + m_supply.homecitynumber, kModule);
         return name;
     };
     if (IsOfSubclass(Subclass::Worker) && cityHome) return withHome(kNameWorker, true, false);
@@ -136,7 +136,7 @@ int32_t KVBrigade::GetPortraitBars(std::array<int32_t, 3>& cells, std::array<flo
     const float units = static_cast<float>(m_unitCount);
     const uint32_t maxUnits = GetMaxUnits();
     const float maxShown = static_cast<float>(std::max(maxUnits, 1u));
-    const float growing = (units + std::min(1.0f, m_recruitprogress / GetRecruitsPerMan())) / maxShown;
+    const float growing = (units + std::min(1.0f, m_supply.recruitprogress / GetRecruitsPerMan())) / maxShown;
     const bool contained = GetContainer().IsValid();
     const bool sheep = IsOfSubclass(Subclass::Sheep);
     const bool slave = m_captiveState == Captive::Slave;

@@ -45,12 +45,12 @@ float HomeDistance(const KVCmdObject& a, const KVCmdObject& b) {
 }  // namespace
 
 KVEntityCommand* KVBrigade::MakeStandingOrder() {
-    m_standingOrder.reset();
+    m_orders.standingOrder.reset();
     if (const KVEntityCommand* pending = GetPendingCommand()) {
         std::unique_ptr<RV3EntityBase> copy = const_cast<KVEntityCommand*>(pending)->Clone();
         if (auto* command = dynamic_cast<KVEntityCommand*>(copy.get())) {
             copy.release();
-            m_standingOrder.reset(command);
+            m_orders.standingOrder.reset(command);
         }
     } else {
         RV3App* app = GetApp();
@@ -60,24 +60,24 @@ KVEntityCommand* KVBrigade::MakeStandingOrder() {
         RV3Vector position, facing;
         GetPosition2D(position);
         GetDirection(facing);
-        m_standingOrder = KVEntityCommand::Create(*entities, "move", KVTarget(position));
+        m_orders.standingOrder = KVEntityCommand::Create(*entities, "move", KVTarget(position));
         KVEntityCommand::VariableData direction{};
         direction.point[0] = facing.x;
         direction.point[1] = facing.y;
-        m_standingOrder->SetVariable(KVEntityCommandType::kDir, direction);
+        m_orders.standingOrder->SetVariable(KVEntityCommandType::kDir, direction);
     }
     UpdateStandingOrderFormation();
-    return m_standingOrder.get();
+    return m_orders.standingOrder.get();
 }
 
 void KVBrigade::UpdateStandingOrderFormation() {
-    if (!m_standingOrder)
+    if (!m_orders.standingOrder)
         RV3_THROW(RV3Exception, std::string("Cannot update standing order formation. Standing order not defined."),
                   "KVBrigade");
     const KVEntityFormation* formation = GetTargetFormation();
-    m_standingOrder->SetIntVariable(KVEntityCommandType::kFormationType,
+    m_orders.standingOrder->SetIntVariable(KVEntityCommandType::kFormationType,
                                     static_cast<int32_t>(formation->GetFormationType()->GetFormationKind()));
-    m_standingOrder->SetFloatVariable(KVEntityCommandType::kFormationWidth, formation->GetWidth());
+    m_orders.standingOrder->SetFloatVariable(KVEntityCommandType::kFormationWidth, formation->GetWidth());
 }
 
 void KVBrigade::CreatePathHome() {

@@ -190,17 +190,17 @@ void KVBrigade::ProcessPendingMove(KVEntityCommand& pending) {
         m_side = m_dir;
         const KVBrigade* head = GetGroupLeader(0);
         const bool headHolds = head && head->GetGroupLinks().GetGroupFlag();
-        const bool leadsGroup = m_dummy && m_groupLinks.HasLink(GroupLinkPrev, 0) &&
-                                !m_groupLinks.HasLink(GroupLinkFront, 0) &&
-                                !(m_groupLinks.HasLink(GroupLinkBack, 0) && m_groupLinks.HasLink(GroupLinkNext, 0));
+        const bool leadsGroup = m_dummy && m_group.links.HasLink(GroupLinkPrev, 0) &&
+                                !m_group.links.HasLink(GroupLinkFront, 0) &&
+                                !(m_group.links.HasLink(GroupLinkBack, 0) && m_group.links.HasLink(GroupLinkNext, 0));
         if (leadsGroup && !headHolds) {
-            m_groupLinks.SetFormation(FormationSlotLocalTarget, nullptr);
+            m_group.links.SetFormation(FormationSlotLocalTarget, nullptr);
             int walked = 0;
             for (KVBrigade* b = GetFollower(0); b && b != this && walked < kMaxGroupWalk;
                  b = b->GetFollower(0), ++walked)
-                b->m_groupLinks.SetFormation(FormationSlotLocalTarget, nullptr);
+                b->m_group.links.SetFormation(FormationSlotLocalTarget, nullptr);
         } else if (!headHolds) {
-            m_groupLinks.SetFormation(FormationSlotCurrent, nullptr);
+            m_group.links.SetFormation(FormationSlotCurrent, nullptr);
         }
         SetPendingCommand(nullptr);
     }

@@ -87,8 +87,8 @@ KVBrigade::UnitRef KVBrigade::ReleaseUnitAt(const RV3Vector& position, const RV3
 }
 
 void KVBrigade::ClearBoundExit() {
-    KVBrigade* bound = m_boundBrigade.Get();
-    if (bound && bound->m_containerExit) bound->m_containerExit->container.Reset();
+    KVBrigade* bound = m_orders.boundBrigade.Get();
+    if (bound && bound->m_orders.containerExit) bound->m_orders.containerExit->container.Reset();
 }
 
 void KVBrigade::UpdateRegionNeighbours() {
@@ -149,7 +149,7 @@ bool KVBrigade::IsReadyToCollapse() const {
     const float today = world ? world->Clock().GetGameDay() : 0.0f;
     const KVCmdObject* container = GetContainer().Get();
     if (today - m_lastSeenDay < (container ? 5.0f : 3.0f)) return false;
-    if (m_pendingMerge.Get()) return false;
+    if (m_orders.pendingMerge.Get()) return false;
     if (!container) {
         const int32_t view = GetDrawState();
         if (IsSelected() || view == 1 || view == 2 || GetProgressTag().Get()) return false;
@@ -160,7 +160,7 @@ bool KVBrigade::IsReadyToCollapse() const {
         const KVEntityUnit* unit = m_units.empty() ? nullptr : m_units.front().unit.Get();
         if (!unit || unit->health < GetUnitHitpoints()) return false;
     }
-    return !m_keepExpanded;
+    return !m_group.keepExpanded;
 }
 
 bool KVBrigade::PathCallback(const KVBrigade* brigade, const KVBrigade* other, void*) {

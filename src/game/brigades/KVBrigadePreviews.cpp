@@ -43,7 +43,7 @@ void KVBrigade::PreviewFormation(FormationKind kind) {
                   FormatString("Formation (%d) not defined for brigadetype: %s", index,
                                m_brigadeType ? m_brigadeType->GetTypeName().c_str() : ""),
                   "KVBrigade");
-    m_groupLinks.SetFormation(FormationSlotPreview, type->CreateFormation(GetEffectiveUnitCount()));
+    m_group.links.SetFormation(FormationSlotPreview, type->CreateFormation(GetEffectiveUnitCount()));
     StartPreviewing(*this);
 }
 
@@ -66,23 +66,23 @@ void KVBrigade::BeginFormationPreview(bool siege) {
     }
 
     if (!IsPreviewing(*this)) {
-        const int32_t source = m_groupLinks.GetFormation(FormationSlotGroupTarget) ? FormationSlotGroupTarget
+        const int32_t source = m_group.links.GetFormation(FormationSlotGroupTarget) ? FormationSlotGroupTarget
                                                                                     : FormationSlotLocalTarget;
-        if (!m_groupLinks.GetFormation(source))
+        if (!m_group.links.GetFormation(source))
             RV3_THROW(RV3Exception, std::string("Error previewing formation. Formation not found."), "KVBrigade");
         CopyLinksToPreviewLayer(*this);
-        m_groupLinks.SetSlotOffset(FormationSlotPreview, m_groupLinks.GetSlotOffset(FormationSlotLocalTarget));
-        m_groupLinks.CopyFormation(FormationSlotPreview, source);
+        m_group.links.SetSlotOffset(FormationSlotPreview, m_group.links.GetSlotOffset(FormationSlotLocalTarget));
+        m_group.links.CopyFormation(FormationSlotPreview, source);
         StartPreviewing(*this);
     }
-    const KVEntityFormation* preview = m_groupLinks.GetFormation(FormationSlotPreview);
+    const KVEntityFormation* preview = m_group.links.GetFormation(FormationSlotPreview);
     const bool previewsSiege = preview && preview->GetFormationType()->GetFormationKind() == FormationKind::Siege;
     if (siege != previewsSiege) {
         KVEntityFormationType* type = nullptr;
         if (m_brigadeType)
             type = m_brigadeType->GetFormationType(siege ? FormationKind::Siege : m_brigadeType->GetDefaultFormation());
         if (!type) RV3_THROW(RV3Exception, std::string("Formation type not found."), "KVBrigade");
-        m_groupLinks.SetFormation(FormationSlotPreview, type->CreateFormation(GetEffectiveUnitCount()));
+        m_group.links.SetFormation(FormationSlotPreview, type->CreateFormation(GetEffectiveUnitCount()));
     }
     FitPreviewCount(*this);
 }

@@ -101,8 +101,8 @@ void KVBrigade::HandleGUIAction(int32_t action, const std::map<std::wstring, std
 
 bool KVBrigade::IsTargetMoving() const {
     if (const KVEntityCommand* pending = GetPendingCommand(); pending && pending->IsTargetMoving()) return true;
-    const bool follower = m_groupLinks.HasLink(GroupLinkFront, 0) || m_groupLinks.HasLink(GroupLinkPrev, 0);
-    return follower && m_targetFollowsLeader && GetGroupLeader(0)->IsMoving();
+    const bool follower = m_group.links.HasLink(GroupLinkFront, 0) || m_group.links.HasLink(GroupLinkPrev, 0);
+    return follower && m_group.targetFollowsLeader && GetGroupLeader(0)->IsMoving();
 }
 
 float KVBrigade::GetSupplyShortfall() const {
@@ -139,7 +139,7 @@ void KVBrigade::OnHiddenChanged() {
 
 bool KVBrigade::IsCamping() const {
     const KVBrigade* leader = GetGroupLeader(0);
-    return LeaderPendingKind(*this) == Command::kCamp && leader->m_arrived && m_brigadeType &&
+    return LeaderPendingKind(*this) == Command::kCamp && leader->m_group.arrived && m_brigadeType &&
            m_brigadeType->GetFormationType(FormationKind::Camp) != nullptr;
 }
 
@@ -197,7 +197,7 @@ float KVBrigade::GetUnitHitpoints() const {
 
 void KVBrigade::TurnFormationsAround() {
     for (int32_t slot = FormationSlotCurrent; slot <= FormationSlotPreview; ++slot)
-        if (KVEntityFormation* formation = m_groupLinks.GetFormation(slot)) formation->Reverse();
+        if (KVEntityFormation* formation = m_group.links.GetFormation(slot)) formation->Reverse();
 }
 
 float KVBrigade::GetRegionPenalty() const {
@@ -325,7 +325,7 @@ bool KVBrigade::CanTakeBuff(int32_t kind) const {
 }
 
 bool KVBrigade::IsExitingFrom(uint32_t id) const {
-    const KVCmdObject* container = m_containerExit ? m_containerExit->container.Get() : nullptr;
+    const KVCmdObject* container = m_orders.containerExit ? m_orders.containerExit->container.Get() : nullptr;
     return container && container->GetID() == id;
 }
 
@@ -335,10 +335,10 @@ bool KVBrigade::IsHeadingTo(uint32_t id) const {
 }
 
 bool KVBrigade::HasBoundBrigade() {
-    const KVBrigade* bound = m_boundBrigade.Get();
+    const KVBrigade* bound = m_orders.boundBrigade.Get();
     if (!bound) return false;
     if (bound->IsExitingFrom(GetID()) || bound->IsHeadingTo(GetID())) return true;
-    m_boundBrigade.Reset();
+    m_orders.boundBrigade.Reset();
     return false;
 }
 

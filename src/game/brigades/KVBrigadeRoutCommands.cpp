@@ -107,7 +107,7 @@ int32_t KVBrigade::ExecuteRout() {
     const KVCmdObject::Ref rally = GetRallyObject();
     LeaveTaskForce();
     SetFlags(GetFlags() & ~kFlagAIControl);
-    m_standingOrder.reset();
+    m_orders.standingOrder.reset();
 
     std::vector<BrigadeRef> carried;
     ReleaseContents(carried);
@@ -163,7 +163,7 @@ int32_t KVBrigade::ExecuteSurrender() {
     m_captiveState = Captive::Surrendered;
     RebuildStatusItems();
     SetFlags(GetFlags() & ~kFlagAIControl);
-    m_standingOrder.reset();
+    m_orders.standingOrder.reset();
     SetFormationType(FormationKind::Rout);
     UpdateSpeeds();
     KVWorldContext* world = GetWorld();
@@ -184,7 +184,7 @@ int32_t KVBrigade::ExecuteRebel() {
     RebuildStatusItems();
     LeaveTaskForce();
     SetFlags(GetFlags() & ~kFlagAIControl);
-    m_standingOrder.reset();
+    m_orders.standingOrder.reset();
     if (m_brigadeType) SetFormationType(m_brigadeType->GetDefaultFormation());
     UpdateSpeeds();
     UpdateSightPatches(m_pos.x, m_pos.y, wasPlayers);

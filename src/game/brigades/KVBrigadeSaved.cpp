@@ -49,17 +49,6 @@ void SetFlag(KVWorldObject& object, uint32_t flag, bool on) {
     object.SetFlags(on ? object.GetFlags() | flag : object.GetFlags() & ~flag);
 }
 
-// The formation slots by the names of their elements, the group offsets of slots 1 and 2.
-constexpr const wchar_t* kFormationNames[] = {L"formationpos", L"formationlocaltarget", L"formationgrouptarget"};
-constexpr const wchar_t* kOffsetNames[] = {nullptr, L"offsetlocaltarget", L"offsetgrouptarget"};
-
-// The last child of that name, as the framework's readers take it.
-const RV3XMLTree* LastChild(const RV3XMLTree& tree, const wchar_t* name) {
-    const RV3XMLTree* found = nullptr;
-    for (RV3XMLChildIterator it(name, tree); !it.AtEnd(); it.Next()) found = it.Current().AsTree();
-    return found;
-}
-
 }  // namespace
 
 void KVBrigade::Save(RV3XMLTree& element) {
@@ -74,7 +63,7 @@ void KVBrigade::Load(const RV3XMLTree& element) {
     VisitSavedFields(fields);
 
     KVWorldContext* world = GetWorld();
-    if (!m_dummy && !m_groupLinks.GetFormation(0) && !m_groupLinks.GetFormation(1) && !m_groupLinks.GetFormation(2) &&
+    if (!m_dummy && !m_group.links.GetFormation(0) && !m_group.links.GetFormation(1) && !m_group.links.GetFormation(2) &&
         m_brigadeType)
         SetFormationType(m_brigadeType->GetDefaultFormation());
     if (m_captiveState != BrigadeCaptiveState::Routing && m_captiveState != BrigadeCaptiveState::Surrendered)
@@ -225,7 +214,7 @@ void KVBrigade::VisitSavedStatus(KVSavedFields& fields) {
     if (fields.Reading()) SetFlag(*this, kFlagKing, king);
 }
 
-// Supplies, the home city's recruiting record and its men. Reading makes the units afresh when
+// Supplies, the home city's recruiting record, which its supply part lists, and its men. Reading makes the units afresh when
 // their count differs from the saved one.
 void KVBrigade::VisitSavedSupply(KVSavedFields& fields) {
     const KVBrigadeType::BuildValues noValues;
@@ -233,13 +222,7 @@ void KVBrigade::VisitSavedSupply(KVSavedFields& fields) {
     float supplies = fields.Writing() ? GetSupplies() : 0.0f;
     fields.Field(L"supplies", supplies, 0.0f);
     if (fields.Reading()) SetSupplies(supplies);
-    uint32_t number = static_cast<uint32_t>(std::max(0, m_homecitynumber));
-    fields.Field(L"homecitynumber", number, 0u);
-    if (fields.Reading()) m_homecitynumber = static_cast<int32_t>(number);
-    uint32_t reinforcements = static_cast<uint32_t>(std::max(0, m_numreinforcements));
-    fields.Field(L"numreinforcements", reinforcements, 0u);
-    if (fields.Reading()) m_numreinforcements = static_cast<int32_t>(reinforcements);
-    fields.Field(L"recruitprogress", m_recruitprogress, 0.0f);
+    const uint32_t reinforcements = m_supply.VisitSavedFields(fields);
 
     // A general merged into a brigade that carries no troops keeps its unit in this brigade's
     // list; the general saves it itself.
@@ -262,26 +245,8 @@ void KVBrigade::VisitSavedSupply(KVSavedFields& fields) {
     }
 }
 
-// The formations of its three slots and the group offsets of slots 1 and 2.
-void KVBrigade::VisitSavedFormations(KVSavedFields& fields) {
-    for (int32_t slot = 0; slot < 3; ++slot) {
-        if (fields.Writing()) {
-            const KVEntityFormation* formation = m_groupLinks.GetFormation(slot);
-            if (!formation) continue;
-            auto* child = new RV3XMLTree(kFormationNames[slot]);
-            fields.Written().AddChild(child);
-            KVEntityFormation::WriteSaved(*this, formation, *child);
-        } else if (const RV3XMLTree* saved = LastChild(fields.Element(), kFormationNames[slot])) {
-            m_groupLinks.SetFormation(slot, KVEntityFormation::LoadSaved(*this, *saved));
-        }
-    }
-    for (int32_t slot = 1; slot < 3; ++slot) {
-        if (fields.Writing() && (!IsGrouped(0) || !m_groupLinks.GetFormation(slot))) continue;
-        RV3Vector offset = fields.Writing() ? m_groupLinks.GetSlotOffset(slot) : RV3Vector();
-        fields.Field(kOffsetNames[slot], offset, RV3Vector());
-        if (fields.Reading()) m_groupLinks.SetSlotOffset(slot, offset);
-    }
-}
+// The formations of its three slots and the group offsets of slots 1 and 2, which its group part lists.
+void KVBrigade::VisitSavedFormations(KVSavedFields& fields) { m_group.VisitSavedFields(fields); }
 
 // The path it walks and how far along it is.
 void KVBrigade::VisitSavedPath(KVSavedFields& fields) {

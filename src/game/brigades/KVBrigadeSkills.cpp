@@ -82,7 +82,7 @@ float KVBrigade::GetSightRadius() const {
     const float perInitiative = world ? world->Rules().GetTuning().initiativeViewRange : 0.0f;
     const float open = (typeRange + (GetSkillTotal(kSkillInitiative) + 1.0f) * perInitiative) * forest;
     const float camped = std::min(open, m_radius + 1.0f);
-    return open + (camped - open) * m_campProgress;
+    return open + (camped - open) * m_orders.campProgress;
 }
 
 float KVBrigade::GetEngageDistance(const KVCmdObject* target, const KVEntityCommand* command) const {
@@ -147,7 +147,7 @@ float KVBrigade::GetEngageDistance(const KVCmdObject* target, const KVEntityComm
     int   walked = 0;
     for (const KVBrigade* f = GetFollower(0); f && f != this && walked < kMaxFollowersEngaged; f = f->GetFollower(0), ++walked) {
         best = std::min(best, f->GetEngageDistance(target, command));
-        anyArrived = anyArrived || f->m_arrived;
+        anyArrived = anyArrived || f->m_group.arrived;
     }
     return anyArrived ? std::min(result, best) : best;
 }

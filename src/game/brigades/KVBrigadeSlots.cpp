@@ -63,7 +63,7 @@ RV3Vector KVBrigade::GetFormationPosition(int32_t kind, int32_t layer, float for
         }
         return GetFormationPosition(FormationSlotLocalTarget, layer, forward, lateral);
     case FormationSlotLocalTarget:
-        if (follower && m_targetFollowsLeader) {
+        if (follower && m_group.targetFollowsLeader) {
             const RV3Vector& o = GetCurrentTargetOffset();
             return GetGroupLeader(layer)->GetFormationPosition(FormationSlotCurrent, layer, forward + o.y,
                                                                lateral + o.x);
@@ -79,7 +79,7 @@ RV3Vector KVBrigade::GetFormationPosition(int32_t kind, int32_t layer, float for
         }
         return PlaceInFormation(m_goal, OwnTargetFacing(), forward, lateral);
     default:
-        if (follower && m_arrived) {
+        if (follower && m_group.arrived) {
             const RV3Vector& o = GetCurrentTargetOffset();
             return GetGroupLeader(layer)->GetFormationPosition(FormationSlotCurrent, layer, forward + o.y,
                                                                lateral + o.x);
@@ -118,7 +118,7 @@ RV3Vector KVBrigade::GetFormationFacing(int32_t kind, int32_t layer, float forwa
         }
         return GetFormationFacing(FormationSlotLocalTarget, layer, forward, lateral);
     case FormationSlotLocalTarget:
-        if (follower && m_targetFollowsLeader) {
+        if (follower && m_group.targetFollowsLeader) {
             const RV3Vector& o = GetCurrentTargetOffset();
             return GetGroupLeader(layer)->GetFormationFacing(FormationSlotCurrent, layer, forward + o.y,
                                                              lateral + o.x);
@@ -130,7 +130,7 @@ RV3Vector KVBrigade::GetFormationFacing(int32_t kind, int32_t layer, float forwa
         }
         return OwnTargetFacing();
     default:
-        if (follower && m_arrived) {
+        if (follower && m_group.arrived) {
             const RV3Vector& o = GetCurrentTargetOffset();
             return GetGroupLeader(layer)->GetFormationFacing(FormationSlotCurrent, layer, forward + o.y,
                                                              lateral + o.x);
@@ -165,7 +165,7 @@ RV3Vector KVBrigade::GetFormationSide(int32_t kind, int32_t layer, float forward
         }
         return GetFormationSide(FormationSlotLocalTarget, layer, forward, lateral);
     case FormationSlotLocalTarget:
-        if (follower && m_targetFollowsLeader) {
+        if (follower && m_group.targetFollowsLeader) {
             const RV3Vector& o = OffsetOf(*this, FormationSlotLocalTarget);
             return GetGroupLeader(layer)->GetFormationSide(FormationSlotCurrent, layer, forward + o.y, lateral + o.x);
         }
@@ -176,7 +176,7 @@ RV3Vector KVBrigade::GetFormationSide(int32_t kind, int32_t layer, float forward
         }
         return Left(OwnTargetFacing());
     default:
-        if (!m_groupLinks.GetFormation(FormationSlotCurrent) && follower) {
+        if (!m_group.links.GetFormation(FormationSlotCurrent) && follower) {
             const KVBrigade* leader = GetGroupLeader(layer);
             if (leader->m_dragPath) {
                 const RV3Vector& o = OffsetOf(*this, FormationSlotLocalTarget);
@@ -194,9 +194,9 @@ RV3Vector KVBrigade::GetFormationSide(int32_t kind, int32_t layer, float forward
 }
 
 const RV3Vector& KVBrigade::GetCurrentTargetOffset() const {
-    const int32_t slot = m_groupLinks.GetFormation(FormationSlotLocalTarget) ? FormationSlotLocalTarget
+    const int32_t slot = m_group.links.GetFormation(FormationSlotLocalTarget) ? FormationSlotLocalTarget
                                                                               : FormationSlotGroupTarget;
-    return m_groupLinks.GetSlotOffset(slot);
+    return m_group.links.GetSlotOffset(slot);
 }
 
 float KVBrigade::DistanceToBrigade(const KVBrigade& other, bool groupWide) const {
@@ -207,7 +207,7 @@ float KVBrigade::DistanceToBrigade(const KVBrigade& other, bool groupWide) const
     if (groupWide && IsDummy()) {
         int walked = 0;
         for (const KVBrigade* m = GetFollower(0); m && walked < kMaxGroupWalk; m = m->GetFollower(0), ++walked)
-            if (m->m_arrived || m->m_pos.DistanceSquared(m->m_goal) < 5.0f) d = std::min(d, gap(*m));
+            if (m->m_group.arrived || m->m_pos.DistanceSquared(m->m_goal) < 5.0f) d = std::min(d, gap(*m));
     }
     return d;
 }

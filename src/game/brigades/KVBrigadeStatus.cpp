@@ -66,7 +66,7 @@ void KVBrigade::UpdateStatus() {
 
     if (const float flanking = GetFlankingValue(); flanking > 0.0f) ShowBuff(Buff::kFlankingPenalty, flanking, -1.0f);
     else RemoveBuff(Buff::kFlankingPenalty);
-    if (m_campProgress > 0.0f) ShowBuff(Buff::kCamping, m_campProgress, -1.0f);
+    if (m_orders.campProgress > 0.0f) ShowBuff(Buff::kCamping, m_orders.campProgress, -1.0f);
     else RemoveBuff(Buff::kCamping);
 
     const KVEntityFaction* faction = GetFaction();
@@ -153,8 +153,8 @@ bool KVBrigade::IsLockedInCombat() const {
 }
 
 bool KVBrigade::HasAnyFormation() const {
-    return m_groupLinks.GetFormation(FormationSlotCurrent) || m_groupLinks.GetFormation(FormationSlotLocalTarget) ||
-           (IsGrouped(0) && m_groupLinks.GetFormation(FormationSlotGroupTarget));
+    return m_group.links.GetFormation(FormationSlotCurrent) || m_group.links.GetFormation(FormationSlotLocalTarget) ||
+           (IsGrouped(0) && m_group.links.GetFormation(FormationSlotGroupTarget));
 }
 
 bool KVBrigade::CanLevelUp() const {
@@ -199,17 +199,17 @@ void KVBrigade::UpdateCrowding() {
 
 void KVBrigade::UpdateFrontHeld() {
     const KVWorldContext* world = GetWorld();
-    m_frontCheckDay = world ? world->Clock().GetGameDay() : 0.0f;
+    m_group.frontCheckDay = world ? world->Clock().GetGameDay() : 0.0f;
     if (!IsCombatant() || IsRoutingOrSurrendered() || GetContainer().Get() || !(m_combat.meleeTimer < 1.0f) ||
         !AreUnitsCached()) {
-        m_frontHeld = true;
+        m_group.frontHeld = true;
         return;
     }
     if (!(m_combat.meleeTimer < 0.05f)) return;
-    if (m_condition.morale < 0.25f || (m_brigadeType && m_brigadeType->AlwaysSwarms())) m_frontHeld = false;
+    if (m_condition.morale < 0.25f || (m_brigadeType && m_brigadeType->AlwaysSwarms())) m_group.frontHeld = false;
     else if (HasAnyFormation() && GetNavigation() && GetFormation()->IsFootprintBlocked(*GetNavigation(), m_pos, m_dir))
-        m_frontHeld = false;
-    if (!m_frontHeld) return;
+        m_group.frontHeld = false;
+    if (!m_group.frontHeld) return;
     const float own = std::max(GetThreat(), 1.0f);
     for (const auto& [id, contact] : m_attackers) {
         const auto* enemy = dynamic_cast<const KVBrigade*>(contact.object.Get());
@@ -218,7 +218,7 @@ void KVBrigade::UpdateFrontHeld() {
         const float length = std::sqrt(toward.x * toward.x + toward.y * toward.y);
         if (length > 0.0f) toward = RV3Vector(toward.x / length, toward.y / length);
         if (toward.x * m_dir.x + toward.y * m_dir.y < 0.707f) {
-            m_frontHeld = false;
+            m_group.frontHeld = false;
             return;
         }
     }

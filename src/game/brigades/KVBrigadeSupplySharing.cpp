@@ -158,7 +158,7 @@ void KVBrigade::UpdateSharedSuppliers() {
 
     bool received = false;
     float budget = dt * world->Rules().GetTuning().brigadeTransferRate;
-    if (m_campProgress >= 1.0f && consumes) {
+    if (m_orders.campProgress >= 1.0f && consumes) {
         const float forage = 0.5f * world->Rules().GetTuning().unitSupplyConsumption;
         received = GetUnitSupplyConsumption(0xff) < forage;
         AddCargo(kCargoSupplies, std::min(dt * forage * static_cast<float>(m_unitCount),
@@ -171,10 +171,10 @@ void KVBrigade::UpdateSharedSuppliers() {
                    received;
 
     // Leaving the last place that supplied it, the brigade fills up from it once more.
-    if (scratch.suppliers.empty() && !m_sharedSuppliers.empty() && consumes && kSharingSupplyShareOn) {
+    if (scratch.suppliers.empty() && !m_supply.sharedSuppliers.empty() && consumes && kSharingSupplyShareOn) {
         const float want = GetSupplyShortfall();
         float got = 0.0f;
-        for (const KVCmdObject::Ref& ref : m_sharedSuppliers) {
+        for (const KVCmdObject::Ref& ref : m_supply.sharedSuppliers) {
             if (got >= want) break;
             if (KVCmdObject* supplier = ref.Get()) got += supplier->RemoveCargo(kCargoSupplies, want - got);
         }
@@ -189,12 +189,12 @@ void KVBrigade::UpdateSharedSuppliers() {
                                        RV3Vector3D(0.0f, 1.0f, 0.0f));
             }
     }
-    if (!SharingSameSuppliers(m_sharedSuppliers, scratch.suppliers)) {
-        m_sharedSuppliers.clear();
+    if (!SharingSameSuppliers(m_supply.sharedSuppliers, scratch.suppliers)) {
+        m_supply.sharedSuppliers.clear();
         for (KVCmdObject* supplier : scratch.suppliers) {
             KVCmdObject::Ref ref;
             supplier->GetTrackedSelf(ref);
-            m_sharedSuppliers.push_back(ref);
+            m_supply.sharedSuppliers.push_back(ref);
         }
     }
 

@@ -378,7 +378,7 @@ RV3MacroString* KVBrigade::GetDetailsText(int32_t kind) {
         if (GetUnitCount() < GetMaxUnits()) {
             frame(kDetailsReinforcing, 5348, 5349);
             const float perUnit = GetRecruitsPerMan();
-            text.SetArgument(L"%PROGRESS%", Unsigned(std::floor(100.0f * m_recruitprogress / perUnit)));
+            text.SetArgument(L"%PROGRESS%", Unsigned(std::floor(100.0f * m_supply.recruitprogress / perUnit)));
             text.SetFloatArgument(L"%RATE%", kRateDisplayFactor * GetRecruitRate(), 1);
         } else {
             frame(kDetailsFrame, 5348, 5349);
@@ -398,7 +398,7 @@ RV3MacroString* KVBrigade::GetDetailsText(int32_t kind) {
     case kStatusFood: {
         const float use = GetUnitSupplyConsumption(kSupplyLogisticsBuff | kSupplyGeneralLogistics | kSupplyContainer) *
                           static_cast<float>(GetUnitCount()) * kRateDisplayFactor;
-        if (m_campProgress >= 1.0f)
+        if (m_orders.campProgress >= 1.0f)
             lines.push_back({1916,
                              {{L"%BUFF%", Decimals(0.5f * tuning.unitSupplyConsumption * static_cast<float>(GetUnitCount()), 1)}}});
         if (HasBuff(kBuffLogistics)) lines.push_back({1911, {{L"%BUFF%", percentOf(tuning.shrineSupplyReduction)}}});

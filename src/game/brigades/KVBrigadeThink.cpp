@@ -82,9 +82,9 @@ void KVBrigade::Think() {
     KVWorldContext* world = GetWorld();
     const bool paused = IsThinkPaused();
 
-    if (m_groupLinks.HaveLinksChanged()) {
+    if (m_group.links.HaveLinksChanged()) {
         if (m_dummy) RefreshGroupLeader();
-        m_groupLinks.SetLinksChanged(false);
+        m_group.links.SetLinksChanged(false);
     }
     KVCmdObject::Think();
     UpdateMoveTarget();
@@ -136,7 +136,7 @@ void KVBrigade::ThinkPosition(bool paused) {
     KVMobileObject::Think();
 
     // Look ahead along the path for narrows the formation must fit.
-    const bool singleOrCamped = !m_dummy && (m_unitCount <= 1 || (ThinkHasGroupLink(m_groupLinks, 0) && m_arrived && m_camped));
+    const bool singleOrCamped = !m_dummy && (m_unitCount <= 1 || (ThinkHasGroupLink(m_group.links, 0) && m_group.arrived && m_orders.camped));
     if (GetPath() && GetPendingSearches().empty() && IsMoving() && !singleOrCamped && HasAnyFormation()) {
         float length = 0.0f, width = 0.0f;
         if (m_dummy) {
@@ -172,7 +172,7 @@ void KVBrigade::ThinkPosition(bool paused) {
         if (facing.x != 0.0f || facing.y != 0.0f) SetFacing(facing, false, false);
     }
 
-    if (!m_dummy && (!leader->m_pathSegment || !m_camped)) {
+    if (!m_dummy && (!leader->m_pathSegment || !m_orders.camped)) {
         const bool returningHome = ThinkCommandKind(GetPendingCommand()) == Command::kReturnHome;
         if (HasAnyFormation() && GetMeleeShare() < 0.05f && !returningHome) {
             const KVEntityFormation* formation = GetFormation();
@@ -184,12 +184,12 @@ void KVBrigade::ThinkPosition(bool paused) {
         }
     }
 
-    if (ThinkHasGroupLink(m_groupLinks, 0)) {
-        if (m_camped) {
-            m_groupLinks.SetFormation(FormationSlotCurrent, nullptr);
-            if (leader->m_camped && !leader->m_groupLinks.GetGroupFlag()) {
-                m_groupLinks.SetFormation(FormationSlotLocalTarget, nullptr);
-                m_groupLinks.SetSlotOffset(FormationSlotLocalTarget, RV3Vector(0.0f, 0.0f));
+    if (ThinkHasGroupLink(m_group.links, 0)) {
+        if (m_orders.camped) {
+            m_group.links.SetFormation(FormationSlotCurrent, nullptr);
+            if (leader->m_orders.camped && !leader->m_group.links.GetGroupFlag()) {
+                m_group.links.SetFormation(FormationSlotLocalTarget, nullptr);
+                m_group.links.SetSlotOffset(FormationSlotLocalTarget, RV3Vector(0.0f, 0.0f));
             }
             if (!leader->IsMoving() && !leader->GetPath() && leader->GetPendingSearches().empty())
                 KVMobileObject::ClearPath();
@@ -223,13 +223,13 @@ void KVBrigade::ThinkTrireme() {
 }
 
 void KVBrigade::ThinkStamina(float dt, bool paused) {
-    if (GetContainer().IsValid() || (!GetPendingCommand() && m_camped)) m_running = false;
+    if (GetContainer().IsValid() || (!GetPendingCommand() && m_orders.camped)) m_running = false;
     if (m_dummy && m_running) {
         int walked = 0;
         for (KVBrigade* follower = GetFollower(0); follower && walked < kMaxGroupWalk;
              follower = follower->GetFollower(0), ++walked) {
             const bool sprints = follower->m_brigadeType && follower->m_brigadeType->GetDefinition().cansprint;
-            if (follower->m_stamina <= 0.0f || (follower->m_arrived && !sprints)) {
+            if (follower->m_stamina <= 0.0f || (follower->m_group.arrived && !sprints)) {
                 m_running = false;
                 RefreshSelection(*this, 0x9);
                 break;
@@ -237,7 +237,7 @@ void KVBrigade::ThinkStamina(float dt, bool paused) {
         }
         return;
     }
-    if (ThinkHasGroupLink(m_groupLinks, 0) && m_camped) m_running = GetGroupLeader(0)->m_running;
+    if (ThinkHasGroupLink(m_group.links, 0) && m_orders.camped) m_running = GetGroupLeader(0)->m_running;
     if (paused) return;
     if (m_running) {
         if (IsOfSubclass(Subclass::Trireme)) {
@@ -258,19 +258,19 @@ void KVBrigade::ThinkStamina(float dt, bool paused) {
 void KVBrigade::ThinkCamp(float dt) {
     const KVBrigade* leader = GetGroupLeader(0);
     const bool camping = m_brigadeType && m_brigadeType->GetFormationType(FormationKind::Camp) &&
-                         ThinkCommandKind(leader->GetPendingCommand()) == Command::kCamp && leader->m_camped;
+                         ThinkCommandKind(leader->GetPendingCommand()) == Command::kCamp && leader->m_orders.camped;
     if (camping) {
-        if (m_campProgress < 1.0f) {
-            m_campProgress = std::min(1.0f, m_campProgress + dt / 0.2f);
+        if (m_orders.campProgress < 1.0f) {
+            m_orders.campProgress = std::min(1.0f, m_orders.campProgress + dt / 0.2f);
             UpdateSightPatches(m_pos.x, m_pos.y, false);
         }
-    } else if (m_campProgress > 0.0f) {
-        m_campProgress = std::max(0.0f, m_campProgress - 0.5f * dt);
+    } else if (m_orders.campProgress > 0.0f) {
+        m_orders.campProgress = std::max(0.0f, m_orders.campProgress - 0.5f * dt);
         UpdateSightPatches(m_pos.x, m_pos.y, false);
     }
-    if (!camping && m_campProp.IsValid()) {
-        m_campProp->SetFadeState(KVEntityTerrainProp::kFadingOutHidden);
-        m_campProp.Reset();
+    if (!camping && m_orders.campProp.IsValid()) {
+        m_orders.campProp->SetFadeState(KVEntityTerrainProp::kFadingOutHidden);
+        m_orders.campProp.Reset();
     }
 }
 
@@ -324,7 +324,7 @@ void KVBrigade::ThinkUnits(float dt, bool paused) {
         m_height = m_radius = m_combat.hitFraction = 0.0f;
         m_combat.meleeTimer = m_combat.brigadeHitTimer = m_combat.otherHitTimer = 10.0f;
         SetFlags(GetFlags() & ~(kFlagUnitsEntering | kFlagInMelee | kFlagUnitsCharging));
-        if (!GetPendingCommand()) m_containerExit.reset();
+        if (!GetPendingCommand()) m_orders.containerExit.reset();
         m_soundLevels.fill(0.0f);
         return;
     }

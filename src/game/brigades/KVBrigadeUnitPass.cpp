@@ -62,7 +62,7 @@ bool KVBrigade::MayTakeCombatStance() const {
 void KVBrigade::SetStance(bool combat) {
     for (UnitEntry& entry : m_units)
         if (KVEntityUnit* unit = entry.unit.Get()) unit->combatStance = combat;
-    SetStanceDelays(m_formed);
+    SetStanceDelays(m_group.formed);
     m_combat.combatStance = combat;
 }
 
@@ -95,7 +95,7 @@ void KVBrigade::UpdateUnits() {
         }
         packDelta = wanted - static_cast<int32_t>(CountPackUnits());
     }
-    if (m_containerExit) m_containerExit->Update();
+    if (m_orders.containerExit) m_orders.containerExit->Update();
 
     uint32_t visible = 0, turnedAway = 0, inMelee = 0, hit = 0, moving = 0, movingCharging = 0, charging = 0;
     bool engaged = false, stillInside = false, removed = false;
@@ -123,8 +123,8 @@ void KVBrigade::UpdateUnits() {
             engaged = WasHitWithin(1.0f) || IsInCombat(1.0f) || (unit->combatTarget.unit.IsValid() && unit->combatTarget.distance < 9.0f);
         if (nearGoal && unit->direction.x * m_dir.x + unit->direction.y * m_dir.y < 0.707f) ++turnedAway;
         if (inside) {
-            const KVCmdObject* exitContainer = m_containerExit ? m_containerExit->container.Get() : nullptr;
-            const bool foreign = m_containerExit && (!exitContainer || exitContainer->GetFactionIndex() != GetFactionIndex());
+            const KVCmdObject* exitContainer = m_orders.containerExit ? m_orders.containerExit->container.Get() : nullptr;
+            const bool foreign = m_orders.containerExit && (!exitContainer || exitContainer->GetFactionIndex() != GetFactionIndex());
             if (foreign) {
                 if (!it->type || !it->type->general) {
                     it = m_units.erase(it);
@@ -197,7 +197,7 @@ void KVBrigade::UpdateUnits() {
         for (const UnitEntry& entry : m_units) {
             const KVEntityUnit* unit = entry.unit.Get();
             if (!unit || (unit->GetFlags() & kPassInside)) continue;
-            const float s = unit->stateElapsed;
+            const float s = unit->animation.elapsed;
             const float x = ((0.5f - s) / -2.5f) * 10.0f - 5.0f;
             m_radius = std::max(m_radius, m_centre.Distance(unit->position) / (1.0f + std::exp(x)));
         }
@@ -215,8 +215,8 @@ void KVBrigade::UpdateUnits() {
                          (leaderKind == -1 || leaderKind == Command::kMove) &&
                          static_cast<float>(turnedAway) / static_cast<float>(n) > 0.2f;
     SetFlags(turning ? GetFlags() | kFlagTurning : GetFlags() & ~kFlagTurning);
-    if (turning && m_camped && IsGrouped(0) && !leader->m_camped) leader->SetFacing(leader->m_side, false, false);
-    if (!stillInside) m_containerExit.reset();
+    if (turning && m_orders.camped && IsGrouped(0) && !leader->m_orders.camped) leader->SetFacing(leader->m_side, false, false);
+    if (!stillInside) m_orders.containerExit.reset();
     const bool melee = n > 0 && static_cast<float>(inMelee) / static_cast<float>(n) > 0.2f;
     SetFlags(melee ? GetFlags() | kFlagInMelee : GetFlags() & ~kFlagInMelee);
     const bool charge = m_running ? moving > 0 && static_cast<float>(movingCharging) / static_cast<float>(moving) > 0.2f
@@ -224,7 +224,7 @@ void KVBrigade::UpdateUnits() {
     SetFlags(charge ? GetFlags() | kFlagUnitsCharging : GetFlags() & ~kFlagUnitsCharging);
 
     if (MayTakeCombatStance()) {
-        const bool siegeWork = (leaderKind == Command::kSiege || leaderKind == Command::kCapture) && m_camped;
+        const bool siegeWork = (leaderKind == Command::kSiege || leaderKind == Command::kCapture) && m_orders.camped;
         bool wish = m_enemy.IsValid() || engaged || leaderKind == Command::kAttack || leaderKind == Command::kSwarm ||
                     leaderKind == Command::kAttackRange || siegeWork || WasHitWithin(0.5f) || IsInCombat(0.5f);
         if (s_stanceOverride == 1) wish = true;

@@ -52,15 +52,15 @@ void KVBrigade::SpawnUnits() {
     if (!AreUnitsCached()) SetCached();
 }
 
-bool KVBrigade::HasArrived() const { return m_arrived; }
+bool KVBrigade::HasArrived() const { return m_group.arrived; }
 bool KVBrigade::HasCombatStance() const { return m_combat.combatStance; }
 bool KVBrigade::IsSprinting() const { return m_running; }
 // The swarm check's answer: keeping the formation is fighting in the line.
-bool KVBrigade::HasLineFight() const { return m_keepFormation; }
+bool KVBrigade::HasLineFight() const { return m_group.keepFormation; }
 bool KVBrigade::UsesSeparation() const { return m_combat.separation; }
 int32_t KVBrigade::GetSpreadKind() const { return m_combat.spreadKind; }
 // The group target slot holds the formation the brigade takes as a member of its group.
-bool KVBrigade::HasGroupFormation() const { return m_groupLinks.GetFormation(FormationSlotGroupTarget) != nullptr; }
+bool KVBrigade::HasGroupFormation() const { return m_group.links.GetFormation(FormationSlotGroupTarget) != nullptr; }
 RV3Vector KVBrigade::GetDestination() const { return m_goal; }
 float KVBrigade::GetSpeedOverride() const { return m_combat.speedOverride; }
 void KVBrigade::SetSpeedOverride(float speed) { m_combat.speedOverride = speed; }
@@ -68,7 +68,7 @@ float KVBrigade::GetLastFightAge() const { return GetCombatTimer(0); }
 
 // Free when nothing stands in front of the brigade in its group, or only the group's head does.
 bool KVBrigade::IsGroupSlotFree() const {
-    const KVBrigade* front = m_groupLinks.GetLink(GroupLinkFront, 0);
+    const KVBrigade* front = m_group.links.GetLink(GroupLinkFront, 0);
     return !front || front == GetGroupLeader(0);
 }
 

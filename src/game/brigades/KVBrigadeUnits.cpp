@@ -285,7 +285,7 @@ void KVBrigade::LayOutBody(KVEntityUnit& unit) {
     unit.brigade.Reset();
     if (KVCollisionSystem* system = m_collisionSystem.Get()) system->RemoveObject(static_cast<int32_t>(unit.GetID()));
     if (!world) return;
-    if (GetContainer().Get() || !unit.cellPatch) world->Lists().EraseUnit(unit);
+    if (GetContainer().Get() || !unit.cellLink.patch) world->Lists().EraseUnit(unit);
     else world->Lists().AddDyingUnit(unit.TrackSelf());
 }
 

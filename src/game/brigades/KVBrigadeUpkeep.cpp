@@ -111,7 +111,7 @@ void KVBrigade::UpdateUnitUpkeep(float days) {
     if (!own && !(world && world->Rules().GetGamePhase() > KVWorldContext::GamePhase::Rurevuz)) return;
 
     const float perUnit = GetRecruitsPerMan();
-    float amount = std::min(perUnit - m_recruitprogress, GetRecruitRate() * days);
+    float amount = std::min(perUnit - m_supply.recruitprogress, GetRecruitRate() * days);
     if (amount > 0.0f) {
         const bool fromCity = m_brigadeType && m_brigadeType->GetConstant(KVBrigadeType::kRecruitsPerMan) > 0.0f;
         if (fromCity) {
@@ -130,10 +130,10 @@ void KVBrigade::UpdateUnitUpkeep(float days) {
                 amount = 0.0f;
             }
         }
-        m_recruitprogress += amount;
+        m_supply.recruitprogress += amount;
     }
 
-    if (m_recruitprogress >= perUnit) {
+    if (m_supply.recruitprogress >= perUnit) {
         // The completion notice is made before the unit comes, so that a missing text changes nothing.
         std::unique_ptr<RV3XMLTree> notice;
         if (own && m_unitCount == 0 && GetMaxUnits() == 1) notice = MakeCompletionNotice();
@@ -147,7 +147,7 @@ void KVBrigade::UpdateUnitUpkeep(float days) {
         if (notice && m_unitCount >= GetMaxUnits() && m_unitCount == 1)
             if (KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr)
                 events->AddLogMessage(std::move(notice), kUpkeepLogUnitComplete);
-        m_recruitprogress = 0.0f;
+        m_supply.recruitprogress = 0.0f;
     }
 
     const KVCmdObject* container = GetContainer().Get();

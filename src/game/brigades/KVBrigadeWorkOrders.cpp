@@ -238,7 +238,7 @@ void KVBrigade::ProcessPileWorkOrder(KVEntityCommand& pending) {
     int walked = 0;
     for (KVBrigade* member = this; member && GetPendingCommand() == order && walked < kMaxGroupWalk;
          member = member->GetFollower(0), ++walked) {
-        if (!member->m_dummy && m_camped && member->m_camped)
+        if (!member->m_dummy && m_orders.camped && member->m_orders.camped)
             pile->BeginCommand(order, this, static_cast<float>(member->m_unitCount) * GetFrameAge());
         if (member->GetFollower(0) == this) break;
     }
@@ -257,7 +257,7 @@ void KVBrigade::ProcessFarmWorkOrder(KVEntityCommand& pending) {
     int walked = 0;
     for (KVBrigade* member = this; member && GetPendingCommand() == order && walked < kMaxGroupWalk;
          member = member->GetFollower(0), ++walked) {
-        if (!member->m_dummy && m_camped && member->m_camped) {
+        if (!member->m_dummy && m_orders.camped && member->m_orders.camped) {
             const float amount = static_cast<float>(member->m_unitCount) * GetFrameAge();
             farm->BeginCommand(order, this, amount);
             worked = worked || amount > 0.0f;
@@ -286,23 +286,23 @@ void KVBrigade::ProcessCampOrder(KVEntityCommand& pending) {
             KVEntityFormationType* campFormation = type ? type->GetFormationType(FormationKind::Camp) : nullptr;
             campable = campable || campFormation;
             // The target formation as GetTargetFormation finds it, none where it would raise.
-            const KVEntityFormation* target = member->m_groupLinks.GetFormation(FormationSlotLocalTarget);
-            if (!target && member->IsGrouped(0)) target = member->m_groupLinks.GetFormation(FormationSlotGroupTarget);
+            const KVEntityFormation* target = member->m_group.links.GetFormation(FormationSlotLocalTarget);
+            if (!target && member->IsGrouped(0)) target = member->m_group.links.GetFormation(FormationSlotGroupTarget);
             const bool inCamp = target && target->GetFormationType() == campFormation;
-            if (m_camped && member->m_camped && (member->m_arrived || !m_dummy) && campFormation) {
-                if (member->m_campProp.IsValid() && WorkDistance2(member->m_campProp->GetPosition(), member->m_pos) > 0.05f) {
-                    member->m_campProp->SetFadeState(KVEntityTerrainProp::kFadingOutHidden);
-                    member->m_campProp.Reset();
+            if (m_orders.camped && member->m_orders.camped && (member->m_group.arrived || !m_dummy) && campFormation) {
+                if (member->m_orders.campProp.IsValid() && WorkDistance2(member->m_orders.campProp->GetPosition(), member->m_pos) > 0.05f) {
+                    member->m_orders.campProp->SetFadeState(KVEntityTerrainProp::kFadingOutHidden);
+                    member->m_orders.campProp.Reset();
                 }
-                if (!member->m_campProp.IsValid() && world) member->m_campProp = world->Lists().LightCampFire(member->m_pos);
+                if (!member->m_orders.campProp.IsValid() && world) member->m_orders.campProp = world->Lists().LightCampFire(member->m_pos);
                 if (!m_dummy && !inCamp)
                     member->SetFormationType(FormationKind::Camp);
                 else if (m_dummy && inCamp)
                     member->SetFormationType(type->GetDefaultFormation());
             } else {
-                if (member->m_campProp.IsValid()) {
-                    member->m_campProp->SetFadeState(KVEntityTerrainProp::kFadingOutHidden);
-                    member->m_campProp.Reset();
+                if (member->m_orders.campProp.IsValid()) {
+                    member->m_orders.campProp->SetFadeState(KVEntityTerrainProp::kFadingOutHidden);
+                    member->m_orders.campProp.Reset();
                 }
                 if (inCamp && type) member->SetFormationType(type->GetDefaultFormation());
             }
@@ -339,7 +339,7 @@ void KVBrigade::ProcessConstructionOrder(KVEntityCommand& pending) {
     int walked = 0;
     for (KVBrigade* member = this; member && GetPendingCommand() == order && walked < kMaxGroupWalk;
          member = member->GetFollower(0), ++walked) {
-        if (!member->m_dummy && m_camped && member->m_camped) {
+        if (!member->m_dummy && m_orders.camped && member->m_orders.camped) {
             if (construct && building && building->GetFactionIndex() != GetFactionIndex())
                 building->Capture(GetFactionIndex(), 0);
             const float men = static_cast<float>(member->m_unitCount);

@@ -295,9 +295,9 @@ bool KVBrigade::BuildFormationOutline(KVMeshVertex*& vertexCursor, uint32_t& ver
                                       bool markers, int32_t style, const RV3Vector* origin,
                                       const RV3Vector* facing) {
     if (m_dummy) return true;
-    const KVEntityFormation* formation = m_groupLinks.GetFormation(slot);
+    const KVEntityFormation* formation = m_group.links.GetFormation(slot);
     if (!formation) return false;
-    formationmesh::FollowLeaderWhileBuilding follow(m_targetFollowsLeader);
+    formationmesh::FollowLeaderWhileBuilding follow(m_group.targetFollowsLeader);
     KVMeshWriter out(vertexCursor, vertexRoom, indexCursor, firstVertex, indexRoom);
     const formationmesh::SlotGeometry geometry(*this, slot, layer, origin, facing);
     return WriteFormationOutline(out, geometry, *formation, markers, style);
@@ -308,9 +308,9 @@ bool KVBrigade::BuildFormationMarker(KVMeshVertex*& vertexCursor, uint32_t& vert
                                      bool unitMarkers, int32_t style, float forward, float lateral,
                                      const RV3Vector* origin, const RV3Vector* facing) {
     if (m_dummy) return true;
-    KVEntityFormation* formation = m_groupLinks.GetFormation(slot);
+    KVEntityFormation* formation = m_group.links.GetFormation(slot);
     if (!formation) return false;
-    formationmesh::FollowLeaderWhileBuilding follow(m_targetFollowsLeader);
+    formationmesh::FollowLeaderWhileBuilding follow(m_group.targetFollowsLeader);
     const formationmesh::SlotGeometry geometry(*this, slot, layer, origin, facing);
 
     bool blocked = false;

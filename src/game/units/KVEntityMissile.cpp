@@ -123,7 +123,7 @@ KVEntityUnit* KVEntityMissile::HitTestCell(KVEntityUnit* head) const {
             const float dy = position[1] - (unit->position.y + 0.1f * unit->direction.y);
             if (dx * dx + dy * dy < 0.050624996f) return unit;
         }
-        unit = unit->cellNext;
+        unit = unit->cellLink.next;
         if (unit == head) break;
     }
     return nullptr;

@@ -50,7 +50,7 @@ KVEntityUnit::~KVEntityUnit() {
     skeleton.reset();
     smokeSystem.reset();
     fireSystems.clear();
-    if (cellPatch) cellPatch->RemoveUnitFromCell(cellIndex, this);
+    if (cellLink.patch) cellLink.patch->RemoveUnitFromCell(cellLink.index, this);
     ClearCombatTarget();
     if (currentAction) currentAction->RemovePerformer(GetID());
     pendingSync.reset();
@@ -157,9 +157,9 @@ void KVEntityUnit::SetMode(int32_t newMode, int32_t actionType) {
         combatStance = false;
     }
     pendingSync.reset();
-    skeletonState = first;
-    nextSkeletonState = next;
-    stateElapsed = stateBlend = 0.0f;
+    animation.state = first;
+    animation.nextState = next;
+    animation.elapsed = animation.blend = 0.0f;
     if (currentAction) currentAction->RemovePerformer(GetID());
     previousAction = nullptr;
     currentAction = nextAction = action;
@@ -186,9 +186,9 @@ void KVEntityUnit::CopyStateFrom(KVEntityUnit& source) {
     randomFactor = source.randomFactor;
     fadeState = source.fadeState;
     fade = source.fade;
-    previousTerrainLight = source.previousTerrainLight;
-    terrainLight = source.terrainLight;
-    terrainLightBlending = source.terrainLightBlending;
+    terrainLighting.previous = source.terrainLighting.previous;
+    terrainLighting.current = source.terrainLighting.current;
+    terrainLighting.blending = source.terrainLighting.blending;
     health = std::min(health, source.health);
     UpdateRegion();
     UpdateCell();
@@ -199,12 +199,12 @@ void KVEntityUnit::CopyStateFrom(KVEntityUnit& source) {
     nextAction = source.nextAction;
     previousAction = source.previousAction;
     if (currentAction) currentAction->AddPerformer(*this);
-    CheckStates(source.skeletonState, source.nextSkeletonState);
-    skeletonState = source.skeletonState;
-    nextSkeletonState = source.nextSkeletonState;
-    stateDuration = source.stateDuration;
-    stateBlend = source.stateBlend;
-    stateElapsed = source.stateElapsed;
+    CheckStates(source.animation.state, source.animation.nextState);
+    animation.state = source.animation.state;
+    animation.nextState = source.animation.nextState;
+    animation.duration = source.animation.duration;
+    animation.blend = source.animation.blend;
+    animation.elapsed = source.animation.elapsed;
     NoteSyncState();
 }
 
@@ -290,8 +290,8 @@ void KVEntityUnit::UpdateCell() {
     const KVBrigade* owner = brigade.Get();
     const bool placeable = owner && !owner->GetContainer().IsValid() && (GetFlags() & kFlagHidden) == 0;
     if (!placeable) {
-        if (cellPatch) cellPatch->RemoveUnitFromCell(cellIndex, this);
-        cellPatch = nullptr;
+        if (cellLink.patch) cellLink.patch->RemoveUnitFromCell(cellLink.index, this);
+        cellLink.patch = nullptr;
         return;
     }
     KVWorldContext* world = GetWorld();
@@ -301,24 +301,24 @@ void KVEntityUnit::UpdateCell() {
     world->Ground().GetPatchCell(position.x, position.y, column, row, cell, KVWorldPatch::kUnitCellsPerSide);
     KVWorldPatch* patch = world->Ground().GetWorldPatch(column, row);
     const auto    index = static_cast<uint32_t>(cell);
-    if (patch == cellPatch && index == cellIndex && cellPatch) return;
-    if (cellPatch) cellPatch->RemoveUnitFromCell(cellIndex, this);
-    cellPatch = nullptr;
+    if (patch == cellLink.patch && index == cellLink.index && cellLink.patch) return;
+    if (cellLink.patch) cellLink.patch->RemoveUnitFromCell(cellLink.index, this);
+    cellLink.patch = nullptr;
     if (patch) patch->AddUnitToCell(index, this);
     if (pathRegion) pathRegion->Touch();
-    terrainLight = SampleTerrainLight(position, cellPatch);
-    terrainLightBlending = true;
-    terrainLightTime = world->Clock().GetGameDay();
+    terrainLighting.current = SampleTerrainLight(position, cellLink.patch);
+    terrainLighting.blending = true;
+    terrainLighting.sampleDay = world->Clock().GetGameDay();
 }
 
 void KVEntityUnit::RefreshTerrainLight(bool immediate) {
-    terrainLight = SampleTerrainLight(position, cellPatch);
-    terrainLightTime = GameDay();
+    terrainLighting.current = SampleTerrainLight(position, cellLink.patch);
+    terrainLighting.sampleDay = GameDay();
     if (immediate) {
-        previousTerrainLight = terrainLight;
-        terrainLightBlending = false;
+        terrainLighting.previous = terrainLighting.current;
+        terrainLighting.blending = false;
     } else {
-        terrainLightBlending = true;
+        terrainLighting.blending = true;
     }
 }
 
@@ -413,7 +413,7 @@ bool KVEntityUnit::IsMoveBlocked(const RV3Vector& from, float& step, const RV3Ve
     };
     const bool     relaxed = relaxedOf(*this);
     const uint32_t limit = GetMoveStyle() == KVUnitMode::StyleShip ? 5 : 2;
-    KVUnitCellSpiral spiral(cellPatch, cellIndex, KVWorldPatch::kUnitCellsPerSide);
+    KVUnitCellSpiral spiral(cellLink.patch, cellLink.index, KVWorldPatch::kUnitCellsPerSide);
     const RV3Vector  target = UnitAdd(from, UnitScale(facing, step));
     const bool blocked = spiral.ForEachUnit(2 * limit + 1, [&](KVEntityUnit* c) {
         if (c == this) return false;
@@ -469,7 +469,7 @@ void KVEntityUnit::RegisterHit(float hitValue, const RV3Vector& push, KVWorldObj
         unit->contact.pushDirection = UnitAdd(unit->contact.pushDirection, push);
         const float length = UnitLength(unit->contact.pushDirection);
         if (length != 0.0f) unit->contact.pushDirection = UnitScale(unit->contact.pushDirection, 1.0f / length);
-        unit = unit->cellNext;
+        unit = unit->cellLink.next;
     } while (unit && unit != this);
 }
 

@@ -4,10 +4,11 @@
 // state that the brigade's formation, the unit update and combat work on. The game's list of units
 // owns every unit; brigades, targets, partners and linked units are tracked references, which read
 // as empty once their object is gone. The unit's state is public: the unit update, combat and the
-// drawing code work on it directly. Three groups of it are parts of their own (the step and facing
-// history, the contact with enemies, the combat target); the rest is still one flat list.
+// drawing code work on it directly. Seven groups of it are parts of their own (the step and facing
+// history, the contact with enemies, the combat target, the cell link, the animation step, the
+// lean, the terrain lighting); the rest is still one flat list.
 //
-// Cell ring: a placed unit is listed in one unit cell of a world patch (cellPatch, cellIndex); the
+// Cell ring: a placed unit is listed in one unit cell of a world patch (cellLink.patch, cellLink.index); the
 // patch links and unlinks it, and the unit leaves its ring when it is destroyed.
 //
 // A unit is made, then entered with KVWorldContext::AddUnit (its ID from the unit space and its
@@ -352,6 +353,41 @@ public:
         void ResetWay();
     };
 
+    // Its place in the unit cells (KVWorldPatchUnits.cpp): the world patch whose cell table lists
+    // the unit, the cell, and its neighbours in the cell's ring; the patch sets them.
+    struct CellLink {
+        KVWorldPatch* patch = nullptr;
+        uint32_t      index = 0;
+        KVEntityUnit* next  = nullptr;
+        KVEntityUnit* prev  = nullptr;
+    };
+    // Where its animation stands within the current action (KVEntityUnitAnimation.cpp): the
+    // skeleton state shown and the one it blends to, the state step's length, the time into the
+    // step and the blend, and the speed the animation plays at.
+    struct AnimationStep {
+        uint32_t state     = 0;
+        uint32_t nextState = 0;
+        float    duration  = 0.2f;
+        float    elapsed   = 0.0f;
+        float    blend     = 0.0f;
+        float    speed     = 1.0f;
+    };
+
+    // How the unit leans as it is drawn: the tilt and the sideways recoil of a blow (radians), each
+    // turning towards its target as the tick runs.
+    struct Lean {
+        float tilt = 0.0f, tiltTarget = 0.0f;
+        float recoil = 0.0f, recoilTarget = 0.0f;
+    };
+    // The light of the ground under the unit that it is drawn in: the light it blends from and the
+    // one sampled last, whether it is still blending, and the game day of the sample.
+    struct TerrainLighting {
+        RV3Color previous{1, 1, 1, 1};
+        RV3Color current{1, 1, 1, 1};
+        bool     blending  = false;
+        float    sampleDay = 0.0f;
+    };
+
     // The unit's entry in the game's list of units; empty outside a list.
     const UnitRef& TrackSelf() const { return gameListEntry; }
 
@@ -362,8 +398,7 @@ public:
     float         height = 0.0f;
     RV3Vector     direction{1, 0};
     float         turnSide = 0.0f, turnTime = 0.0f;
-    float         tiltAngle = 0.0f, tiltTarget = 0.0f;
-    float         recoilAngle = 0.0f, recoilTarget = 0.0f;
+    Lean          lean;
     int32_t       steerTarget = 0;
     RV3Vector     moveTarget{0, 0};
     RV3Vector     formationSpot{0, 0};
@@ -386,11 +421,7 @@ public:
     int32_t       moveBehaviour = 0;
     double        moveBehaviourTime = 0.0;
     KVPathRegion* pathRegion = nullptr;
-    // The world patch whose cell table lists the unit, and the cell; the patch sets them.
-    KVWorldPatch* cellPatch = nullptr;
-    uint32_t      cellIndex = 0;
-    KVEntityUnit* cellNext = nullptr;
-    KVEntityUnit* cellPrev = nullptr;
+    CellLink      cellLink;
     float         health = 0.0f;
     float         fatigue = 0.0f;
     std::vector<std::unique_ptr<RV3EntityBase>> fireSystems;
@@ -401,10 +432,7 @@ public:
     bool          positionChanged = true;
     RV3Color      teamColour{1, 1, 1, 1};
     int32_t       shieldIndex = 0, faceIndex = 0;
-    RV3Color      previousTerrainLight{1, 1, 1, 1};
-    RV3Color      terrainLight{1, 1, 1, 1};
-    bool          terrainLightBlending = false;
-    float         terrainLightTime = 0.0f;
+    TerrainLighting terrainLighting;
     int32_t       mode = 0;
     KVUnitAction* previousAction = nullptr;
     KVUnitAction* currentAction = nullptr;
@@ -413,12 +441,7 @@ public:
     std::array<double, 31> actionTypeStartTimes{};
     UnitRef       syncPartner;
     std::unique_ptr<ScriptedAction> scriptedAction;
-    uint32_t      skeletonState = 0;
-    uint32_t      nextSkeletonState = 0;
-    float         stateDuration = 0.2f;
-    float         stateElapsed = 0.0f;
-    float         stateBlend = 0.0f;
-    float         animationSpeed = 1.0f;
+    AnimationStep animation;
     std::unique_ptr<PendingSync> pendingSync;
     bool          stateEffectsOn = false;
     Contact       contact;

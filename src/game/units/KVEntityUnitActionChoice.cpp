@@ -83,7 +83,7 @@ const std::string& SkeletonTypeName(const KVEntityUnit& unit) {
 }  // namespace
 
 void KVEntityUnit::ChooseAction() {
-    animationSpeed = 1.0f;
+    animation.speed = 1.0f;
     KVBrigade* const own = brigade.Get();
     if (!own) return;
     int32_t key = -1;
@@ -450,7 +450,7 @@ void KVEntityUnit::ReleaseMissile(KVBrigade& own) {
     SetCurrentSpeed(0.0f);
     const KVEntityUnitType* type = GetUnitType();
     const uint32_t launchFrame = currentAction->firstState + static_cast<uint32_t>(type ? type->missileLaunchFrame : 0);
-    if (!missileReleased && nextSkeletonState >= launchFrame) {
+    if (!missileReleased && animation.nextState >= launchFrame) {
         RV3Vector point;
         if (CommandPoint(own, point)) {
             const KVTarget& aim = LeaderCommand(own)->GetTarget();

@@ -37,7 +37,7 @@ bool KVEntityUnit::StartSyncedAction(KVEntityUnit* partner, int32_t type, const 
     if (pendingSync || !action) return false;
     float remaining = 0.0f;
     if (currentAction && !currentAction->looping) {
-        const float done = static_cast<float>(static_cast<int64_t>(skeletonState) - currentAction->firstState) /
+        const float done = static_cast<float>(static_cast<int64_t>(animation.state) - currentAction->firstState) /
                            static_cast<float>(static_cast<int64_t>(currentAction->lastState) - currentAction->firstState + 1);
         if (done < 0.0f || done > 1.0f) return false;
         remaining = currentAction->duration * (1.0f - done) * 1.25f / 10.0f;

@@ -123,10 +123,10 @@ void KVEntityUnit::UpdateAnimation() {
         KeepSyncPartner(app ? app->GetFrameCount() : 0);
         if (scriptedAction) scriptedAction->remaining = std::max(0.0f, scriptedAction->remaining - dt);
         const bool rushed = AdvanceStateTime(dt);
-        if (previousAction && skeletonState >= currentAction->firstState && skeletonState <= currentAction->lastState)
+        if (previousAction && animation.state >= currentAction->firstState && animation.state <= currentAction->lastState)
             previousAction = nullptr;
         RunStateSteps(current, rushed);
-        stateBlend = stateDuration > 0.0f ? std::min(1.0f, stateElapsed / stateDuration) : 0.0f;
+        animation.blend = animation.duration > 0.0f ? std::min(1.0f, animation.elapsed / animation.duration) : 0.0f;
     }
 
     NoteSyncState();
@@ -138,8 +138,8 @@ void KVEntityUnit::UpdateAnimation() {
 
 void KVEntityUnit::KeepSyncPartner(int32_t frame) {
     if (KVEntityUnit* partner = syncPartner.Get()) {
-        const bool inStep = partner->nextSkeletonState >= currentAction->firstState &&
-                            partner->nextSkeletonState <= currentAction->lastState;
+        const bool inStep = partner->animation.nextState >= currentAction->firstState &&
+                            partner->animation.nextState <= currentAction->lastState;
         const bool keep = !pendingSync && partner->currentAction == currentAction &&
                           partner->lastThinkFrame == frame && !AnimIsHidden(*partner) && !partner->previousAction &&
                           (partner->nextAction == nextAction || (!currentAction->looping && inStep));
@@ -153,38 +153,38 @@ void KVEntityUnit::KeepSyncPartner(int32_t frame) {
 // hurrying out of idling, holding a one-state action, or the plain step at the animation speed.
 bool KVEntityUnit::AdvanceStateTime(float dt) {
     if (AnimScriptCounting(*this) && pendingSync && AnimDiffersFromSync(*currentAction, *pendingSync)) {
-        const float remaining = stateDuration - stateElapsed;
+        const float remaining = animation.duration - animation.elapsed;
         if (pendingSync->delay < remaining) {
-            stateElapsed += std::max(remaining, dt);
+            animation.elapsed += std::max(remaining, dt);
             return true;
         }
     }
     if (KVEntityUnit* const partner = syncPartner.Get(); !previousAction && partner) {
-        const bool behind = static_cast<float>(partner->skeletonState) + partner->stateBlend <
-                            static_cast<float>(skeletonState) + stateBlend;
+        const bool behind = static_cast<float>(partner->animation.state) + partner->animation.blend <
+                            static_cast<float>(animation.state) + animation.blend;
         if (currentAction->looping || !behind) {
-            float    gap = partner->stateElapsed - stateElapsed;
-            uint32_t state = skeletonState;
+            float    gap = partner->animation.elapsed - animation.elapsed;
+            uint32_t state = animation.state;
             // At most one lap of the action's states.
-            for (uint32_t steps = 0; state != partner->skeletonState && steps <= currentAction->lastState; ++steps) {
+            for (uint32_t steps = 0; state != partner->animation.state && steps <= currentAction->lastState; ++steps) {
                 gap += GetStepDuration(state);
                 state = state >= currentAction->lastState ? currentAction->firstState : state + 1;
             }
-            if (gap > 0.0f) stateElapsed += std::min(animationSpeed * 2.0f * dt, gap);
+            if (gap > 0.0f) animation.elapsed += std::min(animation.speed * 2.0f * dt, gap);
         }
         return false;
     }
     if (nextAction != currentAction && currentAction->nextType == -1 && KVUnitAction::IsIdleAction(currentAction->type) &&
         !KVUnitAction::IsIdleAction(nextAction->type)) {
-        stateElapsed += animationSpeed * dt * 3.0f;
+        animation.elapsed += animation.speed * dt * 3.0f;
         return false;
     }
     if (currentAction->firstState == currentAction->lastState && nextAction == currentAction &&
-        skeletonState == currentAction->firstState) {
-        stateElapsed = 0.0f;
+        animation.state == currentAction->firstState) {
+        animation.elapsed = 0.0f;
         return false;
     }
-    stateElapsed += animationSpeed * dt;
+    animation.elapsed += animation.speed * dt;
     return false;
 }
 
@@ -192,18 +192,18 @@ void KVEntityUnit::RunStateSteps(KVUnitMode* current, bool rushed) {
     RV3App* const                  app = GetApp();
     const KVUnitActionDebugFilter& filter = KVUnitActionDebugFilter::Get();
     const bool debugOn = app && app->GetDebug() != 0 && filter.actionType != -1 && filter.Passes(*this);
-    while (stateElapsed > 0.0f && stateElapsed >= stateDuration) {
-        if (debugOn && currentAction->type == filter.actionType && nextSkeletonState == currentAction->lastState) {
-            if (stateElapsed <= 0.3f) break;
-            stateElapsed = 0.0f;
+    while (animation.elapsed > 0.0f && animation.elapsed >= animation.duration) {
+        if (debugOn && currentAction->type == filter.actionType && animation.nextState == currentAction->lastState) {
+            if (animation.elapsed <= 0.3f) break;
+            animation.elapsed = 0.0f;
         } else {
-            stateElapsed = stateDuration > 0.0f ? stateElapsed - stateDuration : 0.0f;
+            animation.elapsed = animation.duration > 0.0f ? animation.elapsed - animation.duration : 0.0f;
         }
-        skeletonState = nextSkeletonState;
+        animation.state = animation.nextState;
         previousAction = nullptr;
         bool reachedEnd = StepWithinAction(current);
         CheckMorphStates();
-        stateDuration = previousAction && previousAction->type != -1 ? 0.01f : GetStepDuration(skeletonState);
+        animation.duration = previousAction && previousAction->type != -1 ? 0.01f : GetStepDuration(animation.state);
         if (StartPendingSync(current, rushed)) reachedEnd = true;
 
         if (reachedEnd && !currentAction->soundTriggers.empty() && filter.Passes(*this)) {
@@ -216,8 +216,8 @@ void KVEntityUnit::RunStateSteps(KVUnitMode* current, bool rushed) {
                     currentAction->FireSoundTriggers(*this, app->GetFrameTimer().GetCurrentSeconds() * 1000.0);
             }
         }
-        if (!currentAction->particleTriggers.empty() && stateEffectsOn && skeletonState >= currentAction->firstState)
-            RunStateTriggers(skeletonState - currentAction->firstState);
+        if (!currentAction->particleTriggers.empty() && stateEffectsOn && animation.state >= currentAction->firstState)
+            RunStateTriggers(animation.state - currentAction->firstState);
     }
 }
 
@@ -227,19 +227,19 @@ bool KVEntityUnit::StepWithinAction(KVUnitMode* current) {
     bool reachedEnd = false;
     bool change = false;
     if (AnimScriptCounting(*this) && action->nextType == -1 && nextAction == action) {
-        if (skeletonState <= action->firstState) {
+        if (animation.state <= action->firstState) {
             SetNextAction(nextAction->type, "", KVUnitAction::IsReselectType(nextAction->type));
-        } else if (skeletonState >= action->lastState) {
+        } else if (animation.state >= action->lastState) {
             reachedEnd = true;
         }
-        nextSkeletonState = skeletonState >= action->lastState ? action->firstState : skeletonState + 1;
+        animation.nextState = animation.state >= action->lastState ? action->firstState : animation.state + 1;
     } else if (scriptDone && scriptedAction->action == action) {
-        nextSkeletonState = skeletonState + 1;
-        if (nextSkeletonState >= action->lastState) scriptedAction.reset();
+        animation.nextState = animation.state + 1;
+        if (animation.nextState >= action->lastState) scriptedAction.reset();
     } else if (action->looping && action->nextType == -1 && (scriptedAction || nextAction->type != action->type)) {
         change = true;
-    } else if (skeletonState != action->lastState) {
-        nextSkeletonState = skeletonState > action->lastState ? action->firstState : skeletonState + 1;
+    } else if (animation.state != action->lastState) {
+        animation.nextState = animation.state > action->lastState ? action->firstState : animation.state + 1;
     } else {
         change = true;
     }
@@ -273,21 +273,21 @@ void KVEntityUnit::EnterFollowingAction(KVUnitMode* current, KVUnitAction* actio
     // A run whose last state lies before its first (a definition with no states) counts as one state.
     const uint32_t span = currentAction->lastState >= first ? currentAction->lastState - first + 1 : 1;
     if (currentAction->looping && currentAction->nextType == -1 && currentAction->type != previousAction->type)
-        nextSkeletonState = first + static_cast<uint32_t>(plat::crt::rand()) % span;
+        animation.nextState = first + static_cast<uint32_t>(plat::crt::rand()) % span;
     else
-        nextSkeletonState = first;
+        animation.nextState = first;
 }
 
 void KVEntityUnit::CheckMorphStates() const {
     const auto* skeletonType = skeleton ? static_cast<const RV3EntitySkeletonType*>(skeleton->GetType()) : nullptr;
     const auto  count = skeletonType ? static_cast<uint32_t>(skeletonType->GetStates().size()) : 0u;
-    if (skeletonState < count && nextSkeletonState < count) return;
+    if (animation.state < count && animation.nextState < count) return;
     RV3_THROW(RV3Exception,
               FormatString("Error setting morph states. States exceed max. (%s, %s, Mode: %d, Cur: %d, "
                            "Next: %d, Num: %d\nAction: %s, Next: %s, Last: %s)",
                            GetUnitType()->GetName().c_str(), skeletonType ? skeletonType->GetTypeName().c_str() : "",
-                           static_cast<int>(mode), static_cast<int>(skeletonState),
-                           static_cast<int>(nextSkeletonState), static_cast<int>(count),
+                           static_cast<int>(mode), static_cast<int>(animation.state),
+                           static_cast<int>(animation.nextState), static_cast<int>(count),
                            KVUnitAction::GetDescription(currentAction).c_str(),
                            KVUnitAction::GetDescription(nextAction).c_str(),
                            KVUnitAction::GetDescription(previousAction).c_str()),
@@ -297,7 +297,7 @@ void KVEntityUnit::CheckMorphStates() const {
 // A pending paired action whose place and time have come takes over from the action just stepped.
 bool KVEntityUnit::StartPendingSync(KVUnitMode* current, bool rushed) {
     if (!AnimScriptCounting(*this) || !pendingSync || !AnimDiffersFromSync(*currentAction, *pendingSync) ||
-        !(rushed || pendingSync->delay + 0.1f < GetStepDuration(skeletonState)))
+        !(rushed || pendingSync->delay + 0.1f < GetStepDuration(animation.state)))
         return false;
     previousAction = currentAction;
     currentAction->RemovePerformer(GetID());
@@ -314,7 +314,7 @@ bool KVEntityUnit::StartPendingSync(KVUnitMode* current, bool rushed) {
     nextAction = currentAction = synced;
     synced->AddPerformer(*this);
     StampActionStart(previousAction, *synced);
-    nextSkeletonState = synced->firstState;
-    stateDuration = pendingSync->delay;
+    animation.nextState = synced->firstState;
+    animation.duration = pendingSync->delay;
     return true;
 }

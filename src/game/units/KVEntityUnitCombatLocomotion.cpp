@@ -56,7 +56,7 @@ void KVEntityUnit::LocomoteLineFight(int32_t key) {
                     TurnTowards(combatTarget.offset);
                     const float speed = Accelerate(shuffle, dt);
                     SetCurrentSpeed(speed);
-                    animationSpeed = std::max(0.1f, shuffle > 0.0f ? speed / shuffle : 0.0f);
+                    animation.speed = std::max(0.1f, shuffle > 0.0f ? speed / shuffle : 0.0f);
                     const float length = speed * dt;
                     if (!StepTo(RV3Vector(position.x + length * combatTarget.offset.x, position.y + length * combatTarget.offset.y)))
                         AskFor(CombatVariant(A::Idle));
@@ -158,7 +158,7 @@ void KVEntityUnit::SwarmShuffle(int32_t key, float reach, float shuffle, float d
     } else {
         float speed = 0.0f;
         if (ShuffleSpeed(shuffle, dt, speed)) {
-            animationSpeed = std::max(0.1f, shuffle > 0.0f ? speed / shuffle : 0.0f);
+            animation.speed = std::max(0.1f, shuffle > 0.0f ? speed / shuffle : 0.0f);
             float stride = speed * dt * std::min(1.6f, 2.0f * history.smoothedApproach);
             if (dt > 0.0f) {
                 float probe = stride;
@@ -228,7 +228,7 @@ void KVEntityUnit::SwarmWalkOrRun(int32_t key, const KVBrigade& owner, const KVE
     const float speed = Accelerate(goal, dt);
     SetCurrentSpeed(speed);
     const float normal = currentAction ? currentAction->defaultSpeed : 0.0f;
-    animationSpeed = normal > 0.0f ? std::max(0.1f, speed / normal) : 1.0f;
+    animation.speed = normal > 0.0f ? std::max(0.1f, speed / normal) : 1.0f;
     const float moveLength = std::sqrt(CombatDot(history.smoothedMove, history.smoothedMove));
     const RV3Vector facing = std::fabs(moveLength - 1.0f) < 1e-3f ? history.smoothedMove : direction;
     if (CombatDot(facing, facing) > 0.95f) {

@@ -40,7 +40,7 @@ template <class F>
 static void ForEachTouchingEnemy(const KVEntityUnit& unit, F&& f) {
     const KVBrigade* own = unit.brigade.Get();
     const int32_t faction = own ? own->GetFactionIndex() : -1;
-    KVUnitCellSpiral spiral(unit.cellPatch, unit.cellIndex, KVWorldPatch::kUnitCellsPerSide);
+    KVUnitCellSpiral spiral(unit.cellLink.patch, unit.cellLink.index, KVWorldPatch::kUnitCellsPerSide);
     spiral.ForEachUnit(kContactCellSide, [&](KVEntityUnit* other) {
         if (other == &unit) return false;
         KVBrigade* theirs = other->brigade.Get();
@@ -105,9 +105,9 @@ bool KVEntityUnit::ApplyRamDamage() {
                 damage = Honoured(hitPoints * (w + extra) / 1.75f, theirs);
                 struck.health -= damage;
             }
-            if (struck.recoilTarget == 0.0f) {
+            if (struck.lean.recoilTarget == 0.0f) {
                 const float side = struck.direction.x * direction.y - struck.direction.y * direction.x;
-                struck.recoilTarget = (side >= 0.0f ? 1.0f : -1.0f) * std::numbers::pi_v<float> / 4.0f * extra;
+                struck.lean.recoilTarget = (side >= 0.0f ? 1.0f : -1.0f) * std::numbers::pi_v<float> / 4.0f * extra;
             }
             if (damage > 0.0f) ShowRamDamage(struck, theirs, damage);
             const KVUnitSoundNames* sounds = KVUnitSoundNames::Installed();

@@ -87,7 +87,7 @@ void KVEntityUnit::UpdateWorldMatrix() {
     }
     const float yaw = std::atan2(direction.y, direction.x) + std::numbers::pi_v<float>;
     const Matrix rotation =
-        tiltAngle != 0.0f || recoilAngle != 0.0f ? RotationYawPitchRoll(yaw, tiltAngle, recoilAngle) : RotationY(yaw);
+        lean.tilt != 0.0f || lean.recoil != 0.0f ? RotationYawPitchRoll(yaw, lean.tilt, lean.recoil) : RotationY(yaw);
     const Matrix scaling(size, 0, 0, 0, 0, size, 0, 0, 0, 0, size, 0, 0, 0, 0, 1);
     worldMatrix = scaling * rotation;
     // A decaying corpse sinks by up to 0.4.
@@ -184,7 +184,7 @@ void KVEntityUnit::SetDrawParameters(KVUnitDrawContext& context, RV3EntityMesh& 
         }
     }
     context.SetVector(C::kObjAmbient,
-                      {previousTerrainLight.red, previousTerrainLight.green, previousTerrainLight.blue, previousTerrainLight.alpha});
+                      {terrainLighting.previous.red, terrainLighting.previous.green, terrainLighting.previous.blue, terrainLighting.previous.alpha});
     const KVBrigade* owner = brigade.Get();
     const std::array<float, 3> fadeValues{(1.0f - 2.0f * context.GetWorldBlend()) * fade,
                                           owner ? owner->GetHoverFade() : 0.0f,
@@ -207,10 +207,10 @@ void KVEntityUnit::DrawSkinned(KVUnitDrawContext& context, RV3EntityMesh& mesh, 
     if (skeleton) {
         auto* layered = dynamic_cast<RV3EntityObjectMesh*>(&mesh);
         const size_t layers = layered ? layered->GetObjectMeshType()->layers.size() : 0;
-        const bool reuse = last && layers <= 1 && last->GetType() == GetType() && last->skeletonState == skeletonState &&
-                           last->nextSkeletonState == nextSkeletonState && Near(last->stateBlend, stateBlend, 0.01f);
+        const bool reuse = last && layers <= 1 && last->GetType() == GetType() && last->animation.state == animation.state &&
+                           last->animation.nextState == animation.nextState && Near(last->animation.blend, animation.blend, 0.01f);
         if (!reuse) {
-            skeleton->SetPose(static_cast<int32_t>(skeletonState), static_cast<int32_t>(nextSkeletonState), stateBlend);
+            skeleton->SetPose(static_cast<int32_t>(animation.state), static_cast<int32_t>(animation.nextState), animation.blend);
             try {
                 if (skeleton->IsDirty()) skeleton->UpdateBoneTransforms();
             } catch (const RV3Exception& e) {
@@ -302,9 +302,9 @@ void KVEntityUnit::UpdateFade() {
         const KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr;
         if (owner->IsHidden() && events && events->GetFogBlend() >= 1.0f) fadeState = 6;
         else if (fadeState == 0 || fadeState == 6) fadeState = 5;
-    } else if (cellPatch) {
-        const uint32_t row = cellIndex / KVWorldPatch::kUnitCellsPerSide, column = cellIndex % KVWorldPatch::kUnitCellsPerSide;
-        const bool fogged = (cellPatch->fogCells[8 * (row / 2) + column / 2] & 0x20) != 0;
+    } else if (cellLink.patch) {
+        const uint32_t row = cellLink.index / KVWorldPatch::kUnitCellsPerSide, column = cellLink.index % KVWorldPatch::kUnitCellsPerSide;
+        const bool fogged = (cellLink.patch->fogCells[8 * (row / 2) + column / 2] & 0x20) != 0;
         if (fogged) fadeState = fade > 0.0f ? 6 : 0;
         else fadeState = fade < 1.0f ? 5 : 0;
     }

@@ -398,7 +398,7 @@ void KVEntityUnit::FormationShuffle(int32_t key, float shuffle, const FormationS
         float speed = 0.0f;
         if (ShuffleSpeed((1.0f + 0.2f * randomFactor) * shuffle, dt, speed)) {
             const float normal = currentAction ? currentAction->defaultSpeed : 0.0f;
-            animationSpeed = normal > 0.0f ? speed / normal : 1.0f;
+            animation.speed = normal > 0.0f ? speed / normal : 1.0f;
             const float length = speed * dt * std::min(1.6f, 2.0f * history.smoothedApproach);
             if (length > 0.0f)
                 StepTo(RV3Vector(position.x + length * history.smoothedMove.x, position.y + length * history.smoothedMove.y));
@@ -556,7 +556,7 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
     const float speed = Accelerate(target, dt);
     SetCurrentSpeed(speed);
     const float normal = currentAction ? currentAction->defaultSpeed : 0.0f;
-    animationSpeed = normal > 0.0f ? std::fabs(speed / normal) : 1.0f;
+    animation.speed = normal > 0.0f ? std::fabs(speed / normal) : 1.0f;
     const float facingLength = std::sqrt(LocoDot(facing, facing));
     if (std::fabs(facingLength - 1.0f) < 1e-3f) {
         if (dt > 0.0f) {

@@ -168,7 +168,7 @@ void KVEntityUnit::UpdateSeparation() {
     const int32_t faction = owner->GetFactionIndex();
     const bool ownMelee = SteerFightsInMelee(*owner);
 
-    KVUnitCellSpiral spiral(cellPatch, cellIndex, KVWorldPatch::kUnitCellsPerSide);
+    KVUnitCellSpiral spiral(cellLink.patch, cellLink.index, KVWorldPatch::kUnitCellsPerSide);
     constexpr uint32_t kSide = 7;  // three cells round the unit's own
     spiral.ForEachUnit(kSide, [&](KVEntityUnit* other) {
         if (other == this) return false;

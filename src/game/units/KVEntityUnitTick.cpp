@@ -72,14 +72,14 @@ int32_t KVEntityUnit::GetGroundSoundKind() const {
     if (height < 0.03f) return 5;
     if (height < 0.099f) return 4;
     if (pathRegion && (pathRegion->GetFlags() & KVPathRegion::kForest) != 0) return 3;
-    if (!cellPatch || cellPatch->terrainTypes.empty()) return 1;
-    const RV3Vector corner = cellPatch->GetCellOrigin(0, 1);
+    if (!cellLink.patch || cellLink.patch->terrainTypes.empty()) return 1;
+    const RV3Vector corner = cellLink.patch->GetCellOrigin(0, 1);
     const int32_t   n = static_cast<int32_t>(KVWorldPatch::kTerrainTypesPerSide);
     const int32_t   column = std::clamp(static_cast<int32_t>(std::floor((position.x - corner.x) / kTerrainTypeSpacing)), 0, n - 1);
     const int32_t   row = std::clamp(static_cast<int32_t>(std::floor((position.y - corner.y) / kTerrainTypeSpacing)), 0, n - 1);
     const size_t    index = static_cast<size_t>(row * n + column);
-    if (index >= cellPatch->terrainTypes.size()) return 1;
-    switch (cellPatch->terrainTypes[index]) {
+    if (index >= cellLink.patch->terrainTypes.size()) return 1;
+    switch (cellLink.patch->terrainTypes[index]) {
         case 5: return 2;
         case 0: case 1: case 3: return 0;
         default: return 1;
@@ -118,8 +118,8 @@ void KVEntityUnit::Think() {
     if (!overridden && !parent) ChooseAction();
 
     UpdateFade();
-    if (world && world->Clock().GetGameDay() + randomFactor - terrainLightTime > 6.0f) RefreshTerrainLight(false);
-    if (terrainLightBlending) terrainLightBlending = BlendTerrainLight(previousTerrainLight, terrainLight, false);
+    if (world && world->Clock().GetGameDay() + randomFactor - terrainLighting.sampleDay > 6.0f) RefreshTerrainLight(false);
+    if (terrainLighting.blending) terrainLighting.blending = BlendTerrainLight(terrainLighting.previous, terrainLighting.current, false);
 
     for (LinkedUnitEntry& entry : linkedUnits) {
         KVEntityUnit* child = entry.unit.Get();
@@ -132,13 +132,13 @@ void KVEntityUnit::Think() {
 
     UpdateAnimation();
 
-    if (recoilTarget != 0.0f && contact.timer >= 0.1f && health > 0.0f) recoilTarget = 0.0f;
+    if (lean.recoilTarget != 0.0f && contact.timer >= 0.1f && health > 0.0f) lean.recoilTarget = 0.0f;
     if (world && world->Clock().GetFrameTime().gameMs > 0.0f) {
-        const float tilt = MoveTowards(tiltAngle, tiltTarget, 1.5707964f * dt);
-        const float recoil = MoveTowards(recoilAngle, recoilTarget, 3.1415927f * dt);
-        if (tilt != tiltAngle || recoil != recoilAngle) positionChanged = true;
-        tiltAngle = tilt;
-        recoilAngle = recoil;
+        const float tilt = MoveTowards(lean.tilt, lean.tiltTarget, 1.5707964f * dt);
+        const float recoil = MoveTowards(lean.recoil, lean.recoilTarget, 3.1415927f * dt);
+        if (tilt != lean.tilt || recoil != lean.recoil) positionChanged = true;
+        lean.tilt = tilt;
+        lean.recoil = recoil;
     }
 
     if (type && type->burnOnDestroy) UpdateBurning();
@@ -384,7 +384,7 @@ bool KVEntityUnit::IsNearListener() const {
 
 void KVEntityUnit::PlayGroundSounds() {
     const KVBrigade* own = brigade.Get();
-    if (!own || !cellPatch) return;
+    if (!own || !cellLink.patch) return;
     const int32_t view = own->GetDrawState();
     if (view != 1 && view != 2) return;
     const int32_t kind = GetGroundSoundKind();

@@ -12,7 +12,7 @@ void KVRenderList::AddRenderObject(int32_t layer, int32_t textureId, int32_t ren
         AddRenderObject(layer, textureId, renderValue, draw, owner, mesh, params, flags, nullptr);
         return;
     }
-    const KVRenderOrder::Pose pose{unit->GetUnitType(), unit->mode, unit->skeletonState, unit->nextSkeletonState,
-                                   unit->stateElapsed};
+    const KVRenderOrder::Pose pose{unit->GetUnitType(), unit->mode, unit->animation.state, unit->animation.nextState,
+                                   unit->animation.elapsed};
     AddRenderObject(layer, textureId, renderValue, draw, owner, mesh, params, flags, &pose);
 }

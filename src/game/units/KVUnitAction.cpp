@@ -296,7 +296,7 @@ void KVUnitAction::NoteSyncState(const KVEntityUnit& unit) {
     }
     const int32_t frame = FrameOf(unit);
     if (unit.previousAction || unit.lastThinkFrame != frame) return;
-    if (!looping && unit.nextSkeletonState > firstState + 5) return;
+    if (!looping && unit.animation.nextState > firstState + 5) return;
     EligibleFor(unit.nextAction, frame, true)->Insert(unit.GetID());
 }
 
@@ -320,7 +320,7 @@ RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> KVUnitAction::FindSyncPartne
         if (other == &unit) continue;
         if (!other->previousAction && other->lastThinkFrame == frame) {
             if (!looping) {
-                if (other->nextSkeletonState <= firstState + 5) return it->second;
+                if (other->animation.nextState <= firstState + 5) return it->second;
             } else if (other->nextAction == unit.nextAction) {
                 return it->second;
             }
@@ -414,7 +414,7 @@ void KVUnitAction::FireSoundTriggers(KVEntityUnit& unit, double nowMs) const {
             uint16_t flags = 0, notFlags = 0;
             g_soundNames->GetGroupTests(*group, probability, flags, notFlags);
             if (!TriggerPasses(probability, flags, notFlags, conditions)) continue;
-            const double at = nowMs + std::trunc(unit.stateDuration * 10.0f) + std::trunc(trigger->time);
+            const double at = nowMs + std::trunc(unit.animation.duration * 10.0f) + std::trunc(trigger->time);
             g_soundNames->QueueObjectSoundEvent(unit, trigger->soundEvent, at, group);
         }
     }

@@ -18,8 +18,8 @@ namespace {
 void KVWorldPatch::ReleaseUnitCells(UnitCellTable* table) {
     for (const CellUnits& units : *table)
         for (KVEntityUnit* unit : units) {
-            unit->cellNext = unit->cellPrev = nullptr;
-            unit->cellPatch = nullptr;
+            unit->cellLink.next = unit->cellLink.prev = nullptr;
+            unit->cellLink.patch = nullptr;
         }
     delete table;
 }
@@ -28,20 +28,20 @@ void KVWorldPatch::AddUnitToCell(uint32_t cell, KVEntityUnit* unit) {
     if (!m_unitCells) m_unitCells = UnitCellTablePtr(new UnitCellTable(), &ReleaseUnitCells);
     if (cell >= kUnitCellCount) ThrowUnitCellRange(cell);
     CellUnits& units = (*m_unitCells)[cell];
-    unit->cellPatch = this;
-    unit->cellIndex = cell;
+    unit->cellLink.patch = this;
+    unit->cellLink.index = cell;
     if (units.empty()) {
-        unit->cellNext = unit;
-        unit->cellPrev = unit;
+        unit->cellLink.next = unit;
+        unit->cellLink.prev = unit;
         units.push_back(unit);
         ++m_occupiedCells;
         return;
     }
     KVEntityUnit* head = units.back();
-    unit->cellPrev = head;
-    unit->cellNext = head->cellNext;
-    head->cellNext->cellPrev = unit;
-    head->cellNext = unit;
+    unit->cellLink.prev = head;
+    unit->cellLink.next = head->cellLink.next;
+    head->cellLink.next->cellLink.prev = unit;
+    head->cellLink.next = unit;
     // Right after the head in the ring: just before it in the array.
     units.back() = unit;
     units.push_back(head);
@@ -54,10 +54,10 @@ void KVWorldPatch::RemoveUnitFromCell(uint32_t cell, KVEntityUnit* unit) {
     // A removed head hands over to its ring successor, the unit before it in the array.
     const bool listed = !units.empty();
     units.Remove(unit);
-    if (unit->cellPrev) unit->cellPrev->cellNext = unit->cellNext;
-    if (unit->cellNext) unit->cellNext->cellPrev = unit->cellPrev;
-    unit->cellNext = nullptr;
-    unit->cellPrev = nullptr;
-    unit->cellPatch = nullptr;
+    if (unit->cellLink.prev) unit->cellLink.prev->cellLink.next = unit->cellLink.next;
+    if (unit->cellLink.next) unit->cellLink.next->cellLink.prev = unit->cellLink.prev;
+    unit->cellLink.next = nullptr;
+    unit->cellLink.prev = nullptr;
+    unit->cellLink.patch = nullptr;
     if (listed && units.empty() && --m_occupiedCells == 0) m_unitCells.reset();
 }

@@ -95,11 +95,11 @@ struct UnitBrigade : kvworldtest::TestBrigade {
         m_radius = radius;
     }
     void SetStatusRows(std::vector<int32_t> rows) { m_statusItems = std::move(rows); }
-    void SetCamped(bool camped) { m_camped = camped; }
+    void SetCamped(bool camped) { m_orders.camped = camped; }
     void SetRunning(bool running) { m_running = running; }
     bool Running() const { return m_running; }
-    void SetCampProp(const RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp>& prop) { m_campProp = prop; }
-    bool HasCampProp() const { return m_campProp.IsValid(); }
+    void SetCampProp(const RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp>& prop) { m_orders.campProp = prop; }
+    bool HasCampProp() const { return m_orders.campProp.IsValid(); }
     void StandOn(KVPressurePlate& plate) { m_pressurePlates.push_back(&plate); }
     std::list<KVPathSearch*>& Searches() { return m_pendingSearches; }
 

@@ -52,8 +52,8 @@ struct HelperBrigade : kvworldtest::TestBrigade {
         m_centre = centre;
         m_radius = radius;
     }
-    void SetArrived(bool arrived) { m_arrived = arrived; }
-    void SetOutOfPlaceForTest(bool on) { m_outOfPlace = on; }
+    void SetArrived(bool arrived) { m_group.arrived = arrived; }
+    void SetOutOfPlaceForTest(bool on) { m_group.outOfPlace = on; }
     void MarkForRemoval() { m_pendingRemoval = true; }
     void SetSkills(int32_t initiative, int32_t logistics, int32_t heroics, int32_t engineering) {
         m_condition.initiative = initiative;
@@ -62,7 +62,7 @@ struct HelperBrigade : kvworldtest::TestBrigade {
         m_condition.engineering = engineering;
     }
     void SetGeneralSkills(const std::array<int32_t, kSkillCount>& skills) { m_condition.groupSkills = skills; }
-    void SetCamp(float level) { m_campProgress = level; }
+    void SetCamp(float level) { m_orders.campProgress = level; }
     void SetPending(std::unique_ptr<KVEntityCommand> command) { SetPendingCommand(command.release()); }
     void SetHomeLink(const KVCmdObject::Ref& home) { m_home = home; }
     void SetHomePath(const KVCmdObject::Ref& step, float cost) {

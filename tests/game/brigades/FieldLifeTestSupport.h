@@ -38,7 +38,7 @@ struct LiveBrigade : RecordBrigade {
     }
     void Credit(const RecordBrigade& attacker, float weight) { m_damageContributors.push_back({attacker.Self(), weight, 0.0f}); }
     void SetSupplyTo(float amount) { SetSupplies(amount); }
-    void SetRecruitProgress(float progress) { m_recruitprogress = progress; }
+    void SetRecruitProgress(float progress) { m_supply.recruitprogress = progress; }
     std::vector<int32_t> defeats;
 };
 

@@ -111,8 +111,8 @@ struct FormationBrigade : kvworldtest::TestBrigade {
         m_centre = centre;
         m_radius = radius;
     }
-    void SetArrived(bool arrived) { m_arrived = arrived; }
-    void MarkTargetBlocked() { m_targetBlocked = true; }
+    void SetArrived(bool arrived) { m_group.arrived = arrived; }
+    void MarkTargetBlocked() { m_group.targetBlocked = true; }
     // Enters a unit of the game's list among its units, and marks the units cached.
     KVEntityUnit& AddUnit(std::unique_ptr<KVEntityUnit> made) {
         const UnitRef ref = GetWorld()->Lists().AddUnit(std::move(made));
@@ -120,7 +120,7 @@ struct FormationBrigade : kvworldtest::TestBrigade {
         SetFlags(GetFlags() | kFlagUnitsCached);
         return *ref.Get();
     }
-    void SetTargetFollowsLeader(bool follows) { m_targetFollowsLeader = follows; }
+    void SetTargetFollowsLeader(bool follows) { m_group.targetFollowsLeader = follows; }
 
     int      refits = 0;
     int      previewEnds = 0;

@@ -44,15 +44,13 @@ struct RowBrigade : kvformationtest::FormationBrigade {
         : KVWorldObject(app), FormationBrigade(app, type, units) {}
     // The brigade's own turn cost, not the standing mover's.
     float GetTurnCost(const RV3Vector& direction) const override { return KVBrigade::GetTurnCost(direction); }
-    using KVBrigade::m_arrived;
+    using KVBrigade::m_group;
     using KVBrigade::m_centre;
-    using KVBrigade::m_containerExit;
+    using KVBrigade::m_orders;
     using KVBrigade::m_dir;
     using KVBrigade::m_goal;
     using KVBrigade::m_goalFacing;
-    using KVBrigade::m_mayArrive;
     using KVBrigade::m_pos;
-    using KVBrigade::m_targetFollowsLeader;
 };
 
 class GroupRows : public ::testing::Test {

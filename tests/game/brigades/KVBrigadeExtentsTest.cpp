@@ -219,7 +219,7 @@ TEST_F(group_extents, TurningCostsTheDepthPlusOneScaledByHowFarItTurns) {
     Place(3, 1, 0.0f, 2.0f, 0.0f, 1.0f, -3.0f);
     Link(2, 2, 3);
     EXPECT_NEAR(head.GetTurnCost({1.0f, 0.0f}), 5.0f, 1e-5f);
-    b.m_containerExit = std::make_unique<KVBrigade::ContainerExit>();
+    b.m_orders.containerExit = std::make_unique<KVBrigade::ContainerExit>();
     EXPECT_EQ(b.GetTurnCost({1.0f, 0.0f}), 0.0f);
 }
 
@@ -242,18 +242,18 @@ TEST_F(group_extents, AFollowerStaysArrivedUntilItStraysTwoFromItsGoal) {
         SCOPED_TRACE(s.distance);
         follower.m_goal = {5.0f, 5.0f};
         follower.m_pos = {5.0f + s.distance, 5.0f};
-        follower.m_mayArrive = s.mayArrive;
+        follower.m_group.mayArrive = s.mayArrive;
         follower.UpdateArrived();
-        EXPECT_EQ(follower.m_arrived, s.arrived);
+        EXPECT_EQ(follower.m_group.arrived, s.arrived);
     }
     // The head needs no leave: within 0.5 of its goal it has arrived.
     head.m_goal = {0.0f, 0.0f};
     head.m_pos = {0.4f, 0.0f};
     head.UpdateArrived();
-    EXPECT_TRUE(head.m_arrived);
+    EXPECT_TRUE(head.m_group.arrived);
     head.m_pos = {0.6f, 0.0f};
     head.UpdateArrived();
-    EXPECT_FALSE(head.m_arrived);
+    EXPECT_FALSE(head.m_group.arrived);
 }
 
 }  // namespace

@@ -85,11 +85,11 @@ TEST_F(brigade_meshes, AFollowersFrameFollowsItsLeaderAndTheSwitchIsPutBackOnEve
     Place(4, 0, 0.0f, 2.0f);
     Place(5, 1, 0.0f, 2.0f);
     for (const bool before : {false, true}) {
-        follower.m_targetFollowsLeader = before;
+        follower.m_group.targetFollowsLeader = before;
         MeshBuffers b;
         ASSERT_TRUE(Outline(5, b, 1));
         EXPECT_NEAR(b.V(0).x, -1.0f, 1e-5f) << "the leader's place, not the goal";
-        EXPECT_EQ(follower.m_targetFollowsLeader, before);
+        EXPECT_EQ(follower.m_group.targetFollowsLeader, before);
     }
 
     struct Case {
@@ -112,12 +112,12 @@ TEST_F(brigade_meshes, AFollowersFrameFollowsItsLeaderAndTheSwitchIsPutBackOnEve
         for (const bool before : {false, true}) {
             for (const auto& build : {&brigade_meshes::Outline, &brigade_meshes::Marker}) {
                 SCOPED_TRACE(std::string(c.name) + (before ? " set" : " clear"));
-                follower.m_targetFollowsLeader = before;
+                follower.m_group.targetFollowsLeader = before;
                 MeshBuffers b(4096, 4096);
                 b.vertexRoom = c.vertexRoom;
                 b.indexRoom = c.indexRoom;
                 EXPECT_EQ((this->*build)(c.id, b, c.slot, c.markers, 0), c.result);
-                EXPECT_EQ(follower.m_targetFollowsLeader, before);
+                EXPECT_EQ(follower.m_group.targetFollowsLeader, before);
             }
         }
     }

@@ -36,7 +36,7 @@ struct RuleBrigade : FormationBrigade {
     RuleBrigade(RV3App* app, KVBrigadeType* type, uint32_t units) : KVWorldObject(app), FormationBrigade(app, type, units) {}
     float GetSupplyRatio(KVCmdObject* other) override { return KVBrigade::GetSupplyRatio(other); }
     bool IsMoving() const override { return moving; }
-    void SetReinforcements(int32_t n) { m_numreinforcements = n; }
+    void SetReinforcements(int32_t n) { m_supply.numreinforcements = n; }
     void SetHome(const KVCmdObject::Ref& home, float routeLength) {
         m_home = home;
         m_homeRoute.clear();

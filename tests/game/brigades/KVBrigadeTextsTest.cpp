@@ -56,8 +56,8 @@ struct TextBrigade : kvworldtest::TestBrigade {
         m_condition.engineering = engineering;
     }
     void SetGroupSkill(std::size_t skill, int32_t level) { m_condition.groupSkills[skill] = level; }
-    void SetCampProgress(float progress) { m_campProgress = progress; }
-    void SetRecruitProgress(float progress) { m_recruitprogress = progress; }
+    void SetCampProgress(float progress) { m_orders.campProgress = progress; }
+    void SetRecruitProgress(float progress) { m_supply.recruitprogress = progress; }
     void SetCaptiveState(BrigadeCaptiveState state) { m_captiveState = state; }
     void SetArticles(int32_t tooltip, int32_t pedia) {
         m_tooltip = tooltip;

@@ -64,9 +64,9 @@ struct ThinkBrigade : TickBrigade {
     void SetUnitCount(uint32_t count) { m_unitCount = count; }
     float Stamina() const { return m_stamina; }
     bool Running() const { return m_running; }
-    void SetCamped(bool camped) { m_camped = camped; }
-    void SetCampProgress(float progress) { m_campProgress = progress; }
-    float CampProgress() const { return m_campProgress; }
+    void SetCamped(bool camped) { m_orders.camped = camped; }
+    void SetCampProgress(float progress) { m_orders.campProgress = progress; }
+    float CampProgress() const { return m_orders.campProgress; }
     void SetMeleeTimer(float timer) { m_combat.meleeTimer = timer; }
     float StatusDay() const { return m_statusDay; }
     float Radius() const { return m_radius; }

@@ -42,8 +42,8 @@ struct OrderAnswers : Base {
         if (realReturnHome) Base::ReturnHome();
     }
 
-    void SetCampedForTest(bool camped) { this->m_camped = camped; }
-    bool IsCampedForTest() const { return this->m_camped; }
+    void SetCampedForTest(bool camped) { this->m_orders.camped = camped; }
+    bool IsCampedForTest() const { return this->m_orders.camped; }
     float GetHomeRouteDayForTest() const { return this->m_homeRouteDay; }
     void AddTargetContact(const KVCmdObject::Ref& object, float day) { this->m_targets[object->GetID()] = {object, day}; }
     void AddAttackerContact(const KVCmdObject::Ref& object, float day) {

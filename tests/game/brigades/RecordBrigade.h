@@ -83,7 +83,7 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     KVEntityUnit* FindClosestUnit(const RV3Vector&, const RV3Vector&, float*, int32_t) override { return nullptr; }
     KVEntityUnit* FindClosestEnemyToLine(const RV3Vector&, const RV3Vector&, float*) override { return nullptr; }
     bool IsGroupSieging() const override { return false; }
-    bool HasArrived() const override { return m_arrived; }
+    bool HasArrived() const override { return m_group.arrived; }
     bool HasCombatStance() const override { return false; }
     float GetCarriedTroopStrength() const override { return 0.0f; }
     bool IsSprinting() const override { return m_running; }
@@ -122,10 +122,10 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
         m_stamina = stamina;
     }
     void SetMorale(float morale) { m_condition.morale = morale; }
-    void SetArrived(bool arrived) { m_arrived = arrived; }
+    void SetArrived(bool arrived) { m_group.arrived = arrived; }
     void SetWorldPatch(KVWorldPatch* patch) { m_worldPatch = patch; }
     void SetPendingRemovalFlag(bool pending) { m_pendingRemoval = pending; }
-    void SetCamped(bool camped) { m_camped = camped; }
+    void SetCamped(bool camped) { m_orders.camped = camped; }
     void SetCargoFor(int32_t store, float amount) { AddCargo(store, amount - GetCargo(store)); }
     void SetSkills(int32_t points, int32_t level) {
         m_condition.skillpoints = points;
@@ -144,9 +144,9 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     void SetFlagBits(uint32_t bits) { SetFlags(GetFlags() | bits); }
     void SetDummyFlag(bool dummy) { m_dummy = dummy; }
     void SetCustomName(int32_t text) { m_name = text; }
-    void SetFollowsLeader(bool follows) { m_targetFollowsLeader = follows; }
+    void SetFollowsLeader(bool follows) { m_group.targetFollowsLeader = follows; }
     void SetGoal(const RV3Vector& goal) { m_goal = goal; }
-    void SetCampProgress(float value) { m_campProgress = value; }
+    void SetCampProgress(float value) { m_orders.campProgress = value; }
     void AddUnitType(KVEntityUnitType* type) {
         m_units.push_back({type, {}});
         ++m_unitCount;
@@ -167,11 +167,11 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
         SetFlags(GetFlags() | kFlagUnitsCached);
         return *made;
     }
-    void BindTo(const RecordBrigade& other) { m_boundBrigade = other.m_selfRef; }
+    void BindTo(const RecordBrigade& other) { m_orders.boundBrigade = other.m_selfRef; }
     void SetRegionForTest(KVPathRegion* region) { m_region = region; }
     void ExitThrough(const KVCmdObject::Ref& container) {
-        m_containerExit = std::make_unique<ContainerExit>();
-        m_containerExit->container = container;
+        m_orders.containerExit = std::make_unique<ContainerExit>();
+        m_orders.containerExit->container = container;
     }
 
     int   placements = 0;

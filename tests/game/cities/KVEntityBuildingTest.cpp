@@ -42,10 +42,10 @@ struct RecordingBuilding : PlainBuilding {
 struct LeavingBrigade : TestBrigade {
     using TestBrigade::TestBrigade;
     void Leave(const KVCmdObject::Ref& from) {
-        m_containerExit = std::make_unique<ContainerExit>();
-        m_containerExit->container = from;
+        m_orders.containerExit = std::make_unique<ContainerExit>();
+        m_orders.containerExit->container = from;
     }
-    void FinishLeaving() { m_containerExit.reset(); }
+    void FinishLeaving() { m_orders.containerExit.reset(); }
 };
 
 class BuildingTest : public ::testing::Test {

@@ -89,7 +89,7 @@ struct Sappers : KVBrigade {
         KVBrigade::Think();
         const KVEntityCommand* work = GetPendingCommand();
         if (work && work->GetCommandKind() == KVEntityCommandType::kDestruct && HasArrived() && !IsMoving())
-            m_camped = true;
+            m_orders.camped = true;
     }
 };
 

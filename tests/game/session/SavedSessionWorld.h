@@ -198,8 +198,8 @@ struct SessionBrigade : kvworldtest::TestBrigade {
         m_condition.skillpoints = skillpoints;
         m_condition.xp = xp;
         m_condition.level = level;
-        m_numreinforcements = reinforcements;
-        m_recruitprogress = recruitProgress;
+        m_supply.numreinforcements = reinforcements;
+        m_supply.recruitprogress = recruitProgress;
     }
     void SetSkillsForTest(int32_t logistics, int32_t heroics) {
         m_condition.logistics = logistics;

@@ -190,7 +190,7 @@ TEST(unit_missile, AFallingMissileStrikesTheFirstUnitOfTheFourNearestCells) {
         EXPECT_EQ(missile.state, c.struck ? Missile::kFinished : Missile::kFlying) << c.what;
         EXPECT_EQ(range.Particles("splinterparticles", "javelinparticles").Particles().size(), c.struck ? 100u : 0u)
             << c.what;
-        range.grid.At(1, 1).RemoveUnitFromCell(unit.cellIndex, &unit);
+        range.grid.At(1, 1).RemoveUnitFromCell(unit.cellLink.index, &unit);
     }
 }
 
@@ -214,13 +214,13 @@ TEST(unit_missile, DyingUnitsAndUnitsBelowTheMissileAreNeverStruck) {
     KVEntityUnit& other = range.Make("soldier");
     other.direction = RV3Vector(0, 1);
     other.height = 0.1f;
-    unit.cellNext = &other;
-    other.cellNext = &unit;
+    unit.cellLink.next = &other;
+    other.cellLink.next = &unit;
     unit.SetMode(KVUnitMode::Foot, KVUnitAction::Dying);
     EXPECT_EQ(missile.HitTestCell(&unit), &other);
     other.nextAction = FindAction(other.GetCurrentMode(), KVUnitAction::Dead, "", -1, "");
     EXPECT_EQ(missile.HitTestCell(&unit), nullptr);
-    unit.cellNext = other.cellNext = nullptr;
+    unit.cellLink.next = other.cellLink.next = nullptr;
 }
 
 TEST(unit_missile, GroundAndSiegeImpactsSoundRestAndEnd) {

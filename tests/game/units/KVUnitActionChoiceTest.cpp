@@ -207,7 +207,7 @@ TEST(unit_action_choice, MeleeAttacksStartAloneOrPaired) {
         unit.attackCooldown = c.cooldown;
         target.health = c.targetHealth;
         if (c.mutual) target.combatTarget.unit = unit.TrackSelf();
-        target.nextSkeletonState = target.skeletonState = target.currentAction->firstState;
+        target.animation.nextState = target.animation.state = target.currentAction->firstState;
         AddAction(*target.GetCurrentMode(), A::IdleCombat).nextType = A::Dead;
         f.Age(0.01f);
         unit.ChooseAction();
@@ -299,7 +299,7 @@ TEST(unit_action_choice, TheReleaseDealsTheMissileDamage) {
         f.Find("cart")->missileLaunchFrame = 1;
         unit.currentAction = PickAction(unit.GetCurrentMode(), A::AttackRange);
         ASSERT_TRUE(unit.currentAction);
-        unit.nextSkeletonState = unit.currentAction->firstState + c.stateAfterFirst;
+        unit.animation.nextState = unit.currentAction->firstState + c.stateAfterFirst;
         unit.combatTarget.unit = target.TrackSelf();
         unit.combatTarget.distance = 5.0f;
         unit.combatTarget.offset = RV3Vector(0, 1);
@@ -322,7 +322,7 @@ TEST(unit_action_choice, AMissileInViewWithoutAMissileTypeRaises) {
     KVEntityUnit& target = f.Put(2, {kTickMiddle.x, kTickMiddle.y + 5.0f}, {0, -1});
     KVEntityUnit& unit = f.Put(1, kTickMiddle);
     unit.currentAction = PickAction(unit.GetCurrentMode(), A::AttackRange);
-    unit.nextSkeletonState = unit.currentAction->firstState;
+    unit.animation.nextState = unit.currentAction->firstState;
     unit.combatTarget.unit = target.TrackSelf();
     unit.stateEffectsOn = true;
     f.Age(0.01f);
@@ -357,7 +357,7 @@ TEST(unit_action_choice, ACatapultShotAtAPlaceKillsOneOfItsGarrison) {
         f.Find("cart")->missileLaunchFrame = 1;
         unit.currentAction = PickAction(unit.GetCurrentMode(), A::AttackRange);
         ASSERT_TRUE(unit.currentAction);
-        unit.nextSkeletonState = unit.currentAction->firstState + 1;
+        unit.animation.nextState = unit.currentAction->firstState + 1;
         f.Age(0.01f);
         unit.ChooseAction();
         f.Find("cart")->missileLaunchFrame = 0;
@@ -383,7 +383,7 @@ TEST(unit_action_choice, AShotAtABuildingIsAMissileEvenOutOfView) {
     f.BrigadeOf(1).SetRunningCommand(command);
     unit.currentAction = PickAction(unit.GetCurrentMode(), A::AttackRange);
     ASSERT_TRUE(unit.currentAction);
-    unit.nextSkeletonState = unit.currentAction->firstState;
+    unit.animation.nextState = unit.currentAction->firstState;
     ASSERT_FALSE(unit.stateEffectsOn);
     f.Age(0.01f);
     EXPECT_EQ(ThrownMessage([&] { unit.ChooseAction(); }), "Unable to create unit missile: , ");

@@ -122,7 +122,7 @@ TEST(unit_action_requests, StartSyncedActionTimesTheWalkAndWhatIsLeftOfTheCurren
         KVEntityUnit& unit = drill.Soldier();
         KVEntityUnit& partner = drill.Soldier();
         if (c.current >= 0) unit.SetMode(KVUnitMode::Foot, c.current);
-        unit.skeletonState = c.state;
+        unit.animation.state = c.state;
         float time = c.time;
         EXPECT_EQ(unit.StartSyncedAction(&partner, A::DefendMelee, "", -1, "", c.place, {0, -1}, time), c.started)
             << c.what;

@@ -130,12 +130,12 @@ TEST(unit_actions, ThePartnerIsTheFirstLivePerformerThatThoughtThisFrame) {
         units.push_back(&unit);
     }
     KVEntityUnit& me = *units[0];
-    units[1]->nextSkeletonState = 23;                    // too far into the action
+    units[1]->animation.nextState = 23;                    // too far into the action
     units[2]->previousAction = foot->actions[A::Idle][0].get();  // still blending in
     units[3]->lastThinkFrame = -1;                       // did not think this frame
     units[4]->SetFlags(KVEntityUnit::kFlagHidden);        // erased
-    units[5]->nextSkeletonState = 22;
-    units[6]->nextSkeletonState = 18;
+    units[5]->animation.nextState = 22;
+    units[6]->animation.nextState = 18;
     const uint32_t gone = units[6]->GetID();
     KVEntityUnit::UnitRef entry = units[6]->gameListEntry;
     types.units.Erase(entry);  // erased: its reference is empty

@@ -44,8 +44,8 @@ struct Stage : UnitTypes {
         for (int i = 0; i < ticks; ++i) {
             Tick(actors, days);
             char line[96];
-            std::snprintf(line, sizeof line, "%u>%u %.3f %s", traced.skeletonState, traced.nextSkeletonState,
-                          static_cast<double>(traced.stateBlend), A::GetDescription(traced.currentAction).c_str());
+            std::snprintf(line, sizeof line, "%u>%u %.3f %s", traced.animation.state, traced.animation.nextState,
+                          static_cast<double>(traced.animation.blend), A::GetDescription(traced.currentAction).c_str());
             trace.emplace_back(line);
         }
         return trace;
@@ -72,7 +72,7 @@ TEST(unit_animation, IdleLoopsAndDrawsANewVariantEachTimeRound) {
     Stage stage;
     plat::crt::srand(5);
     KVEntityUnit& unit = stage.Soldier();
-    unit.stateDuration = 0.01f;
+    unit.animation.duration = 0.01f;
     ExpectTrace(stage.Run({&unit}, unit, 16, 0.004f), {
         "0>1 0.400 Idle-a",
         "0>1 0.800 Idle-a",
@@ -97,7 +97,7 @@ TEST(unit_animation, AWalkFromIdleHurriesThenARunTakesOverAtOnce) {
     Stage stage;
     plat::crt::srand(11);
     KVEntityUnit& unit = stage.Soldier();
-    unit.stateDuration = 0.01f;
+    unit.animation.duration = 0.01f;
     unit.SetNextAction(A::Walk, "", false);
     std::vector<std::string> trace = stage.Run({&unit}, unit, 8, 0.004f);
     unit.SetNextAction(A::Run, "", false);
@@ -127,7 +127,7 @@ TEST(unit_animation, AMeleePairStartsTheVictimsParryInStepWithTheBlow) {
     plat::crt::srand(3);
     KVEntityUnit& attacker = stage.Soldier();
     KVEntityUnit& victim = stage.Soldier();
-    attacker.stateDuration = victim.stateDuration = 0.01f;
+    attacker.animation.duration = victim.animation.duration = 0.01f;
     // The lunge (states 17 and 18) leads into IdleCombat.
     attacker.nextAction = FindAction(attacker.GetCurrentMode(), A::AttackMelee, "lunge", A::IdleCombat, "");
     // Less than what is left of the victim's step: it rushes to the end of the step and parries.
@@ -136,7 +136,7 @@ TEST(unit_animation, AMeleePairStartsTheVictimsParryInStepWithTheBlow) {
     std::vector<std::string> trace;
     for (int i = 0; i < 14; ++i) {
         const std::vector<std::string> step = stage.Run({&attacker, &victim}, victim, 1, 0.004f);
-        trace.push_back(A::GetDescription(attacker.currentAction) + " " + std::to_string(attacker.skeletonState) +
+        trace.push_back(A::GetDescription(attacker.currentAction) + " " + std::to_string(attacker.animation.state) +
                         " | " + step[0]);
     }
     ExpectTrace(trace, {
@@ -161,7 +161,7 @@ TEST(unit_animation, AScriptedActionPlaysOnceItsTimeHasRunOut) {
     Stage stage;
     plat::crt::srand(8);
     KVEntityUnit& unit = stage.Soldier();
-    unit.stateDuration = 0.01f;
+    unit.animation.duration = 0.01f;
     unit.scriptedAction = std::make_unique<KVEntityUnit::ScriptedAction>();
     unit.scriptedAction->action = FindAction(unit.GetCurrentMode(), A::AttackRange, "", -1, "");
     unit.scriptedAction->remaining = 0.02f;
@@ -197,7 +197,7 @@ TEST(unit_animation, EdgesOfTheStateMachine) {
         const float time = unit.skeleton->GetTime();
         unit.StampTime();
         unit.UpdateAnimation();
-        EXPECT_EQ(unit.stateElapsed, 0.0f);
+        EXPECT_EQ(unit.animation.elapsed, 0.0f);
         EXPECT_EQ(unit.skeleton->GetTime(), time);
     }
     {
@@ -207,9 +207,9 @@ TEST(unit_animation, EdgesOfTheStateMachine) {
         KVEntityUnit& other = stage.Soldier();
         unit.SetNextAction(A::Walk, "", false);
         stage.Tick({&unit, &other}, 0.01f);
-        EXPECT_NEAR(unit.stateElapsed, 0.03f, 1e-6f);
-        EXPECT_NEAR(other.stateElapsed, 0.01f, 1e-6f);
-        EXPECT_NEAR(unit.stateBlend, 0.15f, 1e-5f) << "of the first step's 0.2";
+        EXPECT_NEAR(unit.animation.elapsed, 0.03f, 1e-6f);
+        EXPECT_NEAR(other.animation.elapsed, 0.01f, 1e-6f);
+        EXPECT_NEAR(unit.animation.blend, 0.15f, 1e-5f) << "of the first step's 0.2";
     }
     {
         // A single-state action that repeats itself stays frozen.
@@ -217,20 +217,20 @@ TEST(unit_animation, EdgesOfTheStateMachine) {
         KVEntityUnit& unit = stage.Soldier();
         unit.SetMode(KVUnitMode::Foot, A::Shuffle);
         for (int i = 0; i < 5; ++i) stage.Tick({&unit}, 0.01f);
-        EXPECT_EQ(unit.stateElapsed, 0.0f);
-        EXPECT_EQ(unit.skeletonState, 15u);
-        EXPECT_EQ(unit.stateBlend, 0.0f);
+        EXPECT_EQ(unit.animation.elapsed, 0.0f);
+        EXPECT_EQ(unit.animation.state, 15u);
+        EXPECT_EQ(unit.animation.blend, 0.0f);
     }
     {
         // One long frame steps through several states and wraps the loop.
         Stage stage;
         KVEntityUnit& unit = stage.Soldier();
         unit.SetMode(KVUnitMode::Foot, A::Walk);  // states 8 to 11
-        unit.stateDuration = 0.01f;
+        unit.animation.duration = 0.01f;
         stage.Tick({&unit}, 0.045f);
         EXPECT_EQ(unit.currentAction->type, A::Walk);
-        EXPECT_EQ(unit.skeletonState, 11u);
-        EXPECT_EQ(unit.nextSkeletonState, 8u);
+        EXPECT_EQ(unit.animation.state, 11u);
+        EXPECT_EQ(unit.animation.nextState, 8u);
     }
 }
 
@@ -241,13 +241,13 @@ TEST(unit_animation, AFollowerCatchesUpAtTwiceItsSpeedAndWaitsForAPartnerBehind)
         KVEntityUnit& follower = stage.Soldier();
         for (KVEntityUnit* unit : {&leader, &follower}) {
             unit->SetMode(KVUnitMode::Foot, A::Walk);  // state 8, a step of 0.02
-            unit->stateDuration = 0.02f;
+            unit->animation.duration = 0.02f;
         }
-        leader.stateElapsed = 0.01f;
+        leader.animation.elapsed = 0.01f;
         stage.Tick({&leader, &follower}, 0.004f);
         EXPECT_EQ(follower.syncPartner.Get(), &leader);
-        EXPECT_NEAR(leader.stateElapsed, 0.014f, 1e-6f);
-        EXPECT_NEAR(follower.stateElapsed, 0.008f, 1e-6f) << "twice its own 0.004, short of the gap of 0.014";
+        EXPECT_NEAR(leader.animation.elapsed, 0.014f, 1e-6f);
+        EXPECT_NEAR(follower.animation.elapsed, 0.008f, 1e-6f) << "twice its own 0.004, short of the gap of 0.014";
     }
     {
         // In a blow (not looping) a follower ahead of its partner waits for it.
@@ -256,14 +256,14 @@ TEST(unit_animation, AFollowerCatchesUpAtTwiceItsSpeedAndWaitsForAPartnerBehind)
         KVEntityUnit& ahead = stage.Soldier();
         for (KVEntityUnit* unit : {&behind, &ahead}) {
             unit->SetMode(KVUnitMode::Foot, A::AttackMelee);  // states 17 to 19
-            unit->stateDuration = 0.02f;
+            unit->animation.duration = 0.02f;
         }
-        ahead.skeletonState = 18;
-        ahead.nextSkeletonState = 19;
+        ahead.animation.state = 18;
+        ahead.animation.nextState = 19;
         stage.Tick({&behind, &ahead}, 0.004f);
         EXPECT_EQ(ahead.syncPartner.Get(), &behind);
-        EXPECT_EQ(ahead.stateElapsed, 0.0f);
-        EXPECT_NEAR(behind.stateElapsed, 0.004f, 1e-6f);
+        EXPECT_EQ(ahead.animation.elapsed, 0.0f);
+        EXPECT_NEAR(behind.animation.elapsed, 0.004f, 1e-6f);
     }
 }
 
@@ -273,12 +273,12 @@ TEST(unit_animation, ALoopingActionDefinedWithNoStatesIsEnteredOnItsFirstState) 
                        "<defaultspeed type=\"float\">1.5</defaultspeed><firststate type=\"int\">8</firststate>"
                        "<numstates type=\"int\">0</numstates>"));
     KVEntityUnit& unit = stage.Soldier();
-    unit.stateDuration = 0.01f;
+    unit.animation.duration = 0.01f;
     unit.SetNextAction(A::Walk, "", false);
     ASSERT_EQ(unit.nextAction->lastState, 7u);
     stage.Tick({&unit}, 0.004f);
     EXPECT_EQ(unit.currentAction->type, A::Walk);
-    EXPECT_EQ(unit.nextSkeletonState, 8u);
+    EXPECT_EQ(unit.animation.nextState, 8u);
 }
 
 TEST(unit_animation, MissingActionsAreNamed) {
@@ -289,9 +289,9 @@ TEST(unit_animation, MissingActionsAreNamed) {
         unit.SetMode(KVUnitMode::Foot, A::Idle);
         unit.currentAction = unit.nextAction = FindAction(unit.GetCurrentMode(), A::AttackMelee, "lunge", A::Camp, "");
         ASSERT_TRUE(unit.currentAction);
-        unit.skeletonState = 17;
-        unit.nextSkeletonState = 18;
-        unit.stateDuration = 0.01f;
+        unit.animation.state = 17;
+        unit.animation.nextState = 18;
+        unit.animation.duration = 0.01f;
         EXPECT_EQ(ThrownMessage([&] { stage.Tick({&unit}, 0.025f); }),
                   "Unit transition target action does not exist. soldier, Mode: foot, Action: AttackMelee (lunge), "
                   "Next Action: Camp ()");
@@ -302,7 +302,7 @@ TEST(unit_animation, MissingActionsAreNamed) {
         unit.pendingSync = std::make_unique<KVEntityUnit::PendingSync>();
         unit.pendingSync->actionType = A::Work;
         unit.pendingSync->variant = "hard";
-        unit.stateDuration = 0.01f;
+        unit.animation.duration = 0.01f;
         EXPECT_EQ(ThrownMessage([&] { stage.Tick({&unit}, 0.011f); }),
                   "Sync action does not exist for unit type (soldier) in mode (foot): Work - hard, Undefined -  ");
     }
@@ -321,7 +321,7 @@ TEST(unit_animation, ABloodTriggerLaysADecalUnderTheUnit) {
         // Just inside patch (0, 0), facing along the row: the square reaches into patch (1, 0).
         unit.position = RV3Vector(kPatchSide - 0.2f, 5.0f);
         unit.direction = RV3Vector(1.0f, 0.0f);
-        unit.stateDuration = 0.01f;
+        unit.animation.duration = 0.01f;
         unit.SetNextAction(A::Walk, "", false);
         auto& decals = stage.grid.game.GetBloodDecals();
         float laidOn = -1.0f;
@@ -336,7 +336,7 @@ TEST(unit_animation, ABloodTriggerLaysADecalUnderTheUnit) {
         }
         ASSERT_EQ(decals.Size(), 1u);
         ASSERT_EQ(A::GetDescription(unit.currentAction), "Walk");
-        EXPECT_EQ(unit.skeletonState, unit.currentAction->firstState + 2);  // the trigger's state
+        EXPECT_EQ(unit.animation.state, unit.currentAction->firstState + 2);  // the trigger's state
         const KVBloodDecal& decal = *decals.Begin();
         EXPECT_FLOAT_EQ(decal.createdDay, laidOn);
         // The trigger's offset (0.1, 0, -0.1) moves the centre; across the facing is +y.

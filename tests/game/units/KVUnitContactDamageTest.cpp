@@ -195,11 +195,11 @@ TEST(unit_contact_damage, ARamRecoilsTheStruckShipAndShowsTheDamageOnlyInView) {
     KVEntityUnit& struck = harbour.Ship(2, {0.45f, 0}, {0, 1});
     harbour.fleets[1]->SetDrawState(0);
     ASSERT_TRUE(ram.ApplyRamDamage());
-    EXPECT_NEAR(struck.recoilTarget, -std::numbers::pi_v<float> / 4.0f * LogisticCurve(0, 1, 0), 1e-6f);
+    EXPECT_NEAR(struck.lean.recoilTarget, -std::numbers::pi_v<float> / 4.0f * LogisticCurve(0, 1, 0), 1e-6f);
     EXPECT_TRUE(harbour.scene.floatingTags.empty());
-    const float recoil = struck.recoilTarget;
+    const float recoil = struck.lean.recoilTarget;
     ASSERT_TRUE(ram.ApplyRamDamage());
-    EXPECT_FLOAT_EQ(struck.recoilTarget, recoil);  // a recoil under way is kept
+    EXPECT_FLOAT_EQ(struck.lean.recoilTarget, recoil);  // a recoil under way is kept
     harbour.fleets[1]->SetDrawState(1);
     ASSERT_TRUE(ram.ApplyRamDamage());
     ASSERT_EQ(harbour.scene.floatingTags.size(), 1u);

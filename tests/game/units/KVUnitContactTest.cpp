@@ -132,7 +132,7 @@ TEST(unit_contact, OnlyUnitsAheadInTheNearbyCellsBlock) {
     KVEntityUnit& far = ships.Place("soldier", {0.6f, 0}, {1, 0}, 2, Cell(12, 2));
     float step = 0.3f;
     EXPECT_TRUE(ship.IsMoveBlocked(ship.position, step, ship.direction, false));
-    ships.grid.At(1, 1).RemoveUnitFromCell(far.cellIndex, &far);
+    ships.grid.At(1, 1).RemoveUnitFromCell(far.cellLink.index, &far);
     ships.grid.At(1, 1).AddUnitToCell(Cell(13, 7), &far);
     step = 0.3f;
     EXPECT_FALSE(ship.IsMoveBlocked(ship.position, step, ship.direction, false));

@@ -296,11 +296,11 @@ TEST(unit_drawing, IdenticalUnitsInOnePoseShareTheirBones) {
     KVEntityUnit& second = parade.Unit();
     KVEntityUnit& third = parade.Unit();
     for (KVEntityUnit* unit : {&first, &second, &third}) {
-        unit->skeletonState = 3;
-        unit->nextSkeletonState = 4;
-        unit->stateBlend = 0.5f;
+        unit->animation.state = 3;
+        unit->animation.nextState = 4;
+        unit->animation.blend = 0.5f;
     }
-    third.stateBlend = 0.52f;
+    third.animation.blend = 0.52f;
     first.DrawSkinned(renderer, drawn, nullptr, 0);
     EXPECT_EQ(first.skeleton->GetState(), 3);
     EXPECT_FALSE(first.skeleton->IsDirty());
@@ -313,7 +313,7 @@ TEST(unit_drawing, IdenticalUnitsInOnePoseShareTheirBones) {
 
     // A pose the skeleton lacks is reported with the unit's actions.
     KVEntityUnit& broken = parade.Unit();
-    broken.skeletonState = 500;
+    broken.animation.state = 500;
     try {
         broken.DrawSkinned(renderer, drawn, nullptr, 0);
         FAIL() << "nothing raised";

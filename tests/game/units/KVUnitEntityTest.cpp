@@ -29,9 +29,9 @@ TEST(unit_entity, AUnitStartsIdleInItsDefaultMode) {
     ASSERT_NE(unit.skeleton, nullptr);
     EXPECT_EQ(unit.skeleton->GetType(), foot->skeletonType);
     EXPECT_EQ(unit.skeleton->GetMode(), RV3EntitySkeleton::kModeStopped);
-    EXPECT_EQ(unit.skeletonState, 0u);
-    EXPECT_EQ(unit.nextSkeletonState, 1u);
-    EXPECT_FLOAT_EQ(unit.stateDuration, 0.2f);
+    EXPECT_EQ(unit.animation.state, 0u);
+    EXPECT_EQ(unit.animation.nextState, 1u);
+    EXPECT_FLOAT_EQ(unit.animation.duration, 0.2f);
     EXPECT_FLOAT_EQ(unit.direction.x, 1.0f);
     EXPECT_FLOAT_EQ(unit.fade, 1.0f);
     EXPECT_FLOAT_EQ(unit.contact.timer, 5.0f);
@@ -92,8 +92,8 @@ TEST(unit_entity, SetModeSwapsSkeletonAndActionAndBack) {
 
     unit.SetMode(KVUnitMode::Foot, A::Walk);
     EXPECT_EQ(unit.currentAction, FindAction(soldier.GetMode(0), A::Walk, "", -1, ""));
-    EXPECT_EQ(unit.skeletonState, 8u);
-    EXPECT_EQ(unit.nextSkeletonState, 9u);
+    EXPECT_EQ(unit.animation.state, 8u);
+    EXPECT_EQ(unit.animation.nextState, 9u);
     footSkeleton = unit.skeleton.get();
 
     // Routing keeps the same skeleton type, so the skeleton stays; it drops the fight.
@@ -132,7 +132,7 @@ TEST(unit_entity, AModeWithoutTheActionLeavesTheUnitAsItWas) {
     EXPECT_EQ(unit.mode, 0);
     EXPECT_EQ(unit.skeleton.get(), skeleton);
     EXPECT_EQ(unit.currentAction, surrender);
-    EXPECT_EQ(unit.skeletonState, 28u);
+    EXPECT_EQ(unit.animation.state, 28u);
     EXPECT_NE(unit.pendingSync, nullptr);
     EXPECT_TRUE(surrender->performers.contains(unit.GetID()));
 }
@@ -150,11 +150,11 @@ TEST(unit_entity, CopyStateFromTakesPlaceLightLowerHealthAndTheSameTypesAnimatio
     source.fade = 0.25f;
     source.fadeState = 6;
     source.randomFactor = -0.5f;
-    source.terrainLight = RV3Color(0.5f, 0.5f, 0.5f, 1);
+    source.terrainLighting.current = RV3Color(0.5f, 0.5f, 0.5f, 1);
     source.health = 3;
-    source.skeletonState = 13;
-    source.nextSkeletonState = 14;
-    source.stateBlend = 0.5f;
+    source.animation.state = 13;
+    source.animation.nextState = 14;
+    source.animation.blend = 0.5f;
     copy.health = 5;
     cart.health = 1;
     // Linked to the source, the copies take its region whatever their position.
@@ -167,21 +167,21 @@ TEST(unit_entity, CopyStateFromTakesPlaceLightLowerHealthAndTheSameTypesAnimatio
     EXPECT_FLOAT_EQ(copy.fade, 0.25f);
     EXPECT_EQ(copy.fadeState, 6);
     EXPECT_FLOAT_EQ(copy.randomFactor, -0.5f);
-    EXPECT_FLOAT_EQ(copy.terrainLight.red, 0.5f);
+    EXPECT_FLOAT_EQ(copy.terrainLighting.current.red, 0.5f);
     EXPECT_FLOAT_EQ(copy.health, 3.0f);
     EXPECT_EQ(copy.mode, 1);
     EXPECT_EQ(copy.currentAction, source.currentAction);
     EXPECT_TRUE(source.currentAction->performers.contains(copy.GetID()));
-    EXPECT_EQ(copy.skeletonState, 13u);
-    EXPECT_FLOAT_EQ(copy.stateBlend, 0.5f);
+    EXPECT_EQ(copy.animation.state, 13u);
+    EXPECT_FLOAT_EQ(copy.animation.blend, 0.5f);
 
     cart.CopyStateFrom(source);  // another type: place, light and health only
     EXPECT_FLOAT_EQ(cart.position.x, 4.0f);
     EXPECT_FLOAT_EQ(cart.health, 1.0f);
     EXPECT_EQ(cart.mode, 0);
-    EXPECT_EQ(cart.skeletonState, 0u);
+    EXPECT_EQ(cart.animation.state, 0u);
 
-    source.skeletonState = 40;  // beyond the skeleton
+    source.animation.state = 40;  // beyond the skeleton
     EXPECT_THROW(copy.CopyStateFrom(source), RV3Exception);
 }
 

@@ -312,7 +312,7 @@ TEST(unit_locomotion, APairedStepOfNoTimeDoesNotMoveTheUnit) {
         EXPECT_NO_THROW(unit.UpdateLocomotion(A::Shuffle)) << kind;
         EXPECT_FLOAT_EQ(unit.position.x, kCentre.x) << kind;
         EXPECT_FLOAT_EQ(unit.position.y, kCentre.y) << kind;
-        EXPECT_TRUE(std::isfinite(unit.animationSpeed)) << kind;
+        EXPECT_TRUE(std::isfinite(unit.animation.speed)) << kind;
         EXPECT_TRUE(std::isfinite(unit.GetCurrentSpeed())) << kind;
     }
 }

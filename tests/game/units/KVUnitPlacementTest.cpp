@@ -30,8 +30,8 @@ struct Ground : UnitTypes {
     // The ring of the unit's cell, from the unit round to it again.
     static std::vector<KVEntityUnit*> Ring(KVEntityUnit& start) {
         std::vector<KVEntityUnit*> ring{&start};
-        for (KVEntityUnit* unit = start.cellNext; unit && unit != &start; unit = unit->cellNext) {
-            EXPECT_EQ(unit->cellPrev->cellNext, unit);
+        for (KVEntityUnit* unit = start.cellLink.next; unit && unit != &start; unit = unit->cellLink.next) {
+            EXPECT_EQ(unit->cellLink.prev->cellLink.next, unit);
             ring.push_back(unit);
         }
         return ring;
@@ -52,16 +52,16 @@ TEST(unit_placement, UpdateCellMovesUnitsBetweenRingsAcrossAPatchBorder) {
     KVEntityUnit& a = ground.Soldier({edge - 0.1f, 12.0f});
     KVEntityUnit& b = ground.Soldier({edge - 0.2f, 12.1f});
     KVEntityUnit& c = ground.Soldier({edge - 0.3f, 12.2f});
-    ASSERT_EQ(a.cellPatch, &ground.grid.At(1, 1));
-    EXPECT_EQ(a.cellIndex, 15u);  // column 15, row 0
+    ASSERT_EQ(a.cellLink.patch, &ground.grid.At(1, 1));
+    EXPECT_EQ(a.cellLink.index, 15u);  // column 15, row 0
     EXPECT_EQ(Ground::Ring(a).size(), 3u);
-    EXPECT_TRUE(a.terrainLightBlending);
+    EXPECT_TRUE(a.terrainLighting.blending);
 
     // b walks over the border: it leaves a ring of two behind and heads one of its own.
     b.position.x = edge + 0.1f;
     b.UpdateCell();
-    EXPECT_EQ(b.cellPatch, &ground.grid.At(2, 1));
-    EXPECT_EQ(b.cellIndex, 0u);
+    EXPECT_EQ(b.cellLink.patch, &ground.grid.At(2, 1));
+    EXPECT_EQ(b.cellLink.index, 0u);
     EXPECT_EQ(Ground::Ring(b).size(), 1u);
     EXPECT_EQ(Ground::Ring(a).size(), 2u);
     EXPECT_EQ(Ground::Ring(c).size(), 2u);
@@ -69,18 +69,18 @@ TEST(unit_placement, UpdateCellMovesUnitsBetweenRingsAcrossAPatchBorder) {
     // Hidden, a unit leaves the cells; shown again it re-enters the same cell.
     c.SetFlags(KVEntityUnit::kFlagHidden);
     c.UpdateCell();
-    EXPECT_EQ(c.cellPatch, nullptr);
+    EXPECT_EQ(c.cellLink.patch, nullptr);
     EXPECT_EQ(Ground::Ring(a).size(), 1u);
     c.SetFlags(0);
     c.UpdateCell();
-    EXPECT_EQ(c.cellPatch, &ground.grid.At(1, 1));
+    EXPECT_EQ(c.cellLink.patch, &ground.grid.At(1, 1));
     EXPECT_EQ(Ground::Ring(a).size(), 2u);
 
     // A deleted unit leaves its ring intact.
     KVEntityUnit::UnitRef entry = a.gameListEntry;
     ground.units.Erase(entry);
     EXPECT_EQ(Ground::Ring(c).size(), 1u);
-    EXPECT_EQ(c.cellNext, &c);
+    EXPECT_EQ(c.cellLink.next, &c);
 }
 
 TEST(unit_placement, RegionsComeFromTheParentOrFailWithTheUnitsIdentity) {

@@ -225,7 +225,7 @@ TEST(unit_tick, BranchesOutOfTheWorldRidingAndDead) {
         unit.Think();
         EXPECT_NEAR(unit.fatigue, 0.45f, 1e-5f);
         EXPECT_EQ(unit.combatTarget.unit.Get(), nullptr);
-        EXPECT_EQ(unit.cellPatch, nullptr);
+        EXPECT_EQ(unit.cellLink.patch, nullptr);
     }
     {
         SCOPED_TRACE("riding: walks while the parent moves, dies with it");
@@ -324,10 +324,10 @@ TEST(unit_tick, GroundSoundsFollowTheTerrainByte) {
         UnitField f;
         f.BrigadeOf(1).SetDrawState(1);
         KVEntityUnit& unit = f.Put(1, {kTickMiddle.x + 0.1f, kTickMiddle.y + 0.1f});
-        ASSERT_TRUE(unit.cellPatch);
-        unit.cellPatch->terrainTypes.assign(33 * 33, 9);
+        ASSERT_TRUE(unit.cellLink.patch);
+        unit.cellLink.patch->terrainTypes.assign(33 * 33, 9);
         // The unit stands at column and row 16 of the middle patch.
-        unit.cellPatch->terrainTypes[16 * 33 + 16] = c.byte;
+        unit.cellLink.patch->terrainTypes[16 * 33 + 16] = c.byte;
         unit.height = c.height;
         unit.groundSoundKind = 3;
         unit.stateEffectsOn = true;

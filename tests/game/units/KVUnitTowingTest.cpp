@@ -71,7 +71,7 @@ TEST(unit_towing, TheCartSwingsInBehindItsPullerAsTheGameTimeRuns) {
     ExpectPoint(cart.direction, 0.0f, 1.0f);
     EXPECT_FLOAT_EQ(cart.height, 0.7f);
     EXPECT_EQ(cart.pathRegion, soldier.pathRegion);  // a linked unit stands in its puller's region
-    EXPECT_EQ(cart.cellPatch, soldier.cellPatch);
+    EXPECT_EQ(cart.cellLink.patch, soldier.cellLink.patch);
 
     // A cart beside the hitch trails at a right angle; without game time it keeps that angle...
     cart.position = RV3Vector(3.0f, 4.6f);

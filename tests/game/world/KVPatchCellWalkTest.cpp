@@ -232,7 +232,7 @@ TEST_F(PatchCellWalkTest, AWalkOfACellFollowsItsRingThroughAddsAndRemovals) {
         std::vector<KVEntityUnit*> ring;
         if (KVEntityUnit* head = middle.GetUnitInCell(cell)) {
             ring.push_back(head);
-            for (KVEntityUnit* unit = head->cellNext; unit != head; unit = unit->cellNext) ring.push_back(unit);
+            for (KVEntityUnit* unit = head->cellLink.next; unit != head; unit = unit->cellLink.next) ring.push_back(unit);
         }
         std::vector<KVEntityUnit*> walked;
         KVUnitCellSpiral           walk(&middle, cell, 16);

@@ -23,9 +23,9 @@ RV3Vector FogCellCentre(uint32_t gridX, uint32_t gridZ, uint32_t column, uint32_
 std::vector<KVEntityUnit*> Ring(KVWorldPatch& patch, uint32_t cell) {
     std::vector<KVEntityUnit*> ring;
     KVEntityUnit* head = patch.GetUnitInCell(cell);
-    for (KVEntityUnit* unit = head; unit; unit = unit->cellNext) {
+    for (KVEntityUnit* unit = head; unit; unit = unit->cellLink.next) {
         ring.push_back(unit);
-        if (unit->cellNext == head) break;
+        if (unit->cellLink.next == head) break;
     }
     return ring;
 }
@@ -38,15 +38,15 @@ TEST(worldPatchTest, UnitCellRingsRunHeadNewestToOldestAndAHeadHandsOverToItsSuc
     std::array<TestUnit, 3> units;
     for (TestUnit& unit : units) patch.AddUnitToCell(17, &unit);
     EXPECT_EQ(Ring(patch, 17), (std::vector<KVEntityUnit*>{&units[0], &units[2], &units[1]}));
-    EXPECT_EQ(units[0].cellPrev, &units[1]);
+    EXPECT_EQ(units[0].cellLink.prev, &units[1]);
 
     patch.RemoveUnitFromCell(17, &units[0]);
     EXPECT_EQ(Ring(patch, 17), (std::vector<KVEntityUnit*>{&units[2], &units[1]}));
-    EXPECT_EQ(units[0].cellNext, nullptr);
-    EXPECT_EQ(units[0].cellPrev, nullptr);
+    EXPECT_EQ(units[0].cellLink.next, nullptr);
+    EXPECT_EQ(units[0].cellLink.prev, nullptr);
     patch.RemoveUnitFromCell(17, &units[1]);
     EXPECT_EQ(Ring(patch, 17), (std::vector<KVEntityUnit*>{&units[2]}));
-    EXPECT_EQ(units[2].cellNext, &units[2]);
+    EXPECT_EQ(units[2].cellLink.next, &units[2]);
     patch.RemoveUnitFromCell(17, &units[2]);
     EXPECT_EQ(patch.GetUnitInCell(17), nullptr);
 }
@@ -63,21 +63,21 @@ TEST(worldPatchTest, ADeletedUnitLeavesItsCellRing) {
     for (TestUnit* unit : {a, b, c}) patch->AddUnitToCell(40, unit);  // the ring runs a, c, b
 
     delete c;
-    EXPECT_EQ(a->cellNext, b);
-    EXPECT_EQ(b->cellPrev, a);
-    ASSERT_EQ(b->cellNext, a);
+    EXPECT_EQ(a->cellLink.next, b);
+    EXPECT_EQ(b->cellLink.prev, a);
+    ASSERT_EQ(b->cellLink.next, a);
     EXPECT_EQ(Ring(*patch, 40), (std::vector<KVEntityUnit*>{a, b}));
 
     delete a;
     ASSERT_EQ(patch->GetUnitInCell(40), b) << "the head hands over";
-    EXPECT_EQ(b->cellNext, b);
-    EXPECT_EQ(b->cellPrev, b);
+    EXPECT_EQ(b->cellLink.next, b);
+    EXPECT_EQ(b->cellLink.prev, b);
 
     TestUnit* d = new TestUnit();
     patch->AddUnitToCell(41, d);
     patch.reset();
-    EXPECT_EQ(b->cellNext, nullptr);
-    EXPECT_EQ(d->cellPrev, nullptr);
+    EXPECT_EQ(b->cellLink.next, nullptr);
+    EXPECT_EQ(d->cellLink.prev, nullptr);
     delete b;
     delete d;
 }
@@ -94,11 +94,11 @@ TEST(worldPatchTest, TheUnitCellTableGoesWithItsLastUnitAndComesBackEmpty) {
     // Once the table has gone, removing does nothing at all: the links of a
     // unit that was never added stay as they were.
     patch.RemoveUnitFromCell(200, &b);
-    c.cellNext = c.cellPrev = &c;
+    c.cellLink.next = c.cellLink.prev = &c;
     patch.RemoveUnitFromCell(9, &c);
-    EXPECT_EQ(c.cellNext, &c);
+    EXPECT_EQ(c.cellLink.next, &c);
 
-    c.cellNext = c.cellPrev = nullptr;
+    c.cellLink.next = c.cellLink.prev = nullptr;
     patch.AddUnitToCell(7, &c);
     EXPECT_EQ(patch.GetUnitInCell(7), &c);
     EXPECT_EQ(patch.GetUnitInCell(5), nullptr);
@@ -113,7 +113,7 @@ TEST(worldPatchTest, ACellOutsideTheTableIsRefusedByNumber) {
     EXPECT_EQ(ThrownMessage([&] { patch.RemoveUnitFromCell(300, &unit); }), "Unit cell 300 exceeds table size.");
     EXPECT_EQ(ThrownMessage([&] { patch.AddUnitToCell(0xFFFFFFFFu, &unit); }), "Unit cell -1 exceeds table size.");
     EXPECT_EQ(patch.GetUnitInCell(256), nullptr);
-    EXPECT_EQ(unit.cellNext, nullptr);
+    EXPECT_EQ(unit.cellLink.next, nullptr);
 }
 
 class WorldPatchFogTest : public ::testing::Test {

@@ -101,9 +101,9 @@ TEST(WorldSceneRenderListTest, UnitLayersGroupByTypeModeAndPose) {
             for (const Pose& pose : c.units) {
                 KVEntityUnit& unit = types.Make(pose.type);
                 unit.mode = pose.mode;
-                unit.skeletonState = pose.state;
-                unit.nextSkeletonState = pose.next;
-                unit.stateElapsed = pose.elapsed;
+                unit.animation.state = pose.state;
+                unit.animation.nextState = pose.next;
+                unit.animation.elapsed = pose.elapsed;
                 names.emplace_back(&unit, pose.name);
                 list.AddRenderObject(layer, 0, 0, nullptr, &unit, nullptr, {}, 0);
             }
