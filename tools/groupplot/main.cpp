@@ -64,7 +64,7 @@ public:
         m_goalFacing = goalFacing;
     }
     void Drag(std::unique_ptr<RV3PathSegment> line) { m_dragPath = std::move(line); }
-    void Arrive() { m_arrived = true; }
+    void Arrive() { m_group.arrived = true; }
 
     bool IsIdle() const override { return true; }
     uint32_t GetPortraitIndex() const override { return 0; }
@@ -123,7 +123,7 @@ public:
     bool HasCaptureCommand() const override { return false; }
     bool IsCamping() const override { return false; }
     bool IsGroupSieging() const override { return false; }
-    bool HasArrived() const override { return m_arrived; }
+    bool HasArrived() const override { return m_group.arrived; }
     bool HasCombatStance() const override { return false; }
     float GetCarriedTroopStrength() const override { return 0.0f; }
     void RecordTarget(KVWorldObject*, float) override {}
