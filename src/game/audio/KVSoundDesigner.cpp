@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "game/app/settings/KVSettings.h"
+#include "game/hud/KVAlertManager.h"
+#include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
 #include "platform/DebugOutput.h"
 #include "rv3/app/RV3App.h"
@@ -15,6 +17,9 @@
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
+#include "rv3/gui/RV3RootWindow.h"
+#include "rv3/script/RV3Script.h"
+#include "rv3/script/RV3ScriptManager.h"
 #include "rv3/sound/RV3Sound.h"
 #include "rv3/sound/RV3SoundManager.h"
 #include "rv3/types/RV3ValueKind.h"
@@ -44,6 +49,15 @@ std::unique_ptr<RV3ConfigNode> ReadDefinitions(RV3App* app, const char* path, co
 float FadeInGain(float offset, float seconds, bool down) {
     const float gain = VolumeToGain(offset) + (down ? -seconds : seconds);
     return gain > 0.0f ? GainToVolume(gain) : kSilence;
+}
+
+// Depth first, each child's subtree before its next sibling.
+bool HoldsTitleScene(const RV3GUIWindowHierarchy& window) {
+    for (const auto& child : window.GetChildren()) {
+        if (dynamic_cast<const KVTitleSceneWindow*>(child.get())) return true;
+        if (HoldsTitleScene(*child)) return true;
+    }
+    return false;
 }
 
 float Approach(float value, float target, float step) {
@@ -117,6 +131,7 @@ void KVSoundDesigner::Think(float dt) {
     if (state == kStateLoading) {
         musicOffsetTarget = -3.0f;
     } else if (state == kStateGame) {
+        UpdateMusicIntensity(dt);
         if (paused) {
             if (effectsOffset > kSilence) effectsOffset = std::max(FadeInGain(effectsOffset, seconds, true), kSilence);
             if (atmosOffset > kSilence) atmosOffset = std::max(FadeInGain(atmosOffset, seconds, true), kSilence);
@@ -125,7 +140,10 @@ void KVSoundDesigner::Think(float dt) {
             if (atmosOffset < 0.0f) atmosOffset = std::min(FadeInGain(atmosOffset, seconds, false), 0.0f);
         }
         const float height = listener.y;
-        musicOffsetTarget = 9.0f * std::min(std::max(height - 15.0f, 0.0f) / 15.0f, 1.0f) - 15.0f;
+        if (IsPresentationPlaying())
+            musicOffsetTarget = -6.0f;
+        else
+            musicOffsetTarget = 9.0f * std::min(std::max(height - 15.0f, 0.0f) / 15.0f, 1.0f) - 15.0f;
     }
 
     if (CurrentSoundDetail() != soundDetailSeen) ApplySoundDetail();
@@ -138,9 +156,56 @@ void KVSoundDesigner::Think(float dt) {
     else
         pauseOffset = Approach(pauseOffset, paused ? kSilence : 0.0f, 40.0f * seconds);
     musicOffset = Approach(musicOffset, musicOffsetTarget, 10.0f * seconds);
+    ThinkSounds(dt);
 
     // The sound space is (map y, height, map x).
     listenerGroundHeight = game && game->GetTerrain() ? game->GetTerrainHeight(listener.z, listener.x) : 0.0f;
+}
+
+void KVSoundDesigner::ThinkSounds(float dt) {
+    if (composer) composer->Think(dt);
+}
+
+bool KVSoundDesigner::IsPresentationPlaying() const {
+    if (!app) return false;
+    if (const RV3RootWindow* root = app->GetRootWindow(); root && HoldsTitleScene(*root)) return true;
+    RV3PtrList<RV3Script>& scripts = app->GetScriptManager().GetScripts();
+    return app->GetScriptManager().FindScript(L"cutscene", scripts.Begin()) != scripts.End();
+}
+
+float KVSoundDesigner::MeasureActivity() const {
+    auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+    const KVAlertManager* alerts = game && game->GetGameScene() ? game->GetAlertManager() : nullptr;
+    if (!alerts) return 0.0f;
+    const auto attacked = static_cast<uint32_t>(alerts->GetAlerts(KVAlertManager::UnitAttackLight).size());
+    const auto sighted = static_cast<uint32_t>(alerts->GetAlerts(KVAlertManager::UnitVisibleLight).size());
+    return static_cast<float>(attacked) + 0.5f * static_cast<float>(sighted);
+}
+
+void KVSoundDesigner::UpdateMusicIntensity(float dt) {
+    if (musicTimer + dt > 1000.0f)
+        UpdateMusicIntensity(dt, MeasureActivity());
+    else
+        musicTimer += dt;
+}
+
+void KVSoundDesigner::UpdateMusicIntensity(float dt, float activity) {
+    musicTimer += dt;
+    if (!(musicTimer > 1000.0f)) return;
+    // A full level decays in five minutes.
+    float level = musicLevel - musicTimer / 300000.0f;
+    if (!(level > 0.0f)) level = 0.0f;
+    level += (activity - lastActivity) / (lastActivity + 1.0f);
+    level = std::min(level, 1.0f);
+    if (!(level > 0.0f)) level = 0.0f;
+    musicLevel = level;
+    const KVMusicIntensity intensity = level >= 0.66f ? kMusicHigh : level >= 0.33f ? kMusicMid : kMusicLow;
+    if (composer) composer->SetIntensity(intensity);
+    lastActivity = activity;
+    musicTimer = 0.0f;
+    if (composer && level == 0.0f && composer->GetNextSection() == composer->GetCurrentSection() &&
+        composer->GetTimeInSection() > 600000)
+        composer->ChooseRandomSection();
 }
 
 void KVSoundDesigner::CacheGroupStep() {

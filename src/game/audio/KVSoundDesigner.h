@@ -69,6 +69,14 @@ public:
     bool IsLoadingSoundGroups() const { return groupCaching; }
     // Null until Init made it.
     virtual KVMusicComposer* GetComposer() { return composer.get(); }
+    // The settings' AdvancedSoundDetail (2 without settings).
+    int32_t GetSoundDetail() const { return CurrentSoundDetail(); }
+    // Once a second: the music level from the fighting the alert lights
+    // hold, and the composer's intensity from it (dt in milliseconds).
+    void UpdateMusicIntensity(float dt);
+    // The same with the activity measured by the caller.
+    void UpdateMusicIntensity(float dt, float activity);
+    float GetMusicLevel() const { return musicLevel; }
     // The sound groups in the order they were added.
     virtual std::size_t GetSoundGroupCount() const { return groupOrder.size(); }
     virtual KVSoundGroup* GetSoundGroup(std::size_t index) {
@@ -157,6 +165,11 @@ private:
     void CacheGroupStep();
     void ApplySoundDetail();
     int32_t CurrentSoundDetail() const;
+    // Units under attack and half the enemies in sight, by the alert lights.
+    float MeasureActivity() const;
+    // The title menu is up or a cut-scene runs.
+    bool IsPresentationPlaying() const;
+    void ThinkSounds(float dt);
 
     RV3App*     app;       // not owned
     KVSettings* settings;  // not owned
@@ -168,6 +181,7 @@ private:
     float       effectsOffset = 0.0f;
     float       pauseOffset = 0.0f;
     int32_t     soundDetailSeen = -1;
+    float       musicTimer = 0.0f;  // ms since the last intensity update
     float       musicLevel = 0.0f;
     float       lastActivity = 0.0f;
 
