@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "game/app/settings/KVSettings.h"
+#include "game/audio/KVObjectSoundLayer.h"
 #include "game/hud/KVAlertManager.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
+#include "game/units/KVEntityUnit.h"
 #include "platform/DebugOutput.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
@@ -74,6 +76,7 @@ KVSoundDesigner::KVSoundDesigner(RV3App* app, KVSettings* settings) : app(app), 
 KVSoundDesigner::~KVSoundDesigner() {
     rolloffCurves.clear();
     composer.reset();
+    DeleteObjectSounds();
     DeleteGUISounds();
     if (KVUnitSoundNames::Installed() == this) KVUnitSoundNames::Install(nullptr);
     groupIndex.clear();
@@ -91,6 +94,7 @@ int KVSoundDesigner::Init() {
     if (composer->Load(music.get()) != 1) return 0;
     LoadRolloffCurves();
     LoadSoundGroupCache(false);
+    if (LoadObjectSounds(false) != 1) return 0;
     return LoadGUISounds(false);
 }
 
@@ -118,7 +122,11 @@ int32_t KVSoundDesigner::CurrentSoundDetail() const {
     return settings ? static_cast<int32_t>(settings->AdvancedSoundDetail) : 2;
 }
 
-void KVSoundDesigner::ApplySoundDetail() { soundDetailSeen = CurrentSoundDetail(); }
+void KVSoundDesigner::ApplySoundDetail() {
+    for (auto& sound : objectSounds)
+        if (sound) sound->ApplySoundDetail();
+    soundDetailSeen = CurrentSoundDetail();
+}
 
 void KVSoundDesigner::Think(float dt) {
     RV3ProfileScope section("KVSoundDesigner::Think", __LINE__);
@@ -164,6 +172,60 @@ void KVSoundDesigner::Think(float dt) {
 
 void KVSoundDesigner::ThinkSounds(float dt) {
     if (composer) composer->Think(dt);
+    RV3ProfileScope objects("objsoundthink", __LINE__);
+    for (auto& sound : objectSounds)
+        if (sound) sound->Think(dt);
+}
+
+int KVSoundDesigner::LoadObjectSounds(bool reload) {
+    std::unique_ptr<RV3ConfigNode> tree = ReadDefinitions(app, kObjectSoundsFile, std::string(), 0);
+    if (!tree) {
+        std::fputs("Error Loading object Sound File\n", stdout);
+        return 0;
+    }
+    for (const auto& child : tree->Children()) {
+        if (child->GetName() != "objectsound") continue;
+        auto sound = std::make_unique<KVObjectSound>(*this);
+        if (sound->Load(child.get(), reload) != 1) continue;
+        sound->ApplySoundDetail();
+        objectSounds[static_cast<std::size_t>(sound->GetSoundClass())] = std::move(sound);
+    }
+    return 1;
+}
+
+void KVSoundDesigner::DeleteObjectSounds() {
+    for (auto& sound : objectSounds) sound.reset();
+}
+
+KVObjectSoundInstance* KVSoundDesigner::PlayObjectSound(int32_t soundClass, KVWorldObject& object, float amount,
+                                                        uint32_t flags) const {
+    KVObjectSound* sound = GetObjectSound(soundClass);
+    return sound ? sound->Attach(object, amount, flags) : nullptr;
+}
+
+void KVSoundDesigner::QueueObjectSoundEvent(int32_t soundClass, KVWorldObject& object, uint32_t time,
+                                            KVSoundGroup* group) const {
+    if (KVObjectSoundInstance* instance = PlayObjectSound(soundClass, object, 1.0f, 0)) instance->QueueEvent(time, group);
+}
+
+void KVSoundDesigner::MuteObjectLayers(const std::vector<std::string>& names, bool byClass, bool muted) {
+    for (auto& sound : objectSounds) {
+        if (!sound) continue;
+        for (const auto& layer : sound->GetLayers()) {
+            const std::string& key = byClass ? layer->className : layer->name;
+            if (names.empty() || std::find(names.begin(), names.end(), key) != names.end()) layer->muted = muted;
+        }
+    }
+}
+
+void KVSoundDesigner::SoloObjectLayers(const std::vector<std::string>& names, bool byClass) {
+    for (auto& sound : objectSounds) {
+        if (!sound) continue;
+        for (const auto& layer : sound->GetLayers()) {
+            const std::string& key = byClass ? layer->className : layer->name;
+            layer->muted = std::find(names.begin(), names.end(), key) == names.end();
+        }
+    }
 }
 
 bool KVSoundDesigner::IsPresentationPlaying() const {
@@ -505,9 +567,16 @@ double KVSoundDesigner::GetSoundTimeMs() const {
     return sounds ? static_cast<double>(sounds->GetCurrentTime()) : 0.0;
 }
 
-// The object sound classes that play these are not kept yet: the requests
-// find no class and play nothing, as a request for an empty class does.
-void KVSoundDesigner::QueueObjectSoundEvent(KVEntityUnit&, int32_t, double, KVSoundGroup*) const {}
-void KVSoundDesigner::QueueGroupSoundEvent(KVWorldObject&, int32_t, double, KVSoundGroup*) const {}
+void KVSoundDesigner::QueueObjectSoundEvent(KVEntityUnit& unit, int32_t soundEvent, double timeMs,
+                                            KVSoundGroup* group) const {
+    QueueObjectSoundEvent(soundEvent, unit, static_cast<uint32_t>(timeMs), group);
+}
+void KVSoundDesigner::QueueGroupSoundEvent(KVWorldObject& object, int32_t soundEvent, double timeMs,
+                                           KVSoundGroup* group) const {
+    QueueObjectSoundEvent(soundEvent, object, static_cast<uint32_t>(timeMs), group);
+}
+// A sound at a bare point has no object to attach: no class plays it.
 void KVSoundDesigner::PlayGroupSound(KVSoundGroup&, int32_t, const RV3Vector3D&) const {}
-void KVSoundDesigner::PlayObjectSound(int32_t, KVWorldObject&, float) const {}
+void KVSoundDesigner::PlayObjectSound(int32_t soundClass, KVWorldObject& object, float volume) const {
+    PlayObjectSound(soundClass, object, volume, 0);
+}

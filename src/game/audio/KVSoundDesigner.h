@@ -24,6 +24,7 @@
 
 #include "game/audio/KVGUISound.h"
 #include "game/audio/KVMusicComposer.h"
+#include "game/audio/KVObjectSound.h"
 #include "game/audio/KVSoundGroup.h"
 #include "game/session/KVSessionSound.h"
 #include "game/units/KVUnitAction.h"
@@ -51,6 +52,7 @@ public:
     static constexpr const char* kGroupCacheFile = "resources/sounds/SoundsGroups.xnt";
     static constexpr const char* kGUISoundsFile = "resources\\sounds\\gui sounds.xnt";
     static constexpr const char* kComposerFile = "resources\\sounds\\composer.xnt";
+    static constexpr const char* kObjectSoundsFile = "resources\\sounds\\object sounds.xnt";
 
     // The application gives the sound and file managers; the settings the
     // levels, the share of sounds kept in memory and the sound detail.
@@ -69,6 +71,7 @@ public:
     bool IsLoadingSoundGroups() const { return groupCaching; }
     // Null until Init made it.
     virtual KVMusicComposer* GetComposer() { return composer.get(); }
+    RV3App* GetApp() const { return app; }
     // The settings' AdvancedSoundDetail (2 without settings).
     int32_t GetSoundDetail() const { return CurrentSoundDetail(); }
     // Once a second: the music level from the fighting the alert lights
@@ -131,6 +134,25 @@ public:
     std::string GetSoundCacheFolder() const;
     float GetSoundVariations() const;
 
+    // Object sounds: the class of each key of "object sounds.xnt" (0 to 54).
+    int LoadObjectSounds(bool reload);
+    void DeleteObjectSounds();
+    KVObjectSound* GetObjectSound(int32_t soundClass) const {
+        return soundClass >= 0 && soundClass < KVObjectSound::kClassCount
+                   ? objectSounds[static_cast<std::size_t>(soundClass)].get()
+                   : nullptr;
+    }
+    // The object's instance of that class (null for no class or when it is not heard).
+    KVObjectSoundInstance* PlayObjectSound(int32_t soundClass, KVWorldObject& object, float amount,
+                                           uint32_t flags) const;
+    // Attaches the object and queues the timed sound on its instance.
+    void QueueObjectSoundEvent(int32_t soundClass, KVWorldObject& object, uint32_t time, KVSoundGroup* group) const;
+    // Every layer when names is empty, else those whose class (byClass) or
+    // name is one of names: muted or heard.
+    void MuteObjectLayers(const std::vector<std::string>& names, bool byClass, bool muted);
+    // Mutes every layer but those named.
+    void SoloObjectLayers(const std::vector<std::string>& names, bool byClass);
+
     // Interface sounds.
     int LoadGUISounds(bool reload);
     void DeleteGUISounds();
@@ -187,6 +209,7 @@ private:
 
     std::vector<KVRolloffCurve>                                  rolloffCurves;
     std::unique_ptr<KVMusicComposer>                             composer;
+    std::array<std::unique_ptr<KVObjectSound>, KVObjectSound::kClassCount> objectSounds;
     std::array<std::unique_ptr<KVGUISound>, KVGUISound::kTypeCount> guiSounds;
     RV3PtrList<KVSoundGroup>                                     soundGroups;
     std::vector<KVSoundGroup*>                                   groupOrder;  // soundGroups by place
