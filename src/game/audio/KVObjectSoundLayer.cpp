@@ -351,6 +351,7 @@ bool KVObjectSoundLayerPeriodic::FillStream(KVObjectSoundVoice& voice) {
     uint64_t a = sharePeriod ? sharedLast : voice.lastQueued;
     const uint64_t horizon = now + 2 * (uint64_t{kStreamBytes} * 1000 / kStreamBytes);
     if (a >= horizon) return false;
+    bool queuedBefore = a != 0;
     for (;;) {
         const uint64_t p = DrawPeriod();
         uint64_t t = 0;
@@ -364,16 +365,17 @@ bool KVObjectSoundLayerPeriodic::FillStream(KVObjectSoundVoice& voice) {
         }
         if (edgeOffset != 0)
             t += static_cast<uint64_t>(plat::crt::rand()) % (2 * uint64_t{edgeOffset}) - edgeOffset;
+        // A period of 0 without an edge puts every sound at now and would
+        // never reach the horizon: a pass that does not move past the last
+        // queued time ends the filling.
+        if (queuedBefore && t <= a) return true;
         const int32_t id = voice.group->Pick();
         if (id >= 0 && id < sounds->GetSoundCount())
             if (RV3Sound* sound = sounds->GetSoundByIndex(id, true)) queue->Enqueue(t, sound);
         if (sharePeriod) sharedLast = t;
-        // A period of 0 without an edge queues every sound at now: the
-        // horizon is never reached, so a pass that does not move past the
-        // last queued time ends the filling.
-        const bool moved = t > a;
         voice.lastQueued = std::max(voice.lastQueued, t);
-        if (t >= horizon || !moved) return true;
+        queuedBefore = true;
+        if (t >= horizon) return true;
         a = t;
     }
 }
