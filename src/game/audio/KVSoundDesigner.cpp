@@ -1,6 +1,7 @@
 #include "game/audio/KVSoundDesigner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "game/app/settings/KVSettings.h"
@@ -9,6 +10,8 @@
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
 #include "game/units/KVEntityUnit.h"
+#include "game/world/KVSoundEvents.h"
+#include "game/world/KVWorldObject.h"
 #include "platform/DebugOutput.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
@@ -23,6 +26,7 @@
 #include "rv3/script/RV3Script.h"
 #include "rv3/script/RV3ScriptManager.h"
 #include "rv3/sound/RV3Sound.h"
+#include "rv3/sound/RV3SoundHandle2D.h"
 #include "rv3/sound/RV3SoundManager.h"
 #include "rv3/types/RV3ValueKind.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
@@ -364,6 +368,66 @@ void KVSoundDesigner::DeleteGUISounds() {
 
 std::string KVSoundDesigner::DescribeMusic() const {
     return FormatString("Intensity: %.1f, Last Activity: %.1f\n", musicLevel, lastActivity);
+}
+
+std::string KVSoundDesigner::DescribeComposer() const {
+    std::string out;
+    if (composer) composer->DescribeState(out);
+    return out;
+}
+
+namespace {
+
+// A file name without its folder.
+std::string BareName(const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\:");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+void DescribeVoices(const KVObjectSoundInstance& instance, const std::string& indent, std::string& out) {
+    for (const KVObjectSoundEvent& event : instance.events) {
+        std::string file = "default file";
+        if (event.group && !event.group->GetSounds().empty()) file = BareName(event.group->GetSounds().front().file);
+        out += FormatString("%sQueued:%d, %s\n", indent.c_str(), static_cast<int>(event.time), file.c_str());
+    }
+    for (const auto& voice : instance.voices) {
+        if (!voice->handle) continue;
+        static constexpr const char* kPrefixes[] = {"", "L: ", "R: ", "S: "};
+        std::string name;
+        voice->handle->GetName(name);
+        out += FormatString("%s%s%s (%.1fdB)\n", indent.c_str(), kPrefixes[voice->layer->placement & 3],
+                            BareName(name).c_str(), voice->handle->GetVolume());
+    }
+}
+
+}  // namespace
+
+std::string KVSoundDesigner::DescribeSoundEvent(int32_t soundClass) const {
+    const KVObjectSound* sound = GetObjectSound(soundClass);
+    std::string out;
+    if (!sound || sound->GetInstances().empty()) return out;
+    out += FormatString("%s (%.2f, %.2f)\n", GetSoundEventNames()[static_cast<std::size_t>(soundClass)],
+                        static_cast<double>(sound->GetMaxSources()), sound->GetThreshold());
+    RV3Vector3D listener;
+    float viewX = 0.0f, viewZ = 1.0f, height = 0.0f;
+    sound->ReadView(listener, viewX, viewZ, height);
+    for (const auto& instance : sound->GetInstances()) {
+        KVWorldObject* object = instance->GetObject();
+        if (!object) {
+            out += "    Invalid Obj\n";
+            continue;
+        }
+        const RV3Vector3D p = object->GetSoundPosition(soundClass, nullptr);
+        const float dx = p.x - listener.x, dy = p.y - listener.y, dz = p.z - listener.z;
+        const float ground = std::sqrt(dx * dx + dz * dz);
+        const float factor = ObjectSoundDistanceFactor(ground > 0 ? dx / ground : 0.0f, ground > 0 ? dz / ground : 0.0f,
+                                                       viewX, viewZ, height);
+        out += FormatString("    ID:%d, %.2fkm (x%.2f), size:%.0f, strength:%.2f\n", static_cast<int>(object->GetID()),
+                            std::sqrt(dx * dx + dy * dy + dz * dz) / 1000.0f, factor, instance->size,
+                            instance->size * instance->weight);
+        DescribeVoices(*instance, "        ", out);
+    }
+    return out;
 }
 
 // --- rolloff curves ---

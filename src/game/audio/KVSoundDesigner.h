@@ -92,6 +92,9 @@ public:
     void Think(float dt) override;
     float GetDebugTerrainHeight() const override { return listenerGroundHeight; }
     std::string DescribeMusic() const override;
+    std::string DescribeComposer() const override;
+    // An object sound class: its instances, their queued events, voices and the voices' actions.
+    std::string DescribeSoundEvent(int32_t soundClass) const override;
 
     // KVUnitSoundNames
     uint16_t LayerBit(const std::string& name) const override;

@@ -246,6 +246,11 @@ TEST_F(ObjectSoundTest, QueuedEventsWaitPlayAtTheirTimeOrAreDropped) {
     RV3SoundHandle2D* handle = InstanceOf(blows, object)->voices.front()->handle;
     ASSERT_EQ(1u, handle->ActionCount());
     EXPECT_EQ(now + 600, handle->FrontAction()->GetTime()) << "starting at its time";
+    const std::string described = designer->DescribeSoundEvent(24);
+    EXPECT_EQ(0u, described.find("battleactions (")) << described;
+    EXPECT_NE(std::string::npos, described.find(FormatString("    ID:%d, 0.01km (x1.00), size:1", object.GetID())))
+        << described;
+    EXPECT_NE(std::string::npos, described.find("tone.wav")) << described;
 
     // 100 ms apart against a minimum of 150: the second is too close.
     const uint32_t t = sounds->GetCurrentTime();
