@@ -1,6 +1,6 @@
 // The sound designer's definition files, split at NUL bytes in this order:
-// the rolloff curves, the sound-group cache, the interface sounds and the
-// music's composition, stored
+// the rolloff curves, the sound-group cache, the interface sounds, the
+// music's composition and the object sounds (none when that part is empty), stored
 // in memory where the designer reads them and read by its Init as the game's
 // start reads them; then 50 frames of its think with the group caching on
 // and every interface sound asked for. Only the engine's errors may refuse
@@ -17,6 +17,7 @@
 #include "game/app/settings/KVSettings.h"
 #include "game/audio/KVSoundDesigner.h"
 #include "game/session/TestSession.h"
+#include "game/world/KVWorldObject.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/sound/RV3SoundManager.h"
@@ -46,8 +47,11 @@ std::string GroupCacheText(KVSoundDesigner& designer) {
 }
 
 struct DefinitionFiles {
-    std::string curves, cache, gui, music;
+    std::string curves, cache, gui, music, objects;
 };
+
+// Without a part of its own the object sounds define no class.
+constexpr const char* kNoObjectSounds = "<objectsound soundtype=\"none\"/>";
 
 // A designer started over the files: null when they are refused.
 std::unique_ptr<KVSoundDesigner> StartDesigner(kvtest::TestSession& app, const DefinitionFiles& files) {
@@ -55,6 +59,7 @@ std::unique_ptr<KVSoundDesigner> StartDesigner(kvtest::TestSession& app, const D
     app.memoryFiles->Add(ToWide(KVSoundDesigner::kGroupCacheFile), files.cache);
     app.memoryFiles->Add(ToWide(KVSoundDesigner::kGUISoundsFile), files.gui);
     app.memoryFiles->Add(ToWide(KVSoundDesigner::kComposerFile), files.music);
+    app.memoryFiles->Add(ToWide(KVSoundDesigner::kObjectSoundsFile), files.objects.empty() ? kNoObjectSounds : files.objects);
     auto designer = std::make_unique<KVSoundDesigner>(&app, &app.settings);
     try {
         designer->Init();
@@ -69,16 +74,19 @@ std::unique_ptr<KVSoundDesigner> StartDesigner(kvtest::TestSession& app, const D
 int FuzzSoundDefinitions(const uint8_t* data, std::size_t size) {
     if (size > kLargestDefinitions) return 0;
     fuzz::LoadStrings();
-    const std::vector<std::string> parts = SplitDefinitions(std::string(reinterpret_cast<const char*>(data), size), 4);
-    const DefinitionFiles files{parts[0], parts[1], parts[2], parts[3]};
+    const std::vector<std::string> parts = SplitDefinitions(std::string(reinterpret_cast<const char*>(data), size), 5);
+    const DefinitionFiles files{parts[0], parts[1], parts[2], parts[3], parts[4]};
 
     kvtest::TestSession app({.files = kvtest::SessionFiles::MemoryOverData, .configuration = true, .settings = true});
     if (!app.GetSoundManager()) app.AdoptSoundManager(std::make_unique<RV3SoundManager>());
     std::unique_ptr<KVSoundDesigner> designer = StartDesigner(app, files);
     if (!designer) return 0;
     designer->SetLoadingSoundGroups(true);
+    KVWorldObject object(&app);  // outside any world: heard nowhere, forgotten at once
     try {
         for (int frame = 0; frame < 50; ++frame) {
+            designer->PlayObjectSound(frame % 55, object, 1.0f, 0);
+            designer->QueueObjectSoundEvent(frame % 55, object, static_cast<uint32_t>(designer->GetSoundTimeMs()), nullptr);
             designer->Think(33.0f);
             if (frame == 10) designer->SetState(KVSoundDesigner::kStateLoading);
             if (frame == 30) designer->SetState(KVSoundDesigner::kStateGame);
@@ -92,12 +100,13 @@ int FuzzSoundDefinitions(const uint8_t* data, std::size_t size) {
     }
 
     const std::string first = GroupCacheText(*designer);
+    designer->DeleteObjectSounds();
     designer.reset();
-    std::unique_ptr<KVSoundDesigner> second = StartDesigner(app, {files.curves, first, files.gui, files.music});
+    std::unique_ptr<KVSoundDesigner> second = StartDesigner(app, {files.curves, first, files.gui, files.music, files.objects});
     if (!second) fuzz::Fail("the cache the groups wrote was refused");
     const std::string settled = GroupCacheText(*second);
     second.reset();
-    std::unique_ptr<KVSoundDesigner> third = StartDesigner(app, {files.curves, settled, files.gui, files.music});
+    std::unique_ptr<KVSoundDesigner> third = StartDesigner(app, {files.curves, settled, files.gui, files.music, files.objects});
     if (!third) fuzz::Fail("the cache read back was refused");
     if (GroupCacheText(*third) != settled) fuzz::Fail("the cache did not read back as it was written");
     return 0;

@@ -11,6 +11,9 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/sound/RV3Sound.h"
+#include "rv3/sound/RV3SoundActionFade.h"
+#include "rv3/sound/RV3SoundActionPlay.h"
+#include "rv3/sound/RV3SoundActionStop.h"
 #include "rv3/sound/RV3SoundHandle2D.h"
 #include "rv3/sound/RV3SoundManager.h"
 #include "rv3/types/RV3ValueKind.h"
@@ -65,8 +68,34 @@ std::vector<float> ValuesAsFloats(const RV3ConfigNode& node) {
     return values;
 }
 
+bool IsHandlePlaying(const RV3SoundHandleBase* handle) {
+    return handle && handle->playState != RV3SoundHandleBase::PlayStateStopped;
+}
+
+// A handle whose play came too late is finished and plays nothing: its
+// segment is free to be chosen again.
 bool IsHandleBusy(RV3SoundHandleBase* handle) {
-    return handle && (handle->playState != RV3SoundHandleBase::PlayStateStopped || handle->ActionCount() > 0);
+    return handle && !handle->IsFinished() && (IsHandlePlaying(handle) || handle->ActionCount() > 0);
+}
+
+// Forgets a missed play, so the handle runs the next actions queued on it.
+void ResetFinished(RV3SoundHandleBase& handle) {
+    if (!handle.IsFinished()) return;
+    handle.ClearActions();
+    handle.lastActionResult = 1;
+}
+
+constexpr const char* kIntensityLines[5] = {
+    "*** Changing Intensity: Off\n", "*** Changing Intensity: Calm\n", "*** Changing Intensity: Low\n",
+    "*** Changing Intensity: Mid\n", "*** Changing Intensity: High\n"};
+
+// A draw in [0, 1) in thousandths.
+float Draw() { return static_cast<float>(plat::crt::rand() % 1000) / 1000.0f; }
+
+// The time of the first queued action of a handle that has one.
+uint32_t FrontActionTime(RV3SoundHandleBase& handle) {
+    RV3SoundActionBase* front = handle.FrontAction();
+    return front ? front->GetTime() : 0;
 }
 
 }  // namespace
@@ -282,8 +311,8 @@ int KVMusicComposer::Load(RV3ConfigNode* root) {
 }
 
 int KVMusicComposer::Clear() {
+    StopAllSegments();
     soundManager = nullptr;
-    tracked.clear();
     currentSection = nextSection = nullptr;
     for (auto& composition : compositions) composition.reset();
     sections.clear();
@@ -299,9 +328,11 @@ KVMusicSection* KVMusicComposer::FindSection(const std::string& name) {
 }
 
 void KVMusicComposer::SetIntensity(KVMusicIntensity newIntensity) {
-    if (overridden) return;
-    if (newIntensity != intensity) reevaluate = true;
+    if (overridden || newIntensity == intensity) return;
     intensity = newIntensity;
+    reevaluate = true;
+    if (newIntensity >= kMusicOff && newIntensity <= kMusicHigh)
+        plat::DebugOutput(kIntensityLines[static_cast<std::size_t>(newIntensity)]);
 }
 
 void KVMusicComposer::OverrideIntensity(KVMusicIntensity newIntensity) {
@@ -332,4 +363,196 @@ float KVMusicComposer::GetMusicVolume() const { return designer ? designer->GetM
 
 float KVMusicComposer::MusicVolumeProvider(void* composer, RV3SoundHandleBase*) {
     return static_cast<KVMusicComposer*>(composer)->GetMusicVolume();
+}
+
+void KVMusicComposer::ChooseRandomSection() {
+    if (sections.size() < 2) return;
+    KVMusicSection* drawn = nullptr;
+    do {
+        drawn = sections[static_cast<std::size_t>(plat::crt::rand()) % sections.size()].get();
+    } while (drawn == currentSection);
+    SetSection(drawn->GetName());
+}
+
+uint32_t KVMusicComposer::GetTimeInSection() const {
+    return (soundManager ? soundManager->GetCurrentTime() : 0) - sectionStart;
+}
+
+int32_t KVMusicComposer::CountPlaying(int32_t kind, int32_t wanted) const {
+    int32_t count = 0;
+    for (const KVMusicSegment* segment : tracked)
+        if ((kind == KVMusicSection::kAnyKind || segment->kind == kind) &&
+            (wanted == KVMusicSection::kAllIntensities || segment->intensity == wanted))
+            ++count;
+    return count;
+}
+
+void KVMusicComposer::StopAllSegments() {
+    for (KVMusicSegment* segment : tracked) {
+        if (segment->handle) segment->handle->Stop();
+        plat::DebugOutput(FormatString("Segment Stopped: %s\n", segment->file.c_str()));
+    }
+    tracked.clear();
+}
+
+bool KVMusicComposer::StopOneSegment(int32_t kind, int32_t wanted, uint32_t& t) {
+    const uint32_t now = soundManager ? soundManager->GetCurrentTime() : 0;
+    auto chosen = tracked.end();
+    float best = 0.0f;
+    for (auto at = tracked.begin(); at != tracked.end(); ++at) {
+        if ((*at)->kind != kind || (*at)->intensity != wanted) continue;
+        const float score = Draw() * static_cast<float>(now - (*at)->startTime);
+        if (chosen == tracked.end() || score > best) {
+            chosen = at;
+            best = score;
+        }
+    }
+    if (chosen == tracked.end()) return false;
+    KVMusicSegment& segment = **chosen;
+    const uint32_t end = segment.NextBoundary(t);
+    if (RV3SoundHandle2D* handle = segment.handle) {
+        if (IsHandlePlaying(handle)) {
+            if (segment.kind == kSegmentPercussion) {
+                handle->QueueAction(std::make_unique<RV3SoundActionFade>(handle, -80.0f, now, end));
+                handle->QueueAction(std::make_unique<RV3SoundActionStop>(handle, 0));
+                plat::DebugOutput(FormatString("Fading Segment from %d till %d, %s\n", static_cast<int>(now),
+                                               static_cast<int>(end), segment.file.c_str()));
+            } else {
+                handle->QueueAction(std::make_unique<RV3SoundActionStop>(handle, end));
+                plat::DebugOutput(
+                    FormatString("Stopping Segment at %d, %s\n", static_cast<int>(end), segment.file.c_str()));
+            }
+        } else {
+            plat::DebugOutput(FormatString("Cancelling Segment %s\n", segment.file.c_str()));
+            handle->Stop();
+            handle->ClearActions();
+        }
+    }
+    tracked.erase(chosen);
+    t = end;
+    return true;
+}
+
+bool KVMusicComposer::QueueSegment(KVMusicSegment* segment, uint32_t t, bool oneShot) {
+    if (!segment || segment->Cache(true) != 1) return false;
+    RV3SoundHandle2D* handle = segment->handle;
+    ResetFinished(*handle);
+    if (segment->kind != kSegmentPercussion || oneShot) {
+        const uint32_t s = segment->NextBoundary(t);
+        segment->startTime = segment->lastTime = s;
+        handle->QueueAction(std::make_unique<RV3SoundActionPlay>(handle, false, s, 200, true));
+        return true;
+    }
+    if (!IsHandlePlaying(handle)) handle->SetVolume(-80.0f);
+    const uint32_t p = segment->PrevBoundary(t);
+    segment->startTime = p;
+    segment->lastTime = t;
+    // The layer joins in step with its grid, as if it had started at its last grid point.
+    handle->SetPlayPosition(static_cast<float>(t - p) / 1000.0f);
+    handle->PlayLooping();
+    handle->QueueAction(std::make_unique<RV3SoundActionFade>(handle, 0.0f, t, t + 2000));
+    tracked.push_back(segment);
+    return true;
+}
+
+int32_t KVMusicComposer::SoundDetail() const { return designer ? designer->GetSoundDetail() : 2; }
+
+int KVMusicComposer::Think(float dt) {
+    RV3ProfileScope profile("KVMusicComposer::Think", __LINE__);
+    const uint32_t now = soundManager ? soundManager->GetCurrentTime() : 0;
+    const bool tick = (now - loopStart) / 8000 != loopTime / 8000;
+    if (tick)
+        plat::DebugOutput(FormatString("Loop Time: %d, Sound Time: %d\n", static_cast<int>(now - loopStart),
+                                       static_cast<int>(now)));
+    if (now - loopStart >= loopLength) {
+        layersChosen = false;
+        loopStart += loopLength;
+        if (nextSection != currentSection) {
+            StopAllSegments();
+            currentSection = nextSection;
+            sectionStart = now;
+            loopLength = currentSection ? currentSection->GetLoopLength() : KVMusicSection::kDefaultLoopLength;
+        }
+    }
+    const bool audible = SoundDetail() != 0;
+    {
+        RV3ProfileScope updating("updatesegments", __LINE__);
+        if (!audible) StopAllSegments();
+        for (auto at = tracked.begin(); at != tracked.end();) {
+            KVMusicSegment& segment = **at;
+            segment.lastTime = now;
+            RV3SoundHandle2D* handle = segment.handle;
+            bool keep = false;
+            if (handle && handle->IsFinished()) {
+                ResetFinished(*handle);
+            } else if (handle && IsHandleBusy(handle)) {
+                // A changed volume provider takes effect only when the volume is set again.
+                handle->SetVolume(handle->GetVolume());
+                keep = true;
+            }
+            at = keep ? at + 1 : tracked.erase(at);
+        }
+    }
+    const KVMusicComposition* composition = GetComposition(intensity);
+    if (currentSection && composition && audible) {
+        RV3ProfileScope updating("updatesection", __LINE__);
+        currentSection->CacheSegments(intensity);
+        if (reevaluate || (!layersChosen && now - loopStart > loopLength - 8000)) ChooseLayers(now);
+    }
+    sinceFill += dt / 1000.0f;
+    if (tick && currentSection && composition && audible) QueueFill(now);
+    loopTime = now - loopStart;
+    return 1;
+}
+
+void KVMusicComposer::ChooseLayers(uint32_t now) {
+    const KVMusicComposition& composition = *GetComposition(intensity);
+    const bool pending = nextSection != currentSection;
+    for (KVMusicSegmentKind kind : {kSegmentTheme, kSegmentPercussion}) {
+        for (int32_t level = 1; level <= 4; ++level) {
+            const int32_t wanted = pending ? 0 : composition.PickLayerCount(kind, level);
+            const int32_t have = CountPlaying(kind, level);
+            for (int32_t k = have; k < wanted; ++k) {
+                KVMusicSegment* segment = currentSection->PickSegment(kind, level, false);
+                if (!segment) break;
+                QueueSegment(segment, now, !reevaluate);
+            }
+            uint32_t t = now + 4000;
+            for (int32_t k = wanted; k < have; ++k) {
+                StopOneSegment(kind, level, t);
+                t = kind == kSegmentPercussion ? t + 2000 : now;
+            }
+        }
+    }
+    reevaluate = false;
+    layersChosen = true;
+}
+
+void KVMusicComposer::QueueFill(uint32_t now) {
+    const KVMusicComposition& composition = *GetComposition(intensity);
+    // With fillMin equal to fillMax the ratio is infinite: a fill is certain once that much time has passed.
+    const float p = (sinceFill - composition.fillMin) / (composition.fillMax - composition.fillMin);
+    if (!(p > Draw())) return;
+    KVMusicSegment* fill = currentSection->PickSegment(kSegmentFill, composition.fillIntensity, false);
+    if (!fill) return;
+    QueueSegment(fill, now, true);
+    sinceFill = 0.0f;
+}
+
+void KVMusicComposer::DescribeState(std::string& out) const {
+    const uint32_t now = soundManager ? soundManager->GetCurrentTime() : 0;
+    out += FormatString("Time: %d, Loop Time: %d\n\n", static_cast<int>(now), static_cast<int>((now - loopStart) / 1000));
+    std::string name;
+    for (const KVMusicSegment* segment : tracked)
+        if (IsHandlePlaying(segment->handle)) {
+            segment->handle->GetName(name);
+            out += name + "\n";
+        }
+    out += "\n";
+    for (const KVMusicSegment* segment : tracked)
+        if (segment->handle && segment->handle->ActionCount() > 0) {
+            segment->handle->GetName(name);
+            const uint32_t at = FrontActionTime(*segment->handle);
+            out += FormatString("%d - %s\n", static_cast<int>((at - loopStart) / 1000), name.c_str());
+        }
 }

@@ -125,8 +125,11 @@ public:
 
     // Reads the root of "composer.xnt": 1, or 0 for none.
     int Load(RV3ConfigNode* root);
-    // Forgets the sound manager and deletes what Load read; 1.
+    // Forgets the sound manager, stops the tracked segments and deletes what Load read; 1.
     int Clear();
+    // dt in milliseconds: the loop's clock, the tracked segments, the layer
+    // choice and the fills; 1.
+    int Think(float dt);
 
     // The first section of that name in any letter case, or null.
     virtual KVMusicSection* FindSection(const std::string& name);
@@ -151,6 +154,24 @@ public:
     bool SetSection(const std::string& name);
     // Starts the loop t ms ago: false while segments are tracked or when the clock is below t.
     bool SetLoopTime(uint32_t t);
+    // Requests another section, drawn at random; nothing with fewer than two.
+    void ChooseRandomSection();
+    uint32_t GetTimeInSection() const;
+    // Tracked segments of that kind (KVMusicSection::kAnyKind: any) and
+    // intensity (KVMusicSection::kAllIntensities: any).
+    int32_t CountPlaying(int32_t kind, int32_t intensity) const;
+    // Stops every tracked segment at once and forgets them.
+    void StopAllSegments();
+    // Ends one tracked segment of exactly that kind and intensity at its
+    // first grid point at or after t, which then holds that point: false for none.
+    bool StopOneSegment(int32_t kind, int32_t intensity, uint32_t& t);
+    // Plays the segment from its first grid point at or after t, or, for
+    // looping percussion, at once in step with its grid and fading in:
+    // false when it cannot be cached.
+    bool QueueSegment(KVMusicSegment* segment, uint32_t t, bool oneShot);
+    // The clock, the playing segments and the queued ones, for the debug overlay.
+    void DescribeState(std::string& out) const;
+    const std::vector<KVMusicSegment*>& GetTracked() const { return tracked; }
     uint32_t GetLoopStart() const { return loopStart; }
     uint32_t GetLoopLength() const { return loopLength; }
     // Requests the layers be chosen anew, as after an intensity change.
@@ -167,14 +188,22 @@ protected:
     KVMusicComposer() : KVMusicComposer(nullptr) {}
 
 private:
+    // The settings' sound detail; 0 silences the music.
+    int32_t SoundDetail() const;
+    void ChooseLayers(uint32_t now);
+    void QueueFill(uint32_t now);
+
     KVSoundDesigner*                                 designer;  // not owned
     KVMusicSection*                                  currentSection = nullptr;
     KVMusicSection*                                  nextSection = nullptr;
     uint32_t                                         sectionStart = 0;
     bool                                             reevaluate = false;
+    bool                                             layersChosen = false;
     bool                                             overridden = false;
+    uint32_t                                         loopTime = 0;
     uint32_t                                         loopStart = 0;
     uint32_t                                         loopLength = KVMusicSection::kDefaultLoopLength;
+    float                                            sinceFill = 0.0f;  // seconds
     std::array<std::unique_ptr<KVMusicComposition>, 5> compositions;
     std::vector<std::unique_ptr<KVMusicSection>>     sections;
     std::unique_ptr<KVMusicSection>                  universal;

@@ -1,10 +1,17 @@
 #include "game/audio/KVSoundDesigner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "game/app/settings/KVSettings.h"
+#include "game/audio/KVObjectSoundLayer.h"
+#include "game/hud/KVAlertManager.h"
+#include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/world/KVSoundEvents.h"
+#include "game/world/KVWorldObject.h"
 #include "platform/DebugOutput.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
@@ -15,7 +22,11 @@
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/files/RV3FileReference.h"
+#include "rv3/gui/RV3RootWindow.h"
+#include "rv3/script/RV3Script.h"
+#include "rv3/script/RV3ScriptManager.h"
 #include "rv3/sound/RV3Sound.h"
+#include "rv3/sound/RV3SoundHandle2D.h"
 #include "rv3/sound/RV3SoundManager.h"
 #include "rv3/types/RV3ValueKind.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
@@ -46,6 +57,15 @@ float FadeInGain(float offset, float seconds, bool down) {
     return gain > 0.0f ? GainToVolume(gain) : kSilence;
 }
 
+// Depth first, each child's subtree before its next sibling.
+bool HoldsTitleScene(const RV3GUIWindowHierarchy& window) {
+    for (const auto& child : window.GetChildren()) {
+        if (dynamic_cast<const KVTitleSceneWindow*>(child.get())) return true;
+        if (HoldsTitleScene(*child)) return true;
+    }
+    return false;
+}
+
 float Approach(float value, float target, float step) {
     if (value < target) return std::min(value + step, target);
     return std::max(value - step, target);
@@ -60,6 +80,7 @@ KVSoundDesigner::KVSoundDesigner(RV3App* app, KVSettings* settings) : app(app), 
 KVSoundDesigner::~KVSoundDesigner() {
     rolloffCurves.clear();
     composer.reset();
+    DeleteObjectSounds();
     DeleteGUISounds();
     if (KVUnitSoundNames::Installed() == this) KVUnitSoundNames::Install(nullptr);
     groupIndex.clear();
@@ -77,6 +98,7 @@ int KVSoundDesigner::Init() {
     if (composer->Load(music.get()) != 1) return 0;
     LoadRolloffCurves();
     LoadSoundGroupCache(false);
+    if (LoadObjectSounds(false) != 1) return 0;
     return LoadGUISounds(false);
 }
 
@@ -104,7 +126,11 @@ int32_t KVSoundDesigner::CurrentSoundDetail() const {
     return settings ? static_cast<int32_t>(settings->AdvancedSoundDetail) : 2;
 }
 
-void KVSoundDesigner::ApplySoundDetail() { soundDetailSeen = CurrentSoundDetail(); }
+void KVSoundDesigner::ApplySoundDetail() {
+    for (auto& sound : objectSounds)
+        if (sound) sound->ApplySoundDetail();
+    soundDetailSeen = CurrentSoundDetail();
+}
 
 void KVSoundDesigner::Think(float dt) {
     RV3ProfileScope section("KVSoundDesigner::Think", __LINE__);
@@ -117,6 +143,7 @@ void KVSoundDesigner::Think(float dt) {
     if (state == kStateLoading) {
         musicOffsetTarget = -3.0f;
     } else if (state == kStateGame) {
+        UpdateMusicIntensity(dt);
         if (paused) {
             if (effectsOffset > kSilence) effectsOffset = std::max(FadeInGain(effectsOffset, seconds, true), kSilence);
             if (atmosOffset > kSilence) atmosOffset = std::max(FadeInGain(atmosOffset, seconds, true), kSilence);
@@ -125,7 +152,10 @@ void KVSoundDesigner::Think(float dt) {
             if (atmosOffset < 0.0f) atmosOffset = std::min(FadeInGain(atmosOffset, seconds, false), 0.0f);
         }
         const float height = listener.y;
-        musicOffsetTarget = 9.0f * std::min(std::max(height - 15.0f, 0.0f) / 15.0f, 1.0f) - 15.0f;
+        if (IsPresentationPlaying())
+            musicOffsetTarget = -6.0f;
+        else
+            musicOffsetTarget = 9.0f * std::min(std::max(height - 15.0f, 0.0f) / 15.0f, 1.0f) - 15.0f;
     }
 
     if (CurrentSoundDetail() != soundDetailSeen) ApplySoundDetail();
@@ -138,9 +168,110 @@ void KVSoundDesigner::Think(float dt) {
     else
         pauseOffset = Approach(pauseOffset, paused ? kSilence : 0.0f, 40.0f * seconds);
     musicOffset = Approach(musicOffset, musicOffsetTarget, 10.0f * seconds);
+    ThinkSounds(dt);
 
     // The sound space is (map y, height, map x).
     listenerGroundHeight = game && game->GetTerrain() ? game->GetTerrainHeight(listener.z, listener.x) : 0.0f;
+}
+
+void KVSoundDesigner::ThinkSounds(float dt) {
+    if (composer) composer->Think(dt);
+    RV3ProfileScope objects("objsoundthink", __LINE__);
+    for (auto& sound : objectSounds)
+        if (sound) sound->Think(dt);
+}
+
+int KVSoundDesigner::LoadObjectSounds(bool reload) {
+    std::unique_ptr<RV3ConfigNode> tree = ReadDefinitions(app, kObjectSoundsFile, std::string(), 0);
+    if (!tree) {
+        std::fputs("Error Loading object Sound File\n", stdout);
+        return 0;
+    }
+    for (const auto& child : tree->Children()) {
+        if (child->GetName() != "objectsound") continue;
+        auto sound = std::make_unique<KVObjectSound>(*this);
+        if (sound->Load(child.get(), reload) != 1) continue;
+        sound->ApplySoundDetail();
+        objectSounds[static_cast<std::size_t>(sound->GetSoundClass())] = std::move(sound);
+    }
+    return 1;
+}
+
+void KVSoundDesigner::DeleteObjectSounds() {
+    for (auto& sound : objectSounds) sound.reset();
+}
+
+KVObjectSoundInstance* KVSoundDesigner::PlayObjectSound(int32_t soundClass, KVWorldObject& object, float amount,
+                                                        uint32_t flags) const {
+    KVObjectSound* sound = GetObjectSound(soundClass);
+    return sound ? sound->Attach(object, amount, flags) : nullptr;
+}
+
+void KVSoundDesigner::QueueObjectSoundEvent(int32_t soundClass, KVWorldObject& object, uint32_t time,
+                                            KVSoundGroup* group) const {
+    if (KVObjectSoundInstance* instance = PlayObjectSound(soundClass, object, 1.0f, 0)) instance->QueueEvent(time, group);
+}
+
+void KVSoundDesigner::MuteObjectLayers(const std::vector<std::string>& names, bool byClass, bool muted) {
+    for (auto& sound : objectSounds) {
+        if (!sound) continue;
+        for (const auto& layer : sound->GetLayers()) {
+            const std::string& key = byClass ? layer->className : layer->name;
+            if (names.empty() || std::find(names.begin(), names.end(), key) != names.end()) layer->muted = muted;
+        }
+    }
+}
+
+void KVSoundDesigner::SoloObjectLayers(const std::vector<std::string>& names, bool byClass) {
+    for (auto& sound : objectSounds) {
+        if (!sound) continue;
+        for (const auto& layer : sound->GetLayers()) {
+            const std::string& key = byClass ? layer->className : layer->name;
+            layer->muted = std::find(names.begin(), names.end(), key) == names.end();
+        }
+    }
+}
+
+bool KVSoundDesigner::IsPresentationPlaying() const {
+    if (!app) return false;
+    if (const RV3RootWindow* root = app->GetRootWindow(); root && HoldsTitleScene(*root)) return true;
+    RV3PtrList<RV3Script>& scripts = app->GetScriptManager().GetScripts();
+    return app->GetScriptManager().FindScript(L"cutscene", scripts.Begin()) != scripts.End();
+}
+
+float KVSoundDesigner::MeasureActivity() const {
+    auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+    const KVAlertManager* alerts = game && game->GetGameScene() ? game->GetAlertManager() : nullptr;
+    if (!alerts) return 0.0f;
+    const auto attacked = static_cast<uint32_t>(alerts->GetAlerts(KVAlertManager::UnitAttackLight).size());
+    const auto sighted = static_cast<uint32_t>(alerts->GetAlerts(KVAlertManager::UnitVisibleLight).size());
+    return static_cast<float>(attacked) + 0.5f * static_cast<float>(sighted);
+}
+
+void KVSoundDesigner::UpdateMusicIntensity(float dt) {
+    if (musicTimer + dt > 1000.0f)
+        UpdateMusicIntensity(dt, MeasureActivity());
+    else
+        musicTimer += dt;
+}
+
+void KVSoundDesigner::UpdateMusicIntensity(float dt, float activity) {
+    musicTimer += dt;
+    if (!(musicTimer > 1000.0f)) return;
+    // A full level decays in five minutes.
+    float level = musicLevel - musicTimer / 300000.0f;
+    if (!(level > 0.0f)) level = 0.0f;
+    level += (activity - lastActivity) / (lastActivity + 1.0f);
+    level = std::min(level, 1.0f);
+    if (!(level > 0.0f)) level = 0.0f;
+    musicLevel = level;
+    const KVMusicIntensity intensity = level >= 0.66f ? kMusicHigh : level >= 0.33f ? kMusicMid : kMusicLow;
+    if (composer) composer->SetIntensity(intensity);
+    lastActivity = activity;
+    musicTimer = 0.0f;
+    if (composer && level == 0.0f && composer->GetNextSection() == composer->GetCurrentSection() &&
+        composer->GetTimeInSection() > 600000)
+        composer->ChooseRandomSection();
 }
 
 void KVSoundDesigner::CacheGroupStep() {
@@ -237,6 +368,66 @@ void KVSoundDesigner::DeleteGUISounds() {
 
 std::string KVSoundDesigner::DescribeMusic() const {
     return FormatString("Intensity: %.1f, Last Activity: %.1f\n", musicLevel, lastActivity);
+}
+
+std::string KVSoundDesigner::DescribeComposer() const {
+    std::string out;
+    if (composer) composer->DescribeState(out);
+    return out;
+}
+
+namespace {
+
+// A file name without its folder.
+std::string BareName(const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\:");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+void DescribeVoices(const KVObjectSoundInstance& instance, const std::string& indent, std::string& out) {
+    for (const KVObjectSoundEvent& event : instance.events) {
+        std::string file = "default file";
+        if (event.group && !event.group->GetSounds().empty()) file = BareName(event.group->GetSounds().front().file);
+        out += FormatString("%sQueued:%d, %s\n", indent.c_str(), static_cast<int>(event.time), file.c_str());
+    }
+    for (const auto& voice : instance.voices) {
+        if (!voice->handle) continue;
+        static constexpr const char* kPrefixes[] = {"", "L: ", "R: ", "S: "};
+        std::string name;
+        voice->handle->GetName(name);
+        out += FormatString("%s%s%s (%.1fdB)\n", indent.c_str(), kPrefixes[voice->layer->placement & 3],
+                            BareName(name).c_str(), voice->handle->GetVolume());
+    }
+}
+
+}  // namespace
+
+std::string KVSoundDesigner::DescribeSoundEvent(int32_t soundClass) const {
+    const KVObjectSound* sound = GetObjectSound(soundClass);
+    std::string out;
+    if (!sound || sound->GetInstances().empty()) return out;
+    out += FormatString("%s (%.2f, %.2f)\n", GetSoundEventNames()[static_cast<std::size_t>(soundClass)],
+                        static_cast<double>(sound->GetMaxSources()), sound->GetThreshold());
+    RV3Vector3D listener;
+    float viewX = 0.0f, viewZ = 1.0f, height = 0.0f;
+    sound->ReadView(listener, viewX, viewZ, height);
+    for (const auto& instance : sound->GetInstances()) {
+        KVWorldObject* object = instance->GetObject();
+        if (!object) {
+            out += "    Invalid Obj\n";
+            continue;
+        }
+        const RV3Vector3D p = object->GetSoundPosition(soundClass, nullptr);
+        const float dx = p.x - listener.x, dy = p.y - listener.y, dz = p.z - listener.z;
+        const float ground = std::sqrt(dx * dx + dz * dz);
+        const float factor = ObjectSoundDistanceFactor(ground > 0 ? dx / ground : 0.0f, ground > 0 ? dz / ground : 0.0f,
+                                                       viewX, viewZ, height);
+        out += FormatString("    ID:%d, %.2fkm (x%.2f), size:%.0f, strength:%.2f\n", static_cast<int>(object->GetID()),
+                            std::sqrt(dx * dx + dy * dy + dz * dz) / 1000.0f, factor, instance->size,
+                            instance->size * instance->weight);
+        DescribeVoices(*instance, "        ", out);
+    }
+    return out;
 }
 
 // --- rolloff curves ---
@@ -440,9 +631,16 @@ double KVSoundDesigner::GetSoundTimeMs() const {
     return sounds ? static_cast<double>(sounds->GetCurrentTime()) : 0.0;
 }
 
-// The object sound classes that play these are not kept yet: the requests
-// find no class and play nothing, as a request for an empty class does.
-void KVSoundDesigner::QueueObjectSoundEvent(KVEntityUnit&, int32_t, double, KVSoundGroup*) const {}
-void KVSoundDesigner::QueueGroupSoundEvent(KVWorldObject&, int32_t, double, KVSoundGroup*) const {}
+void KVSoundDesigner::QueueObjectSoundEvent(KVEntityUnit& unit, int32_t soundEvent, double timeMs,
+                                            KVSoundGroup* group) const {
+    QueueObjectSoundEvent(soundEvent, unit, static_cast<uint32_t>(timeMs), group);
+}
+void KVSoundDesigner::QueueGroupSoundEvent(KVWorldObject& object, int32_t soundEvent, double timeMs,
+                                           KVSoundGroup* group) const {
+    QueueObjectSoundEvent(soundEvent, object, static_cast<uint32_t>(timeMs), group);
+}
+// A sound at a bare point has no object to attach: no class plays it.
 void KVSoundDesigner::PlayGroupSound(KVSoundGroup&, int32_t, const RV3Vector3D&) const {}
-void KVSoundDesigner::PlayObjectSound(int32_t, KVWorldObject&, float) const {}
+void KVSoundDesigner::PlayObjectSound(int32_t soundClass, KVWorldObject& object, float volume) const {
+    PlayObjectSound(soundClass, object, volume, 0);
+}

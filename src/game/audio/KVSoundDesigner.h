@@ -24,6 +24,7 @@
 
 #include "game/audio/KVGUISound.h"
 #include "game/audio/KVMusicComposer.h"
+#include "game/audio/KVObjectSound.h"
 #include "game/audio/KVSoundGroup.h"
 #include "game/session/KVSessionSound.h"
 #include "game/units/KVUnitAction.h"
@@ -51,6 +52,7 @@ public:
     static constexpr const char* kGroupCacheFile = "resources/sounds/SoundsGroups.xnt";
     static constexpr const char* kGUISoundsFile = "resources\\sounds\\gui sounds.xnt";
     static constexpr const char* kComposerFile = "resources\\sounds\\composer.xnt";
+    static constexpr const char* kObjectSoundsFile = "resources\\sounds\\object sounds.xnt";
 
     // The application gives the sound and file managers; the settings the
     // levels, the share of sounds kept in memory and the sound detail.
@@ -69,6 +71,15 @@ public:
     bool IsLoadingSoundGroups() const { return groupCaching; }
     // Null until Init made it.
     virtual KVMusicComposer* GetComposer() { return composer.get(); }
+    RV3App* GetApp() const { return app; }
+    // The settings' AdvancedSoundDetail (2 without settings).
+    int32_t GetSoundDetail() const { return CurrentSoundDetail(); }
+    // Once a second: the music level from the fighting the alert lights
+    // hold, and the composer's intensity from it (dt in milliseconds).
+    void UpdateMusicIntensity(float dt);
+    // The same with the activity measured by the caller.
+    void UpdateMusicIntensity(float dt, float activity);
+    float GetMusicLevel() const { return musicLevel; }
     // The sound groups in the order they were added.
     virtual std::size_t GetSoundGroupCount() const { return groupOrder.size(); }
     virtual KVSoundGroup* GetSoundGroup(std::size_t index) {
@@ -81,6 +92,9 @@ public:
     void Think(float dt) override;
     float GetDebugTerrainHeight() const override { return listenerGroundHeight; }
     std::string DescribeMusic() const override;
+    std::string DescribeComposer() const override;
+    // An object sound class: its instances, their queued events, voices and the voices' actions.
+    std::string DescribeSoundEvent(int32_t soundClass) const override;
 
     // KVUnitSoundNames
     uint16_t LayerBit(const std::string& name) const override;
@@ -123,6 +137,25 @@ public:
     std::string GetSoundCacheFolder() const;
     float GetSoundVariations() const;
 
+    // Object sounds: the class of each key of "object sounds.xnt" (0 to 54).
+    int LoadObjectSounds(bool reload);
+    void DeleteObjectSounds();
+    KVObjectSound* GetObjectSound(int32_t soundClass) const {
+        return soundClass >= 0 && soundClass < KVObjectSound::kClassCount
+                   ? objectSounds[static_cast<std::size_t>(soundClass)].get()
+                   : nullptr;
+    }
+    // The object's instance of that class (null for no class or when it is not heard).
+    KVObjectSoundInstance* PlayObjectSound(int32_t soundClass, KVWorldObject& object, float amount,
+                                           uint32_t flags) const;
+    // Attaches the object and queues the timed sound on its instance.
+    void QueueObjectSoundEvent(int32_t soundClass, KVWorldObject& object, uint32_t time, KVSoundGroup* group) const;
+    // Every layer when names is empty, else those whose class (byClass) or
+    // name is one of names: muted or heard.
+    void MuteObjectLayers(const std::vector<std::string>& names, bool byClass, bool muted);
+    // Mutes every layer but those named.
+    void SoloObjectLayers(const std::vector<std::string>& names, bool byClass);
+
     // Interface sounds.
     int LoadGUISounds(bool reload);
     void DeleteGUISounds();
@@ -157,6 +190,11 @@ private:
     void CacheGroupStep();
     void ApplySoundDetail();
     int32_t CurrentSoundDetail() const;
+    // Units under attack and half the enemies in sight, by the alert lights.
+    float MeasureActivity() const;
+    // The title menu is up or a cut-scene runs.
+    bool IsPresentationPlaying() const;
+    void ThinkSounds(float dt);
 
     RV3App*     app;       // not owned
     KVSettings* settings;  // not owned
@@ -168,11 +206,13 @@ private:
     float       effectsOffset = 0.0f;
     float       pauseOffset = 0.0f;
     int32_t     soundDetailSeen = -1;
+    float       musicTimer = 0.0f;  // ms since the last intensity update
     float       musicLevel = 0.0f;
     float       lastActivity = 0.0f;
 
     std::vector<KVRolloffCurve>                                  rolloffCurves;
     std::unique_ptr<KVMusicComposer>                             composer;
+    std::array<std::unique_ptr<KVObjectSound>, KVObjectSound::kClassCount> objectSounds;
     std::array<std::unique_ptr<KVGUISound>, KVGUISound::kTypeCount> guiSounds;
     RV3PtrList<KVSoundGroup>                                     soundGroups;
     std::vector<KVSoundGroup*>                                   groupOrder;  // soundGroups by place

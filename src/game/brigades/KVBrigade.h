@@ -1277,6 +1277,9 @@ public:
     static void SetStanceOverride(int32_t mode) { s_stanceOverride = mode; }
     uint64_t GetSoundBits() const { return m_soundBits; }
     float GetSoundLevel(int32_t soundClass) const { return m_soundLevels.at(static_cast<size_t>(soundClass)); }
+    // Its object sounds: the level of the class, heard from its centre (KVBrigadeSoundQueries.cpp).
+    float GetSoundAmount(int32_t soundClass) override;
+    RV3Vector3D GetSoundPosition(int32_t soundClass, KVSoundGroup* group) override;
 
     // Orders: how a command given to the brigade is carried out or stored, and how the stored
     // (pending) order is worked off each think (KVBrigadeExecute.cpp, KVBrigadePending.cpp).

@@ -104,6 +104,8 @@ public:
     // World-object answers.
     RV3Vector GetPosition() const override { return position; }
     RV3Vector3D GetPosition3D(int32_t, int32_t) override;
+    // Its object sounds are heard where it stands.
+    RV3Vector3D GetSoundPosition(int32_t, KVSoundGroup*) override { return GetPosition3D(0, 0); }
     bool IsMoving() const override;
     bool IsTargetMoving() const override { return IsMoving(); }
     float GetConditionValue(int) override { return 0.0f; }

@@ -113,6 +113,10 @@ RV3Vector3D KVWorldObject::GetPosition3D(int32_t, int32_t) { return RV3Vector3D(
 
 int KVWorldObject::PositionSound(RV3SoundHandle3D&) { return 1; }
 
+float KVWorldObject::GetSoundAmount(int32_t) { return 0.0f; }
+KVWorldObject* KVWorldObject::GetSoundEmitter(int32_t, KVSoundGroup*) { return this; }
+RV3Vector3D KVWorldObject::GetSoundPosition(int32_t, KVSoundGroup*) { return RV3Vector3D(); }
+
 KVWorldContext* KVWorldObject::GetWorld() const {
     return KVWorldContext::Of(m_app);
 }

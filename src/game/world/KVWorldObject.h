@@ -18,6 +18,7 @@
 
 class KVCmdObject;
 class KVRenderList;
+class KVSoundGroup;
 class KVWorldContext;
 class KVWorldPatch;
 class RV3App;
@@ -132,6 +133,12 @@ public:
     virtual RV3Vector3D GetPosition3D(int32_t a, int32_t b);
     // Places a 3-D sound at the object: 1.
     virtual int PositionSound(RV3SoundHandle3D& sound);
+    // What the object sounds like to an object sound class (0 to 54): how
+    // much of it the object makes now (none), the object that emits it (the
+    // object itself) and where it comes from (the origin).
+    virtual float GetSoundAmount(int32_t soundClass);
+    virtual KVWorldObject* GetSoundEmitter(int32_t soundClass, KVSoundGroup* group);
+    virtual RV3Vector3D GetSoundPosition(int32_t soundClass, KVSoundGroup* group);
 
     // The object ID; 0 means none.
     uint32_t GetID() const { return m_id; }

@@ -52,6 +52,8 @@ protected:
         cache = std::filesystem::path(ToUTF8(app.GetFileManager()->GetCommonDataFolder())) / "cache";
         std::filesystem::remove_all(cache);
         std::filesystem::create_directories(cache);
+        // No object sound classes unless a test writes its own.
+        WriteData("resources/sounds/object sounds.xnt", "<!-- none --><objectsound soundtype=\"none\"/>");
         plat::CaptureDebugOutput(true);
         plat::ClearCapturedDebugOutput();
     }

@@ -3,7 +3,7 @@
 // music's segments, the game
 // scene puts it in its in-game state, and a link the player clicks in the
 // title menu is heard (read from the sound manager's playing handles on the
-// null device).
+// null device); in the demo campaign the music starts and follows the game.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,7 @@ TEST_F(SoundDesign, TheDesignerLoadsFromTheDataAndATitleMenuLinkIsHeard) {
     ASSERT_NE(designer, nullptr) << "the load steps made no sound designer";
     EXPECT_EQ(KVSoundDesigner::kStateGame, designer->GetState());
     EXPECT_TRUE(designer->IsLoadingSoundGroups()) << "the groups are kept at their targets from now on";
+    EXPECT_FLOAT_EQ(-6.0f, designer->GetMusicOffsetTarget()) << "the title menu's music is loud";
     ASSERT_NE(designer->GetGUISound(0), nullptr);
     const KVSoundGroup* click = designer->GetGUISound(0)->GetGroup();
     ASSERT_NE(click, nullptr);
@@ -49,6 +50,30 @@ TEST_F(SoundDesign, TheDesignerLoadsFromTheDataAndATitleMenuLinkIsHeard) {
     const int before = Playing2D();
     ASSERT_TRUE(ClickLink(*TitleLinks(), L"options"));
     EXPECT_GT(Playing2D(), before) << "the click was not heard";
+}
+
+TEST_F(SoundDesign, InTheDemoCampaignTheMusicOfSectionAPlays) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    ASSERT_TRUE(RunToGameScene());
+    KVSoundDesigner* designer = App().GetSoundDesigner();
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(KVSoundDesigner::kStateGame, designer->GetState());
+    KVMusicComposer* composer = designer->GetComposer();
+    ASSERT_NE(composer, nullptr);
+    const auto segmentPlaying = [&] {
+        KVMusicSection* section = composer->GetCurrentSection();
+        if (!section) return false;
+        for (int32_t kind = 0; kind < 3; ++kind)
+            for (int32_t intensity = 1; intensity < 5; ++intensity)
+                for (const auto& segment : section->Segments(kind, intensity))
+                    if (segment->handle && segment->handle->playState != RV3SoundHandleBase::PlayStateStopped)
+                        return true;
+        return false;
+    };
+    // The virtual clock starts at 0, too early for the loading screen's loop
+    // time: the first loop runs its full 32 s before section A takes over.
+    ASSERT_TRUE(RunUntil(segmentPlaying, 3000)) << "no segment of the music was heard";
+    EXPECT_EQ(composer->FindSection("A"), composer->GetCurrentSection());
 }
 
 }  // namespace
