@@ -1,5 +1,7 @@
 #include "game/factions/KVEntityFaction.h"
 
+#include <algorithm>
+
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "rv3/core/RV3Exception.h"
@@ -42,4 +44,17 @@ void KVEntityFaction::SetCapital(const CityRef& city) {
     KVCity* previous = m_capital.Get();
     if (previous && previous != city.Get()) previous->SetFlags(previous->GetFlags() & ~KVCity::kFlagCapital);
     m_capital = city;
+}
+
+uint32_t KVEntityFaction::NewId() {
+    uint32_t id = m_lastId + 1;
+    while (m_usedIds.count(id)) ++id;
+    m_usedIds.insert(id);
+    m_lastId = id;
+    return id;
+}
+
+void KVEntityFaction::ReserveId(uint32_t id) {
+    if (!m_usedIds.insert(id).second) RV3_THROW(RV3Exception, "Faction id collision", "KVFaction");
+    m_lastId = std::max(m_lastId, id);
 }
