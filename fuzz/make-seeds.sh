@@ -312,6 +312,15 @@ printf 'G<groundcover><gcpatch name="wide"><clump><obj>tuft</obj><radius>1e30</r
 <gcpatch name="many"><numpatches type="stringlist">2000000000, 1, 1, 1</numpatches></gcpatch></groundcover>' \
     > fuzz/game_data/corpus/seed-groundcover-hostile
 
+# game_data: the AI's tuning tables ('A', then a globals table): the test fixture with every
+# goal kind, and tables the readers refuse (a kind without a reader, an unknown threat class,
+# a threat entry without a class, duplicates and values that are no numbers).
+{ printf 'A'; cat tests/data/ai/globals.xnt; } > fuzz/game_data/corpus/seed-aiconst
+printf 'A<globals><brigadethreatperunit class="heavy">1e39</brigadethreatperunit><aiconst goaltype="raid"><constmaxbrigades>x</constmaxbrigades><constmaxbrigades>2</constmaxbrigades><brigadethreatperunit class="heavy">1</brigadethreatperunit><brigadethreatperunit class="heavy">-3</brigadethreatperunit></aiconst><aiconst goaltype="managetraderoute"/></globals>' \
+    > fuzz/game_data/corpus/seed-aiconst-refused
+printf 'A<globals><aiconst goaltype="defend"><brigadethreatperunit>4</brigadethreatperunit></aiconst><brigadethreatperunit class="Heavy">2</brigadethreatperunit></globals>' \
+    > fuzz/game_data/corpus/seed-aiconst-threat-refused
+
 # game_data: the building kinds of the tests (farm, outpost, shrine, stage buffs) read with
 # "buildingconst" blocks for each kind and one for a type no file defines ('U'), and made into
 # buildings of their classes (0).

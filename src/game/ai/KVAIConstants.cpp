@@ -117,6 +117,18 @@ float* KVAIConstants::ThreatTable(int32_t goalType) {
 
 void KVAIConstants::Clear() { TheTables() = Tables{}; }
 
+void KVAIConstants::LoadGlobals(RV3ConfigNode& root, std::array<float, kThreatClassCount>& brigadeThreat) {
+    KVAIGoal::LoadBrigadeThreatTable(root, brigadeThreat.data());
+    root.Rewind();
+    while (root.FindChild("aiconst")) KVAIGoal::LoadGoalConstants(*root.CurrentChild());
+}
+
+const char* KVAIConstants::EntryKey(const Layout& layout, int32_t entry) {
+    const int32_t first = layout.shared ? kSharedCount : 0;
+    if (entry < 0 || entry >= layout.length) return "";
+    return entry < first ? kSharedKeys[static_cast<std::size_t>(entry)] : layout.ownKeys[entry - first];
+}
+
 void KVAIGoal::LoadGoalConstants(RV3ConfigNode& node) {
     const std::string kind = node.GetAttribute("goaltype");
     const KVAIConstants::Layout* layout = KVAIConstants::FindLayout(kind);

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
+class RV3ConfigNode;
+
 class KVAIConstants {
 public:
     static constexpr int32_t kSharedCount = 24;
@@ -42,6 +44,13 @@ public:
     // The kind's tables; null for a kind without them (its layout says how long).
     static float* Constants(int32_t goalType);
     static float* ThreatTable(int32_t goalType);
+
+    // What the globals file's root gives the AI, as the game reads it: the
+    // global threat table into brigadeThreat, then every "aiconst" entry in
+    // file order to its kind's reader (KVAIGoal::LoadGoalConstants).
+    static void LoadGlobals(RV3ConfigNode& root, std::array<float, kThreatClassCount>& brigadeThreat);
+    // The key of each entry of a kind's constants table, in index order.
+    static const char* EntryKey(const Layout& layout, int32_t entry);
 
     // Every table back to zeros.
     static void Clear();

@@ -9,6 +9,8 @@
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTaskForce.h"
+#include "game/world/KVWorldContext.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace {
@@ -59,6 +61,17 @@ void KVAIGoal::Cancel() {
 }
 
 KVAIGoal::TaskForceRef KVAIGoal::GetTaskForce(int) { return {}; }
+
+float KVAIGoal::GetPriority() {
+    const TaskForceRef taskForce = GetTaskForce(0);
+    if (!taskForce.IsValid()) return 2.0f;
+    const KVWorldContext* world = m_planManager ? KVWorldContext::Of(m_planManager->GetApp()) : nullptr;
+    if (!world) return 2.0f;
+    const float weight = world->Rules().GetManagedGoalThreatWeight();
+    // A table without the weight would make every managed goal infinitely (or not at all) urgent.
+    if (!(weight > 0.0f)) return 2.0f;
+    return 2.0f + taskForce->GetThreat(world->Rules().GetBrigadeThreatTable().data(), 0) / weight;
+}
 
 KVAIGoal::CmdObjectRef KVAIGoal::GetForceBase() { return {}; }
 

@@ -86,6 +86,10 @@ public:
     // The goal's kind (one of GoalType).
     virtual int32_t GetGoalType() const = 0;
     virtual bool IsActiveOffense() const { return false; }
+    // 2 without a live land task force, else 2 plus its land threat over the
+    // difficulty's "managedgoalthreatweight" (nothing added while that weight
+    // is not above 0).
+    virtual float GetPriority();
     virtual bool AllowsTransferTo(const KVAIGoal* taker) const { return true; }
     virtual bool CanTakeBrigadesFrom(const KVAIGoal* taker) const { return true; }
     // Raises "Goal does not support adding a brigade."; the kinds that take

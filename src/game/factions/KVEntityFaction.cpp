@@ -4,8 +4,10 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
+#include "game/factions/KVFactionTaskForce.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityBaseType.h"
 
 // Room for the hundreds of brigades a faction fields, so the map is not rehashed as they come.
@@ -57,4 +59,27 @@ uint32_t KVEntityFaction::NewId() {
 void KVEntityFaction::ReserveId(uint32_t id) {
     if (!m_usedIds.insert(id).second) RV3_THROW(RV3Exception, "Faction id collision", "KVFaction");
     m_lastId = std::max(m_lastId, id);
+}
+
+KVEntityFaction::TaskForceRef KVEntityFaction::MakeTaskForce(const std::wstring& tag, float x, float y) {
+    if (!tag.empty() && FindTaskForce(tag).IsValid())
+        RV3_THROW(RV3Exception, "Error making task force. Tag already used: " + ToUTF8(tag), "KVFaction");
+    auto* taskForce = new KVFactionTaskForce(this);
+    taskForce->SetId(NewId());
+    taskForce->SetScriptTag(tag);
+    taskForce->SetPosition(KVFactionTaskForce::kLand, RV3Vector(x, y));
+    taskForce->SetPosition(KVFactionTaskForce::kWater, RV3Vector(x, y));
+    return taskForce->GetSelf();
+}
+
+KVEntityFaction::TaskForceRef KVEntityFaction::FindTaskForce(const std::wstring& tag) {
+    for (auto it = m_taskForces.Begin(); it != m_taskForces.End(); ++it)
+        if (it->GetScriptTag() == tag) return it;
+    return {};
+}
+
+KVEntityFaction::TaskForceRef KVEntityFaction::FindTaskForceById(uint32_t id) {
+    for (auto it = m_taskForces.Begin(); it != m_taskForces.End(); ++it)
+        if (it->GetId() == id) return it;
+    return {};
 }

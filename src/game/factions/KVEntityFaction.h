@@ -28,6 +28,7 @@
 
 class KVAIGoal;
 class KVAIPlanManager;
+class KVFactionTaskForce;
 class KVBrigade;
 class KVBrigadeType;
 class KVCity;
@@ -155,6 +156,22 @@ public:
     void ReleaseId(uint32_t id) { m_usedIds.erase(id); }
     uint32_t GetLastId() const { return m_lastId; }
     void SetLastId(uint32_t id) { m_lastId = id; }
+    // The faction's task forces, which it owns, in the order they were made.
+    using TaskForceRef = RV3PtrListIterTypes::tracked_iterator<KVFactionTaskForce>;
+    RV3PtrList<KVFactionTaskForce>& GetTaskForces() { return m_taskForces; }
+    // A new task force with the next id, the tag and both its positions at
+    // (x, y); a tag another task force of the faction has raises "Error
+    // making task force. Tag already used: %s" (an empty tag never does).
+    TaskForceRef MakeTaskForce(const std::wstring& tag, float x, float y);
+    // The same, then the brigades join it in list order (dead references
+    // skipped); defined with the AI, which the joining tells.
+    TaskForceRef MakeTaskForceFromBrigades(const std::wstring& tag, const std::list<KVBrigade*>& brigades,
+                                           float x, float y);
+    TaskForceRef MakeTaskForceFromRefs(const std::wstring& tag, const std::list<BrigadeRef>& brigades, float x,
+                                       float y);
+    // The first task force with exactly that tag, or with that id; empty for none.
+    TaskForceRef FindTaskForce(const std::wstring& tag);
+    TaskForceRef FindTaskForceById(uint32_t id);
     // The brigade joins the faction's brigade map under its ID.
     void AddBrigade(const BrigadeRef& brigade);
     // The faction's capital; a new one takes the capital flag from the city that held it.
@@ -188,6 +205,8 @@ private:
     KVAIPlanManager*       m_planManager = nullptr;  // not owned
     uint32_t               m_lastId = 0;
     std::set<uint32_t>     m_usedIds;
+    // Last: a task force gives its id back to the pool as it goes.
+    RV3PtrList<KVFactionTaskForce> m_taskForces;
     CityRef                m_capital;
     KVCmdObject::Ref       m_king;
 };

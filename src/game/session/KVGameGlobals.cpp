@@ -8,7 +8,6 @@
 #include <string>
 
 #include "game/ai/KVAIConstants.h"
-#include "game/ai/KVAIGoal.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFort.h"
@@ -321,10 +320,8 @@ void ReadAI(KVGame::Globals& globals, RV3ConfigNode& root) {
 // The global threat table at the root, then each "aiconst" entry in file order to its goal kind's reader.
 void ReadGoalTables(KVGame& game, RV3ConfigNode& root) {
     std::array<float, KVAIConstants::kThreatClassCount> threat{};
-    KVAIGoal::LoadBrigadeThreatTable(root, threat.data());
+    KVAIConstants::LoadGlobals(root, threat);
     game.SetBrigadeThreatTable(threat);
-    root.Rewind();
-    while (root.FindChild("aiconst")) KVAIGoal::LoadGoalConstants(*root.CurrentChild());
 }
 
 void LookUpFixedTypes(KVGame::Globals& globals, KVTuning& tuning, RV3EntityManager* entities) {

@@ -294,7 +294,7 @@ TEST_F(sessionScenarioTest, ItemsWhoseObjectsTheGameCannotMakeYetAreRefusedByNam
     std::vector<std::wstring> notBuilt;
     for (const KVScenarioItem& item : GetScenarioItems())
         if (!item.built) notBuilt.push_back(item.name);
-    EXPECT_EQ(notBuilt, (std::vector<std::wstring>{L"faction", L"factionrelation", L"quest", L"aitaskforce"}));
+    EXPECT_EQ(notBuilt, (std::vector<std::wstring>{L"faction", L"factionrelation", L"quest"}));
     for (const std::wstring& name : notBuilt) {
         SCOPED_TRACE(ToUTF8(name));
         EXPECT_EQ("RV3Exception: The scenario item \"" + ToUTF8(name) + "\" cannot be loaded by this version.",
@@ -428,3 +428,37 @@ TEST_F(sessionScenarioTest, AMessageLogReadFromADocumentKeepsOnlyCameraJumpScrip
 }
 
 }  // namespace
+
+TEST_F(sessionScenarioTest, TaskForcesAreWrittenByFactionAndReadBackWithTheirIds) {
+    AddFactions({"Athens"});
+    KVEntityFaction& athens = *game->GetFactions()[0];
+    athens.MakeTaskForce(L"north", 1.5f, 2.0f);
+    athens.MakeTaskForce(L"", 3.0f, 4.0f)->SetScripted(true);
+    RV3XMLTree rows(L"scenario");
+    for (const RV3XMLElement* child : Write().GetChildren())
+        if (const RV3XMLTree* element = child->AsTree(); element && element->GetName() == L"aitaskforce")
+            rows.AddChild(element->Clone());
+    ASSERT_EQ(rows.GetChildren().size(), 2u);
+    const std::string written = Canonical(rows);
+    EXPECT_NE(written.find("<aitaskforce id=\"1\" faction="), std::string::npos) << written;
+
+    athens.GetTaskForces().Clear();
+    Read(rows);
+    ASSERT_EQ(athens.GetTaskForces().Size(), 2u);
+    EXPECT_EQ(athens.FindTaskForce(L"north")->GetId(), 1u);
+    EXPECT_TRUE(athens.FindTaskForceById(2)->IsScripted());
+    EXPECT_EQ(athens.NewId(), 3u) << "the ids read are taken";
+    RV3XMLTree again(L"scenario");
+    for (const RV3XMLElement* child : Write().GetChildren())
+        if (const RV3XMLTree* element = child->AsTree(); element && element->GetName() == L"aitaskforce")
+            again.AddChild(element->Clone());
+    EXPECT_EQ(Canonical(again), written);
+
+    const size_t before = ConsoleLines().size();
+    EXPECT_EQ("", ReadRaising(R"(<scenario><aitaskforce id="9" faction="Sparta"/></scenario>)"));
+    ASSERT_EQ(ConsoleLines().size(), before + 1);
+    EXPECT_TRUE(ConsoleLines().back().ends_with(L"Unable to load ai task force. Faction not found: Sparta."));
+    EXPECT_FALSE(athens.FindTaskForceById(9).IsValid());
+    EXPECT_EQ("RV3Exception: Faction id collision",
+              ReadRaising(R"(<scenario><aitaskforce id="2" faction="Athens"/></scenario>)"));
+}
