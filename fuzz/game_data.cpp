@@ -513,7 +513,7 @@ void ReadAITables(const uint8_t* data, std::size_t size) {
         try {
             KVAIConstants::LoadGlobals(*root, threat);
         } catch (const RV3Exception&) {
-        } catch (const BadLexicalCast&) {  // a value that is no number
+        } catch (const rv3::BadLexicalCast&) {  // a value that is no number
         }
     }
     KVAIConstants::Clear();

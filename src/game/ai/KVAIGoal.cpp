@@ -5,9 +5,11 @@
 #include <boost/core/demangle.hpp>
 
 #include "game/ai/KVAIConstants.h"
+#include "game/ai/KVAIForceDesc.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/brigades/KVBrigade.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/world/KVWorldContext.h"
@@ -74,6 +76,24 @@ float KVAIGoal::GetPriority() {
 }
 
 KVAIGoal::CmdObjectRef KVAIGoal::GetForceBase() { return {}; }
+
+void KVAIGoal::GetReinforcementForce(KVAIForceDesc& out) const {
+    out.Clear();
+    const KVWorldContext* world = m_planManager ? KVWorldContext::Of(m_planManager->GetApp()) : nullptr;
+    const float* table = world ? world->Rules().GetBrigadeThreatTable().data() : nullptr;
+    for (const TaskForceRef& taskForce : m_reinforcements)
+        if (taskForce.IsValid()) out.Add(taskForce->GetForceDesc(table, KVFactionTaskForce::kLand));
+}
+
+int KVAIGoal::CountMovingReinforcements() const {
+    int moving = 0;
+    for (const TaskForceRef& taskForce : m_reinforcements) {
+        if (!taskForce.IsValid()) continue;
+        for (const auto& brigade : taskForce->GetBrigades(KVFactionTaskForce::kWater))
+            if (brigade.IsValid() && brigade->IsWaterUnit()) ++moving;
+    }
+    return moving;
+}
 
 bool KVAIGoal::AddBrigade(KVBrigade*, int) {
     RV3_THROW(RV3Exception, "Goal does not support adding a brigade.", "KVAIGoal");

@@ -23,6 +23,7 @@
 #include "game/world/KVDebugDraw.h"
 #include "rv3/core/RV3PtrList.h"
 
+class KVAIForceDesc;
 class KVAIPlan;
 class KVAIPlanManager;
 class KVAIPointOfInterest;
@@ -132,6 +133,11 @@ public:
     std::list<PlanRef>& GetImplementedPlans() { return m_implementedPlans; }
     ScoredPlans& GetScoredPlans() { return m_scoredPlans; }
     std::list<TaskForceRef>& GetReinforcements() { return m_reinforcements; }
+    // The land forces of the live reinforcements, summed against the global threat table.
+    void GetReinforcementForce(KVAIForceDesc& out) const;
+    // The brigades of the live reinforcements' water lists that move on water, whether under
+    // way or waiting.
+    int CountMovingReinforcements() const;
 
     // Each debug operation appends labels at *labels and segments (two
     // vertices each) at *lines, advances both cursors and both counts, and

@@ -1,5 +1,6 @@
 // What of a task force involves the goal that runs it, and the faction's makers that add
 // brigades through it: they tell the goal, which the actors below the AI cannot name.
+#include "game/ai/KVAIForceDesc.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/factions/KVEntityFaction.h"
@@ -20,6 +21,13 @@ void KVFactionTaskForce::SetGoal(const GoalRef& goal) {
         m_fronts[side].Reset();
         m_agents[side].clear();
     }
+}
+
+KVAIForceDesc KVFactionTaskForce::GetForceDesc(const float* table, int side) const {
+    KVAIForceDesc desc;
+    for (const BrigadeRef& brigade : m_brigades[Side(side)])
+        if (brigade.IsValid()) desc.AddBrigade(*brigade, brigade->GetTaskForceRole(), table);
+    return desc;
 }
 
 KVEntityFaction::TaskForceRef KVEntityFaction::MakeTaskForceFromBrigades(const std::wstring& tag,

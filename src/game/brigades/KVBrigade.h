@@ -442,8 +442,8 @@ public:
     // Its threat against a table of threat per unit by threat class (ten
     // entries): the class's entry times its units, scaled down below morale
     // 0.75; with withFollowers, plus that of every brigade of its group
-    // chain behind it. 0 without a table, for a dummy and for routing and
-    // surrendered brigades.
+    // chain behind it. 0 without a table and for routing and surrendered
+    // brigades; a dummy adds only its followers.
     float GetThreatFromTable(bool withFollowers, const float* table) const;
     bool IsRoutingOrSurrendered() const;
 

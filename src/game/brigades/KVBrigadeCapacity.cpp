@@ -203,9 +203,10 @@ float KVBrigade::GetLowUnitFraction() const {
 }
 
 float KVBrigade::GetThreatFromTable(bool withFollowers, const float* table) const {
-    if (!table || m_dummy || IsRoutingOrSurrendered()) return 0.0f;
+    if (!table || IsRoutingOrSurrendered()) return 0.0f;
     float threat = 0.0f;
-    if (m_brigadeType) {
+    // A dummy has no men of its own, but it heads the group its followers make up.
+    if (m_brigadeType && !m_dummy) {
         const auto threatClass = static_cast<std::size_t>(m_brigadeType->GetDefinition().threatclass);
         if (threatClass < kThreatClassCount) threat = table[threatClass] * static_cast<float>(GetUnitCount());
     }

@@ -20,6 +20,7 @@
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
 
+class KVAIForceDesc;
 class KVAIGoal;
 class KVAIPointOfInterest;
 class KVBrigade;
@@ -95,6 +96,9 @@ public:
 
     // The summed threat of the side's brigades against the table, their groups left out.
     float GetThreat(const float* table, int side) const;
+    // The side's brigades by their roles there, against the table (defined with the AI's
+    // force descriptors).
+    KVAIForceDesc GetForceDesc(const float* table, int side) const;
 
 private:
     static std::size_t Side(int side) { return side == kWater ? 1 : 0; }

@@ -73,7 +73,7 @@ TEST_F(aiinfluence, WithFollowersTheGroupChainBehindTheBrigadeIsAdded) {
     ASSERT_EQ(first.GetFollower(0), &second);
     const float firstThreat = PerMan() * 8.0f, secondThreat = PerMan() * 4.0f * (0.64f / 0.65f + 0.1f);
     EXPECT_FLOAT_EQ(head.GetThreatFromTable(true, table.data()), firstThreat + secondThreat)
-        << "the dummy head adds nothing of its own";
+        << "a dummy head has no men, but its group counts";
     EXPECT_FLOAT_EQ(first.GetThreatFromTable(true, table.data()), firstThreat + secondThreat);
     EXPECT_FLOAT_EQ(first.GetThreatFromTable(false, table.data()), firstThreat);
     EXPECT_FLOAT_EQ(second.GetThreatFromTable(true, table.data()), secondThreat) << "nobody behind it";

@@ -18,6 +18,8 @@
 #include "KVGameTestSupport.h"
 #include "SessionFixture.h"
 #include "SessionTestKinds.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTaskForce.h"
 #include "game/world/KVSessionConstants.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
@@ -427,7 +429,6 @@ TEST_F(sessionScenarioTest, AMessageLogReadFromADocumentKeepsOnlyCameraJumpScrip
                                                "id=gotoanchor script=" + script + " "}));
 }
 
-}  // namespace
 
 TEST_F(sessionScenarioTest, TaskForcesAreWrittenByFactionAndReadBackWithTheirIds) {
     AddFactions({"Athens"});
@@ -462,3 +463,5 @@ TEST_F(sessionScenarioTest, TaskForcesAreWrittenByFactionAndReadBackWithTheirIds
     EXPECT_EQ("RV3Exception: Faction id collision",
               ReadRaising(R"(<scenario><aitaskforce id="2" faction="Athens"/></scenario>)"));
 }
+
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include "../../brigades/BrigadeFixture.h"
 #include "../AITestKinds.h"
+#include "game/ai/KVAIForceDesc.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/factions/KVEntityFaction.h"
@@ -219,4 +220,28 @@ TEST_F(TaskForceTest, TheSavedFormReadsBackAndRefusesWhatItCannotPlace) {
     EXPECT_EQ(loaded->GetPosition(KVFactionTaskForce::kWater).x, ship.GetPosition().x);
     EXPECT_EQ(Raised([&] { (new KVFactionTaskForce(&other))->Load(element, lookup); }), "Faction id collision");
     other.GetTaskForces().Clear();
+}
+
+TEST_F(TaskForceTest, AGoalCountsItsReinforcementsShipsAndSumsTheirLandForces) {
+    std::array<float, 10> table{};
+    table.fill(1.0f);
+    types.game->SetBrigadeThreatTable(table);
+    auto* goal = new RunningGoal(&faction, TaskForceRef());
+    const TaskForceRef first = faction.MakeTaskForce(L"", 0.0f, 0.0f);
+    const TaskForceRef second = faction.MakeTaskForce(L"", 0.0f, 0.0f);
+    KVBrigade& waiting = Make(true);  // a ship that has not set out
+    KVBrigade& foot = Make();
+    foot.SpawnUnits(3);
+    first->AddBrigade(&waiting, KVAIForceDesc::kTransport);
+    first->AddBrigade(&foot, KVAIForceDesc::kDefender);
+    second->AddBrigade(&Make(true), KVAIForceDesc::kNavalCombat);
+    goal->GetReinforcements() = {first, second, TaskForceRef()};
+    EXPECT_EQ(goal->CountMovingReinforcements(), 2);
+
+    KVAIForceDesc force;
+    goal->GetReinforcementForce(force);
+    EXPECT_FLOAT_EQ(force.GetRole(KVAIForceDesc::kDefender), foot.GetThreatFromTable(false, table.data()));
+    EXPECT_FLOAT_EQ(force.GetTotal(), force.GetRole(KVAIForceDesc::kDefender)) << "the ships are not counted";
+    faction.GetTaskForces().Erase(second);
+    EXPECT_EQ(goal->CountMovingReinforcements(), 1);
 }
