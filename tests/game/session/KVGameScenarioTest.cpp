@@ -435,13 +435,19 @@ TEST_F(sessionScenarioTest, TaskForcesAreWrittenByFactionAndReadBackWithTheirIds
     KVEntityFaction& athens = *game->GetFactions()[0];
     athens.MakeTaskForce(L"north", 1.5f, 2.0f);
     athens.MakeTaskForce(L"", 3.0f, 4.0f)->SetScripted(true);
-    RV3XMLTree rows(L"scenario");
-    for (const RV3XMLElement* child : Write().GetChildren())
-        if (const RV3XMLTree* element = child->AsTree(); element && element->GetName() == L"aitaskforce")
-            rows.AddChild(element->Clone());
+    // The task-force rows of a document written now.
+    auto rowsWritten = [this] {
+        const RV3XMLTree document = Write();
+        RV3XMLTree rows(L"scenario");
+        for (const RV3XMLElement* child : document.GetChildren())
+            if (const RV3XMLTree* element = child->AsTree(); element && element->GetName() == L"aitaskforce")
+                rows.AddChild(element->Clone());
+        return rows;
+    };
+    const RV3XMLTree rows = rowsWritten();
     ASSERT_EQ(rows.GetChildren().size(), 2u);
     const std::string written = Canonical(rows);
-    EXPECT_NE(written.find("<aitaskforce id=\"1\" faction="), std::string::npos) << written;
+    EXPECT_NE(written.find("<aitaskforce faction='Athens' id='1'>"), std::string::npos) << written;
 
     athens.GetTaskForces().Clear();
     Read(rows);
@@ -449,11 +455,7 @@ TEST_F(sessionScenarioTest, TaskForcesAreWrittenByFactionAndReadBackWithTheirIds
     EXPECT_EQ(athens.FindTaskForce(L"north")->GetId(), 1u);
     EXPECT_TRUE(athens.FindTaskForceById(2)->IsScripted());
     EXPECT_EQ(athens.NewId(), 3u) << "the ids read are taken";
-    RV3XMLTree again(L"scenario");
-    for (const RV3XMLElement* child : Write().GetChildren())
-        if (const RV3XMLTree* element = child->AsTree(); element && element->GetName() == L"aitaskforce")
-            again.AddChild(element->Clone());
-    EXPECT_EQ(Canonical(again), written);
+    EXPECT_EQ(Canonical(rowsWritten()), written);
 
     const size_t before = ConsoleLines().size();
     EXPECT_EQ("", ReadRaising(R"(<scenario><aitaskforce id="9" faction="Sparta"/></scenario>)"));
