@@ -22,6 +22,7 @@
 
 #include "game/world/KVDebugDraw.h"
 #include "rv3/core/RV3PtrList.h"
+#include "rv3/core/RV3Vector.h"
 
 class KVAIForceDesc;
 class KVAIPlan;
@@ -156,6 +157,14 @@ public:
     // What the goal's plans show of themselves as a whole.
     virtual void DrawPlansDebug(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
                                 uint32_t& segmentCount, KVDebugRoom room) = 0;
+
+    // --- Influence (KVAIGoalInfluence.cpp) ---
+    // The influence the object exerts at point, seen from the goal's faction,
+    // with the object standing at objectPoint: a friendly brigade, city or
+    // fort adds, an enemy one takes away, anything else is 0. A goal without
+    // constants raises "AI constants not found. Cannot calculate ai combat
+    // influence.".
+    float GetCombatInfluence(const RV3Vector& point, KVCmdObject& object, const RV3Vector& objectPoint) const;
 
     // --- The tuning tables of the globals file (KVAIConstants.h) ---
     // One "aiconst" entry to its kind's reader; an unknown kind raises
