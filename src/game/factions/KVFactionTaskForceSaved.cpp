@@ -9,6 +9,7 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
 #include "rv3/types/RV3BoundSerializerBool.h"
+#include "rv3/types/RV3BoundSerializerString.h"
 #include "rv3/types/RV3BoundSerializerVector.h"
 #include "rv3/types/RV3BuiltInSerializer.h"
 #include "rv3/types/RV3XMLChildIterator.h"
