@@ -506,15 +506,13 @@ void LoadStrategyMap(const uint8_t* data, std::size_t size) {
 
 void ReadAITables(const uint8_t* data, std::size_t size) {
     RV3ConfigNode document(nullptr, std::string(), 0);
-    document.ParseText(reinterpret_cast<const char*>(data), size);
     std::array<float, KVAIConstants::kThreatClassCount> threat{};
-    for (const auto& root : document.Children()) {
-        if (root->GetName() != "globals") continue;
-        try {
-            KVAIConstants::LoadGlobals(*root, threat);
-        } catch (const RV3Exception&) {
-        } catch (const rv3::BadLexicalCast&) {  // a value that is no number
-        }
+    try {
+        document.ParseText(reinterpret_cast<const char*>(data), size);
+        for (const auto& root : document.Children())
+            if (root->GetName() == "globals") KVAIConstants::LoadGlobals(*root, threat);
+    } catch (const RV3Exception&) {          // markup that is no document, an unknown kind or class
+    } catch (const rv3::BadLexicalCast&) {  // a value that is no number
     }
     KVAIConstants::Clear();
 }
