@@ -28,9 +28,13 @@
 //      draw at a distance inside every default band, over the whole map, and drop their buffers.
 //      The application knows no font family (fonts loaded into it would outlive the font library
 //      at exit), so a text layer ends the load with the font manager's error.
+//  'A' a globals table's AI tuning read as the globals load reads it (KVAIConstants::LoadGlobals):
+//      the global threat table and every "aiconst" entry to its goal kind's reader; refused with
+//      "Unknown ai goal type: %s" or "Unknown threat class %s". The tables are zero-filled again after.
 // Other values are left for the readers still to come. Refused only with the engine's errors.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -42,6 +46,7 @@
 #include "FuzzTargets.h"
 #include "../tools/brigadetypes/BrigadeTypeReader.h"
 
+#include "game/ai/KVAIConstants.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/brigades/KVFormationBox.h"
 #include "game/cities/KVEntityBuildingType.h"
@@ -499,6 +504,19 @@ void LoadStrategyMap(const uint8_t* data, std::size_t size) {
     map.ReleaseLayerBuffers();
 }
 
+void ReadAITables(const uint8_t* data, std::size_t size) {
+    RV3ConfigNode document(nullptr, std::string(), 0);
+    std::array<float, KVAIConstants::kThreatClassCount> threat{};
+    try {
+        document.ParseText(reinterpret_cast<const char*>(data), size);
+        for (const auto& root : document.Children())
+            if (root->GetName() == "globals") KVAIConstants::LoadGlobals(*root, threat);
+    } catch (const RV3Exception&) {          // markup that is no document, an unknown kind or class
+    } catch (const rv3::BadLexicalCast&) {  // a value that is no number
+    }
+    KVAIConstants::Clear();
+}
+
 }  // namespace
 
 int FuzzGameData(const uint8_t* data, std::size_t size) {
@@ -511,6 +529,7 @@ int FuzzGameData(const uint8_t* data, std::size_t size) {
     case 'B': ReadBrigadeData(data + 1, size - 1); break;
     case 'S': LoadStrategyMap(data + 1, size - 1); break;
     case 'U': ReadBuildingData(data + 1, size - 1); break;
+    case 'A': ReadAITables(data + 1, size - 1); break;
     default: break;
     }
     return 0;

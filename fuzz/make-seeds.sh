@@ -154,6 +154,18 @@ seed saved_game tests/data/scenario/session.xml brigades.sav
 sed "s|<xref-brigade-container |<xref-brigade-brigade brigade1-id='65542' brigade2-id='65540' linkdir='behind'/><xref-brigade-container |" \
     tests/data/scenario/session.xml > "$made/brigade-linked-twice.sav"
 seed saved_game "$made/brigade-linked-twice.sav"
+# Task forces: one of a faction the session lacks (said and skipped) holding the king's and the
+# garrison's brigades, and rows the check refuses: a brigade no document makes, one brigade in two
+# task forces, an id used twice in one faction.
+taskforce="<aitaskforce id='3' faction='nowhere'><scripttag>north</scripttag><scripted>true</scripted><brigadeid>65542</brigadeid><brigadeid>65540</brigadeid><pos>1 2</pos><waterpos>3 4</waterpos></aitaskforce>"
+sed "s|</scenario>|$taskforce</scenario>|" tests/data/scenario/session.xml > "$made/taskforces.sav"
+sed "s|</scenario>|<aitaskforce id='3' faction='nowhere'><brigadeid>99</brigadeid></aitaskforce></scenario>|" \
+    tests/data/scenario/session.xml > "$made/taskforce-unknown-brigade.sav"
+sed "s|</scenario>|$taskforce<aitaskforce id='4' faction='nowhere'><brigadeid>65542</brigadeid></aitaskforce></scenario>|" \
+    tests/data/scenario/session.xml > "$made/taskforce-brigade-twice.sav"
+sed "s|</scenario>|$taskforce<aitaskforce id='3' faction='nowhere'/></scenario>|" \
+    tests/data/scenario/session.xml > "$made/taskforce-id-twice.sav"
+for f in taskforces taskforce-unknown-brigade taskforce-brigade-twice taskforce-id-twice; do seed saved_game "$made/$f.sav"; done
 # Containers and group links that go round (the check refuses each): the garrison inside
 # itself, two brigades in each other, three in a ring; a brigade linked to itself, two linked
 # twice, three in a ring.
@@ -311,6 +323,15 @@ printf 'G<groundcover><gcpatch name="wide"><clump><obj>tuft</obj><radius>1e30</r
 <numpatches type="stringlist">1, 0, 0, 0</numpatches></gcpatch>
 <gcpatch name="many"><numpatches type="stringlist">2000000000, 1, 1, 1</numpatches></gcpatch></groundcover>' \
     > fuzz/game_data/corpus/seed-groundcover-hostile
+
+# game_data: the AI's tuning tables ('A', then a globals table): the test fixture with every
+# goal kind, and tables the readers refuse (a kind without a reader, an unknown threat class,
+# a threat entry without a class, duplicates and values that are no numbers).
+{ printf 'A'; cat tests/data/ai/globals.xnt; } > fuzz/game_data/corpus/seed-aiconst
+printf 'A<globals><brigadethreatperunit class="heavy">1e39</brigadethreatperunit><aiconst goaltype="raid"><constmaxbrigades>x</constmaxbrigades><constmaxbrigades>2</constmaxbrigades><brigadethreatperunit class="heavy">1</brigadethreatperunit><brigadethreatperunit class="heavy">-3</brigadethreatperunit></aiconst><aiconst goaltype="managetraderoute"/></globals>' \
+    > fuzz/game_data/corpus/seed-aiconst-refused
+printf 'A<globals><aiconst goaltype="defend"><brigadethreatperunit>4</brigadethreatperunit></aiconst><brigadethreatperunit class="Heavy">2</brigadethreatperunit></globals>' \
+    > fuzz/game_data/corpus/seed-aiconst-threat-refused
 
 # game_data: the building kinds of the tests (farm, outpost, shrine, stage buffs) read with
 # "buildingconst" blocks for each kind and one for a type no file defines ('U'), and made into

@@ -1,18 +1,141 @@
 #include "game/ai/KVAIGoal.h"
 
+#include <typeinfo>
+
+#include <boost/core/demangle.hpp>
+
+#include "game/ai/KVAIConstants.h"
+#include "game/ai/KVAIForceDesc.h"
+#include "game/ai/KVAIPlan.h"
+#include "game/ai/KVAIPlanManager.h"
+#include "game/ai/KVAIPointOfInterest.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTaskForce.h"
+#include "game/world/KVWorldContext.h"
+#include "rv3/core/RV3Exception.h"
+
 namespace {
 
 // Goals serve one another a few levels deep; a chain longer than this can
 // only be a loop of parent links, which must not hang the caller.
 constexpr int kMaxGoalChain = 256;
 
+int32_t g_goalSerial = 0;
+
 }  // namespace
+
+const char* const KVAIGoal::kGoalTypeKeys[kGoalTypeCount] = {
+    "rout", "holdground", "managemigrants", "managetraderoute", "managesheep", "raid",
+    "defensemanager", "defend", "offense", "combat", "player", "seapatrol"};
+
+KVAIGoal::GoalRef KVAIGoal::DebugGoal;
+int32_t KVAIGoal::PauseMode = KVAIGoal::kPlay;
+
+const char* KVAIGoal::GoalTypeKey(int32_t type) {
+    return type >= 0 && type < kGoalTypeCount ? kGoalTypeKeys[type] : "";
+}
+
+void KVAIGoal::ResetProcessState() {
+    g_goalSerial = 0;
+    DebugGoal.Reset();
+    PauseMode = kPlay;
+    KVAIConstants::Clear();
+}
+
+KVAIGoal::KVAIGoal(KVEntityFaction* faction, const GoalRef& parent) : parentGoal(parent), m_faction(faction) {
+    m_id = ++g_goalSerial;
+    if (!faction) RV3_THROW(RV3Exception, "Faction cannot be null when creating goal.", "KVAIGoal");
+    m_planManager = faction->GetPlanManager();
+    m_self = faction->AddGoal(this);
+}
+
+KVAIGoal::~KVAIGoal() {
+    m_scoredPlans.clear();
+    m_pendingPlans.clear();
+    m_implementedPlans.clear();
+    m_reinforcements.clear();
+}
+
+void KVAIGoal::Cancel() {
+    m_reinforcements.clear();
+    m_finished = true;
+}
+
+KVAIGoal::TaskForceRef KVAIGoal::GetTaskForce(int) { return {}; }
+
+float KVAIGoal::GetPriority() {
+    const TaskForceRef taskForce = GetTaskForce(0);
+    if (!taskForce.IsValid()) return 2.0f;
+    const KVWorldContext* world = m_planManager ? KVWorldContext::Of(m_planManager->GetApp()) : nullptr;
+    if (!world) return 2.0f;
+    const float weight = world->Rules().GetManagedGoalThreatWeight();
+    // A table without the weight would make every managed goal infinitely (or not at all) urgent.
+    if (!(weight > 0.0f)) return 2.0f;
+    return 2.0f + taskForce->GetThreat(world->Rules().GetBrigadeThreatTable().data(), 0) / weight;
+}
+
+KVAIGoal::CmdObjectRef KVAIGoal::GetForceBase() { return {}; }
+
+void KVAIGoal::GetReinforcementForce(KVAIForceDesc& out) const {
+    out.Clear();
+    const KVWorldContext* world = m_planManager ? KVWorldContext::Of(m_planManager->GetApp()) : nullptr;
+    const float* table = world ? world->Rules().GetBrigadeThreatTable().data() : nullptr;
+    for (const TaskForceRef& taskForce : m_reinforcements)
+        if (taskForce.IsValid()) out.Add(taskForce->GetForceDesc(table, KVFactionTaskForce::kLand));
+}
+
+int KVAIGoal::CountMovingReinforcements() const {
+    int moving = 0;
+    for (const TaskForceRef& taskForce : m_reinforcements) {
+        if (!taskForce.IsValid()) continue;
+        for (const auto& brigade : taskForce->GetBrigades(KVFactionTaskForce::kWater))
+            if (brigade.IsValid() && brigade->IsWaterUnit()) ++moving;
+    }
+    return moving;
+}
+
+bool KVAIGoal::AddBrigade(KVBrigade*, int) {
+    RV3_THROW(RV3Exception, "Goal does not support adding a brigade.", "KVAIGoal");
+}
+
+void KVAIGoal::AbandonPlans() {
+    if (m_planManager) {
+        m_planManager->RemoveGoalPlans(this);
+        for (const PlanRef& plan : m_implementedPlans) m_planManager->DeletePlan(plan);
+        for (const auto& [score, plan] : m_scoredPlans) m_planManager->DeletePlan(plan);
+    }
+    m_pendingPlans.clear();
+    m_implementedPlans.clear();
+    m_scoredPlans.clear();
+    if (IsRunning()) ResetState();
+}
+
+void KVAIGoal::ClearPlan() {
+    m_planCounter = 0;
+    if (m_planManager)
+        for (const auto& [score, plan] : m_scoredPlans) m_planManager->DeletePlan(plan);
+    m_scoredPlans.clear();
+}
+
+std::string KVAIGoal::GetDebugText() const {
+    return "Goal: " + std::to_string(m_id) + " - " + boost::core::demangle(typeid(*this).name()) + "\n";
+}
 
 bool KVAIGoal::IsGoalType(int32_t type) const {
     const KVAIGoal* goal = this;
     for (int steps = 0; goal && steps < kMaxGoalChain; ++steps) {
         if (goal->GetGoalType() == type) return true;
         goal = goal->parentGoal.Get();
+    }
+    return false;
+}
+
+bool KVAIGoal::IsSameOrChildOf(int32_t goalId) const {
+    const KVAIGoal* goal = this;
+    for (int steps = 0; goal && steps < kMaxGoalChain; ++steps) {
+        if (goal->m_id == goalId) return true;
+        goal = goal->parentGoal.IsValid() ? goal->parentGoal.Get() : nullptr;
     }
     return false;
 }

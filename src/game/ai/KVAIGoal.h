@@ -1,40 +1,144 @@
 #pragma once
-// An AI goal of a faction. Declared here are its type and the goal it
-// serves, which the first-raiders tip asks about, its point of interest for
-// an object, which the raid-routes layer asks of the defense manager, and
-// the debug operations
-// the world scene's AI-actions layer calls for the goal chosen by the debug
-// commands; the goal kinds, their state and their planning come with the AI.
+// An AI goal of a faction: one job its computer player pursues. The goal
+// kinds derive from it; this base holds what they share: the goal's serial
+// id, its faction and the goal it serves, its plans (owned by the
+// application's plan manager, held here by tracked reference), the
+// reinforcements on their way to it, and the debug switches every kind
+// honours. Its faction's goal list owns it; the constructor puts it there.
+//
+// Process-wide state, one per program because goals of every faction and
+// of every session share it: the serial counter ids are taken from (never
+// reset during play: ids are not saved and a loaded goal gets a fresh one),
+// DebugGoal and PauseMode (set by the AI debug script commands, read by the
+// world scene's AI-actions layer and by the kinds' plan choice), and the
+// goal kinds' tuning tables (KVAIConstants.h). ResetProcessState puts all of
+// it back as the program starts.
 
 #include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <string>
 
 #include "game/world/KVDebugDraw.h"
 #include "rv3/core/RV3PtrList.h"
+#include "rv3/core/RV3Vector.h"
 
+class KVAIForceDesc;
+class KVAIPlan;
+class KVAIPlanManager;
 class KVAIPointOfInterest;
+class KVBrigade;
+class KVCmdObject;
+class KVEntityFaction;
+class KVFactionTaskForce;
+class RV3ConfigNode;
 
 class KVAIGoal {
 public:
     using GoalRef = RV3PtrListIterTypes::tracked_iterator<KVAIGoal>;
+    using PlanRef = RV3PtrListIterTypes::tracked_iterator<KVAIPlan>;
+    using POIRef = RV3PtrListIterTypes::tracked_iterator<KVAIPointOfInterest>;
+    using TaskForceRef = RV3PtrListIterTypes::tracked_iterator<KVFactionTaskForce>;
+    using CmdObjectRef = RV3PtrListIterTypes::tracked_iterator<KVCmdObject>;
+    // The scored plans, best first; equal scores stay side by side.
+    using ScoredPlans = std::multimap<float, PlanRef, std::greater<float>>;
 
-    // The goal ids of the AI that others ask for by name.
-    static constexpr int32_t kGoalRaid = 5;
-    static constexpr int32_t kGoalDefenseManager = 6;
+    // The goal-type ids; the position in kGoalTypeKeys is the id.
+    enum GoalType : int32_t {
+        kGoalRout, kGoalHoldGround, kGoalManageMigrants, kGoalManageTradeRoute, kGoalManageSheep, kGoalRaid,
+        kGoalDefenseManager, kGoalDefend, kGoalOffense, kGoalCombat, kGoalPlayer, kGoalSeaPatrol, kGoalTypeCount
+    };
+    static const char* const kGoalTypeKeys[kGoalTypeCount];
+    // The key of the goal type ("rout", ...); empty for an id outside the table.
+    static const char* GoalTypeKey(int32_t type);
 
-    virtual ~KVAIGoal() = default;
+    // What the debug goal's kinds do where they would act on their chosen plan.
+    enum DebugPauseMode : int32_t { kPause = 0, kPlay = 1, kStep = 2, kAct = 3 };
+    // The goal whose debug output the world scene draws; empty at start.
+    static GoalRef DebugGoal;
+    // Play at start; "pauseai" sets it.
+    static int32_t PauseMode;
+    // The serial counter back to 0, DebugGoal empty, PauseMode Play and every
+    // tuning table zero-filled: the state the program starts with.
+    static void ResetProcessState();
 
-    // The goal's kind (one of the AI's goal ids).
+    // Joins the faction's goal list with the next serial id; serves parent
+    // (empty for a goal of its own). A null faction raises "Faction cannot be
+    // null when creating goal." and still uses up its id.
+    KVAIGoal(KVEntityFaction* faction, const GoalRef& parent);
+    KVAIGoal(const KVAIGoal&) = delete;
+    KVAIGoal& operator=(const KVAIGoal&) = delete;
+    virtual ~KVAIGoal();
+
+    // 1; no kind answers otherwise.
+    virtual int IsAvailable(int) { return 1; }
+    // Drops the reinforcements and marks the goal finished: its faction
+    // deletes it on its next think.
+    virtual void Cancel();
+    // The frame's work, frame time in seconds: 1.
+    virtual int Update(float seconds) = 0;
+    // The goal's task force: 0 the land one, 1 the water one; empty by default.
+    virtual TaskForceRef GetTaskForce(int which);
+    // The object the goal's forces gather at; empty by default.
+    virtual CmdObjectRef GetForceBase();
+    // The kind's tuning tables (KVAIConstants.h); null by default.
+    virtual const float* GetConstants() const { return nullptr; }
+    virtual const float* GetThreatTable(int threatClass) const { return nullptr; }
+    // The goal's kind (one of GoalType).
     virtual int32_t GetGoalType() const = 0;
+    virtual bool IsActiveOffense() const { return false; }
+    // 2 without a live land task force, else 2 plus its land threat over the
+    // difficulty's "managedgoalthreatweight" (nothing added while that weight
+    // is not above 0).
+    virtual float GetPriority();
+    virtual bool AllowsTransferTo(const KVAIGoal* taker) const { return true; }
+    virtual bool CanTakeBrigadesFrom(const KVAIGoal* taker) const { return true; }
+    // Raises "Goal does not support adding a brigade."; the kinds that take
+    // brigades add it to their task force.
+    virtual bool AddBrigade(KVBrigade* brigade, int role);
+    // Deletes all of the goal's plans and restarts a running state machine.
+    virtual void AbandonPlans();
+    // Puts the kind's state machine back to its first planning state.
+    virtual void ResetState() = 0;
+    virtual bool IsComplete() = 0;
+    virtual bool IsRunning() = 0;
+    // Restarts the plan numbering and deletes the scored plans.
+    virtual void ClearPlan();
+    // "Goal: <id> - <class name>\n".
+    virtual std::string GetDebugText() const;
+
     // True when this goal, or a goal it serves (its parent, and that one's,
     // for as long as the links are live), is of that kind.
     bool IsGoalType(int32_t type) const;
+    // True when the goal's id is goalId or its live parent chain holds it.
+    bool IsSameOrChildOf(int32_t goalId) const;
 
     // The goal this one serves; empty for a goal of its own.
     GoalRef parentGoal;
 
-    using POIRef = RV3PtrListIterTypes::tracked_iterator<KVAIPointOfInterest>;
     // The goal's point of interest for the object with that ID; empty when it keeps none.
     virtual POIRef FindPOI(uint32_t objectId) const = 0;
+
+    int32_t GetId() const { return m_id; }
+    KVEntityFaction* GetFaction() const { return m_faction; }
+    KVAIPlanManager* GetPlanManager() const { return m_planManager; }
+    const GoalRef& GetSelf() const { return m_self; }
+    bool IsFinished() const { return m_finished; }
+    const std::wstring& GetScriptTag() const { return m_scriptTag; }
+    void SetScriptTag(const std::wstring& tag) { m_scriptTag = tag; }
+
+    // The next plan's number within the goal (the plan's constructor takes it).
+    int32_t NextPlanNumber() { return ++m_planCounter; }
+    std::list<PlanRef>& GetPendingPlans() { return m_pendingPlans; }
+    std::list<PlanRef>& GetImplementedPlans() { return m_implementedPlans; }
+    ScoredPlans& GetScoredPlans() { return m_scoredPlans; }
+    std::list<TaskForceRef>& GetReinforcements() { return m_reinforcements; }
+    // The land forces of the live reinforcements, summed against the global threat table.
+    void GetReinforcementForce(KVAIForceDesc& out) const;
+    // The brigades of the live reinforcements' water lists that move on water, whether under
+    // way or waiting.
+    int CountMovingReinforcements() const;
 
     // Each debug operation appends labels at *labels and segments (two
     // vertices each) at *lines, advances both cursors and both counts, and
@@ -53,4 +157,37 @@ public:
     // What the goal's plans show of themselves as a whole.
     virtual void DrawPlansDebug(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
                                 uint32_t& segmentCount, KVDebugRoom room) = 0;
+
+    // --- Influence (KVAIGoalInfluence.cpp) ---
+    // The influence the object exerts at point, seen from the goal's faction,
+    // with the object standing at objectPoint: a friendly brigade, city or
+    // fort adds, an enemy one takes away, anything else is 0. A goal without
+    // constants raises "AI constants not found. Cannot calculate ai combat
+    // influence.".
+    float GetCombatInfluence(const RV3Vector& point, KVCmdObject& object, const RV3Vector& objectPoint) const;
+
+    // --- The tuning tables of the globals file (KVAIConstants.h) ---
+    // One "aiconst" entry to its kind's reader; an unknown kind raises
+    // "Unknown ai goal type: %s".
+    static void LoadGoalConstants(RV3ConfigNode& node);
+    // Entries 0 to 23 of table from node's children; length is the table's.
+    static void LoadSharedConstants(RV3ConfigNode& node, float* table, int32_t length);
+    // A ten-entry threat table from node's "brigadethreatperunit" children.
+    static void LoadBrigadeThreatTable(RV3ConfigNode& node, float* table);
+
+protected:
+    int32_t                 m_planCounter = 0;
+    int32_t                 m_id = 0;
+    GoalRef                 m_self;
+    std::wstring            m_scriptTag;
+    KVAIPlanManager*        m_planManager = nullptr;  // not owned
+    KVEntityFaction*        m_faction = nullptr;      // not owned; never null
+    bool                    m_finished = false;
+    float                   m_lastObjectPOITime = 0.0f;
+    std::list<TaskForceRef> m_reinforcements;
+    std::list<PlanRef>      m_implementedPlans;
+    std::list<PlanRef>      m_pendingPlans;
+    ScoredPlans             m_scoredPlans;
+    float                   m_lastImplementedTime = 0.0f;
+    float                   m_lastPlanPruneTime = 0.0f;
 };

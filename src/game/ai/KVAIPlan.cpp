@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/ai/KVAIGoal.h"
+
 namespace {
 
 // Constructed on first use so that a plan made during static start-up finds it.
@@ -12,7 +14,11 @@ std::vector<KVAIPlan*>& PlanList() {
 
 }  // namespace
 
-KVAIPlan::KVAIPlan(const GoalRef& goal) : m_goal(goal) { PlanList().push_back(this); }
+KVAIPlan::KVAIPlan(ScoreFunction scoreFunction, const GoalRef& goal, std::string name, int32_t planType)
+    : m_goal(goal), m_name(std::move(name)), m_planType(planType), m_scoreFunction(scoreFunction) {
+    if (m_goal.IsValid()) m_number = m_goal->NextPlanNumber();
+    PlanList().push_back(this);
+}
 
 KVAIPlan::~KVAIPlan() {
     auto& plans = PlanList();

@@ -6,3 +6,13 @@ KVAIGoal* KVEntityFaction::FindGoalByType(int32_t type) {
         if (goal.GetGoalType() == type) return &goal;
     return nullptr;
 }
+
+KVAIGoal* KVEntityFaction::FindGoalById(int32_t id) {
+    for (KVAIGoal& goal : m_goals)
+        if (goal.GetId() == id) return &goal;
+    return nullptr;
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVAIGoal> KVEntityFaction::AddGoal(KVAIGoal* goal) {
+    return RV3PtrListIterTypes::tracked_iterator<KVAIGoal>(m_goals.PushBack(goal));
+}

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/RV3FourCC.h"
-#include "game/ai/KVAITargetManager.h"
+#include "game/ai/KVAIPlanManager.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/app/KVMainLoop.h"
 #include "game/audio/KVSoundDesigner.h"
@@ -120,8 +120,8 @@ KVApp::~KVApp() {
         }
     }
     m_soundDesigner.reset();
-    if (m_aiTargetManager) m_aiTargetManager->CleanUp();
-    m_aiTargetManager.reset();
+    if (m_aiPlanManager) m_aiPlanManager->CleanUp();
+    m_aiPlanManager.reset();
     m_stepTimeHandle.Unregister();
     m_pauseTimeHandle.Unregister();
     m_slowTimeHandle.Unregister();
@@ -188,9 +188,9 @@ bool KVApp::Initialize() {
     LoadKeyBindings();
     RV3App::Initialize();
     CreateGame();
-    m_aiTargetManager = std::make_unique<KVAITargetManager>(this);
-    if (m_aiTargetManager->Initialize() != 1) {
-        m_aiTargetManager.reset();
+    m_aiPlanManager = std::make_unique<KVAIPlanManager>(this);
+    if (m_aiPlanManager->Initialize() != 1) {
+        m_aiPlanManager.reset();
         Fail("Could not initialize ai target manager.");
     }
     return true;

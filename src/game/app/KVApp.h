@@ -2,7 +2,7 @@
 // The game program's application object. It brings the program up in two
 // phases, InitSystems (identity texts, files and archives, string tables,
 // expression manager, settings) and Initialize (every manager in a fixed
-// order, then the game and the AI target manager), owns the settings and the
+// order, then the game and the AI plan manager), owns the settings and the
 // time controls the frame loop reads, and writes the settings back when it
 // is destroyed. Every start-up failure raises RV3Exception.
 
@@ -20,7 +20,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/input/RV3InputManager.h"
 
-class KVAITargetManager;
+class KVAIPlanManager;
 class KVGame;
 class RV3ShaderParam;
 
@@ -46,7 +46,7 @@ public:
     // Settings at their defaults; registers the game's script commands.
     explicit KVApp(void* instanceHandle = nullptr);
     // Writes the settings (keeping the file's graphics presets), deletes the
-    // sound designer and the AI target manager, unregisters the time
+    // sound designer and the AI plan manager, unregisters the time
     // controls, then the engine's teardown.
     ~KVApp() override;
 
@@ -60,7 +60,7 @@ public:
     void LoadSettings(KVSettings& settings);
     // Second phase: display and window, resource, shader and sound managers,
     // entity manager with the classes, key bindings, root window, game and AI
-    // target manager: true.
+    // plan manager: true.
     bool Initialize() override;
     // Resets the device, then has the entity types drop their device resources.
     void ResetDevice() override;
@@ -102,7 +102,7 @@ public:
     void SetSoundDesigner(std::unique_ptr<KVSoundDesigner> designer);
     // The designer made over this application's settings, its sound groups cached, its music loaded.
     void QueueSoundLoadItems(KVLoadQueue& queue) override;
-    KVAITargetManager* GetAITargetManager() const override { return m_aiTargetManager.get(); }
+    KVAIPlanManager* GetAIPlanManager() const override { return m_aiPlanManager.get(); }
     // The handles of the game's shader constants, in index order from 39.
     const std::array<RV3ShaderParam*, kShaderParamCount>& GetShaderParams() const { return m_shaderParams; }
 
@@ -130,7 +130,7 @@ private:
     RV3InputCallbackHandle                     m_pauseTimeHandle;
     RV3InputCallbackHandle                     m_stepTimeHandle;
     std::unique_ptr<KVSoundDesigner>           m_soundDesigner;
-    std::unique_ptr<KVAITargetManager>         m_aiTargetManager;
+    std::unique_ptr<KVAIPlanManager>         m_aiPlanManager;
     std::array<RV3ShaderParam*, kShaderParamCount> m_shaderParams{};
     std::vector<std::wstring>                  m_arguments;
 };

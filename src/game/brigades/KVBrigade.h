@@ -449,9 +449,12 @@ public:
     // the units are not cached or there are none.
     float GetLowUnitFraction() const;
     static constexpr int32_t kThreatClassCount = 10;
-    // Its threat against a table of threat per unit by threat class; 0 for
-    // routing and surrendered brigades.
-    float GetThreat(const std::array<float, kThreatClassCount>& table) const;
+    // Its threat against a table of threat per unit by threat class (ten
+    // entries): the class's entry times its units, scaled down below morale
+    // 0.75; with withFollowers, plus that of every brigade of its group
+    // chain behind it. 0 without a table and for routing and surrendered
+    // brigades; a dummy adds only its followers.
+    float GetThreatFromTable(bool withFollowers, const float* table) const;
     bool IsRoutingOrSurrendered() const;
 
     // Pair rules, each a test that changes nothing. A general may join an
@@ -1359,8 +1362,19 @@ public:
 
     // What rout, surrender and rebellion hand to the brigade's AI, status and experience, which
     // come with them.
-    // Leaves its AI task force.
+    // Leaves its AI task force (the task force takes it out, and raises when
+    // it is in another one); its role there becomes 0.
     virtual void LeaveTaskForce();
+    // Its AI task force, empty without one, and its force role there (0 none);
+    // the task force sets both.
+    const RV3PtrListIterTypes::tracked_iterator<KVFactionTaskForce>& GetTaskForce() const { return m_taskForce; }
+    int32_t GetTaskForceRole() const { return m_taskForceRole; }
+    // The brigade's reference to itself, which a task force keeps it by.
+    const BrigadeRef& GetSelfRef() const { return m_selfRef; }
+    void SetTaskForce(const RV3PtrListIterTypes::tracked_iterator<KVFactionTaskForce>& taskForce, int32_t role) {
+        m_taskForce = taskForce;
+        m_taskForceRole = role;
+    }
     // Shares the experience of its defeat out among those who fought it; the report is not kept.
     virtual void AwardDefeatXP(float xp);
     // A routing brigade (this one or its rout copy) gets its AI goal, rallying at the object.

@@ -14,14 +14,10 @@ bool OfSubclass(const KVBrigade& brigade, Subclass subclass) {
 
 bool IsSlave(const KVBrigade& brigade) { return brigade.GetCaptiveState() == Captive::Slave; }
 
-// The threat of the brigade's layer-0 group, all its members counted.
+// The threat of the brigade's layer-0 group, all its members counted: its leader's with followers.
 float GroupThreat(const KVBrigade& brigade, const std::array<float, KVBrigade::kThreatClassCount>& table) {
-    float threat = 0.0f;
-    int   walked = 0;
-    for (const KVBrigade* member = brigade.GetGroupLeader(0); member && walked < KVBrigade::kMaxGroupWalk;
-         member = member->GetFollower(0), ++walked)
-        threat += member->GetThreat(table);
-    return threat;
+    const KVBrigade* leader = brigade.GetGroupLeader(0);
+    return leader ? leader->GetThreatFromTable(true, table.data()) : 0.0f;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/factions/KVFactionTaskForce.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVWorldContext.h"
@@ -123,9 +124,19 @@ KVBrigade::UnitRef KVBrigade::CreateUnitEntity(KVEntityUnitType* type) {
     return world->Lists().AddUnit(std::move(unit));
 }
 
-// The AI's task forces are not kept yet: a brigade belongs to none, so it has none to leave, no
-// rout goal to be given, no force base to rally at and no goal of a task force.
-void KVBrigade::LeaveTaskForce() {}
+// The rout goal and the rally at its task force goal's force base come with the goal kinds: a
+// routing brigade is given none yet and rallies nowhere.
+void KVBrigade::LeaveTaskForce() {
+    if (m_taskForce.IsValid()) {
+        m_taskForce->RemoveBrigade(GetID());
+        m_taskForce.Reset();
+    }
+    m_taskForceRole = 0;
+}
 void KVBrigade::MakeRoutGoal(const BrigadeRef&, const KVCmdObject::Ref&) {}
 KVCmdObject::Ref KVBrigade::GetRallyObject() const { return {}; }
-KVAIGoal* KVBrigade::GetTaskForceGoal() const { return nullptr; }
+KVAIGoal* KVBrigade::GetTaskForceGoal() const {
+    if (!m_taskForce.IsValid()) return nullptr;
+    const RV3PtrListIterTypes::tracked_iterator<KVAIGoal>& goal = m_taskForce->GetGoal();
+    return goal.IsValid() ? goal.Get() : nullptr;
+}

@@ -36,7 +36,7 @@ struct SiegeTotals {
 void AddToTotals(SiegeTotals& totals, const KVBrigade& brigade, const KVWorldContext& world) {
     totals.supplies += brigade.GetCargo(KVCmdObject::kCargoSupplies);
     totals.dailyUse += brigade.GetUnitSupplyConsumption(kAllSupplyBonuses) * static_cast<float>(brigade.GetUnitCount());
-    totals.threat += brigade.GetThreat(world.Rules().GetBrigadeThreatTable());
+    totals.threat += brigade.GetThreatFromTable(false, world.Rules().GetBrigadeThreatTable().data());
 }
 
 }  // namespace

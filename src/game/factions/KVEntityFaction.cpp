@@ -1,9 +1,13 @@
 #include "game/factions/KVEntityFaction.h"
 
+#include <algorithm>
+
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
+#include "game/factions/KVFactionTaskForce.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityBaseType.h"
 
 // Room for the hundreds of brigades a faction fields, so the map is not rehashed as they come.
@@ -42,4 +46,40 @@ void KVEntityFaction::SetCapital(const CityRef& city) {
     KVCity* previous = m_capital.Get();
     if (previous && previous != city.Get()) previous->SetFlags(previous->GetFlags() & ~KVCity::kFlagCapital);
     m_capital = city;
+}
+
+uint32_t KVEntityFaction::NewId() {
+    uint32_t id = m_lastId + 1;
+    while (m_usedIds.count(id)) ++id;
+    m_usedIds.insert(id);
+    m_lastId = id;
+    return id;
+}
+
+void KVEntityFaction::ReserveId(uint32_t id) {
+    if (!m_usedIds.insert(id).second) RV3_THROW(RV3Exception, "Faction id collision", "KVFaction");
+    m_lastId = std::max(m_lastId, id);
+}
+
+KVEntityFaction::TaskForceRef KVEntityFaction::MakeTaskForce(const std::wstring& tag, float x, float y) {
+    if (!tag.empty() && FindTaskForce(tag).IsValid())
+        RV3_THROW(RV3Exception, "Error making task force. Tag already used: " + ToUTF8(tag), "KVFaction");
+    auto* taskForce = new KVFactionTaskForce(this);
+    taskForce->SetId(NewId());
+    taskForce->SetScriptTag(tag);
+    taskForce->SetPosition(KVFactionTaskForce::kLand, RV3Vector(x, y));
+    taskForce->SetPosition(KVFactionTaskForce::kWater, RV3Vector(x, y));
+    return taskForce->GetSelf();
+}
+
+KVEntityFaction::TaskForceRef KVEntityFaction::FindTaskForce(const std::wstring& tag) {
+    for (auto it = m_taskForces.Begin(); it != m_taskForces.End(); ++it)
+        if (it->GetScriptTag() == tag) return it;
+    return {};
+}
+
+KVEntityFaction::TaskForceRef KVEntityFaction::FindTaskForceById(uint32_t id) {
+    for (auto it = m_taskForces.Begin(); it != m_taskForces.End(); ++it)
+        if (it->GetId() == id) return it;
+    return {};
 }

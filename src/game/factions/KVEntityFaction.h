@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "rv3/entities/RV3EntityBase.h"
 
 class KVAIGoal;
+class KVAIPlanManager;
+class KVFactionTaskForce;
 class KVBrigade;
 class KVBrigadeType;
 class KVCity;
@@ -134,6 +137,41 @@ public:
     // defines it (ai/KVEntityFactionGoals.cpp): the faction holds its goals
     // without knowing their type, and nothing below the AI asks for one.
     KVAIGoal* FindGoalByType(int32_t type);
+    // --- The AI's share: goals, the plan manager, the id pool ---
+    // Appends the goal to the goal list, which owns it from now on; the goal's
+    // constructor calls it. The reference is the goal's own link.
+    RV3PtrListIterTypes::tracked_iterator<KVAIGoal> AddGoal(KVAIGoal* goal);
+    // The first goal with that id, or null (defined with FindGoalByType).
+    KVAIGoal* FindGoalById(int32_t id);
+    // The application's plan manager, which the faction's goals hand their
+    // plans to; null until whoever makes the faction sets it.
+    KVAIPlanManager* GetPlanManager() const { return m_planManager; }
+    void SetPlanManager(KVAIPlanManager* manager) { m_planManager = manager; }
+    // Ids of task forces and AI records. NewId: the lowest id above the last
+    // one handed out that is not in use. ReserveId: a loaded id, "Faction id
+    // collision" when it is in use. ReleaseId: the id is free again; the last
+    // id stays (saved as "maxfactionid").
+    uint32_t NewId();
+    void ReserveId(uint32_t id);
+    void ReleaseId(uint32_t id) { m_usedIds.erase(id); }
+    uint32_t GetLastId() const { return m_lastId; }
+    void SetLastId(uint32_t id) { m_lastId = id; }
+    // The faction's task forces, which it owns, in the order they were made.
+    using TaskForceRef = RV3PtrListIterTypes::tracked_iterator<KVFactionTaskForce>;
+    RV3PtrList<KVFactionTaskForce>& GetTaskForces() { return m_taskForces; }
+    // A new task force with the next id, the tag and both its positions at
+    // (x, y); a tag another task force of the faction has raises "Error
+    // making task force. Tag already used: %s" (an empty tag never does).
+    TaskForceRef MakeTaskForce(const std::wstring& tag, float x, float y);
+    // The same, then the brigades join it in list order (dead references
+    // skipped); defined with the AI, which the joining tells.
+    TaskForceRef MakeTaskForceFromBrigades(const std::wstring& tag, const std::list<KVBrigade*>& brigades,
+                                           float x, float y);
+    TaskForceRef MakeTaskForceFromRefs(const std::wstring& tag, const std::list<BrigadeRef>& brigades, float x,
+                                       float y);
+    // The first task force with exactly that tag, or with that id; empty for none.
+    TaskForceRef FindTaskForce(const std::wstring& tag);
+    TaskForceRef FindTaskForceById(uint32_t id);
     // The brigade joins the faction's brigade map under its ID.
     void AddBrigade(const BrigadeRef& brigade);
     // The faction's capital; a new one takes the capital flag from the city that held it.
@@ -164,6 +202,11 @@ private:
     std::list<CityRef>     m_cities;
     std::list<BuildingRef> m_buildings;
     RV3PtrList<KVAIGoal>   m_goals;
+    KVAIPlanManager*       m_planManager = nullptr;  // not owned
+    uint32_t               m_lastId = 0;
+    std::set<uint32_t>     m_usedIds;
+    // Last: a task force gives its id back to the pool as it goes.
+    RV3PtrList<KVFactionTaskForce> m_taskForces;
     CityRef                m_capital;
     KVCmdObject::Ref       m_king;
 };

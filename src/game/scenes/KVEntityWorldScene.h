@@ -601,13 +601,11 @@ public:
     void DrawShadowMapLayer();
     void DrawBoundaryLayer();
 
-    // The AI goal whose lines and labels the AI-actions layer shows, and the
-    // brigade whose collision system the unit-forces layer shows: program-wide,
-    // set only by the debug script commands ("debugaigoal",
-    // "debugfactiongoal", "debugbrigadegoal"; "debugbrigadeformation"),
-    // empty at start. A goal or brigade that is destroyed leaves its
-    // reference not valid, and the layers then show nothing of it.
-    static RV3PtrListIterTypes::tracked_iterator<KVAIGoal>  debugGoal;
+    // The brigade whose collision system the unit-forces layer shows:
+    // program-wide, set only by the debug script command
+    // "debugbrigadeformation", empty at start. A brigade that is destroyed
+    // leaves its reference not valid, and the layer then shows nothing of it.
+    // The AI-actions layer shows the AI's own debug goal (KVAIGoal::DebugGoal).
     static RV3PtrListIterTypes::tracked_iterator<KVBrigade> debugFormationBrigade;
 
 protected:

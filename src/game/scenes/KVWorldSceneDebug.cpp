@@ -49,7 +49,6 @@
 #include "rv3/resources/RV3DynamicVBResource.h"
 #include "rv3/xml/RV3Color.h"
 
-RV3PtrListIterTypes::tracked_iterator<KVAIGoal>  KVEntityWorldScene::debugGoal;
 RV3PtrListIterTypes::tracked_iterator<KVBrigade> KVEntityWorldScene::debugFormationBrigade;
 
 namespace {
@@ -528,7 +527,7 @@ void KVEntityWorldScene::DrawFlankingLayer() {
 }
 
 void KVEntityWorldScene::DrawAIActionsLayer() {
-    if (!CanDrawDebug() || !debugGoal.IsValid()) return;
+    if (!CanDrawDebug() || !KVAIGoal::DebugGoal.IsValid()) return;
     LineStore lines(kDebugSegments);
     LabelStore labels(kDebugLabels);
     // Each operation is told the room left in both stores and its counts are
@@ -541,16 +540,16 @@ void KVEntityWorldScene::DrawAIActionsLayer() {
         KVDebugLabel* labelCursor = labels.Cursor();
         KVDebugLineVertex* lineCursor = lines.Cursor();
         uint32_t labelCount = labels.Count(), segmentCount = lines.Count();
-        (debugGoal.Get()->*operation)(labelCursor, labelCount, lineCursor, segmentCount, room());
+        (KVAIGoal::DebugGoal.Get()->*operation)(labelCursor, labelCount, lineCursor, segmentCount, room());
         labels.SetCount(labelCount);
         lines.SetCount(segmentCount);
-        if (!debugGoal.IsValid()) return;
+        if (!KVAIGoal::DebugGoal.IsValid()) return;
     }
     constexpr uint32_t kPlanLabelLimit = 2995;
     // A plan may end other plans' lives while it draws; walk a copy.
     const std::vector<KVAIPlan*> plans = KVAIPlan::All();
     for (KVAIPlan* plan : plans) {
-        if (plan->GetGoal().Get() != debugGoal.Get() || !plan->GetGoal().IsValid()) continue;
+        if (plan->GetGoal().Get() != KVAIGoal::DebugGoal.Get() || !plan->GetGoal().IsValid()) continue;
         KVDebugLabel* labelCursor = labels.Cursor();
         uint32_t labelCount = labels.Count();
         plan->GetDebugLabels(labelCursor, labelCount, room().labels);

@@ -671,6 +671,10 @@ public:
     KVObjectPresenter* GetObjectPresenter() const override { return &m_objectPresenters; }
     const std::array<float, 10>& GetBrigadeThreatTable() const override { return m_brigadeThreatTable; }
     void SetBrigadeThreatTable(const std::array<float, 10>& table) { m_brigadeThreatTable = table; }
+    float GetManagedGoalThreatWeight() const override {
+        return m_globals.aiDifficulty[static_cast<std::size_t>(m_difficulty) % m_globals.aiDifficulty.size()]
+            .managedGoalThreatWeight;
+    }
     bool IsSegmentBlocked(const RV3Vector& from, const RV3Vector& to, KVPathRegion* hint, uint32_t moverFlags,
                           RV3Vector* hit = nullptr, uint32_t* hitFlags = nullptr) const override {
         return m_regions.IsSegmentBlocked(from, to, hint, moverFlags, hit, hitFlags);

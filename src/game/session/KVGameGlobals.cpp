@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "game/ai/KVAIConstants.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFort.h"
@@ -314,8 +315,13 @@ void ReadAI(KVGame::Globals& globals, RV3ConfigNode& root) {
                       "KVGame");
         root.GetChildFloats(&globals.recruitmentLevels[static_cast<std::size_t>(index)], 1);
     }
-    if (FindFirst(root, "aiconst"))
-        RV3_THROW(RV3Exception, "Unknown ai goal type: " + root.CurrentChild()->GetAttribute("goaltype"), "KVGame");
+}
+
+// The global threat table at the root, then each "aiconst" entry in file order to its goal kind's reader.
+void ReadGoalTables(KVGame& game, RV3ConfigNode& root) {
+    std::array<float, KVAIConstants::kThreatClassCount> threat{};
+    KVAIConstants::LoadGlobals(root, threat);
+    game.SetBrigadeThreatTable(threat);
 }
 
 void LookUpFixedTypes(KVGame::Globals& globals, KVTuning& tuning, RV3EntityManager* entities) {
@@ -367,6 +373,7 @@ int KVGame::LoadGlobals() {
     ReadExperience(m_tuning, root);
     ReadTypeConstants(root, dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()));
     ReadAI(m_globals, root);
+    ReadGoalTables(*this, root);
     opened.file->Close();
     opened.file.reset();
     LookUpFixedTypes(m_globals, m_tuning, dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()));

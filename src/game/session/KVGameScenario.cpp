@@ -13,6 +13,7 @@
 #include "game/brigades/KVBrigadeSaved.h"
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTaskForce.h"
 #include "game/commands/KVEntityCommandSaved.h"
 #include "game/session/BrigadeInContainer.h"
 #include "game/session/BrigadeLink.h"
@@ -562,6 +563,33 @@ struct GoalPolicy {
     KVGame& game;
 };
 
+// Every faction's task forces, faction by faction in index order; a row whose faction the game
+// lacks is said on the console and skipped.
+void WriteTaskForces(Context& context, RV3XMLTree& scenario) {
+    for (KVEntityFaction* faction : context.game.GetFactions()) {
+        if (!faction) continue;
+        for (KVFactionTaskForce& taskForce : faction->GetTaskForces()) {
+            auto* element = new RV3XMLTree(L"aitaskforce");
+            scenario.AddChild(element);
+            taskForce.Save(*element);
+        }
+    }
+}
+void ReadTaskForces(Context& context, const RV3XMLChildIndex& scenario) {
+    KVGame& game = context.game;
+    for (const RV3XMLTree* element : scenario.Named(L"aitaskforce")) {
+        std::string name;
+        MakeBoundSerializer(&name, std::string()).ReadAttributeNotify(L"faction", *element);
+        KVEntityFaction* faction = game.GetFactionTable().FindFactionByName(name);
+        if (!faction) {
+            game.ReportToConsole(ToWide("Unable to load ai task force. Faction not found: " + name + "."));
+            continue;
+        }
+        auto* taskForce = new KVFactionTaskForce(faction);
+        taskForce->Load(*element, [&game](uint32_t id) { return game.TrackBrigadeById(id); });
+    }
+}
+
 void WriteGoals(Context& context, RV3XMLTree& scenario) {
     GoalPolicy policy{context.game};
     KVAIGoalDispatch<GoalPolicy>::Save(policy, scenario);
@@ -706,7 +734,7 @@ constexpr KVScenarioItem kItems[] = {
     AutoPauseItem<2>::Item(),
     {L"tipmanager", true, &WriteTips, &ReadTips},
     {L"quickselect", true, &WriteQuickSelect, &ReadQuickSelect},
-    NotBuilt<kTaskForce>(),
+    {kTaskForce, true, &WriteTaskForces, &ReadTaskForces},
     {L"aigoal", true, &WriteGoals, &ReadGoals},
     ErrorTextItem<3>::Item(),
     {L"boundarypt", true, &WriteBoundary, &ReadBoundary},

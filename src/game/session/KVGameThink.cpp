@@ -1,4 +1,4 @@
-#include "game/ai/KVAITargetManager.h"
+#include "game/ai/KVAIPlanManager.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
@@ -42,7 +42,7 @@ void KVGame::ThinkAfterWorldStep() {
     m_afterStepDue = false;
     if (!m_gameScene) return;
     KVSessionHost* host = GetHost();
-    if (KVAITargetManager* targets = host ? host->GetAITargetManager() : nullptr) targets->Update();
+    if (KVAIPlanManager* targets = host ? host->GetAIPlanManager() : nullptr) targets->Update();
     {
         RV3ProfileScope quests("questupdate", __LINE__);
         if (m_questManager) m_questManager->Update(frameMs);

@@ -171,6 +171,7 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
     else if (name == L"xref-brigade-container" || name == L"xref-brigade-brigade" || name == L"brigade-command")
         CheckBrigadeTie(element);
     else if (name == L"quickselect") CheckQuickSelect(element);
+    else if (name == L"aitaskforce") CheckTaskForce(element);
     else if (name == L"traderoute") CheckTradeRoute(element);
     else if (name == L"raidnode") {
         uint32_t id = 0;
@@ -416,6 +417,23 @@ void KVScenarioCheck::CheckTradeRoute(const RV3XMLTree& element) {
         uint32_t brigade = 0;
         if (MakeBoundSerializer(&brigade, 0u).ReadElementNotify(L"brigadeid", caravan) && brigade != 0)
             m_cmdObjects.push_back({L"traderoute", 0, brigade, true});
+    }
+}
+
+void KVScenarioCheck::CheckTaskForce(const RV3XMLTree& element) {
+    uint32_t id = 0;
+    std::string faction;
+    MakeBoundSerializer(&id, 0u).ReadAttributeNotify(L"id", element);
+    MakeBoundSerializer(&faction, std::string()).ReadAttributeNotify(L"faction", element);
+    if (!m_taskForceIds.emplace(faction, id).second)
+        Refuse(FormatWString(L"\"aitaskforce\" %u of faction '%ls' is not the only task force with that id.", id,
+                             ToWide(faction).c_str()));
+    for (RV3XMLChildIterator it(L"brigadeid", element); !it.AtEnd(); it.Next()) {
+        uint32_t brigade = 0;
+        MakeBoundSerializer(&brigade).ReadXMLNotify(*it.Current().AsTree());
+        if (!m_taskForceBrigades.insert(brigade).second)
+            Refuse(FormatWString(L"\"aitaskforce\" %u names brigade %u, which another task force holds.", id, brigade));
+        m_cmdObjects.push_back({element.GetName(), id, brigade, true});
     }
 }
 

@@ -65,6 +65,9 @@ private:
     // and caravan brigades as references, and its caravans on its path.
     void CheckTradeRoute(const RV3XMLTree& element);
     void CheckQuickSelect(const RV3XMLTree& element);
+    // A task force's row: its brigades as references, none of them in another task force, and
+    // an id its faction gives no other task force.
+    void CheckTaskForce(const RV3XMLTree& element);
     void CheckScripts(const RV3XMLTree& element) const;
     static bool IsMessageKeyElement(const std::wstring& name);
     void CheckMessageKey(const RV3XMLTree& element) const;
@@ -95,4 +98,6 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> m_containerTies;  // brigade, container, in reading order
     std::vector<std::pair<uint32_t, uint32_t>> m_groupLinks;     // the two brigades of each link
     std::set<uint32_t>        m_routeNodes;      // the node buildings the trade routes name
+    std::set<uint32_t>        m_taskForceBrigades;  // the brigades the task forces hold
+    std::set<std::pair<std::string, uint32_t>> m_taskForceIds;  // faction, task force id
 };

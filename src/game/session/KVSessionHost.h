@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class KVAITargetManager;
+class KVAIPlanManager;
 class KVLoadQueue;
 class KVSettings;
 class KVSessionSound;
@@ -20,7 +20,7 @@ public:
     virtual const std::vector<std::wstring>& GetArguments() const = 0;
     virtual KVSettings& GetSettings() = 0;
     // Null before start-up made it.
-    virtual KVAITargetManager* GetAITargetManager() const = 0;
+    virtual KVAIPlanManager* GetAIPlanManager() const = 0;
     // Null while there is none.
     virtual KVSessionSound* GetSoundDesigner() const = 0;
     // Queues the sound design's load steps (the designer, its sound groups,

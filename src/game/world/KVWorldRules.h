@@ -28,6 +28,8 @@ public:
     // which the AI reads from the globals table; all 0 until it does. Path
     // requests weigh the brigades in the way by it.
     virtual const std::array<float, 10>& GetBrigadeThreatTable() const = 0;
+    // The globals' "managedgoalthreatweight" of the chosen difficulty.
+    virtual float GetManagedGoalThreatWeight() const = 0;
     // The game's own text for a command error code (an index of the game's
     // string table), which replaces the loaded one; false when it has none.
     virtual bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const = 0;

@@ -15,7 +15,7 @@
 #include "rv3/core/RV3Language.h"
 #include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLTree.h"
-#include "game/ai/KVAITargetManager.h"
+#include "game/ai/KVAIPlanManager.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/app/KVMainLoop.h"
 #include "game/session/EntityLoadItem.h"
@@ -84,8 +84,8 @@ TEST_F(app_start, InitializeCreatesEveryManagerTheGameAndTheAITargetManager) {
     EXPECT_EQ(app.GetGame()->GetApp(), &app);
     // The game reads the program's settings (the world scene's shader slots and targets need them).
     EXPECT_EQ(app.GetGame()->GetSettings(), &app.GetSettings());
-    ASSERT_NE(app.GetAITargetManager(), nullptr);
-    EXPECT_TRUE(app.GetAITargetManager()->GetTargets().empty());
+    ASSERT_NE(app.GetAIPlanManager(), nullptr);
+    EXPECT_EQ(app.GetAIPlanManager()->GetApp(), &app);
     EXPECT_EQ(app.GetExpressionManager()->FindResolver("sound"), app.GetSoundManager());
     // Without a settings file the settings were detected: the file appears when the application goes.
     EXPECT_FALSE(std::filesystem::exists(SettingsPath()));

@@ -60,7 +60,7 @@ public:
 
     const std::vector<std::wstring>& GetArguments() const override { return arguments; }
     KVSettings& GetSettings() override { return settings; }
-    KVAITargetManager* GetAITargetManager() const override { return nullptr; }
+    KVAIPlanManager* GetAIPlanManager() const override { return nullptr; }
     KVSessionSound* GetSoundDesigner() const override { return nullptr; }
 
     int32_t ToggleSlowTime() override {

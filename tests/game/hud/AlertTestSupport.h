@@ -17,6 +17,7 @@
 #include "../gamescene/GameSceneTestSupport.h"
 #include "../world/CmdObjectTestKinds.h"
 #include "../world/GameTextTables.h"
+#include "../ai/AITestKinds.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/hud/KVAlertManager.h"
 #include "game/map/KVMapRegion.h"
@@ -73,17 +74,6 @@ struct TestAlerts : KVAlertManager {
     RV3Vector mouse{-1000.0f, -1000.0f};
     float     reach = 10.0f;
     RV3Vector cursor{-5.0f, -5.0f};  // in scene units: the scene is the top of the tree
-};
-
-// A goal of the AI of a kind the test gives.
-struct KindGoal : KVAIGoal {
-    explicit KindGoal(int32_t type) : type(type) {}
-    int32_t GetGoalType() const override { return type; }
-    POIRef FindPOI(uint32_t) const override { return {}; }
-    void GetDebugLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
-    void GetDebugRegionLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
-    void DrawPlansDebug(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
-    int32_t type;
 };
 
 // A brigade that stands in the world patch the test gives it and fights when told.

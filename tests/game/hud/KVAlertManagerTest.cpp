@@ -333,12 +333,13 @@ TEST_F(AlertManagerTest, FirstTimeTipsOfSpottedAndRaidingBrigadesPause) {
         game->SetGamePhase(c.phase);
         captions->captions.clear();
         alerts->ClearAlerts();
-        RV3PtrList<KVAIGoal> goals;
+        kvworldtest::TestFactionType goalFactionType{"raiders"};
+        kvworldtest::TestFaction goalFaction{&goalFactionType};
         AlertBrigade& brigade = Brigade(id, kEnemy, {2.0f, 2.0f});
         brigade.SetScriptTag(c.tag);
         if (c.goalType >= 0) {
-            KVAIGoal::GoalRef goal(goals.PushBack(new KindGoal(c.goalType)));
-            if (c.parentType >= 0) goal->parentGoal = KVAIGoal::GoalRef(goals.PushBack(new KindGoal(c.parentType)));
+            KVAIGoal::GoalRef goal = (new kvaitest::KindGoal(&goalFaction, c.goalType))->GetSelf();
+            if (c.parentType >= 0) goal->parentGoal = (new kvaitest::KindGoal(&goalFaction, c.parentType))->GetSelf();
             brigade.goal = goal.Get();
         }
         Raise(Light::UnitVisibleLight, id);
@@ -355,19 +356,20 @@ TEST_F(AlertManagerTest, FirstTimeTipsOfSpottedAndRaidingBrigadesPause) {
 }
 
 TEST_F(AlertManagerTest, AGoalOfAKindOrServingOneIsOfThatKindWhileItsParentLives) {
-    RV3PtrList<KVAIGoal> goals;
-    KVAIGoal::GoalRef raid(goals.PushBack(new KindGoal(KVAIGoal::kGoalRaid)));
-    KVAIGoal::GoalRef escort(goals.PushBack(new KindGoal(2)));
-    KVAIGoal::GoalRef picket(goals.PushBack(new KindGoal(3)));
+    kvworldtest::TestFactionType factionType{"raiders"};
+    kvworldtest::TestFaction faction{&factionType};
+    KVAIGoal::GoalRef raid = (new kvaitest::KindGoal(&faction, KVAIGoal::kGoalRaid))->GetSelf();
+    KVAIGoal::GoalRef escort = (new kvaitest::KindGoal(&faction, 2))->GetSelf();
+    KVAIGoal::GoalRef picket = (new kvaitest::KindGoal(&faction, 3))->GetSelf();
     escort->parentGoal = raid;
     picket->parentGoal = escort;
     EXPECT_TRUE(picket->IsGoalType(KVAIGoal::kGoalRaid));
     EXPECT_TRUE(picket->IsGoalType(3));
     EXPECT_FALSE(picket->IsGoalType(4));
-    goals.Erase(raid);
+    faction.GetGoals().Erase(raid);
     EXPECT_FALSE(picket->IsGoalType(KVAIGoal::kGoalRaid));
     // A loop of parent links ends.
-    raid = KVAIGoal::GoalRef(goals.PushBack(new KindGoal(1)));
+    raid = (new kvaitest::KindGoal(&faction, 1))->GetSelf();
     raid->parentGoal = picket;
     escort->parentGoal = raid;
     EXPECT_FALSE(picket->IsGoalType(KVAIGoal::kGoalRaid));

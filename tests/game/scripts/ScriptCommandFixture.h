@@ -34,7 +34,7 @@ public:
 
     const std::vector<std::wstring>& GetArguments() const override { return arguments; }
     KVSettings& GetSettings() override { return settings; }
-    KVAITargetManager* GetAITargetManager() const override { return nullptr; }
+    KVAIPlanManager* GetAIPlanManager() const override { return nullptr; }
     KVSessionSound* GetSoundDesigner() const override { return nullptr; }
     KVGame* GetGame() const override { return static_cast<KVGame*>(RV3App::GetGame()); }
     RV3Display* GetDisplay() const override { return RV3App::GetDisplay(); }

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "../ai/AITestKinds.h"
 #include "KVGameTestSupport.h"
+#include "game/ai/KVAIConstants.h"
 #include "game/session/GlobalsLoadItem.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSessionConstants.h"
@@ -242,7 +244,8 @@ TEST_F(GlobalsTest, ContentErrorsStopTheLoadWithTheirMessage) {
          "Error loading Building constants. Building type not found: farm"},
         // The reader of these types' constants does not exist yet: no type is found.
         {"<factionconst name=\"corvane\"/>", "Error loading faction constants. Faction type not found: corvane"},
-        {"<aiconst goaltype=\"combat\"/>", "Unknown ai goal type: combat"},
+        {"<aiconst goaltype=\"managetraderoute\"/>", "Unknown ai goal type: managetraderoute"},
+        {"<brigadethreatperunit class=\"archer\">2</brigadethreatperunit>", "Unknown threat class archer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entries);
@@ -328,4 +331,15 @@ TEST_F(GlobalsTest, EveryGroundCoverLoadSetsTheDenseCropsIndexAfresh) {
         app.game->LoadGroundCover();
         EXPECT_EQ(app.game->GetTuning().denseCropsIndex, c.index);
     }
+}
+
+// The global threat table is the game's; the goal kinds' tables are the AI's, read in the same load.
+TEST_F(GlobalsTest, TheThreatTableAndTheGoalKindsTablesAreReadWithTheGlobals) {
+    kvaitest::AIProcessState state;
+    TablesApp app(Globals("<brigadethreatperunit class=\"trireme\">6</brigadethreatperunit>"
+                          "<aiconst goaltype=\"raid\"><constmaxbrigades>3</constmaxbrigades></aiconst>"));
+    ASSERT_EQ(app.game->LoadGlobals(), 1);
+    EXPECT_FLOAT_EQ(app.game->GetBrigadeThreatTable()[9], 6.0f);
+    EXPECT_FLOAT_EQ(app.game->GetBrigadeThreatTable()[0], 0.0f);
+    EXPECT_FLOAT_EQ(KVAIConstants::Constants(KVAIGoal::kGoalRaid)[28], 3.0f);
 }

@@ -18,6 +18,8 @@
 #include "KVGameTestSupport.h"
 #include "SessionFixture.h"
 #include "SessionTestKinds.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTaskForce.h"
 #include "game/world/KVSessionConstants.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
@@ -294,7 +296,7 @@ TEST_F(sessionScenarioTest, ItemsWhoseObjectsTheGameCannotMakeYetAreRefusedByNam
     std::vector<std::wstring> notBuilt;
     for (const KVScenarioItem& item : GetScenarioItems())
         if (!item.built) notBuilt.push_back(item.name);
-    EXPECT_EQ(notBuilt, (std::vector<std::wstring>{L"faction", L"factionrelation", L"quest", L"aitaskforce"}));
+    EXPECT_EQ(notBuilt, (std::vector<std::wstring>{L"faction", L"factionrelation", L"quest"}));
     for (const std::wstring& name : notBuilt) {
         SCOPED_TRACE(ToUTF8(name));
         EXPECT_EQ("RV3Exception: The scenario item \"" + ToUTF8(name) + "\" cannot be loaded by this version.",
@@ -425,6 +427,43 @@ TEST_F(sessionScenarioTest, AMessageLogReadFromADocumentKeepsOnlyCameraJumpScrip
     EXPECT_EQ("cameramove -move 1234.56 -77.125 -zoom 3.0", script);
     EXPECT_EQ(links, (std::vector<std::string>{"", "href=Athens ", "script=cameramove -move 1 2 -zoom 3.0 ",
                                                "id=gotoanchor script=" + script + " "}));
+}
+
+
+TEST_F(sessionScenarioTest, TaskForcesAreWrittenByFactionAndReadBackWithTheirIds) {
+    AddFactions({"Athens"});
+    KVEntityFaction& athens = *game->GetFactions()[0];
+    athens.MakeTaskForce(L"north", 1.5f, 2.0f);
+    athens.MakeTaskForce(L"", 3.0f, 4.0f)->SetScripted(true);
+    // The task-force rows of a document written now.
+    auto rowsWritten = [this] {
+        const RV3XMLTree document = Write();
+        RV3XMLTree rows(L"scenario");
+        for (const RV3XMLElement* child : document.GetChildren())
+            if (const RV3XMLTree* element = child->AsTree(); element && element->GetName() == L"aitaskforce")
+                rows.AddChild(element->Clone());
+        return rows;
+    };
+    const RV3XMLTree rows = rowsWritten();
+    ASSERT_EQ(rows.GetChildren().size(), 2u);
+    const std::string written = Canonical(rows);
+    EXPECT_NE(written.find("<aitaskforce faction='Athens' id='1'>"), std::string::npos) << written;
+
+    athens.GetTaskForces().Clear();
+    Read(rows);
+    ASSERT_EQ(athens.GetTaskForces().Size(), 2u);
+    EXPECT_EQ(athens.FindTaskForce(L"north")->GetId(), 1u);
+    EXPECT_TRUE(athens.FindTaskForceById(2)->IsScripted());
+    EXPECT_EQ(athens.NewId(), 3u) << "the ids read are taken";
+    EXPECT_EQ(Canonical(rowsWritten()), written);
+
+    const size_t before = ConsoleLines().size();
+    EXPECT_EQ("", ReadRaising(R"(<scenario><aitaskforce id="9" faction="Sparta"/></scenario>)"));
+    ASSERT_EQ(ConsoleLines().size(), before + 1);
+    EXPECT_TRUE(ConsoleLines().back().ends_with(L"Unable to load ai task force. Faction not found: Sparta."));
+    EXPECT_FALSE(athens.FindTaskForceById(9).IsValid());
+    EXPECT_EQ("RV3Exception: Faction id collision",
+              ReadRaising(R"(<scenario><aitaskforce id="2" faction="Athens"/></scenario>)"));
 }
 
 }  // namespace

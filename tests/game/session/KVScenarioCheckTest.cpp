@@ -119,6 +119,16 @@ TEST_F(sessionScenarioCheckTest, EachRefusalNamesTheElementAndTheId) {
         // Elements the game cannot read in full yet are refused by name, never dropped.
         {"<faction/>", "\"faction\" cannot be loaded by this version"},
         {"<raidnode id=\"99\"/>", "\"raidnode\" names raid node 99, which is not a raid node of the map."},
+        // A task force holds brigades of the map or of the document, each in one task force only,
+        // under an id its faction gives no other.
+        {"<aitaskforce id=\"3\" faction=\"athens\"><brigadeid>32</brigadeid></aitaskforce>",
+         "\"aitaskforce\" names object 32, which is not a brigade of the map or of the document."},
+        {"<aitaskforce id=\"3\" faction=\"athens\"><brigadeid>65616</brigadeid></aitaskforce>"
+         "<aitaskforce id=\"4\" faction=\"sparta\"><brigadeid>65616</brigadeid></aitaskforce>",
+         "\"aitaskforce\" 4 names brigade 65616, which another task force holds."},
+        {"<aitaskforce id=\"5\" faction=\"athens\"/><aitaskforce id=\"5\" faction=\"sparta\"/>"
+         "<aitaskforce id=\"5\" faction=\"athens\"/>",
+         "\"aitaskforce\" 5 of faction 'athens' is not the only task force with that id."},
         // A trade route's row names what the map or the document holds, each node once, and
         // keeps its caravans on its path.
         {"<traderoute id=\"70010\"><startnodeid>99</startnodeid></traderoute>",

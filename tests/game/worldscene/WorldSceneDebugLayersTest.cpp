@@ -17,6 +17,7 @@
 #include "../session/TestSession.h"
 #include "../cities/PlainBuilding.h"
 #include "../world/CmdObjectTestKinds.h"
+#include "../ai/AITestKinds.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPointOfInterest.h"
@@ -347,9 +348,8 @@ TEST_F(WorldSceneDebugLayersTest, EachLayerDrawsWhatItsFlagSelects) {
 
 // A goal whose debug operations append what the test asks, as far as the
 // room they are given allows, and note the room.
-struct ScriptedGoal : KVAIGoal {
-    int32_t GetGoalType() const override { return 0; }
-    POIRef FindPOI(uint32_t) const override { return {}; }
+struct ScriptedGoal : kvaitest::KindGoal {
+    explicit ScriptedGoal(KVEntityFaction* faction) : KindGoal(faction, 0) {}
     struct Step {
         uint32_t labels = 0, segments = 0;
     };
@@ -381,7 +381,7 @@ struct ScriptedGoal : KVAIGoal {
 
 struct ScriptedPlan : KVAIPlan {
     ScriptedPlan(const GoalRef& goal, std::string name, uint32_t labels, uint32_t segments)
-        : KVAIPlan(goal), name(std::move(name)), labelsWanted(labels), segmentsWanted(segments) {}
+        : KVAIPlan(nullptr, goal, name, 0), name(std::move(name)), labelsWanted(labels), segmentsWanted(segments) {}
     void GetDebugLabels(KVDebugLabel*& labels, uint32_t& count, uint32_t room) override {
         labelRoom = room;
         for (uint32_t i = 0; i < labelsWanted && i < room; ++i, ++count) (labels++)->text = name;
@@ -401,13 +401,14 @@ struct ScriptedPlan : KVAIPlan {
 class WorldSceneAIActionsLayerTest : public WorldSceneDebugLayersTest {
 public:
     WorldSceneAIActionsLayerTest() { scene->drawFlags = KVEntityWorldScene::kDrawAIActions; }
-    ~WorldSceneAIActionsLayerTest() override { KVEntityWorldScene::debugGoal.Reset(); }
     ScriptedGoal& AddGoal() {
-        auto* goal = new ScriptedGoal;
-        refs.emplace_back(goals.PushBack(goal));
+        auto* goal = new ScriptedGoal(&faction);
+        refs.emplace_back(goal->GetSelf());
         return *goal;
     }
-    RV3PtrList<KVAIGoal>                                         goals;
+    kvaitest::AIProcessState                                     aiState;
+    kvworldtest::TestFactionType                                 factionType{"raiders"};
+    kvworldtest::TestFaction                                     faction{&factionType};
     std::vector<RV3PtrListIterTypes::tracked_iterator<KVAIGoal>> refs;
 };
 
@@ -418,7 +419,7 @@ TEST_F(WorldSceneAIActionsLayerTest, OperationsGetTheRoomLeftAndOnlyTheDebugGoal
     ScriptedPlan other(refs[1], "other", 1, 1);
     ScriptedPlan first(refs[0], "first", 2, 5);
     ScriptedPlan second(refs[0], "second", 1, 0);
-    KVEntityWorldScene::debugGoal = refs[0];
+    KVAIGoal::DebugGoal = refs[0];
     scene->DrawOverlays();
 
     ASSERT_EQ(4u, goal.rooms.size());
@@ -443,7 +444,7 @@ TEST_F(WorldSceneAIActionsLayerTest, ThePlanWalkStopsOnceMoreThan2995LabelsAreHe
     ScriptedPlan five(refs[0], "five", 5, 1);   // 2995 held: not more, the walk goes on
     ScriptedPlan one(refs[0], "one", 1, 1);     // 2996: the walk stops after it
     ScriptedPlan late(refs[0], "late", 1, 1);
-    KVEntityWorldScene::debugGoal = refs[0];
+    KVAIGoal::DebugGoal = refs[0];
     scene->DrawOverlays();
     ASSERT_EQ(1u, scene->labels.size());
     EXPECT_EQ(2996u, scene->labels[0].size());
@@ -457,8 +458,8 @@ TEST_F(WorldSceneAIActionsLayerTest, NothingOfAGoalThatIsGoneOrWasNeverChosen) {
     goal.steps = {{{1, 1}, {1, 1}, {1, 1}, {1, 1}}};
     scene->DrawOverlays();
     EXPECT_TRUE(goal.rooms.empty());
-    KVEntityWorldScene::debugGoal = refs[0];
-    goals.Clear();
+    KVAIGoal::DebugGoal = refs[0];
+    faction.GetGoals().Clear();
     scene->DrawOverlays();
     EXPECT_TRUE(scene->lines.empty());
     EXPECT_TRUE(scene->labels.empty());
@@ -722,18 +723,13 @@ struct PlacedRaidNode : KVRaidNode {
 };
 
 // A faction goal of some kind that watches the objects given.
-struct WatchingGoal : KVAIGoal {
-    explicit WatchingGoal(int32_t type) : type(type) {}
-    int32_t GetGoalType() const override { return type; }
+struct WatchingGoal : kvaitest::KindGoal {
+    WatchingGoal(KVEntityFaction* faction, int32_t type) : KindGoal(faction, type) {}
     POIRef FindPOI(uint32_t objectId) const override {
         const auto found = watched.find(objectId);
         return found == watched.end() ? POIRef() : found->second;
     }
-    void GetDebugLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
-    void GetDebugRegionLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
-    void DrawPlansDebug(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
     void Watch(uint32_t objectId) { watched[objectId] = points.PushBack(new KVAIPointOfInterest); }
-    int32_t                           type;
     RV3PtrList<KVAIPointOfInterest>   points;
     std::map<uint32_t, POIRef>        watched;
 };
@@ -794,13 +790,11 @@ TEST_F(WorldSceneRouteLayersTest, ARaidNodeShowsItsCrossLandingTargetsAndTheFact
 
     // The defense managers of A and C keep the coast, B's keeps nothing of
     // it, and A's raid goal before its defense manager keeps the bare node.
-    auto* raid = new WatchingGoal(KVAIGoal::kGoalRaid);
+    auto* raid = new WatchingGoal(&factionA, KVAIGoal::kGoalRaid);
     raid->Watch(bare.GetID());
-    factionA.GetGoals().PushBack(raid);
     for (auto* faction : {&factionA, &factionB, &factionC}) {
-        auto* defense = new WatchingGoal(KVAIGoal::kGoalDefenseManager);
+        auto* defense = new WatchingGoal(faction, KVAIGoal::kGoalDefenseManager);
         if (faction != &factionB) defense->Watch(coast.GetID());
-        faction->GetGoals().PushBack(defense);
     }
 
     scene->drawFlags = KVEntityWorldScene::kDrawRaidRoutes;

@@ -1,0 +1,41 @@
+#pragma once
+// Goal kinds for tests: a goal of the given type whose own state machine
+// does nothing, and the one way tests put the AI's process-wide state back.
+
+#include <cstdint>
+#include <string>
+
+#include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIPointOfInterest.h"
+
+namespace kvaitest {
+
+// A goal of a chosen type that plans nothing; it counts its state resets.
+struct KindGoal : KVAIGoal {
+    KindGoal(KVEntityFaction* faction, int32_t type, const GoalRef& parent = GoalRef())
+        : KVAIGoal(faction, parent), type(type) {}
+    int32_t GetGoalType() const override { return type; }
+    int Update(float) override { return 1; }
+    void ResetState() override { ++resets; }
+    bool IsComplete() override { return false; }
+    bool IsRunning() override { return running; }
+    POIRef FindPOI(uint32_t) const override { return {}; }
+    void GetDebugLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
+    void GetDebugRegionLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
+    void DrawPlansDebug(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
+    int32_t type;
+    bool    running = false;
+    int     resets = 0;
+};
+
+// Puts the goal serial counter, the debug goal, the pause mode and the
+// tuning tables back as the program starts, on construction and again on
+// destruction, so a test neither sees nor leaves the AI's process-wide state.
+struct AIProcessState {
+    AIProcessState() { KVAIGoal::ResetProcessState(); }
+    ~AIProcessState() { KVAIGoal::ResetProcessState(); }
+    AIProcessState(const AIProcessState&) = delete;
+    AIProcessState& operator=(const AIProcessState&) = delete;
+};
+
+}  // namespace kvaitest

@@ -1,0 +1,247 @@
+#include "game/factions/KVFactionTaskForce.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../brigades/BrigadeFixture.h"
+#include "../AITestKinds.h"
+#include "game/ai/KVAIForceDesc.h"
+#include "game/ai/KVAIPlan.h"
+#include "game/ai/KVAIPlanManager.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/session/KVGame.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace kvtaskforcetest {
+
+using TaskForceRef = KVEntityFaction::TaskForceRef;
+
+std::string Raised(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const RV3Exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// A goal kind that runs the task force it is given.
+struct RunningGoal : kvaitest::KindGoal {
+    RunningGoal(KVEntityFaction* faction, const TaskForceRef& taskForce)
+        : KindGoal(faction, KVAIGoal::kGoalDefend), taskForce(taskForce) {}
+    TaskForceRef GetTaskForce(int which) override { return which == 0 ? taskForce : TaskForceRef(); }
+    TaskForceRef taskForce;
+};
+
+struct QuietPlan : KVAIPlan {
+    explicit QuietPlan(const GoalRef& goal) : KVAIPlan(nullptr, goal, "quiet", 3) {}
+    void GetDebugLabels(KVDebugLabel*&, uint32_t&, uint32_t) override {}
+    void DrawDebug(KVDebugLineVertex*&, uint32_t&, uint32_t) override {}
+};
+
+class TaskForceTest : public testing::Test {
+protected:
+    TaskForceTest() { faction.SetPlanManager(&plans); }
+    ~TaskForceTest() override { faction.GetTaskForces().Clear(); }
+    // A brigade of the game's own class (a trireme moves on water), which the game's list owns.
+    KVBrigade& Make(bool ship = false) {
+        auto* brigade = static_cast<KVBrigade*>(
+            types.Find(ship ? "trireme" : "escort")->KVBrigadeType::CreateInstance().release());
+        brigade->SetID(m_nextId++);
+        return *brigade;
+    }
+    void Kill(KVBrigade& brigade) { types.game->GetBrigades().Erase(brigade.GetSelfRef()); }
+
+    uint32_t                     m_nextId = 7001;
+    kvaitest::AIProcessState     state;
+    kvbrigadetest::BrigadeTypes  types;
+    KVAIPlanManager              plans{&types.app};
+    kvworldtest::TestFactionType factionType{"athens"};
+    kvworldtest::TestFaction     faction{&factionType};
+};
+
+}  // namespace kvtaskforcetest
+
+using namespace kvtaskforcetest;
+
+TEST_F(TaskForceTest, TheFactionMakesFindsAndNumbersItsTaskForces) {
+    const TaskForceRef first = faction.MakeTaskForce(L"north", 5.0f, 6.0f);
+    const TaskForceRef second = faction.MakeTaskForce(L"", 0.0f, 0.0f);
+    const TaskForceRef third = faction.MakeTaskForce(L"", 0.0f, 0.0f);
+    EXPECT_EQ((std::vector<uint32_t>{first->GetId(), second->GetId(), third->GetId()}),
+              (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(first->GetPosition(KVFactionTaskForce::kWater).x, 5.0f);
+    EXPECT_EQ(first->GetPosition(KVFactionTaskForce::kLand).y, 6.0f);
+    EXPECT_EQ(Raised([&] { faction.MakeTaskForce(L"north", 0.0f, 0.0f); }),
+              "Error making task force. Tag already used: north");
+    EXPECT_EQ(faction.FindTaskForce(L"north").Get(), first.Get());
+    EXPECT_EQ(faction.FindTaskForceById(3).Get(), third.Get());
+    EXPECT_FALSE(faction.FindTaskForceById(9).IsValid());
+    faction.GetTaskForces().Erase(second);
+    EXPECT_EQ(Raised([&] { faction.ReserveId(2); }), "") << "a task force that goes gives its id back";
+}
+
+TEST_F(TaskForceTest, BrigadesJoinOneTaskForceAtATimeOnTheSideTheyMoveOn) {
+    KVBrigade& foot = Make();
+    KVBrigade& ship = Make(true);
+    const TaskForceRef west = faction.MakeTaskForce(L"west", 5.0f, 5.0f);
+    const TaskForceRef east = faction.MakeTaskForce(L"east", 9.0f, 9.0f);
+    west->AddBrigade(&foot, 4);
+    west->AddBrigade(&ship, 12);
+    EXPECT_EQ(west->GetBrigades(0).size(), 1u);
+    EXPECT_EQ(west->GetBrigades(1).size(), 1u);
+    EXPECT_EQ(foot.GetTaskForce().Get(), west.Get());
+    EXPECT_EQ(west->GetPosition(0).x, foot.GetPosition().x) << "the first brigade sets its side's position";
+
+    east->AddBrigade(&foot, 7);
+    EXPECT_TRUE(west->GetBrigades(0).empty()) << "it left the first";
+    EXPECT_EQ(foot.GetTaskForce().Get(), east.Get());
+    EXPECT_EQ(foot.GetTaskForceRole(), 7);
+
+    EXPECT_FALSE(east->RemoveBrigade(ship.GetID())) << "not in this one";
+    // A brigade whose link names another task force cannot be taken out here.
+    ship.SetTaskForce(east, 12);
+    EXPECT_EQ(Raised([&] { west->RemoveBrigade(ship.GetID()); }),
+              "Error removing brigade from taskforce. Brigade is in a different taskforce.");
+    EXPECT_EQ(west->GetBrigades(1).size(), 1u);
+    ship.SetTaskForce(west, 12);
+    foot.LeaveTaskForce();
+    EXPECT_TRUE(east->GetBrigades(0).empty());
+    EXPECT_FALSE(foot.GetTaskForce().IsValid());
+    EXPECT_EQ(foot.GetTaskForceRole(), 0);
+}
+
+TEST_F(TaskForceTest, QueriesOnEmptyAndDeadOnlyListsAndShipsReady) {
+    std::array<float, 10> table{};
+    table.fill(2.0f);
+    const TaskForceRef taskForce = faction.MakeTaskForce(L"", 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(taskForce->GetThreat(table.data(), 0), 0.0f);
+    EXPECT_TRUE(taskForce->AreShipsReady({0.0f, 0.0f})) << "no ships";
+    KVBrigade& dead = Make(true);
+    taskForce->AddBrigade(&dead, 0);
+    Kill(dead);
+    EXPECT_FLOAT_EQ(taskForce->GetThreat(table.data(), 1), 0.0f);
+    EXPECT_TRUE(taskForce->AreShipsReady({0.0f, 0.0f})) << "a dead ship is passed over";
+
+    KVBrigade& ship = Make(true);
+    taskForce->AddBrigade(&ship, 0);
+    EXPECT_FALSE(taskForce->AreShipsReady({0.0f, 0.0f})) << "not on a shore region";
+    taskForce->GetBrigades(KVFactionTaskForce::kWater).push_front(Make().GetSelfRef());
+    EXPECT_EQ(Raised([&] { taskForce->AreShipsReady({0.0f, 0.0f}); }), "Ship is not a ship.");
+}
+
+TEST_F(TaskForceTest, RankingKeepsTiesInListOrder) {
+    const TaskForceRef taskForce = faction.MakeTaskForce(L"", 0.0f, 0.0f);
+    std::vector<KVBrigade*> brigades;
+    for (int i = 0; i < 4; ++i) {
+        brigades.push_back(&Make());
+        taskForce->AddBrigade(brigades.back(), 0);
+    }
+    Kill(*brigades[2]);
+    KVFactionTaskForce::Ranking ranking;
+    auto score = [](void* context, float value, KVBrigade* brigade) {
+        return brigade == static_cast<KVBrigade*>(context) ? value : 1.0f;
+    };
+    taskForce->RankBrigades(0, ranking, score, brigades[3], 5.0f);
+    std::vector<KVBrigade*> order;
+    for (const auto& [value, brigade] : ranking) order.push_back(brigade.Get());
+    EXPECT_EQ(order, (std::vector<KVBrigade*>{brigades[3], brigades[0], brigades[1]}));
+}
+
+TEST_F(TaskForceTest, AGoalsPriorityGrowsWithItsLandThreatAndJoiningItRestartsItsPlanning) {
+    std::array<float, 10> table{};
+    table.fill(1.0f);
+    types.game->SetBrigadeThreatTable(table);
+    types.game->SetDifficulty(KVGame::Difficulty::Expert);
+    const TaskForceRef taskForce = faction.MakeTaskForce(L"", 0.0f, 0.0f);
+    auto* goal = new RunningGoal(&faction, taskForce);
+    auto* alone = new RunningGoal(&faction, TaskForceRef());
+    EXPECT_FLOAT_EQ(alone->GetPriority(), 2.0f) << "no land task force";
+    EXPECT_FLOAT_EQ(goal->GetPriority(), 2.0f) << "an empty one, no weight";
+
+    taskForce->SetGoal(goal->GetSelf());
+    const auto plan = plans.AddPlan(new QuietPlan(goal->GetSelf()), true);
+    KVBrigade& foot = Make();
+    foot.SpawnUnits(4);
+    taskForce->AddBrigade(&foot, 4);
+    EXPECT_FALSE(plan.IsValid()) << "a brigade that joins makes its goal plan afresh";
+    EXPECT_EQ(foot.GetTaskForceGoal(), goal);
+
+    const float threat = foot.GetThreatFromTable(false, table.data());
+    ASSERT_GT(threat, 0.0f);
+    EXPECT_FLOAT_EQ(goal->GetPriority(), 2.0f) << "a table without the weight adds nothing";
+    KVGame::AIDifficulty expert;
+    expert.managedGoalThreatWeight = threat;
+    types.game->SetAIDifficulty(2, expert);
+    EXPECT_FLOAT_EQ(goal->GetPriority(), 3.0f);
+
+    faction.GetGoals().Erase(goal->GetSelf());
+    EXPECT_EQ(foot.GetTaskForceGoal(), nullptr) << "the goal is gone";
+    EXPECT_TRUE(taskForce.IsValid()) << "a goal does not take its task force with it";
+}
+
+TEST_F(TaskForceTest, TheSavedFormReadsBackAndRefusesWhatItCannotPlace) {
+    KVBrigade& foot = Make();
+    KVBrigade& ship = Make(true);
+    const TaskForceRef saved = faction.MakeTaskForce(L"fleet", 2.0f, 3.0f);
+    saved->AddBrigade(&foot, 4);
+    saved->AddBrigade(&ship, 12);
+    RV3XMLTree element(L"aitaskforce");
+    saved->Save(element);
+
+    kvworldtest::TestFactionType otherType{"sparta"};
+    kvworldtest::TestFaction other{&otherType};
+    auto lookup = [&](uint32_t id) {
+        for (KVBrigade* brigade : {&foot, &ship})
+            if (brigade->GetID() == id) return brigade->GetSelfRef();
+        return KVFactionTaskForce::BrigadeRef();
+    };
+    EXPECT_EQ(Raised([&] { (new KVFactionTaskForce(&other))->Load(element, lookup); }),
+              "Error loading task force. Brigade is already in another taskforce. (" + std::to_string(foot.GetID()) +
+                  ", escort)");
+    other.GetTaskForces().Clear();
+    EXPECT_EQ(Raised([&] { (new KVFactionTaskForce(&other))->Load(element, nullptr); }), "Taskforce brigade not found.");
+    other.GetTaskForces().Clear();
+
+    faction.GetTaskForces().Erase(saved);
+    foot.SetTaskForce({}, 0);
+    ship.SetTaskForce({}, 0);
+    auto* loaded = new KVFactionTaskForce(&other);
+    loaded->Load(element, lookup);
+    EXPECT_EQ(loaded->GetId(), 1u);
+    EXPECT_EQ(loaded->GetScriptTag(), L"fleet");
+    EXPECT_EQ(loaded->GetBrigades(0).size(), 1u);
+    EXPECT_EQ(loaded->GetBrigades(1).front().Get(), &ship);
+    EXPECT_EQ(ship.GetTaskForce().Get(), loaded);
+    EXPECT_EQ(loaded->GetPosition(KVFactionTaskForce::kWater).x, ship.GetPosition().x);
+    EXPECT_EQ(Raised([&] { (new KVFactionTaskForce(&other))->Load(element, lookup); }), "Faction id collision");
+    other.GetTaskForces().Clear();
+}
+
+TEST_F(TaskForceTest, AGoalCountsItsReinforcementsShipsAndSumsTheirLandForces) {
+    std::array<float, 10> table{};
+    table.fill(1.0f);
+    types.game->SetBrigadeThreatTable(table);
+    auto* goal = new RunningGoal(&faction, TaskForceRef());
+    const TaskForceRef first = faction.MakeTaskForce(L"", 0.0f, 0.0f);
+    const TaskForceRef second = faction.MakeTaskForce(L"", 0.0f, 0.0f);
+    KVBrigade& waiting = Make(true);  // a ship that has not set out
+    KVBrigade& foot = Make();
+    foot.SpawnUnits(3);
+    first->AddBrigade(&waiting, KVAIForceDesc::kTransport);
+    first->AddBrigade(&foot, KVAIForceDesc::kDefender);
+    second->AddBrigade(&Make(true), KVAIForceDesc::kNavalCombat);
+    goal->GetReinforcements() = {first, second, TaskForceRef()};
+    EXPECT_EQ(goal->CountMovingReinforcements(), 2);
+
+    KVAIForceDesc force;
+    goal->GetReinforcementForce(force);
+    EXPECT_FLOAT_EQ(force.GetRole(KVAIForceDesc::kDefender), foot.GetThreatFromTable(false, table.data()));
+    EXPECT_FLOAT_EQ(force.GetTotal(), force.GetRole(KVAIForceDesc::kDefender)) << "the ships are not counted";
+    faction.GetTaskForces().Erase(second);
+    EXPECT_EQ(goal->CountMovingReinforcements(), 1);
+}
