@@ -1,7 +1,8 @@
 #include "game/ai/KVAITargetManager.h"
+#include "game/world/KVWorldObjects.h"
 
 void KVAITargetManager::Update() {
-    const auto gone = [](const KVWorldContext::CmdObjectRef& target) { return !target.IsValid(); };
+    const auto gone = [](const KVWorldObjects::CmdObjectRef& target) { return !target.IsValid(); };
     m_targets.remove_if(gone);
     m_candidates.remove_if(gone);
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <list>
 
-#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldObjects.h"
 
 class RV3App;
 
@@ -24,11 +24,11 @@ public:
     void CleanUp();
 
     // Adds a target that stays followed until its object goes.
-    void AddTarget(const KVWorldContext::CmdObjectRef& target) { m_targets.push_back(target); }
+    void AddTarget(const KVWorldObjects::CmdObjectRef& target) { m_targets.push_back(target); }
     // Adds a target the planning chose this round.
-    void AddCandidate(const KVWorldContext::CmdObjectRef& target) { m_candidates.push_back(target); }
-    const std::list<KVWorldContext::CmdObjectRef>& GetTargets() const { return m_targets; }
-    const std::list<KVWorldContext::CmdObjectRef>& GetCandidates() const { return m_candidates; }
+    void AddCandidate(const KVWorldObjects::CmdObjectRef& target) { m_candidates.push_back(target); }
+    const std::list<KVWorldObjects::CmdObjectRef>& GetTargets() const { return m_targets; }
+    const std::list<KVWorldObjects::CmdObjectRef>& GetCandidates() const { return m_candidates; }
 
     bool GetAIEnabled() const { return m_aiEnabled; }
     void SetAIEnabled(bool enabled) { m_aiEnabled = enabled; }
@@ -36,7 +36,7 @@ public:
 
 private:
     RV3App*                         m_app;  // not owned
-    std::list<KVWorldContext::CmdObjectRef> m_targets;     // tracked: an entry outlives its object
-    std::list<KVWorldContext::CmdObjectRef> m_candidates;
+    std::list<KVWorldObjects::CmdObjectRef> m_targets;     // tracked: an entry outlives its object
+    std::list<KVWorldObjects::CmdObjectRef> m_candidates;
     bool                            m_aiEnabled = true;
 };

@@ -6,7 +6,7 @@
 // game's brigade scheduler (a brigade outside the game's list is not
 // scheduled), its morale, its truce violations and its path home; a removed
 // brigade is deleted by the scheduler's visit and leaves the game's list
-// through KVWorldContext::EraseBrigade.
+// through KVWorldLists::EraseBrigade.
 //
 // The work is spread over area files beside it, one per concern
 // (KVBrigade*.cpp: the think, the unit pass, the movement target, formations

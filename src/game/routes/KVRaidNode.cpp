@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
 #include "rv3/types/RV3BuiltInSerializer.h"
 #include "rv3/xml/RV3XMLTree.h"

@@ -11,6 +11,8 @@
 #include "game/world/KVRenderList.h"
 #include "game/world/KVScreenAnchor.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldDrawing.h"
 #include "game/world/KVWorldView.h"
 #include "platform/CrtRand.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
