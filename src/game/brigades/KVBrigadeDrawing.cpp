@@ -210,7 +210,7 @@ void KVBrigade::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool
         add(m_pos, 3.0f, atBase ? 0.0f : 1.0f);
     }
 
-    out = PlaceBoxOverPoints(*camera, *window, points, size, atBase, clamp, objectPoint);
+    out = PlaceBoxOverPoints(*camera, *view, *window, points, size, atBase, clamp, objectPoint);
 }
 
 void KVBrigade::ReleaseRenderCache() {

@@ -218,7 +218,7 @@ void KVCity::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool at
         points.emplace_back(m_position.y + along * ahead.x, height, m_position.x + along * ahead.y);
     }
 
-    out = PlaceBoxOverPoints(*camera, *window, points, size, atBase, clamp, objectPoint);
+    out = PlaceBoxOverPoints(*camera, *view, *window, points, size, atBase, clamp, objectPoint);
 }
 
 float KVCity::GetConditionValue(int code) {
