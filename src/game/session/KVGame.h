@@ -406,11 +406,14 @@ public:
     RV3PtrListIterTypes::tracked_iterator<KVEntityMissile> AddMissile(std::unique_ptr<KVEntityMissile> missile) override;
     RV3PtrListIterTypes::tracked_iterator<KVBloodDecal> AddBloodDecal(std::unique_ptr<KVBloodDecal> decal) override;
     RV3PtrList<KVEntityMissile>& GetMissiles() { return m_missiles; }
+    const RV3PtrList<KVEntityMissile>& GetMissiles() const { return m_missiles; }
     // Turrets (KVGameMissiles.cpp): each gets an ID from the missile space as it enters the list.
     RV3PtrListIterTypes::tracked_iterator<KVEntityTurret> AddTurret(std::unique_ptr<KVEntityTurret> turret) override;
     void RemoveTurret(const RV3PtrListIterTypes::tracked_iterator<KVEntityTurret>& turret) override;
     RV3PtrList<KVEntityTurret>& GetTurrets() { return m_turrets; }
+    const RV3PtrList<KVEntityTurret>& GetTurrets() const { return m_turrets; }
     RV3PtrList<KVBloodDecal>& GetBloodDecals() { return m_bloodDecals; }
+    const RV3PtrList<KVBloodDecal>& GetBloodDecals() const { return m_bloodDecals; }
     // Thinks every missile over the scaled frame time in game days and deletes the finished ones.
     void ThinkMissiles();
     float GetTerrainHeight(float x, float z) const override { return m_regions.GetTerrainHeight(x, z, false); }
@@ -454,12 +457,18 @@ public:
     // that location" when no world patch lies under it.
     void FocusCameraOnPosition(const RV3Vector& point, bool defaultView);
 
-    // The object lists and indexes; the game owns what they hold.
+    // The object lists and indexes; the game owns what they hold. Through a const game the
+    // lists are read only, and walked without tracking their elements.
     RV3PtrList<KVBrigade>&                   GetBrigades() { return m_brigades; }
+    const RV3PtrList<KVBrigade>&             GetBrigades() const { return m_brigades; }
     RV3PtrList<KVEntityUnit>&                GetUnits() { return m_units; }
+    const RV3PtrList<KVEntityUnit>&          GetUnits() const { return m_units; }
     RV3PtrList<KVTradeRoute>&                GetTradeRoutes() { return m_tradeRoutes; }
+    const RV3PtrList<KVTradeRoute>&          GetTradeRoutes() const { return m_tradeRoutes; }
     RV3PtrList<KVRaidNode>&                  GetRaidNodes() { return m_raidNodes; }
+    const RV3PtrList<KVRaidNode>&            GetRaidNodes() const { return m_raidNodes; }
     RV3PtrList<KVEntityCargoPile>&           GetCargoPiles() { return m_cargoPiles; }
+    const RV3PtrList<KVEntityCargoPile>&     GetCargoPiles() const { return m_cargoPiles; }
     KVObjectIndex<KVEntityTerrainProp>&      GetTerrainProps() { return m_terrainProps; }
     KVObjectIndex<KVCity>&                   GetCities() { return m_cities; }
     KVObjectIndex<KVEntityBuilding>&         GetBuildings() { return m_buildings; }
