@@ -36,6 +36,7 @@
 #include "game/world/KVEntityDustParticles.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
 #include "game/world/KVTuning.h"
+#include "game/world/KVWorldLists.h"
 #include "platform/CrtRand.h"
 #include "rv3/core/RV3Profiler.h"
 

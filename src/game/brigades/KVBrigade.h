@@ -6,7 +6,7 @@
 // game's brigade scheduler (a brigade outside the game's list is not
 // scheduled), its morale, its truce violations and its path home; a removed
 // brigade is deleted by the scheduler's visit and leaves the game's list
-// through KVWorldContext::EraseBrigade.
+// through KVWorldLists::EraseBrigade.
 //
 // Its state sits in parts it owns, each with its own fields and, where the
 // saved form keeps any, the one list that writes and reads them: its group

@@ -13,6 +13,8 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/cities/KVHabitation.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldRules.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3EntityManager.h"
 

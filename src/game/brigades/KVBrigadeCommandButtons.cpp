@@ -10,6 +10,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldSelection.h"
 
 namespace {
 namespace panel {

@@ -13,6 +13,9 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldLists.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace {

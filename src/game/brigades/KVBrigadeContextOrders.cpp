@@ -18,6 +18,11 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldRules.h"
+#include "game/world/KVWorldSelection.h"
 #include "game/world/KVYearQuarterRamp.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/app/RV3App.h"
@@ -213,7 +218,7 @@ SiegeTerms SiegeOf(const Selection& s, KVCmdObject& x) {
 }
 
 int32_t PhaseCode(const KVWorldContext& world) {
-    return If(world.Rules().GetGamePhase() < KVWorldContext::GamePhase::Rurevuz, Cmd::kErrTutorialbuilding);
+    return If(world.Rules().GetGamePhase() < KVWorldRules::GamePhase::Rurevuz, Cmd::kErrTutorialbuilding);
 }
 
 // Slot 5 of the supply orders: a selection that can neither carry cargo nor use a supply range

@@ -12,6 +12,8 @@
 #include "game/world/KVNoticeFields.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldMessages.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"

@@ -9,6 +9,8 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldSelection.h"
 
 void KVBrigade::Disband() {
     KVCmdObject* container = GetContainer().Get();

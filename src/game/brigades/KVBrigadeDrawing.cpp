@@ -16,6 +16,9 @@
 #include "game/world/KVRenderList.h"
 #include "game/world/KVScreenAnchor.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldDrawing.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldRules.h"
 #include "game/world/KVWorldView.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
@@ -207,7 +210,7 @@ void KVBrigade::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool
         add(m_pos, 3.0f, atBase ? 0.0f : 1.0f);
     }
 
-    out = PlaceBoxOverPoints(*camera, *window, points, size, atBase, clamp, objectPoint);
+    out = PlaceBoxOverPoints(*camera, *view, *window, points, size, atBase, clamp, objectPoint);
 }
 
 void KVBrigade::ReleaseRenderCache() {

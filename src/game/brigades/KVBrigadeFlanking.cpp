@@ -7,6 +7,9 @@
 #include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldMessages.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldMessages.h"
 #include "rv3/core/RV3Exception.h"
 
 void KVBrigade::GiveUnitsBack(KVBrigade& carried) {

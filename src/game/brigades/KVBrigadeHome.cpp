@@ -8,6 +8,9 @@
 #include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldLists.h"
+#include "game/world/KVWorldMessages.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 

@@ -9,6 +9,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
 #include "rv3/2d/RV3VectorOps.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"

@@ -8,6 +8,8 @@
 #include "game/nav/KVNavigationHost.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldGround.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 

@@ -11,6 +11,7 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVTarget.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace {

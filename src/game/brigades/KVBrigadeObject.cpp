@@ -12,6 +12,7 @@
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/world/KVTarget.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldLists.h"
 
 void KVBrigade::GetTrackedSelf(KVCmdObject::Ref& out) {
     if (m_selfRef.IsValid()) out = KVCmdObject::Ref(m_selfRef);

@@ -12,6 +12,8 @@
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldDrawing.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 

@@ -11,6 +11,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
 #include "platform/DebugOutput.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/app/RV3App.h"

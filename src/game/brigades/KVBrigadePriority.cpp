@@ -2,6 +2,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/world/KVEntityBuffType.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldLists.h"
 
 namespace {
 

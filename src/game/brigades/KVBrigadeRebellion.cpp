@@ -8,6 +8,8 @@
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTarget.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldRules.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3EntityBaseType.h"

@@ -10,6 +10,7 @@
 #include "game/nav/KVPathSearch.h"
 #include "game/world/KVRenderList.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/2d/RV3VectorOps.h"

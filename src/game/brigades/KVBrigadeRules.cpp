@@ -2,6 +2,8 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldRules.h"
+#include "game/world/KVWorldSelection.h"
 
 namespace {
 

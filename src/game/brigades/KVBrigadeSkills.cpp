@@ -10,6 +10,8 @@
 #include "game/world/KVEntityBuffType.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldRules.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ float KVBrigade::GetUnitSupplyConsumption(int32_t flags) const {
     const KVWorldContext* world = GetWorld();
     if (!world || !m_brigadeType || !m_brigadeType->GetDefinition().consumesupplies) return 0.0f;
     const bool  player = GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
-    const auto  firstPhase = player ? KVWorldContext::GamePhase::Prelude : KVWorldContext::GamePhase::Rurevuz;
+    const auto  firstPhase = player ? KVWorldRules::GamePhase::Prelude : KVWorldRules::GamePhase::Rurevuz;
     if (world->Rules().GetGamePhase() < firstPhase) return 0.0f;
     const KVTuning& tuning = world->Rules().GetTuning();
     float divisor = 1.0f;
@@ -63,7 +65,7 @@ float KVBrigade::GetUnitSupplyConsumption(int32_t flags) const {
 
 float KVBrigade::GetUpkeep() const {
     const KVWorldContext* world = GetWorld();
-    if (!world || world->Rules().GetGamePhase() < KVWorldContext::GamePhase::Prelude) return 0.0f;
+    if (!world || world->Rules().GetGamePhase() < KVWorldRules::GamePhase::Prelude) return 0.0f;
     if (!m_brigadeType || !m_brigadeType->GetDefinition().consumesupplies) return 0.0f;
     return KVCmdObject::GetUpkeep() + static_cast<float>(m_unitCount) * GetUnitSupplyConsumption(0xff);
 }

@@ -10,6 +10,8 @@
 #include "game/world/KVEntityBuffType.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldFactions.h"
 
 namespace {
 

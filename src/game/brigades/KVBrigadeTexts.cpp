@@ -18,6 +18,8 @@
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldRules.h"
 #include "game/cities/KVShownNumber.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/units/KVEntityUnit.h"

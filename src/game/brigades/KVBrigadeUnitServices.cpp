@@ -10,6 +10,8 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldLists.h"
+#include "game/world/KVWorldRules.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/entities/RV3EntityManager.h"
 

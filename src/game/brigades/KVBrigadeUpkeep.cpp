@@ -16,6 +16,10 @@
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldLists.h"
+#include "game/world/KVWorldMessages.h"
+#include "game/world/KVWorldRules.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -108,7 +112,7 @@ void KVBrigade::UpdateUnitUpkeep(float days) {
     if (kUpkeepRecruitQuietDays > m_combat.meleeTimer || WasHitWithin(kUpkeepRecruitQuietDays) || m_captiveState != Captive::Normal ||
         (GetFlags() & kFlagUnitsEntering))
         return;
-    if (!own && !(world && world->Rules().GetGamePhase() > KVWorldContext::GamePhase::Rurevuz)) return;
+    if (!own && !(world && world->Rules().GetGamePhase() > KVWorldRules::GamePhase::Rurevuz)) return;
 
     const float perUnit = GetRecruitsPerMan();
     float amount = std::min(perUnit - m_supply.recruitprogress, GetRecruitRate() * days);

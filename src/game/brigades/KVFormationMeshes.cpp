@@ -9,6 +9,7 @@
 #include "game/brigades/KVFormations.h"
 #include "game/nav/KVNavigationHost.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/2d/RV3VectorOps.h"
 

@@ -11,6 +11,7 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/world/KVEntityBuffType.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
 #include "game/nav/KVPathRegion.h"
 
 namespace {

@@ -10,6 +10,9 @@
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldMessages.h"
+#include "game/world/KVWorldSelection.h"
 #include "game/world/KVWorldEvents.h"
 
 namespace {

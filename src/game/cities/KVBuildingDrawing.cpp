@@ -20,6 +20,10 @@
 #include "rv3/3d/RV3Camera.h"
 #include "game/world/KVRenderList.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldDrawing.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldRules.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
 #include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/3d/mesh/RV3EntityObjectMesh.h"
@@ -219,14 +223,14 @@ void KVEntityBuilding::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* windo
         return RV3Vector(projected.x / depth, projected.y / depth);
     };
     const float a = m_position.x, b = m_position.y;
-    if (objectPoint) *objectPoint = WindowPointAt(*window, onScreen(gfx9::D3DXVECTOR3(b, m_height, a)));
+    if (objectPoint) *objectPoint = WindowPointAt(*view, *window, onScreen(gfx9::D3DXVECTOR3(b, m_height, a)));
     const RV3Vector ahead = CameraGroundDirection(*camera);
     const KVEntityBuildingType* type = GetBuildingType();
     const float shift = 0.75f * (type ? type->GetBlockRadius() : 0.0f) * (atBase ? -1.0f : 1.0f);
     float top = 2.0f;
     if (!atBase) BuildingMeshTop(m_meshInstances[kBuildingBuildingMesh].get(), top);
     const gfx9::D3DXVECTOR3 anchor(b + shift * ahead.x, m_height + (atBase ? 0.0f : top), a + shift * ahead.y);
-    out = PlaceAnchoredBox(*window, onScreen(anchor), size, atBase, clamp);
+    out = PlaceAnchoredBox(*view, *window, onScreen(anchor), size, atBase, clamp);
 }
 
 int32_t KVEntityBuilding::FlushMeshes() {

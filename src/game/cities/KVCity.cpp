@@ -10,6 +10,8 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldRules.h"
 #include "platform/CrtRand.h"
 #include "platform/DebugOutput.h"
 #include "rv3/3d/RV3LineSegment3D.h"

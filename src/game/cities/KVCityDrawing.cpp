@@ -13,6 +13,8 @@
 #include "game/cities/KVEntityTurret.h"
 #include "game/world/KVRenderList.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldDrawing.h"
+#include "game/world/KVWorldRules.h"
 #include "rv3/3d/mesh/RV3EntityLoftMesh.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
 #include "rv3/3d/mesh/RV3EntityMeshType.h"

@@ -20,6 +20,9 @@
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVScreenAnchor.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldDrawing.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldSelection.h"
 #include "game/world/KVWorldView.h"
 #include "rv3/2d/RV3ArcSegment.h"
 #include "rv3/3d/RV3Camera.h"
@@ -215,7 +218,7 @@ void KVCity::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool at
         points.emplace_back(m_position.y + along * ahead.x, height, m_position.x + along * ahead.y);
     }
 
-    out = PlaceBoxOverPoints(*camera, *window, points, size, atBase, clamp, objectPoint);
+    out = PlaceBoxOverPoints(*camera, *view, *window, points, size, atBase, clamp, objectPoint);
 }
 
 float KVCity::GetConditionValue(int code) {

@@ -8,6 +8,7 @@
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
 #include "rv3/types/RV3BoundSerializer.h"
 #include "rv3/xml/RV3XMLTree.h"
 

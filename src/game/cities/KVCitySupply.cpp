@@ -11,6 +11,9 @@
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldMessages.h"
+#include "game/world/KVWorldRules.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/types/RV3MacroString.h"

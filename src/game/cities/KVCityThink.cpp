@@ -8,6 +8,10 @@
 #include "game/cities/KVEntityTurret.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldMessages.h"
+#include "game/world/KVWorldRules.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -91,7 +95,7 @@ void KVCity::UpdateRebellion(float days) {
                 int32_t ally  = -1;
                 if (world->Factions().FindAllyOf(native, &ally))
                     owner = ally;
-                else if (world->Factions().IsPlayerFaction(native) && world->Rules().GetGamePhase() < KVWorldContext::GamePhase::Game)
+                else if (world->Factions().IsPlayerFaction(native) && world->Rules().GetGamePhase() < KVWorldRules::GamePhase::Game)
                     owner = 0;
                 Capture(owner, kCaptureRebellion);
                 m_unrest = 0.0f;

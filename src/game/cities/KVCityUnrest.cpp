@@ -9,6 +9,9 @@
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldRules.h"
 #include "game/world/KVWorldPatch.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldGround.h"
 #include "platform/DebugOutput.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"

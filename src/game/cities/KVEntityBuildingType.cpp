@@ -8,6 +8,7 @@
 #include "game/world/KVSoundEvents.h"
 #include "game/world/KVDefinitionText.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldRules.h"
 #include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"

@@ -14,6 +14,9 @@
 #include "game/world/KVTuning.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldMessages.h"
+#include "game/world/KVWorldRules.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3ConfigNode.h"
@@ -71,7 +74,7 @@ float SnapToCropGrid(float value) {
 int32_t FarmCommandKind(const KVEntityCommand* command) { return command ? command->GetCommandKind() : -1; }
 
 bool LatePhase(const KVWorldContext* game) {
-    return game && game->Rules().GetGamePhase() >= KVWorldContext::GamePhase::Rurevuz;
+    return game && game->Rules().GetGamePhase() >= KVWorldRules::GamePhase::Rurevuz;
 }
 
 float DayOfYear(const KVWorldContext* game) {

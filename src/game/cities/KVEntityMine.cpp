@@ -9,6 +9,8 @@
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldRules.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3ConfigNode.h"

@@ -2,6 +2,7 @@
 
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldRules.h"
 #include "rv3/app/RV3App.h"
 
 std::unique_ptr<RV3EntityBase> KVEntityShrineType::CreateInstance() {

@@ -17,6 +17,11 @@
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldLists.h"
+#include "game/world/KVWorldRules.h"
 #include "game/world/KVWorldPatch.h"
 #include "platform/CrtRand.h"
 #include "rv3/3d/RV3Camera.h"
@@ -33,7 +38,7 @@
 namespace {
 
 using Captive = KVBrigade::BrigadeCaptiveState;
-using Status = KVWorldContext::FactionRelation::Status;
+using Status = KVWorldFactions::FactionRelation::Status;
 
 constexpr float kMaxSearchTimer = 3.0f;
 constexpr float kSearchInterval = 0.5f;

@@ -8,6 +8,8 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldRules.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/xml/RV3XMLCData.h"

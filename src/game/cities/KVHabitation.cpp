@@ -4,6 +4,8 @@
 
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldMessages.h"
+#include "game/world/KVWorldSelection.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"

@@ -19,6 +19,10 @@
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldMessages.h"
+#include "game/world/KVWorldRules.h"
 #include "game/world/KVWorldEvents.h"
 #include "platform/CrtRand.h"
 #include "rv3/core/RV3Exception.h"
@@ -29,7 +33,7 @@
 
 namespace {
 
-using Phase = KVWorldContext::GamePhase;
+using Phase = KVWorldRules::GamePhase;
 using Var   = KVEntityCommandType::KVCommandVariableType;
 
 constexpr float   kSuppliedLevel      = 0.45f;

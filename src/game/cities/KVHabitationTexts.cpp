@@ -17,6 +17,7 @@
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/types/RV3MacroString.h"

@@ -3,6 +3,8 @@
 #include "game/commands/KVTooltipText.h"
 #include "game/nav/KVPathSearch.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldRules.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"

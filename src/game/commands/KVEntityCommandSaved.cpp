@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityManagerServices.h"

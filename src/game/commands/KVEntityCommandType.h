@@ -283,8 +283,10 @@ public:
 
     // Makes the definition's button type (class "guibutton") once, showing
     // its icon cell through "CommandButton.shd"; false when none can be made
-    // (KVEntityCommandButton.cpp).
-    virtual bool EnsureButton();
+    // (present/KVEntityCommandButton.cpp: only the interface's panels ask for
+    // it, so it is defined with the presentation, which may name the engine's
+    // window types).
+    bool EnsureButton();
     // The next EnsureButton makes a new type; the entity manager keeps the old.
     virtual void ForgetButton() { m_button = nullptr; }
     // The button type; null until made.

@@ -7,6 +7,7 @@
 #include "game/nav/KVPressurePlateManager.h"
 #include "game/nav/KVPressurePlateStatic.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/script/RV3Script.h"
 #include "rv3/script/RV3ScriptManager.h"
@@ -19,7 +20,7 @@ int KVScriptCommandAddPressurePlate::Execute(float, float, RV3Script* script) {
     auto* app = dynamic_cast<RV3App*>(manager ? manager->GetApp() : nullptr);
     KVWorldContext* game = KVWorldContext::Of(app);
     if (!game || !plate) return kFailed;
-    game->Ground().GetPressurePlateManager().AddPlate(std::move(plate), *game);
+    game->Ground().GetPressurePlateManager().AddPlate(std::move(plate), game->Ground());
     return kDone;
 }
 

@@ -5,6 +5,9 @@
 
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldMessages.h"
+#include "game/world/KVWorldRules.h"
 #include "game/world/KVTagBase.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"

@@ -195,7 +195,7 @@ void KVAlertManager::RaiseAlert(uint32_t light, const KVCmdObject::Ref& ref) {
     fresh.object = ref;
     fresh.lastRaisedDay = day;
     fresh.region = region;
-    fresh.listed = m_groups[light].insert(m_groups[light].end(), Alert{KVWorldContext::WorldObjectRef(ref), 0});
+    fresh.listed = m_groups[light].insert(m_groups[light].end(), Alert{KVWorldObjects::WorldObjectRef(ref), 0});
     const AlertMap::iterator inserted = alerts.emplace(id, std::move(fresh)).first;
     AddToRegionIndex(light, AlertRegionKey(region), inserted, true);
     m_pageStale[light] = true;

@@ -19,7 +19,7 @@
 #include <map>
 
 #include "game/world/KVCmdObject.h"
-#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/input/RV3InputManager.h"
@@ -36,7 +36,7 @@ public:
 
     // A current alert as the maps read it: its object and the icon cell it is drawn with.
     struct Alert {
-        KVWorldContext::WorldObjectRef object;
+        KVWorldObjects::WorldObjectRef object;
         uint32_t                       type = 0;
     };
     static constexpr uint32_t kGroupCount = kLightCount;

@@ -14,6 +14,7 @@
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUISpriteGroup.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"

@@ -18,6 +18,8 @@
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3EntityClassIds.h"

@@ -9,6 +9,8 @@
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/app/RV3App.h"

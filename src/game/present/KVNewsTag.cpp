@@ -5,6 +5,7 @@
 
 #include "game/present/KVNewsTexts.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldMessages.h"
 #include "game/world/KVWorldEvents.h"
 #include "platform/CrtRand.h"
 #include "rv3/app/RV3App.h"

@@ -8,6 +8,8 @@
 #include "game/world/KVProgressInfo.h"
 #include "game/present/KVWindowParams.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldMessages.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/entities/RV3EntityBaseType.h"

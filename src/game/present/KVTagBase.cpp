@@ -7,6 +7,8 @@
 #include "game/world/KVTuning.h"
 #include "game/present/KVWindowParams.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldRules.h"
 #include "platform/CrtRand.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3EntityBaseType.h"

@@ -7,6 +7,8 @@
 #include "game/present/KVNewsTexts.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/core/RV3StringUtils.h"
 

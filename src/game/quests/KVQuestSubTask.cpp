@@ -10,6 +10,8 @@
 #include "game/quests/KVQuestSubTaskData.h"
 #include "game/quests/KVQuestTask.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldMessages.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"

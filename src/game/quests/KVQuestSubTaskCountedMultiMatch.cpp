@@ -13,6 +13,7 @@
 #include "game/quests/KVQuestTask.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The routes' creation of trade routes from commandable objects, which the
-// session hands the world (KVWorldContext::GetTradeRouteOrders).
+// session hands the world (KVWorldObjects::GetTradeRouteOrders).
 
 #include "game/world/KVTradeRouteOrders.h"
 

@@ -16,6 +16,8 @@
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVCommandPreviewView.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/types/RV3MacroString.h"
@@ -50,7 +52,7 @@ bool IsWaterNode(const KVEntityBuilding& node) {
 
 // The live route node with that ID; empty when none.
 NodeRef FindNode(KVWorldContext& game, uint32_t id) {
-    const KVWorldContext::CmdObjectRef object = game.Objects().FindCmdObject(id);
+    const KVWorldObjects::CmdObjectRef object = game.Objects().FindCmdObject(id);
     if (!object.IsValid() || !dynamic_cast<KVEntityBuilding*>(object.Get())) return {};
     return NodeRef(object);
 }
@@ -227,7 +229,7 @@ RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding> KVCmdObject::PreviewRout
 RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding> KVCmdObject::PreviewRouteStart(KVEntityCommand& command,
                                                                                      RV3Vector& start, RV3Vector& end) {
     KVWorldContext& game = *GetWorld();
-    const KVWorldContext::CmdObjectRef target = command.GetTarget().GetObject();
+    const KVWorldObjects::CmdObjectRef target = command.GetTarget().GetObject();
     NodeRef startNode;
     NodeRef endNode;
     if (target.IsValid()) {

@@ -6,6 +6,7 @@
 
 #include "game/cities/KVHabitation.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"

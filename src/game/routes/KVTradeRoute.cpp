@@ -10,6 +10,11 @@
 #include "game/world/KVObjectWatcher.h"
 #include "game/world/KVTradeRoutePiece.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldLists.h"
+#include "game/world/KVWorldObjects.h"
+#include "game/world/KVWorldRules.h"
+#include "game/world/KVWorldSelection.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVYearQuarterRamp.h"
 #include "rv3/2d/RV3PathSegment.h"
@@ -22,7 +27,7 @@ namespace {
 // The live node building of that ID among the game's objects; empty when none.
 KVTradeRoute::NodeRef FindNode(KVWorldContext* world, uint32_t id) {
     if (!world) return {};
-    const KVWorldContext::CmdObjectRef object = world->Objects().FindCmdObject(id);
+    const KVWorldObjects::CmdObjectRef object = world->Objects().FindCmdObject(id);
     if (!object.IsValid() || !dynamic_cast<KVEntityBuilding*>(object.Get())) return {};
     return KVTradeRoute::NodeRef(object);
 }
@@ -36,7 +41,7 @@ KVCmdObject::Ref EndObjectOf(const KVTradeRoute::NodeRef& node) {
 
 }  // namespace
 
-// The loader registers the empty route (KVWorldContext::AddTradeRoute) before it reads it.
+// The loader registers the empty route (KVWorldLists::AddTradeRoute) before it reads it.
 KVTradeRoute::KVTradeRoute(RV3App* app) : KVWorldObject(app), KVCmdObject(app) {}
 
 KVTradeRoute::KVTradeRoute(RV3App* app, uint32_t startNodeId, uint32_t endNodeId,

@@ -6,6 +6,7 @@
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldSelection.h"
 
 namespace {
 

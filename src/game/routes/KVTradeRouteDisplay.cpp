@@ -6,6 +6,7 @@
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVTradeRoutePiece.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"

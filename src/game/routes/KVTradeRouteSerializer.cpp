@@ -9,6 +9,7 @@
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/2d/RV3PathSegmentSerializer.h"
 #include "rv3/core/RV3Exception.h"
@@ -52,7 +53,7 @@ void VisitCaravan(KVTradeCaravan& caravan, KVSavedFields& fields, KVWorldContext
     uint32_t brigade = fields.Writing() ? IdOf(caravan.brigade) : 0u;
     fields.Always(L"brigadeid", brigade);
     if (fields.Writing() || brigade == 0) return;
-    const KVWorldContext::CmdObjectRef found = world ? world->Objects().FindCmdObject(brigade) : KVWorldContext::CmdObjectRef();
+    const KVWorldObjects::CmdObjectRef found = world ? world->Objects().FindCmdObject(brigade) : KVWorldObjects::CmdObjectRef();
     if (!found.IsValid() || !dynamic_cast<KVBrigade*>(found.Get()))
         Refuse(FormatString("Error loading trade route. Could not caravan brigade (%d).", static_cast<int>(brigade)));
     caravan.brigade = RV3PtrListIterTypes::tracked_iterator<KVBrigade>(found);
@@ -98,7 +99,7 @@ void SetNode(KVTradeRoute& route, KVTradeRoute::NodeRef& node, uint32_t id, bool
         return;
     }
     KVWorldContext* world = route.GetWorld();
-    const KVWorldContext::CmdObjectRef found = world ? world->Objects().FindCmdObject(id) : KVWorldContext::CmdObjectRef();
+    const KVWorldObjects::CmdObjectRef found = world ? world->Objects().FindCmdObject(id) : KVWorldObjects::CmdObjectRef();
     auto* building = dynamic_cast<KVEntityBuilding*>(found.Get());
     if (!building)
         Refuse(FormatString("Error loading trade route. Could not find %s node with id %d.", which, static_cast<int>(id)));

@@ -216,6 +216,11 @@ public:
     bool HighlightsAll() const override { return false; }
     KVUnitDrawContext& GetUnitDrawContext() override;
     KVRenderList::DrawCallback GetUnitDrawRoutine(bool shadow) const override;
+    RV3Vector ToWindow(const RV3EntityGUIWindow& window, const RV3Vector& screen) const override {
+        RV3Vector at;
+        return window.ScreenToLocal(at, screen);
+    }
+    RV3Vector GetWindowSize(const RV3EntityGUIWindow& window) const override { return window.GetSize(); }
 
     // The game's camera controller, or null.
     CameraLogic* GetCameraLogic() const;

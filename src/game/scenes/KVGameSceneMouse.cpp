@@ -37,7 +37,7 @@ namespace {
 using Kind = KVEntityCommandType::CommandKind;
 using Var = KVEntityCommandType::KVCommandVariableType;
 using VarData = KVEntityCommandType::KVCommandVariableData;
-using CmdObjectRef = KVWorldContext::CmdObjectRef;
+using CmdObjectRef = KVWorldObjects::CmdObjectRef;
 
 // Drag modes UpdateDragMode picks.
 constexpr int32_t kDragNone = 0, kDragMove = 1, kDragRotate = 7;

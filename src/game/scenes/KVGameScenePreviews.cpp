@@ -40,7 +40,7 @@ namespace {
 using Kind = KVEntityCommandType::CommandKind;
 using Var = KVEntityCommandType::KVCommandVariableType;
 using VarData = KVEntityCommandType::KVCommandVariableData;
-using CmdObjectRef = KVWorldContext::CmdObjectRef;
+using CmdObjectRef = KVWorldObjects::CmdObjectRef;
 
 constexpr int32_t kMoveDragMode = 1;
 // The army layout's spacing for a previewed selection of several brigades.
@@ -520,7 +520,7 @@ void KVEntityGameScene::DrawPathRegionDebug() {
     }
     // The display tree is the scene's: filled with every path region the first time it is found
     // empty for the map's region list.
-    KVWorldContext::RegionTree& tree = game->GetRegionIndex().GetRegionTrees()[KVWorldContext::kDisplayRegionTree];
+    KVWorldGround::RegionTree& tree = game->GetRegionIndex().GetRegionTrees()[KVWorldGround::kDisplayRegionTree];
     const auto& pathRegions = game->GetRegionIndex().GetPathRegions();
     const void* regionList = pathRegions.empty() ? nullptr : pathRegions.front().get();
     if (tree.GetEntries().empty() && !tree.GetChild(0) && !tree.GetChild(1) && !tree.GetChild(2) && !tree.GetChild(3) &&

@@ -572,7 +572,8 @@ void KVEntityWorldScene::DrawWater() {
     if (!Selects(water)) return;
     manager->SetMatrixParam(kWorldViewProjMat, Values(Transposed(camera->GetViewProjectionMatrix())));
     const float day = m_game ? m_game->GetGameTime().GetDay() : 0.0f;
-    const float winter[4] = {WaterWinterBlend(day, KVTuning::Of(m_game).daysInYear), 0.0f, 0.0f, 0.0f};
+    const KVWorldRules* rules = m_game;
+    const float winter[4] = {WaterWinterBlend(day, KVTuning::Of(rules).daysInYear), 0.0f, 0.0f, 0.0f};
     manager->SetVectorParam(kWinterBlend, winter);
     const RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;
     const float time[4] = {terrain ? terrain->cycleTime : 0.0f, 0.0f, 0.0f, 0.0f};

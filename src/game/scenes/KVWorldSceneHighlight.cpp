@@ -39,7 +39,7 @@ using gfx9::D3DXVECTOR3;
 
 namespace {
 
-using CmdObjectRef = KVWorldContext::CmdObjectRef;
+using CmdObjectRef = KVWorldObjects::CmdObjectRef;
 using Command = KVEntityCommandType;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -193,7 +193,7 @@ void KVEntityWorldScene::DoHighlight() {
         if (!pass.strategic && pass.globals.maxUnitSelectDistance > pass.camHeight && dragMode == 0 &&
             pass.bestNear > 0.0f)
             HighlightTradeRoutesAt(pass);
-        if (pass.strategic && m_game->GetGamePhase() > KVWorldContext::GamePhase::Prelude) HighlightPillarsAt(pass);
+        if (pass.strategic && m_game->GetGamePhase() > KVWorldRules::GamePhase::Prelude) HighlightPillarsAt(pass);
         if (pass.Selection().GetHighlighted().empty() && !m_highlightedObjective && pass.zoom < kRoutePathZoom &&
             dragMode == 0)
             HighlightRoutePathsAt(pass);

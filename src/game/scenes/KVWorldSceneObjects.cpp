@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "game/cities/KVEntityFarm.h"
@@ -361,7 +362,7 @@ void KVEntityWorldScene::DrawMissiles(RV3Shader* shader) {
     // One vertex and index less than the buffers hold stays free, as the
     // batch has always left it.
     constexpr uint32_t kRoom = kMissileVertices - 1;
-    for (KVEntityMissile& missile : m_game->GetMissiles()) {
+    for (const KVEntityMissile& missile : std::as_const(*m_game).GetMissiles()) {
         if (missile.state == KVEntityMissile::kStruck) continue;
         if (!missile.worldPatch || !missile.worldPatch->visible) continue;
         const KVEntityMissileType* type = missile.GetMissileType();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
@@ -158,7 +159,7 @@ void KVEntityWorldScene::DrawUnits(int slot) {
     if (!shader || shader->SelectMethod() != 1) return;
 
     if ((drawFlags & kDrawUnitForces) && m_game) {
-        for (KVBrigade& brigade : m_game->GetBrigades()) {
+        for (const KVBrigade& brigade : std::as_const(*m_game).GetBrigades()) {
             if (m_debugLabels.size() >= kMaxDebugLabels) break;
             if (!WantsBrigadeLabel(brigade)) continue;
             RV3Vector at, facing;

@@ -172,7 +172,7 @@ void KVEntityWorldScene::DropHiddenRoutes() {
 void KVEntityWorldScene::FindRegionsInView(float u0, float v0, float u1, float v1) {
     FrameLists& lists = Lists();
     lists.regionScratch.clear();
-    m_game->GetRegionTree(KVWorldContext::kWaterRegionTree).Query(u0, v0, u1, v1, nullptr, 0, lists.regionScratch);
+    m_game->GetRegionTree(KVWorldGround::kWaterRegionTree).Query(u0, v0, u1, v1, nullptr, 0, lists.regionScratch);
     const std::size_t kept = std::min<std::size_t>(lists.regionScratch.size(), kMaxRegionsInView);
     lists.regions.assign(lists.regionScratch.begin(), lists.regionScratch.begin() + static_cast<std::ptrdiff_t>(kept));
 }
@@ -457,7 +457,7 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
 
     ShowBrigades(worldView, eye);
     if (worldView) ShowDyingUnits();
-    if (blend > 0.5f && zoom < kObjectsHiddenZoom && m_game->GetGamePhase() >= KVWorldContext::GamePhase::Rurevuz)
+    if (blend > 0.5f && zoom < kObjectsHiddenZoom && m_game->GetGamePhase() >= KVWorldRules::GamePhase::Rurevuz)
         ShowQuestPillars();
     ReleaseHiddenGroundCover();
 }

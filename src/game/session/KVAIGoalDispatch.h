@@ -27,6 +27,7 @@
 #include "rv3/types/RV3BoundSerializer.h"
 #include "rv3/types/RV3XMLChildIndex.h"
 #include "rv3/xml/RV3XMLTree.h"
+#include "game/world/KVWorldFactions.h"
 
 template <class Policy>
 class KVAIGoalDispatch {

@@ -53,7 +53,16 @@
 #include "game/world/KVBloodDecal.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPile.h"
+#include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldDrawing.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldLists.h"
+#include "game/world/KVWorldMessages.h"
+#include "game/world/KVWorldObjects.h"
+#include "game/world/KVWorldRules.h"
+#include "game/world/KVWorldSelection.h"
 #include "game/world/KVWorldEvents.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/app/RV3Game.h"
@@ -89,8 +98,53 @@ class RV3StaticPoly;
 class RV3TerrainEngine;
 class RV3XMLTree;
 
-class KVGame : public RV3Game, public KVWorldContext, public KVNavigationHost {
+class KVGame : public RV3Game,
+               public KVWorldContext,
+               public KVWorldClock,
+               public KVWorldFactions,
+               public KVWorldRules,
+               public KVWorldGround,
+               public KVWorldObjects,
+               public KVWorldLists,
+               public KVWorldSelection,
+               public KVWorldMessages,
+               public KVWorldDrawing,
+               public KVNavigationHost {
 public:
+    // The roles' names, said once here where two roles would make them ambiguous.
+    using GamePhase = KVWorldRules::GamePhase;
+    using CmdObjectRef = KVWorldObjects::CmdObjectRef;
+    using WorldObjectRef = KVWorldObjects::WorldObjectRef;
+    using ObjectIdMap = KVWorldObjects::ObjectIdMap;
+    using IdSpaceCursors = KVWorldObjects::IdSpaceCursors;
+    using RegionTree = KVWorldGround::RegionTree;
+    using RegionTreeIndex = KVWorldGround::RegionTreeIndex;
+    using FactionRelation = KVWorldFactions::FactionRelation;
+    static constexpr RegionTreeIndex kWaterRegionTree = KVWorldGround::kWaterRegionTree;
+    static constexpr RegionTreeIndex kOpenRegionTree = KVWorldGround::kOpenRegionTree;
+    static constexpr RegionTreeIndex kDisplayRegionTree = KVWorldGround::kDisplayRegionTree;
+    static constexpr RegionTreeIndex kRegionTreeCount = KVWorldGround::kRegionTreeCount;
+
+    // The roles the world reaches the game through (KVWorldContext).
+    KVWorldClock& Clock() override { return *this; }
+    const KVWorldClock& Clock() const override { return *this; }
+    KVWorldFactions& Factions() override { return *this; }
+    const KVWorldFactions& Factions() const override { return *this; }
+    KVWorldRules& Rules() override { return *this; }
+    const KVWorldRules& Rules() const override { return *this; }
+    KVWorldGround& Ground() override { return *this; }
+    const KVWorldGround& Ground() const override { return *this; }
+    KVWorldObjects& Objects() override { return *this; }
+    const KVWorldObjects& Objects() const override { return *this; }
+    KVWorldLists& Lists() override { return *this; }
+    const KVWorldLists& Lists() const override { return *this; }
+    KVWorldSelection& Selection() override { return *this; }
+    const KVWorldSelection& Selection() const override { return *this; }
+    KVWorldMessages& Messages() override { return *this; }
+    const KVWorldMessages& Messages() const override { return *this; }
+    KVWorldDrawing& Drawing() override { return *this; }
+    const KVWorldDrawing& Drawing() const override { return *this; }
+
     enum class Difficulty : int32_t { Casual = 0, Normal = 1, Expert = 2 };
     enum class RecruitmentRate : int32_t { Off = 0, Normal = 1, High = 2 };
     enum class FoodProduction : int32_t { Normal = 0, High = 1 };
@@ -352,11 +406,14 @@ public:
     RV3PtrListIterTypes::tracked_iterator<KVEntityMissile> AddMissile(std::unique_ptr<KVEntityMissile> missile) override;
     RV3PtrListIterTypes::tracked_iterator<KVBloodDecal> AddBloodDecal(std::unique_ptr<KVBloodDecal> decal) override;
     RV3PtrList<KVEntityMissile>& GetMissiles() { return m_missiles; }
+    const RV3PtrList<KVEntityMissile>& GetMissiles() const { return m_missiles; }
     // Turrets (KVGameMissiles.cpp): each gets an ID from the missile space as it enters the list.
     RV3PtrListIterTypes::tracked_iterator<KVEntityTurret> AddTurret(std::unique_ptr<KVEntityTurret> turret) override;
     void RemoveTurret(const RV3PtrListIterTypes::tracked_iterator<KVEntityTurret>& turret) override;
     RV3PtrList<KVEntityTurret>& GetTurrets() { return m_turrets; }
+    const RV3PtrList<KVEntityTurret>& GetTurrets() const { return m_turrets; }
     RV3PtrList<KVBloodDecal>& GetBloodDecals() { return m_bloodDecals; }
+    const RV3PtrList<KVBloodDecal>& GetBloodDecals() const { return m_bloodDecals; }
     // Thinks every missile over the scaled frame time in game days and deletes the finished ones.
     void ThinkMissiles();
     float GetTerrainHeight(float x, float z) const override { return m_regions.GetTerrainHeight(x, z, false); }
@@ -400,12 +457,18 @@ public:
     // that location" when no world patch lies under it.
     void FocusCameraOnPosition(const RV3Vector& point, bool defaultView);
 
-    // The object lists and indexes; the game owns what they hold.
+    // The object lists and indexes; the game owns what they hold. Through a const game the
+    // lists are read only, and walked without tracking their elements.
     RV3PtrList<KVBrigade>&                   GetBrigades() { return m_brigades; }
+    const RV3PtrList<KVBrigade>&             GetBrigades() const { return m_brigades; }
     RV3PtrList<KVEntityUnit>&                GetUnits() { return m_units; }
+    const RV3PtrList<KVEntityUnit>&          GetUnits() const { return m_units; }
     RV3PtrList<KVTradeRoute>&                GetTradeRoutes() { return m_tradeRoutes; }
+    const RV3PtrList<KVTradeRoute>&          GetTradeRoutes() const { return m_tradeRoutes; }
     RV3PtrList<KVRaidNode>&                  GetRaidNodes() { return m_raidNodes; }
+    const RV3PtrList<KVRaidNode>&            GetRaidNodes() const { return m_raidNodes; }
     RV3PtrList<KVEntityCargoPile>&           GetCargoPiles() { return m_cargoPiles; }
+    const RV3PtrList<KVEntityCargoPile>&     GetCargoPiles() const { return m_cargoPiles; }
     KVObjectIndex<KVEntityTerrainProp>&      GetTerrainProps() { return m_terrainProps; }
     KVObjectIndex<KVCity>&                   GetCities() { return m_cities; }
     KVObjectIndex<KVEntityBuilding>&         GetBuildings() { return m_buildings; }

@@ -6,6 +6,8 @@
 #include "game/session/KVSessionView.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVSelectionRefresh.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/app/RV3Game.h"
 
 namespace {

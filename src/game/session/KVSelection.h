@@ -4,7 +4,7 @@
 // operations meet them; kinds are object type codes (0: any).
 //
 // The game composes it (KVGame::GetSelection) and answers
-// KVWorldContext::ForgetSelected through it. It owns the selection refresh
+// KVWorldSelection::ForgetSelected through it. It owns the selection refresh
 // mask (KVSelectionRefresh), which objects set through their world and the
 // game scene reads and clears through its game.
 
@@ -14,6 +14,7 @@
 
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldObjects.h"
 
 class KVBrigade;
 class KVCmdObject;
@@ -21,7 +22,7 @@ class RV3Game;
 
 class KVSelection {
 public:
-    using CmdObjectRef = KVWorldContext::CmdObjectRef;
+    using CmdObjectRef = KVWorldObjects::CmdObjectRef;
 
     // A selection of the game's world; a selection sets the game's scene to
     // its select mode (while that scene is the game scene).

@@ -7,6 +7,7 @@
 #include "game/session/KVSessionView.h"
 #include "game/present/KVExplicitNewsTag.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldRules.h"
 #include "platform/DebugOutput.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"

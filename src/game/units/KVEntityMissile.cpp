@@ -10,6 +10,7 @@
 #include "game/world/KVEntityStoneImpactParticles.h"
 #include "game/world/KVPatchCellRef.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
 #include "game/world/KVWorldPatch.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"

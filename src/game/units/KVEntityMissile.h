@@ -8,7 +8,7 @@
 // Vectors of three floats here are (map x, map y, height); the drawing order of the world is
 // (map y, height, map x). Time is game days.
 //
-// A missile is entered with KVWorldContext::AddMissile, which gives it an ID from the missile
+// A missile is entered with KVWorldLists::AddMissile, which gives it an ID from the missile
 // space. KVGame::ThinkMissiles, a phase of the world step, thinks them with the scaled frame time
 // in days; clearing the world deletes them all. A missile that leaves the world patches ends where
 // it is and says so on the debug output.

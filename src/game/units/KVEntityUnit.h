@@ -11,7 +11,7 @@
 // Cell ring: a placed unit is listed in one unit cell of a world patch (cellLink.patch, cellLink.index); the
 // patch links and unlinks it, and the unit leaves its ring when it is destroyed.
 //
-// A unit is made, then entered with KVWorldContext::AddUnit (its ID from the unit space and its
+// A unit is made, then entered with KVWorldLists::AddUnit (its ID from the unit space and its
 // place among its action's performers) and deleted with EraseUnit. Its work sits in area files
 // beside it (KVEntityUnit*.cpp: steering, combat target, facing, actions, animation, locomotion,
 // missiles, contact damage, drawing, the tick and the choice of the next action). What it asks of

@@ -10,6 +10,7 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
 #include "rv3/core/RV3Profiler.h"
 
 namespace {

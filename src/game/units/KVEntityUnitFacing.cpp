@@ -6,6 +6,7 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "game/world/KVEntityWaveParticles.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
 #include "platform/CrtRand.h"
 
 namespace {

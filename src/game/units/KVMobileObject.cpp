@@ -9,6 +9,7 @@
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/nav/KVPathSearch.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
 #include "rv3/2d/RV3LineSegment.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/2d/RV3VectorOps.h"

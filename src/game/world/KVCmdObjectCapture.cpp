@@ -5,6 +5,7 @@
 #include "game/world/KVFactionSide.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
 
 void KVCmdObject::CaptureContents(uint32_t factionIndex, int32_t mode) {
     KVWorldContext* world = GetWorld();

@@ -3,6 +3,7 @@
 
 #include "game/app/settings/KVSettings.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldRules.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPile.h"
 
@@ -40,7 +41,7 @@ float KVCmdObject::GetStatGauge(int32_t kind, int32_t& barCell) const {
 }
 
 float KVCmdObject::GetUpkeep() const {
-    if (GetWorld()->Rules().GetGamePhase() < KVWorldContext::GamePhase::Prelude) return 0.0f;
+    if (GetWorld()->Rules().GetGamePhase() < KVWorldRules::GamePhase::Prelude) return 0.0f;
     float upkeep = 0.0f;
     for (const Ref& entry : m_contents)
         if (const KVCmdObject* object = entry.Get()) upkeep += object->GetUpkeep();

@@ -7,6 +7,7 @@
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVRenderList.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldDrawing.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
 #include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"

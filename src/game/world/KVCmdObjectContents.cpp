@@ -10,6 +10,7 @@
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVRenderList.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldDrawing.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
 
 namespace {

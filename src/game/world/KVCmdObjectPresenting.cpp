@@ -3,6 +3,7 @@
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVObjectPresenter.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldDrawing.h"
 
 namespace {
 

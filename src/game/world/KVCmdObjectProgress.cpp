@@ -8,6 +8,7 @@
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
 #include "rv3/core/RV3Language.h"
 
 namespace {

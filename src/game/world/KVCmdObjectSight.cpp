@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldPatch.h"
@@ -110,5 +111,5 @@ void KVCmdObject::QueryObjectsInSquare(float halfSize, const RV3Vector& centre, 
     // Inside each line (a, b, c) where a x + b z + c >= 0.
     const RV3Vector3D sides[4] = {RV3Vector3D(1.0f, 0.0f, -x0), RV3Vector3D(0.0f, 1.0f, -z0),
                                   RV3Vector3D(-1.0f, 0.0f, x1), RV3Vector3D(0.0f, -1.0f, z1)};
-    game->Ground().GetRegionTree(KVWorldContext::kOpenRegionTree).Query(x0, z0, x1, z1, sides, 4, out);
+    game->Ground().GetRegionTree(KVWorldGround::kOpenRegionTree).Query(x0, z0, x1, z1, sides, 4, out);
 }

@@ -15,6 +15,8 @@
 #include "game/world/KVPanelTexts.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldRules.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"

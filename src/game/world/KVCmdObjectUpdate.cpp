@@ -7,6 +7,10 @@
 #include "game/nav/KVPathMesh.h"
 #include "game/world/KVObjectWatcher.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldMessages.h"
+#include "game/world/KVWorldObjects.h"
 #include "game/world/KVWorldEvents.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVCmdObject.h"
@@ -49,7 +53,7 @@ void KVCmdObject::UpdateVisibility() {
         bool discovered = false;
         if (game) {
             const RV3Vector position = GetPosition();
-            KVPatchCellSpiral spiral(*game, position.x, position.y, kFogDivision);
+            KVPatchCellSpiral spiral(game->Ground(), position.x, position.y, kFogDivision);
             KVPatchCellRef cell;
             while ((hidden || !discovered) && spiral.Next(kSightLeg, &cell)) {
                 const uint8_t fog = cell.patch->fogCells[cell.index];

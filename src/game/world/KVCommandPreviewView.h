@@ -4,7 +4,7 @@
 // game scene implements it.
 //
 // A place's preview of a trade route being aimed reports through it; the
-// route itself is made through KVWorldContext::CreateTradeRoute, which the
+// route itself is made through KVWorldObjects::CreateTradeRoute, which the
 // game hands to the maker the trade routes give it
 // (KVGame::SetTradeRouteMaker).
 

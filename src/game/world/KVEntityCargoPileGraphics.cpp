@@ -11,6 +11,8 @@
 #include "game/world/KVRenderList.h"
 #include "game/world/KVScreenAnchor.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldDrawing.h"
 #include "game/world/KVWorldView.h"
 #include "platform/CrtRand.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
@@ -220,6 +222,6 @@ void KVEntityCargoPile::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* wind
         return RV3Vector(projected.x / depth, projected.y / depth);
     };
     const gfx9::D3DXVECTOR3 point(q + shift * ground.x, m_height + (atBase ? 0.0f : 1.0f), p + shift * ground.y);
-    out = PlaceAnchoredBox(*window, onScreen(point), size, atBase, clamp);
-    if (objectPoint) *objectPoint = WindowPointAt(*window, onScreen(gfx9::D3DXVECTOR3(q, m_height, p)));
+    out = PlaceAnchoredBox(*view, *window, onScreen(point), size, atBase, clamp);
+    if (objectPoint) *objectPoint = WindowPointAt(*view, *window, onScreen(gfx9::D3DXVECTOR3(q, m_height, p)));
 }

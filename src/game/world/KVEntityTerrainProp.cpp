@@ -5,6 +5,8 @@
 
 #include "game/world/KVEntityTerrainPropType.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldGround.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
 #include "rv3/sound/RV3SoundHandle3D.h"
 

@@ -2,7 +2,7 @@
 // What a commandable object asks of the faction whose side it is on: the
 // name its saved games write, whether the player has met it (and meeting it),
 // whether its AI means to defend the object, and its interface colour. The
-// world finds a side by its index through KVWorldContext::GetFactionSide; the
+// world finds a side by its index through KVWorldFactions::GetFactionSide; the
 // factions' KVEntityFaction implements it, so the world never names the
 // faction's class and its AI goals.
 

@@ -1,6 +1,7 @@
 #include "game/world/KVObjectScheduler.h"
 
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
 #include "rv3/app/RV3App.h"
 
 namespace KVScheduling {

@@ -23,7 +23,7 @@
 
 #include "game/map/KVMapRegion.h"
 #include "game/nav/KVPathRegion.h"
-#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
 
 class KVWorldPatch;
 class KVWorldPatchType;
@@ -32,9 +32,9 @@ class RV3TerrainEngine;
 
 class KVRegionIndex {
 public:
-    using RegionTree = KVWorldContext::RegionTree;
-    using RegionTreeIndex = KVWorldContext::RegionTreeIndex;
-    static constexpr uint32_t kRegionTreeCount = KVWorldContext::kRegionTreeCount;
+    using RegionTree = KVWorldGround::RegionTree;
+    using RegionTreeIndex = KVWorldGround::RegionTreeIndex;
+    static constexpr uint32_t kRegionTreeCount = KVWorldGround::kRegionTreeCount;
     // World patches by WorldPatchKey; the terrain engine owns them.
     using WorldPatchMap = std::unordered_map<uint32_t, KVWorldPatch*>;
     // The path region at a point, and 1 when it bars the mover (or none was found), else 0.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/world/KVWorldView.h"
 #include "rv3/3d/RV3Camera.h"
-#include "rv3/gui/RV3EntityGUIWindow.h"
 
 namespace {
 
@@ -30,27 +30,24 @@ RV3Vector CameraGroundDirection(const RV3Camera& camera) {
     return RV3Vector(direction.x / length, direction.z / length);
 }
 
-RV3Vector WindowPointAt(const RV3EntityGUIWindow& window, const RV3Vector& screen) {
-    RV3Vector at;
-    window.ScreenToLocal(at, screen);
-    return at;
+RV3Vector WindowPointAt(const KVWorldView& view, const RV3EntityGUIWindow& window, const RV3Vector& screen) {
+    return view.ToWindow(window, screen);
 }
 
-RV3Vector PlaceAnchoredBox(const RV3EntityGUIWindow& window, const RV3Vector& screen, const RV3Vector& size,
-                           bool atBase, bool clamp) {
-    RV3Vector at;
-    window.ScreenToLocal(at, screen);
+RV3Vector PlaceAnchoredBox(const KVWorldView& view, const RV3EntityGUIWindow& window, const RV3Vector& screen,
+                           const RV3Vector& size, bool atBase, bool clamp) {
+    RV3Vector at = view.ToWindow(window, screen);
     at.x -= size.x * 0.5f;
     if (!atBase) at.y -= size.y;
     if (clamp) {
-        const RV3Vector& room = window.GetSize();
+        const RV3Vector room = view.GetWindowSize(window);
         at.x = std::clamp(at.x, 0.0f, std::max(0.0f, room.x - size.x));
         at.y = std::clamp(at.y, 0.0f, std::max(0.0f, room.y - size.y));
     }
     return at;
 }
 
-RV3Vector PlaceBoxOverPoints(const RV3Camera& camera, const RV3EntityGUIWindow& window,
+RV3Vector PlaceBoxOverPoints(const RV3Camera& camera, const KVWorldView& view, const RV3EntityGUIWindow& window,
                              const std::vector<gfx9::D3DXVECTOR3>& points, const RV3Vector& size, bool atBase,
                              bool clamp, RV3Vector* objectPoint) {
     float sumX = 0.0f, sumAbsX = 0.0f, sumAbsY = 0.0f;
@@ -65,6 +62,6 @@ RV3Vector PlaceBoxOverPoints(const RV3Camera& camera, const RV3EntityGUIWindow& 
         edge = atBase ? std::min(edge, projected.y / depth) : std::max(edge, projected.y / depth);
     }
     const auto count = static_cast<float>(points.size());
-    if (objectPoint) window.ScreenToLocal(*objectPoint, RV3Vector(sumAbsX / count, sumAbsY / count));
-    return PlaceAnchoredBox(window, RV3Vector(sumX / count, edge), size, atBase, clamp);
+    if (objectPoint) *objectPoint = view.ToWindow(window, RV3Vector(sumAbsX / count, sumAbsY / count));
+    return PlaceAnchoredBox(view, window, RV3Vector(sumX / count, edge), size, atBase, clamp);
 }

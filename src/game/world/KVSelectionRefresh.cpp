@@ -1,6 +1,7 @@
 #include "game/world/KVSelectionRefresh.h"
 
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldSelection.h"
 #include "game/world/KVWorldObject.h"
 
 void RefreshSelection(const KVWorldObject& object, uint32_t bits) {

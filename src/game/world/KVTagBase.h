@@ -10,7 +10,7 @@
 // the sanitizer's checks of those calls need the base's type information,
 // which comes with its virtual table, and so with Create and Update.
 // A tag's pieces are made in the game scene's "Items" from the interface
-// types the globals name (KVWorldContext::GetTagPartType), and it reaches the
+// types the globals name (KVWorldRules::GetTagPartType), and it reaches the
 // interface only through KVWorldEvents (the interface fade, withdrawing a
 // news, opening the diplomacy dialog), each with a default while no scene
 // takes it over.

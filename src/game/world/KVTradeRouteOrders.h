@@ -3,7 +3,7 @@
 // the clicks that lay a route's way points and end it on a route node, and
 // the preview while the player aims it. The routes carry it out
 // (routes/KVCmdObjectTradeRoutes.cpp); the world reaches it through
-// KVWorldContext::GetTradeRouteOrders, so the commandable object never names
+// KVWorldObjects::GetTradeRouteOrders, so the commandable object never names
 // the route nodes.
 
 #include <cstdint>

@@ -15,6 +15,7 @@
 #include "rv3/xml/RV3Color.h"
 
 class KVBrigadeType;
+class KVWorldContext;
 class KVWorldRules;
 class RV3EntityBaseType;
 
@@ -100,6 +101,8 @@ struct KVTuning : KVTuningConstants {
     // The tuning of that world, or the start-up values without one (a tool's
     // or a test's plain application).
     static const KVTuning& Of(const KVWorldRules* rules);
+    // The same through the world's rules.
+    static const KVTuning& Of(const KVWorldContext* world);
 
     // Seconds per game day as computed at start; loading "msecinday" leaves it,
     // so truce countdowns and the diplomacy window keep this figure.

@@ -2,54 +2,33 @@
 // What world objects, world patches and the kinds of commandable objects need
 // of the session they live in, declared here so that the world never names
 // the session's class. It is the one place that hands out the session's
-// roles, each declared in a header of its own so that a caller includes only
-// the role it uses: the clocks (KVWorldClock), the factions (KVWorldFactions),
-// the tuning and the state of play (KVWorldRules), the ground and its regions
-// (KVWorldGround), the objects by ID and name (KVWorldObjects), the lists that
-// own the objects made during play (KVWorldLists), the selection
-// (KVWorldSelection), the news for the player (KVWorldMessages) and the
-// drawing resources (KVWorldDrawing). The session's game implements them all
-// and registers itself for its application; an object the engine's entity
-// manager makes from its type alone finds it by the application (Of), and
-// without one (a tool's or a test's plain application) goes without.
-
-#include <cstdint>
-
-#include "game/world/KVWorldClock.h"
-#include "game/world/KVWorldDrawing.h"
-#include "game/world/KVWorldFactions.h"
-#include "game/world/KVWorldGround.h"
-#include "game/world/KVWorldLists.h"
-#include "game/world/KVWorldMessages.h"
-#include "game/world/KVWorldObjects.h"
-#include "game/world/KVWorldRules.h"
-#include "game/world/KVWorldSelection.h"
+// roles, and nothing more: each role is an interface of its own, in a header
+// of its own, that this header only names, so a caller reaches the session
+// through the role it asks for and sees the members of the roles it includes
+// alone. The roles are the clocks (KVWorldClock), the factions
+// (KVWorldFactions), the tuning and the state of play (KVWorldRules), the
+// ground and its regions (KVWorldGround), the objects by ID and name
+// (KVWorldObjects), the lists that own the objects made during play
+// (KVWorldLists), the selection (KVWorldSelection), the news for the player
+// (KVWorldMessages) and the drawing resources (KVWorldDrawing). The session's
+// game implements them all and registers itself for its application; an
+// object the engine's entity manager makes from its type alone finds it by
+// the application (Of), and without one (a tool's or a test's plain
+// application) goes without.
 
 class RV3App;
+class KVWorldClock;
+class KVWorldFactions;
+class KVWorldRules;
+class KVWorldGround;
+class KVWorldObjects;
+class KVWorldLists;
+class KVWorldSelection;
+class KVWorldMessages;
+class KVWorldDrawing;
 
-class KVWorldContext : public KVWorldClock,
-                       public KVWorldFactions,
-                       public KVWorldRules,
-                       public KVWorldGround,
-                       public KVWorldObjects,
-                       public KVWorldLists,
-                       public KVWorldSelection,
-                       public KVWorldMessages,
-                       public KVWorldDrawing {
+class KVWorldContext {
 public:
-    using GamePhase = KVWorldRules::GamePhase;
-    using CmdObjectRef = KVWorldObjects::CmdObjectRef;
-    using WorldObjectRef = KVWorldObjects::WorldObjectRef;
-    using ObjectIdMap = KVWorldObjects::ObjectIdMap;
-    using IdSpaceCursors = KVWorldObjects::IdSpaceCursors;
-    using RegionTree = KVWorldGround::RegionTree;
-    using RegionTreeIndex = KVWorldGround::RegionTreeIndex;
-    using FactionRelation = KVWorldFactions::FactionRelation;
-    static constexpr RegionTreeIndex kWaterRegionTree = KVWorldGround::kWaterRegionTree;
-    static constexpr RegionTreeIndex kOpenRegionTree = KVWorldGround::kOpenRegionTree;
-    static constexpr RegionTreeIndex kDisplayRegionTree = KVWorldGround::kDisplayRegionTree;
-    static constexpr RegionTreeIndex kRegionTreeCount = KVWorldGround::kRegionTreeCount;
-
     // The context registered for the application; null without an
     // application or without a registered context.
     static KVWorldContext* Of(const RV3App* app);
@@ -62,24 +41,24 @@ public:
     static void Withdraw(const RV3App* app, const KVWorldContext* context);
 
     // The roles.
-    KVWorldClock& Clock() { return *this; }
-    const KVWorldClock& Clock() const { return *this; }
-    KVWorldFactions& Factions() { return *this; }
-    const KVWorldFactions& Factions() const { return *this; }
-    KVWorldRules& Rules() { return *this; }
-    const KVWorldRules& Rules() const { return *this; }
-    KVWorldGround& Ground() { return *this; }
-    const KVWorldGround& Ground() const { return *this; }
-    KVWorldObjects& Objects() { return *this; }
-    const KVWorldObjects& Objects() const { return *this; }
-    KVWorldLists& Lists() { return *this; }
-    const KVWorldLists& Lists() const { return *this; }
-    KVWorldSelection& Selection() { return *this; }
-    const KVWorldSelection& Selection() const { return *this; }
-    KVWorldMessages& Messages() { return *this; }
-    const KVWorldMessages& Messages() const { return *this; }
-    KVWorldDrawing& Drawing() { return *this; }
-    const KVWorldDrawing& Drawing() const { return *this; }
+    virtual KVWorldClock& Clock() = 0;
+    virtual const KVWorldClock& Clock() const = 0;
+    virtual KVWorldFactions& Factions() = 0;
+    virtual const KVWorldFactions& Factions() const = 0;
+    virtual KVWorldRules& Rules() = 0;
+    virtual const KVWorldRules& Rules() const = 0;
+    virtual KVWorldGround& Ground() = 0;
+    virtual const KVWorldGround& Ground() const = 0;
+    virtual KVWorldObjects& Objects() = 0;
+    virtual const KVWorldObjects& Objects() const = 0;
+    virtual KVWorldLists& Lists() = 0;
+    virtual const KVWorldLists& Lists() const = 0;
+    virtual KVWorldSelection& Selection() = 0;
+    virtual const KVWorldSelection& Selection() const = 0;
+    virtual KVWorldMessages& Messages() = 0;
+    virtual const KVWorldMessages& Messages() const = 0;
+    virtual KVWorldDrawing& Drawing() = 0;
+    virtual const KVWorldDrawing& Drawing() const = 0;
 
 protected:
     KVWorldContext() = default;

@@ -4,9 +4,9 @@
 // a point), the tags that follow an object or float up from a point, the level-up window, the
 // news removed, and the message log and the tips; and what it reads of the scene, the fog blend
 // and the interface fade. The interface implements it; the world reaches it through its context
-// (KVWorldContext::GetWorldEvents), the session keeps it, and the world says nothing when no
+// (KVWorldMessages::GetWorldEvents), the session keeps it, and the world says nothing when no
 // one listens. Changes to the selection's panels go to the selection's refresh mask
-// (KVSelectionRefresh.h, KVWorldContext::GetSelectionRefresh) instead.
+// (KVSelectionRefresh.h, KVWorldSelection::GetSelectionRefresh) instead.
 
 #include <cstdint>
 #include <memory>

@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldRules.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldObject.h"
 #include "game/world/KVWorldPatch.h"

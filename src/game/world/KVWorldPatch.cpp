@@ -4,6 +4,8 @@
 
 #include "game/world/KVTradeRoutePiece.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldGround.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldPatchType.h"
 #include "rv3/2d/RV3PathSegment.h"

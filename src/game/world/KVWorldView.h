@@ -3,16 +3,18 @@
 // toward the strategy map and its fade and zoom, the unit shader, the scene's show-all and
 // highlight-all switches, and the drawing of units (their draw context and the two routines the
 // render entries of units are bound to). The world scene implements it and hands it to the game
-// (KVWorldContext::GetWorldView); the world never includes the scene.
+// (KVWorldDrawing::GetWorldView); the world never includes the scene.
 //
 // The game keeps the view it is given (KVGame::SetWorldView) from the scene's construction until
 // the scene lets its resources go; while no scene draws the world has no view.
 
 #include "game/world/KVRenderList.h"
+#include "rv3/core/RV3Vector.h"
 #include "rv3/core/RV3Vector3D.h"
 
 class KVUnitDrawContext;
 class RV3Camera;
+class RV3EntityGUIWindow;
 class RV3Shader;
 
 class KVWorldView {
@@ -37,6 +39,11 @@ public:
     virtual KVUnitDrawContext& GetUnitDrawContext() = 0;
     // The routine a unit's render entry draws it with: its shadow or its ordinary drawing.
     virtual KVRenderList::DrawCallback GetUnitDrawRoutine(bool shadow) const = 0;
+    // What a box shown for an object (a tag, a rollover window) is placed with in the window it
+    // stands in: a screen point (clip units) in the window's units, and the window's size. The
+    // windows are the interface's, so the world asks the scene rather than the window.
+    virtual RV3Vector ToWindow(const RV3EntityGUIWindow& window, const RV3Vector& screen) const = 0;
+    virtual RV3Vector GetWindowSize(const RV3EntityGUIWindow& window) const = 0;
 
     KVWorldView() = default;
     KVWorldView(const KVWorldView&) = delete;

@@ -11,8 +11,10 @@
 // walks front to back, and the list's head stands as the end position.
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 template <class T>
 class RV3PtrList;
@@ -249,6 +251,46 @@ private:
     T* m_element = nullptr;
 };
 
+// A position of a list read through const access: it walks front to back and
+// gives the elements as const. It registers with no link, so a walk costs no
+// tracking; it is valid only while the list is not changed.
+template <class T>
+class const_iterator {
+public:
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+    using iterator_category = std::forward_iterator_tag;
+
+    const_iterator() = default;
+
+    // The element; null at the end position.
+    const T* Get() const {
+        return m_link && m_link->HoldsElement() ? static_cast<const RV3PtrListLinkTypes::Link<T>*>(m_link)->Element()
+                                                : nullptr;
+    }
+    const T& operator*() const { return *Get(); }
+    const T* operator->() const { return Get(); }
+
+    const_iterator& operator++() {
+        m_link = m_link->Next();
+        return *this;
+    }
+    const_iterator operator++(int) {
+        const_iterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const const_iterator& other) const { return m_link == other.m_link; }
+
+private:
+    friend class RV3PtrList<T>;
+    explicit const_iterator(const RV3PtrListLinkTypes::LinkBase* link) : m_link(link) {}
+
+    const RV3PtrListLinkTypes::LinkBase* m_link = nullptr;
+};
+
 }  // namespace RV3PtrListIterTypes
 
 // An owning list of objects of T (or of classes derived from it), in
@@ -257,6 +299,7 @@ template <class T>
 class RV3PtrList {
 public:
     using iterator = RV3PtrListIterTypes::tracked_iterator<T>;
+    using const_iterator = RV3PtrListIterTypes::const_iterator<T>;
     using Link = RV3PtrListLinkTypes::Link<T>;
     using TrackedLink = RV3PtrListLinkTypes::TrackedLink<T>;
 
@@ -314,6 +357,14 @@ public:
     iterator End() { return At(&m_head); }
     iterator begin() { return Begin(); }
     iterator end() { return End(); }
+    // The same walk through const access, untracked.
+    const_iterator Begin() const { return const_iterator(m_head.Next()); }
+    const_iterator End() const { return const_iterator(&m_head); }
+    const_iterator begin() const { return Begin(); }
+    const_iterator end() const { return End(); }
+    const_iterator cbegin() const { return Begin(); }
+    const_iterator cend() const { return End(); }
+    const T& Front() const { return *static_cast<const Link*>(m_head.Next())->Element(); }
 
     uint32_t Size() const { return m_count; }
     bool Empty() const { return m_head.IsAlone(); }

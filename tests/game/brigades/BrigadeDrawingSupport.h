@@ -14,6 +14,7 @@
 #include "game/units/KVUnitDrawContext.h"
 #include "game/world/KVRenderList.h"
 #include "game/world/KVWorldView.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
 #include "rv3/resources/RV3TextureResource.h"
 
 namespace kvbrigadetest {
@@ -51,6 +52,11 @@ struct TestView : KVWorldView {
     KVRenderList::DrawCallback GetUnitDrawRoutine(bool shadow) const override {
         return shadow ? &DrawShadow : &DrawOrdinary;
     }
+    RV3Vector ToWindow(const RV3EntityGUIWindow& window, const RV3Vector& screen) const override {
+        RV3Vector at;
+        return window.ScreenToLocal(at, screen);
+    }
+    RV3Vector GetWindowSize(const RV3EntityGUIWindow& window) const override { return window.GetSize(); }
     const RV3Camera* camera = nullptr;
     float          blend = 0.0f;
     float          zoom = 0.0f;

@@ -13,6 +13,7 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVWorldObject.h"
+#include "game/world/KVWorldLists.h"
 
 namespace kvticktest {
 

@@ -18,6 +18,7 @@
 #include "game/brigades/KVFormationWedge.h"
 #include "game/brigades/KVFormations.h"
 #include "game/units/KVEntityUnit.h"
+#include "game/world/KVWorldLists.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"

@@ -8,6 +8,7 @@
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTuning.h"
+#include "game/world/KVWorldSelection.h"
 
 namespace {
 

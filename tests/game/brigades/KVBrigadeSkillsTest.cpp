@@ -6,13 +6,14 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/map/KVMapRegion.h"
 #include "game/world/KVEntityCargoPile.h"
+#include "game/world/KVWorldRules.h"
 
 namespace {
 
 using kvhelpertest::HelperBrigade;
 using kvhelpertest::HelperType;
 using kvworldtest::ThrownMessage;
-using Phase = KVWorldContext::GamePhase;
+using Phase = KVWorldRules::GamePhase;
 
 constexpr float kFar = 8999999488.0f;
 

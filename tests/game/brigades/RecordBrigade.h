@@ -14,6 +14,7 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldLists.h"
 #include "rv3/2d/RV3StaticPoly.h"
 
 namespace kvbrigadetest {

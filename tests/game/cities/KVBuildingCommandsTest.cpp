@@ -7,6 +7,7 @@
 #include "BuildingKinds.h"
 #include "BuildingTestCommands.h"
 #include "game/world/KVSelectionRefresh.h"
+#include "game/world/KVWorldSelection.h"
 
 using namespace kvbuildingtest;
 

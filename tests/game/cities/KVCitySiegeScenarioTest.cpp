@@ -28,6 +28,7 @@
 #include "game/map/KVMapFile.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldPatch.h"
+#include "game/world/KVWorldClock.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageLoader.h"

@@ -14,7 +14,7 @@ using namespace kvbuildingtest;
 namespace {
 
 using Cmd = KVEntityCommandType;
-using Phase = KVWorldContext::GamePhase;
+using Phase = KVWorldRules::GamePhase;
 
 class Farms : public ::testing::Test {
 protected:

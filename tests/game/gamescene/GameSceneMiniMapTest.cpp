@@ -7,6 +7,7 @@
 #include "GameSceneTestSupport.h"
 #include "game/camera/CameraLogic.h"
 #include "game/hud/KVAlertManager.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/gui/RV3EntityGUISprite.h"
@@ -19,7 +20,7 @@ namespace {
 using gamescenetest::GameSceneFixture;
 
 struct TestAlerts : KVAlertManager {
-    void Track(uint32_t light, const KVWorldContext::WorldObjectRef& object) { m_groups[light].push_back({object, 0}); }
+    void Track(uint32_t light, const KVWorldObjects::WorldObjectRef& object) { m_groups[light].push_back({object, 0}); }
 };
 
 // An object at a map point.
@@ -56,8 +57,8 @@ protected:
         scene.reset();  // its sprites go before this fixture's sprite types
     }
 
-    KVWorldContext::WorldObjectRef Add(uint32_t id, float u, float v) {
-        return KVWorldContext::WorldObjectRef(objects.PushBack(new Placed(id, u, v)));
+    KVWorldObjects::WorldObjectRef Add(uint32_t id, float u, float v) {
+        return KVWorldObjects::WorldObjectRef(objects.PushBack(new Placed(id, u, v)));
     }
     // The smallest texture coordinates of each quad, in drawing order.
     std::vector<std::pair<float, float>> QuadCorners() const {

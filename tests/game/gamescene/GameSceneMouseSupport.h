@@ -308,9 +308,9 @@ public:
         unit.MarkDrawn(1);
     }
     void Select(const std::vector<KVCmdObject*>& objects) {
-        std::list<KVWorldContext::CmdObjectRef> refs;
+        std::list<KVWorldObjects::CmdObjectRef> refs;
         for (KVCmdObject* object : objects) {
-            KVWorldContext::CmdObjectRef ref;
+            KVWorldObjects::CmdObjectRef ref;
             object->GetTrackedSelf(ref);
             refs.push_back(ref);
         }

@@ -17,6 +17,7 @@
 #include "game/KVLanguageModule.h"
 #include "game/brigades/KVFormationMeshes.h"
 #include "game/hud/KVPortraitSlot.h"
+#include "game/world/KVWorldGround.h"
 #include "platform/gfx9/CallLog.h"
 #include "platform/gfx9/null/NullDevice.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
@@ -441,7 +442,7 @@ TEST_F(GameSceneOverlayPassTest, TheBaseLayersComeFirstThenTheRegionsThenEachSel
 TEST_F(GameSceneOverlayPassTest, TheRegionOverlayTracesEachEdgeOnTheGroundAndLabelsTheCentre) {
     scene->regionLabels.clear();
     Pass(KVEntityWorldScene::kDrawNodes);
-    EXPECT_FALSE(game.GetRegionIndex().GetRegionTrees()[KVWorldContext::kDisplayRegionTree].GetEntries().empty());
+    EXPECT_FALSE(game.GetRegionIndex().GetRegionTrees()[KVWorldGround::kDisplayRegionTree].GetEntries().empty());
     ASSERT_EQ(lines.size(), 8u);
     // The land region's square 0 .. 11, world x = map v and z = map u, in opaque red.
     for (const KVDebugLineVertex& vertex : lines) EXPECT_EQ(vertex.colour, 0xFFFF0000u);

@@ -5,6 +5,7 @@
 
 #include "TradeRouteFixture.h"
 #include "game/cities/KVCity.h"
+#include "game/world/KVWorldFactions.h"
 #include "rv3/core/RV3Language.h"
 
 namespace {

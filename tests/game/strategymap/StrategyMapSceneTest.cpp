@@ -24,7 +24,7 @@ struct ZoomedCamera : KVGameCamera {
 
 struct ListedAlerts : KVAlertManager {
     void AlertUnitAttacked(KVCmdObject&) override {}
-    void Raise(uint32_t group, const KVWorldContext::WorldObjectRef& object, uint32_t type) {
+    void Raise(uint32_t group, const KVWorldObjects::WorldObjectRef& object, uint32_t type) {
         m_groups.at(group).push_back({object, type});
     }
 };
@@ -70,8 +70,8 @@ TEST_F(strategy_map_scene, TheSceneHandsTheMapTheAlertsWhoseObjectsLive) {
     game.SetAlertManager(&alerts);
     KVEntityWorldScene scene(nullptr, &game);
     RV3PtrList<KVWorldObject> objects;
-    KVWorldContext::WorldObjectRef first(objects.PushBack(new MapCity(1, RV3Vector(1, 2))));
-    KVWorldContext::WorldObjectRef second(objects.PushBack(new MapCity(2, RV3Vector(3, 4))));
+    KVWorldObjects::WorldObjectRef first(objects.PushBack(new MapCity(1, RV3Vector(1, 2))));
+    KVWorldObjects::WorldObjectRef second(objects.PushBack(new MapCity(2, RV3Vector(3, 4))));
     alerts.Raise(1, first, 7);
     alerts.Raise(1, second, 9);
     objects.Erase(second);

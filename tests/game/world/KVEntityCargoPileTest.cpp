@@ -482,6 +482,11 @@ struct CameraView : KVWorldView {
     bool HighlightsAll() const override { return false; }
     KVUnitDrawContext& GetUnitDrawContext() override { std::abort(); }
     KVRenderList::DrawCallback GetUnitDrawRoutine(bool) const override { return nullptr; }
+    RV3Vector ToWindow(const RV3EntityGUIWindow& window, const RV3Vector& screen) const override {
+        RV3Vector at;
+        return window.ScreenToLocal(at, screen);
+    }
+    RV3Vector GetWindowSize(const RV3EntityGUIWindow& window) const override { return window.GetSize(); }
     RV3Camera camera{nullptr};
 };
 

@@ -63,7 +63,7 @@ protected:
         return *brigade;
     }
     void Select(KVCmdObject& object) {
-        KVWorldContext::CmdObjectRef ref;
+        KVWorldObjects::CmdObjectRef ref;
         object.GetTrackedSelf(ref);
         game.GetSelection().SetSelection({ref}, false, false);
     }

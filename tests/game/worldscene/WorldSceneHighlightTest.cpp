@@ -198,16 +198,16 @@ protected:
         return *city;
     }
     void Select(const std::vector<KVCmdObject*>& objects) {
-        std::list<KVWorldContext::CmdObjectRef> refs;
+        std::list<KVWorldObjects::CmdObjectRef> refs;
         for (KVCmdObject* object : objects) {
-            KVWorldContext::CmdObjectRef ref;
+            KVWorldObjects::CmdObjectRef ref;
             object->GetTrackedSelf(ref);
             refs.push_back(ref);
         }
         game.GetSelection().SetSelection(refs, false, false);
     }
     void Highlight(KVCmdObject& object) {
-        KVWorldContext::CmdObjectRef ref;
+        KVWorldObjects::CmdObjectRef ref;
         object.GetTrackedSelf(ref);
         game.GetSelection().Highlight(ref, false);
     }
@@ -626,7 +626,7 @@ protected:
         auto owned = std::make_unique<PillarQuests>();
         quests = owned.get();
         game.SetQuestManager(std::move(owned));
-        game.SetGamePhase(KVWorldContext::GamePhase::Game);
+        game.SetGamePhase(KVWorldRules::GamePhase::Game);
     }
     ~WorldSceneMarkerHighlightTest() override {
         for (const auto& patch : patches)
@@ -638,7 +638,7 @@ protected:
         route->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
         routeRefs.emplace_back(game.GetTradeRoutes().PushBack(route));
         // The game finds it by its ID, as it finds the routes it lists itself.
-        route->SetListRef(KVWorldContext::CmdObjectRef(routeRefs.back()));
+        route->SetListRef(KVWorldObjects::CmdObjectRef(routeRefs.back()));
         return *route;
     }
     // The world patch under the map point (33 samples 0.36 apart a side), made on first use.
@@ -701,12 +701,12 @@ TEST_F(WorldSceneMarkerHighlightTest, APillarOnTheMapIsHoveredByItsScreenBoxNear
     scene->DoHighlight();
     EXPECT_EQ(scene->GetHighlightedObjective(), &nearer);
     // Before the game has begun the map shows no pillars to hover.
-    game.SetGamePhase(KVWorldContext::GamePhase::Prelude);
+    game.SetGamePhase(KVWorldRules::GamePhase::Prelude);
     scene->DoHighlight();
     EXPECT_EQ(scene->GetHighlightedObjective(), nullptr);
     EXPECT_EQ(Highlighted().size(), 1u);
     // Nor does the 3-D view.
-    game.SetGamePhase(KVWorldContext::GamePhase::Game);
+    game.SetGamePhase(KVWorldRules::GamePhase::Game);
     scene->SetStrategyMapBlend(0.0f);
     scene->DoHighlight();
     EXPECT_EQ(scene->GetHighlightedObjective(), nullptr);
@@ -758,16 +758,16 @@ TEST_F(WorldSceneMarkerHighlightTest, OnTheMapPillarsInViewAreDrawnAndShownEachF
     struct Frame {
         const char* what;
         float       blend, zoom;
-        KVWorldContext::GamePhase phase;
+        KVWorldRules::GamePhase phase;
         bool        shown;
     };
     const Frame frames[] = {
-        {"the map", 1.0f, 40.0f, KVWorldContext::GamePhase::Game, true},
-        {"half way is not yet the map", 0.5f, 40.0f, KVWorldContext::GamePhase::Game, false},
-        {"just past half way", 0.51f, 40.0f, KVWorldContext::GamePhase::Game, true},
-        {"zoomed out to 220", 1.0f, 220.0f, KVWorldContext::GamePhase::Game, false},
-        {"before the game's third phase", 1.0f, 40.0f, KVWorldContext::GamePhase::Prelude, false},
-        {"the third phase", 1.0f, 40.0f, KVWorldContext::GamePhase::Rurevuz, true},
+        {"the map", 1.0f, 40.0f, KVWorldRules::GamePhase::Game, true},
+        {"half way is not yet the map", 0.5f, 40.0f, KVWorldRules::GamePhase::Game, false},
+        {"just past half way", 0.51f, 40.0f, KVWorldRules::GamePhase::Game, true},
+        {"zoomed out to 220", 1.0f, 220.0f, KVWorldRules::GamePhase::Game, false},
+        {"before the game's third phase", 1.0f, 40.0f, KVWorldRules::GamePhase::Prelude, false},
+        {"the third phase", 1.0f, 40.0f, KVWorldRules::GamePhase::Rurevuz, true},
     };
     int draws = 0;
     for (const Frame& frame : frames) {
@@ -788,7 +788,7 @@ TEST_F(WorldSceneMarkerHighlightTest, OnTheMapPillarsInViewAreDrawnAndShownEachF
         key.direction[0] = 1.0f;
         key.direction[1] = key.direction[2] = 0.0f;
     }
-    game.SetGamePhase(KVWorldContext::GamePhase::Game);
+    game.SetGamePhase(KVWorldRules::GamePhase::Game);
     scene->SetStrategyMapBlend(1.0f);
     controller->zoom = 40.0f;
     CountedPillar& shadowInView = quests->Add(RV3Vector(30.0f, 10.0f + 34.87f));

@@ -187,7 +187,7 @@ TEST_F(WorldSceneVisibleListsTest, MoreObjectsInViewThanTheArraysFirstHoldAreAll
 TEST_F(WorldSceneVisibleListsTest, WaterRegionsReachingTheFootprintAreListedUpToTheirCap) {
     // More regions than the list holds where the footprint is, and one far off.
     std::vector<std::unique_ptr<KVPathRegion>> regions;
-    auto& tree = game.GetRegionIndex().GetRegionTrees()[KVWorldContext::kWaterRegionTree];
+    auto& tree = game.GetRegionIndex().GetRegionTrees()[KVWorldGround::kWaterRegionTree];
     for (uint32_t i = 0; i < KVEntityWorldScene::kMaxRegionsInView + 100; ++i) {
         regions.push_back(std::make_unique<KVPathRegion>(nullptr, static_cast<int32_t>(i)));
         tree.Insert(20.0f + 0.01f * static_cast<float>(i), 10.0f, 1.0f, regions.back().get());

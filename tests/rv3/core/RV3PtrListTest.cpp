@@ -1,5 +1,7 @@
 #include "rv3/core/RV3PtrList.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -269,6 +271,26 @@ TEST_F(RV3PtrListTest, WalkingWithErasureVisitsEveryElementOnce) {
     EXPECT_EQ((std::vector<std::string>{"0", "2", "4"}), deleted);
     EXPECT_EQ((std::vector<std::string>{"1", "3", "5"}), Names(list));
     EXPECT_EQ(3u, list.Size());
+}
+
+TEST_F(RV3PtrListTest, AConstListIsWalkedInOrderAndGivesItsElementsAsConst) {
+    RV3PtrList<Item> list;
+    const RV3PtrList<Item>& seen = list;
+    EXPECT_EQ(seen.end(), seen.begin());
+    EXPECT_EQ(seen.cend(), seen.cbegin());
+    list.PushBack(new Item("a", deleted));
+    list.PushBack(new Unit("b", deleted));
+    list.PushBack(new Item("c", deleted));
+
+    std::vector<std::string> names;
+    for (const Item& item : seen) names.push_back(item.Name());
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), names);
+    EXPECT_EQ(3, std::distance(seen.cbegin(), seen.cend()));
+    EXPECT_EQ("a", seen.Front().Name());
+    const auto found = std::find_if(seen.begin(), seen.end(), [](const Item& item) { return item.Name() == "b"; });
+    ASSERT_NE(seen.end(), found);
+    EXPECT_NE(nullptr, dynamic_cast<const Unit*>(found.Get()));
+    EXPECT_EQ(nullptr, seen.end().Get());
 }
 
 }  // namespace
