@@ -13,6 +13,7 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldRules.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "game/cities/KVEntityFort.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldRules.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace {
