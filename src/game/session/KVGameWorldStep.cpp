@@ -8,6 +8,7 @@
 #include "game/session/KVGame.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVBloodDecal.h"
+#include "game/world/KVCmdObject.h"
 #include "game/world/KVObjectPass.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/app/RV3App.h"
@@ -27,6 +28,23 @@ bool IsBusyRoute(KVTradeRoute::RouteState state) {
 }
 
 bool IsShownThisFrame(const KVWorldObject& object) { return object.GetDrawState() == 1 || object.GetDrawState() == 2; }
+
+// An object only looks at the fog again when told to: a region's discovery
+// or a change of sight clears cells under cities and buildings that never
+// move, so every object standing in a patch whose fog changed looks again.
+void MarkObjectsInQueuedPatches(KVGame& game) {
+    if (game.GetFogRedrawQueue().empty()) return;
+    for (const auto& [id, object] : game.GetObjectIds()) {
+        auto* commandable = dynamic_cast<KVCmdObject*>(object);
+        if (!commandable) continue;
+        const RV3Vector at = commandable->GetPosition();
+        uint32_t column = 0, row = 0;
+        int32_t  cell = 0;
+        game.GetPatchCell(at.x, at.y, column, row, cell, KVWorldPatch::kFogCellsPerSide);
+        if (const KVWorldPatch* patch = game.GetWorldPatch(column, row); patch && patch->queued)
+            commandable->MarkVisibilityDirty();
+    }
+}
 
 }  // namespace
 
@@ -152,5 +170,6 @@ void KVGame::UpdateFog() {
         if (m_vectorMap) m_vectorMap->UpdateFogTexture();
     }
     RV3ProfileScope section("fogpatches", __LINE__);
+    MarkObjectsInQueuedPatches(*this);
     ClearPatchQueues(true);
 }

@@ -16,6 +16,7 @@
 #include "MapGameFixture.h"
 #include "SavedSessionWorld.h"
 #include "TestSession.h"
+#include "WorldRun.h"
 #include "game/brigades/KVFormationBox.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
@@ -156,6 +157,32 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
     }
     EXPECT_EQ(caravans["landcaravanbrigade"], 3);
     EXPECT_EQ(caravans["seacaravanbrigade"], 1);
+}
+
+// The campaign discovers the fields and the ridge as it starts: their cities come out of the fog
+// in the first frames, though nothing of the player's has moved near them.
+TEST(DemoWorld, TheCitiesOfTheRegionsTheCampaignDiscoversComeOutOfTheFogWithinTwoFrames) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    for (int32_t level = 0; level < 6; ++level) game.GetBrigadeScheduler().SetFrameBin(level, 1);
+    auto& entities = dynamic_cast<RV3EntityManager&>(*session.GetEntityManager());
+    for (std::size_t kind : {KVSession::kBrigadeLandCaravan, KVSession::kBrigadeSeaCaravan})
+        game.EditTuning().specialBrigadeTypes[kind] = dynamic_cast<KVBrigadeType*>(
+            entities.FindEntityType("brigade", KVSession::kSpecialBrigades[kind].typeName, KVBrigadeType::kClassId));
+    ASSERT_TRUE(game.GetTuning().fogOfWar);
+    ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
+    for (const char* name : {"westfields", "eastridge"})
+        ASSERT_TRUE(game.GetRegionIndex().FindMapRegionByName(name)->m_discovered) << name;
+
+    // The fog the discovery cleared is redrawn at the end of the first frame; the cities look at it on the next.
+    kvtest::Run(game, 2);
+    for (uint32_t id : {700u, 720u}) {
+        const KVCity* city = game.GetCities().FindById(id).Get();
+        ASSERT_NE(city, nullptr) << id;
+        EXPECT_TRUE(city->IsDiscovered()) << id;
+    }
+    for (uint32_t id : {702u, 721u}) EXPECT_TRUE(game.GetBuildings().FindById(id)->IsDiscovered()) << id;
 }
 
 }  // namespace
