@@ -1689,10 +1689,11 @@ private:
     }
 
     // The trade route a caravan brigade travels for, which sets it as it caches the caravan and
-    // clears it as it lets the caravan go or detaches; empty for every other brigade.
+    // clears it as it lets the caravan go or detaches; empty for every other brigade. The route is
+    // the caravan's home too: a caravan keeps its units while its home lives.
 public:
     const RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>& GetTradeRoute() const { return m_tradeRoute; }
-    void SetTradeRoute(const RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>& route) { m_tradeRoute = route; }
+    void SetTradeRoute(const RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>& route);
 
 private:
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> m_tradeRoute;

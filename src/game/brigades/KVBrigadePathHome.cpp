@@ -173,3 +173,8 @@ void KVBrigade::CreatePathHome() {
         }
     }
 }
+
+void KVBrigade::SetTradeRoute(const RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>& route) {
+    m_tradeRoute = route;
+    m_home = route.IsValid() ? KVCmdObject::Ref(route) : KVCmdObject::Ref();
+}

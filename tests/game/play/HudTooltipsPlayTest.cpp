@@ -103,8 +103,9 @@ TEST_F(HudTooltips, EachButtonsTooltipNamesItsKey) {
         for (const std::wstring& image : shown.images)
             EXPECT_NE(entities.FindEntityType("guisprite", ToUTF8(image), kRV3ClassGSPR), nullptr)
                 << "no picture " << ToUTF8(image);
-        // Away from the HUD, so that the next button's tooltip is a new one.
-        ASSERT_TRUE(MovePointer(320, 200));
+        // Away from the HUD and from the cities and routes of the opening view, whose rollover
+        // would keep a tooltip up, so that the next button's tooltip is a new one.
+        ASSERT_TRUE(MovePointer(100, 100));
         ASSERT_TRUE(RunUntil([&] { return !IsShown(*page); }, 120));
     }
     EXPECT_GE(pointedAt, 10) << "the HUD shows few of its buttons";
