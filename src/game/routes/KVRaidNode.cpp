@@ -8,6 +8,8 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/types/RV3BoundSerializerBase.h"

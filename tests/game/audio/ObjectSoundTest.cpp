@@ -10,6 +10,7 @@
 #include "game/audio/KVObjectSoundLayer.h"
 #include "game/world/KVWorldObject.h"
 #include "platform/null/ManualClock.h"
+#include "rv3/sound/RV3Sound.h"
 #include "rv3/sound/RV3SoundActionFade.h"
 #include "rv3/sound/RV3SoundHandle3D.h"
 #include "rv3/sound/RV3SoundStreamQueuedMemHandler.h"
