@@ -43,6 +43,18 @@ namespace {
 
 using demoworld::Spec;
 
+// What the program sets up before a campaign loads: the scheduler bins the game defines as it
+// starts, which placed brigades are filed into, and the caravans' types, which the program's
+// globals look up by name.
+void PrepareForCampaign(kvtest::TestSession& session) {
+    KVGame& game = *session.game;
+    for (int32_t level = 0; level < 6; ++level) game.GetBrigadeScheduler().SetFrameBin(level, 1);
+    auto& entities = dynamic_cast<RV3EntityManager&>(*session.GetEntityManager());
+    for (std::size_t kind : {KVSession::kBrigadeLandCaravan, KVSession::kBrigadeSeaCaravan})
+        game.EditTuning().specialBrigadeTypes[kind] = dynamic_cast<KVBrigadeType*>(
+            entities.FindEntityType("brigade", KVSession::kSpecialBrigades[kind].typeName, KVBrigadeType::kClassId));
+}
+
 TEST(DemoWorld, TheMapLoadsWithItsRegionsCitiesTradeNodesRaidNodesAndProps) {
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
@@ -100,13 +112,7 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
     KVGame& game = *session.game;
-    // The scheduler bins the game defines as it starts, which placed brigades are filed into.
-    for (int32_t level = 0; level < 6; ++level) game.GetBrigadeScheduler().SetFrameBin(level, 1);
-    // The caravans' types, which the program's globals look up by name.
-    auto& entities = dynamic_cast<RV3EntityManager&>(*session.GetEntityManager());
-    for (std::size_t kind : {KVSession::kBrigadeLandCaravan, KVSession::kBrigadeSeaCaravan})
-        game.EditTuning().specialBrigadeTypes[kind] = dynamic_cast<KVBrigadeType*>(
-            entities.FindEntityType("brigade", KVSession::kSpecialBrigades[kind].typeName, KVBrigadeType::kClassId));
+    PrepareForCampaign(session);
     ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
 
     std::map<std::string, RV3Vector> placed;
@@ -165,11 +171,7 @@ TEST(DemoWorld, TheCitiesOfTheRegionsTheCampaignDiscoversComeOutOfTheFogWithinTw
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
     KVGame& game = *session.game;
-    for (int32_t level = 0; level < 6; ++level) game.GetBrigadeScheduler().SetFrameBin(level, 1);
-    auto& entities = dynamic_cast<RV3EntityManager&>(*session.GetEntityManager());
-    for (std::size_t kind : {KVSession::kBrigadeLandCaravan, KVSession::kBrigadeSeaCaravan})
-        game.EditTuning().specialBrigadeTypes[kind] = dynamic_cast<KVBrigadeType*>(
-            entities.FindEntityType("brigade", KVSession::kSpecialBrigades[kind].typeName, KVBrigadeType::kClassId));
+    PrepareForCampaign(session);
     ASSERT_TRUE(game.GetTuning().fogOfWar);
     ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
     for (const char* name : {"westfields", "eastridge"})
