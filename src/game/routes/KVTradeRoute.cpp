@@ -2,6 +2,8 @@
 // buildings, its ends, its faction rule, its detaching and its destruction.
 #include "game/routes/KVTradeRoute.h"
 
+#include <cmath>
+
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
@@ -164,6 +166,12 @@ bool KVTradeRoute::IsRecentlyInterrupted() const {
     const KVWorldContext* world = GetWorld();
     if (!world) return false;
     return world->Clock().GetGameDay() - m_lastInterrupt < world->Rules().GetTuning().tradeRouteBlockDays;
+}
+
+int32_t KVTradeRoute::GetIncome() const {
+    const KVWorldContext* world = GetWorld();
+    if (!world || GetState() != RouteState::Active || IsDisrupted()) return 0;
+    return static_cast<int32_t>(std::floor(world->Rules().GetTuning().tradeRouteIncomePerDay + 0.5f));
 }
 
 bool KVTradeRoute::IsTradingFor(int32_t faction) const {

@@ -127,6 +127,11 @@ public:
     // Gold per day of one level; the route costs that times its level.
     int32_t GetUnitCost() const { return m_unitCost; }
     int32_t GetCurrentCost() const { return m_unitCost * static_cast<int32_t>(m_upgradeLevel); }
+    // What a downgrade gives back: the level's cost, shown as negative on its button.
+    int32_t GetDowngradeRefund() const { return -m_unitCost; }
+    // Gold per day, the same on every route whatever its length, level or ends,
+    // while it trades: active and not disrupted.
+    int32_t GetIncome() const;
     bool IsWaterRoute() const { return m_water; }
     uint32_t GetUpgradeLevel() const { return m_upgradeLevel; }
     uint32_t GetMaxUpgradeLevel() const { return m_maxUpgradeLevel; }

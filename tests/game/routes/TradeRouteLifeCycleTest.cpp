@@ -109,16 +109,18 @@ TEST_F(TradeRouteLifeCycle, TheOtherEndIsFoundFromEitherEndAndRefusedOtherwise) 
               "Error finding trade route object. Trade route objects not valid.");
 }
 
-TEST_F(TradeRouteLifeCycle, ARouteTradesOnlyWhileActiveAndNeitherInterruptedNorInWinter) {
+TEST_F(TradeRouteLifeCycle, ARouteTradesAndEarnsOnlyWhileActiveAndNeitherInterruptedNorInWinter) {
     KVTradeRoute& land = LandRoute(20.0f);
     KVTradeRoute& sea = WaterRoute(20.0f);
     game.SetGameDay(100.0f);  // summer
     EXPECT_FALSE(land.IsTradingFor(0)) << "initializing";
     game.EditTuning().tradeRouteBuildKmPerDay = 1000.0f;
+    game.EditTuning().tradeRouteIncomePerDay = 2.5f;  // rounds to the nearest gold
     RunToBuilt(land);
     RunToBuilt(sea);
     ASSERT_EQ(land.GetState(), State::Building);
     EXPECT_FALSE(land.IsTradingFor(0)) << "building";
+    EXPECT_EQ(land.GetIncome(), 0);
     Advance(1.0f);
     land.Think();
     sea.Think();
@@ -127,16 +129,20 @@ TEST_F(TradeRouteLifeCycle, ARouteTradesOnlyWhileActiveAndNeitherInterruptedNorI
     EXPECT_TRUE(land.IsTradingFor(0));
     EXPECT_FALSE(land.IsTradingFor(1)) << "another faction";
     EXPECT_TRUE(sea.IsTradingFor(0));
+    EXPECT_EQ(land.GetIncome(), 3);
+    EXPECT_EQ(sea.GetIncome(), 3) << "every route earns the same";
 
     game.SetGameDay(10.0f);  // the first quarter: winter
     EXPECT_TRUE(sea.IsWinterBlocked());
     EXPECT_FALSE(sea.IsTradingFor(0));
+    EXPECT_EQ(sea.GetIncome(), 0);
     EXPECT_FALSE(land.IsWinterBlocked()) << "winter closes only the seas";
     EXPECT_TRUE(land.IsTradingFor(0));
 
     game.SetGameDay(100.0f);
     land.Interrupt();
     EXPECT_FALSE(land.IsTradingFor(0)) << "recently interrupted";
+    EXPECT_EQ(land.GetIncome(), 0);
     game.SetGameDay(105.0f);
     EXPECT_TRUE(land.IsTradingFor(0)) << "five block days later";
 
