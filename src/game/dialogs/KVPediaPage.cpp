@@ -96,15 +96,17 @@ void KVPediaPage::Build(int32_t index, RV3XMLTree& page) const {
     ExpandPlaceholders(page, index);
 
     if (entry->categories.empty()) return;
-    auto* links = PediaListSize(new RV3XMLTree(L"b", new RV3XMLCData(KVGameText(kCategoriesLabel))));
+    // A category without a heading raises part way: what was built goes with the holder.
+    std::unique_ptr<RV3XMLTree> links(PediaListSize(new RV3XMLTree(L"b", new RV3XMLCData(KVGameText(kCategoriesLabel)))));
     bool first = true;
     for (const std::string& category : entry->categories) {
+        const std::wstring title = PediaArticleTitle(category);
         if (!first) links->AddChild(new RV3XMLCData(L" | "));
         first = false;
-        links->AddChild(PediaLink(ToWide(category), PediaArticleTitle(category)));
+        links->AddChild(PediaLink(ToWide(category), title));
     }
     page.AddChild(new RV3XMLTree(L"br"));
-    page.AddChild(new RV3XMLTree(L"p", links));
+    page.AddChild(new RV3XMLTree(L"p", links.release()));
 }
 
 void KVPediaPage::ExpandPlaceholders(RV3XMLTree& element, int32_t index) const {
@@ -129,10 +131,12 @@ void KVPediaPage::ExpandPlaceholders(RV3XMLTree& element, int32_t index) const {
 
 void KVPediaPage::ExpandIndex(RV3XMLTree& element, int32_t index) const {
     const std::string category = index == kHome ? std::string() : PediaTexts().GetName(static_cast<uint32_t>(index));
-    auto* list = new RV3XMLTree(L"dl");
-    for (const RV3LanguageEntry* member : PediaTexts().GetEntriesInCategory(category))
-        list->AddChild(new RV3XMLTree(L"dd", PediaLink(ToWide(member->name), PediaArticleTitle(member->name))));
-    element.AddChild(PediaListSize(list));
+    auto list = std::make_unique<RV3XMLTree>(L"dl");
+    for (const RV3LanguageEntry* member : PediaTexts().GetEntriesInCategory(category)) {
+        const std::wstring title = PediaArticleTitle(member->name);
+        list->AddChild(new RV3XMLTree(L"dd", PediaLink(ToWide(member->name), title)));
+    }
+    element.AddChild(PediaListSize(list.release()));
 }
 
 void KVPediaPage::ExpandStats(RV3XMLTree& element, int32_t index) const {

@@ -195,6 +195,23 @@ TEST_F(PediaWindow, AnArticleItCannotBuildRaisesBeforeTheHistoryChanges) {
     EXPECT_EQ(Shown(window), before);
 }
 
+// The links built before the untitled one are freed with the page (the leak checker fails the run otherwise).
+TEST_F(PediaWindow, AnArticleLinkingToAnArticleWithoutAHeadingRaisesAndKeepsTheShownPage) {
+    KVPediaWindow& window = Open();
+    window.OpenArticle(Article("PediaTestA"));
+    const std::string before = Shown(window);
+    for (const char* article : {"PediaTestUntitledIndex", "PediaTestInUntitledCategory"}) {
+        try {
+            window.OpenArticle(Article(article));
+            ADD_FAILURE() << article << " opens";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), "Could not find string named 'PediaTestUntitledMember::ARTICLETITLE'.") << article;
+        }
+        EXPECT_EQ(window.GetCurrentArticle(), Article("PediaTestA")) << article;
+        EXPECT_EQ(Shown(window), before) << article;
+    }
+}
+
 TEST_F(PediaWindow, PagesMatchTheirCheckedInMarkup) {
     // Cities of the three kinds of "placeholder-city-cats" rows, and a region of two cities.
     KVMapRegion& harbour = Region("harbour", RV3Vector(12.5f, 7.0f));
