@@ -149,6 +149,10 @@ void KVCity::BuildNearbyRegionList() {
     // A ring read from a damaged map may reach absurdly far; no city spans more patches than this.
     lastColumn = std::min(lastColumn, firstColumn + kCityMaxPatchSpan);
     lastRow = std::min(lastRow, firstRow + kCityMaxPatchSpan);
+    // The regions around the walls: catapults besieging from them and raid nodes
+    // aiming at the city look there.
+    m_nearbyRegions.clear();
+    QueryObjectsInSquare(half, m_position, m_nearbyRegions);
     m_nearbyPatches.clear();
     for (uint32_t row = firstRow; row <= lastRow; ++row)
         for (uint32_t column = firstColumn; column <= lastColumn; ++column)

@@ -2,6 +2,7 @@
 // through every step of the map load with the data set's types, and the campaign the game picks
 // (resources\entities\campaigns\corvane.xml) places its city and brigades on it.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -101,6 +102,14 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCitiesTradeNodesRaidNodesAndProps) {
     for (const KVCmdObject::Ref& target : coast->GetTargets()) targets.push_back(target->GetID());
     EXPECT_EQ(targets, (std::vector<uint32_t>{720, 730}));
     EXPECT_EQ(coast->GetPathRegion(), kyme->GetPathRegion());
+    // A city knows the regions around its walls, where catapults besiege it from, and a
+    // raid node aiming at it looks there.
+    for (const KVCity* c : {city, kyme}) {
+        const std::vector<KVPathRegion*>& near = c->GetNearbyRegions();
+        EXPECT_NE(std::find(near.begin(), near.end(), c->GetPathRegion()), near.end()) << c->GetID();
+    }
+    const std::vector<KVPathRegion*>& aimed = coast->GetNearbyRegions();
+    EXPECT_NE(std::find(aimed.begin(), aimed.end(), kyme->GetPathRegion()), aimed.end());
     // It lands on the lake's beach, ground of both land and water.
     ASSERT_TRUE(coast->HasLandingPoint());
     EXPECT_EQ(coast->GetLandingRegion(), regions.FindPathRegionAt(coast->GetLandingPoint()));
