@@ -397,6 +397,10 @@ bool KVTradeRoute::CacheCaravan(KVTradeCaravan& caravan) {
     // Placed once its units and formation are made, which start it where it was made.
     brigade->StandAt(at, facing);
     brigade->UpdateRegion();
+    // Like every brigade of the game, it thinks on the game's schedule and stands in its
+    // world patch, where the world scene finds it to draw.
+    brigade->UpdateRegionAndVisibility();
+    brigade->UpdateSchedulerPriority();
     brigade->AddCargo(kCargoSupplies, caravan.cargo);
     // Near the camera the units are made where the brigade stands on the path.
     if (NearCamera(*world, at))
