@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "../../support/ScopedLanguageTables.h"
 #include "TradeRouteFixture.h"
 #include "game/KVLanguageModule.h"
 #include "game/commands/KVCommandButtonInfo.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/cities/KVCity.h"
+#include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldView.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
@@ -291,6 +296,75 @@ TEST_F(TradeRouteThink, CaravanBrigadesMoveAlongThePathHaltWhileInterruptedAndLe
         EXPECT_LT(left.pathPos, 30.0f) << "one that arrived away from the camera is removed in the same pass";
     EXPECT_TRUE(brigade.IsPendingRemoval());
     EXPECT_FALSE(brigade.GetTradeRoute().IsValid());
+}
+
+// What the caravans ask of the world scene: how far it has blended to the
+// strategy map and whether a circle about a ground point is on the screen.
+struct CaravanView : KVWorldView {
+    RV3Vector3D GetCameraPosition() const override { return RV3Vector3D(0.0f, 0.0f, 0.0f); }
+    const RV3Camera* GetCamera() const override { return nullptr; }
+    float GetStrategyMapBlend() const override { return blend; }
+    bool IsCircleInView(const RV3Vector& centre, float radius) const override {
+        return std::sqrt(centre.DistanceSquared(shown)) < reach + radius;
+    }
+    float GetMapFade() const override { return 1.0f; }
+    float GetMapZoom() const override { return 0.0f; }
+    RV3Shader* GetUnitShader() const override { return nullptr; }
+    bool ShowsAllFactions() const override { return false; }
+    bool HighlightsAll() const override { return false; }
+    KVUnitDrawContext& GetUnitDrawContext() override { std::abort(); }
+    KVRenderList::DrawCallback GetUnitDrawRoutine(bool) const override { return nullptr; }
+    RV3Vector ToWindow(const RV3EntityGUIWindow&, const RV3Vector& screen) const override { return screen; }
+    RV3Vector GetWindowSize(const RV3EntityGUIWindow&) const override { return RV3Vector(1.0f, 1.0f); }
+    float     blend = 0.0f;
+    RV3Vector shown;
+    float     reach = 0.0f;
+};
+
+TEST_F(TradeRouteThink, ACaravanMadeInTheCloseViewGetsItsUnitsWhereItStandsAndEveryCaravanThinksWithTheGame) {
+    struct Case {
+        const char* name;
+        float       blend;
+        bool        inView;
+        bool        units;
+    };
+    const Case cases[] = {
+        {"shown close up", 0.0f, true, true},
+        {"shown on the strategy map", 0.5f, true, false},
+        {"out of view", 0.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        CaravanView view;
+        view.blend = c.blend;
+        game.SetWorldView(&view);
+        KVTradeRoute& route = Active(LandRoute(30.0f));
+        RV3Vector origin;
+        route.GetPath()->GetPointAtDistance(1.0f, origin);
+        view.shown = c.inView ? origin : RV3Vector(origin.x + 50.0f, origin.y);
+        view.reach = 1.0f;
+        ThinkAfter(route, 0.01f);
+        ASSERT_EQ(route.GetCaravans().size(), 1u) << c.name;
+        KVTradeCaravan& caravan = route.GetCaravans().front();
+        ASSERT_TRUE(caravan.brigade.IsValid()) << c.name;
+        KVBrigade& brigade = *caravan.brigade;
+        EXPECT_EQ(brigade.AreUnitsCached(), c.units) << c.name;
+        EXPECT_EQ(caravan.alpha, c.units ? 0.0f : 1.0f) << "units on the map fade in: " << c.name;
+        RV3Vector at;
+        brigade.GetPosition2D(at);
+        EXPECT_LT(std::sqrt(at.DistanceSquared(origin)), 1e-3f) << "it stands on its path: " << c.name;
+        // The test's brigades carry no unit list; any units made stand by the caravan.
+        for (const KVBrigade::UnitEntry& entry : brigade.GetUnits()) {
+            const KVEntityUnit* unit = entry.unit.Get();
+            if (!unit) continue;
+            EXPECT_LT(std::sqrt(RV3Vector(unit->position.x, unit->position.y).DistanceSquared(origin)), 3.0f)
+                << "made where the caravan stands on its path: " << c.name;
+        }
+        EXPECT_NE(brigade.GetWorldPatch(), nullptr) << "in its world patch, for the scene to find: " << c.name;
+        EXPECT_GE(brigade.GetSchedulerPriority(), 0) << "on the game's schedule: " << c.name;
+        game.SetWorldView(nullptr);
+        game.GetTradeRoutes().Clear();
+        game.GetBrigades().Clear();
+    }
 }
 
 TEST_F(TradeRouteThink, RetreatingOrResumingAnExitingCaravanIsRefusedAndChangesNothing) {
