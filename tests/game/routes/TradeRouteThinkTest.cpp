@@ -320,7 +320,7 @@ struct CaravanView : KVWorldView {
     float     reach = 0.0f;
 };
 
-TEST_F(TradeRouteThink, ACaravanMadeInTheCloseViewGetsItsUnitsWhereItStandsAndEveryCaravanThinksWithTheGame) {
+TEST_F(TradeRouteThink, ACaravanMadeInTheCloseViewGetsItsUnitsAndEveryCaravanThinksWithTheGame) {
     struct Case {
         const char* name;
         float       blend;
