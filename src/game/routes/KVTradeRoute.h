@@ -199,6 +199,10 @@ public:
     static constexpr float kShownRatePeriod = 5.0f;
     static int32_t NearestWhole(float x);
     const RV3MacroString& GetStatusLine();
+    // The panel operations, which the session's presenter carries out.
+    void FillSidePanel(KVSelectionPanel& panel) override;
+    void FillPortraitSlot(KVSelectionPanel& panel) override;
+    void FillRolloverWindow(RV3EntityGUIWindow* sceneWindow) override;
 
     // Life cycle and trade (KVTradeRouteThink.cpp).
     static uint32_t GetLengthClass(float length);

@@ -8,8 +8,10 @@
 
 #include "game/factions/KVEntityFaction.h"
 #include "game/routes/KVTradeRoute.h"
+#include "game/world/KVObjectPresenter.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldDrawing.h"
 #include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldRules.h"
 #include "game/world/KVYearQuarterRamp.h"
@@ -142,4 +144,23 @@ const RV3MacroString& KVTradeRoute::GetStatusLine() {
     }
     status.SetArgument(L"%COST%", -GetCurrentCost());
     return status;
+}
+
+// The panels are the presentation's: the session's presenter fills them.
+void KVTradeRoute::FillSidePanel(KVSelectionPanel& panel) {
+    const KVWorldContext* world = GetWorld();
+    if (KVObjectPresenter* presenter = world ? world->Drawing().GetObjectPresenter() : nullptr)
+        presenter->FillSidePanel(*this, panel);
+}
+
+void KVTradeRoute::FillPortraitSlot(KVSelectionPanel& panel) {
+    const KVWorldContext* world = GetWorld();
+    if (KVObjectPresenter* presenter = world ? world->Drawing().GetObjectPresenter() : nullptr)
+        presenter->FillPortraitSlot(*this, panel);
+}
+
+void KVTradeRoute::FillRolloverWindow(RV3EntityGUIWindow* sceneWindow) {
+    const KVWorldContext* world = GetWorld();
+    if (KVObjectPresenter* presenter = world ? world->Drawing().GetObjectPresenter() : nullptr)
+        presenter->FillRolloverWindow(*this, sceneWindow);
 }

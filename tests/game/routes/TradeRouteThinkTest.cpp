@@ -7,11 +7,13 @@
 #include <cstdlib>
 
 #include "../../support/ScopedLanguageTables.h"
+#include "../world/SidePanelWindows.h"
 #include "TradeRouteFixture.h"
 #include "game/KVLanguageModule.h"
 #include "game/commands/KVCommandButtonInfo.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/cities/KVCity.h"
+#include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldView.h"
 #include "rv3/core/RV3Language.h"
@@ -610,6 +612,37 @@ TEST_F(TradeRouteCommands, TheTooltipAndTheStatusLineSayWhatTheRouteDoesNow) {
     route.MarkForDeletion();
     ThinkAfter(route, 0.01f);
     EXPECT_EQ(route.FillTooltip(), nullptr) << "a deleted route shows nothing";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TradeRouteCommands, TheSidePanelHidesTheCityControlsAndShowsTheStatusLineAsItChanges) {
+    GameTexts texts;
+    KVTradeRoute& route = LandRoute(20.0f);
+    RunToBuilt(route);
+    ASSERT_EQ(route.GetState(), State::Building);
+    SidePanelWindows panel;
+    game.GetSelectionRefresh().SetMask(KVSelectionRefresh::kRefreshAll);
+    route.FillSidePanel(panel);
+    EXPECT_FALSE(panel.nearPillar->IsVisible());
+    EXPECT_FALSE(panel.midPillar->IsVisible());
+    EXPECT_FALSE(panel.controlButtons[0]->IsVisible()) << "a route has no stockpile buttons";
+    EXPECT_EQ(panel.infoPanelsHidden, 1);
+    EXPECT_EQ(panel.unitTextMacros[0].StringIndex(), 5469) << "Formatting::traderoutestatusbuild";
+    EXPECT_EQ(Argument(panel.unitTextMacros[0], L"%BLOCKED%"), L"0");
+
+    // Only the status line is asked for again, once the route has built a quarter.
+    const float rate = game.GetTuning().tradeRouteBuildKmPerDay;
+    ThinkAfter(route, 0.25f * KVTradeRoute::GetBuildLength(route.GetLength()) / rate);
+    panel.nearPillar->SetVisible(true);
+    game.GetSelectionRefresh().SetMask(KVSelectionRefresh::kRefreshStatusIcons);
+    route.FillSidePanel(panel);
+    EXPECT_TRUE(panel.nearPillar->IsVisible()) << "the pillars stay as they are";
+    EXPECT_EQ(panel.infoPanelsHidden, 1);
+    EXPECT_EQ(Argument(panel.unitTextMacros[0], L"%BLOCKED%"), L"25");
+    EXPECT_TRUE(panel.statusIcons->GetQuads().empty());
 }
 
 }  // namespace
