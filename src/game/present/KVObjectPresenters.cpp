@@ -3,6 +3,7 @@
 #include "game/present/KVBrigadePresenter.h"
 #include "game/present/KVCargoPilePresenter.h"
 #include "game/present/KVCmdObjectPresenter.h"
+#include "game/present/KVTradeRoutePresenter.h"
 
 void KVObjectPresenters::FillPortraitSlot(KVCmdObject& object, KVSelectionPanel& panel) {
     KVCmdObjectPresenter::FillPortraitSlot(object, panel);
@@ -36,4 +37,16 @@ void KVObjectPresenters::FillSidePanel(KVEntityCargoPile& pile, KVSelectionPanel
 
 void KVObjectPresenters::FillPortraitSlot(KVEntityCargoPile& pile, KVSelectionPanel& panel) {
     KVCargoPilePresenter::FillPortraitSlot(pile, panel);
+}
+
+void KVObjectPresenters::FillSidePanel(KVTradeRoute& route, KVSelectionPanel& panel) {
+    KVTradeRoutePresenter::FillSidePanel(route, panel);
+}
+
+void KVObjectPresenters::FillPortraitSlot(KVTradeRoute& route, KVSelectionPanel& panel) {
+    KVTradeRoutePresenter::FillPortraitSlot(route, panel);
+}
+
+void KVObjectPresenters::FillRolloverWindow(KVTradeRoute& route, RV3EntityGUIWindow* sceneWindow) {
+    KVTradeRoutePresenter::FillRolloverWindow(route, sceneWindow);
 }

@@ -16,4 +16,7 @@ public:
                         float y) override;
     void FillSidePanel(KVEntityCargoPile& pile, KVSelectionPanel& panel) override;
     void FillPortraitSlot(KVEntityCargoPile& pile, KVSelectionPanel& panel) override;
+    void FillSidePanel(KVTradeRoute& route, KVSelectionPanel& panel) override;
+    void FillPortraitSlot(KVTradeRoute& route, KVSelectionPanel& panel) override;
+    void FillRolloverWindow(KVTradeRoute& route, RV3EntityGUIWindow* sceneWindow) override;
 };

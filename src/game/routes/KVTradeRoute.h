@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/map/KVMapObjectVertex.h"
 #include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/types/RV3BoundSerializerEnum.h"
+#include "rv3/types/RV3MacroString.h"
 
 #include "game/world/KVCmdObject.h"
 
@@ -182,6 +184,25 @@ public:
     // nothing; a level change builds the route anew.
     int32_t ExecuteCommand(KVEntityCommand* command) override;
     bool CanAffordUpgrade() const;
+    // The panel's first page: delete, always offered; upgrade and downgrade with the command error
+    // that keeps them back (not for sea routes or past the levels, 64 when the faction's income
+    // cannot carry the upgrade).
+    void GetCommands(KVCommandPanelButtons& buttons, int32_t page) const override;
+    // What the route says of itself (KVTradeRouteTexts.cpp): the tooltip's record (null, the
+    // record emptied, for a route on its way out or with an end gone), with the line of what it
+    // does now, and the status line of the side panel.
+    RV3MacroString* FillTooltip();
+    RV3MacroString* GetTooltip(const KVSelectionPanel& panel, int32_t mode) override;
+    std::wstring GetDescription() const;
+    // Rates shown to the player are per rate period of the calendar, in whole numbers (halves
+    // away from zero).
+    static constexpr float kShownRatePeriod = 5.0f;
+    static int32_t NearestWhole(float x);
+    const RV3MacroString& GetStatusLine();
+    // The panel operations, which the session's presenter carries out.
+    void FillSidePanel(KVSelectionPanel& panel) override;
+    void FillPortraitSlot(KVSelectionPanel& panel) override;
+    void FillRolloverWindow(RV3EntityGUIWindow* sceneWindow) override;
 
     // Life cycle and trade (KVTradeRouteThink.cpp).
     static uint32_t GetLengthClass(float length);
@@ -249,6 +270,7 @@ protected:
     void ThinkBuilding(float elapsed);
     void ThinkActive(float elapsed);
     void CaravanPass(float elapsed);
+    void WalkCaravan(KVTradeCaravan& caravan, KVBrigade& brigade);
     void SpawnCheck();
     void CollectScanCandidates();
     void UpdateSelectionRibbon();
@@ -290,6 +312,7 @@ protected:
     uint32_t                        m_routeTriangleCount = 0;
     float                           m_routeAlpha = 1.0f;
     bool                            m_routeLayer = false;
+    RV3MacroString                  m_statusLine;
     std::vector<KVMapObjectVertex>  m_strategyMapQuads;
     std::array<float, 4>            m_strategyMapBounds{};
 };

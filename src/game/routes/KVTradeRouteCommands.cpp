@@ -1,4 +1,5 @@
 // The trade route's own commands: delete, upgrade and downgrade.
+#include "game/commands/KVCommandButtonInfo.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
@@ -11,8 +12,23 @@
 namespace {
 
 using Kind = KVEntityCommandType::CommandKind;
+using Err = KVEntityCommandType::KVCommandError;
 
 }  // namespace
+
+void KVTradeRoute::GetCommands(KVCommandPanelButtons& buttons, int32_t page) const {
+    if (page != 1) return;
+    const bool leaving = GetState() == RouteState::Delete || GetState() == RouteState::Detaching;
+    int32_t upgrade = Err::kErrNone;
+    if (m_water || !CanUpgrade())
+        upgrade = Err::kErrNotsupported;
+    else if (!CanAffordUpgrade())
+        upgrade = Err::kErrUnknown;
+    const int32_t downgrade = m_water || m_upgradeLevel == 0 || leaving ? Err::kErrNotsupported : Err::kErrNone;
+    buttons[0] = {"deletetraderoute", Err::kErrNone, {}};
+    buttons[1] = {"upgradetraderoute", upgrade, {}};
+    buttons[2] = {"downgradetraderoute", downgrade, {}};
+}
 
 bool KVTradeRoute::CanAffordUpgrade() const {
     const KVEntityFaction* faction = GetOwnFaction();

@@ -13,6 +13,7 @@
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/2d/RV3PathSegmentSerializer.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
 #include "rv3/types/RV3BoundSerializerBool.h"
@@ -30,6 +31,20 @@ template class RV3BoundSerializer<KVTradeCaravan::CaravanState>;
 namespace {
 
 [[noreturn]] void Refuse(const std::string& message) { RV3_THROW(RV3Exception, message, "KVTradeRoute"); }
+
+// The game's text for a saved route whose ends belong to two factions, naming the route; the
+// plain words when the game has no texts.
+constexpr uint32_t kDifferentFactionsText = 5425;  // Strings::TradeErrorCorruptSaveGameDifferentFactions
+std::string DifferentFactionsMessage(uint32_t id) {
+    const RV3LanguageEntry* entry = nullptr;
+    if (!GetLanguage(kLanguageKV).TryGetString(kDifferentFactionsText, entry) || !entry)
+        return "Error setting trade route faction. Start/End object factions don't match.";
+    std::wstring text = LanguageEntryText(entry);
+    const std::wstring key = L"%ID%", value = std::to_wstring(id);
+    for (std::size_t at = text.find(key); at != std::wstring::npos; at = text.find(key, at + value.size()))
+        text.replace(at, key.size(), value);
+    return ToUTF8(text);
+}
 
 template <class T>
 uint32_t IdOf(const T& ref) {
@@ -174,7 +189,7 @@ void KVTradeRoute::Load(const RV3XMLTree& element) {
         Refuse("Error loading trade route. Trade route objects not valid.");
     SetOwnFaction(m_startObject->GetOwnFactionIndex());
     if (m_endObject->GetOwnFactionIndex() != GetOwnFactionIndex())
-        Refuse("Error setting trade route faction. Start/End object factions don't match.");
+        Refuse(DifferentFactionsMessage(GetID()));
     m_maxUpgradeLevel = GetLengthClass(m_length);
     m_unitCost = static_cast<int32_t>(0.5f * GetBuildLength(m_length) + 0.5f);
     if (m_state == RouteState::Initializing) {

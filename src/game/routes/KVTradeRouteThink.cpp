@@ -4,23 +4,28 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
+#include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathMesh.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/nav/KVPathSearch.h"
 #include "game/routes/KVTradeRoute.h"
+#include "game/world/KVNoticeFields.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTradeRoutePiece.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldDrawing.h"
+#include "game/world/KVWorldView.h"
 #include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldGround.h"
 #include "game/world/KVWorldLists.h"
@@ -31,18 +36,23 @@
 #include "game/world/KVWorldPatch.h"
 #include "platform/CrtRand.h"
 #include "rv3/2d/RV3PathSegment.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/types/RV3MacroString.h"
+#include "rv3/xml/RV3XMLElement.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
 constexpr float kLandCaravanSpeed = 1.5f;
 constexpr float kWaterCaravanSpeed = 4.0f;
 constexpr float kWaypointStep = 3.0f;
+constexpr float kArrivalRadius = 1.0f;
+constexpr float kReorderTolerance = 0.1f;
 constexpr float kFadeRate = 4.0f;
 constexpr float kLaneOffsets[] = {-0.6f, 0.0f, 0.6f};
 constexpr float kSpawnDistance = 1.0f;
@@ -66,10 +76,22 @@ constexpr uint32_t kLandLookup = 2;
 constexpr int32_t kErrorNoticeText = 5403;      // Formatting::ErrorNotice, "%ERROR%"
 constexpr int32_t kPathNotFoundTitle = 2010;    // cmderrpathnotfound::TITLE
 constexpr int32_t kCmdErrPathNotFound = 4;
+constexpr uint32_t kRouteCompletedText = 5472;      // MessageLogTradeRouteCompleted
+constexpr uint32_t kMineRouteCompletedText = 5473;  // MessageLogTradeRouteMineCompleted
+constexpr int32_t kRouteCompletedLog = 17;
 
 float CalendarDay(const KVWorldContext* world) { return world ? world->Clock().GetGameDay() : 0.0f; }
 
 bool UnitsOnMap(const KVBrigade& brigade) { return (brigade.GetFlags() & KVBrigade::kFlagUnitsCached) != 0; }
+
+// A caravan gets units on the map only where the player looks at the world
+// close up: the world view is mostly the 3-D one and shows the point.
+constexpr float kNearCameraBlend = 0.25f;
+constexpr float kNearCameraRadius = 2.0f;
+bool NearCamera(const KVWorldContext& world, const RV3Vector& at) {
+    const KVWorldView* view = world.Drawing().GetWorldView();
+    return view && view->GetStrategyMapBlend() <= kNearCameraBlend && view->IsCircleInView(at, kNearCameraRadius);
+}
 
 }  // namespace
 
@@ -375,8 +397,16 @@ bool KVTradeRoute::CacheCaravan(KVTradeCaravan& caravan) {
     // Placed once its units and formation are made, which start it where it was made.
     brigade->StandAt(at, facing);
     brigade->UpdateRegion();
+    // Like every brigade of the game, it thinks on the game's schedule and stands in its
+    // world patch, where the world scene finds it to draw.
+    brigade->UpdateRegionAndVisibility();
+    brigade->UpdateSchedulerPriority();
     brigade->AddCargo(kCargoSupplies, caravan.cargo);
-    caravan.alpha = 1.0f;
+    // Near the camera the units are made where the brigade stands on the path.
+    if (NearCamera(*world, at))
+        brigade->SetCached();
+    else
+        caravan.alpha = 1.0f;
     caravan.brigade = ref;
     caravan.targetPathPos = caravan.pathPos;
     caravan.targetPos = at;
@@ -386,6 +416,10 @@ bool KVTradeRoute::CacheCaravan(KVTradeCaravan& caravan) {
 void KVTradeRoute::MoveCaravan(KVTradeCaravan& caravan) {
     KVBrigade* brigade = caravan.brigade.Get();
     if (!brigade || !m_path) return;
+    if (UnitsOnMap(*brigade)) {
+        WalkCaravan(caravan, *brigade);
+        return;
+    }
     const float elapsed = GetFrameAge();
     // Caravans away from the camera move by arithmetic along the path.
     brigade->SetPendingCommand(nullptr);
@@ -401,6 +435,28 @@ void KVTradeRoute::MoveCaravan(KVTradeCaravan& caravan) {
         brigade->StandAt(caravan.targetPos, direction);
         brigade->UpdateRegion();
     }
+}
+
+void KVTradeRoute::WalkCaravan(KVTradeCaravan& caravan, KVBrigade& brigade) {
+    // Units on the map walk from waypoint to waypoint: one reached (or the
+    // brigade standing on it) hands on the next, a step further along.
+    RV3Vector at;
+    brigade.GetPosition2D(at);
+    const auto notAtEnd = [&] { return caravan.forward ? caravan.pathPos < m_length : caravan.pathPos > 0.0f; };
+    while (at.DistanceSquared(caravan.targetPos) < kArrivalRadius * kArrivalRadius && notAtEnd()) {
+        caravan.pathPos = caravan.targetPathPos;
+        caravan.targetPathPos = caravan.forward ? std::min(caravan.targetPathPos + kWaypointStep, m_length)
+                                                : std::max(caravan.targetPathPos - kWaypointStep, 0.0f);
+        if (!m_path->GetPointAtDistance(caravan.targetPathPos, caravan.targetPos))
+            caravan.targetPos = caravan.forward ? m_endPos : m_startPos;
+    }
+    RV3Vector goal;
+    brigade.GetMoveTarget(goal);
+    if (goal.DistanceSquared(caravan.targetPos) <= kReorderTolerance * kReorderTolerance) return;
+    RV3EntityManagerServices* entities = GetApp() ? GetApp()->GetEntityManager() : nullptr;
+    if (!entities) return;
+    std::unique_ptr<KVEntityCommand> move = KVEntityCommand::Create(*entities, "move", KVTarget(caravan.targetPos));
+    if (move) brigade.SetPendingCommand(move.release());
 }
 
 void KVTradeRoute::HaltCaravan(KVTradeCaravan& caravan) {
@@ -549,4 +605,23 @@ void KVTradeRoute::CheckBombardment() {
     m_lastThreatCheck = CalendarDay(world);
 }
 
-void KVTradeRoute::PostCompletionMessage() {}
+void KVTradeRoute::PostCompletionMessage() {
+    KVWorldContext* world = GetWorld();
+    KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr;
+    if (!events) return;
+    const uint32_t text = HasMineOrVillaEnd() ? kMineRouteCompletedText : kRouteCompletedText;
+    // A game without its texts has no notice to post.
+    const RV3LanguageEntry* wording = nullptr;
+    if (!GetLanguage(kLanguageKV).TryGetString(text, wording) || !wording) return;
+    auto message = std::make_unique<RV3XMLTree>();
+    RV3XMLElement::Parse(*message, LanguageEntryText(wording));
+    const KVCmdObject* start = m_startObject.Get();
+    const KVCmdObject* end = m_endObject.Get();
+    if (start) FillNoticeText(*message, L"start", start->GetDisplayName());
+    FillNoticePosition(*message, L"gotoanchorstart", m_startPos);
+    if (end) FillNoticeText(*message, L"end", end->GetDisplayName());
+    FillNoticePosition(*message, L"gotoanchorend", m_endPos);
+    FillNoticeText(*message, L"income", FormatWString(L"%d", static_cast<int>(GetIncome())));
+    FillNoticeText(*message, L"capacity", FormatWString(L"%d", static_cast<int>(NearestWhole(GetTradeRate() * kShownRatePeriod))));
+    events->AddLogMessage(std::move(message), kRouteCompletedLog);
+}

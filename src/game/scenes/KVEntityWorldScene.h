@@ -341,6 +341,10 @@ public:
     void UpdateViewFrustumLines();
     // No line has the circle wholly outside it.
     bool IsCircleInView(const float uv[2], float radius) const;
+    bool IsCircleInView(const RV3Vector& centre, float radius) const override {
+        const float uv[2] = {centre.x, centre.y};
+        return IsCircleInView(uv, radius);
+    }
     const std::array<ViewLine, 4>& GetViewLines() const { return m_viewLines; }
     // The point the camera controller keeps the camera above: ahead of the
     // eye along the view turned a sixteenth of the field of view about the

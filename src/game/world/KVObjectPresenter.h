@@ -12,6 +12,7 @@ class KVBrigade;
 class KVCmdObject;
 class KVEntityCargoPile;
 class KVSelectionPanel;
+class KVTradeRoute;
 class RV3EntityGUISpriteGroup;
 class RV3EntityGUIWindow;
 
@@ -29,6 +30,9 @@ public:
                                 float y) = 0;
     virtual void FillSidePanel(KVEntityCargoPile& pile, KVSelectionPanel& panel) = 0;
     virtual void FillPortraitSlot(KVEntityCargoPile& pile, KVSelectionPanel& panel) = 0;
+    virtual void FillSidePanel(KVTradeRoute& route, KVSelectionPanel& panel) = 0;
+    virtual void FillPortraitSlot(KVTradeRoute& route, KVSelectionPanel& panel) = 0;
+    virtual void FillRolloverWindow(KVTradeRoute& route, RV3EntityGUIWindow* sceneWindow) = 0;
 
 protected:
     ~KVObjectPresenter() = default;

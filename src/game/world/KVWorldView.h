@@ -25,6 +25,9 @@ public:
     virtual const RV3Camera* GetCamera() const = 0;
     // 0 shows the terrain, 1 the strategy map.
     virtual float GetStrategyMapBlend() const = 0;
+    // Some of the circle about the ground point is on the screen. A view that
+    // cannot tell shows nothing.
+    virtual bool IsCircleInView(const RV3Vector& /*centre*/, float /*radius*/) const { return false; }
     // How far the strategy map's miniatures are faded in, 0 to 1.
     virtual float GetMapFade() const = 0;
     // The strategy map's zoom; at 1 and above undiscovered objects vanish from it.

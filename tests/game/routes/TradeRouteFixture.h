@@ -20,6 +20,7 @@
 #include "game/world/KVObjectWatcher.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/types/RV3MacroString.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace kvroutetest {
 
@@ -72,13 +73,17 @@ struct RecordingEvents : KVWorldEvents {
     float GetFogBlend() const override { return 0.0f; }
     void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&, const RV3Vector3D&) override {}
     void ShowLevelUp(KVBrigade&) override {}
-    void AddLogMessage(std::unique_ptr<RV3XMLTree>, int32_t category) override { logCategories.push_back(category); }
+    void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category) override {
+        logCategories.push_back(category);
+        logLines.push_back(std::move(markup));
+    }
     void ShowTip(int32_t) override {}
     void ShowCommandCaption(const RV3MacroString& text) override { captions.push_back(text); }
     void ShowCommandError(int32_t code) override { errors.push_back(code); }
     std::vector<RV3MacroString> captions;
     std::vector<int32_t>        errors;
     std::vector<int32_t>        logCategories;
+    std::vector<std::unique_ptr<RV3XMLTree>> logLines;
 };
 
 // A quest step that counts how often it is asked to look again.

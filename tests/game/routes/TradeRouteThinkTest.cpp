@@ -3,10 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
+#include "../../support/ScopedLanguageTables.h"
+#include "../world/SidePanelWindows.h"
 #include "TradeRouteFixture.h"
+#include "game/KVLanguageModule.h"
+#include "game/commands/KVCommandButtonInfo.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/cities/KVCity.h"
+#include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldView.h"
 #include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3LanguageLoader.h"
+#include "rv3/core/RV3LanguageModule.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
@@ -86,14 +101,90 @@ TEST_F(TradeRouteThink, ARouteBuildsAtTheBuildRateOverItsLengthLimitedToTenToSix
     }
 }
 
-TEST_F(TradeRouteThink, AFinishedRouteTurnsActiveAndTellsThePlayersLog) {
-    KVTradeRoute& route = LandRoute(20.0f);
-    RunToBuilt(route);
-    ThinkAfter(route, 10.0f);
-    EXPECT_EQ(route.GetState(), State::Active);
-    EXPECT_FLOAT_EQ(route.GetBuild(), 1.0f);
-    EXPECT_EQ(route.GetMaxUpgradeLevel(), 1u) << "length 20 is of class 1";
-    EXPECT_EQ(route.GetUnitCost(), 10);
+// The game's own texts, loaded for the notices a route posts.
+struct GameTexts {
+    GameTexts() {
+        static const RV3LanguageModule* const modules[] = {&KVLanguageModule()};
+        LoadStringTables(KESTRION_TOOLS_DIR "/../data", "English");
+        LoadStringTables(KESTRION_TOOLS_DIR "/../data", "English", modules);
+    }
+    ScopedLanguageTables tables;
+};
+
+// The text put into the element of that id of a log line, and an attribute of one.
+std::wstring Filled(const RV3XMLTree& markup, const wchar_t* id) {
+    const RV3XMLTree* slot = markup.FindChildById(id, true);
+    if (!slot) return L"<none>";
+    std::wstring text;
+    for (const RV3XMLElement* child : slot->GetChildren())
+        if (const auto* data = dynamic_cast<const RV3XMLCData*>(child)) text += data->GetString().Get();
+    return text;
+}
+std::wstring AllText(const RV3XMLTree& markup) {
+    std::wstring text;
+    for (const RV3XMLElement* child : markup.GetChildren()) {
+        if (const auto* data = dynamic_cast<const RV3XMLCData*>(child)) text += data->GetString().Get();
+        if (const auto* tree = dynamic_cast<const RV3XMLTree*>(child)) text += AllText(*tree);
+    }
+    return text;
+}
+std::wstring Attribute(const RV3XMLTree& markup, const wchar_t* id, const wchar_t* name) {
+    const RV3XMLTree* slot = markup.FindChildById(id, true);
+    const auto* value = slot ? slot->FindAttribute(name) : nullptr;
+    return value ? std::wstring(value->GetString().Get()) : L"<none>";
+}
+
+TEST_F(TradeRouteThink, AFinishedRouteTurnsActiveAndTellsOnlyThePlayersLogWithItsEndsAndRates) {
+    GameTexts texts;
+    game.EditTuning().tradeRouteIncomePerDay = 2.6f;
+    struct Case {
+        const char* name;
+        int32_t     faction;
+        int         endKind;  // 0 a city's node, else the kind of the end building
+        const wchar_t* wording;  // a word only that notice has
+    };
+    const Case cases[] = {
+        {"the player's route between cities", 0, 0, L"carries up to"},
+        {"the player's route to a mine", 0, KVWorldObject::kTypeMine, L"its ore earns"},
+        {"a computer faction's route", 1, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        events->logCategories.clear();
+        events->logLines.clear();
+        kvsynth::City& a = AddCity(RV3Vector(5.0f, 10.0f), c.faction);
+        Node& from = AddNode(RV3Vector(5.0f, 11.0f), c.faction, &a);
+        kvsynth::City& b = AddCity(RV3Vector(25.0f, 10.0f), c.faction);
+        Node& to = c.endKind ? AddNode(RV3Vector(25.0f, 11.0f), c.faction, nullptr, false, c.endKind)
+                             : AddNode(RV3Vector(25.0f, 11.0f), c.faction, &b);
+        KVTradeRoute* made = Make(from.GetID(), to.GetID());
+        ASSERT_NE(made, nullptr) << c.name;
+        KVTradeRoute& route = *made;
+        RunToBuilt(route);
+        ThinkAfter(route, 10.0f);
+        EXPECT_EQ(route.GetState(), State::Active) << c.name;
+        EXPECT_FLOAT_EQ(route.GetBuild(), 1.0f) << c.name;
+        EXPECT_EQ(route.GetMaxUpgradeLevel(), 1u) << "length 20 is of class 1";
+        EXPECT_EQ(route.GetUnitCost(), 10) << c.name;
+        if (!c.wording) {
+            EXPECT_TRUE(events->logLines.empty()) << c.name;
+            game.GetTradeRoutes().Clear();
+            continue;
+        }
+        ASSERT_EQ(events->logLines.size(), 1u) << c.name;
+        EXPECT_EQ(events->logCategories[0], 17) << c.name;
+        const RV3XMLTree& notice = *events->logLines[0];
+        EXPECT_NE(AllText(notice).find(c.wording), std::wstring::npos) << c.name;
+        EXPECT_EQ(Filled(notice, L"start"), route.GetStartObject()->GetDisplayName()) << c.name;
+        EXPECT_EQ(Filled(notice, L"end"), route.GetEndObject()->GetDisplayName()) << c.name;
+        const RV3Vector start = route.GetStartPos(), end = route.GetEndPos();
+        EXPECT_EQ(Attribute(notice, L"gotoanchorstart", L"gotopos"),
+                  FormatWString(L"%g, %g", static_cast<double>(start.x), static_cast<double>(start.y)));
+        EXPECT_EQ(Attribute(notice, L"gotoanchorend", L"gotopos"),
+                  FormatWString(L"%g, %g", static_cast<double>(end.x), static_cast<double>(end.y)));
+        EXPECT_EQ(Filled(notice, L"income"), L"3") << "the daily income, rounded";
+        EXPECT_EQ(Filled(notice, L"capacity"), L"50") << "rate 10 over the five days of a rate period";
+        game.GetTradeRoutes().Clear();
+    }
 }
 
 TEST_F(TradeRouteThink, TheFlowMovesTowardTwentyTimesThePressureDifferenceWithinTheRate) {
@@ -206,6 +297,65 @@ TEST_F(TradeRouteThink, CaravanBrigadesMoveAlongThePathHaltWhileInterruptedAndLe
         EXPECT_LT(left.pathPos, 30.0f) << "one that arrived away from the camera is removed in the same pass";
     EXPECT_TRUE(brigade.IsPendingRemoval());
     EXPECT_FALSE(brigade.GetTradeRoute().IsValid());
+}
+
+// What the caravans ask of the world scene: how far it has blended to the
+// strategy map and whether a circle about a ground point is on the screen.
+struct CaravanView : KVWorldView {
+    RV3Vector3D GetCameraPosition() const override { return RV3Vector3D(0.0f, 0.0f, 0.0f); }
+    const RV3Camera* GetCamera() const override { return nullptr; }
+    float GetStrategyMapBlend() const override { return blend; }
+    bool IsCircleInView(const RV3Vector& centre, float radius) const override {
+        return std::sqrt(centre.DistanceSquared(shown)) < reach + radius;
+    }
+    float GetMapFade() const override { return 1.0f; }
+    float GetMapZoom() const override { return 0.0f; }
+    RV3Shader* GetUnitShader() const override { return nullptr; }
+    bool ShowsAllFactions() const override { return false; }
+    bool HighlightsAll() const override { return false; }
+    KVUnitDrawContext& GetUnitDrawContext() override { std::abort(); }
+    KVRenderList::DrawCallback GetUnitDrawRoutine(bool) const override { return nullptr; }
+    RV3Vector ToWindow(const RV3EntityGUIWindow&, const RV3Vector& screen) const override { return screen; }
+    RV3Vector GetWindowSize(const RV3EntityGUIWindow&) const override { return RV3Vector(1.0f, 1.0f); }
+    float     blend = 0.0f;
+    RV3Vector shown;
+    float     reach = 0.0f;
+};
+
+TEST_F(TradeRouteThink, ACaravanMadeInTheCloseViewGetsItsUnitsAndEveryCaravanThinksWithTheGame) {
+    struct Case {
+        const char* name;
+        float       blend;
+        bool        inView;
+        bool        units;
+    };
+    const Case cases[] = {
+        {"shown close up", 0.0f, true, true},
+        {"shown on the strategy map", 0.5f, true, false},
+        {"out of view", 0.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        CaravanView view;
+        view.blend = c.blend;
+        game.SetWorldView(&view);
+        KVTradeRoute& route = Active(LandRoute(30.0f));
+        RV3Vector origin;  // where the first caravan starts
+        route.GetPath()->GetPointAtDistance(1.0f, origin);
+        view.shown = c.inView ? origin : RV3Vector(origin.x + 50.0f, origin.y);
+        view.reach = 1.0f;
+        ThinkAfter(route, 0.01f);
+        ASSERT_EQ(route.GetCaravans().size(), 1u) << c.name;
+        KVTradeCaravan& caravan = route.GetCaravans().front();
+        ASSERT_TRUE(caravan.brigade.IsValid()) << c.name;
+        KVBrigade& brigade = *caravan.brigade;
+        EXPECT_EQ(brigade.AreUnitsCached(), c.units) << c.name;
+        EXPECT_EQ(caravan.alpha, c.units ? 0.0f : 1.0f) << "units on the map fade in: " << c.name;
+        EXPECT_NE(brigade.GetWorldPatch(), nullptr) << "in its world patch, for the scene to find: " << c.name;
+        EXPECT_GE(brigade.GetSchedulerPriority(), 0) << "on the game's schedule: " << c.name;
+        game.SetWorldView(nullptr);
+        game.GetTradeRoutes().Clear();
+        game.GetBrigades().Clear();
+    }
 }
 
 TEST_F(TradeRouteThink, RetreatingOrResumingAnExitingCaravanIsRefusedAndChangesNothing) {
@@ -333,6 +483,166 @@ TEST_F(TradeRouteCommands, UpgradesRaiseTheRateUpToTheLengthClassAndRebuildTheRo
     EXPECT_EQ(route.GetState(), State::Detaching);
     Run(route, Cmd::kDowngradeTradeRoute);
     EXPECT_EQ(route.GetUpgradeLevel(), 1u) << "a detaching route keeps its level";
+}
+
+}  // namespace
+
+namespace {
+
+// The value of a macro string's argument, as shown; "<none>" without one.
+std::wstring Argument(const RV3MacroString& text, const wchar_t* name) {
+    for (const auto& argument : text.Arguments())
+        if (argument->Name() == name) return argument->ValueText();
+    return L"<none>";
+}
+
+TEST_F(TradeRouteCommands, ThePanelOffersDeleteAndTheLevelChangesTheRouteCanTake) {
+    using Err = KVEntityCommandType::KVCommandError;
+    struct Case {
+        const char* name;
+        bool        water;
+        float       length;
+        int         upgrades;  // executed before the panel is read
+        int32_t     expenses;  // of an income of 100
+        int32_t     baseCost, upgradeCode, downgradeCode;
+    };
+    const Case cases[] = {
+        {"a land route of 40 can go up", false, 40.0f, 0, 0, 20, Err::kErrNone, Err::kErrNotsupported},
+        {"two levels up it is at its highest", false, 40.0f, 2, 0, 20, Err::kErrNotsupported, Err::kErrNone},
+        {"a short land route has no level to gain", false, 12.0f, 0, 0, 6, Err::kErrNotsupported,
+         Err::kErrNotsupported},
+        {"a sea route changes no level", true, 40.0f, 0, 0, 20, Err::kErrNotsupported, Err::kErrNotsupported},
+        {"an upgrade the income cannot carry", false, 40.0f, 0, 81, 20, Err::kErrUnknown, Err::kErrNotsupported},
+    };
+    for (const Case& c : cases) {
+        Faction(0).SetTotals(100, c.expenses);
+        game.EditTuning().tradeRouteBuildKmPerDay = 1.0e6f;
+        KVTradeRoute& route = c.water ? WaterRoute(c.length) : LandRoute(c.length);
+        RunToBuilt(route);
+        ThinkAfter(route, 0.01f);
+        for (int i = 0; i < c.upgrades; ++i) {
+            Run(route, KVEntityCommandType::kUpgradeTradeRoute);
+            ThinkAfter(route, 0.01f);
+        }
+        EXPECT_EQ(route.GetUnitCost(), c.baseCost) << c.name;
+        KVCommandPanelButtons buttons;
+        route.GetCommands(buttons, 1);
+        EXPECT_EQ(buttons[0].name, "deletetraderoute") << c.name;
+        EXPECT_EQ(buttons[0].errorCode, 0) << c.name;
+        EXPECT_EQ(buttons[1].name, "upgradetraderoute") << c.name;
+        EXPECT_EQ(buttons[1].errorCode, c.upgradeCode) << c.name;
+        EXPECT_EQ(buttons[2].name, "downgradetraderoute") << c.name;
+        EXPECT_EQ(buttons[2].errorCode, c.downgradeCode) << c.name;
+        const uint32_t level = route.GetUpgradeLevel();
+        Run(route, KVEntityCommandType::kUpgradeTradeRoute);
+        if (c.upgradeCode != 0) {
+            EXPECT_EQ(route.GetUpgradeLevel(), level) << "refused, it changes nothing: " << c.name;
+        }
+        Run(route, KVEntityCommandType::kDeleteTradeRoute);
+        route.GetCommands(buttons, 1);
+        EXPECT_EQ(buttons[1].errorCode, Err::kErrNotsupported) << "nothing but delete while detaching: " << c.name;
+        EXPECT_EQ(buttons[2].errorCode, Err::kErrNotsupported) << c.name;
+        game.GetTradeRoutes().Clear();
+    }
+}
+
+TEST_F(TradeRouteCommands, TheTooltipAndTheStatusLineSayWhatTheRouteDoesNow) {
+    GameTexts texts;
+    game.EditTuning().tradeRouteIncomePerDay = 4.0f;
+    kvsynth::City& home = AddCity(RV3Vector(17.0f, 10.0f), 0);
+    Node& from = AddNode(RV3Vector(5.0f, 11.0f), 0);  // its own start object, named "node"
+    Node& to = AddNode(RV3Vector(17.0f, 11.0f), 0, &home);
+    KVTradeRoute* made = Make(from.GetID(), to.GetID());
+    ASSERT_NE(made, nullptr);
+    KVTradeRoute& route = *made;
+    RunToBuilt(route);
+    ASSERT_EQ(route.GetState(), State::Building);
+    const float rate = game.GetTuning().tradeRouteBuildKmPerDay;
+    ThinkAfter(route, 0.375f * KVTradeRoute::GetBuildLength(route.GetLength()) / rate);
+    ASSERT_NEAR(route.GetBuild(), 0.375f, 1e-4f);
+    const RV3MacroString& building = route.GetStatusLine();
+    EXPECT_EQ(building.StringIndex(), 5469) << "Formatting::traderoutestatusbuild";
+    EXPECT_EQ(Argument(building, L"%BLOCKED%"), L"35") << "steps of five";
+    const RV3MacroString* tooltip = route.FillTooltip();
+    ASSERT_NE(tooltip, nullptr);
+    EXPECT_EQ(tooltip->StringIndex(), 5462) << "Formatting::traderoutetooltip";
+    EXPECT_NE(Argument(*tooltip, L"%ROUTEDESC%").find(L"37 in a hundred"), std::wstring::npos)
+        << "the build in whole hundredths";
+    EXPECT_EQ(Argument(*tooltip, L"%GOLDCLR%"), L"#fff");
+    EXPECT_EQ(Argument(*tooltip, L"%GOLDRATE%"), L"0") << "no gold before it trades";
+
+    ThinkAfter(route, 10.0f);
+    ASSERT_EQ(route.GetState(), State::Active);
+    home.capacity = 100.0f;
+    home.SetSupplies(10.0f);  // the city at the end asks a little less than the empty node
+    route.UpdateFlow(10.0f);
+    ASSERT_NEAR(route.GetFlow(), -2.0f, 1e-4f);
+    tooltip = route.FillTooltip();
+    ASSERT_NE(tooltip, nullptr);
+    const std::wstring description = Argument(*tooltip, L"%ROUTEDESC%");
+    EXPECT_NE(description.find(L"Carrying 10 "), std::wstring::npos) << "a flow of 2 a day over five days";
+    EXPECT_LT(description.find(L"city"), description.find(L"node")) << "goods run from the end: its name first";
+    EXPECT_EQ(Argument(*tooltip, L"%GOLDCLR%"), L"#4f4");
+    EXPECT_EQ(Argument(*tooltip, L"%GOLDDIR%"), L"+");
+    EXPECT_EQ(Argument(*tooltip, L"%GOLDRATE%"), L"4");
+    EXPECT_EQ(Argument(*tooltip, L"%MAXFOOD%"), L"100") << "the rate 20 of a short route over five days";
+    const RV3MacroString& trading = route.GetStatusLine();
+    EXPECT_EQ(trading.StringIndex(), 5471) << "Formatting::traderoutestatusauto";
+    EXPECT_EQ(Argument(trading, L"%RATE%"), L"-10");
+
+    route.Interrupt();
+    const float interrupted = game.GetGameDay();
+    struct Step {
+        float        after;
+        int32_t      text;
+        const wchar_t* blocked;
+    };
+    for (const Step& s : {Step{0.0f, 5470, L"100"}, Step{2.75f, 5470, L"50"}, Step{5.01f, 5471, L"<none>"}}) {
+        game.SetGameDay(interrupted + s.after);
+        const RV3MacroString& status = route.GetStatusLine();
+        EXPECT_EQ(status.StringIndex(), s.text) << s.after;
+        EXPECT_EQ(Argument(status, L"%BLOCKED%"), s.blocked) << s.after;
+    }
+    game.SetGameDay(interrupted + 1.0f);
+    tooltip = route.FillTooltip();
+    ASSERT_NE(tooltip, nullptr);
+    EXPECT_EQ(Argument(*tooltip, L"%GOLDCLR%"), L"#f44");
+    EXPECT_NE(Argument(*tooltip, L"%ROUTEDESC%").find(L"Fighting blocks"), std::wstring::npos);
+
+    route.MarkForDeletion();
+    ThinkAfter(route, 0.01f);
+    EXPECT_EQ(route.FillTooltip(), nullptr) << "a deleted route shows nothing";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TradeRouteCommands, TheSidePanelHidesTheCityControlsAndShowsTheStatusLineAsItChanges) {
+    GameTexts texts;
+    KVTradeRoute& route = LandRoute(20.0f);
+    RunToBuilt(route);
+    ASSERT_EQ(route.GetState(), State::Building);
+    SidePanelWindows panel;
+    game.GetSelectionRefresh().SetMask(KVSelectionRefresh::kRefreshAll);
+    route.FillSidePanel(panel);
+    EXPECT_FALSE(panel.nearPillar->IsVisible());
+    EXPECT_FALSE(panel.midPillar->IsVisible());
+    EXPECT_FALSE(panel.controlButtons[0]->IsVisible()) << "a route has no stockpile buttons";
+    EXPECT_EQ(panel.infoPanelsHidden, 1);
+    EXPECT_EQ(panel.unitTextMacros[0].StringIndex(), 5469) << "Formatting::traderoutestatusbuild";
+    EXPECT_EQ(Argument(panel.unitTextMacros[0], L"%BLOCKED%"), L"0");
+
+    // Only the status line is asked for again, once the route has built a quarter.
+    const float rate = game.GetTuning().tradeRouteBuildKmPerDay;
+    ThinkAfter(route, 0.25f * KVTradeRoute::GetBuildLength(route.GetLength()) / rate);
+    panel.nearPillar->SetVisible(true);
+    game.GetSelectionRefresh().SetMask(KVSelectionRefresh::kRefreshStatusIcons);
+    route.FillSidePanel(panel);
+    EXPECT_TRUE(panel.nearPillar->IsVisible()) << "the pillars stay as they are";
+    EXPECT_EQ(panel.infoPanelsHidden, 1);
+    EXPECT_EQ(Argument(panel.unitTextMacros[0], L"%BLOCKED%"), L"25");
+    EXPECT_TRUE(panel.statusIcons->GetQuads().empty());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFarm.h"
 #include "game/units/KVEntityUnitType.h"
+#include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVEntityTerrainPropType.h"
 #include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
 #include "rv3/3d/mesh/RV3EntityPrimitiveMeshType.h"
@@ -70,6 +71,7 @@ inline void LoadDataSetTypes(RV3App& app) {
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityTerrainPropType>::Instance(), "terrainprop");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityBuildingType>::Instance(), "building");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFarmType>::Instance(), "farm");
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityCargoPileType>::Instance(), "cargopile");
     LoadDataFiles(app, {"meshes.xnt", "world.xnt", "brigadeformations.xnt", "brigades.xnt", "units.xnt"});
     const std::string globals = FileBytes(DataFolder() / "globals.xnt");
     RV3ConfigNode constants(&app, std::string(), 0);

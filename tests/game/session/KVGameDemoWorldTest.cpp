@@ -36,6 +36,7 @@
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
 #include "game/session/MapLoadItem.h"
+#include "game/world/KVEntityCargoPile.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityManager.h"
@@ -176,6 +177,37 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
 
 // The campaign discovers the fields and the ridge as it starts: their cities come out of the fog
 // in the first frames, though nothing of the player's has moved near them.
+// A defeated caravan, cart or ship, leaves its cargo in a pile of the data set's pile type, which
+// the brigade types name by default.
+TEST(DemoWorld, ADefeatedCaravanLeavesItsSuppliesInAPileOnLandAndAtSea) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    PrepareForCampaign(session);
+    ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
+    for (const char* kind : {"landcaravanbrigade", "seacaravanbrigade"}) {
+        KVBrigade* caravan = nullptr;
+        for (KVBrigade& brigade : game.GetBrigades())
+            if (!caravan && brigade.GetTradeRoute().IsValid() && brigade.GetBrigadeType()->GetTypeName() == kind)
+                caravan = &brigade;
+        ASSERT_NE(caravan, nullptr) << kind;
+        const float supplies = caravan->GetSupplies();
+        ASSERT_GT(supplies, 1.0f) << kind;
+        const std::size_t before = game.GetCargoPiles().Size();
+        try {
+            caravan->OnDefeated(0, {});
+        } catch (const RV3Exception& e) {
+            FAIL() << kind << ": " << e.NarrowMessage();
+        }
+        ASSERT_EQ(game.GetCargoPiles().Size(), before + 1) << kind;
+        const KVEntityCargoPile* pile = nullptr;
+        for (const KVEntityCargoPile& each : game.GetCargoPiles()) pile = &each;
+        ASSERT_NE(pile, nullptr);
+        EXPECT_FLOAT_EQ(pile->GetAmount(), supplies) << kind;
+        EXPECT_EQ(pile->GetCargoType(), KVCmdObject::kCargoSupplies) << kind;
+    }
+}
+
 TEST(DemoWorld, TheCitiesOfTheRegionsTheCampaignDiscoversComeOutOfTheFogWithinTwoFrames) {
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());

@@ -172,11 +172,27 @@ TEST_F(traderouteRows, EachRefusalNamesWhatItCouldNotFind) {
         {"<traderoute><state>detaching</state><caravan><brigadeid>9995</brigadeid></caravan></traderoute>",
          "Error loading trade route. Could not caravan brigade (9995)."},
         {"<traderoute><state>sideways</state></traderoute>", "?"},
+        {"two factions", "The saved game is damaged: trade route %ID% joins places of two factions."},
     };
     for (const Case& c : cases) {
         if (c.row == "taken") {
             ASSERT_EQ(taken(), "read");
             EXPECT_EQ(Read("<traderoute><startnodeid>500</startnodeid></traderoute>"), c.message);
+            world.game->GetTradeRoutes().Clear();
+            continue;
+        }
+        if (c.row == "two factions") {
+            auto& end = dynamic_cast<KVCmdObject&>(world.game->GetObjectById(501));
+            const int32_t faction = end.GetOwnFactionIndex();
+            end.SetOwnFaction(faction + 1);
+            KVTradeRoute* route = nullptr;
+            const std::string message = Read("<traderoute><startnodeid>500</startnodeid><startobjid>500</startobjid>"
+                                             "<endnodeid>501</endnodeid><endobjid>501</endobjid></traderoute>",
+                                             false, &route);
+            std::string expected = c.message;
+            expected.replace(expected.find("%ID%"), 4, std::to_string(route->GetID()));
+            EXPECT_EQ(message, expected) << "the game's text, naming the route";
+            end.SetOwnFaction(faction);
             world.game->GetTradeRoutes().Clear();
             continue;
         }
