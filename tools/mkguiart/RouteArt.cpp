@@ -18,7 +18,7 @@ namespace {
 constexpr float kColumns = 7.0f;
 // The land kinds, paved to rough, and the sea's foam.
 constexpr Rgba kKindColours[5] = {
-    {214, 196, 150, 255}, {178, 136, 82, 255}, {150, 106, 60, 255}, {122, 82, 44, 255}, {232, 244, 255, 255},
+    {214, 196, 150, 255}, {178, 136, 82, 255}, {150, 106, 60, 255}, {122, 82, 44, 255}, {255, 255, 255, 255},
 };
 // Four stretches down one repeat of the column: a dash fills its stretch
 // all but a gap, a dot a short piece of it (the strategy map's patterns).
@@ -31,9 +31,9 @@ constexpr bool kDashes[5][4] = {
 };
 
 // Alpha across the band: solid in the middle, soft at the rim, clear near the column's edges.
-float Across(float s) {
+float Across(float s, float half) {
     const float off = std::fabs(s - 0.5f);
-    return std::clamp((0.36f - off) / 0.06f, 0.0f, 1.0f);
+    return std::clamp((half - off) / 0.06f, 0.0f, 1.0f);
 }
 
 Rgba WithAlpha(Rgba c, float alpha, float shade) {
@@ -51,10 +51,12 @@ Rgba Ribbon(int kind, float s, float v) {
         along = std::clamp(std::min(t - 0.05f, 0.85f - t) / 0.04f, 0.0f, 1.0f);
     else
         along = std::clamp((0.24f - std::hypot((t - 0.45f) * 2.0f, (s - 0.5f) * 1.4f)) / 0.04f, 0.0f, 1.0f);
-    const float alpha = kDashes[kind][index] ? std::min(along, Across(s)) : along;
+    // The sea lane's foam is seen through the water: wider and opaque.
+    const bool sea = kind == 4;
+    const float alpha = kDashes[kind][index] ? std::min(along, Across(s, sea ? 0.46f : 0.36f)) : along;
     // The band's rim a shade darker, so that it reads on light ground too.
-    const float shade = std::fabs(s - 0.5f) > 0.26f ? 0.7f : 1.0f;
-    return WithAlpha(kKindColours[kind], alpha * 0.92f, shade);
+    const float shade = !sea && std::fabs(s - 0.5f) > 0.26f ? 0.7f : 1.0f;
+    return WithAlpha(kKindColours[kind], sea ? alpha : alpha * 0.92f, shade);
 }
 
 // A cap: s across its cell, t from its inner edge (the ribbon's end, 0) out
