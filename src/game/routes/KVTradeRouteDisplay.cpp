@@ -19,6 +19,7 @@
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldGround.h"
 #include "game/world/KVWorldPatch.h"
+#include "rv3/2d/RV3ArcSegment.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
@@ -95,10 +96,13 @@ void Sample(const RV3PathSegment& segment, float d, RV3Vector& point, RV3Vector&
 // the staging stays between builds, so a rebuild allocates nothing new.
 class RibbonBuilder {
 public:
-    RibbonBuilder(const RV3PathSegment& path, uint32_t kind, float curveStep)
-        : m_path(path), m_kind(kind), m_curveStep(curveStep), m_uRibbon(static_cast<float>(kind) * kColumn) {
-        Vertices().clear();
-        Indices().clear();
+    RibbonBuilder(const RV3PathSegment& path, uint32_t kind, float curveStep, std::size_t pairs)
+        : m_path(path), m_kind(kind), m_curveStep(curveStep), m_uRibbon(static_cast<float>(kind) * kColumn),
+          m_vertices(Vertices()), m_indices(Indices()) {
+        m_vertices.clear();
+        m_indices.clear();
+        m_vertices.reserve(2 * pairs + 8);
+        m_indices.reserve(6 * pairs + 12);
     }
 
     static std::vector<RibbonVertex>& Vertices() {
@@ -124,7 +128,9 @@ public:
             const float length = segment->GetLength();
             const bool last = segment->GetNext() == nullptr;
             const float usable = last ? std::max(length - 1.0f, 0.0f) : length;
-            if (segment->IsCurved()) {
+            if (segment->GetSegmentType() == RV3PathSegment::Arc) {
+                AddArcPairs(static_cast<const RV3ArcSegment&>(*segment), d - start, usable);
+            } else if (segment->IsCurved()) {
                 const float step = CurveStep(*segment);
                 for (float t = (d - start) + step; t < usable; t += step) AddPair(*segment, start + t, true);
             }
@@ -144,22 +150,53 @@ public:
         return std::min(segment.GetLength() / kCurveSteps, kCurveStepMax);
     }
 
-    uint32_t VertexCount() const { return static_cast<uint32_t>(Vertices().size()); }
-    uint32_t TriangleCount() const { return static_cast<uint32_t>(Indices().size() / 3); }
+    uint32_t VertexCount() const { return static_cast<uint32_t>(m_vertices.size()); }
+    uint32_t TriangleCount() const { return static_cast<uint32_t>(m_indices.size() / 3); }
 
 private:
     void Push(const RV3Vector& p, const RV3Vector& side, const RV3Vector& direction, float u, float v) {
-        Vertices().push_back({p.y + side.y, 0.0f, p.x + side.x, u, v, direction.x, direction.y});
+        m_vertices.push_back({p.y + side.y, 0.0f, p.x + side.x, u, v, direction.x, direction.y});
     }
     // The quad of the four vertices from `first`: near pair, then far pair.
     void Quad(uint32_t first) {
-        const auto i = [first](uint32_t k) { return static_cast<uint16_t>(first + k); };
-        Indices().insert(Indices().end(), {i(0), i(1), i(2), i(1), i(3), i(2)});
+        const auto i = static_cast<uint16_t>(first);
+        m_indices.push_back(i);
+        m_indices.push_back(static_cast<uint16_t>(i + 1));
+        m_indices.push_back(static_cast<uint16_t>(i + 2));
+        m_indices.push_back(static_cast<uint16_t>(i + 1));
+        m_indices.push_back(static_cast<uint16_t>(i + 3));
+        m_indices.push_back(static_cast<uint16_t>(i + 2));
+    }
+    // An arc's pairs at each curve step from local distance `from` on, while below `usable`:
+    // the first point and direction from the arc itself, each next one turned about the
+    // centre by the step's angle, which spares the sine and cosine of every sample.
+    void AddArcPairs(const RV3ArcSegment& arc, float from, float usable) {
+        const float step = CurveStep(arc);
+        float t = from + step;
+        if (!(t < usable) || arc.GetRadius() <= 0.0f) return;
+        RV3Vector p, direction;
+        Sample(arc, arc.GetStartDistance() + t, p, direction);
+        const RV3Vector& centre = arc.GetCentre();
+        float rx = p.x - centre.x, ry = p.y - centre.y;
+        const float turn = (rx * direction.y - ry * direction.x >= 0.0f ? 1.0f : -1.0f) * step / arc.GetRadius();
+        const float c = std::cos(turn), s = std::sin(turn);
+        for (; t < usable; t += step) {
+            AddPairAt(RV3Vector(centre.x + rx, centre.y + ry), direction, arc.GetStartDistance() + t, true);
+            const float nx = rx * c - ry * s;
+            ry = rx * s + ry * c;
+            rx = nx;
+            const float dx = direction.x * c - direction.y * s;
+            direction.y = direction.x * s + direction.y * c;
+            direction.x = dx;
+        }
     }
     // A pair across the ribbon at path distance d, joined to the pair before it by a quad.
     void AddPair(const RV3PathSegment& segment, float d, bool joined) {
         RV3Vector p, direction;
         Sample(segment, d, p, direction);
+        AddPairAt(p, direction, d, joined);
+    }
+    void AddPairAt(const RV3Vector& p, const RV3Vector& direction, float d, bool joined) {
         const RV3Vector side(-direction.y * kRibbonHalfWidth, direction.x * kRibbonHalfWidth);
         const uint32_t at = VertexCount();
         Push(p, side, direction, m_uRibbon, d / kRibbonRepeat);
@@ -194,10 +231,12 @@ private:
         while (segment && segment->GetStartDistance() + segment->GetLength() <= d) segment = segment->GetNext();
     }
 
-    const RV3PathSegment& m_path;
-    uint32_t              m_kind;
-    float                 m_curveStep;
-    float                 m_uRibbon;
+    const RV3PathSegment&      m_path;
+    uint32_t                   m_kind;
+    float                      m_curveStep;
+    float                      m_uRibbon;
+    std::vector<RibbonVertex>& m_vertices;
+    std::vector<uint16_t>&     m_indices;
 };
 
 // The pairs a path's ribbon takes at most with that curve step (0: each
@@ -312,7 +351,7 @@ void KVTradeRoute::BuildRouteMesh() {
         if (room <= 0.0) return;  // too many segments for any ribbon
         curveStep = static_cast<float>(estimate.curvedLength / room * 1.01);
     }
-    RibbonBuilder builder(*m_path, GetKindIndex(), curveStep);
+    RibbonBuilder builder(*m_path, GetKindIndex(), curveStep, static_cast<std::size_t>(std::min(estimate.pairs, pairLimit)));
     builder.Build();
     const uint32_t vertexCount = builder.VertexCount();
     const uint32_t triangleCount = builder.TriangleCount();

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
