@@ -17,7 +17,7 @@
 //   blackout.png  4 x 4  opaque black, the cover the menu fades through.
 // and the game scene's HUD textures (HudArt.h), its top bars' (BarArt.h), the asset list's (AssetListArt.h)
 // the pictures of the player's inputs with their sprite types (BindingArt.h) and the buttons' faces and
-// the boxes' panels (IconArt.h).
+// the boxes' panels (IconArt.h), and the trade routes' ribbon and strategy-map markers (RouteArt.h).
 // and the loading screen's pictures:
 //   loadsplash.png, loadsplash2.png
 //               128 x 128  the two splash pictures: a warm sunrise over a dark
@@ -47,6 +47,7 @@
 #include "HudArt.h"
 #include "IconArt.h"
 #include "MapArt.h"
+#include "RouteArt.h"
 #include "WorldArt.h"
 #include "WheelArt.h"  // the context wheel's textures
 
@@ -236,6 +237,7 @@ int main(int argc, char** argv) {
     ok = mkguiart::WriteBarArt(folder) && ok;
     ok = mkguiart::WriteAssetListArt(folder) && ok;
     ok = mkguiart::WriteMapArt(folder) && ok;
+    ok = mkguiart::WriteRouteMarkerArt(folder) && ok;
     ok = Write(folder, "starburst.png", Slide(Starburst)) && ok;
     ok = Write(folder, "lambda.png", Slide(Lambda)) && ok;
     ok = Write(folder, "owl.png", Slide(Owl)) && ok;
@@ -246,7 +248,8 @@ int main(int argc, char** argv) {
     ok = mkguiart::WriteDialogArt(folder) && ok;
     ok = mkguiart::WriteBindingArt(folder) && ok;
     ok = mkguiart::WriteIconArt(folder) && ok;
-    if (argc >= 3) ok = mkguiart::WriteWorldArt(argv[2]) && mkguiart::WritePortraitArt(folder) && ok;
+    if (argc >= 3)
+        ok = mkguiart::WriteWorldArt(argv[2]) && mkguiart::WriteRouteArt(argv[2]) && mkguiart::WritePortraitArt(folder) && ok;
     if (argc == 4) ok = mkguiart::WriteTerrainArt(argv[3]) && ok;
     return ok ? 0 : 1;
 }

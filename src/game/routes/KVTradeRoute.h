@@ -91,18 +91,27 @@ public:
     // move between the ends.
     virtual void UpdateFlow(float days);
     virtual void TransferGoods(float days);
-    // Builds the ribbon drawn along the path when it is missing or no longer
-    // valid; the world patches call it before they hand the route to the
-    // scene. Until the route draws, there is nothing to build.
-    virtual void BuildRouteMesh() {}
+    // The route's drawing (KVTradeRouteDisplay.cpp). The ribbon drawn along
+    // the path, built when it is missing or its chunks are no longer placed;
+    // the world patches call it before they hand the route to the scene. A
+    // lock that fails leaves no ribbon, so the next call builds it again.
+    virtual void BuildRouteMesh();
     // Lets go of the ribbon's two chunks; the route has no ribbon until it is built again.
     void FreeRouteMesh();
-    // The world patches the path crosses, their pieces of the route and the path's bounds
-    // (KVTradeRouteDisplay.cpp).
+    // A route leaving view lets its ribbon go; one drawn this frame or the last keeps it.
+    void ReleaseRenderCache() override;
+    // The world patches the path crosses, their pieces of the route and the path's bounds.
     void BuildPatchFootprint();
     // The strategy map's quads along the path; nothing while they exist.
     void BuildMapMarkers();
     void FreeMapMarkers();
+    // The look of the route: 4 at sea, else its length class less its upgrades (0 to 3).
+    uint32_t GetKindIndex() const;
+    // Takes a path found elsewhere in place of the route's own: its measures,
+    // footprint, threat scan and markers follow it, its ribbon is built anew.
+    void SetPath(std::unique_ptr<RV3PathSegment> path);
+    // The path's bounds (min first, min second, max first, max second), 2 units around its samples.
+    const std::array<float, 4>& GetPathBounds() const { return m_bounds; }
 
     // The ribbon the world scene draws: its vertex stream (one record, of the
     // stream signature the trade-route shader takes, while a ribbon exists),

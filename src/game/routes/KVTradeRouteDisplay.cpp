@@ -1,15 +1,32 @@
-// What the world patches and the maps know of a route's path: the patches it
-// crosses with its stretch in each, and its bounds.
+// What the world patches, the world scene and the maps know of a route's
+// path: the patches it crosses with its stretch in each and its bounds, the
+// ribbon laid along it, and the strategy map's row of dashes and dots.
+//
+// Every walk keeps a segment cursor and reads the points off the segment it
+// stands on, so a path of any number of segments is walked once.
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVTradeRoutePiece.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldGround.h"
 #include "game/world/KVWorldPatch.h"
+#include "rv3/2d/RV3ArcSegment.h"
 #include "rv3/2d/RV3PathSegment.h"
+#include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/resources/RV3SharedIBChunk.h"
+#include "rv3/resources/RV3SharedVBChunk.h"
 
 namespace {
 
@@ -17,7 +34,254 @@ constexpr float kFootprintStep = 1.0f;
 constexpr float kBoundsMargin = 2.0f;
 constexpr float kNoBound = 9.0e9f;
 
+// The ribbon: half a unit wide, its texture repeating every 3.5 units of path,
+// its curves sampled at most every quarter unit and at least eight times.
+constexpr float kRibbonHalfWidth = 0.25f;
+constexpr float kRibbonRepeat = 3.5f;
+constexpr float kCurveStepMax = 0.25f;
+constexpr float kCurveSteps = 8.0f;
+constexpr float kColumn = 1.0f / 7.0f;
+// Position (3 floats), texture coordinate and direction (2 floats each), one byte each in packed form.
+constexpr uint32_t kRibbonSignature = 0x00464661u;
+constexpr const char* kRibbonResourceName = "Trade Route";
+// 16-bit indices reach this many vertices.
+constexpr uint32_t kMaxRibbonVertices = 65536;
+
+struct RibbonVertex {
+    float x, y, z;
+    float u, v;
+    float dx, dy;
+};
+static_assert(sizeof(RibbonVertex) == 28);
+
+// The end caps' cells (ua, va, ub, vb) by kind.
+constexpr float kCapCells[5][4] = {
+    {5 * kColumn, 0.0f, 6 * kColumn, 2 * kColumn},         {6 * kColumn, 0.0f, 1.0f, 2 * kColumn},
+    {5 * kColumn, 2 * kColumn, 6 * kColumn, 4 * kColumn}, {6 * kColumn, 2 * kColumn, 1.0f, 4 * kColumn},
+    {5 * kColumn, 4 * kColumn, 6 * kColumn, 6 * kColumn},
+};
+
+// Map markers: a dash or a dot, opaque black, from the strategy map's route cells.
+constexpr uint32_t kMarkerColour = 0xff000000u;
+constexpr float kMarkerGap = 0.8f;
+struct MarkerKind {
+    float halfLength, halfWidth, ua, va, ub, vb;
+};
+constexpr MarkerKind kMarkerKinds[2] = {
+    {0.8f, 0.4f, 0.817f, 0.255f, 0.871f, 0.308f},  // dash
+    {0.4f, 0.4f, 0.755f, 0.255f, 0.808f, 0.308f},  // dot
+};
+constexpr uint8_t kMarkerPatterns[4][12] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1},
+    {0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 1},
+    {0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1},
+};
+
+// Moves the cursor on while its segment ends before d; null past the end.
+const RV3PathSegment* Covering(const RV3PathSegment* segment, float d) {
+    while (segment && d > segment->GetStartDistance() + segment->GetLength()) segment = segment->GetNext();
+    return segment;
+}
+
+// The point and direction at path distance d of the segment, whose own
+// shape continues past its ends.
+void Sample(const RV3PathSegment& segment, float d, RV3Vector& point, RV3Vector& direction) {
+    const float local = d - segment.GetStartDistance();
+    segment.PointAt(local, point);
+    segment.DirectionAt(local, direction);
+}
+
+// The ribbon as it is put together before it goes into the shared buffers:
+// the staging stays between builds, so a rebuild allocates nothing new.
+class RibbonBuilder {
+public:
+    RibbonBuilder(const RV3PathSegment& path, uint32_t kind, float curveStep, std::size_t pairs)
+        : m_path(path), m_kind(kind), m_curveStep(curveStep), m_uRibbon(static_cast<float>(kind) * kColumn),
+          m_vertices(Vertices()), m_indices(Indices()) {
+        m_vertices.clear();
+        m_indices.clear();
+        m_vertices.reserve(2 * pairs + 8);
+        m_indices.reserve(6 * pairs + 12);
+    }
+
+    static std::vector<RibbonVertex>& Vertices() {
+        static std::vector<RibbonVertex> staging;
+        return staging;
+    }
+    static std::vector<uint16_t>& Indices() {
+        static std::vector<uint16_t> staging;
+        return staging;
+    }
+
+    void Build() {
+        const RV3PathSegment* segment = &m_path;
+        float d = 0.0f;
+        AddCap(segment, d, true);
+        bool first = true;
+        for (; segment; segment = segment->GetNext()) {
+            if (first) {
+                AddPair(*segment, d, false);
+                first = false;
+            }
+            const float start = segment->GetStartDistance();
+            const float length = segment->GetLength();
+            const bool last = segment->GetNext() == nullptr;
+            const float usable = last ? std::max(length - 1.0f, 0.0f) : length;
+            if (segment->GetSegmentType() == RV3PathSegment::Arc) {
+                AddArcPairs(static_cast<const RV3ArcSegment&>(*segment), d - start, usable);
+            } else if (segment->IsCurved()) {
+                const float step = CurveStep(*segment);
+                for (float t = (d - start) + step; t < usable; t += step) AddPair(*segment, start + t, true);
+            }
+            d = start + usable;
+            if (usable > 0.0f) AddPair(*segment, d, true);
+            if (last) {
+                AddCap(segment, d, false);
+                break;
+            }
+        }
+    }
+
+    // The curve step of a segment: an eighth of its length, at most a
+    // quarter unit, or the route's longer step when its mesh would not fit.
+    float CurveStep(const RV3PathSegment& segment) const {
+        if (m_curveStep > 0.0f) return m_curveStep;
+        return std::min(segment.GetLength() / kCurveSteps, kCurveStepMax);
+    }
+
+    uint32_t VertexCount() const { return static_cast<uint32_t>(m_vertices.size()); }
+    uint32_t TriangleCount() const { return static_cast<uint32_t>(m_indices.size() / 3); }
+
+private:
+    void Push(const RV3Vector& p, const RV3Vector& side, const RV3Vector& direction, float u, float v) {
+        m_vertices.push_back({p.y + side.y, 0.0f, p.x + side.x, u, v, direction.x, direction.y});
+    }
+    // The quad of the four vertices from `first`: near pair, then far pair.
+    void Quad(uint32_t first) {
+        const auto i = static_cast<uint16_t>(first);
+        m_indices.push_back(i);
+        m_indices.push_back(static_cast<uint16_t>(i + 1));
+        m_indices.push_back(static_cast<uint16_t>(i + 2));
+        m_indices.push_back(static_cast<uint16_t>(i + 1));
+        m_indices.push_back(static_cast<uint16_t>(i + 3));
+        m_indices.push_back(static_cast<uint16_t>(i + 2));
+    }
+    // An arc's pairs at each curve step from local distance `from` on, while below `usable`:
+    // the first point and direction from the arc itself, each next one turned about the
+    // centre by the step's angle, which spares the sine and cosine of every sample.
+    void AddArcPairs(const RV3ArcSegment& arc, float from, float usable) {
+        const float step = CurveStep(arc);
+        float t = from + step;
+        if (!(t < usable) || arc.GetRadius() <= 0.0f) return;
+        RV3Vector p, direction;
+        Sample(arc, arc.GetStartDistance() + t, p, direction);
+        const RV3Vector& centre = arc.GetCentre();
+        float rx = p.x - centre.x, ry = p.y - centre.y;
+        const float turn = (rx * direction.y - ry * direction.x >= 0.0f ? 1.0f : -1.0f) * step / arc.GetRadius();
+        const float c = std::cos(turn), s = std::sin(turn);
+        for (; t < usable; t += step) {
+            AddPairAt(RV3Vector(centre.x + rx, centre.y + ry), direction, arc.GetStartDistance() + t, true);
+            const float nx = rx * c - ry * s;
+            ry = rx * s + ry * c;
+            rx = nx;
+            const float dx = direction.x * c - direction.y * s;
+            direction.y = direction.x * s + direction.y * c;
+            direction.x = dx;
+        }
+    }
+    // A pair across the ribbon at path distance d, joined to the pair before it by a quad.
+    void AddPair(const RV3PathSegment& segment, float d, bool joined) {
+        RV3Vector p, direction;
+        Sample(segment, d, p, direction);
+        AddPairAt(p, direction, d, joined);
+    }
+    void AddPairAt(const RV3Vector& p, const RV3Vector& direction, float d, bool joined) {
+        const RV3Vector side(-direction.y * kRibbonHalfWidth, direction.x * kRibbonHalfWidth);
+        const uint32_t at = VertexCount();
+        Push(p, side, direction, m_uRibbon, d / kRibbonRepeat);
+        Push(p, RV3Vector(-side.x, -side.y), direction, m_uRibbon + kColumn, d / kRibbonRepeat);
+        if (joined && at >= 2) Quad(at - 2);
+    }
+    // One cap quad at d: at the start it reaches from one unit into the path
+    // back to the path's start, at the end from d one unit on. d grows by one
+    // and the cursor moves past the segments that end by then.
+    void AddCap(const RV3PathSegment*& segment, float& d, bool atStart) {
+        const float* cell = kCapCells[m_kind];
+        RV3Vector p, direction;
+        if (atStart) {
+            const RV3PathSegment* at = Covering(segment, d + 1.0f);
+            Sample(at ? *at : *m_path.GetLast(), d + 1.0f, p, direction);
+        } else {
+            Sample(*segment, d, p, direction);
+        }
+        const RV3Vector q = atStart ? RV3Vector(p.x - direction.x, p.y - direction.y)
+                                    : RV3Vector(p.x + direction.x, p.y + direction.y);
+        const RV3Vector left(-direction.y * kRibbonHalfWidth, direction.x * kRibbonHalfWidth);
+        const RV3Vector right(-left.x, -left.y);
+        const RV3Vector& first = atStart ? right : left;
+        const RV3Vector& second = atStart ? left : right;
+        const uint32_t at = VertexCount();
+        Push(p, first, direction, cell[0], cell[1]);
+        Push(p, second, direction, cell[2], cell[1]);
+        Push(q, first, direction, cell[0], cell[3]);
+        Push(q, second, direction, cell[2], cell[3]);
+        Quad(at);
+        d += 1.0f;
+        while (segment && segment->GetStartDistance() + segment->GetLength() <= d) segment = segment->GetNext();
+    }
+
+    const RV3PathSegment&      m_path;
+    uint32_t                   m_kind;
+    float                      m_curveStep;
+    float                      m_uRibbon;
+    std::vector<RibbonVertex>& m_vertices;
+    std::vector<uint16_t>&     m_indices;
+};
+
+// The pairs a path's ribbon takes at most with that curve step (0: each
+// curve's own), and its curves' usable length and number.
+struct RibbonEstimate {
+    double   pairs = 0.0;
+    double   curvedLength = 0.0;
+    uint32_t curves = 0;
+    uint32_t segments = 0;
+};
+
+RibbonEstimate EstimateRibbon(const RV3PathSegment& path) {
+    RibbonEstimate estimate;
+    estimate.pairs = 1.0;
+    for (const RV3PathSegment* segment = &path; segment; segment = segment->GetNext()) {
+        const bool last = segment->GetNext() == nullptr;
+        const float usable = last ? std::max(segment->GetLength() - 1.0f, 0.0f) : segment->GetLength();
+        ++estimate.segments;
+        estimate.pairs += 1.0;
+        if (!segment->IsCurved()) continue;
+        const float step = std::min(segment->GetLength() / kCurveSteps, kCurveStepMax);
+        if (step > 0.0f) estimate.pairs += std::ceil(usable / step);
+        estimate.curvedLength += usable;
+        ++estimate.curves;
+    }
+    return estimate;
+}
+
 }  // namespace
+
+uint32_t KVTradeRoute::GetKindIndex() const { return m_water ? 4u : m_maxUpgradeLevel - std::min(m_upgradeLevel, m_maxUpgradeLevel); }
+
+void KVTradeRoute::SetPath(std::unique_ptr<RV3PathSegment> path) {
+    FreeRouteMesh();
+    FreeMapMarkers();
+    m_path = std::move(path);
+    if (!m_path) {
+        BuildPatchFootprint();
+        return;
+    }
+    TakePathMeasures();
+    BuildPatchFootprint();
+    RestartThreatScan();
+    BuildMapMarkers();
+}
 
 void KVTradeRoute::BuildPatchFootprint() {
     for (KVWorldPatch* patch : m_footprint)
@@ -32,20 +296,23 @@ void KVTradeRoute::BuildPatchFootprint() {
     uint32_t currentColumn = 0, currentRow = 0;
     float stretchStart = 0.0f;
     const RV3PathSegment* segment = m_path.get();
+    const RV3PathSegment* passed = segment;
     const auto close = [&](float end) {
         auto piece = std::make_unique<KVTradeRoutePiece>();
         piece->route = m_selfRef;
         piece->patch = current;
         piece->start = stretchStart;
         piece->end = end;
-        piece->segment = const_cast<RV3PathSegment*>(segment);
+        piece->segment = const_cast<RV3PathSegment*>(passed);
         current->routePieces.push_back(std::move(piece));
         m_footprint.push_back(current);
     };
     for (float d = 0.0f; m_length > 0.0f && d < m_length; d += kFootprintStep) {
+        segment = Covering(segment, d);
+        if (!segment) break;
+        passed = segment;
         RV3Vector p;
-        if (!m_path->GetPointAtDistance(d, p)) break;
-        while (segment->GetNext() && d > segment->GetStartDistance() + segment->GetLength()) segment = segment->GetNext();
+        segment->PointAt(d - segment->GetStartDistance(), p);
         m_bounds[0] = std::min(m_bounds[0], p.x);
         m_bounds[1] = std::min(m_bounds[1], p.y);
         m_bounds[2] = std::max(m_bounds[2], p.x);
@@ -65,8 +332,119 @@ void KVTradeRoute::BuildPatchFootprint() {
     m_bounds[1] -= kBoundsMargin;
     m_bounds[2] += kBoundsMargin;
     m_bounds[3] += kBoundsMargin;
+    m_strategyMapBounds = m_bounds;
 }
 
-void KVTradeRoute::BuildMapMarkers() {}
+void KVTradeRoute::BuildRouteMesh() {
+    if (!m_path) return;
+    const RV3SharedVBChunk* vertices = m_routeStreams.empty() ? nullptr : m_routeStreams.front().chunk;
+    if (vertices && vertices->IsCached() && m_routeIndexChunk && m_routeIndexChunk->IsCached()) return;
+    FreeRouteMesh();
 
-void KVTradeRoute::FreeMapMarkers() { m_strategyMapQuads.clear(); }
+    // A long winding path would pass what 16-bit indices reach: all its
+    // curves then take one longer step, so that the whole ribbon fits.
+    const RibbonEstimate estimate = EstimateRibbon(*m_path);
+    float curveStep = 0.0f;
+    const double pairLimit = (kMaxRibbonVertices - 8) / 2.0;
+    if (estimate.pairs > pairLimit) {
+        const double room = pairLimit - 1.0 - estimate.segments - estimate.curves;
+        if (room <= 0.0) return;  // too many segments for any ribbon
+        curveStep = static_cast<float>(estimate.curvedLength / room * 1.01);
+    }
+    RibbonBuilder builder(*m_path, GetKindIndex(), curveStep, static_cast<std::size_t>(std::min(estimate.pairs, pairLimit)));
+    builder.Build();
+    const uint32_t vertexCount = builder.VertexCount();
+    const uint32_t triangleCount = builder.TriangleCount();
+    if (vertexCount > kMaxRibbonVertices) return;
+    RV3ResourceManager* resources = RV3ResourceManager::Instance();
+    if (!resources || vertexCount == 0 || triangleCount == 0) return;
+
+    // A lock that fails takes the whole ribbon back: the chunks would
+    // otherwise pass as valid with nothing in them, and the next collection
+    // builds it again.
+    const uint32_t bytes = vertexCount * static_cast<uint32_t>(sizeof(RibbonVertex));
+    RV3ShaderMeshStream stream;
+    stream.signature = {kRibbonSignature};
+    stream.chunk = resources->CreateSharedVBChunkBySize(bytes, kRibbonResourceName);
+    if (!stream.chunk) return;
+    m_routeStreams.push_back(stream);
+    void* data = nullptr;
+    bool locked = false;
+    try {
+        locked = stream.chunk->Lock(data) && data;
+    } catch (const RV3Exception&) {
+        // The shared buffer raises when the device refuses the lock; the
+        // ribbon waits for the next frame like any other failed lock.
+        locked = false;
+    }
+    if (!locked) {
+        FreeRouteMesh();
+        return;
+    }
+    if (stream.chunk->GetSize() < bytes) {
+        stream.chunk->Unlock();
+        FreeRouteMesh();
+        RV3_THROW(RV3Exception, std::string("Error attempting to write beyond vertex buffer size."), "KVTradeRoute");
+    }
+    std::memcpy(data, RibbonBuilder::Vertices().data(), bytes);
+    stream.chunk->Unlock();
+
+    m_routeIndexChunk = resources->CreateSharedIBChunk(3 * triangleCount, kRibbonResourceName);
+    if (!m_routeIndexChunk) {
+        FreeRouteMesh();
+        return;
+    }
+    data = nullptr;
+    if (!m_routeIndexChunk->Lock(data) || !data) {
+        FreeRouteMesh();
+        return;
+    }
+    std::memcpy(data, RibbonBuilder::Indices().data(), 3 * triangleCount * sizeof(uint16_t));
+    m_routeIndexChunk->Unlock();
+    m_routeVertexCount = vertexCount;
+    m_routeTriangleCount = triangleCount;
+}
+
+void KVTradeRoute::ReleaseRenderCache() {
+    KVCmdObject::ReleaseRenderCache();
+    // A route marked drawn this frame or the last keeps its ribbon.
+    if (GetDrawState() != 1 && GetDrawState() != 2) FreeRouteMesh();
+}
+
+void KVTradeRoute::BuildMapMarkers() {
+    if (!m_strategyMapQuads.empty() || !m_path) return;
+    const uint8_t* pattern = kMarkerPatterns[m_water ? 0u : std::min(GetKindIndex(), 3u)];
+    const float limit = m_length - 2.0f;
+    const auto capacity = static_cast<std::size_t>(std::floor(std::max(limit, 0.0f)));
+    if (capacity == 0) return;
+    m_strategyMapQuads.reserve(6 * capacity);
+    const RV3PathSegment* segment = m_path.get();
+    uint32_t c = 0;
+    float h = 1.0f;
+    if (limit > 1.0f) do {
+            segment = Covering(segment, h);
+            if (!segment || m_strategyMapQuads.size() >= 6 * capacity) break;
+            const MarkerKind& kind = kMarkerKinds[pattern[c]];
+            RV3Vector p, d;
+            Sample(*segment, h, p, d);
+            const RV3Vector along(d.x * kind.halfLength, d.y * kind.halfLength);
+            const RV3Vector side(-d.y * kind.halfWidth, d.x * kind.halfWidth);
+            const auto corner = [&](float a, float s, float u, float v) {
+                const float x = p.x + a * along.x + s * side.x, y = p.y + a * along.y + s * side.y;
+                return KVMapObjectVertex{y, 0.0f, x, kMarkerColour, u, v};
+            };
+            const KVMapObjectVertex A = corner(1.0f, 1.0f, kind.ua, kind.va);
+            const KVMapObjectVertex B = corner(1.0f, -1.0f, kind.ub, kind.va);
+            const KVMapObjectVertex C = corner(-1.0f, 1.0f, kind.ua, kind.vb);
+            const KVMapObjectVertex E = corner(-1.0f, -1.0f, kind.ub, kind.vb);
+            m_strategyMapQuads.insert(m_strategyMapQuads.end(), {A, B, C, B, E, C});
+            c = (c + 1) % 12;
+            h += kind.halfLength + kMarkerGap + kMarkerKinds[pattern[c]].halfLength;
+        } while (h < limit);
+    m_strategyMapBounds = m_bounds;
+}
+
+void KVTradeRoute::FreeMapMarkers() {
+    m_strategyMapQuads.clear();
+    m_strategyMapQuads.shrink_to_fit();
+}

@@ -210,6 +210,7 @@ bool KVEntityWorldScene::Init() {
     for (std::size_t i = 0; i < unitTextures.size(); ++i) unitTextures[i] = resources->GetTexture(kUnitTextureFiles[i], 0);
     load(kSlotMissiles);
     missileTexture = resources->GetTexture("resources\\images\\UV\\Peltast06.dds", 0);
+    routeTexture = resources->GetTexture("resources\\images\\UV\\traderoutes.dds", 0);
     for (uint32_t slot : kSlotLoadOrderLast) load(slot);
     // Every pass is built now so that none is compiled during play.
     for (RV3Shader* shader : shaders)
@@ -493,6 +494,7 @@ void KVEntityWorldScene::ReleaseResources() {
     Drop(regionViewVB);
     Drop(lineVB);
     Drop(missileTexture);
+    Drop(routeTexture);
     for (RV3TextureResource*& texture : unitTextures) Drop(texture);
     for (RV3RenderTextureResource*& map : shadowMaps) Drop(map);
     Drop(litShadowMask);

@@ -674,6 +674,8 @@ public:
 
     std::array<RV3Shader*, kShaderSlotCount> shaders{};  // the shader manager's
     RV3TextureResource*                        missileTexture = nullptr;
+    // The trade routes' ribbon: a column and an end cap per route kind.
+    RV3TextureResource*                        routeTexture = nullptr;
     RV3DynamicVBResource*                      missileVB = nullptr;
     RV3DynamicIBResource*                      missileIB = nullptr;
     std::array<RV3RenderTextureResource*, 3>   shadowMaps{};

@@ -599,6 +599,7 @@ void KVEntityWorldScene::DrawTradeRoutes(bool skipLayer) {
     RV3Shader* roads = shaders[kSlotRoads];
     if (!device || !manager || !Selects(roads) || roads->SetVertexDeclaration() != 1) return;
     manager->SetParams(roads->Params());
+    manager->SetTextureParam(kTexClr, routeTexture);
     // Routes of one fade share the tint set for the first of them.
     bool tinted = false;
     float lastAlpha = 0.0f;

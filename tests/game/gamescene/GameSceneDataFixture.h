@@ -141,7 +141,8 @@ protected:
                                  mapgametest::FileText(entry.path()));
         const std::string image =
             mapgametest::FileText(fs::path(KESTRION_TEST_DATA_DIR) / "images" / "dxt1_64.dds");
-        for (const wchar_t* name : {L"shields", L"shieldbump", L"sails", L"sails_bump", L"faces", L"peltast06"})
+        for (const wchar_t* name :
+             {L"shields", L"shieldbump", L"sails", L"sails_bump", L"faces", L"peltast06", L"traderoutes"})
             app.memoryFiles->Add(std::wstring(L"resources\\images\\uv\\") + name + L".dds", image);
         std::string meshes = "<entity><class>primitivemesh</class><type>shadowplane</type></entity>";
         for (const char* name : {"mapplane", "mapbgplane", "buildingdecalplane", "WallScaffold_1A", "WallScaffold_1B",

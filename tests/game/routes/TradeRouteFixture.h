@@ -95,7 +95,9 @@ struct CountingStep : KVObjectWatcher {
 class TradeRouteTest : public ::testing::Test {
 protected:
     // Eight patches a side (92 units), the last column sea, two factions, the player the first.
-    TradeRouteTest() : session({.patches = 8, .regionsPerPatch = 4, .seaColumns = 1, .cityRows = 1, .factions = 2}) {
+    explicit TradeRouteTest(bool display = false)
+        : session({.patches = 8, .regionsPerPatch = 4, .seaColumns = 1, .cityRows = 1, .factions = 2,
+                   .display = display}) {
         game.MakePathRegionGraph();
         auto events = std::make_unique<RecordingEvents>();
         this->events = events.get();

@@ -147,14 +147,14 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
     EXPECT_EQ(game.GetTerrainProps().GetList().Size(), 5u);
     EXPECT_NE(game.GetCityParts().FindById(701).Get(), nullptr);
 
-    // Three active routes: the road between the markets, once upgraded; the farm's; the lake's.
+    // Three active routes: the road between the markets, twice upgraded; the farm's; the lake's.
     // Each caravan row gets its cart or ship, the units of its type.
     const struct {
         uint32_t id, start, end;
         bool     water;
         uint32_t upgrade;
         size_t   caravans;
-    } routes[] = {{65600, 721, 702, false, 1, 2}, {65601, 730, 723, false, 0, 1}, {65602, 722, 703, true, 0, 1}};
+    } routes[] = {{65600, 721, 702, false, 2, 2}, {65601, 730, 723, false, 0, 1}, {65602, 722, 703, true, 0, 1}};
     ASSERT_EQ(game.GetTradeRoutes().Size(), 3u);
     for (const auto& r : routes) {
         SCOPED_TRACE(r.id);

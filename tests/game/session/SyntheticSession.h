@@ -126,6 +126,8 @@ struct Spec {
     float    inContactShare = 0.1f; // of the brigades, just hit by an enemy brigade
     uint32_t cached = 0;            // brigades with unit entities
     uint32_t unitsPerCached = 40;
+    // A null display with its shaders and resources (the shared buffers of drawn meshes).
+    bool     display = false;
 };
 
 class SyntheticSession {
@@ -224,7 +226,7 @@ public:
     // Types are declared before the session, whose game's terrain deletes the patches.
     std::vector<std::unique_ptr<KVWorldPatchType>>    patchTypes;
     kvworldtest::CommandRegistry                      registry;
-    kvtest::TestSession                               app{{.worldEvents = true}};
+    kvtest::TestSession                               app{{.display = spec.display, .worldEvents = true}};
     KVGame&                                           game = *app.game;
     kvticktest::TickBrigadeType                   troops;
     kvticktest::TickBrigadeType                   ships;

@@ -31,7 +31,7 @@ TEST(gfxdemoTerrainSeams, GrassShowsNoLineWhereItsTileWraps) {
         const char* view;
         double      left, right;  // the part of the view counted: the grass beside the demo's props
     } cases[] = {
-        {"seams-low", "plain.xml", "--look 55 60 --zoom 30", 0.19, 0.72},
+        {"seams-low", "plain.xml", "--look 55 45 --zoom 30", 0.19, 0.72},  // south of the market road
         {"seams-high", "highterrain.xml", "--look 40 20 --zoom 40", 0.40, 0.97},
     };
     for (const auto& c : cases) {

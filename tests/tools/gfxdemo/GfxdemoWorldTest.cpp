@@ -171,6 +171,29 @@ TEST(gfxdemoWorld, TheGridFlagAddsRedLines) {
     EXPECT_GT(grid.Share(IsLineRed), 0.02);
 }
 
+// The demo's trade routes lie on the ground as dashed bands of their kinds: the road between the
+// markets (dash, dot) and the farm's (dash, dot, dot) in the tan of the route texture over the
+// fields, which show none without a route; the lake's lane as white foam seen through the water
+// (the lake is small enough that every view over it has the lane in it; the fields have no foam).
+bool IsRoad(gfx9::D3DCOLOR c) { return Red(c) > Green(c) + 10 && Red(c) > 100; }
+bool IsFoam(gfx9::D3DCOLOR c) { return Blue(c) > Red(c) + 20 && Blue(c) >= 115 && Green(c) >= 80; }
+
+TEST(gfxdemoWorld, TradeRoutesShowOnTheFieldsAndThroughTheLake) {
+    const char* pose = " --heading 0 --frames 10 --size 320x240";
+    const World bare = DrawWorld("routes-bare", std::string("--look 40 40 --zoom 20") + pose);
+    SKIP_WITHOUT_OPENGL(bare);
+    const World road = DrawWorld("routes-road", std::string("--look 50 72 --zoom 20") + pose);
+    const World farm = DrawWorld("routes-farm", std::string("--look 16 85 --zoom 12") + pose);
+    const World lane = DrawWorld("routes-lane", std::string("--look 88 99 --zoom 12") + pose);
+    for (const World* world : {&bare, &road, &farm, &lane}) ASSERT_TRUE(world->pixels) << world->run.out;
+    EXPECT_LT(bare.Share(IsRoad), 0.0005);
+    EXPECT_GT(road.Share(IsRoad), 0.004);
+    EXPECT_GT(farm.Share(IsRoad), 0.003);
+    EXPECT_LT(bare.Share(IsFoam), 0.0005);
+    EXPECT_GT(lane.Share(IsWater), 0.5);
+    EXPECT_GT(lane.Share(IsFoam), 0.005);
+}
+
 // At the foot of the ridge, facing it at zoom 1, the controller's terrain search lifts the eye
 // (the printed normalized zoom is above 0) and the bank fills the lower half of the view.
 TEST(gfxdemoWorld, TheCameraIsLiftedAtTheFootOfTheRidge) {
