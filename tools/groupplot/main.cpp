@@ -104,7 +104,6 @@ public:
     void LeaveTaskForce() override {}
     void AwardDefeatXP(float) override {}
     void MakeRoutGoal(const BrigadeRef&, const KVCmdObject::Ref&) override {}
-    KVCmdObject::Ref GetRallyObject() const override { return {}; }
     std::wstring GetDisplayName() const override { return std::wstring(); }
     void UpdateUnitUpkeep(float) override {}
     BrigadeRef CreateRoutBrigade() override { return {}; }
