@@ -207,7 +207,7 @@ public:
     bool StepsOnPlates() const override;
     void GetCarriedWalkers(std::vector<KVPlateWalker::WalkerRef>& out) const override;
     // Steps off every plate of its list that it no longer stands on, telling each plate.
-    virtual void LeavePressurePlates();
+    void LeavePressurePlates();
 
     // Marked for removal, or a dummy that no longer leads a group (fewer
     // than two brigades in either layer) and is not being dragged: the
