@@ -87,7 +87,6 @@ public:
     void AddPressurePlate(KVPressurePlate*) override {}
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void SetPathRegion(KVPathRegion*) override {}
-    void LeavePressurePlates() override {}
     std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
     void RefitFormation(bool) override {}
     void SetFormationType(FormationKind) override {}
@@ -104,7 +103,6 @@ public:
     void LeaveTaskForce() override {}
     void AwardDefeatXP(float) override {}
     void MakeRoutGoal(const BrigadeRef&, const KVCmdObject::Ref&) override {}
-    KVCmdObject::Ref GetRallyObject() const override { return {}; }
     std::wstring GetDisplayName() const override { return std::wstring(); }
     void UpdateUnitUpkeep(float) override {}
     BrigadeRef CreateRoutBrigade() override { return {}; }

@@ -207,7 +207,7 @@ public:
     bool StepsOnPlates() const override;
     void GetCarriedWalkers(std::vector<KVPlateWalker::WalkerRef>& out) const override;
     // Steps off every plate of its list that it no longer stands on, telling each plate.
-    virtual void LeavePressurePlates();
+    void LeavePressurePlates();
 
     // Marked for removal, or a dummy that no longer leads a group (fewer
     // than two brigades in either layer) and is not being dragged: the
@@ -674,7 +674,7 @@ public:
     // drag from the cursor, and adds the formation outlines of the group at
     // the target, its row outlines and, while the order display is shown,
     // one rotation marker per brigade. Answers 1.
-    virtual int32_t PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* command, float width);
+    int32_t PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* command, float width);
     // The brigade's own remaining path as a ribbon of the given width:
     // opaque while selected, 60 % opaque otherwise; nothing without a path,
     // nor (out of the free camera) while no more than twice the width of it
@@ -870,7 +870,7 @@ public:
     // followers catching up with their leader, scattered or worn units slowing the brigade.
     float GetMoveSpeed() const override;
     // The remaining distance calls for movement.
-    virtual bool NeedsToMove(float distance) const;
+    bool NeedsToMove(float distance) const;
     // The share of units in place (1 while not cached or with none); *averageGap gets the mean
     // over all units of the distance the units not in place still have to go.
     float GetUnitsInPlace(float* averageGap) const;
@@ -1242,10 +1242,10 @@ public:
     // (with adjust, its row neighbours close the gap it leaves); shift gets how far the group's
     // anchor must move to stay put. Raises for a dummy, a brigade outside a group and one without
     // a group formation.
-    virtual void DetachFromGroup(float& shift, bool adjust, bool layer1);
+    void DetachFromGroup(float& shift, bool adjust, bool layer1);
     // Dissolves the group of a dummy head in the layer, its members listed in out; with reissue
     // the members (but this brigade) take the head's pending order. Nothing unless the head is a dummy.
-    virtual void DisbandGroup(int32_t layer, std::vector<KVBrigade*>& out, bool reissue);
+    void DisbandGroup(int32_t layer, std::vector<KVBrigade*>& out, bool reissue);
     // Changes hands (kind 0 force, 1 rebellion, 2 to faction 0, 3 silently): a surrendered brigade
     // becomes a new slave brigade of the faction, to which the result refers, and is removed; any
     // other changes faction (or only its captor) itself, and the result is empty.
@@ -1258,7 +1258,7 @@ public:
     // enemy, halting in missile range, or walking to the order's target.
     virtual void UpdateMoveTarget();
     // Puts each member of its group that stands near its own formation spot exactly on it.
-    virtual void SnapGroupToFormation();
+    void SnapGroupToFormation();
     // Takes the formation kind and width of the standing order; raises without one.
     void ApplyStandingOrderFormation();
     // It was hit (by a brigade or otherwise) less than that many days ago.
@@ -1381,14 +1381,14 @@ public:
     virtual void MakeRoutGoal(const BrigadeRef& routing, const KVCmdObject::Ref& rally);
     // The object a routing brigade rallies at: the force base of its task force's goal (of the
     // combat goal's owner); empty without a task force.
-    virtual KVCmdObject::Ref GetRallyObject() const;
+    KVCmdObject::Ref GetRallyObject() const;
     // The goal that runs its task force, while the task force and its goal are live; null
     // without one.
-    virtual KVAIGoal* GetTaskForceGoal() const;
+    KVAIGoal* GetTaskForceGoal() const;
     // The city a routing or surrendered brigade's men go back to, named by the rout goal of its task
     // force, and the point their way home is measured from (the rout goal's parent brigade's
     // centre); null without one.
-    virtual KVCity* GetRoutHome(RV3Vector& from) const;
+    KVCity* GetRoutHome(RV3Vector& from) const;
     // Its name as the player reads it: the name text expanded.
     std::wstring GetDisplayName() const override;
     // Upkeep of its units over the days (KVBrigadeUpkeep.cpp): a sheep herd shrinks to its food, a

@@ -129,17 +129,10 @@ TEST(brigademovetarget, AnOrderAtExactlyItsReachCountsAsReached) {
     }
 }
 
-// Keeps the widths its formation is laid out to.
-struct WidthBrigade : RecordBrigade {
-    WidthBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), RecordBrigade(app, type) {}
-    void UpdateFormation(float width) override { formationWidths.push_back(width); }
-    std::vector<float> formationWidths;
-};
-
 TEST(brigademovetarget, AStandingOrderLaysTheFormationOutToItsWidth) {
     ReachType move(Kind::kMove, 0.0f);  // outlives the brigade's standing order
     MoveWorld world;
-    WidthBrigade& brigade = world.Make<WidthBrigade>(RV3Vector(2.0f, 8.0f));
+    RecordBrigade& brigade = world.Make<RecordBrigade>(RV3Vector(2.0f, 8.0f));
     try {
         brigade.ApplyStandingOrderFormation();
         ADD_FAILURE() << "no standing order yet";

@@ -29,7 +29,6 @@ struct OrderAnswers : Base {
     void MakeRoutGoal(const typename Base::BrigadeRef& routing, const KVCmdObject::Ref&) override {
         routGoals.push_back(routing.Get());
     }
-    KVCmdObject::Ref GetRallyObject() const override { return {}; }
     std::wstring GetDisplayName() const override { return displayName; }
     void UpdateUnitUpkeep(float days) override { upkeepDays.push_back(days); }
     // The brigade's own rout copy and return home run when the test asks for them.

@@ -80,7 +80,6 @@ struct LoggingBrigade : LoggingKind<BrigadeUnitAnswers<StandingMover<OrderAnswer
     void AddPressurePlate(KVPressurePlate*) override {}
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void SetPathRegion(KVPathRegion*) override {}
-    void LeavePressurePlates() override {}
     void SpawnUnit(const KVBrigadeType::CompositionEntry&, std::vector<UnitEntry*>&) override {}
     UnitRef CreateUnitEntity(KVEntityUnitType*) override { return {}; }
     void PlaceUnits() override {}

@@ -86,9 +86,7 @@ struct AlertBrigade : TestBrigade {
     }
     bool IsInCombat(float within) const override { return fighting && within > 0.0f; }
     std::wstring GetDisplayName() const override { return name; }
-    KVAIGoal* GetTaskForceGoal() const override { return goal; }
     bool         fighting = false;
-    KVAIGoal*    goal = nullptr;
     std::wstring name;
 };
 

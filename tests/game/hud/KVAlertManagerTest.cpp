@@ -7,6 +7,7 @@
 
 #include "AlertTestSupport.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/factions/KVFactionTaskForce.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/core/RV3Exception.h"
 
@@ -340,7 +341,10 @@ TEST_F(AlertManagerTest, FirstTimeTipsOfSpottedAndRaidingBrigadesPause) {
         if (c.goalType >= 0) {
             KVAIGoal::GoalRef goal = (new kvaitest::KindGoal(&goalFaction, c.goalType))->GetSelf();
             if (c.parentType >= 0) goal->parentGoal = (new kvaitest::KindGoal(&goalFaction, c.parentType))->GetSelf();
-            brigade.goal = goal.Get();
+            // The brigade serves the goal through a task force of the goal's faction.
+            KVFactionTaskForce::Ref force = (new KVFactionTaskForce(&goalFaction))->GetSelf();
+            force->SetGoal(goal);
+            brigade.SetTaskForce(force, 0);
         }
         Raise(Light::UnitVisibleLight, id);
         if (c.caption) {

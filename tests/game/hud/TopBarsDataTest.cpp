@@ -24,15 +24,6 @@ namespace topbarsdatatest {
 namespace fs = std::filesystem;
 using gamescenetest::GameSceneTest;
 
-// A brigade of the player's that may be selected (a selection holds one object of other kinds at most).
-struct Piece : kvworldtest::TestBrigade {
-    Piece(uint32_t id, int32_t faction, KVBrigadeType* type) : KVWorldObject(nullptr), TestBrigade(nullptr, type) {
-        SetID(id);
-        SetOwnFaction(faction);
-        SetFogFlags(false, true);
-    }
-};
-
 class TopBarsData : public GameSceneTest {
 protected:
     ~TopBarsData() override {
@@ -40,7 +31,12 @@ protected:
         for (uint32_t i = 0; i < KVGame::kSelectGroupCount; ++i) game->GetSelectGroup(i).members.clear();
     }
     KVCmdObject::Ref Add(uint32_t id) {
-        return KVCmdObject::Ref(pieces.PushBack(new Piece(id, game->GetPlayerFactionIndex(), &troops)));
+        // A brigade of the player's that may be selected (a selection holds one object of other kinds at most).
+        auto* piece = new kvworldtest::TestBrigade(nullptr, &troops);
+        piece->SetID(id);
+        piece->SetOwnFaction(game->GetPlayerFactionIndex());
+        piece->SetFogFlags(false, true);
+        return KVCmdObject::Ref(pieces.PushBack(piece));
     }
     kvworldtest::TestBrigadeType troops{KVBrigadeType::Subclass::None, 1.0f};
     RV3PtrList<KVCmdObject> pieces;

@@ -52,15 +52,6 @@ std::vector<std::pair<std::string, std::string>> LoadDataFile(RV3App& app, const
     return loaded;
 }
 
-// Overrides nothing; it only stands the brigade where the test wants it.
-struct PlainBrigade : KVBrigade {
-    PlainBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), KVBrigade(app, type) {}
-    void StandAt(const RV3Vector& at, const RV3Vector& facing) {
-        m_pos = m_goal = m_centre = at;
-        m_dir = m_side = facing;
-    }
-};
-
 class DataSetSoldiers : public testing::Test {
 protected:
     DataSetSoldiers() {
@@ -162,7 +153,7 @@ TEST_F(DataSetSoldiers, ABrigadeOfADataTypeThinksOnTheMapWithItsMen) {
     EXPECT_EQ(hoplite->GetTypeName(), "hoplite");
 
     // The game's list owns the brigade.
-    auto* brigade = new PlainBrigade(app, type);
+    auto* brigade = new KVBrigade(app, type);
     brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
     brigade->SetOwnFaction(0);
     brigade->StandAt(RV3Vector(190.08f, 86.4f), RV3Vector(0.0f, 1.0f));
@@ -190,7 +181,7 @@ TEST_F(DataSetSoldiers, ABrigadeOfADataTypeThinksOnTheMapWithItsMen) {
     RV3Serializer<KVBrigade*>().Bind(&bound).WriteXML(saved);
     world.game->GetBrigadeScheduler().Clear();
     world.game->GetBrigades().Clear();
-    auto* loaded = new PlainBrigade(app, type);
+    auto* loaded = new KVBrigade(app, type);
     ASSERT_NO_THROW(loaded->Load(saved));
     EXPECT_EQ(loaded->GetBrigadeType(), type);
     EXPECT_EQ(loaded->GetUnitCount(), 12u);

@@ -328,15 +328,14 @@ TEST_F(sessionDummyBrigadeTest, ADummyTakesTheBrigadesFactionsAndJoinsTheGame) {
     }
 }
 
-// A brigade that enters the game's list as it is made, as brigades do.
-struct SelfListingBrigade : sessiontest::EntityBrigade {
-    SelfListingBrigade(RV3EntityBaseType* type, RV3App* app) : KVWorldObject(app), EntityBrigade(type, app) {
-        static_cast<KVGame*>(GetWorld())->AddBrigade(this);
-    }
-};
+// A type whose brigades enter the game's list as they are made, as brigades do.
 struct SelfListingType : sessiontest::DummyBrigadeType {
     using DummyBrigadeType::DummyBrigadeType;
-    std::unique_ptr<RV3EntityBase> CreateInstance() override { return std::make_unique<SelfListingBrigade>(this, app); }
+    std::unique_ptr<RV3EntityBase> CreateInstance() override {
+        auto brigade = std::make_unique<sessiontest::EntityBrigade>(this, app);
+        static_cast<KVGame*>(brigade->GetWorld())->AddBrigade(brigade.get());
+        return brigade;
+    }
 };
 
 TEST_F(sessionDummyBrigadeTest, ADummyThatListsItselfAsItIsMadeIsListedOnce) {

@@ -13,15 +13,6 @@
 
 namespace {
 
-// Overrides nothing; it only stands the brigade where a test wants it.
-struct LoadedBrigade : KVBrigade {
-    LoadedBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), KVBrigade(app, type) {}
-    void StandAt(const RV3Vector& at, const RV3Vector& facing) {
-        m_pos = m_goal = m_centre = at;
-        m_dir = m_side = facing;
-    }
-};
-
 RV3XMLTree Saved(KVBrigade& brigade) {
     RV3XMLTree element(L"brigade");
     KVBrigade* bound = &brigade;
@@ -46,7 +37,7 @@ TEST(RealBrigadeOnTheMap, ItThinksAndWhatItSavesReadsBack) {
     RV3App* app = dynamic_cast<RV3App*>(type->GetApp());
 
     // The game's list owns the brigades.
-    auto* brigade = new LoadedBrigade(app, type);
+    auto* brigade = new KVBrigade(app, type);
     brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
     brigade->SetOwnFaction(0);
     brigade->StandAt(RV3Vector(190.08f, 86.4f), RV3Vector(0.0f, 1.0f));
@@ -61,7 +52,7 @@ TEST(RealBrigadeOnTheMap, ItThinksAndWhatItSavesReadsBack) {
     // The saved game is read into a world without it: the copy takes its ID again.
     world.game->GetBrigadeScheduler().Clear();
     world.game->GetBrigades().Clear();
-    auto* loaded = new LoadedBrigade(app, type);
+    auto* loaded = new KVBrigade(app, type);
     EXPECT_NO_THROW(loaded->Load(saved));
     EXPECT_EQ(loaded->GetUnitCount(), 4u);
     // Reading fits a formation at its own target for its men, which the copy saves besides.

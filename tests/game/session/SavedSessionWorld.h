@@ -188,7 +188,6 @@ struct SessionBrigade : kvworldtest::TestBrigade {
     void AddPressurePlate(KVPressurePlate* plate) override { KVBrigade::AddPressurePlate(plate); }
     KVPathRegion* GetPathRegion() const override { return KVBrigade::GetPathRegion(); }
     void SetPathRegion(KVPathRegion* to) override { KVBrigade::SetPathRegion(to); }
-    void LeavePressurePlates() override { KVBrigade::LeavePressurePlates(); }
     RV3Vector GetPosition() const override { return KVBrigade::GetPosition(); }
     uint32_t GetEffectiveUnitCount() const override { return static_cast<uint32_t>(GetUnits().size()); }
     // What a test sets on the record.

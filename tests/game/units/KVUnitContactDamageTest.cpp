@@ -29,12 +29,6 @@ struct ArmedType : TestBrigadeType {
     }
 };
 
-// The world object is a virtual base: the constructor passes it the application itself.
-struct Fleet : TestBrigade {
-    Fleet(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), TestBrigade(app, type) {}
-    void Retype(KVBrigadeType* type) { m_brigadeType = type; }
-};
-
 struct NavyFaction : TestFaction {
     NavyFaction(KVEntityFactionType* type, float damageFactor) : TestFaction(type) { m_damageFactor = damageFactor; }
 };
@@ -52,7 +46,7 @@ struct Harbour : UnitTypes {
         }
         grid.game.GetFactionTable().SetPlayerFactionIndex(1);
         for (int32_t faction : {1, 2}) {
-            auto* fleet = new Fleet(grid.app, &type);
+            auto* fleet = new TestBrigade(grid.app, &type);
             fleet->SetOwnFaction(faction);
             fleet->onWater = true;
             fleet->SetID(0x60000u + static_cast<uint32_t>(faction));
@@ -82,7 +76,7 @@ struct Harbour : UnitTypes {
     ArmedType                             type{100.0f, 10.0f, 0.0f, 0.0f, 0.0f};
     TestGameScene                         scene;
     RV3PtrList<KVBrigade>                 brigadeList;
-    std::vector<Fleet*>                   fleets;
+    std::vector<TestBrigade*>                   fleets;
     std::vector<KVEntityUnit::BrigadeRef> refs;
 };
 
@@ -241,8 +235,8 @@ TEST(unit_missile_damage, DefenceCoverAndTheHalfDamageFlagCutAMissilesDamage) {
         Harbour harbour;
         ArmedType archers(10.0f, 0.0f, 8.0f, 0.0f, 12.0f);
         ArmedType targets(10.0f, 0.0f, 0.0f, c.defence, 0.0f, c.style);
-        harbour.fleets[0]->Retype(&archers);
-        harbour.fleets[1]->Retype(&targets);
+        harbour.fleets[0]->SetBrigadeType(&archers);
+        harbour.fleets[1]->SetBrigadeType(&targets);
         harbour.fleets[1]->SetCurrentSpeed(c.speed);
         if (c.cover) harbour.fleets[1]->AddBuff(KVEntityUnit::kBuffMissileCover, 1.0f, -1.0f);
         KVEntityUnit& archer = harbour.Ship(1, {0, 0}, {1, 0});

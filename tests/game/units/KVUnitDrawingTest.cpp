@@ -75,12 +75,6 @@ struct PaintedType : TestBrigadeType {
     PaintedType(Subclass subclass, float hitPoints) : TestBrigadeType(subclass, 0.0f) { m_build.hitPoints = hitPoints; }
 };
 
-// The world object is a virtual base: the constructor passes it the application itself.
-struct Company : TestBrigade {
-    Company(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), TestBrigade(app, type) {}
-    void Retype(KVBrigadeType* type) { m_brigadeType = type; }
-};
-
 // "drummer": a foot mode on a skeleton with rest offsets, three levels of detail (near from 0,
 // mid from 40, far from 100), its textures, four fire positions; "galley" sails. "wagonmesh" has
 // four layers, the first two on bones 0-3, the last two on bones 4-7. Fire and smoke types too.
@@ -116,7 +110,7 @@ struct DrawingParade : UnitTypes {
     DrawingParade() {
         EXPECT_EQ(Load(SoldierFile() + DrawingMarkup()), "");
         grid.host.app.SetEntityManager(&entities);
-        band = new Company(grid.app, &type);
+        band = new TestBrigade(grid.app, &type);
         bandRef = KVEntityUnit::BrigadeRef(brigadeList.PushBack(band));
     }
     ~DrawingParade() { units.Clear(); }
@@ -136,7 +130,7 @@ struct DrawingParade : UnitTypes {
     PatchGrid                  grid{{1, 1}, {2, 2}};
     PaintedType                type{KVBrigadeType::Subclass::Worker, 100.0f};
     RV3PtrList<KVBrigade>      brigadeList;
-    Company*                   band = nullptr;
+    TestBrigade*                   band = nullptr;
     KVEntityUnit::BrigadeRef   bandRef;
 };
 
@@ -332,7 +326,7 @@ TEST(unit_drawing, ACaravansCartsDrawAsManyLayersAsTheLoadFills) {
     for (const Case& c : cases) {
         DrawingParade parade;
         PaintedType caravan(KVBrigadeType::Subclass::Caravan, 10.0f);
-        parade.band->Retype(&caravan);
+        parade.band->SetBrigadeType(&caravan);
         parade.band->capacity = 100.0f;
         parade.band->AddCargo(KVCmdObject::kCargoSupplies, c.load * 60.0f);
         parade.band->AddCargo(KVCmdObject::kCargoOre, c.load * 40.0f);
@@ -350,7 +344,7 @@ TEST(unit_drawing, ACaravansCartsDrawAsManyLayersAsTheLoadFills) {
         }
         parade.band->capacity = 0.0f;
         EXPECT_FLOAT_EQ(cart.GetCargoFraction(), 0.0f);
-        parade.band->Retype(&parade.type);
+        parade.band->SetBrigadeType(&parade.type);
         EXPECT_FLOAT_EQ(cart.GetCargoFraction(), 1.0f);  // no caravan: all of it
     }
 }
@@ -398,7 +392,7 @@ TEST(unit_drawing, DamageLightsFiresAndSmoke) {
     // A type without hit points never burns, however hurt.
     DrawingParade parade;
     PaintedType frail(KVBrigadeType::Subclass::Worker, 0.0f);
-    parade.band->Retype(&frail);
+    parade.band->SetBrigadeType(&frail);
     KVEntityUnit& ship = parade.Unit();
     ship.health = -20.0f;
     ship.UpdateBurning();

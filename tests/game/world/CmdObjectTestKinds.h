@@ -251,7 +251,6 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBr
     KVPathRegion* GetPathRegion() const override { return region; }
     RV3Vector GetPosition() const override { return at; }
     void SetPathRegion(KVPathRegion* to) override { region = to; }
-    void LeavePressurePlates() override {}
     float GetCarriedTroopStrength() const override { return carriedStrength; }
     void RecordTarget(KVWorldObject* target, float day) override { attacked.push_back({target, day}); }
     // Folds a brigade's supply share into the fill ratio of its capacity.

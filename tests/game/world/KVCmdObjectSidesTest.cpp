@@ -198,10 +198,8 @@ TEST_F(SidesTest, ABrigadeIsInReachWhenACornerOfItsFormationIsWithinTheObjectsRe
         brigade.formation = c.corners;
         EXPECT_EQ(c.inReach, place.IsInReach(&brigade)) << c.name;
     }
-    struct Far : TestBrigade {
-        using TestBrigade::TestBrigade;
-        RV3Vector GetPosition() const override { return {6.01f, 0.0f}; }
-    } far(app, &type);
+    TestBrigade far(app, &type);
+    far.at = {6.01f, 0.0f};
     far.formation = {{0.0f, 0.0f}};
     EXPECT_FALSE(place.IsInReach(&far)) << "beyond both footprints, whatever its formation";
 }

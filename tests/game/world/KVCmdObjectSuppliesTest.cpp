@@ -116,12 +116,9 @@ TEST_F(SuppliesTest, SharingWithSeveralSharersLeavesEveryoneAtOneRatio) {
 
 // Two sharers weighted -2 give the matrix [[-1, 1], [1, -1]].
 TEST_F(SuppliesTest, SingularSharingMovesNothing) {
-    struct NegativeRatio : TestBrigade {
-        NegativeRatio(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), TestBrigade(app, type) {}
-        float GetSupplyRatio(KVCmdObject*) override { return -2.0f; }
-    };
-    TestBrigade& own = world.Add(new NegativeRatio(app, &type), 1);
+    TestBrigade& own = world.Add(new TestBrigade(app, &type), 1);
     own.AddCargo(KVCmdObject::kCargoSupplies, 10.0f);
+    own.capacity = -200.0f;  // its fill ratio of a sharer's capacity of 100 is -2
     KVCmdObject* sharers[] = {&AddBrigade(2, 100, 30), &AddBrigade(3, 100, 30)};
     float budget = 100.0f;
     EXPECT_FLOAT_EQ(own.ShareSupplies(budget, sharers, 2), 0.0f);

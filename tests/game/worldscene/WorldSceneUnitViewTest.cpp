@@ -48,15 +48,6 @@ std::string DataText(const fs::path& path) {
 }
 std::string DataFile(const char* name) { return DataText(fs::path(KESTRION_DATA_DIR) / "resources" / "data" / name); }
 
-// Stands the brigade where the test wants it.
-struct StandingBrigade : KVBrigade {
-    StandingBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), KVBrigade(app, type) {}
-    void StandAt(const RV3Vector& at, const RV3Vector& facing) {
-        m_pos = m_goal = m_centre = at;
-        m_dir = m_side = facing;
-    }
-};
-
 // The game's registered parameters, all of them (the drawing support registers the first eleven).
 void RegisterAllGameShaderParams(RV3ShaderManager& shaders) {
     constexpr int32_t kVector = RV3ShaderParam::kVector, kTexture = RV3ShaderParam::kTexture,
@@ -120,12 +111,12 @@ protected:
     }
 
     // A line of the data set's hoplites just in front of the camera, made entities and drawn.
-    StandingBrigade& Hoplites(uint32_t men) {
+    KVBrigade& Hoplites(uint32_t men) {
         auto* type = dynamic_cast<KVBrigadeType*>(
             dynamic_cast<RV3EntityManager&>(*app.GetEntityManager()).FindEntityType("brigade", "hoplites",
                                                                                    KVBrigadeType::kClassId));
         EXPECT_NE(type, nullptr);
-        auto* brigade = new StandingBrigade(&app, type);
+        auto* brigade = new KVBrigade(&app, type);
         brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
         brigade->SetOwnFaction(0);
         brigade->StandAt(RV3Vector(190.08f, 86.4f), RV3Vector(0.0f, 1.0f));
@@ -167,7 +158,7 @@ TEST_F(world_scene_unit_view, TheSceneIsTheGamesWorldViewUntilItLetsItsResources
 }
 
 TEST_F(world_scene_unit_view, ABrigadeOfTheDataSetsSoldiersDrawsItsMenWithTheirConstantsAndBones) {
-    StandingBrigade& brigade = Hoplites(4);
+    KVBrigade& brigade = Hoplites(4);
     scene->GetRenderObjects();  // nothing is visible yet: the list stays empty
     brigade.GetRenderObjects(scene->GetRenderList());
     const auto& near = scene->GetRenderList().GetLayer(0);
@@ -207,7 +198,7 @@ TEST_F(world_scene_unit_view, ABrigadeOfTheDataSetsSoldiersDrawsItsMenWithTheirC
 }
 
 TEST_F(world_scene_unit_view, TheMapBlendFadesUnitsAndTheShadowMapOnlyPlacesThem) {
-    StandingBrigade& brigade = Hoplites(1);
+    KVBrigade& brigade = Hoplites(1);
     game->GetSettings()->ShadowMap = true;
     brigade.GetRenderObjects(scene->GetRenderList());
     ASSERT_EQ(scene->GetRenderList().GetLayer(5).size(), 1u);
