@@ -14,6 +14,7 @@
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/dialogs/KVDiplomacyWindow.h"
+#include "game/present/KVBrigadeTypePrototype.h"
 #include "game/dialogs/KVEntityCampaignBox.h"
 #include "game/dialogs/KVEntityDifficultyMessageBox.h"
 #include "game/dialogs/KVLevelUpWindow.h"
@@ -53,6 +54,9 @@ const RV3EntityTypePrototype* PrototypeOf() {
     return &RV3EntityTypePrototypeOf<TypeClass>::Instance();
 }
 
+// Brigade types define their portrait sprite as they are made.
+const RV3EntityTypePrototype* BrigadePrototype() { return &KVBrigadeTypePrototype<>::Instance(); }
+
 const KVEntityClass kGameEntityClasses[] = {
     {"KVWorldScene", &PrototypeOf<KVEntityWorldSceneType>},
     {"KVGameScene", &PrototypeOf<KVEntityGameSceneType>},
@@ -66,7 +70,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"formationwedge", &PrototypeOf<KVEntityFormationWedgeType>},
     {"formationcircle", &PrototypeOf<KVEntityFormationCircleType>},
     {"unit", &PrototypeOf<KVEntityUnitType>},
-    {"brigade", &PrototypeOf<KVBrigadeType>},
+    {"brigade", &BrigadePrototype},
     {"command", &PrototypeOf<KVEntityCommandType>},
     {"buff", &PrototypeOf<KVEntityBuffType>},
     {"faction", nullptr},

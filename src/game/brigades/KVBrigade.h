@@ -1307,7 +1307,8 @@ public:
     int32_t ExecuteDetachGenerals();
     int32_t ExecuteDeboardUnits();
     int32_t ExecuteDisband();
-    // The box that asks to confirm the disband the warning text names (KVBrigadeDisbandWarning.cpp).
+    // The box that asks to confirm the disband the warning text names (present/KVBrigadeDisbandWarning.cpp,
+    // above the world: the world asks for it through KVWorldEvents::ConfirmDisband, never calls it).
     void ShowDisbandWarning(RV3EntityGUIScene& scene, const char* warning);
     int32_t ExecuteChangeHome(const KVEntityCommand& command);
 

@@ -288,7 +288,10 @@ int32_t KVBrigade::ExecuteDisband() {
             return 1;
         }
     }
-    ShowDisbandWarning(*scene, warning);
+    // The box is the interface's; without one listening the brigade stays, as it does without a scene.
+    KVWorldContext* world = GetWorld();
+    if (KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr)
+        events->ConfirmDisband(*this, warning);
     return 1;
 }
 

@@ -127,7 +127,6 @@ std::unique_ptr<RV3EntityBase> KVBrigadeType::CreateInstance() {
 KVBrigadeType::KVBrigadeType(RV3EntityHost* app, RV3ConfigNode* definition) : RV3EntityBaseType(app, definition) {
     if (!definition) return;
     Load(definition);
-    DefinePortraitSprite();
 }
 
 KVBrigadeType::~KVBrigadeType() = default;

@@ -160,8 +160,13 @@ public:
     std::array<float, 4> GetPortraitRect() const { return PortraitRect(m_definition.portraitslot); }
     static std::array<float, 4> PortraitRect(int32_t slot);
     static constexpr const char* kPortraitAtlas = "Resources\\Images\\GUI\\portraits.dds";
-    // The sprite type that shows the portrait; empty until the constructor has defined it.
+    // The sprite type that shows the portrait; empty until DefinePortraitSprite has defined it.
     const RV3EntityTypeKey& GetPortraitSprite() const { return m_portraitSprite; }
+    // Defines the sprite type of the portrait, with its cell of the atlas. It is an interface
+    // sprite, so it is defined above the world (present/KVBrigadeTypePortrait.cpp) by the
+    // prototype that makes the game's brigade types as they load (KVBrigadeTypePrototype);
+    // nothing in the world calls it.
+    void DefinePortraitSprite();
 
     // The AI's score of the type for a force role (0-13); raises for any other role.
     float ComputeAIRoleScore(int32_t role) const;
@@ -224,9 +229,6 @@ protected:
     void ReadComposition(RV3ConfigNode& definition);
     // Refuses unit counts past kMaxUnits and compositions past kMaxCompositionLines, naming the key.
     void CheckUnitBounds(RV3ConfigNode& definition) const;
-    // The sprite type of the portrait, with its cell of the atlas (KVBrigadeTypePortrait.cpp).
-    void DefinePortraitSprite();
-
     Subclass m_subclass       = Subclass::None;
     float    m_meleeAttack    = 0.0f;
     float    m_rangedAttack   = 0.0f;

@@ -76,7 +76,7 @@ RV3MacroString& KVEntityBuilding::StatusMacro(int32_t slot) {
 
 RV3MacroString& KVEntityBuilding::TooltipMacro() { return TooltipText(); }
 
-RV3MacroString& KVEntityBuilding::GetTitle() {
+RV3MacroString& KVEntityBuilding::GetTitle() const {
     const KVEntityBuildingType& type = TypeWithArticle(*this);
     const uint32_t owner = m_nameIndex != 0 ? static_cast<uint32_t>(m_nameIndex) : type.GetArticle();
     m_titleMacro.SetStringRef(PairText(owner, kNameField), static_cast<int32_t>(kLanguageKV));

@@ -271,8 +271,9 @@ public:
 
     // Texts, each a macro string of the game's table.
     // The title macro at the map name, else the type's article; raises when
-    // the type has no article.
-    RV3MacroString& GetTitle();
+    // the type has no article. Reading it sets the macro again (its text is a cache of the
+    // name, not state), so readers of a const building can read it.
+    RV3MacroString& GetTitle() const;
     // The title macro as the display name: the type's name (its ruins' at
     // stage 0) with the map name as "%NAME%".
     RV3MacroString& GetDisplayName();
@@ -445,7 +446,7 @@ protected:
     KVPathRegion* m_region = nullptr;  // not owned
     // The world patch under the position.
     KVWorldPatch* m_patch = nullptr;  // not owned
-    RV3MacroString         m_titleMacro;
+    mutable RV3MacroString m_titleMacro;
     // The status line's macros, one per slot.
     static constexpr std::size_t kStatusSlots = 16;
     std::unique_ptr<std::array<RV3MacroString, kStatusSlots>> m_statusMacros;

@@ -160,24 +160,24 @@ private:
 };
 
 // The shield sprite of the faction of that index; empty for none.
-std::wstring ShieldSprite(KVGame& game, int32_t faction) {
+std::wstring ShieldSprite(const KVGame& game, int32_t faction) {
     if (faction < 0 || static_cast<size_t>(faction) >= game.GetFactions().size()) return {};
     const KVEntityFaction* object = game.GetFactions()[static_cast<size_t>(faction)];
     const KVEntityFactionType* type = object ? object->GetType() : nullptr;
     return type ? type->GetShieldSpriteName() : std::wstring();
 }
 
-bool IsValidFaction(KVGame& game, int32_t faction) {
+bool IsValidFaction(const KVGame& game, int32_t faction) {
     return faction >= 0 && static_cast<size_t>(faction) < game.GetFactions().size() &&
            game.GetFactions()[static_cast<size_t>(faction)] != nullptr;
 }
 
-void AddShield(RV3XMLTree& element, KVGame& game, int32_t faction) {
+void AddShield(RV3XMLTree& element, const KVGame& game, int32_t faction) {
     const std::wstring sprite = ShieldSprite(game, faction);
     if (!sprite.empty()) element.AddChild(Image(sprite.c_str()));
 }
 
-TroopRow CollectTroop(KVGame& game, KVBrigade& brigade) {
+TroopRow CollectTroop(const KVGame& game, const KVBrigade& brigade) {
     const KVBrigadeType& type = *brigade.GetBrigadeType();
     const bool general = type.GetSubclass() == KVBrigadeType::Subclass::General;
     const bool mercenary = brigade.ServesCaptor();
@@ -260,7 +260,7 @@ TroopRow CollectTroop(KVGame& game, KVBrigade& brigade) {
     return row;
 }
 
-BuildingRow CollectCity(KVCity& city) {
+BuildingRow CollectCity(const KVCity& city) {
     BuildingRow row;
     row.kindMask = 1u << KVAssetList::City;
     row.objectId = static_cast<int32_t>(city.GetID());
@@ -285,7 +285,7 @@ BuildingRow CollectCity(KVCity& city) {
 }
 
 // A building of none of the listed kinds (a villa) has no row.
-bool CollectBuilding(KVGame& game, KVEntityBuilding& building, BuildingRow& row) {
+bool CollectBuilding(const KVGame& game, const KVEntityBuilding& building, BuildingRow& row) {
     struct Kind {
         int                 code;
         KVAssetList::Filter filter;
@@ -320,7 +320,7 @@ bool CollectBuilding(KVGame& game, KVEntityBuilding& building, BuildingRow& row)
         row.food = supplies;
         break;
     case KVWorldObject::kTypeMine:
-        if (auto* mine = dynamic_cast<KVEntityMine*>(&building)) {
+        if (const auto* mine = dynamic_cast<const KVEntityMine*>(&building)) {
             row.occupancyKind = 3;
             row.occupants = mine->GetMiners();
             const auto* type = dynamic_cast<const KVEntityMineType*>(mine->GetBuildingType());
@@ -332,7 +332,7 @@ bool CollectBuilding(KVGame& game, KVEntityBuilding& building, BuildingRow& row)
     case KVWorldObject::kTypeOutpost: row.cost = -Rounded(tuning.outpostCostPerDay); break;
     case KVWorldObject::kTypeFarm:
         row.food = supplies;
-        if (auto* farm = dynamic_cast<KVEntityFarm*>(&building)) row.foodPerWeek = Rounded(farm->GetFoodRate() * 5.0);
+        if (const auto* farm = dynamic_cast<const KVEntityFarm*>(&building)) row.foodPerWeek = Rounded(farm->GetFoodRate() * 5.0);
         break;
     default: break;
     }
@@ -373,37 +373,36 @@ void KVAssetList::CollectRows() {
     troopRows.clear();
     buildingRows.clear();
     supplyLineRows.clear();
-    KVGame* game = Game();
+    // The list only reads the session.
+    const KVGame* game = Game();
     if (!game) return;
     const int32_t player = game->GetPlayerFactionIndex();
     const KVEntityFaction* playerFaction = game->GetFaction(player);
 
-    for (auto it = game->GetBrigades().Begin(); it.IsValid(); ++it) {
-        KVBrigade* brigade = it.Get();
-        if (!brigade || !brigade->GetBrigadeType() || brigade->GetFactionIndex() != player || brigade->IsDummy())
-            continue;
-        const KVBrigade::BrigadeCaptiveState state = brigade->GetCaptiveState();
+    for (const KVBrigade& brigade : game->GetBrigades()) {
+        if (!brigade.GetBrigadeType() || brigade.GetFactionIndex() != player || brigade.IsDummy()) continue;
+        const KVBrigade::BrigadeCaptiveState state = brigade.GetCaptiveState();
         if (state == KVBrigade::BrigadeCaptiveState::Routing || state == KVBrigade::BrigadeCaptiveState::Surrendered)
             continue;
-        if (brigade->GetBrigadeType()->GetSubclass() == KVBrigadeType::Subclass::Caravan) continue;
-        troopRows.push_back(CollectTroop(*game, *brigade));
+        if (brigade.GetBrigadeType()->GetSubclass() == KVBrigadeType::Subclass::Caravan) continue;
+        troopRows.push_back(CollectTroop(*game, brigade));
     }
 
-    for (auto it = game->GetCities().GetList().Begin(); it.IsValid(); ++it)
-        if (KVCity* city = it.Get(); city && city->GetFactionIndex() == player) buildingRows.push_back(CollectCity(*city));
-    for (auto it = game->GetBuildings().GetList().Begin(); it.IsValid(); ++it) {
-        KVEntityBuilding* building = it.Get();
+    for (const KVCity& city : game->GetCities().GetList())
+        if (city.GetFactionIndex() == player) buildingRows.push_back(CollectCity(city));
+    for (const KVEntityBuilding& building : game->GetBuildings().GetList()) {
         BuildingRow row;
-        if (building && building->GetFactionIndex() == player && CollectBuilding(*game, *building, row))
+        if (building.GetFactionIndex() == player && CollectBuilding(*game, building, row))
             buildingRows.push_back(std::move(row));
     }
 
-    for (auto it = game->GetTradeRoutes().Begin(); it.IsValid(); ++it) {
-        KVTradeRoute* route = it.Get();
-        if (!route || !route->IsPlayerControlled()) continue;
-        const KVTradeRoute::RouteState state = route->GetState();
+    // A route names its other end through an operation its kinds override as a changing one, so
+    // the route rows still walk the game's own list.
+    for (KVTradeRoute& route : Game()->GetTradeRoutes()) {
+        if (!route.IsPlayerControlled()) continue;
+        const KVTradeRoute::RouteState state = route.GetState();
         if (state != KVTradeRoute::RouteState::Building && state != KVTradeRoute::RouteState::Active) continue;
-        supplyLineRows.push_back(CollectRoute(*route, playerFaction));
+        supplyLineRows.push_back(CollectRoute(route, playerFaction));
     }
 }
 

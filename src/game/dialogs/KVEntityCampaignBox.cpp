@@ -264,7 +264,7 @@ void KVEntityCampaignBox::Start() {
     if (const KVCampaignEntry* entry = m_currentList) {
         PlayGUISound(1);
         if (KVGame* game = Game()) {
-            game->GetFactionTable().SetPlayerFactionIndex(entry->factionNumber);
+            game->SetPlayerFactionIndex(entry->factionNumber);
             game->SetScenarioName(entry->title ? entry->title->text : std::wstring());
         }
         KVGame::Difficulty difficulty = KVGame::Difficulty::Normal;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
@@ -187,7 +188,7 @@ void KVPediaPage::ExpandRegionCities(RV3XMLTree& element) const {
     bool present = false;
     const std::wstring name = kvmarkup::AttributeText(element, L"region", &present);
     if (!m_game && present && unchecked) unchecked(L"placeholder-region-cities", name);
-    const KVMapRegion* region = present && m_game ? m_game->GetRegionIndex().FindMapRegionByName(ToUTF8(name)) : nullptr;
+    const KVMapRegion* region = present && m_game ? std::as_const(*m_game).GetRegionIndex().FindMapRegionByName(ToUTF8(name)) : nullptr;
     if (!region) return PediaReplaceWithParsedText(element, kUnknownRegion);
 
     auto* cities = new RV3XMLTree(L"p", new RV3XMLCData(L"Cities:"));

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ public:
     bool IsPlayerFaction(int32_t index) const;
     // The factions in index order, owned by the table.
     std::vector<KVEntityFaction*>& GetFactions() { return m_factions; }
+    // The same list for readers; the factions themselves stay the table's to change.
+    std::span<const KVEntityFaction* const> GetFactions() const { return {m_factions.data(), m_factions.size()}; }
     // The faction at an index; null outside the list.
     KVEntityFaction* GetFaction(int32_t index) const;
     // Takes the faction into the table's ownership at the next index and adds

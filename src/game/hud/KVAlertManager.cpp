@@ -255,7 +255,7 @@ bool KVAlertManager::ShowFirstTimeTip(KVCmdObject& object) {
             QueueCaption(AlertPlainText(KVGameText("AlertTip_FirstRaiders")), kTipCaptionSeconds);
             game->SetPaused(true);
             game->SetAlertTipShown(KVGame::kTipFirstRaiders, true);
-            game->GetTipManager().ShowTip(kRaidingTopic, scene);
+            game->ShowTipIn(kRaidingTopic, scene);
             return true;
         }
     }

@@ -133,7 +133,7 @@ bool KVEntityLoadingScene::SoundDesignerExists() const {
 
 std::wstring KVEntityLoadingScene::MakeTipText() const {
     auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
-    const std::wstring tip = game ? LanguageEntryText(game->GetTipManager().GetNextLoadingTip()) : std::wstring();
+    const std::wstring tip = game ? LanguageEntryText(game->NextLoadingTip()) : std::wstring();
     return L"<p align=\"center\">" + tip + L"</p>";
 }
 

@@ -202,6 +202,8 @@ public:
     virtual bool UpdateCursor();
 
     KVGame* GetGame() const { return m_game; }
+    // The session as what only reads it sees it (the debug layers); only while there is a game.
+    const KVGame& Session() const { return *m_game; }
 
     // What world objects read of the scene (the game's world view from construction until the
     // scene releases its resources): the camera, the strategy blend and, as the map's fade, the

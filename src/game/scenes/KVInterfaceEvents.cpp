@@ -1,5 +1,6 @@
 #include "game/scenes/KVInterfaceEvents.h"
 
+#include "game/brigades/KVBrigade.h"
 #include "game/dialogs/KVDialogManager.h"
 #include "game/hud/KVAlertManager.h"
 #include "game/scenes/KVEntityGameScene.h"
@@ -9,6 +10,7 @@
 #include "game/session/KVSessionView.h"
 #include "game/session/KVTipManager.h"
 #include "game/present/KVNewsTag.h"
+#include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 void KVInterfaceEvents::UnitAttacked(KVCmdObject& object) {
@@ -75,6 +77,10 @@ void KVInterfaceEvents::AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_
 }
 
 void KVInterfaceEvents::ShowTip(int32_t topic) { m_game.ShowTip(topic); }
+
+void KVInterfaceEvents::ConfirmDisband(KVBrigade& brigade, const char* warning) {
+    if (RV3EntityGUIScene* scene = m_game.GetGameScene()) brigade.ShowDisbandWarning(*scene, warning);
+}
 
 void KVInterfaceEvents::ShowCommandCaption(const RV3MacroString& text) {
     if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene())) scene->ShowCommandCaption(text);

@@ -35,6 +35,8 @@ public:
     // The alert lights of the game scene: hungry objects and enemies in sight.
     void AlertUpkeepUnpaid(KVCmdObject& object) override;
     void EnemySighted(KVCmdObject& object) override;
+    // The box in the game scene that asks to confirm the disband; nothing without a scene.
+    void ConfirmDisband(KVBrigade& brigade, const char* warning) override;
     // The game scene's caption line and message log.
     void ShowCommandCaption(const RV3MacroString& text) override;
     void ShowCommandError(int32_t code) override;

@@ -337,10 +337,11 @@ void KVEntityWorldScene::DrawAudioLayer() {
         }
     }
     if ((drawFlags & kDrawAudioUnits) && sound) {
-        for (auto it = m_game->GetBrigades().Begin(); it.IsValid() && !labels.Full(); ++it) {
-            if (!ShownIn3D(*it)) continue;
-            const RV3Vector c = it->GetPosition();
-            labels.Add(c.x, c.y, DebugGroundHeight(c.x, c.y), sound->GetObjectDebugText(*it));
+        for (const KVBrigade& brigade : Session().GetBrigades()) {
+            if (labels.Full()) break;
+            if (!ShownIn3D(brigade)) continue;
+            const RV3Vector c = brigade.GetPosition();
+            labels.Add(c.x, c.y, DebugGroundHeight(c.x, c.y), sound->GetObjectDebugText(brigade));
         }
     }
     if ((drawFlags & kDrawAudioBuildings) && sound) {
@@ -348,9 +349,9 @@ void KVEntityWorldScene::DrawAudioLayer() {
             const RV3Vector p = object.GetPosition();
             labels.Add(p.x, p.y, DebugGroundHeight(p.x, p.y), sound->GetObjectDebugText(object));
         };
-        auto& cities = m_game->GetCities().GetStateArray(KVObjectIndex<KVCity>::kViewCurrent);
+        const auto& cities = Session().GetCities().GetStateArray(KVObjectIndex<KVCity>::kViewCurrent);
         for (uint32_t i = 0; i < cities.count && !labels.Full(); ++i) label(*cities.items[i]);
-        auto& buildings = m_game->GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent);
+        const auto& buildings = Session().GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent);
         for (uint32_t i = 0; i < buildings.count && !labels.Full(); ++i) label(*buildings.items[i]);
     }
     DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kAudio);
@@ -478,8 +479,7 @@ void KVEntityWorldScene::DrawUnitForcesLayer() {
     if (!CanDrawDebug()) return;
     LineStore lines(kDebugSegments);
     constexpr int kCircleSegments = 16;
-    for (auto it = m_game->GetBrigades().Begin(); it.IsValid(); ++it) {
-        const KVBrigade& brigade = *it;
+    for (const KVBrigade& brigade : Session().GetBrigades()) {
         if (!ShownIn3D(brigade) || lines.Count() + kCircleSegments > lines.Capacity()) continue;
         const RV3Vector c = brigade.GetPosition();
         const float r = brigade.GetFootprintRadius();
@@ -502,8 +502,7 @@ void KVEntityWorldScene::DrawUnitForcesLayer() {
 void KVEntityWorldScene::DrawFlankingLayer() {
     if (!CanDrawDebug()) return;
     LineStore lines(kDebugSegments);
-    for (auto it = m_game->GetBrigades().Begin(); it.IsValid(); ++it) {
-        const KVBrigade& brigade = *it;
+    for (const KVBrigade& brigade : Session().GetBrigades()) {
         if (!ShownIn3D(brigade)) continue;
         const RV3Vector c = brigade.GetPosition();
         const float h0 = DebugGroundHeight(c.x, c.y) + 0.01f;
@@ -588,10 +587,10 @@ void KVEntityWorldScene::DrawPressurePlatesLayer() {
     if (!CanDrawDebug()) return;
     LineStore lines(kDebugSegments);
     const uint32_t red = ColourToARGB(1, 0, 0, 1);
-    for (auto it = m_game->GetPressurePlateManager().Plates().Begin(); it.IsValid(); ++it) {
+    for (const KVPressurePlate& plate : Session().GetPressurePlateManager().Plates()) {
         if (lines.Count() >= lines.Capacity() - 8) break;
-        const RV3Vector& origin = it->GetOrigin();
-        AddOctagon(lines, origin.x, origin.y, it->GetRadius(), DebugGroundHeight(origin.x, origin.y), red);
+        const RV3Vector& origin = plate.GetOrigin();
+        AddOctagon(lines, origin.x, origin.y, plate.GetRadius(), DebugGroundHeight(origin.x, origin.y), red);
     }
     DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
 }
@@ -633,9 +632,9 @@ void KVEntityWorldScene::DrawSiegeLinesLayer() {
             if (const auto* brigade = dynamic_cast<const KVBrigade*>(object)) lineOf(*brigade);
         }
     };
-    auto& cities = m_game->GetCities().GetStateArray(KVObjectIndex<KVCity>::kViewCurrent);
+    const auto& cities = Session().GetCities().GetStateArray(KVObjectIndex<KVCity>::kViewCurrent);
     for (uint32_t i = 0; i < cities.count; ++i) placeOf(*cities.items[i]);
-    auto& buildings = m_game->GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent);
+    const auto& buildings = Session().GetBuildings().GetStateArray(KVObjectIndex<KVEntityBuilding>::kViewCurrent);
     for (uint32_t i = 0; i < buildings.count; ++i) placeOf(*buildings.items[i]);
     DrawLayerLines(lines.Data(), lines.Count(), LineSetup::kLayer);
 }
@@ -650,10 +649,11 @@ void KVEntityWorldScene::DrawSuppliesLayer() {
         const RV3Vector p = node->GetPosition();
         labels.Add(p.x, p.y, DebugGroundHeight(p.x, p.y) + 2.0f, FormatString("%c %.2f", which, static_cast<double>(rate)));
     };
-    for (auto it = m_game->GetTradeRoutes().Begin(); it.IsValid() && labels.Count() <= kLastRouteAt; ++it) {
-        const float rate = it->GetTradeRate();
-        end(it->GetStartNode(), it->GetStartObject(), 'S', rate);
-        end(it->GetEndNode(), it->GetEndObject(), 'E', rate);
+    for (const KVTradeRoute& route : Session().GetTradeRoutes()) {
+        if (labels.Count() > kLastRouteAt) break;
+        const float rate = route.GetTradeRate();
+        end(route.GetStartNode(), route.GetStartObject(), 'S', rate);
+        end(route.GetEndNode(), route.GetEndObject(), 'E', rate);
     }
     DrawLayerLabels(labels.Data(), labels.Count());
 }
@@ -662,8 +662,7 @@ void KVEntityWorldScene::DrawRaidRoutesLayer() {
     if (!CanDrawDebug()) return;
     LineStore lines(kDebugSegments);
     LabelStore labels(kDebugLabels);
-    for (auto it = m_game->GetRaidNodes().Begin(); it.IsValid(); ++it) {
-        const KVRaidNode& node = *it;
+    for (const KVRaidNode& node : Session().GetRaidNodes()) {
         // A node is shown whole or not at all: its cross, its landing line
         // and its target lines, and its label.
         uint32_t segments = 2 + (node.HasLandingPoint() ? 1 : 0);

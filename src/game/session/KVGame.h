@@ -12,12 +12,14 @@
 // KVGameGlobals.cpp) and Globals (entity names, selection distances, AI levels).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -92,8 +94,10 @@ class KVWorldPatch;
 class KVWorldView;
 class KVWorldPatchType;
 class RV3EntityBase;
+class RV3EntityGUIScene;
 class RV3EntityBaseType;
 class RV3EntityTerrainPatchType;
+class RV3LanguageEntry;
 class RV3StaticPoly;
 class RV3TerrainEngine;
 class RV3XMLTree;
@@ -261,7 +265,13 @@ public:
     double GetRealClock() const override { return m_gameTime.GetRealClock(); }
     const KVFrameTime& GetFrameTime() const override { return m_gameTime.GetFrame(); }
     KVTipManager& GetTipManager() { return m_tipManager; }
+    const KVTipManager& GetTipManager() const { return m_tipManager; }
+    // The tip of the topic in that scene, the first time it is asked for in a game (KVTipManager::ShowTip).
+    void ShowTipIn(std::size_t topic, RV3EntityGUIScene* scene) { m_tipManager.ShowTip(topic, scene); }
+    // The loading screen's next tip, which moves the settings' tip counter on; null without tips.
+    const RV3LanguageEntry* NextLoadingTip() { return m_tipManager.GetNextLoadingTip(); }
     KVPressurePlateManager& GetPressurePlateManager() override { return m_pressurePlates; }
+    const KVPressurePlateManager& GetPressurePlateManager() const { return m_pressurePlates; }
     // The group of a slot, 0 to 9.
     const SelectGroup& GetSelectGroup(uint32_t slot) const { return m_selectGroups.at(slot); }
     // The same to change in place, for the session's tests and tools; the
@@ -288,9 +298,12 @@ public:
     // The factions, their relations and the player's index among them.
     KVFactionTable& GetFactionTable() { return m_factionTable; }
     const KVFactionTable& GetFactionTable() const { return m_factionTable; }
+    // Makes the faction of that index the player's (a campaign's chosen side).
+    void SetPlayerFactionIndex(int32_t index) { m_factionTable.SetPlayerFactionIndex(index); }
     int32_t GetPlayerFactionIndex() const override { return m_factionTable.GetPlayerFactionIndex(); }
     bool IsPlayerFaction(int32_t index) const override { return m_factionTable.IsPlayerFaction(index); }
     std::vector<KVEntityFaction*>& GetFactions() override { return m_factionTable.GetFactions(); }
+    std::span<const KVEntityFaction* const> GetFactions() const { return std::as_const(m_factionTable).GetFactions(); }
     KVEntityFaction* GetFaction(int32_t index) const override { return m_factionTable.GetFaction(index); }
     KVFactionSide* GetFactionSide(int32_t index) const override;
     FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override {
@@ -399,6 +412,7 @@ public:
     void EraseUnit(KVEntityUnit& unit) override;
     void AddDyingUnit(const RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>& unit) override;
     std::list<RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>>& GetDyingUnits() { return m_dyingUnits; }
+    const std::list<RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>>& GetDyingUnits() const { return m_dyingUnits; }
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> TrackTradeRouteById(uint32_t id);
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> TrackRaidNodeById(uint32_t id);
     // Missiles (KVGameMissiles.cpp): each gets an ID from the missile space as it enters the list;
@@ -470,8 +484,11 @@ public:
     RV3PtrList<KVEntityCargoPile>&           GetCargoPiles() { return m_cargoPiles; }
     const RV3PtrList<KVEntityCargoPile>&     GetCargoPiles() const { return m_cargoPiles; }
     KVObjectIndex<KVEntityTerrainProp>&      GetTerrainProps() { return m_terrainProps; }
+    const KVObjectIndex<KVEntityTerrainProp>& GetTerrainProps() const { return m_terrainProps; }
     KVObjectIndex<KVCity>&                   GetCities() { return m_cities; }
+    const KVObjectIndex<KVCity>&             GetCities() const { return m_cities; }
     KVObjectIndex<KVEntityBuilding>&         GetBuildings() { return m_buildings; }
+    const KVObjectIndex<KVEntityBuilding>&   GetBuildings() const { return m_buildings; }
     // The cities' building parts that are no trade nodes (which join the buildings).
     KVObjectIndex<KVEntityBuilding>&         GetCityParts() { return m_cityParts; }
     // What the map load makes a city of: a plain city unless the host gives
@@ -480,6 +497,7 @@ public:
     void SetCityMaker(CityMaker maker) { m_cityMaker = std::move(maker); }
     const CityMaker& GetCityMaker() const { return m_cityMaker; }
     KVObjectIndex<KVEntityCargoPile>&        GetCargoPileIndex() { return m_cargoPileIndex; }
+    const KVObjectIndex<KVEntityCargoPile>&  GetCargoPileIndex() const { return m_cargoPileIndex; }
     // The frame's view of the object indexes the world scene draws from: the
     // cities at cityMode inside the rectangle and cityPlanes; the buildings,
     // cargo piles and terrain props at objectMode inside it and objectPlanes

@@ -250,8 +250,10 @@ public:
     }
 
     RV3PtrList<T>& GetList() { return m_list; }
+    const RV3PtrList<T>& GetList() const { return m_list; }
     const RV3QuadTree<T>& GetTree() const { return m_tree; }
     StateArray& GetStateArray(StateArrayId which) { return m_states[which]; }
+    const StateArray& GetStateArray(StateArrayId which) const { return m_states[which]; }
     // Where the next per-frame pass starts; the end position: at the front.
     Ref& GetUpdateCursor() { return m_cursor; }
     uint32_t GetCapacity() const { return m_capacity; }

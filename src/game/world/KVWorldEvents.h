@@ -64,6 +64,9 @@ public:
     // Raises the alert light for an enemy combatant the player sees; no light while no
     // interface shows them.
     virtual void EnemySighted(KVCmdObject& /*object*/) {}
+    // Asks the player to confirm a disband that would lose the brigade's men, the warning naming
+    // the string that says why; only the answer Yes disbands. Nothing while no scene asks.
+    virtual void ConfirmDisband(KVBrigade& /*brigade*/, const char* /*warning*/) {}
     // An error caption of the game scene (a trade route whose path was not found) and the
     // command error's line in the message log; nothing while no scene shows them.
     virtual void ShowCommandCaption(const RV3MacroString& /*text*/) {}

@@ -22,6 +22,7 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityTerrainProp.h"
+#include "game/present/KVBrigadeTypePrototype.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/app/RV3EngineEntityClasses.h"
 #include "rv3/core/RV3LanguageLoader.h"
@@ -137,7 +138,7 @@ public:
         entities.Init(&app);
         RegisterEngineEntityClasses(entities);
         // The test kind takes the "brigade" row before the game's own would.
-        entities.RegisterClass(&RV3EntityTypePrototypeOf<TestBrigadeKind>::Instance(), "brigade");
+        entities.RegisterClass(&KVBrigadeTypePrototype<TestBrigadeKind>::Instance(), "brigade");
         RegisterGameEntityClasses(entities);
         auto owned = std::make_unique<KVGame>(&app);
         game = owned.get();

@@ -21,6 +21,7 @@
 #include "game/session/KVGame.h"
 #include "game/cities/KVHabitation.h"
 #include "game/world/KVWorldEvents.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
 #include "rv3/gui/RV3EntityGUIMessageBox.h"
@@ -47,6 +48,11 @@ struct OrderEvents : KVWorldEvents {
     }
     void ShowTip(int32_t topic) override { tips.push_back(topic); }
     void AlertUpkeepUnpaid(KVCmdObject& object) override { unpaid.push_back(&object); }
+    // The interface's box, in the application's game scene as the interface opens it.
+    void ConfirmDisband(KVBrigade& brigade, const char* warning) override {
+        if (RV3EntityGUIScene* scene = brigade.GetApp() ? brigade.GetApp()->GetGameScene() : nullptr)
+            brigade.ShowDisbandWarning(*scene, warning);
+    }
 
     std::vector<std::pair<std::unique_ptr<RV3XMLTree>, int32_t>> log;
     std::vector<int32_t> tips;

@@ -23,6 +23,7 @@
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVEntityTerrainPropType.h"
+#include "game/present/KVBrigadeTypePrototype.h"
 #include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
 #include "rv3/3d/mesh/RV3EntityPrimitiveMeshType.h"
 #include "rv3/3d/mesh/RV3EntitySkeletonType.h"
@@ -67,7 +68,7 @@ inline void LoadDataSetTypes(RV3App& app) {
     entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntityPrimitiveMeshType>::Instance(), "primitivemesh");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationBoxType>::Instance(), "formationbox");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityUnitType>::Instance(), "unit");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVBrigadeType>::Instance(), "brigade");
+    entities.RegisterClass(&KVBrigadeTypePrototype<KVBrigadeType>::Instance(), "brigade");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityTerrainPropType>::Instance(), "terrainprop");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityBuildingType>::Instance(), "building");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFarmType>::Instance(), "farm");

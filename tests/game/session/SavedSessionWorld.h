@@ -48,6 +48,7 @@
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "game/KVLanguageModule.h"
+#include "game/present/KVBrigadeTypePrototype.h"
 #include "rv3/core/RV3LanguageModule.h"
 
 namespace savedsession {
@@ -226,7 +227,7 @@ struct SessionBrigadeKind : KVBrigadeType {
 // cities' maker.
 inline void RegisterSessionBrigades(RV3App& app) {
     auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<SessionBrigadeKind>::Instance(), "brigade");
+    entities.RegisterClass(&KVBrigadeTypePrototype<SessionBrigadeKind>::Instance(), "brigade");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationBoxType>::Instance(), "formationbox");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityUnitType>::Instance(), "unit");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityCommandType>::Instance(), "command");

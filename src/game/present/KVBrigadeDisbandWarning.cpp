@@ -1,5 +1,7 @@
 // The box that asks the player to confirm a disband the brigade's men would
-// be lost to; only the answer Yes disbands.
+// be lost to; only the answer Yes disbands. It opens in the engine's game
+// scene, so it lives above the world, which asks for it through its events
+// (KVWorldEvents::ConfirmDisband).
 #include <string>
 
 #include "game/brigades/KVBrigade.h"

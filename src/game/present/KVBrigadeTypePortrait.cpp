@@ -1,5 +1,7 @@
 // The sprite type that shows a brigade type's portrait: its cell of the
-// portrait atlas, made with the type.
+// portrait atlas, made with the type by the game's brigade prototype
+// (KVBrigadeTypePrototype.h). It is an engine interface sprite, so it is
+// defined here, above the world.
 #include <array>
 #include <string>
 
