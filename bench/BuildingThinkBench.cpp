@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
@@ -56,25 +57,37 @@ struct BenchType : Type {
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
 };
 
-template <class Base>
+// The building keeps its type as the game's do, so that the step reads it where the game's step
+// reads it, not from a field of this stand-in's own at the end of the object.
+template <class Base, class Type>
 struct BenchBuilding : kvworldtest::KindAnswers<Base> {
-    BenchBuilding(RV3App* app, const KVEntityBuildingType* type, float x, float z)
-        : KVWorldObject(app), kvworldtest::KindAnswers<Base>(app), type(type) {
+    BenchBuilding(RV3App* app, Type* type, float x, float z)
+        : KVWorldObject(app), kvworldtest::KindAnswers<Base>(app, type) {
         this->m_position = RV3Vector(x, z);
         this->m_constructionStage = 1.0f;
     }
-    const KVEntityBuildingType* GetBuildingType() const override { return type; }
     std::wstring GetKindName() const override { return L"bench"; }
     std::vector<KVPathRegion*>& Regions() { return this->m_nearbyRegions; }
     void AreaStep() {
         this->UpdateAreaBuffs();
         this->UpdateShrineBuffs();
     }
-    const KVEntityBuildingType* type;
 };
-using Plain = BenchBuilding<KVEntityBuilding>;
-using Farm = BenchBuilding<KVEntityFarm>;
-using Shrine = BenchBuilding<KVEntityShrine>;
+using Plain = BenchBuilding<KVEntityBuilding, KVEntityBuildingType>;
+using Farm = BenchBuilding<KVEntityFarm, KVEntityFarmType>;
+using Shrine = BenchBuilding<KVEntityShrine, KVEntityShrineType>;
+
+// A brigade that answers its place and reach from the game's own fields, where the step reads them
+// of every brigade; the test kind answers its place from a field at the end of its object.
+struct BenchBrigade : kvworldtest::TestBrigade {
+    BenchBrigade(RV3App* app, KVBrigadeType* type, const RV3Vector& where)
+        : KVWorldObject(app), kvworldtest::TestBrigade(app, type, FromType{}) {
+        at = m_pos = m_centre = where;
+        m_radius = 1.0f;
+    }
+    RV3Vector GetPosition() const override { return KVBrigade::GetPosition(); }
+    float GetFootprintRadius() const override { return KVBrigade::GetFootprintRadius(); }
+};
 
 struct Definition {
     explicit Definition(const std::string& keys) {
@@ -103,10 +116,9 @@ public:
         std::uniform_real_distribution<float> across(0.5f, kSide * static_cast<float>(grid) - 0.5f);
         for (uint32_t i = 0; i < brigadeCount; ++i) {
             // Made as the game makes brigades: the game's list holds them.
-            auto& brigade = *new kvworldtest::TestBrigade(app, &brigadeType, kvworldtest::TestBrigade::FromType{});
+            auto& brigade = *new BenchBrigade(app, &brigadeType, RV3Vector(across(random), across(random)));
             brigade.SetID(1 + i);
             brigade.SetOwnFaction(1);
-            brigade.at = RV3Vector(across(random), across(random));
             RegionAt(brigade.at).AddBrigade(KVPathRegion::ObjectRef(brigade.GetListRef()));
             brigades.push_back(&brigade);
         }
@@ -177,8 +189,8 @@ public:
     Definition shrineKeys{"<buildingstage><buff type=\"stringlist\">moralebuff, 10</buff></buildingstage>"};
     BenchType<KVEntityBuildingType> plainType{plainKeys.Node()};
     BenchType<KVEntityFarmType>     farmType{farmKeys.Node()};
-    BenchType<KVEntityBuildingType> shrineType{shrineKeys.Node()};
-    std::vector<kvworldtest::TestBrigade*>  brigades;
+    BenchType<KVEntityShrineType>   shrineType{shrineKeys.Node()};
+    std::vector<BenchBrigade*>              brigades;
     std::vector<Farm*>                      farms;
     std::vector<KVEntityBuilding*>          all;
     // Each building with its kind's step, 16 bytes an entry: the walk over them is the

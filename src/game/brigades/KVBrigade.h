@@ -1444,10 +1444,14 @@ protected:
     // The start values of the members that the type gives, and the three random draws.
     void InitFromType();
 
-    KVBrigadeType*      m_brigadeType  = nullptr;  // not owned
+    // What a building's area step reads of every brigade near it, beside the commandable part's
+    // line: its type and captive state (whether it takes a buff), its centre and reach, in one line.
+    alignas(64) KVBrigadeType* m_brigadeType = nullptr;  // not owned
     bool                m_dummy        = false;
     uint32_t            m_unitCount    = 0;
     BrigadeCaptiveState m_captiveState = BrigadeCaptiveState::Normal;
+    RV3Vector           m_centre{0.0f, 0.0f};
+    float               m_radius = 0.0f;
     const RV3PathSegment* m_pathSegment = nullptr;  // not owned
     int32_t             m_hoverValue   = 0;
     // Its group links, formation slots and march flags (KVBrigadeGroupState.h).
@@ -1487,10 +1491,8 @@ protected:
     // The facing as drawn, turned smoothly toward m_dir.
     RV3Vector                        m_displayFacing{0.0f, -1.0f};
     RV3Vector                        m_side{1.0f, 0.0f};
-    RV3Vector                        m_centre{0.0f, 0.0f};
     RV3Vector                        m_lastKnownPos{0.0f, 0.0f};
     float                            m_height = 0.0f;
-    float                            m_radius = 0.0f;
     // The name the panel and the texts show, rewritten by BuildDisplayName.
     mutable RV3MacroString           m_displayName;
     float                            m_threatScanDay    = 0.0f;

@@ -45,7 +45,9 @@ KVBrigade* AsBrigade(KVWorldObject& object) {
 }  // namespace
 
 void KVEntityBuilding::UpdateAreaBuffs() {
-    const KVBuildingStage* stage = GetCurrentStage();
+    const KVEntityBuildingType* type = GetBuildingType();
+    const int32_t slot = CurrentStageSlot(type);
+    const KVBuildingStage* stage = StageInSlot(type, slot);
     const bool stageBuffs = HasBuffs(stage);
     const int32_t side = GetFactionIndex();
 
@@ -57,8 +59,8 @@ void KVEntityBuilding::UpdateAreaBuffs() {
         if (!brigade || !stageBuffs) {
             // A stage without buffs takes back what the last step gave, so that
             // no brigade keeps a ruined building's buff for good.
-            if (brigade && m_buffStage)
-                for (const KVBuildingStageBuff& buff : m_buffStage->buffs) brigade->RemoveBuff(buff.buffType);
+            if (const KVBuildingStage* buffed = brigade ? StageInSlot(type, m_buffStageSlot) : nullptr)
+                for (const KVBuildingStageBuff& buff : buffed->buffs) brigade->RemoveBuff(buff.buffType);
         } else {
             const bool free = !brigade->GetContainer().IsValid() && brigade->GetFactionIndex() == side;
             const float distance = SquaredDistance(m_position, brigade->GetPosition());
@@ -79,7 +81,7 @@ void KVEntityBuilding::UpdateAreaBuffs() {
     }
     m_buffedBrigades.resize(staying);
     // Written only when it changes, so that a step leaves the line clean, with nothing to write back.
-    if (const KVBuildingStage* buffed = stageBuffs ? stage : nullptr; m_buffStage != buffed) m_buffStage = buffed;
+    if (const int32_t buffed = stageBuffs ? slot : 0; m_buffStageSlot != buffed) m_buffStageSlot = buffed;
     if (!stageBuffs) return;
 
     float widest = 0.0f;

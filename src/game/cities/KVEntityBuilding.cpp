@@ -44,7 +44,7 @@ float RandomUnit() { return static_cast<float>(plat::crt::rand() % 1000) / 1000.
 }  // namespace
 
 KVEntityBuilding::KVEntityBuilding(RV3App* app, KVEntityBuildingType* type)
-    : KVWorldObject(app), KVHabitation(app), RV3EntityBase(type) {
+    : KVWorldObject(app), KVHabitation(app), RV3EntityBase(type), m_buildingType(type) {
     m_constructionStage = static_cast<float>(std::max(1, GetStageCount()));
     gfx9::D3DXMatrixIdentity(&m_flagMatrix);
     gfx9::D3DXMatrixIdentity(&m_worldMatrix);
@@ -65,9 +65,7 @@ KVEntityBuilding::~KVEntityBuilding() {
     m_activeParticles.clear();
 }
 
-const KVEntityBuildingType* KVEntityBuilding::GetBuildingType() const {
-    return dynamic_cast<const KVEntityBuildingType*>(m_type);
-}
+const KVEntityBuildingType* KVEntityBuilding::GetBuildingType() const { return m_buildingType; }
 
 int32_t KVEntityBuilding::GetStageCount() const {
     const KVEntityBuildingType* type = GetBuildingType();
@@ -135,15 +133,26 @@ void KVEntityBuilding::SetPlacement(float a, float b, float height, float headin
 
 const KVBuildingStage* KVEntityBuilding::GetCurrentStage() const {
     const KVEntityBuildingType* type = GetBuildingType();
-    if (!type) return nullptr;
-    if (m_constructionStage == 0.0f) return &type->GetRuinsStage();
+    return StageInSlot(type, CurrentStageSlot(type));
+}
+
+int32_t KVEntityBuilding::CurrentStageSlot(const KVEntityBuildingType* type) const {
+    if (!type) return 0;
+    if (m_constructionStage == 0.0f) return -1;
     const auto& stages = type->GetStages();
     // Damage past the last stage reads the last one, so that a building
     // beyond its type's stages still draws and buffs as its worst state.
-    if (stages.empty()) return &type->GetRuinsStage();
+    if (stages.empty()) return -1;
     const float index = std::ceil(std::max(m_constructionStage - 1.0f, 0.0f));
-    if (!(index < static_cast<float>(stages.size()))) return stages.back().get();
-    return stages[static_cast<std::size_t>(index)].get();
+    if (!(index < static_cast<float>(stages.size()))) return static_cast<int32_t>(stages.size());
+    return static_cast<int32_t>(index) + 1;
+}
+
+const KVBuildingStage* KVEntityBuilding::StageInSlot(const KVEntityBuildingType* type, int32_t slot) {
+    if (!type || slot == 0) return nullptr;
+    if (slot < 0) return &type->GetRuinsStage();
+    const auto& stages = type->GetStages();
+    return static_cast<std::size_t>(slot) <= stages.size() ? stages[static_cast<std::size_t>(slot) - 1].get() : nullptr;
 }
 
 float KVEntityBuilding::GetStageBuffRange() const {

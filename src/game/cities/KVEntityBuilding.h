@@ -402,12 +402,21 @@ protected:
     bool IsPlayer(int32_t faction) const;
     bool IsContained() const { return GetContainer().IsValid(); }
 
-    // The area step reads these of every building at once, and the type just before them:
-    // kept together right after it, they and the type take two cache lines instead of three.
+    // The current stage as a slot of the type: 0 without a type, -1 the ruins, k the type's stage k.
+    int32_t CurrentStageSlot(const KVEntityBuildingType* type) const;
+    // The stage of a slot of the type; null for slot 0 or one the type does not have.
+    static const KVBuildingStage* StageInSlot(const KVEntityBuildingType* type, int32_t slot);
+
+    // The area step reads these of every building at once, in one cache line: the type (the
+    // entity's type seen as a building's, which a cast would find by walking its class on every
+    // step), the position, the construction stage, the slot of the stage it buffed with, and the
+    // starts and ends of the brigades it buffs and of its nearby regions.
+    alignas(64) const KVEntityBuildingType* m_buildingType = nullptr;  // not owned
     RV3Vector   m_position;
     float       m_constructionStage = 1.0f;
-    // The stage whose buffs the last area step handed out, taken back when the stage has none left.
-    const KVBuildingStage* m_buffStage = nullptr;  // the type's
+    // The stage whose buffs the last area step handed out (a slot, 0 for none), taken back when
+    // the stage has none left.
+    int32_t     m_buffStageSlot = 0;
     // In one array: the area step walks every building's, where a list's nodes put each
     // entry in a cache line of its own.
     std::vector<BrigadeRef> m_buffedBrigades;

@@ -54,7 +54,9 @@ class RV3MacroString;
 class RV3XMLTree;
 class KVSavedFields;
 
-class KVCmdObject : public virtual KVWorldObject {
+// Aligned to a cache line, so that the fields declared first sit in the line of its table pointer
+// wherever the allocator puts it.
+class alignas(64) KVCmdObject : public virtual KVWorldObject {
 public:
     using Ref = RV3PtrListIterTypes::tracked_iterator<KVCmdObject>;
 
@@ -656,20 +658,19 @@ private:
 
     static inline float s_selectionRingAngle = 0.0f;
 
+    // What the area and supply steps ask of every object near them, its side and whether it is
+    // held inside another, first: with the object aligned to a cache line, they share the line of
+    // its table pointer, which every virtual answer those steps ask of it reads anyway.
+    int32_t                                     m_faction       = 0;
+    int32_t                                     m_captorFaction = -1;
+    Ref                                         m_container;
+    uint64_t                                    m_buffMask = 0;
     bool                                        m_selected   = false;
     bool                                        m_hovered    = false;
     float                                       m_hoverFade  = 0.0f;
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> m_tag;
     std::unique_ptr<KVPathMesh>                 m_rangeRingMesh;
     RV3PtrList<CmdObjectCallbackInfo>           m_callbacks;
-    // What the area and supply steps ask of every object near them, its side
-    // and whether it is held inside another, in one cache line: aligned to
-    // it, since from wherever the allocator puts an object the 48 bytes would
-    // straddle two lines every other time.
-    alignas(64) int32_t                         m_faction       = 0;
-    int32_t                                     m_captorFaction = -1;
-    Ref                                         m_container;
-    uint64_t                                    m_buffMask = 0;
     std::unique_ptr<KVEntityCommand>            m_pendingCommand;
     std::list<std::unique_ptr<KVEntityCommand>> m_queuedCommands;
     std::unique_ptr<KVEntityCommand>            m_runningCommand;
