@@ -82,7 +82,8 @@ public:
             app.memoryFiles->Add(L"resources\\shaders\\" + entry.path().filename().wstring(), kStreamShader);
         const std::string image =
             mapgametest::FileText(std::filesystem::path(KESTRION_TEST_DATA_DIR) / "images" / "dxt1_64.dds");
-        for (const wchar_t* name : {L"shields", L"shieldbump", L"sails", L"sails_bump", L"faces", L"peltast06"})
+        for (const wchar_t* name :
+             {L"shields", L"shieldbump", L"sails", L"sails_bump", L"faces", L"peltast06", L"traderoutes"})
             app.memoryFiles->Add(std::wstring(L"resources\\images\\uv\\") + name + L".dds", image);
         auto* entities = dynamic_cast<RV3EntityManager*>(app.GetEntityManager());
         entities->RegisterClass(&RV3EntityTypePrototypeOf<MeshType>::Instance(), "objectmesh");
