@@ -19,6 +19,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "game/world/KVDebugDraw.h"
 #include "rv3/core/RV3PtrList.h"
@@ -32,7 +33,10 @@ class KVBrigade;
 class KVCmdObject;
 class KVEntityFaction;
 class KVFactionTaskForce;
+class KVPathRegion;
+class KVWorldContext;
 class RV3ConfigNode;
+struct KVAIRegion;
 
 class KVAIGoal {
 public:
@@ -117,8 +121,59 @@ public:
     // The goal this one serves; empty for a goal of its own.
     GoalRef parentGoal;
 
+    // --- Points of interest and AI regions (KVAIGoalPOIs.cpp, KVAIGoalRegions.cpp) ---
+    // Told of each point of interest a call adds, with the caller's value.
+    using POICallback = void (*)(uintptr_t userValue, const POIRef& poi);
     // The goal's point of interest for the object with that ID; empty when it keeps none.
-    virtual POIRef FindPOI(uint32_t objectId) const = 0;
+    POIRef FindPOI(uint32_t objectId) const;
+    // The first point of interest with that id; empty when none.
+    POIRef FindPOIById(uint32_t id) const;
+    // The point of interest of a live object, made (and told to callback) when
+    // missing. A dead object raises "Object is invalid when creating object
+    // POI.", one without a path region "Error adding object POI, region cannot
+    // be NULL. (id, x, y)".
+    POIRef AddObjectPOI(const CmdObjectRef& object, bool isVolatile, POICallback callback = nullptr,
+                        uintptr_t userValue = 0);
+    // The point of interest without a live object in region closer than 0.5 to
+    // point, made when there is none; a permanent request makes a matching
+    // volatile one permanent. A null region raises "Error adding POI, region
+    // cannot be NULL. (x, y)".
+    POIRef AddPositionPOI(const RV3Vector& point, KVPathRegion* region, bool isVolatile, POICallback callback = nullptr,
+                          uintptr_t userValue = 0);
+    // Files poi in the goal's list (which owns it from now on): a fresh id from
+    // the faction, or its own registered there; a live object also in the
+    // object index ("Error inserting object POI index. Object ID is already
+    // indexed." for a second one).
+    POIRef InsertPOI(KVAIPointOfInterest* poi, bool newId);
+    // Deletes the volatile points nothing uses; prunes the others' routes.
+    void PruneVolatilePOIs();
+    // Deletes every point of interest KeepPOI refuses.
+    void DropUnkeptPOIs();
+    // Every point with a live object follows it.
+    void RefreshPOIPositions();
+    // A region to grow from; null raises "Cannot add NULL ai region to goal.".
+    // Nothing happens for a region queued or held already.
+    void AddRegion(KVPathRegion* region);
+    // Takes up to 6 queued regions into the goal's set, watches them for
+    // entering brigades, offers their contents and queues their neighbours
+    // closer than maxDistance along the way (a city region's city is offered
+    // instead of queueing the region).
+    void UpdateRegions(float maxDistance, POICallback callback = nullptr, uintptr_t userValue = 0);
+    // A point of interest for an object the goal wants and does not know yet.
+    virtual void ConsiderObject(KVCmdObject* object);
+    // Whether the goal wants the object as a point of interest: no.
+    virtual bool IsValidTarget(KVCmdObject* object) { return false; }
+    // Whether the goal keeps the point: yes.
+    virtual bool KeepPOI(const POIRef& poi) { return true; }
+
+    RV3PtrList<KVAIPointOfInterest>& GetPOIs() { return m_pois; }
+    const std::unordered_map<uint32_t, POIRef>& GetObjectIndex() const { return m_objectIndex; }
+    std::unordered_map<uint32_t, POIRef>& GetObjectIndex() { return m_objectIndex; }
+    const std::unordered_map<KVPathRegion*, KVAIRegion*>& GetRegions() const { return m_regions; }
+    const std::list<KVAIRegion*>& GetPendingRegions() const { return m_pendingRegions; }
+    float GetLastObjectPOITime() const { return m_lastObjectPOITime; }
+    // The session the goal plans in, through its plan manager's application; null without one.
+    KVWorldContext* GetWorld() const;
 
     int32_t GetId() const { return m_id; }
     KVEntityFaction* GetFaction() const { return m_faction; }
@@ -177,14 +232,18 @@ public:
 
 protected:
     int32_t                 m_planCounter = 0;
+    std::list<KVAIRegion*>  m_pendingRegions;  // owned
     int32_t                 m_id = 0;
     GoalRef                 m_self;
     std::wstring            m_scriptTag;
     KVAIPlanManager*        m_planManager = nullptr;  // not owned
     KVEntityFaction*        m_faction = nullptr;      // not owned; never null
     bool                    m_finished = false;
+    RV3PtrList<KVAIPointOfInterest>      m_pois;
+    std::unordered_map<uint32_t, POIRef> m_objectIndex;
     float                   m_lastObjectPOITime = 0.0f;
     std::list<TaskForceRef> m_reinforcements;
+    std::unordered_map<KVPathRegion*, KVAIRegion*> m_regions;  // owned records
     std::list<PlanRef>      m_implementedPlans;
     std::list<PlanRef>      m_pendingPlans;
     ScoredPlans             m_scoredPlans;
