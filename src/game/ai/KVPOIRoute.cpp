@@ -58,6 +58,13 @@ bool LandSegmentBlocked(const KVWorldContext& world, const RV3Vector& from, cons
     return host && host->IsSegmentBlocked(from, to, hint, KVPathRegion::kMoverLand);
 }
 
+// A point on a region's edge, moved a hair into the region: the walk of a segment finds its first
+// region by containment, which a point on the border between two regions may fail for either.
+RV3Vector Inside(const RV3Vector& onEdge, const KVPathRegion& region) {
+    const RV3Vector toward = Towards(onEdge, region.GetCentre());
+    return RV3Vector(onEdge.x + toward.x * 1e-3f, onEdge.y + toward.y * 1e-3f);
+}
+
 RV3Vector EntryMidpoint(const KVAIRegion& record) { return record.region->GetEdge(record.entryEdge)->GetMidpoint(); }
 
 }  // namespace
@@ -169,7 +176,7 @@ int KVPOIRoute::CalcRoute(KVWorldContext& world, int mode) {
                 continue;
             if (i == r.entryEdge || isClosed(n)) continue;
             const RV3Vector m = edge.GetMidpoint();
-            if (isGoalRegion || !LandSegmentBlocked(world, m, end, n)) {
+            if (isGoalRegion || !LandSegmentBlocked(world, Inside(m, *n), end, n)) {
                 cost = RouteDistance(end, m) + (r.HasEntryEdge() ? r.distance : RouteDistance(m, start));
                 if (!r.parent) {
                     startDirection = Towards(start, m);
