@@ -36,7 +36,9 @@ class KVFactionTaskForce;
 class KVPathRegion;
 class KVWorldContext;
 class RV3ConfigNode;
+class RV3XMLTree;
 struct KVAIRegion;
+struct KVAISavedLookups;
 
 class KVAIGoal {
 public:
@@ -172,6 +174,14 @@ public:
     const std::unordered_map<KVPathRegion*, KVAIRegion*>& GetRegions() const { return m_regions; }
     const std::list<KVAIRegion*>& GetPendingRegions() const { return m_pendingRegions; }
     float GetLastObjectPOITime() const { return m_lastObjectPOITime; }
+    // The saved form of the goal's points and regions, appended to its
+    // element: each point as "poi", then each held region as "region" in
+    // ascending region id.
+    void SavePOIs(RV3XMLTree& element) const;
+    // Reads the element's "poi" children back as points under their saved
+    // ids; its "region" children are not read (the kinds grow their regions
+    // again from their seeds).
+    void LoadPOIs(const RV3XMLTree& element, const KVAISavedLookups& lookups);
     // The session the goal plans in, through its plan manager's application; null without one.
     KVWorldContext* GetWorld() const;
 

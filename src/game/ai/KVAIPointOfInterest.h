@@ -9,8 +9,10 @@
 // like a bare position.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "game/ai/KVPOIRoute.h"
@@ -21,6 +23,16 @@
 class KVAIGoal;
 class KVBrigade;
 class KVPathRegion;
+class RV3XMLTree;
+
+// What reading a goal's saved points needs of the session: its path regions
+// and command objects by id (null or an empty reference when none), and a
+// line for the game's log.
+struct KVAISavedLookups {
+    std::function<KVPathRegion*(int32_t id)>        region;
+    std::function<KVCmdObject::Ref(uint32_t id)>    object;
+    std::function<void(const std::string& line)>    log;
+};
 
 // A user-data tag: four letters read from the most significant byte down.
 constexpr uint32_t KVAIPOITag(char a, char b, char c, char d) {
@@ -103,6 +115,16 @@ public:
     void SetUserData(std::unique_ptr<UserDataBase> data);
     UserDataBase* GetUserData(uint32_t tag) const;
     const std::map<uint32_t, std::unique_ptr<UserDataBase>>& GetAllUserData() const { return userData; }
+
+    // Appends the point as a "poi" element: "id", "pos", "region", "objid"
+    // (0 without a live object), its saved user data and "volatile" when set.
+    void Save(RV3XMLTree& parent) const;
+    // A point read from a "poi" element, for the goal to insert under its
+    // saved id. A region id the session lacks raises "Error loading ai POI.
+    // Region not found. (id)", an object id naming no live object "Error
+    // loading ai POI. Object not found. (id)"; user data of a kind not saved
+    // is logged and skipped.
+    static std::unique_ptr<KVAIPointOfInterest> Load(const RV3XMLTree& element, const KVAISavedLookups& lookups);
 
     // The object is alive (the reference still names it).
     bool HasObject() const { return object.IsValid() && object.Get(); }

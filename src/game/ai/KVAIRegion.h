@@ -7,9 +7,12 @@
 // it off the region when it is deleted.
 
 #include <cstdint>
+#include <functional>
 
 #include "game/nav/KVPathRegion.h"
 #include "rv3/core/RV3PtrList.h"
+
+class RV3XMLTree;
 
 struct KVAIRegion {
     using CallbackRef = RV3PtrListIterTypes::tracked_iterator<KVPathRegion::BrigadeCallbackInfo>;
@@ -21,6 +24,12 @@ struct KVAIRegion {
     KVAIRegion(const KVAIRegion&) = delete;
     KVAIRegion& operator=(const KVAIRegion&) = delete;
     ~KVAIRegion();
+
+    // Appends a "region" element holding the path region's "id".
+    void Save(RV3XMLTree& parent) const;
+    // The path region a "region" element names; one the session lacks raises
+    // "Error loading KVAIRegion: Region '<id>' does not exist.".
+    static KVPathRegion* ReadRegion(const RV3XMLTree& element, const std::function<KVPathRegion*(int32_t)>& find);
 
     // True when entryEdge names one of the region's edges.
     bool HasEntryEdge() const { return entryEdge < region->GetCount(); }

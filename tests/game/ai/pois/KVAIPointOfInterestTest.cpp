@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/nav/KVPathSearch.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace kvaipoitest {
 
@@ -317,4 +320,83 @@ TEST_F(AIPointOfInterestTest, MovePathsAskTheSearchOnceUntilAnEndMovesTooFar) {
     EXPECT_EQ(route->CalcMovePath(world, 2.0f), 0);
     EXPECT_NE(route->pathRequest, asked);
     EXPECT_EQ(asked->references, 0) << "the old search is let go";
+}
+
+namespace kvaipoitest {
+
+std::string Text(const RV3XMLTree& tree) {
+    std::ostringstream out;
+    tree.Write(out);
+    return out.str();
+}
+
+}  // namespace kvaipoitest
+
+TEST_F(AIPointOfInterestTest, AGoalsPointsReadBackUnderTheirIdsAndWriteTheSameAgain) {
+    kvticktest::TickBrigade& brigade = Brigade({4.0f, 4.0f});
+    goal->AddPositionPOI({1.0f, 1.0f}, At(0, 0), true);
+    goal->AddObjectPOI(Ref(brigade), false);
+    goal->AddPositionPOI({7.0f, 1.5f}, At(2, 0), false);
+    goal->AddRegion(At(1, 1));
+    goal->AddRegion(At(0, 0));
+    goal->UpdateRegions(0.0f);
+    RV3XMLTree saved(L"aigoal");
+    goal->SavePOIs(saved);
+    const std::string text = Text(saved);
+    EXPECT_NE(text.find("<region><id>1000</id></region><region><id>1009</id></region>"), std::string::npos) << text;
+
+    std::vector<std::string> logged;
+    KVAISavedLookups lookups{[&](int32_t id) { return session.game.GetRegionById(id); },
+                             [&](uint32_t id) { return session.game.FindCmdObject(id); },
+                             [&](const std::string& line) { logged.push_back(line); }};
+    kvworldtest::TestFaction other{&type};
+    other.SetPlanManager(&plans);
+    auto* loaded = new WatchGoal(&other);
+    loaded->LoadPOIs(saved, lookups);
+    EXPECT_GT(loaded->GetId(), goal->GetId()) << "a loaded goal takes a fresh id";
+    ASSERT_EQ(loaded->GetPOIs().Size(), 3u);
+    const POIRef brigadePOI = loaded->FindPOI(brigade.GetID());
+    ASSERT_TRUE(brigadePOI.IsValid());
+    EXPECT_EQ(brigadePOI->id, 2u);
+    EXPECT_EQ(brigadePOI->region, At(1, 1));
+    EXPECT_TRUE(loaded->FindPOIById(1)->isVolatile);
+    EXPECT_FALSE(loaded->FindPOIById(3)->HasObject()) << "objid 0 is a bare position";
+    EXPECT_EQ(Raised([&] { other.ReserveId(3); }), "Faction id collision") << "the saved ids are the faction's";
+    EXPECT_TRUE(loaded->GetRegions().empty()) << "regions grow again from the seeds";
+    RV3XMLTree again(L"aigoal");
+    loaded->SavePOIs(again);
+    const auto points = [](const std::string& s) { return s.substr(0, s.find("<region>")); };
+    EXPECT_EQ(points(Text(again)), points(text));
+    EXPECT_TRUE(logged.empty());
+    faction.GetGoals().Clear();
+    other.GetGoals().Clear();
+}
+
+TEST_F(AIPointOfInterestTest, ASavedPointNamesARegionAndALiveObjectOrStopsTheLoad) {
+    std::vector<std::string> logged;
+    KVAISavedLookups lookups{[&](int32_t id) { return session.game.GetRegionById(id); },
+                             [&](uint32_t id) { return session.game.FindCmdObject(id); },
+                             [&](const std::string& line) { logged.push_back(line); }};
+    const auto point = [](const std::string& body) {
+        auto tree = std::make_unique<RV3XMLTree>();
+        tree->LoadTextFromMemory("<aigoal>" + body + "</aigoal>");
+        return tree;
+    };
+    {
+        auto tree = point("<poi id=\"7\"><pos>1 2</pos><region>1000</region><objid>0</objid>"
+                          "<userdata datatype=\"unknown\"/></poi>");
+        goal->LoadPOIs(*tree, lookups);
+        EXPECT_EQ(goal->FindPOIById(7)->position, RV3Vector(1.0f, 2.0f));
+        EXPECT_EQ(logged, (std::vector<std::string>{"Unable to load POI user data. Data type not found: unknown."}));
+    }
+    EXPECT_EQ(Raised([&] { goal->LoadPOIs(*point("<poi id=\"8\"><pos>1 2</pos><region>4242</region></poi>"), lookups); }),
+              "Error loading ai POI. Region not found. (4242)");
+    EXPECT_EQ(Raised([&] {
+                  goal->LoadPOIs(*point("<poi id=\"8\"><pos>1 2</pos><region>1000</region><objid>99</objid></poi>"),
+                                 lookups);
+              }),
+              "Error loading ai POI. Object not found. (99)");
+    EXPECT_EQ(Raised([&] { KVAIRegion::ReadRegion(*point("<id>4242</id>"), lookups.region); }),
+              "Error loading KVAIRegion: Region '4242' does not exist.");
+    EXPECT_EQ(KVAIRegion::ReadRegion(*point("<id>1009</id>"), lookups.region), At(1, 1));
 }
