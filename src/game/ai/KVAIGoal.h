@@ -30,6 +30,8 @@ class KVAIPlan;
 class KVAIPlanManager;
 class KVAIPointOfInterest;
 class KVBrigade;
+class RV3PathSegment;
+struct KVAISubPlan;
 class KVCmdObject;
 class KVEntityFaction;
 class KVFactionTaskForce;
@@ -219,9 +221,9 @@ public:
     // Labels of the map regions the goal watches.
     virtual void GetDebugRegionLabels(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
                                       uint32_t& segmentCount, KVDebugRoom room) = 0;
-    // What the goal's plans show of themselves as a whole.
+    // The labels and marks of the implemented plans, then of the scored ones, best first.
     virtual void DrawPlansDebug(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
-                                uint32_t& segmentCount, KVDebugRoom room) = 0;
+                                uint32_t& segmentCount, KVDebugRoom room);
 
     // --- Influence (KVAIGoalInfluence.cpp) ---
     // The influence the object exerts at point, seen from the goal's faction,
@@ -229,7 +231,35 @@ public:
     // fort adds, an enemy one takes away, anything else is 0. A goal without
     // constants raises "AI constants not found. Cannot calculate ai combat
     // influence.".
-    float GetCombatInfluence(const RV3Vector& point, KVCmdObject& object, const RV3Vector& objectPoint) const;
+    // With a step given, its own agents weigh nothing, nor a brigade that is
+    // its target.
+    float GetCombatInfluence(const KVAISubPlan* subPlan, const RV3Vector& point, KVCmdObject& object,
+                             const RV3Vector& objectPoint) const;
+    // The combat influence of the point's live object at point, from where its
+    // move tracking places it; 0 for a dead object or one of the step's agents.
+    float GetPOIInfluence(const KVAISubPlan* subPlan, const RV3Vector& point, const RV3Vector& direction,
+                          const POIRef& poi, uintptr_t userValue);
+    // What a group meets along path: evaluate is asked for each point with a
+    // live object at each timeStep up to endTime while the group moves 4 a
+    // unit of time and the objects follow their own paths; each point's sum
+    // over time, divided by the time the loop stopped at, is added to *out.
+    // A step not above 0 runs no step and adds nothing. Answers 1.
+    using PathEvaluator = float (*)(KVAIGoal* goal, void* context, const RV3Vector& point, const RV3Vector& direction,
+                                    const POIRef& poi, uintptr_t userValue);
+    int EvaluatePathInfluence(float* out, const RV3Vector& startPoint, const RV3Vector& startDirection,
+                              const RV3PathSegment* path, void* context, float endTime, float timeStep,
+                              PathEvaluator evaluate, uintptr_t userValue);
+
+    // --- Plans at work (KVAIGoalPlans.cpp) ---
+    // A live object that can act: not a brigade, or a brigade neither routing
+    // nor surrendered that has units.
+    virtual bool IsUsableAgent(const POIRef& poi);
+    // Some step's front brigade already carries out that step's order: the
+    // same command kind at the same live object, or at a point no farther than 0.1.
+    virtual bool IsPlanUnderway(const PlanRef& plan);
+    // Stops the front brigades of the plan's steps that this goal's own task
+    // forces hold; brigades another goal runs are left alone.
+    virtual void HaltPlan(KVAIPlan* plan);
 
     // --- The tuning tables of the globals file (KVAIConstants.h) ---
     // One "aiconst" entry to its kind's reader; an unknown kind raises

@@ -64,6 +64,16 @@ KVAISubPlan::~KVAISubPlan() {
     AddUse(front, -1);
 }
 
+bool KVAISubPlan::IsAgent(uint32_t objectId) const {
+    const auto names = [objectId](const POIRef& poi) {
+        return poi.IsValid() && poi->HasObject() && poi->object->GetID() == objectId;
+    };
+    if (names(front)) return true;
+    for (const POIRef& agent : agents)
+        if (names(agent)) return true;
+    return false;
+}
+
 KVBrigade* KVAISubPlan::GetFrontBrigade() const { return front.IsValid() ? front->GetBrigade() : nullptr; }
 
 void KVAISubPlan::SetFront(const POIRef& poi) {

@@ -44,6 +44,8 @@ struct KVAISubPlan {
     // Gives back the uses of the points still live.
     ~KVAISubPlan();
 
+    // The object of that ID is the live object of the front or of an agent.
+    bool IsAgent(uint32_t objectId) const;
     // The front's live brigade, else null.
     KVBrigade* GetFrontBrigade() const;
     // Moves the front, and its use, to another point.

@@ -1,5 +1,7 @@
 #include "game/ai/KVAIPointOfInterest.h"
 
+#include <algorithm>
+
 #include "game/ai/KVAIGoal.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
@@ -123,4 +125,13 @@ void KVAIPointOfInterest::MoveTrackingData::Reset() {
         return;
     }
     position = ExitPointOf(*poi->object);
+}
+
+void KVAIPointOfInterest::MoveTrackingData::Advance(float timeStep) {
+    const KVBrigade* brigade = poi ? poi->GetBrigade() : nullptr;
+    const RV3PathSegment* path = brigade ? brigade->GetPathSegment() : nullptr;
+    if (!path) return;
+    pathDistance = std::min(path->LengthToEnd(), pathDistance + brigade->GetSpeed() * timeStep);
+    path->GetPointAtDistance(pathDistance, position);
+    path->DirectionAtDistance(pathDistance, direction);
 }

@@ -65,6 +65,8 @@ public:
         // path, else the live object's exit point (the origin without one) and no
         // heading or distance.
         void Reset();
+        // A live brigade with a path moves timeStep along it at its speed.
+        void Advance(float timeStep);
 
         KVAIPointOfInterest* poi;  // the owner
         RV3Vector            position;
