@@ -18,6 +18,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -33,6 +34,7 @@ class KVBrigade;
 class RV3PathSegment;
 struct KVAISubPlan;
 class KVCmdObject;
+class KVEntityCommand;
 class KVEntityFaction;
 class KVFactionTaskForce;
 class KVPathRegion;
@@ -249,6 +251,18 @@ public:
     int EvaluatePathInfluence(float* out, const RV3Vector& startPoint, const RV3Vector& startDirection,
                               const RV3PathSegment* path, void* context, float endTime, float timeStep,
                               PathEvaluator evaluate, uintptr_t userValue);
+
+    // What the task force whose agents act tells MakeTargetCommand.
+    enum TargetFlags : uint32_t {
+        kNotAllLandMelee = 0x01,     // not every land brigade a fit melee brigade, or none
+        kNoLandFighters  = 0x02,     // no land brigade fights but catapults and ships
+        kShips           = 0x08,     // the agents are ships
+        kLowSupplies     = 0x20,     // supplies below half the capacity
+    };
+    // The order the agents give against target, or null when they have none
+    // for it: "execute", "capture", "attack", "movesupplyrange" or "destruct"
+    // by the target's kind and state and the flags (TargetFlags).
+    std::unique_ptr<KVEntityCommand> MakeTargetCommand(const CmdObjectRef& target, uint32_t flags) const;
 
     // --- Plans at work (KVAIGoalPlans.cpp) ---
     // A live object that can act: not a brigade, or a brigade neither routing
