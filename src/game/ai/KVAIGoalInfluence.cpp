@@ -136,8 +136,7 @@ int KVAIGoal::EvaluatePathInfluence(float* out, const RV3Vector& startPoint, con
     }
     if (!(timeStep > 0.0f)) return 1;
     for (const KVAIPointOfInterest& poi : m_pois) {
-        const auto* tracking = static_cast<const KVAIPointOfInterest::MoveTrackingData*>(
-            poi.GetUserData(KVAIPointOfInterest::kMoveTrackingTag));
+        const KVAIPointOfInterest::MoveTrackingData* tracking = poi.moveTracking;
         if (!tracking) continue;
         *out += tracking->accumulated / t;
         if (debug)

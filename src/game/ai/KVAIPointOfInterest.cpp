@@ -18,6 +18,7 @@ KVAIPointOfInterest::KVAIPointOfInterest(KVAIGoal* goal, const KVCmdObject::Ref&
 
 KVAIPointOfInterest::~KVAIPointOfInterest() {
     if (HasObject() && objectCallback.IsValid()) object->GetCallbacks().Erase(objectCallback);
+    moveTracking = nullptr;
     userData.clear();
     routes[0].clear();
     routes[1].clear();
@@ -90,7 +91,7 @@ void KVAIPointOfInterest::RefreshFromObject() {
 }
 
 KVAIPointOfInterest::MoveTrackingData* KVAIPointOfInterest::GetMoveTracking(bool create) {
-    if (auto* found = dynamic_cast<MoveTrackingData*>(GetUserData(kMoveTrackingTag))) return found;
+    if (moveTracking) return moveTracking;
     if (!create) return nullptr;
     auto data = std::make_unique<MoveTrackingData>(this);
     MoveTrackingData* made = data.get();
@@ -102,6 +103,7 @@ void KVAIPointOfInterest::SetUserData(std::unique_ptr<UserDataBase> data) {
     if (!data || userData.count(data->GetTag()))
         RV3_THROW(RV3Exception, "Can't set POI user data. Data of same type already exists.", "KVAIPointOfInterest");
     const uint32_t tag = data->GetTag();
+    if (tag == kMoveTrackingTag) moveTracking = dynamic_cast<MoveTrackingData*>(data.get());
     userData.emplace(tag, std::move(data));
 }
 
@@ -115,10 +117,12 @@ void KVAIPointOfInterest::MoveTrackingData::Reset() {
     direction = RV3Vector();
     pathDistance = 0.0f;
     position = RV3Vector();
+    brigade = nullptr;
+    path = nullptr;
     if (!poi || !poi->HasObject()) return;
-    if (const KVBrigade* brigade = poi->GetBrigade()) {
+    if ((brigade = poi->GetBrigade())) {
         brigade->GetExit(position);
-        if (const RV3PathSegment* path = brigade->GetPathSegment()) {
+        if ((path = brigade->GetPathSegment())) {
             pathDistance = std::max(0.0f, path->LengthToEnd() - brigade->GetRemainingPathDistance());
             path->DirectionAtDistance(pathDistance, direction);
         }
@@ -128,9 +132,7 @@ void KVAIPointOfInterest::MoveTrackingData::Reset() {
 }
 
 void KVAIPointOfInterest::MoveTrackingData::Advance(float timeStep) {
-    const KVBrigade* brigade = poi ? poi->GetBrigade() : nullptr;
-    const RV3PathSegment* path = brigade ? brigade->GetPathSegment() : nullptr;
-    if (!path) return;
+    if (!path || !poi || !poi->HasObject()) return;
     pathDistance = std::min(path->LengthToEnd(), pathDistance + brigade->GetSpeed() * timeStep);
     path->GetPointAtDistance(pathDistance, position);
     path->DirectionAtDistance(pathDistance, direction);

@@ -23,6 +23,7 @@
 class KVAIGoal;
 class KVBrigade;
 class KVPathRegion;
+class RV3PathSegment;
 class RV3XMLTree;
 
 // What reading a goal's saved points needs of the session: its path regions
@@ -69,6 +70,10 @@ public:
         void Advance(float timeStep);
 
         KVAIPointOfInterest* poi;  // the owner
+        // The brigade Reset found and its path, so that each step need not find them again;
+        // Advance uses them only while the point's object lives.
+        const KVBrigade*      brigade = nullptr;
+        const RV3PathSegment* path = nullptr;
         RV3Vector            position;
         RV3Vector            direction;
         float                pathDistance = 0.0f;
@@ -147,4 +152,7 @@ public:
     int32_t                                           useCount = 0;
     MovementRef                                       objectCallback;
     std::map<uint32_t, std::unique_ptr<UserDataBase>> userData;
+    // The record of userData under the move-tracking tag, or null: each step of a path's
+    // evaluation reads it for every point.
+    MoveTrackingData*                                 moveTracking = nullptr;
 };
