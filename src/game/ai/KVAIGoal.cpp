@@ -9,6 +9,7 @@
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAIRegion.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTaskForce.h"
@@ -52,10 +53,17 @@ KVAIGoal::KVAIGoal(KVEntityFaction* faction, const GoalRef& parent) : parentGoal
 }
 
 KVAIGoal::~KVAIGoal() {
+    // Each record takes its brigade watch off its region as it goes.
+    for (auto& [region, record] : m_regions) delete record;
+    m_regions.clear();
     m_scoredPlans.clear();
     m_pendingPlans.clear();
     m_implementedPlans.clear();
     m_reinforcements.clear();
+    m_objectIndex.clear();
+    m_pois.Clear();
+    for (KVAIRegion* record : m_pendingRegions) delete record;
+    m_pendingRegions.clear();
 }
 
 void KVAIGoal::Cancel() {

@@ -18,7 +18,9 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "game/world/KVDebugDraw.h"
 #include "rv3/core/RV3PtrList.h"
@@ -29,10 +31,18 @@ class KVAIPlan;
 class KVAIPlanManager;
 class KVAIPointOfInterest;
 class KVBrigade;
+class RV3PathSegment;
+struct KVAISubPlan;
 class KVCmdObject;
+class KVEntityCommand;
 class KVEntityFaction;
 class KVFactionTaskForce;
+class KVPathRegion;
+class KVWorldContext;
 class RV3ConfigNode;
+class RV3XMLTree;
+struct KVAIRegion;
+struct KVAISavedLookups;
 
 class KVAIGoal {
 public:
@@ -117,8 +127,67 @@ public:
     // The goal this one serves; empty for a goal of its own.
     GoalRef parentGoal;
 
+    // --- Points of interest and AI regions (KVAIGoalPOIs.cpp, KVAIGoalRegions.cpp) ---
+    // Told of each point of interest a call adds, with the caller's value.
+    using POICallback = void (*)(uintptr_t userValue, const POIRef& poi);
     // The goal's point of interest for the object with that ID; empty when it keeps none.
-    virtual POIRef FindPOI(uint32_t objectId) const = 0;
+    POIRef FindPOI(uint32_t objectId) const;
+    // The first point of interest with that id; empty when none.
+    POIRef FindPOIById(uint32_t id) const;
+    // The point of interest of a live object, made (and told to callback) when
+    // missing. A dead object raises "Object is invalid when creating object
+    // POI.", one without a path region "Error adding object POI, region cannot
+    // be NULL. (id, x, y)".
+    POIRef AddObjectPOI(const CmdObjectRef& object, bool isVolatile, POICallback callback = nullptr,
+                        uintptr_t userValue = 0);
+    // The point of interest without a live object in region closer than 0.5 to
+    // point, made when there is none; a permanent request makes a matching
+    // volatile one permanent. A null region raises "Error adding POI, region
+    // cannot be NULL. (x, y)".
+    POIRef AddPositionPOI(const RV3Vector& point, KVPathRegion* region, bool isVolatile, POICallback callback = nullptr,
+                          uintptr_t userValue = 0);
+    // Files poi in the goal's list (which owns it from now on): a fresh id from
+    // the faction, or its own registered there; a live object also in the
+    // object index ("Error inserting object POI index. Object ID is already
+    // indexed." for a second one).
+    POIRef InsertPOI(KVAIPointOfInterest* poi, bool newId);
+    // Deletes the volatile points nothing uses; prunes the others' routes.
+    void PruneVolatilePOIs();
+    // Deletes every point of interest KeepPOI refuses.
+    void DropUnkeptPOIs();
+    // Every point with a live object follows it.
+    void RefreshPOIPositions();
+    // A region to grow from; null raises "Cannot add NULL ai region to goal.".
+    // Nothing happens for a region queued or held already.
+    void AddRegion(KVPathRegion* region);
+    // Takes up to 6 queued regions into the goal's set, watches them for
+    // entering brigades, offers their contents and queues their neighbours
+    // closer than maxDistance along the way (a city region's city is offered
+    // instead of queueing the region).
+    void UpdateRegions(float maxDistance, POICallback callback = nullptr, uintptr_t userValue = 0);
+    // A point of interest for an object the goal wants and does not know yet.
+    virtual void ConsiderObject(KVCmdObject* object);
+    // Whether the goal wants the object as a point of interest: no.
+    virtual bool IsValidTarget(KVCmdObject* object) { return false; }
+    // Whether the goal keeps the point: yes.
+    virtual bool KeepPOI(const POIRef& poi) { return true; }
+
+    RV3PtrList<KVAIPointOfInterest>& GetPOIs() { return m_pois; }
+    const std::unordered_map<uint32_t, POIRef>& GetObjectIndex() const { return m_objectIndex; }
+    std::unordered_map<uint32_t, POIRef>& GetObjectIndex() { return m_objectIndex; }
+    const std::unordered_map<KVPathRegion*, KVAIRegion*>& GetRegions() const { return m_regions; }
+    const std::list<KVAIRegion*>& GetPendingRegions() const { return m_pendingRegions; }
+    float GetLastObjectPOITime() const { return m_lastObjectPOITime; }
+    // The saved form of the goal's points and regions, appended to its
+    // element: each point as "poi", then each held region as "region" in
+    // ascending region id.
+    void SavePOIs(RV3XMLTree& element) const;
+    // Reads the element's "poi" children back as points under their saved
+    // ids; its "region" children are not read (the kinds grow their regions
+    // again from their seeds).
+    void LoadPOIs(const RV3XMLTree& element, const KVAISavedLookups& lookups);
+    // The session the goal plans in, through its plan manager's application; null without one.
+    KVWorldContext* GetWorld() const;
 
     int32_t GetId() const { return m_id; }
     KVEntityFaction* GetFaction() const { return m_faction; }
@@ -154,9 +223,9 @@ public:
     // Labels of the map regions the goal watches.
     virtual void GetDebugRegionLabels(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
                                       uint32_t& segmentCount, KVDebugRoom room) = 0;
-    // What the goal's plans show of themselves as a whole.
+    // The labels and marks of the implemented plans, then of the scored ones, best first.
     virtual void DrawPlansDebug(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
-                                uint32_t& segmentCount, KVDebugRoom room) = 0;
+                                uint32_t& segmentCount, KVDebugRoom room);
 
     // --- Influence (KVAIGoalInfluence.cpp) ---
     // The influence the object exerts at point, seen from the goal's faction,
@@ -164,7 +233,47 @@ public:
     // fort adds, an enemy one takes away, anything else is 0. A goal without
     // constants raises "AI constants not found. Cannot calculate ai combat
     // influence.".
-    float GetCombatInfluence(const RV3Vector& point, KVCmdObject& object, const RV3Vector& objectPoint) const;
+    // With a step given, its own agents weigh nothing, nor a brigade that is
+    // its target.
+    float GetCombatInfluence(const KVAISubPlan* subPlan, const RV3Vector& point, KVCmdObject& object,
+                             const RV3Vector& objectPoint) const;
+    // The combat influence of the point's live object at point, from where its
+    // move tracking places it; 0 for a dead object or one of the step's agents.
+    float GetPOIInfluence(const KVAISubPlan* subPlan, const RV3Vector& point, const RV3Vector& direction,
+                          const POIRef& poi, uintptr_t userValue);
+    // What a group meets along path: evaluate is asked for each point with a
+    // live object at each timeStep up to endTime while the group moves 4 a
+    // unit of time and the objects follow their own paths; each point's sum
+    // over time, divided by the time the loop stopped at, is added to *out.
+    // A step not above 0 runs no step and adds nothing. Answers 1.
+    using PathEvaluator = float (*)(KVAIGoal* goal, void* context, const RV3Vector& point, const RV3Vector& direction,
+                                    const POIRef& poi, uintptr_t userValue);
+    int EvaluatePathInfluence(float* out, const RV3Vector& startPoint, const RV3Vector& startDirection,
+                              const RV3PathSegment* path, void* context, float endTime, float timeStep,
+                              PathEvaluator evaluate, uintptr_t userValue);
+
+    // What the task force whose agents act tells MakeTargetCommand.
+    enum TargetFlags : uint32_t {
+        kNotAllLandMelee = 0x01,     // not every land brigade a fit melee brigade, or none
+        kNoLandFighters  = 0x02,     // no land brigade fights but catapults and ships
+        kShips           = 0x08,     // the agents are ships
+        kLowSupplies     = 0x20,     // supplies below half the capacity
+    };
+    // The order the agents give against target, or null when they have none
+    // for it: "execute", "capture", "attack", "movesupplyrange" or "destruct"
+    // by the target's kind and state and the flags (TargetFlags).
+    std::unique_ptr<KVEntityCommand> MakeTargetCommand(const CmdObjectRef& target, uint32_t flags) const;
+
+    // --- Plans at work (KVAIGoalPlans.cpp) ---
+    // A live object that can act: not a brigade, or a brigade neither routing
+    // nor surrendered that has units.
+    virtual bool IsUsableAgent(const POIRef& poi);
+    // Some step's front brigade already carries out that step's order: the
+    // same command kind at the same live object, or at a point no farther than 0.1.
+    virtual bool IsPlanUnderway(const PlanRef& plan);
+    // Stops the front brigades of the plan's steps that this goal's own task
+    // forces hold; brigades another goal runs are left alone.
+    virtual void HaltPlan(KVAIPlan* plan);
 
     // --- The tuning tables of the globals file (KVAIConstants.h) ---
     // One "aiconst" entry to its kind's reader; an unknown kind raises
@@ -177,14 +286,18 @@ public:
 
 protected:
     int32_t                 m_planCounter = 0;
+    std::list<KVAIRegion*>  m_pendingRegions;  // owned
     int32_t                 m_id = 0;
     GoalRef                 m_self;
     std::wstring            m_scriptTag;
     KVAIPlanManager*        m_planManager = nullptr;  // not owned
     KVEntityFaction*        m_faction = nullptr;      // not owned; never null
     bool                    m_finished = false;
+    RV3PtrList<KVAIPointOfInterest>      m_pois;
+    std::unordered_map<uint32_t, POIRef> m_objectIndex;
     float                   m_lastObjectPOITime = 0.0f;
     std::list<TaskForceRef> m_reinforcements;
+    std::unordered_map<KVPathRegion*, KVAIRegion*> m_regions;  // owned records
     std::list<PlanRef>      m_implementedPlans;
     std::list<PlanRef>      m_pendingPlans;
     ScoredPlans             m_scoredPlans;

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIPlan.h"
+#include "game/ai/KVAIPointOfInterest.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
@@ -11,7 +13,10 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldRules.h"
+#include "rv3/2d/RV3PathSegment.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -38,9 +43,11 @@ float ContentsInfluence(const KVHabitation& place, bool friendly, float near, co
 
 }  // namespace
 
-float KVAIGoal::GetCombatInfluence(const RV3Vector& point, KVCmdObject& object, const RV3Vector& objectPoint) const {
+float KVAIGoal::GetCombatInfluence(const KVAISubPlan* subPlan, const RV3Vector& point, KVCmdObject& object,
+                                   const RV3Vector& objectPoint) const {
     const float* constants = GetConstants();
     if (!constants) RV3_THROW(RV3Exception, "AI constants not found. Cannot calculate ai combat influence.", "KVAIGoal");
+    if (subPlan && subPlan->IsAgent(object.GetID())) return 0.0f;
     const KVWorldContext* world = m_planManager ? KVWorldContext::Of(m_planManager->GetApp()) : nullptr;
     static const std::array<float, 10> kNoThreat{};
     const float* table = world ? world->Rules().GetBrigadeThreatTable().data() : kNoThreat.data();
@@ -53,6 +60,9 @@ float KVAIGoal::GetCombatInfluence(const RV3Vector& point, KVCmdObject& object, 
         const auto& brigade = static_cast<const KVBrigade&>(object);
         if (brigade.IsDummy() || !brigade.IsCombatant() || brigade.IsRoutingOrSurrendered() ||
             !(brigade.GetMorale() > 0.0f))
+            return 0.0f;
+        if (subPlan && subPlan->target.IsValid() && subPlan->target->HasObject() &&
+            subPlan->target->object->GetID() == brigade.GetID())
             return 0.0f;
         const float threat = brigade.GetThreatFromTable(false, table);
         const float reach = friendly ? constants[1] : constants[2];
@@ -82,4 +92,56 @@ float KVAIGoal::GetCombatInfluence(const RV3Vector& point, KVCmdObject& object, 
     default:
         return 0.0f;
     }
+}
+
+float KVAIGoal::GetPOIInfluence(const KVAISubPlan* subPlan, const RV3Vector& point, const RV3Vector&, const POIRef& poi,
+                                uintptr_t) {
+    if (!poi.IsValid() || !poi->HasObject()) return 0.0f;
+    KVCmdObject& object = *poi->object;
+    if (subPlan && subPlan->IsAgent(object.GetID())) return 0.0f;
+    const RV3Vector objectPoint = poi->GetMoveTracking(true)->position;
+    return GetCombatInfluence(subPlan, point, object, objectPoint);
+}
+
+int KVAIGoal::EvaluatePathInfluence(float* out, const RV3Vector& startPoint, const RV3Vector& startDirection,
+                                    const RV3PathSegment* path, void* context, float endTime, float timeStep,
+                                    PathEvaluator evaluate, uintptr_t userValue) {
+    const bool debug = DebugGoal.IsValid() && DebugGoal.Get() == this;
+    const float length = path ? path->LengthToEnd() : 0.0f;
+    RV3Vector p = startPoint, dir = startDirection;
+    float travelled = 0.0f, t = timeStep;
+    for (POIRef it = m_pois.Begin(); it.IsValid(); ++it)
+        if (it->HasObject()) it->GetMoveTracking(true)->Reset();
+    // A step not above 0 would never reach the end time: no step is run.
+    if (timeStep > 0.0f && timeStep <= endTime) {
+        const RV3PathSegment* segment = path;
+        do {
+            for (POIRef it = m_pois.Begin(); it.IsValid(); ++it) {
+                if (!it->HasObject()) continue;
+                const float v = evaluate ? evaluate(this, context, p, dir, it, userValue) : 0.0f;
+                if (!it.IsValid()) continue;  // the evaluation let the point go
+                KVAIPointOfInterest::MoveTrackingData* tracking = it->GetMoveTracking(true);
+                tracking->accumulated += timeStep * v;
+                tracking->Advance(timeStep);
+            }
+            travelled = std::min(travelled + 4.0f * timeStep, length);
+            while (segment && !(segment->GetStartDistance() + segment->GetLength() > travelled)) segment = segment->GetNext();
+            if (segment) {
+                const float local = travelled - segment->GetStartDistance();
+                segment->PointAt(local, p);
+                segment->DirectionAt(local, dir);
+            }
+            t += timeStep;
+        } while (t <= endTime);
+    }
+    if (!(timeStep > 0.0f)) return 1;
+    for (const KVAIPointOfInterest& poi : m_pois) {
+        const KVAIPointOfInterest::MoveTrackingData* tracking = poi.moveTracking;
+        if (!tracking) continue;
+        *out += tracking->accumulated / t;
+        if (debug)
+            plat::DebugOutput(FormatString("\t%.2f (%d)\n", static_cast<double>(tracking->accumulated),
+                                           static_cast<int32_t>(poi.id)));
+    }
+    return 1;
 }

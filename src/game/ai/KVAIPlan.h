@@ -13,6 +13,8 @@
 // goal, and a plan outlives its goal until the manager's next update.
 
 #include <cstdint>
+#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,45 @@
 
 class KVAIGoal;
 class KVAIPlanManager;
+class KVAIPointOfInterest;
+class KVBrigade;
+class KVEntityCommand;
+
+// One step of a plan: a group of the goal's agents, led by its front, sent
+// to a target point with one command. While it exists the step holds one
+// use of its front's and its target's point each, so neither is pruned as
+// volatile.
+struct KVAISubPlan {
+    using POIRef = RV3PtrListIterTypes::tracked_iterator<KVAIPointOfInterest>;
+
+    // Both points must be live; the step owns the command.
+    KVAISubPlan(const POIRef& front, const POIRef& target, std::unique_ptr<KVEntityCommand> command, bool waterRoute,
+                float spacing);
+    KVAISubPlan(const POIRef& front, const std::list<POIRef>& agents, const POIRef& target,
+                std::unique_ptr<KVEntityCommand> command, bool waterRoute, float spacing);
+    KVAISubPlan(const KVAISubPlan&) = delete;
+    KVAISubPlan& operator=(const KVAISubPlan&) = delete;
+    // Gives back the uses of the points still live.
+    ~KVAISubPlan();
+
+    // The object of that ID is the live object of the front or of an agent.
+    bool IsAgent(uint32_t objectId) const;
+    // The front's live brigade, else null.
+    KVBrigade* GetFrontBrigade() const;
+    // Moves the front, and its use, to another point.
+    void SetFront(const POIRef& poi);
+    // Steps differ in target, command kind, front, spacing or group size; who
+    // the agents are is not compared.
+    bool operator!=(const KVAISubPlan& other) const;
+    bool operator==(const KVAISubPlan& other) const { return !(*this != other); }
+
+    POIRef                           front;
+    std::list<POIRef>                agents;
+    float                            spacing;
+    POIRef                           target;
+    std::unique_ptr<KVEntityCommand> command;
+    bool                             waterRoute;
+};
 
 class KVAIPlan {
 public:
@@ -57,9 +98,21 @@ public:
     virtual void ResetScore() { score = kNoScore; }
 
     // Append within room at the cursors and advance them and the counts, as
-    // the goal's debug operations do: the plan's labels, then its segments.
-    virtual void GetDebugLabels(KVDebugLabel*& labels, uint32_t& labelCount, uint32_t room) = 0;
-    virtual void DrawDebug(KVDebugLineVertex*& lines, uint32_t& segmentCount, uint32_t room) = 0;
+    // the goal's debug operations do. One label at the first step's live
+    // target: "<number> <name> (<score>)", then a line for each step with a
+    // live target, its command's name and the target's object ID or position.
+    virtual void GetDebugLabels(KVDebugLabel*& labels, uint32_t& labelCount, uint32_t room);
+    // Two white segments at each live target whose command faces a unit
+    // direction ("dir"): a short tick along it and a bar across it.
+    virtual void DrawDebug(KVDebugLineVertex*& lines, uint32_t& segmentCount, uint32_t room);
+
+    // Appends a step; the plan owns it.
+    void AddSubPlan(KVAISubPlan* subPlan) { m_subPlans.PushBack(subPlan); }
+    RV3PtrList<KVAISubPlan>& GetSubPlans() { return m_subPlans; }
+    const RV3PtrList<KVAISubPlan>& GetSubPlans() const { return m_subPlans; }
+    // As many steps, pairwise equal in order.
+    bool operator==(const KVAIPlan& other) const;
+    bool operator!=(const KVAIPlan& other) const { return !(*this == other); }
 
     // What the scoring function writes.
     float score = kNoScore;
@@ -69,6 +122,7 @@ private:
 
     KVAIPlanManager* m_manager = nullptr;  // not owned; null until added
     GoalRef          m_goal;
+    RV3PtrList<KVAISubPlan> m_subPlans;
     std::string      m_name;
     int32_t          m_planType;
     int32_t          m_serial = 0;

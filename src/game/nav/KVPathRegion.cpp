@@ -327,6 +327,10 @@ RV3PtrList<KVPathRegion::BrigadeCallbackInfo>::TrackedLink* KVPathRegion::AddBri
     return m_brigadeCallbacks.PushBack(new BrigadeCallbackInfo(info));
 }
 
+void KVPathRegion::RemoveBrigadeCallback(const RV3PtrListIterTypes::tracked_iterator<BrigadeCallbackInfo>& callback) {
+    m_brigadeCallbacks.Erase(callback);
+}
+
 int32_t KVPathRegion::FindVertex(const RV3Vector& p) const {
     for (std::size_t i = 0; i < m_points.size(); ++i)
         if (m_points[i] == p) return static_cast<int32_t>(i);

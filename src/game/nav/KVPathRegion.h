@@ -167,6 +167,9 @@ public:
     void RemoveCargoPile(uint32_t objectId);
     // Adds an observer of entering brigades; the region owns it.
     RV3PtrList<BrigadeCallbackInfo>::TrackedLink* AddBrigadeCallback(const BrigadeCallbackInfo& info);
+    // Deletes the observer that reference names; an empty reference removes nothing.
+    void RemoveBrigadeCallback(const RV3PtrListIterTypes::tracked_iterator<BrigadeCallbackInfo>& callback);
+    uint32_t CountBrigadeCallbacks() const { return m_brigadeCallbacks.Size(); }
 
     // The outline mesh of a water region, as the map file holds it.
     const std::vector<WaterRecord>& GetWaterMesh() const { return m_waterMesh; }

@@ -19,10 +19,8 @@ struct KindGoal : KVAIGoal {
     void ResetState() override { ++resets; }
     bool IsComplete() override { return false; }
     bool IsRunning() override { return running; }
-    POIRef FindPOI(uint32_t) const override { return {}; }
     void GetDebugLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
     void GetDebugRegionLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
-    void DrawPlansDebug(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
     int32_t type;
     bool    running = false;
     int     resets = 0;

@@ -391,7 +391,13 @@ public:
                  {KVEntityCommandType::kRebel, "rebel"},
                  {KVEntityCommandType::kDropCargo, "dropcargo"},
                  {KVEntityCommandType::kDestroyCargo, "destroycargo"},
-                 {KVEntityCommandType::kExtinguishCargo, "extinguishcargo"}})
+                 {KVEntityCommandType::kExtinguishCargo, "extinguishcargo"},
+                 // The orders the AI gives against targets.
+                 {KVEntityCommandType::kAttack, "attack"},
+                 {KVEntityCommandType::kExecute, "execute"},
+                 {KVEntityCommandType::kCapture, "capture"},
+                 {KVEntityCommandType::kMoveNear, "movesupplyrange"},
+                 {KVEntityCommandType::kDestruct, "destruct"}})
             m_types[name] = std::make_unique<TestCommandType>(kind, name);
     }
     KVEntityCommandType& Type(const std::string& name) { return *m_types.at(name); }

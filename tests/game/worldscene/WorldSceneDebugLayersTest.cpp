@@ -714,6 +714,7 @@ struct PlacedRaidNode : KVRaidNode {
     }
     void Target(const Ref& target) { m_targets.push_back(target); }
     void Raided(float day) { m_lastRaid = day; }
+    KVCmdObject::Ref self;
     bool IsIdle() const override { return true; }
     uint32_t GetPortraitIndex() const override { return 0; }
     float GetFootprintRadius() const override { return 0.0f; }
@@ -725,13 +726,9 @@ struct PlacedRaidNode : KVRaidNode {
 // A faction goal of some kind that watches the objects given.
 struct WatchingGoal : kvaitest::KindGoal {
     WatchingGoal(KVEntityFaction* faction, int32_t type) : KindGoal(faction, type) {}
-    POIRef FindPOI(uint32_t objectId) const override {
-        const auto found = watched.find(objectId);
-        return found == watched.end() ? POIRef() : found->second;
+    void Watch(const KVCmdObject::Ref& object) {
+        InsertPOI(new KVAIPointOfInterest(this, object, object->GetPosition(), nullptr, false), true);
     }
-    void Watch(uint32_t objectId) { watched[objectId] = points.PushBack(new KVAIPointOfInterest); }
-    RV3PtrList<KVAIPointOfInterest>   points;
-    std::map<uint32_t, POIRef>        watched;
 };
 
 class WorldSceneRouteLayersTest : public WorldSceneDebugLayersTest {
@@ -745,7 +742,7 @@ public:
     PlacedRaidNode& AddRaidNode(RV3Vector at) {
         auto* node = new PlacedRaidNode(&session, at);
         node->SetID(nextId++);
-        game.GetRaidNodes().PushBack(node);
+        node->self = KVCmdObject::Ref(RV3PtrList<KVRaidNode>::iterator(game.GetRaidNodes().PushBack(node)));
         return *node;
     }
     uint32_t nextId = 700;
@@ -791,10 +788,10 @@ TEST_F(WorldSceneRouteLayersTest, ARaidNodeShowsItsCrossLandingTargetsAndTheFact
     // The defense managers of A and C keep the coast, B's keeps nothing of
     // it, and A's raid goal before its defense manager keeps the bare node.
     auto* raid = new WatchingGoal(&factionA, KVAIGoal::kGoalRaid);
-    raid->Watch(bare.GetID());
+    raid->Watch(bare.self);
     for (auto* faction : {&factionA, &factionB, &factionC}) {
         auto* defense = new WatchingGoal(faction, KVAIGoal::kGoalDefenseManager);
-        if (faction != &factionB) defense->Watch(coast.GetID());
+        if (faction != &factionB) defense->Watch(coast.self);
     }
 
     scene->drawFlags = KVEntityWorldScene::kDrawRaidRoutes;

@@ -1,0 +1,139 @@
+#include "game/ai/KVAIPointOfInterest.h"
+
+#include <algorithm>
+
+#include "game/ai/KVAIGoal.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/cities/KVCity.h"
+#include "game/cities/KVEntityBuilding.h"
+#include "game/nav/KVPathRegion.h"
+#include "game/routes/KVRaidNode.h"
+#include "game/world/KVEntityCargoPile.h"
+#include "rv3/2d/RV3PathSegment.h"
+#include "rv3/core/RV3Exception.h"
+
+KVAIPointOfInterest::KVAIPointOfInterest(KVAIGoal* goal, const KVCmdObject::Ref& object, const RV3Vector& position,
+                                         KVPathRegion* region, bool isVolatile)
+    : goal(goal), object(object), position(position), region(region), isVolatile(isVolatile) {}
+
+KVAIPointOfInterest::~KVAIPointOfInterest() {
+    if (HasObject() && objectCallback.IsValid()) object->GetCallbacks().Erase(objectCallback);
+    moveTracking = nullptr;
+    userData.clear();
+    routes[0].clear();
+    routes[1].clear();
+}
+
+RV3Vector KVAIPointOfInterest::ExitPointOf(const KVCmdObject& object) {
+    if (const auto* building = dynamic_cast<const KVEntityBuilding*>(&object)) return building->GetExit();
+    RV3Vector out;
+    object.GetExit(out);
+    return out;
+}
+
+KVPathRegion* KVAIPointOfInterest::RegionOf(const KVCmdObject& object) {
+    if (const auto* brigade = dynamic_cast<const KVBrigade*>(&object)) return brigade->GetPathRegion();
+    if (const auto* city = dynamic_cast<const KVCity*>(&object)) return city->GetPathRegion();
+    if (const auto* building = dynamic_cast<const KVEntityBuilding*>(&object)) return building->GetPathRegion();
+    if (const auto* pile = dynamic_cast<const KVEntityCargoPile*>(&object)) return pile->GetPathRegion();
+    if (const auto* node = dynamic_cast<const KVRaidNode*>(&object)) return node->GetPathRegion();
+    return nullptr;
+}
+
+void KVAIPointOfInterest::SeedRegions(KVAIGoal& owner) const {
+    if (!region) RV3_THROW(RV3Exception, "Error seeding region, region is invalid.", "KVAIPointOfInterest");
+    if (HasObject() && object->IsKindOf(KVWorldObject::kTypeCity)) {
+        for (uint32_t i = 0; i < region->GetCount(); ++i)
+            if (KVPathRegion* neighbour = region->GetEdge(i)->neighbour) owner.AddRegion(neighbour);
+        return;
+    }
+    owner.AddRegion(region);
+}
+
+void KVAIPointOfInterest::RemoveFromIndex(KVAIGoal& owner) {
+    if (!indexed) return;
+    owner.GetObjectIndex().erase(indexedId);
+    indexed = false;
+}
+
+void KVAIPointOfInterest::PruneRoutes() {
+    for (auto& map : routes)
+        std::erase_if(map, [](const auto& entry) { return !entry.second.to.IsValid() || entry.second.to->isVolatile; });
+}
+
+KVPOIRoute* KVAIPointOfInterest::FindRoute(const Ref& target, bool water) {
+    auto& map = routes[water ? 1 : 0];
+    auto found = map.find(target.Get());
+    if (found == map.end()) found = map.try_emplace(target.Get(), self, target, water).first;
+    return &found->second;
+}
+
+bool KVAIPointOfInterest::IsWaterBrigade() const {
+    const KVBrigade* brigade = GetBrigade();
+    return brigade && brigade->IsWaterUnit();
+}
+
+KVBrigade* KVAIPointOfInterest::GetBrigade() const {
+    if (!HasObject() || !object->IsKindOf(KVWorldObject::kTypeBrigade)) return nullptr;
+    return dynamic_cast<KVBrigade*>(object.Get());
+}
+
+void KVAIPointOfInterest::SetPosition(const RV3Vector& point, KVPathRegion* where) {
+    if (where == region && point.DistanceSquared(position) <= 0.3f) return;
+    routes[0].clear();
+    routes[1].clear();
+    region = where;
+    position = point;
+}
+
+void KVAIPointOfInterest::RefreshFromObject() {
+    if (HasObject()) SetPosition(ExitPointOf(*object), RegionOf(*object));
+}
+
+KVAIPointOfInterest::MoveTrackingData* KVAIPointOfInterest::GetMoveTracking(bool create) {
+    if (moveTracking) return moveTracking;
+    if (!create) return nullptr;
+    auto data = std::make_unique<MoveTrackingData>(this);
+    MoveTrackingData* made = data.get();
+    SetUserData(std::move(data));
+    return made;
+}
+
+void KVAIPointOfInterest::SetUserData(std::unique_ptr<UserDataBase> data) {
+    if (!data || userData.count(data->GetTag()))
+        RV3_THROW(RV3Exception, "Can't set POI user data. Data of same type already exists.", "KVAIPointOfInterest");
+    const uint32_t tag = data->GetTag();
+    if (tag == kMoveTrackingTag) moveTracking = dynamic_cast<MoveTrackingData*>(data.get());
+    userData.emplace(tag, std::move(data));
+}
+
+KVAIPointOfInterest::UserDataBase* KVAIPointOfInterest::GetUserData(uint32_t tag) const {
+    const auto found = userData.find(tag);
+    return found == userData.end() ? nullptr : found->second.get();
+}
+
+void KVAIPointOfInterest::MoveTrackingData::Reset() {
+    accumulated = 0.0f;
+    direction = RV3Vector();
+    pathDistance = 0.0f;
+    position = RV3Vector();
+    brigade = nullptr;
+    path = nullptr;
+    if (!poi || !poi->HasObject()) return;
+    if ((brigade = poi->GetBrigade())) {
+        brigade->GetExit(position);
+        if ((path = brigade->GetPathSegment())) {
+            pathDistance = std::max(0.0f, path->LengthToEnd() - brigade->GetRemainingPathDistance());
+            path->DirectionAtDistance(pathDistance, direction);
+        }
+        return;
+    }
+    position = ExitPointOf(*poi->object);
+}
+
+void KVAIPointOfInterest::MoveTrackingData::Advance(float timeStep) {
+    if (!path || !poi || !poi->HasObject()) return;
+    pathDistance = std::min(path->LengthToEnd(), pathDistance + brigade->GetSpeed() * timeStep);
+    path->GetPointAtDistance(pathDistance, position);
+    path->DirectionAtDistance(pathDistance, direction);
+}
