@@ -81,6 +81,7 @@ KVSoundDesigner::~KVSoundDesigner() {
     rolloffCurves.clear();
     composer.reset();
     DeleteObjectSounds();
+    DeleteEnvSounds();
     DeleteGUISounds();
     if (KVUnitSoundNames::Installed() == this) KVUnitSoundNames::Install(nullptr);
     groupIndex.clear();
@@ -99,6 +100,7 @@ int KVSoundDesigner::Init() {
     LoadRolloffCurves();
     LoadSoundGroupCache(false);
     if (LoadObjectSounds(false) != 1) return 0;
+    if (LoadEnvSounds(false) != 1) return 0;
     return LoadGUISounds(false);
 }
 
@@ -129,6 +131,7 @@ int32_t KVSoundDesigner::CurrentSoundDetail() const {
 void KVSoundDesigner::ApplySoundDetail() {
     for (auto& sound : objectSounds)
         if (sound) sound->ApplySoundDetail();
+    for (auto& sound : envSounds) sound->UpdateEnabled();
     soundDetailSeen = CurrentSoundDetail();
 }
 
@@ -179,6 +182,54 @@ void KVSoundDesigner::ThinkSounds(float dt) {
     RV3ProfileScope objects("objsoundthink", __LINE__);
     for (auto& sound : objectSounds)
         if (sound) sound->Think(dt);
+    RV3ProfileScope ambience("envsoundthink", __LINE__);
+    for (auto& sound : envSounds) sound->Think(dt);
+}
+
+int KVSoundDesigner::LoadEnvSounds(bool reload) {
+    std::unique_ptr<RV3ConfigNode> tree = ReadDefinitions(app, kEnvSoundsFile, std::string(), 0);
+    if (!tree) {
+        std::fputs("Error Loading environment Sound File\n", stdout);
+        return 0;
+    }
+    for (const auto& child : tree->Children()) {
+        if (child->GetName() != "envsound") continue;
+        auto sound = std::make_unique<KVEnvSound>(*this);
+        if (sound->Load(child.get(), reload) != 1) continue;
+        sound->UpdateEnabled();
+        envSounds.push_back(std::move(sound));
+    }
+    // The sounds were made anew: the map's regions go into their trees again.
+    if (reload)
+        if (auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr)
+            for (const auto& region : game->GetEnvSoundRegions()) EnterEnvSoundRegion(*region);
+    return 1;
+}
+
+void KVSoundDesigner::DeleteEnvSounds() { envSounds.clear(); }
+
+bool KVSoundDesigner::EnterEnvSoundRegion(KVEnvSoundRegion& region) {
+    KVEnvSound* sound = GetEnvSound(region.soundIndex);
+    if (!sound) return false;
+    sound->AddRegion(region);
+    return true;
+}
+
+void KVSoundDesigner::ClearEnvSoundRegions() {
+    for (auto& sound : envSounds) sound->ClearRegions();
+}
+
+std::vector<KVSessionSound::DebugRegion> KVSoundDesigner::GetDebugRegions() const {
+    std::vector<DebugRegion> regions;
+    for (const auto& sound : envSounds) {
+        DebugRegion region;
+        region.name = sound->GetName();
+        region.distance = sound->GetDistance();
+        region.range = sound->GetMaxDist();
+        for (const auto& layer : sound->GetLayers()) region.layers.push_back(layer->Describe());
+        regions.push_back(std::move(region));
+    }
+    return regions;
 }
 
 int KVSoundDesigner::LoadObjectSounds(bool reload) {
