@@ -120,7 +120,9 @@ public:
 private:
     float fadeInRate = 20.0f;   // volume units a second
     float fadeOutRate = 20.0f;  // volume units a second
-    float level = 0.0f;         // -40 or below: silent
+    // -40 or below: silent. A layer starts silent, so that one out of range
+    // never starts a sound only to stop it in the next frame.
+    float level = -40.0f;
 };
 
 class KVEnvSoundPeriodicLayer : public KVEnvSoundLayerBase {
