@@ -370,7 +370,10 @@ float KVEnvSoundPeriodicLayer::GetVolume(void* context, RV3SoundHandleBase*) {
 
 // --- the ambient sound ---
 
-KVEnvSound::KVEnvSound(KVSoundDesigner& designer) : designer(designer) { regionTree.Reset(0.0f, 0.0f, 2000.0f, 2000.0f); }
+KVEnvSound::KVEnvSound(KVSoundDesigner& designer) : designer(designer) {
+    regionTree.Reset(0.0f, 0.0f, 2000.0f, 2000.0f);
+    emitterTree.Reset(0.0f, 0.0f, 2000.0f, 2000.0f);
+}
 
 KVEnvSound::~KVEnvSound() {
     layers.clear();
@@ -486,9 +489,14 @@ void KVEnvSound::UpdateSource(const View& view, float dt) {
 
 void KVEnvSound::AddRegion(KVEnvSoundRegion& region) {
     regionTree.Insert(region.x, region.y, region.x, region.y, &region);
+    emitters.push_back({region.x, region.y, region.radius});
+    emitterTree.Insert(region.x - region.radius, region.y - region.radius, region.x + region.radius,
+                       region.y + region.radius, &emitters.back());
 }
 
 void KVEnvSound::ClearRegions() {
     regionTree.Clear();
+    emitterTree.Clear();
+    emitters.clear();
     insideRegion = nullptr;
 }

@@ -17,12 +17,14 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/map/KVEnvSoundRegion.h"
+#include "game/session/KVSessionSound.h"
 #include "rv3/core/RV3QuadTree.h"
 
 // The trees hold regions by their centres; no query culls them.
@@ -183,6 +185,9 @@ public:
                                   [&](KVEnvSoundRegion* region) { visit(*region); });
     }
 
+    // The regions as the audio debug layer draws them.
+    const RV3QuadTree<KVSessionSound::DebugEmitter>& GetDebugEmitters() const { return emitterTree; }
+
     KVSoundDesigner& GetDesigner() const { return designer; }
     const std::string& GetName() const { return name; }
     const std::array<float, 4>& GetColour() const { return colour; }
@@ -206,6 +211,8 @@ private:
     float                                             maxAltHeight = 0.0f;
     std::vector<std::unique_ptr<KVEnvSoundLayerBase>> layers;
     RV3QuadTree<KVEnvSoundRegion>                     regionTree;
+    std::deque<KVSessionSound::DebugEmitter>          emitters;  // stays put while the tree points at it
+    RV3QuadTree<KVSessionSound::DebugEmitter>         emitterTree;
     KVEnvSoundRegion::Point                           targetSource;
     KVEnvSoundRegion::Point                           source;
     float                                             distance = kNoDistance;

@@ -219,6 +219,19 @@ void KVSoundDesigner::ClearEnvSoundRegions() {
     for (auto& sound : envSounds) sound->ClearRegions();
 }
 
+std::vector<KVSessionSound::DebugEnvironmentLayer> KVSoundDesigner::GetDebugEnvironmentLayers() const {
+    std::vector<DebugEnvironmentLayer> layers;
+    for (const auto& sound : envSounds) {
+        DebugEnvironmentLayer layer;
+        layer.colour = sound->GetColour();
+        layer.corners = {{{sound->GetSource().x, sound->GetSource().y},
+                          {sound->GetTargetSource().x, sound->GetTargetSource().y}}};
+        layer.emitters = &sound->GetDebugEmitters();
+        layers.push_back(layer);
+    }
+    return layers;
+}
+
 std::vector<KVSessionSound::DebugRegion> KVSoundDesigner::GetDebugRegions() const {
     std::vector<DebugRegion> regions;
     for (const auto& sound : envSounds) {

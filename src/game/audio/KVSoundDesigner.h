@@ -99,8 +99,10 @@ public:
     std::string DescribeSoundEvent(int32_t soundClass) const override;
     bool EnterEnvSoundRegion(KVEnvSoundRegion& region) override;
     void ClearEnvSoundRegions() override;
-    // Every ambient sound heard now: its name, distance, range and layers.
+    // Every ambient sound: its name, distance, range and layers.
     std::vector<DebugRegion> GetDebugRegions() const override;
+    // Every ambient sound: its colour, its source and where the source glides to, its regions.
+    std::vector<DebugEnvironmentLayer> GetDebugEnvironmentLayers() const override;
 
     // KVUnitSoundNames
     uint16_t LayerBit(const std::string& name) const override;

@@ -304,12 +304,22 @@ TEST_F(EnvSoundTest, TheDesignerEntersRegionsByIndexAndEmptiesTheTrees) {
     ASSERT_EQ(2u, shown.size());
     EXPECT_EQ(shown[0].name, "lake");
     EXPECT_FLOAT_EQ(shown[0].range, 20.0f);
+    const std::vector<KVSessionSound::DebugEnvironmentLayer> drawn = designer->GetDebugEnvironmentLayers();
+    ASSERT_EQ(2u, drawn.size());
+    ASSERT_NE(nullptr, drawn[0].emitters);
+    std::size_t emitters = 0;
+    for (auto walk = drawn[0].emitters->Region(0, 0, 2000, 2000); !walk.AtEnd(); ++walk) {
+        EXPECT_FLOAT_EQ((**walk).radius, 10.0f);
+        ++emitters;
+    }
+    EXPECT_EQ(1u, emitters);
 
     designer->ClearEnvSoundRegions();
     pond.reset();
     lake.UpdateSource(At(100, 100), 0.0f);
     EXPECT_EQ(lake.GetInsideRegion(), nullptr);
     EXPECT_EQ(lake.GetDistance(), 8999999488.0f);
+    EXPECT_TRUE(lake.GetDebugEmitters().GetEntries().empty());
 }
 
 }  // namespace
