@@ -41,4 +41,8 @@ if(KESTRION_SANITIZE)
   # keep it a third cheaper to compile than -O2 -g, with usable stacks.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  # About eighty sanitized programs of a quarter of a gigabyte each fill a
+  # small disk: position-dependent programs need no dynamic relocations (a
+  # quarter of each), and compressed line tables still symbolize.
+  add_link_options(-no-pie -Wl,--compress-debug-sections=zlib)
 endif()
