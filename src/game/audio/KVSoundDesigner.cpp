@@ -26,6 +26,7 @@
 #include "rv3/script/RV3Script.h"
 #include "rv3/script/RV3ScriptManager.h"
 #include "rv3/sound/RV3Sound.h"
+#include "rv3/sound/RV3SoundActionBase.h"
 #include "rv3/sound/RV3SoundHandle2D.h"
 #include "rv3/sound/RV3SoundManager.h"
 #include "rv3/types/RV3ValueKind.h"
@@ -448,7 +449,9 @@ std::string BareName(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-void DescribeVoices(const KVObjectSoundInstance& instance, const std::string& indent, std::string& out) {
+// The instance's queued events and its voices, each voice followed by its handle's pending actions.
+void DescribeVoices(const KVObjectSoundInstance& instance, const std::string& indent, const std::string& actionIndent,
+                    std::string& out) {
     for (const KVObjectSoundEvent& event : instance.events) {
         std::string file = "default file";
         if (event.group && !event.group->GetSounds().empty()) file = BareName(event.group->GetSounds().front().file);
@@ -461,6 +464,13 @@ void DescribeVoices(const KVObjectSoundInstance& instance, const std::string& in
         voice->handle->GetName(name);
         out += FormatString("%s%s%s (%.1fdB)\n", indent.c_str(), kPrefixes[voice->layer->placement & 3],
                             BareName(name).c_str(), voice->handle->GetVolume());
+        for (const auto& action : voice->handle->GetActions()) {
+            const int kind = action->GetKind();
+            const char* word = kind == RV3SoundActionBase::KindPlay   ? "Play"
+                               : kind == RV3SoundActionBase::KindFade ? "Fade"
+                                                                      : "Stop";
+            out += FormatString("%s%d %s\n", actionIndent.c_str(), static_cast<int>(action->GetTime()), word);
+        }
     }
 }
 
@@ -489,7 +499,37 @@ std::string KVSoundDesigner::DescribeSoundEvent(int32_t soundClass) const {
         out += FormatString("    ID:%d, %.2fkm (x%.2f), size:%.0f, strength:%.2f\n", static_cast<int>(object->GetID()),
                             std::sqrt(dx * dx + dy * dy + dz * dz) / 1000.0f, factor, instance->size,
                             instance->size * instance->weight);
-        DescribeVoices(*instance, "        ", out);
+        DescribeVoices(*instance, "        ", "            ", out);
+    }
+    return out;
+}
+
+std::string KVSoundDesigner::GetObjectDebugText(const KVWorldObject& shown) const {
+    auto& object = const_cast<KVWorldObject&>(shown);
+    std::string out;
+    bool header = false;
+    for (int32_t soundClass = 0; soundClass < KVObjectSound::kClassCount; ++soundClass) {
+        const KVObjectSound* sound = GetObjectSound(soundClass);
+        if (!sound) continue;
+        for (const auto& instance : sound->GetInstances()) {
+            if (instance->GetObject() != &object) continue;
+            if (!header) {
+                RV3Vector3D listener;
+                float viewX = 0.0f, viewZ = 1.0f, height = 0.0f;
+                sound->ReadView(listener, viewX, viewZ, height);
+                const RV3Vector3D p = object.GetSoundPosition(soundClass, nullptr);
+                const float dx = p.x - listener.x, dy = p.y - listener.y, dz = p.z - listener.z;
+                const float ground = std::sqrt(dx * dx + dz * dz);
+                const float factor = ObjectSoundDistanceFactor(ground > 0 ? dx / ground : 0.0f,
+                                                               ground > 0 ? dz / ground : 0.0f, viewX, viewZ, height);
+                out += FormatString("ID:%d %.2fkm (x%.2f)\n", static_cast<int>(object.GetID()),
+                                    std::sqrt(dx * dx + dy * dy + dz * dz) / 1000.0f, factor);
+                header = true;
+            }
+            out += FormatString("%s size:%.0f\n", GetSoundEventNames()[static_cast<std::size_t>(soundClass)],
+                                instance->size);
+            DescribeVoices(*instance, "    ", "          ", out);
+        }
     }
     return out;
 }

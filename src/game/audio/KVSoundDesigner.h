@@ -97,6 +97,9 @@ public:
     std::string DescribeComposer() const override;
     // An object sound class: its instances, their queued events, voices and the voices' actions.
     std::string DescribeSoundEvent(int32_t soundClass) const override;
+    // What the object sounds play for the object: its distance, then each
+    // class it is attached to with its queued events, voices and their actions.
+    std::string GetObjectDebugText(const KVWorldObject& object) const override;
     bool EnterEnvSoundRegion(KVEnvSoundRegion& region) override;
     void ClearEnvSoundRegions() override;
     // Every ambient sound: its name, distance, range and layers.
