@@ -26,6 +26,7 @@
 #include "game/map/KVEnvSoundRegion.h"
 #include "game/session/KVSessionSound.h"
 #include "rv3/core/RV3QuadTree.h"
+#include "rv3/core/RV3Vector3D.h"
 
 // The trees hold regions by their centres; no query culls them.
 template <>
