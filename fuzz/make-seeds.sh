@@ -110,6 +110,15 @@ patch_f32 "$made/marked.map" 24 0x7FC00000 > "$made/height-scale-nan.map"
 perl -0777 -pe 's/\x19\x04\x9E\x3F/\x00\x00\xC0\x7F/' "$made/marked.map" > "$made/prop-scale-nan.map"
 perl -0777 -pe 's/\x4F\x1E\x16\x40/\x00\x00\x80\x7F/' "$made/marked.map" > "$made/radius-infinite.map"
 for f in cell-1e-30 cell-infinite height-scale-nan prop-scale-nan radius-infinite; do seed map_reader "$made/$f.map"; done
+# Ambient sound regions: two circles on the described map, and a version-23 map whose one
+# region has the older outline form, which the reader reads past.
+sed 's|</map>|<soundregion name="pond" at="1 1" radius="1.5" sound="0"/><soundregion at="3 1" radius="0.5" sound="2"/></map>|' \
+    "$made/regions.xml" > "$made/sound-regions.xml"
+"$tools/mkmap" --from "$made/sound-regions.xml" --out "$made/sound-regions.map"
+seed map_reader "$made/sound-regions.map"
+perl -e 'print pack("V3 V2 f2 c V3 V C f7 C V6", 0x4B564D46, 23, 0, 9, 9, 2.0, 0.5, 8, 0, 0, 0,
+                    1, 2, 1, 1, 3, 1, 1, 2, 3, 5, 0, 0, 0, 0, 0, 0)' > "$made/sound-regions-v23.map"
+seed map_reader "$made/sound-regions-v23.map"
 # Buildings: a hall with two siege lines (one on water) and a farm of eight plots.
 "$tools/mkmap" --from tests/data/maps/buildings.xml --out "$made/buildings.map"
 seed map_reader "$made/buildings.map"

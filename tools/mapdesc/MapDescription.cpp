@@ -189,6 +189,20 @@ KVMapFile::MapRegion ReadMapRegion(const RV3XMLTree& element) {
     return region;
 }
 
+KVMapFile::SoundRegion ReadSoundRegion(const RV3XMLTree& element) {
+    KVMapFile::SoundRegion region;
+    region.name = Attribute(element, L"name", false);
+    const std::vector<float> at = Floats(element, L"at");
+    if (at.size() != 2) throw BadDescription("An ambient sound region's at is two numbers.");
+    region.x = at[0];
+    region.y = at[1];
+    region.radius = NumberAttribute<float>(element, L"radius");
+    const uint32_t sound = NumberAttribute<uint32_t>(element, L"sound");
+    if (sound > 255) throw BadDescription("An ambient sound region's sound is a byte.");
+    region.soundIndex = static_cast<uint8_t>(sound);
+    return region;
+}
+
 KVMapFile::Prop ReadProp(const RV3XMLTree& element) {
     KVMapFile::Prop prop;
     prop.className = Attribute(element, L"class", false);
@@ -638,6 +652,13 @@ void DescribeRecords(const KVMapFile::Contents& contents, const RV3TerrainEngine
             Set(fog, L"last", std::to_string(run.lastColumn));
         }
     }
+    for (const KVMapFile::SoundRegion& region : contents.soundRegions) {
+        RV3XMLTree& element = AddElement(map, L"soundregion");
+        if (!region.name.empty()) Set(element, L"name", region.name);
+        Set(element, L"at", Text(region.x) + " " + Text(region.y));
+        Set(element, L"radius", Text(region.radius));
+        Set(element, L"sound", std::to_string(region.soundIndex));
+    }
     for (const KVMapFile::Prop& prop : contents.props) {
         RV3XMLTree& element = AddElement(map, L"prop");
         if (prop.className != "terrainprop") Set(element, L"class", prop.className);
@@ -712,6 +733,8 @@ bool ParseMapDescription(const std::string& text, MapDescription& description, s
                                                       static_cast<uint8_t>(edge)});
             } else if (name == L"mapregion") {
                 description.contents.mapRegions.push_back(ReadMapRegion(*element));
+            } else if (name == L"soundregion") {
+                description.contents.soundRegions.push_back(ReadSoundRegion(*element));
             } else if (name == L"prop") {
                 description.contents.props.push_back(ReadProp(*element));
             } else if (name == L"building") {

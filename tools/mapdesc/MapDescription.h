@@ -1,7 +1,7 @@
 #pragma once
 // A map as a text description: the grid and terrain options of the synthetic
-// terrain builder, path regions, links, named map regions, terrain props,
-// buildings, cities, raid nodes and bases. mkmap
+// terrain builder, path regions, links, named map regions, ambient sound
+// regions, terrain props, buildings, cities, raid nodes and bases. mkmap
 // builds a map from one; mapdump prints a map back as one, its terrain
 // summarised by the grid values, the tables and the patch rectangle.
 //
@@ -20,6 +20,8 @@
 //     <mapregion id="3" name="..." title="KEY" text="KEY" points="X Z ...">
 //       <fog row="56" first="112" last="127"/>
 //     </mapregion>
+//     <soundregion name="Lake" at="X Z" radius="R" sound="0"/>   the ambient
+//                 sound by its place in "atmos sounds.xnt"
 //     <prop type="oak" id="9" at="X Z" scale="1 1 1" rotation="0" height="0"
 //           flags="0-3 (render bits)"/>    class defaults to "terrainprop"
 //     <building class="farm" type="wheatfarm" name="KEY" id="300" at="X Z"

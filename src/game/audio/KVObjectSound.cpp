@@ -163,6 +163,7 @@ int KVObjectSound::Clear() {
             --voice->layer->voiceCount;
         }
     instances.clear();
+    byObject.clear();
     layers.clear();
     return 1;
 }
@@ -186,17 +187,17 @@ void KVObjectSound::ReadView(RV3Vector3D& listener, float& viewX, float& viewZ, 
 }
 
 KVObjectSoundInstance* KVObjectSound::Attach(KVWorldObject& object, float amount, uint32_t flags) {
-    for (auto& instance : instances)
-        if (instance->GetObject() && instance->objectId == object.GetID()) {
-            instance->flags = flags;
-            return instance.get();
-        }
+    if (const auto known = byObject.find(object.GetID()); known != byObject.end() && known->second->GetObject()) {
+        known->second->flags = flags;
+        return known->second;
+    }
     RV3Vector3D listener;
     float viewX = 0.0f, viewZ = 1.0f, height = 0.0f;
     ReadView(listener, viewX, viewZ, height);
     const float priority = ObjectSoundWeight(object.GetSoundPosition(soundClass, nullptr), listener, viewX, viewZ) * amount;
     if (static_cast<int32_t>(instances.size()) >= maxSources && threshold > priority) return nullptr;
     instances.push_back(std::make_unique<KVObjectSoundInstance>(this, object, flags, amount));
+    byObject[object.GetID()] = instances.back().get();
     return instances.back().get();
 }
 
@@ -265,16 +266,41 @@ int KVObjectSound::Think(float dt) {
         instances.clear();
         for (auto& instance : sorted) instances.push_back(std::move(instance));
     }
-    for (int32_t count = 0; count < maxSources;) {
-        KVObjectSoundInstance* best = nullptr;
-        for (auto& instance : instances)
-            if (instance->Priority() > 0.0f && (!best || instance->Priority() > best->Priority())) best = instance.get();
-        if (!best) break;
+    // The instance of greatest priority, the first in order among equals, is
+    // served next; only the served one's priority changes, so a heap finds
+    // each next one without walking every instance (a frame whose sounds
+    // cannot start, as after a buffer was made, would otherwise walk them
+    // once per instance).
+    struct Candidate {
+        float                  priority;
+        std::size_t            order;
+        KVObjectSoundInstance* instance;
+    };
+    const auto later = [](const Candidate& a, const Candidate& b) {
+        return a.priority < b.priority || (a.priority == b.priority && a.order > b.order);
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(instances.size());
+    std::size_t order = 0;
+    for (auto& instance : instances) {
+        if (instance->Priority() > 0.0f) candidates.push_back({instance->Priority(), order, instance.get()});
+        ++order;
+    }
+    std::make_heap(candidates.begin(), candidates.end(), later);
+    for (int32_t count = 0; count < maxSources && !candidates.empty();) {
+        std::pop_heap(candidates.begin(), candidates.end(), later);
+        const Candidate next = candidates.back();
+        candidates.pop_back();
+        KVObjectSoundInstance* best = next.instance;
         threshold = best->size * best->weight;
         if (RunLayers(*best))
             ++count;
         else
             best->covered = best->size;
+        if (best->Priority() > 0.0f) {
+            candidates.push_back({best->Priority(), next.order, best});
+            std::push_heap(candidates.begin(), candidates.end(), later);
+        }
     }
     for (auto at = instances.begin(); at != instances.end();) {
         KVObjectSoundInstance& instance = **at;
@@ -298,8 +324,11 @@ int KVObjectSound::Think(float dt) {
             }
             voice = next;
         }
-        if (instance.voices.empty() && (!(instance.size > 0.0f) || threshold * 0.9f > instance.size * instance.weight))
+        if (instance.voices.empty() && (!(instance.size > 0.0f) || threshold * 0.9f > instance.size * instance.weight)) {
+            if (const auto known = byObject.find(instance.objectId); known != byObject.end() && known->second == &instance)
+                byObject.erase(known);
             at = instances.erase(at);
+        }
         else
             ++at;
     }

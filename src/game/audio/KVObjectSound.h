@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "rv3/core/RV3PtrList.h"
@@ -135,6 +136,9 @@ private:
     KVSoundDesigner&                                     designer;  // not owned
     std::vector<std::unique_ptr<KVObjectSoundLayerBase>> layers;
     std::list<std::unique_ptr<KVObjectSoundInstance>>    instances;
+    // The live instance of each object id, so that attaching every sounding
+    // object each frame stays linear in their number.
+    std::unordered_map<uint32_t, KVObjectSoundInstance*> byObject;
     float                                                updateInterval = 0.0f;
     float                                                sinceUpdate = 9e9f;
     int32_t                                              soundClass = 56;

@@ -26,6 +26,7 @@
 #include "rv3/script/RV3Script.h"
 #include "rv3/script/RV3ScriptManager.h"
 #include "rv3/sound/RV3Sound.h"
+#include "rv3/sound/RV3SoundActionBase.h"
 #include "rv3/sound/RV3SoundHandle2D.h"
 #include "rv3/sound/RV3SoundManager.h"
 #include "rv3/types/RV3ValueKind.h"
@@ -81,6 +82,7 @@ KVSoundDesigner::~KVSoundDesigner() {
     rolloffCurves.clear();
     composer.reset();
     DeleteObjectSounds();
+    DeleteEnvSounds();
     DeleteGUISounds();
     if (KVUnitSoundNames::Installed() == this) KVUnitSoundNames::Install(nullptr);
     groupIndex.clear();
@@ -99,6 +101,7 @@ int KVSoundDesigner::Init() {
     LoadRolloffCurves();
     LoadSoundGroupCache(false);
     if (LoadObjectSounds(false) != 1) return 0;
+    if (LoadEnvSounds(false) != 1) return 0;
     return LoadGUISounds(false);
 }
 
@@ -129,6 +132,7 @@ int32_t KVSoundDesigner::CurrentSoundDetail() const {
 void KVSoundDesigner::ApplySoundDetail() {
     for (auto& sound : objectSounds)
         if (sound) sound->ApplySoundDetail();
+    for (auto& sound : envSounds) sound->UpdateEnabled();
     soundDetailSeen = CurrentSoundDetail();
 }
 
@@ -179,6 +183,67 @@ void KVSoundDesigner::ThinkSounds(float dt) {
     RV3ProfileScope objects("objsoundthink", __LINE__);
     for (auto& sound : objectSounds)
         if (sound) sound->Think(dt);
+    RV3ProfileScope ambience("envsoundthink", __LINE__);
+    for (auto& sound : envSounds) sound->Think(dt);
+}
+
+int KVSoundDesigner::LoadEnvSounds(bool reload) {
+    std::unique_ptr<RV3ConfigNode> tree = ReadDefinitions(app, kEnvSoundsFile, std::string(), 0);
+    if (!tree) {
+        std::fputs("Error Loading environment Sound File\n", stdout);
+        return 0;
+    }
+    for (const auto& child : tree->Children()) {
+        if (child->GetName() != "envsound") continue;
+        auto sound = std::make_unique<KVEnvSound>(*this);
+        if (sound->Load(child.get(), reload) != 1) continue;
+        sound->UpdateEnabled();
+        envSounds.push_back(std::move(sound));
+    }
+    // The sounds were made anew: the map's regions go into their trees again.
+    if (reload)
+        if (auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr)
+            for (const auto& region : game->GetEnvSoundRegions()) EnterEnvSoundRegion(*region);
+    return 1;
+}
+
+void KVSoundDesigner::DeleteEnvSounds() { envSounds.clear(); }
+
+bool KVSoundDesigner::EnterEnvSoundRegion(KVEnvSoundRegion& region) {
+    KVEnvSound* sound = GetEnvSound(region.soundIndex);
+    if (!sound) return false;
+    sound->AddRegion(region);
+    return true;
+}
+
+void KVSoundDesigner::ClearEnvSoundRegions() {
+    for (auto& sound : envSounds) sound->ClearRegions();
+}
+
+std::vector<KVSessionSound::DebugEnvironmentLayer> KVSoundDesigner::GetDebugEnvironmentLayers() const {
+    std::vector<DebugEnvironmentLayer> layers;
+    for (const auto& sound : envSounds) {
+        DebugEnvironmentLayer layer;
+        layer.colour = sound->GetColour();
+        layer.corners = {{{sound->GetSource().x, sound->GetSource().y},
+                          {sound->GetTargetSource().x, sound->GetTargetSource().y}}};
+        layer.emitters = &sound->GetDebugEmitters();
+        layers.push_back(layer);
+    }
+    return layers;
+}
+
+std::vector<KVSessionSound::DebugRegion> KVSoundDesigner::GetDebugRegions() const {
+    std::vector<DebugRegion> regions;
+    for (const auto& sound : envSounds) {
+        DebugRegion region;
+        region.name = sound->GetName();
+        region.distance = sound->GetDistance();
+        region.range = sound->GetMaxDist();
+        for (const auto& layer : sound->GetLayers()) region.layers.push_back(layer->Describe());
+        regions.push_back(std::move(region));
+    }
+    return regions;
 }
 
 int KVSoundDesigner::LoadObjectSounds(bool reload) {
@@ -384,7 +449,9 @@ std::string BareName(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-void DescribeVoices(const KVObjectSoundInstance& instance, const std::string& indent, std::string& out) {
+// The instance's queued events and its voices, each voice followed by its handle's pending actions.
+void DescribeVoices(const KVObjectSoundInstance& instance, const std::string& indent, const std::string& actionIndent,
+                    std::string& out) {
     for (const KVObjectSoundEvent& event : instance.events) {
         std::string file = "default file";
         if (event.group && !event.group->GetSounds().empty()) file = BareName(event.group->GetSounds().front().file);
@@ -397,6 +464,13 @@ void DescribeVoices(const KVObjectSoundInstance& instance, const std::string& in
         voice->handle->GetName(name);
         out += FormatString("%s%s%s (%.1fdB)\n", indent.c_str(), kPrefixes[voice->layer->placement & 3],
                             BareName(name).c_str(), voice->handle->GetVolume());
+        for (const auto& action : voice->handle->GetActions()) {
+            const int kind = action->GetKind();
+            const char* word = kind == RV3SoundActionBase::KindPlay   ? "Play"
+                               : kind == RV3SoundActionBase::KindFade ? "Fade"
+                                                                      : "Stop";
+            out += FormatString("%s%d %s\n", actionIndent.c_str(), static_cast<int>(action->GetTime()), word);
+        }
     }
 }
 
@@ -425,7 +499,37 @@ std::string KVSoundDesigner::DescribeSoundEvent(int32_t soundClass) const {
         out += FormatString("    ID:%d, %.2fkm (x%.2f), size:%.0f, strength:%.2f\n", static_cast<int>(object->GetID()),
                             std::sqrt(dx * dx + dy * dy + dz * dz) / 1000.0f, factor, instance->size,
                             instance->size * instance->weight);
-        DescribeVoices(*instance, "        ", out);
+        DescribeVoices(*instance, "        ", "            ", out);
+    }
+    return out;
+}
+
+std::string KVSoundDesigner::GetObjectDebugText(const KVWorldObject& shown) const {
+    auto& object = const_cast<KVWorldObject&>(shown);
+    std::string out;
+    bool header = false;
+    for (int32_t soundClass = 0; soundClass < KVObjectSound::kClassCount; ++soundClass) {
+        const KVObjectSound* sound = GetObjectSound(soundClass);
+        if (!sound) continue;
+        for (const auto& instance : sound->GetInstances()) {
+            if (instance->GetObject() != &object) continue;
+            if (!header) {
+                RV3Vector3D listener;
+                float viewX = 0.0f, viewZ = 1.0f, height = 0.0f;
+                sound->ReadView(listener, viewX, viewZ, height);
+                const RV3Vector3D p = object.GetSoundPosition(soundClass, nullptr);
+                const float dx = p.x - listener.x, dy = p.y - listener.y, dz = p.z - listener.z;
+                const float ground = std::sqrt(dx * dx + dz * dz);
+                const float factor = ObjectSoundDistanceFactor(ground > 0 ? dx / ground : 0.0f,
+                                                               ground > 0 ? dz / ground : 0.0f, viewX, viewZ, height);
+                out += FormatString("ID:%d %.2fkm (x%.2f)\n", static_cast<int>(object.GetID()),
+                                    std::sqrt(dx * dx + dy * dy + dz * dz) / 1000.0f, factor);
+                header = true;
+            }
+            out += FormatString("%s size:%.0f\n", GetSoundEventNames()[static_cast<std::size_t>(soundClass)],
+                                instance->size);
+            DescribeVoices(*instance, "    ", "          ", out);
+        }
     }
     return out;
 }

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/audio/KVEnvSound.h"
 #include "game/audio/KVGUISound.h"
 #include "game/audio/KVMusicComposer.h"
 #include "game/audio/KVObjectSound.h"
@@ -53,6 +54,7 @@ public:
     static constexpr const char* kGUISoundsFile = "resources\\sounds\\gui sounds.xnt";
     static constexpr const char* kComposerFile = "resources\\sounds\\composer.xnt";
     static constexpr const char* kObjectSoundsFile = "resources\\sounds\\object sounds.xnt";
+    static constexpr const char* kEnvSoundsFile = "resources\\sounds\\atmos sounds.xnt";
 
     // The application gives the sound and file managers; the settings the
     // levels, the share of sounds kept in memory and the sound detail.
@@ -95,6 +97,15 @@ public:
     std::string DescribeComposer() const override;
     // An object sound class: its instances, their queued events, voices and the voices' actions.
     std::string DescribeSoundEvent(int32_t soundClass) const override;
+    // What the object sounds play for the object: its distance, then each
+    // class it is attached to with its queued events, voices and their actions.
+    std::string GetObjectDebugText(const KVWorldObject& object) const override;
+    bool EnterEnvSoundRegion(KVEnvSoundRegion& region) override;
+    void ClearEnvSoundRegions() override;
+    // Every ambient sound: its name, distance, range and layers.
+    std::vector<DebugRegion> GetDebugRegions() const override;
+    // Every ambient sound: its colour, its source and where the source glides to, its regions.
+    std::vector<DebugEnvironmentLayer> GetDebugEnvironmentLayers() const override;
 
     // KVUnitSoundNames
     uint16_t LayerBit(const std::string& name) const override;
@@ -156,6 +167,15 @@ public:
     // Mutes every layer but those named.
     void SoloObjectLayers(const std::vector<std::string>& names, bool byClass);
 
+    // Ambient sounds, in file order: a region names one by its place. A
+    // reload enters the game's regions again.
+    int LoadEnvSounds(bool reload);
+    void DeleteEnvSounds();
+    std::size_t GetEnvSoundCount() const { return envSounds.size(); }
+    KVEnvSound* GetEnvSound(std::size_t index) const {
+        return index < envSounds.size() ? envSounds[index].get() : nullptr;
+    }
+
     // Interface sounds.
     int LoadGUISounds(bool reload);
     void DeleteGUISounds();
@@ -214,6 +234,7 @@ private:
     std::unique_ptr<KVMusicComposer>                             composer;
     std::array<std::unique_ptr<KVObjectSound>, KVObjectSound::kClassCount> objectSounds;
     std::array<std::unique_ptr<KVGUISound>, KVGUISound::kTypeCount> guiSounds;
+    std::vector<std::unique_ptr<KVEnvSound>>                     envSounds;
     RV3PtrList<KVSoundGroup>                                     soundGroups;
     std::vector<KVSoundGroup*>                                   groupOrder;  // soundGroups by place
     std::map<std::string, GroupRef>                              groupIndex;

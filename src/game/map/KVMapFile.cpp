@@ -19,6 +19,8 @@ constexpr uint32_t kLinkBytesOld = 8;
 constexpr uint32_t kLinkBytes = 9;
 constexpr uint32_t kPointBytes = 8;
 constexpr uint32_t kMinMapRegionBytes = 24;
+constexpr uint32_t kMinSoundRegionBytes = 13 + 4;   // centre, radius, index, an empty name
+constexpr uint32_t kMinOldSoundRegionBytes = 1 + 13;  // no points, three values and a byte
 constexpr uint32_t kFogRunBytes = 12;
 constexpr uint32_t kMinBaseRecordBytes = 8;
 constexpr uint32_t kMinRaidNodeBytes = 4 + 4 + 1 + 8 + 4 + 4;  // v48: an empty name, the dropped byte, no targets
@@ -614,7 +616,30 @@ void KVMapFile::ReadDummyBrigades(std::vector<DummyBrigade>& out, const char* wh
 }
 
 void KVMapFile::ReadSoundRegions() {
-    if (m_contents.header.version >= 23) RefuseLaterBlock("ambient sound regions");
+    const uint32_t version = m_contents.header.version;
+    if (version < 23) return;
+    const char* const where = "ambient sound regions";
+    const uint32_t count = ReadCount(version > 27 ? kMinSoundRegionBytes : kMinOldSoundRegionBytes, where);
+    if (version > 27) m_contents.soundRegions.reserve(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        if (version > 27) {
+            SoundRegion region;
+            Need(13, where);
+            region.x = ReadFinite("x", "ambient sound region", k);
+            region.y = ReadFinite("y", "ambient sound region", k);
+            region.radius = ReadFinite("radius", "ambient sound region", k);
+            region.soundIndex = m_file.ReadUInt8();
+            region.name = ReadString(where);
+            m_contents.soundRegions.push_back(std::move(region));
+            continue;
+        }
+        // The older outline form carries nothing the game plays.
+        Need(1, where);
+        const uint32_t points = m_file.ReadUInt8();
+        Need(static_cast<uint64_t>(points) * kPointBytes + 13, where);
+        for (uint32_t skipped = 0; skipped < points * 2 + 3; ++skipped) m_file.ReadFloat();
+        m_file.ReadUInt8();
+    }
 }
 
 void KVMapFile::ReadMapRegions() {
@@ -1003,7 +1028,14 @@ bool KVMapFile::Write(RV3File& file, const Contents& contents, const RV3TerrainE
     file.WriteUInt32(static_cast<uint32_t>(contents.buildings.size()));
     for (const Building& building : contents.buildings)
         if (!WriteBuilding(file, building)) return false;
-    file.WriteUInt32(0);  // sound regions
+    file.WriteUInt32(static_cast<uint32_t>(contents.soundRegions.size()));
+    for (const SoundRegion& region : contents.soundRegions) {
+        file.WriteFloat(region.x);
+        file.WriteFloat(region.y);
+        file.WriteFloat(region.radius);
+        file.WriteUInt8(region.soundIndex);
+        file.WriteString(region.name);
+    }
     file.WriteUInt32(0);  // the word before the named regions
     file.WriteUInt32(static_cast<uint32_t>(contents.mapRegions.size()));
     for (const MapRegion& region : contents.mapRegions) WriteMapRegion(file, region);

@@ -55,7 +55,10 @@
 //                     an older map is refused.
 //              Mines carry records of their own after this, which this
 //              build cannot read yet: such a map is refused.
-//   ambient sound regions (v>=23): count, then records their own class reads
+//   ambient sound regions (v>=23): count, then per region
+//              v>=28: f32 x, f32 y, f32 radius, u8 ambient sound index,
+//                     string name;
+//              v23-27: u8 n, n x (f32, f32), 3 x f32, u8 (read and dropped)
 //   named map regions (v>=33): u32 ignored, count, then per region
 //              u32 id, string name, string title key, string second key,
 //              u32 n, n x (f32 x, f32 z), u32 m, m x (i32 row, i32 first
@@ -86,9 +89,8 @@
 // regions, named-region ids among named regions. The cell size lies from
 // kMinCellSize to kMaxCellSize and the height scale within kMaxHeightScale
 // of 0; every position, offset, direction, heading, height, radius, scale
-// and value of the records above is a finite number. This build cannot yet read
-// the records of sound regions: a map whose block of those is not empty is
-// refused, and the writer writes it empty. Whether a raid node's regions and
+// and value of the records above is a finite number. Whether an ambient sound
+// region's sound exists is the game's to check, as whether a raid node's regions and
 // targets exist is the game's to check, once it has made them.
 
 #include <array>
@@ -155,6 +157,16 @@ public:
         int32_t firstColumn = 0;
         int32_t lastColumn = 0;
         bool operator==(const FogRun&) const = default;
+    };
+    // A circle where an ambient sound is heard, naming the sound by its
+    // place in the sound designer's list.
+    struct SoundRegion {
+        float       x = 0.0f;
+        float       y = 0.0f;
+        float       radius = 0.0f;
+        uint8_t     soundIndex = 0;
+        std::string name;
+        bool operator==(const SoundRegion&) const = default;
     };
     struct MapRegion {
         uint32_t            id = 0;
@@ -315,6 +327,7 @@ public:
         std::vector<Link>       links;
         std::vector<City>       cities;
         std::vector<Building>   buildings;
+        std::vector<SoundRegion> soundRegions;
         std::vector<MapRegion>  mapRegions;
         std::vector<Prop>       props;
         std::vector<RaidNode>   raidNodes;
@@ -361,8 +374,7 @@ public:
     void ReadHeader(RV3TerrainEngine& engine);
     void ReadPathRegions();
     void ReadLinks();
-    // The cities' and the buildings' records; ambient sound regions, refused
-    // when not empty.
+    // The cities', the buildings' and the ambient sound regions' records.
     void ReadCities();
     void ReadBuildings();
     // The class names whose records the reader knows: a farm's carries

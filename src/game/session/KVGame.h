@@ -30,6 +30,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTable.h"
+#include "game/map/KVEnvSoundRegion.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/map/KVGroundCover.h"
 #include "game/map/KVMapRegion.h"
@@ -479,6 +480,8 @@ public:
     const RV3PtrList<KVEntityUnit>&          GetUnits() const { return m_units; }
     RV3PtrList<KVTradeRoute>&                GetTradeRoutes() { return m_tradeRoutes; }
     const RV3PtrList<KVTradeRoute>&          GetTradeRoutes() const { return m_tradeRoutes; }
+    // The map's ambient sound regions; the designer's ambient sounds point at them.
+    const std::vector<std::unique_ptr<KVEnvSoundRegion>>& GetEnvSoundRegions() const { return m_envSoundRegions; }
     RV3PtrList<KVRaidNode>&                  GetRaidNodes() { return m_raidNodes; }
     const RV3PtrList<KVRaidNode>&            GetRaidNodes() const { return m_raidNodes; }
     RV3PtrList<KVEntityCargoPile>&           GetCargoPiles() { return m_cargoPiles; }
@@ -868,6 +871,7 @@ private:
     void MakePathRegions(KVMapLoadState& state);
     void LinkPathRegions(KVMapLoadState& state);
     void MakeMapRegions(KVMapLoadState& state);
+    void MakeSoundRegions(KVMapLoadState& state);
     // The cities of the map, each with its building parts and dummy brigades.
     void MakeCities(KVMapLoadState& state);
     void MakeCityParts(KVCity& city, const KVMapFile::City& record, uint32_t version);
@@ -961,6 +965,7 @@ private:
     std::list<RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>> m_dyingUnits;
     RV3PtrList<KVTradeRoute>           m_tradeRoutes;
     RV3PtrList<KVRaidNode>             m_raidNodes;
+    std::vector<std::unique_ptr<KVEnvSoundRegion>> m_envSoundRegions;
     RV3PtrList<KVBrigade>              m_brigades;
     RV3PtrList<KVEntityCargoPile>      m_cargoPiles;
     KVObjectIndex<KVEntityCargoPile>   m_cargoPileIndex{512, 5};

@@ -8,7 +8,9 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPathRegionGraph.h"
+#include "game/map/KVEnvSoundRegion.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVSessionSound.h"
 #include "game/session/KVSessionView.h"
 #include "game/units/KVEntityMissile.h"
 #include "game/units/KVEntityUnit.h"
@@ -87,6 +89,11 @@ void KVGame::ResetToMap() {
 // The patch queues go too, since their patches go with the terrain.
 void KVGame::ClearMap() {
     m_mapName.clear();
+    // The ambient sounds point at the regions: they let go before the regions go.
+    if (!m_envSoundRegions.empty()) {
+        if (KVSessionSound* sound = GetSoundDesigner()) sound->ClearEnvSoundRegions();
+        m_envSoundRegions.clear();
+    }
     ClearCargoPiles();
     ForgetMapInObjects();
     m_regions.ClearRegions();

@@ -12,7 +12,9 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/routes/KVRaidNode.h"
+#include "game/map/KVEnvSoundRegion.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVSessionSound.h"
 #include "game/session/KVMapLoadState.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityTerrainProp.h"
@@ -147,7 +149,10 @@ void KVGame::LoadMap(KVMapLoadState& state) {
         state.reader->ReadBuildings();
         MakeBuildings(*this, state.reader->GetContents(), state.version);
         break;
-    case 6: state.reader->ReadSoundRegions(); break;
+    case 6:
+        state.reader->ReadSoundRegions();
+        MakeSoundRegions(state);
+        break;
     case 7: MakeMapRegions(state); break;
     case 8:
         state.reader->ReadProps();
@@ -177,6 +182,19 @@ void KVGame::LoadMap(KVMapLoadState& state) {
     default: return;
     }
     ++state.step;
+}
+
+// Without a designer (tools, silent tests) the regions are kept and entered
+// nowhere; a sound reload enters them.
+void KVGame::MakeSoundRegions(KVMapLoadState& state) {
+    KVSessionSound* sound = GetSoundDesigner();
+    for (const KVMapFile::SoundRegion& record : state.reader->GetContents().soundRegions) {
+        m_envSoundRegions.push_back(
+            std::make_unique<KVEnvSoundRegion>(record.x, record.y, record.radius, record.soundIndex, record.name));
+        if (sound && !sound->EnterEnvSoundRegion(*m_envSoundRegions.back()))
+            RV3_THROW(RV3Exception, "Error loading environment sound region. Environment sound index not found.",
+                      "KVGame");
+    }
 }
 
 // The file is let go of before a header error is raised, so a refused map

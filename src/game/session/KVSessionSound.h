@@ -17,12 +17,21 @@
 
 class KVWorldObject;
 
+class KVEnvSoundRegion;
+
 class KVSessionSound {
 public:
     // Plays interface sound N when interface sounds are on.
     virtual void PlayGUISound(int32_t sound) = 0;
     // The object and ambient sound layers' per-frame work.
     virtual void Think(float frameMs) = 0;
+
+    // The ambient sound regions of the game's map. The game keeps the
+    // regions; the designer only points at them, so the game empties the
+    // designer of them before it deletes them. Entering answers false when
+    // no ambient sound has the region's index.
+    virtual bool EnterEnvSoundRegion(KVEnvSoundRegion&) { return true; }
+    virtual void ClearEnvSoundRegions() {}
 
     // Developer read-outs for the world scene's debug text. A designer that
     // tracks none of these answers nothing, which the text shows as empty.

@@ -66,6 +66,8 @@ public:
     void DropFrontAction();
     void ClearActions();
     size_t ActionCount() const { return actions.size(); }
+    // The queued actions, the front first.
+    const std::list<std::unique_ptr<RV3SoundActionBase>>& GetActions() const { return actions; }
     RV3SoundStreamHandlerBase* GetStream() const { return stream.get(); }
     float GetVolume() const { return volume; }
 

@@ -335,5 +335,32 @@ TEST_F(ObjectSoundTest, AStreamingLayerWithoutAPeriodQueuesOneSoundAnUpdate) {
     EXPECT_LE(stream->QueuedCount(), queued + 1) << "one more sound an update at most";
 }
 
+
+// What the debug overlays show of a walking object: its distance and
+// factor, its class and size, its voice and the voice's pending play; and
+// the class's own report with the same lines indented further.
+TEST_F(ObjectSoundTest, TheDebugTextsNameTheObjectsClassVoiceAndPendingActions) {
+    ASSERT_NO_FATAL_FAILURE(LoadClasses(kWalk));
+    KVObjectSound& walk = *designer->GetObjectSound(2);
+    SoundingObject& marcher = Add({0, 0, 10});
+    SoundingObject& quiet = Add({0, 0, 20});
+    ASSERT_NE(nullptr, designer->PlayObjectSound(2, marcher, 1.0f, 0));
+    AllowEveryBuffer();
+    walk.Think(100.0f);
+    ASSERT_EQ(1u, Voices(walk, marcher));
+    const std::string play = FormatString(
+        "%d Play\n", static_cast<int>(InstanceOf(walk, marcher)->voices.front()->handle->FrontAction()->GetTime()));
+
+    const std::string text = designer->GetObjectDebugText(marcher);
+    EXPECT_EQ(0u, text.find(FormatString("ID:%d 0.01km (x1.00)\nwalk size:1\n    tone.wav (", marcher.GetID())))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("dB)\n          " + play)) << text;
+    EXPECT_EQ("", designer->GetObjectDebugText(quiet));
+
+    const std::string report = designer->DescribeSoundEvent(2);
+    EXPECT_NE(std::string::npos, report.find("        tone.wav (")) << report;
+    EXPECT_NE(std::string::npos, report.find("dB)\n            " + play)) << report;
+}
+
 }  // namespace
 }  // namespace sounddesign

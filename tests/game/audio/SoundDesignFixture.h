@@ -54,6 +54,8 @@ protected:
         std::filesystem::create_directories(cache);
         // No object sound classes unless a test writes its own.
         WriteData("resources/sounds/object sounds.xnt", "<!-- none --><objectsound soundtype=\"none\"/>");
+        // One ambient sound without layers: nothing is heard.
+        WriteData("resources/sounds/atmos sounds.xnt", "<!-- none --><envsound name=\"quiet\"/>");
         plat::CaptureDebugOutput(true);
         plat::ClearCapturedDebugOutput();
     }

@@ -356,8 +356,8 @@ TEST(KVMapFile, DamagedMapsAreRefusedWithTheirMessage) {
          prefix + "The count of 268435456 cities runs past the end of the map."},
         {"absurd building count", [](Bytes& b) { PutU32(b, kCitiesAt + 4, 0x10000000); },
          prefix + "The count of 268435456 buildings runs past the end of the map."},
-        {"sound regions", [](Bytes& b) { PutU32(b, kCitiesAt + 8, 3); },
-         prefix + "The map holds ambient sound regions, which this build cannot read yet."},
+        {"absurd sound region count", [](Bytes& b) { PutU32(b, kCitiesAt + 8, 0x10000000); },
+         prefix + "The count of 268435456 ambient sound regions runs past the end of the map."},
         {"absurd prop count", [](Bytes& b) { PutU32(b, kPropsAt, 0x7FFFFFFF); },
          prefix + "The count of 2147483647 terrain props runs past the end of the map."},
         {"absurd raid node count", [](Bytes& b) { PutU32(b, kPropsAt + 4, 0x10000000); },
@@ -937,5 +937,57 @@ TEST(KVMapFile, NonFiniteValuesAndCellSizesNoMapHasAreRefusedNamingTheField) {
         Bytes bytes = good;
         std::memcpy(bytes.data() + h.at, &h.value, 4);
         EXPECT_EQ(ReadError(bytes), h.message.empty() ? std::string("(read)") : prefix + h.message);
+    }
+}
+
+// Ambient sound regions come back as written; those of versions 23 to 27 are
+// read past and dropped, so the blocks after them still read; a region cut
+// short or with a number that is none is refused.
+TEST(KVMapFile, SoundRegionsReadBackAndOlderOnesAreDropped) {
+    const std::vector<KVMapFile::SoundRegion> regions = {{120.5f, 88.0f, 14.0f, 0, "Lake"},
+                                                         {300.0f, 40.0f, 6.5f, 2, ""}};
+    KVMapFile::Contents contents = SmallContents(3, 0.36f);
+    contents.soundRegions = regions;
+    contents.patches[0].groundCover.pop_back();  // an empty group is not read back
+    const Bytes written = WriteMap(contents, 3, 8);
+    ReadMap read;
+    ReadBytes(written, read);
+    EXPECT_EQ(read.map.GetContents().soundRegions, regions);
+    RV3Buffer again;
+    ASSERT_TRUE(KVMapFile::Write(again, read.map.GetContents(), read.engine));
+    EXPECT_TRUE(BytesOf(again) == written);
+
+    KVMapFile::Prop rock;
+    rock.className = "terrainprop";
+    rock.typeName = "rock";
+    for (uint32_t version : {23u, 27u, 28u, 54u}) {
+        SCOPED_TRACE(version);
+        const std::string bytes = oldmaps::OldMapBytes(version, {}, {}, 1, {rock}, {}, {}, {}, regions);
+        ReadMap old;
+        ReadBytes(Bytes(bytes.begin(), bytes.end()), old);
+        EXPECT_EQ(old.map.GetContents().soundRegions,
+                  version > 27 ? regions : std::vector<KVMapFile::SoundRegion>{});
+        ASSERT_EQ(old.map.GetContents().props.size(), 1u);
+        EXPECT_EQ(old.map.GetContents().props[0].typeName, "rock");
+    }
+
+    const std::string good = oldmaps::OldMapBytes(54, {}, {}, 1, {}, {}, {}, {}, regions);
+    const std::size_t at = good.find("Lake") - 4 - 13;  // the first record
+    const std::string prefix = "Error loading map 'test.map'. ";
+    const struct {
+        const char*  what;
+        std::size_t  offset;
+        uint32_t     value;
+        std::string  message;
+    } cases[] = {
+        {"radius", at + 8, 0x7FC00000u, prefix + "The radius of ambient sound region 0 is nan, which is no finite number."},
+        {"name length", at + 13, 0x7FFFFFF0u,
+         prefix + "A string of 2147483632 bytes in its ambient sound regions runs past the end of the map."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes(good.begin(), good.end());
+        PutU32(bytes, c.offset, c.value);
+        EXPECT_EQ(ReadError(bytes), c.message);
     }
 }

@@ -9,8 +9,9 @@
 // brigade's siege path is written as none; a fort's trade nodes from 31),
 // the cities given (from version 29, each field from the version that
 // brought it, a city's dummy brigades from 32), the raid nodes given (from
-// version 48; the landing fields from 49, a byte in their place in 48), and
-// every other block the version has empty.
+// version 48; the landing fields from 49, a byte in their place in 48), the
+// ambient sound regions given (from version 23), and every other block the
+// version has empty.
 
 #include <cstdint>
 #include <string>
@@ -36,7 +37,8 @@ inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regi
                                const std::vector<KVMapFile::Prop>& props = {},
                                const std::vector<KVMapFile::Building>& buildings = {},
                                const std::vector<KVMapFile::City>& cities = {},
-                               const std::vector<KVMapFile::RaidNode>& raidNodes = {}) {
+                               const std::vector<KVMapFile::RaidNode>& raidNodes = {},
+                               const std::vector<KVMapFile::SoundRegion>& soundRegions = {}) {
     RV3Buffer file;
     file.WriteUInt32(KVMapFile::kMagic);
     file.WriteUInt32(version);
@@ -189,8 +191,27 @@ inline std::string OldMapBytes(uint32_t version, const std::vector<Region>& regi
                 }
         }
     }
-    // Sound regions, the word before the named regions and their count.
-    const uint32_t emptyBlocks = (version >= 23) + (version >= 33 ? 2 : 0);
+    // Sound regions: from 28 their circle, before in the outline form of two
+    // points (the reader drops it).
+    if (version >= 23) {
+        file.WriteUInt32(static_cast<uint32_t>(soundRegions.size()));
+        for (const KVMapFile::SoundRegion& region : soundRegions) {
+            if (version > 27) {
+                file.WriteFloat(region.x);
+                file.WriteFloat(region.y);
+                file.WriteFloat(region.radius);
+                file.WriteUInt8(region.soundIndex);
+                file.WriteString(region.name);
+            } else {
+                file.WriteUInt8(2);
+                for (float value : {region.x, region.y, region.x + region.radius, region.y, 1.0f, 2.0f, 3.0f})
+                    file.WriteFloat(value);
+                file.WriteUInt8(region.soundIndex);
+            }
+        }
+    }
+    // The word before the named regions and their count.
+    const uint32_t emptyBlocks = version >= 33 ? 2 : 0;
     for (uint32_t k = 0; k < emptyBlocks; ++k) file.WriteUInt32(0);
     if (version >= 12) {
         file.WriteUInt32(static_cast<uint32_t>(props.size()));

@@ -3,12 +3,14 @@
 // music's segments, the game
 // scene puts it in its in-game state, and a link the player clicks in the
 // title menu is heard (read from the sound manager's playing handles on the
-// null device); in the demo campaign the music starts and follows the game.
+// null device); in the demo campaign the music starts and follows the game,
+// and the lake's ambience is heard from the opening view.
 
 #include <gtest/gtest.h>
 
 #include "PlayTest.h"
 #include "game/app/KVApp.h"
+#include "game/audio/KVEnvSound.h"
 #include "game/audio/KVSoundDesigner.h"
 #include "rv3/sound/RV3SoundHandle2D.h"
 #include "rv3/sound/RV3SoundManager.h"
@@ -74,6 +76,26 @@ TEST_F(SoundDesign, InTheDemoCampaignTheMusicOfSectionAPlays) {
     // time: the first loop runs its full 32 s before section A takes over.
     ASSERT_TRUE(RunUntil(segmentPlaying, 3000)) << "no segment of the music was heard";
     EXPECT_EQ(composer->FindSection("A"), composer->GetCurrentSection());
+}
+
+TEST_F(SoundDesign, InTheDemoCampaignTheLakesAmbienceIsHeard) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    ASSERT_TRUE(RunToGameScene());
+    KVSoundDesigner* designer = App().GetSoundDesigner();
+    ASSERT_NE(designer, nullptr);
+    ASSERT_GE(designer->GetEnvSoundCount(), 1u);
+    KVEnvSound* lake = designer->GetEnvSound(0);
+    ASSERT_EQ(lake->GetName(), "lake");
+    std::size_t regions = 0;
+    lake->ForEachRegion([&](const KVEnvSoundRegion&) { ++regions; });
+    EXPECT_EQ(2u, regions) << "the map's regions were not entered";
+    ASSERT_FALSE(lake->GetLayers().empty());
+    const KVEnvSoundLayerBase& water = *lake->GetLayers()[0];
+    const auto waterPlaying = [&] {
+        return water.GetHandle() && water.GetHandle()->playState != RV3SoundHandleBase::PlayStateStopped;
+    };
+    EXPECT_TRUE(RunUntil(waterPlaying, 600)) << "the lake is " << lake->GetDistance() << " away";
+    EXPECT_LT(lake->GetDistance(), lake->GetMaxDist());
 }
 
 }  // namespace

@@ -103,8 +103,9 @@ void ExpectRoundTrip(const fs::path& described, const fs::path& out) {
 
 }  // namespace
 
-// Terrain props, with their class, placement and render bits, come back as described.
-TEST(MapTools, PropsRoundTripThroughMkmapAndMapdump) {
+// Terrain props, with their class, placement and render bits, and ambient
+// sound regions, named or not, come back as described.
+TEST(MapTools, PropsAndSoundRegionsRoundTripThroughMkmapAndMapdump) {
     const fs::path out = fs::path(KESTRION_TEST_HOME) / "props.map";
     ExpectRoundTrip(fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "props.xml", out);
 }
@@ -253,6 +254,9 @@ TEST(MapTools, RefusesBadInput) {
         {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
          "<pathregion id='1' flags='1' centre='2 2' radius='2' points='0 0 4 NaN 4 4'/></map>",
          "'NaN' is not a finite number in pathregion's points."},
+        {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
+         "<soundregion at='1 1' radius='2' sound='256'/></map>",
+         "An ambient sound region's sound is a byte."},
         {"<map><terrain samples='5' bits='16' spacing='1' heightscale='1' columns='0' rows='0'/>"
          "<prop type='oak' id='9' at='1 1' scale='1 nan 1'/></map>",
          "'nan' is not a finite number in prop's scale."},
