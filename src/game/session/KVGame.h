@@ -190,8 +190,6 @@ public:
     };
     // Alert kinds that pause the game.
     enum AutoPause : uint32_t { kAutoPauseSupply, kAutoPauseCombat, kAutoPauseVisible, kAutoPauseCount };
-    // Campaign unlocks.
-    enum Unlock : uint32_t { kUnlockCatapults, kUnlockTriremes, kUnlockPhalangites, kUnlockCount };
 
     // Command-error codes whose texts scenarios may override.
     static constexpr uint32_t kBoundaryMessageSlot      = 2;
@@ -286,8 +284,8 @@ public:
     KVWorldObject& GetObjectById(uint32_t id) const;
 
     // The factions, their relations and the player's index among them.
-    KVFactionTable& GetFactionTable() { return m_factionTable; }
-    const KVFactionTable& GetFactionTable() const { return m_factionTable; }
+    KVFactionTable& GetFactionTable() override { return m_factionTable; }
+    const KVFactionTable& GetFactionTable() const override { return m_factionTable; }
     int32_t GetPlayerFactionIndex() const override { return m_factionTable.GetPlayerFactionIndex(); }
     bool IsPlayerFaction(int32_t index) const override { return m_factionTable.IsPlayerFaction(index); }
     std::vector<KVEntityFaction*>& GetFactions() override { return m_factionTable.GetFactions(); }
@@ -784,7 +782,7 @@ public:
     void SetAlertTipShown(uint32_t tip, bool shown) { m_alertTipsShown.at(tip) = shown; }
     bool GetAutoPause(uint32_t alert) const { return m_autoPause.at(alert); }
     void SetAutoPause(uint32_t alert, bool pauses) { m_autoPause.at(alert) = pauses; }
-    bool CanBuild(uint32_t unlock) const { return m_canBuild.at(unlock); }
+    bool CanBuild(uint32_t unlock) const override { return m_canBuild.at(unlock); }
     void SetCanBuild(uint32_t unlock, bool can) { m_canBuild.at(unlock) = can; }
     // See m_unsaveable.
     bool IsUnsaveable() const { return m_unsaveable; }
