@@ -37,6 +37,7 @@ class KVEntityBuilding;
 class KVWorldContext;
 class KVTagBase;
 class RV3TextureResource;
+class RV3EntityManager;
 class RV3XMLTree;
 
 class KVEntityFaction : public RV3EntityBase, public KVFactionSide {
@@ -221,6 +222,14 @@ public:
     TaskForceRef FindTaskForceById(uint32_t id);
     // The brigade joins the faction's brigade map under its ID.
     void AddBrigade(const BrigadeRef& brigade);
+    // --- The saved form ("faction" elements) ---
+    // Writes "enttype" (the type's name) and, when not at their defaults, "discovered",
+    // "baseincome" and "maxfactionid".
+    void Save(RV3XMLTree& element) const;
+    // A new faction of the element's "enttype", made by the entity manager, with the element's
+    // fields; raises "Entity not found: Faction(%s)" for a type the manager does not know. The
+    // caller owns it.
+    static KVEntityFaction* Load(RV3EntityManager* entities, const RV3XMLTree& element);
     // The faction's capital; a new one takes the capital flag from the city that held it.
     const CityRef& GetCapital() const { return m_capital; }
     void SetCapital(const CityRef& city);

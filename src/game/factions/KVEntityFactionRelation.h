@@ -79,6 +79,12 @@ public:
     // Forgets the cost change and closes its news.
     void ClearCostChange();
 
+    // The saved form ("factionrelation" elements): "faction1" and "faction2" by their type names,
+    // then the levels, the status and the costs, each left out at its default (the levels are
+    // always written). Load reads the fields into this relation, which the names chose.
+    void Save(RV3XMLTree& element) const;
+    void Load(const RV3XMLTree& element);
+
     // The status in words: "Hostile", "Truce" or "Alliance"; any other raises.
     std::wstring GetStatusString() const;
     // Rich-text images of the diplomacy list: the hostility bar and the

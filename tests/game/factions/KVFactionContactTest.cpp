@@ -33,12 +33,9 @@ TEST(factionMembership, ObjectsJoinTheListOfTheirKindOnceAndLeaveItByID) {
     EXPECT_EQ(faction.GetBuildings().size(), 1u);
     EXPECT_EQ(faction.GetBrigades().count(brigade.GetID()), 1u);
 
-    // A building changing hands leaves one list for the other.
+    // A building taken leaves one list for the other.
     KVCmdObject::Ref ref;
-    shrine.GetTrackedSelf(ref);
-    faction.RemoveObject(ref);
-    shrine.SetOwnFaction(2);
-    world.Faction(2).AddObject(ref);
+    shrine.KVEntityBuilding::Capture(2, 3);  // the building's own, past the test kind's record
     EXPECT_TRUE(faction.GetBuildings().empty());
     EXPECT_EQ(world.Faction(2).GetBuildings().size(), 1u);
 
