@@ -7,6 +7,7 @@
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/factions/KVFactionTaskForce.h"
+#include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
 #include "game/world/KVWorldMessages.h"
