@@ -31,6 +31,10 @@
 //  'A' a globals table's AI tuning read as the globals load reads it (KVAIConstants::LoadGlobals):
 //      the global threat table and every "aiconst" entry to its goal kind's reader; refused with
 //      "Unknown ai goal type: %s" or "Unknown threat class %s". The tables are zero-filled again after.
+//  'F' faction definitions (with the brigade and unit types they field) and a globals table, split
+//      at the first NUL byte as in 'B': the table's "factionconst" and "brigadeconst" blocks handed
+//      to their types; a faction made of each faction type (its brigade types resolved or refused),
+//      its name and adjective read, its shield cell inside the atlas.
 // Other values are left for the readers still to come. Refused only with the engine's errors.
 
 #include <algorithm>
@@ -57,6 +61,8 @@
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVEntityFactionType.h"
 #include "game/map/KVGroundCover.h"
 #include "game/session/KVGame.h"
 #include "game/strategymap/KVVectorMap.h"
@@ -504,6 +510,48 @@ void LoadStrategyMap(const uint8_t* data, std::size_t size) {
     map.ReleaseLayerBuffers();
 }
 
+void ReadFactionData(const uint8_t* data, std::size_t size) {
+    fuzz::LoadStrings();
+    fuzz::Session session;
+    brigadereader::RegisterReadingBrigadeClass(session.Entities());
+    RegisterGameEntityClasses(session.Entities());
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::size_t split = bytes.find('\0');
+    const std::string definitions = bytes.substr(0, split);
+    try {
+        session.LoadEntityFile(reinterpret_cast<const uint8_t*>(definitions.data()), definitions.size());
+        if (split != std::string::npos) {
+            const std::string text = bytes.substr(split + 1);
+            brigadereader::LoadGlobalsText(session.Entities(), &session.App(), text);
+            RV3ConfigNode root(&session.App(), std::string(), 0);
+            root.ParseText(text.c_str(), text.size());
+            for (const auto& table : root.Children())
+                if (table->GetName() == "globals") KVEntityFactionType::LoadConstantBlocks(*table, &session.Entities());
+        }
+    } catch (const RV3Exception&) {
+    } catch (const RV3LanguageException&) {
+        // An "article" the string table does not know: the table's own refusal.
+    }
+    for (const auto& [key, type] : session.Entities().Types()) {
+        auto* factionType = dynamic_cast<KVEntityFactionType*>(type.get());
+        if (!factionType) continue;
+        const std::array<float, 4> cell = factionType->GetShieldRect();
+        for (const float edge : cell)
+            if (!std::isfinite(edge)) fuzz::Fail("a shield cell lies inside the atlas");
+        try {
+            std::unique_ptr<RV3EntityBase> made = RV3EntityManager::CreateEntityFromType(factionType);
+            auto* faction = dynamic_cast<KVEntityFaction*>(made.get());
+            if (!faction) fuzz::Fail("a faction type makes a faction");
+            if (faction->GetBrigadeTypes().size() != factionType->GetBrigadeEntities().size())
+                fuzz::Fail("a faction fields every brigade type its type names");
+            faction->GetName();
+            faction->GetAdjective();
+        } catch (const RV3Exception&) {  // a brigade type the data lacks, a name the table lacks
+        } catch (const RV3LanguageException&) {
+        }
+    }
+}
+
 void ReadAITables(const uint8_t* data, std::size_t size) {
     RV3ConfigNode document(nullptr, std::string(), 0);
     std::array<float, KVAIConstants::kThreatClassCount> threat{};
@@ -530,6 +578,7 @@ int FuzzGameData(const uint8_t* data, std::size_t size) {
     case 'S': LoadStrategyMap(data + 1, size - 1); break;
     case 'U': ReadBuildingData(data + 1, size - 1); break;
     case 'A': ReadAITables(data + 1, size - 1); break;
+    case 'F': ReadFactionData(data + 1, size - 1); break;
     default: break;
     }
     return 0;

@@ -1,10 +1,9 @@
 #pragma once
 // The player's faction of gfxdemo's game-scene run. The demo campaign names no factions (the
 // program does not read a scenario's faction records yet), so nothing in it would be
-// the player's and the interface would show no player's values. The tool registers the
-// entity class "faction" with a type of its own before the load steps read the data set's
-// faction types, and once the world is loaded makes the player's faction of one of them and
-// hands it the demo's brigades and city. The program itself never does this.
+// the player's and the interface would show no player's values. Once the world is loaded the
+// tool makes the player's faction of one of the data set's faction types and hands it the
+// demo's brigades and city. The program itself never does this.
 
 #include <cstdint>
 #include <span>
@@ -19,10 +18,6 @@ namespace gfxdemo {
 inline constexpr const char* kDemoFactionType = "Abdera";
 // What the demo's faction earns a day whatever it holds.
 inline constexpr int32_t kDemoBaseIncome = 100;
-
-// Registers the demo's faction class with the application's entity manager; call after the
-// application's start-up and before the load steps. False when the class is taken.
-bool RegisterDemoFactionClass(KVApp& app);
 
 // Makes the player's faction of the type, gives it the objects of the IDs and recounts its
 // holdings. Raises what the entity manager and the faction table raise; an ID that names no

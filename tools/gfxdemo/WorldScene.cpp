@@ -299,11 +299,6 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         return 1;
     }
     const bool gameScene = options.scene == "KVGameScene";
-    // The data set's faction types are read by the load steps, under the tool's class.
-    if (gameScene && !RegisterDemoFactionClass(app)) {
-        std::fprintf(stderr, "gfxdemo: the entity class faction is taken\n");
-        return 1;
-    }
     // The tool runs the load steps itself: the program's own loading scene, which the start-up put
     // under the root, would run them again a few frames on and reload the world under the objects.
     if (RV3RootWindow* root = app.GetRootWindow())

@@ -10,6 +10,7 @@
 #include "game/cities/KVEntityShrine.h"
 #include "game/cities/KVEntityTurretType.h"
 #include "game/cities/KVEntityVilla.h"
+#include "game/factions/KVEntityFactionType.h"
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -73,7 +74,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"brigade", &BrigadePrototype},
     {"command", &PrototypeOf<KVEntityCommandType>},
     {"buff", &PrototypeOf<KVEntityBuffType>},
-    {"faction", nullptr},
+    {"faction", &PrototypeOf<KVEntityFactionType>},
     {"particlebase", &PrototypeOf<KVEntityParticleBaseType>},
     {"smokeparticles", &PrototypeOf<KVEntitySmokeParticlesType>},
     {"fireparticles", &PrototypeOf<KVEntityFireParticlesType>},

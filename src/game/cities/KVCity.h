@@ -489,9 +489,9 @@ public:
     void ReleaseRenderCache() override;
     // How many cargo markers stand for an amount of cargo.
     static uint32_t CargoMarkerCount(float amount);
-    // What the city is worth to its native faction, 0 to 1; nothing until the factions weigh
-    // their holdings.
-    virtual float GetNativeValue() const { return 0.0f; }
+    // What the city is worth to its native faction, 0 to 1 (KVEntityFaction::GetCityValue); 0
+    // without that faction.
+    virtual float GetNativeValue() const;
 
 private:
     // A captured city that may rise: captured from somebody, not kept calm by "dontrebel" and

@@ -283,3 +283,8 @@ void KVCity::GetProgressInfo(KVProgressInfo& progress) {
     // A hair over the product keeps 1 - 0.6 from showing 39.
     line.SetArgument(L"%PROGRESS%", std::min(100, static_cast<int32_t>(std::floor(done * 100.0f + 1e-3f))));
 }
+
+float KVCity::GetNativeValue() const {
+    const KVEntityFaction* native = GetOwnFaction();
+    return native ? native->GetCityValue(*this) : 0.0f;
+}

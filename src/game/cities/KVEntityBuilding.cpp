@@ -251,7 +251,16 @@ void KVEntityBuilding::Capture(int32_t faction, int32_t mode) {
                                 static_cast<int>(GetID()), static_cast<int>(faction)),
                   "KVEntityBuilding");
     if (IsPlayer(GetOwnFactionIndex()) || IsPlayer(faction)) UpdateSightPatches(m_position.x, m_position.y, true);
+    // A building that stands alone moves from the old side's holdings to the new side's; a city's
+    // parts go with their city.
+    KVWorldContext* world = GetWorld();
+    Ref self;
+    if (world && !IsContained()) GetTrackedSelf(self);
+    if (KVEntityFaction* old = self.IsValid() ? world->Factions().GetFaction(GetFactionIndex()) : nullptr)
+        old->RemoveObject(self);
     SetOwnFaction(faction);
+    if (KVEntityFaction* taker = self.IsValid() ? world->Factions().GetFaction(faction) : nullptr)
+        taker->AddObject(self);
     // A node that changes hands in earnest takes its route down.
     if (m_tradeRoute.IsValid() && !quiet) {
         m_tradeRoute->MarkForDeletion();

@@ -6,10 +6,12 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldFactions.h"
 #include "platform/DebugOutput.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -192,6 +194,12 @@ void KVEntityBuilding::Load(const RV3XMLTree& element) {
             m_terrainLight = m_terrainLightTarget;
             m_terrainLightBlending = false;
             m_terrainLightTime = world->Clock().GetCalendarClock();
+            // A building that stands alone is its faction's holding; a city's parts are the city's.
+            if (KVEntityFaction* faction = world->Factions().GetFaction(GetFactionIndex())) {
+                Ref self;
+                GetTrackedSelf(self);
+                faction->AddObject(self);
+            }
         }
     }
     LoadKind(element);

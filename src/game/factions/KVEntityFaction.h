@@ -1,14 +1,14 @@
 #pragma once
 // A faction of the session. Commandable objects know a faction by its index
-// in the game's faction list and write it by its type's name. Its income,
-// expenses and city populations are the totals its holdings recount keeps;
-// the relation of two factions is one FactionRelation of the game's table.
-// It keeps the cities, buildings and brigades that belong to it, and whether
-// the player has met it.
+// in the game's faction list and write it by its type's name. It keeps the
+// cities, buildings and brigades that belong to it, its daily ledger and the
+// population totals its holdings recount keeps, whether the player has met it,
+// and its turn of the think; the relation of two factions is one
+// FactionRelation of the game's table.
 //
-// Its think, holdings recount, totals, object lists, meeting, AI targets and
-// brigade building are declared pure and come with the factions, as does the
-// faction loader that fills its brigade-type list; tests answer them.
+// The think's update of the AI goals and the goals it gives idle task forces
+// read the goals' kinds, so the faction reaches them through KVFactionAI, which
+// the AI implements and whoever makes the faction hands it.
 
 #include <array>
 #include <cstdint>
@@ -28,6 +28,7 @@
 
 class KVAIGoal;
 class KVAIPlanManager;
+class KVFactionAI;
 class KVFactionTaskForce;
 class KVBrigade;
 class KVBrigadeType;
@@ -36,6 +37,7 @@ class KVEntityBuilding;
 class KVWorldContext;
 class KVTagBase;
 class RV3TextureResource;
+class RV3EntityManager;
 class RV3XMLTree;
 
 class KVEntityFaction : public RV3EntityBase, public KVFactionSide {
@@ -67,9 +69,11 @@ public:
     // Gold per day the faction has whatever it holds (saved as "baseincome").
     int32_t GetBaseIncome() const { return m_baseIncome; }
     void SetBaseIncome(int32_t income) { m_baseIncome = income; }
-    // Totals of the last holdings recount.
+    // Totals of the last holdings recount, each clamped to the 32-bit range.
     int32_t GetIncome() const { return m_income; }
     int32_t GetExpenses() const { return m_expenses; }
+    // How far the expenses exceed the income, 0 to 1, as of the last recount.
+    float GetDeficitRatio() const { return m_deficitRatio; }
     // The same recount by source, an income and an expense each, in the order of BudgetSource.
     enum BudgetSource : uint32_t {
         kBudgetBase, kBudgetCity, kBudgetMine, kBudgetWatch, kBudgetShrine, kBudgetSupply, kBudgetTruce,
@@ -80,11 +84,33 @@ public:
     // Natives of the cities it owns, and of the cities it holds captured.
     uint32_t GetOwnCityPopulation() const { return m_ownCityPopulation; }
     uint32_t GetHeldCityPopulation() const { return m_heldCityPopulation; }
-    // Recounts the faction's cities, buildings and trade routes and
-    // recomputes its income and expenses.
-    virtual void RecalculateHoldings() = 0;
-    // The faction's per-frame think with its AI goals.
-    void Think(float frameMs) override = 0;
+    // Recounts the faction's cities, buildings, brigades, trade routes and
+    // relations into the ledger and its totals. A city or building listed
+    // here that the faction does not control, or a route whose start is gone,
+    // raises and leaves the ledger partly rebuilt.
+    virtual void RecalculateHoldings();
+    // The faction's per-frame think: on its turn one bookkeeping phase, then
+    // its AI goals, a few idle brigades and one goal-less task force.
+    void Think(float frameMs) override;
+    // The phase of the faction's turn, 0 to 4.
+    int32_t GetThinkPhase() const { return m_thinkPhase; }
+    // The next phase; after the last the turn passes to the next faction.
+    void AdvanceThinkPhase();
+    // The turn's phases after the holdings recount.
+    void CapSupplyStock();
+    void UpdateMilitaryThreat();
+    void UpdateIntimidation();
+    void UpdatePlayerRelation();
+    // Supplies in the faction's cities and buildings, as phase 1 last summed them.
+    float GetStoredSupplies() const { return m_storedSupplies; }
+    // The threat of the faction's brigades as phase 2 last summed it; -1 until it has.
+    float GetMilitaryThreat() const { return m_militaryThreat; }
+    void SetMilitaryThreat(float threat) { m_militaryThreat = threat; }
+    // The game day of the last intimidation update.
+    float GetLastIntimidationDay() const { return m_lastIntimidationDay; }
+    // The AI that updates the faction's goals (not owned); null: the goals stand still.
+    KVFactionAI* GetAI() const { return m_ai; }
+    void SetAI(KVFactionAI* ai) { m_ai = ai; }
 
     // How far the faction has outgrown what it can hold, 0 to 1; its brigades' morale aims lower by it.
     float GetOverextension() const { return m_overextension; }
@@ -100,10 +126,15 @@ public:
     // Whether the diplomacy list shows the faction's details; kept while the game runs, not saved.
     bool IsExpanded() const { return m_expanded; }
     void SetExpanded(bool expanded) { m_expanded = expanded; }
-    // The player meets the faction: marks it met and posts the first-contact news.
-    void Meet() override = 0;
-    // The faction's defence goal keeps an unfinished target record for the object of that ID.
-    bool HasAITarget(uint32_t objectId) const override = 0;
+    // The player meets the faction: marks it met and, with a game scene, posts
+    // the first-contact caption and log line. Faction 0 is never met.
+    void Meet() override;
+    // The faction's defence manager keeps an enabled target record for the
+    // object of that ID; false while the faction has no defence manager.
+    bool IsDefenseTarget(uint32_t objectId) const override;
+    // The faction's name as an adjective: its article's adjective text;
+    // raises "Faction adjective not found: %s" without one.
+    std::wstring GetAdjective() const;
     // The interface colour of its type; (1, 1, 1, 0) without a type.
     RV3Color GetInterfaceColour() const override;
 
@@ -119,18 +150,35 @@ public:
     std::vector<KVBrigadeType*>& GetBrigadeTypes() { return m_brigadeTypes; }
 
     // --- What cities change in their faction ---
-    // Recomputes the population totals over the faction's cities.
-    virtual void RecountTotals() = 0;
-    // Adds a city, brigade or building to the faction's list of its kind, or takes it out.
-    virtual void AddObject(const KVCmdObject::Ref& object) = 0;
-    virtual void RemoveObject(const KVCmdObject::Ref& object) = 0;
-    // 0 when the faction may build the type in the city, else a command-error index.
-    virtual int32_t CanBuildBrigade(const KVBrigadeType& type, KVCity& city) = 0;
+    // Recomputes the population totals over the faction's cities: those it
+    // owns, and those of other factions it holds.
+    virtual void RecountTotals();
+    // Adds a city, brigade or building to the faction's list of its kind, or
+    // takes it out (by ID; none is no error); other kinds are not kept. The
+    // object's sight patches are refreshed either way.
+    virtual void AddObject(const KVCmdObject::Ref& object);
+    virtual void RemoveObject(const KVCmdObject::Ref& object);
+    void AddCity(const CityRef& city);
+    void AddBuilding(const BuildingRef& building);
+    void RemoveCity(uint32_t id);
+    void RemoveBuilding(uint32_t id);
+    // Takes the brigade out of the brigade map; the think's cursor moves off it.
+    void RemoveBrigade(uint32_t id);
+    // 0 when the faction may build the type in the city, else a command-error
+    // index (CanRecruit).
+    virtual int32_t CanBuildBrigade(const KVBrigadeType& type, KVCity& city);
+    int32_t CanRecruit(const KVBrigadeType& type, KVCity& city);
+    // The brigade's daily upkeep to this faction: nothing for another
+    // faction's brigade or one routing or surrendered; twice its cost when
+    // held captive by a captor its type does not build for, unless held by an ally.
+    int32_t GetBrigadeUpkeep(const KVBrigade& brigade) const;
+    // What the city is worth to the faction, 0 to 1.
+    float GetCityValue(const KVCity& city) const;
 
     // The banner the faction's building flags wave and its offset in the banner atlas; none (and no
-    // flag drawn) until the faction's definition names one.
-    virtual RV3TextureResource* GetBannerTexture() { return nullptr; }
-    virtual std::array<float, 2> GetBannerOffset() const { return {0.0f, 0.0f}; }
+    // flag drawn) until the faction's definition names one. The texture loads on first request.
+    virtual RV3TextureResource* GetBannerTexture();
+    virtual std::array<float, 2> GetBannerOffset() const;
     // The faction's AI goals, which it owns; deleting the list deletes them.
     RV3PtrList<KVAIGoal>& GetGoals() { return m_goals; }
     // The first goal of that goal id, or null. It reads the goals, so the AI
@@ -174,6 +222,14 @@ public:
     TaskForceRef FindTaskForceById(uint32_t id);
     // The brigade joins the faction's brigade map under its ID.
     void AddBrigade(const BrigadeRef& brigade);
+    // --- The saved form ("faction" elements) ---
+    // Writes "enttype" (the type's name) and, when not at their defaults, "discovered",
+    // "baseincome" and "maxfactionid".
+    void Save(RV3XMLTree& element) const;
+    // A new faction of the element's "enttype", made by the entity manager, with the element's
+    // fields; raises "Entity not found: Faction(%s)" for a type the manager does not know. The
+    // caller owns it.
+    static KVEntityFaction* Load(RV3EntityManager* entities, const RV3XMLTree& element);
     // The faction's capital; a new one takes the capital flag from the city that held it.
     const CityRef& GetCapital() const { return m_capital; }
     void SetCapital(const CityRef& city);
@@ -186,6 +242,7 @@ protected:
     int32_t  m_baseIncome         = 0;
     int32_t  m_income             = 0;
     int32_t  m_expenses           = 0;
+    float    m_deficitRatio       = 0.0f;
     Budget   m_budget{};
     uint32_t m_ownCityPopulation  = 0;
     uint32_t m_heldCityPopulation = 0;
@@ -195,7 +252,27 @@ protected:
     float    m_unpaidUpkeep       = 0.0f;
 
 private:
+    KVWorldContext* World() const;
+    // Steps 3 and 4 of the think: idle brigades into task forces, and one goal-less task force.
+    void AssignIdleBrigades();
+    void ReviewTaskForce();
+    // One brigade of the map the think leaves to itself.
+    bool IsPassedOver(const KVBrigade& brigade) const;
+
     int32_t                m_index = -1;
+    int32_t                m_thinkPhase = 0;
+    float                  m_storedSupplies = 0.0f;
+    float                  m_militaryThreat = -1.0f;
+    float                  m_lastIntimidationDay = 0.0f;
+    KVFactionAI*           m_ai = nullptr;  // not owned
+    RV3TextureResource*    m_bannerTexture = nullptr;
+    bool                   m_bannerRequested = false;
+    // The think's place in the brigade map, kept by key: an insert that rehashes the map would
+    // leave an iterator dangling. Empty: at the end.
+    bool                   m_brigadeCursorSet = false;
+    uint32_t               m_brigadeCursor = 0;
+    // The think's place in the task forces: the ID of the next one to look at; 0 from the first.
+    uint32_t               m_taskForceCursor = 0;
     bool                   m_expanded = false;
     BrigadeMap             m_brigades;
     std::vector<KVBrigadeType*> m_brigadeTypes;  // not owned

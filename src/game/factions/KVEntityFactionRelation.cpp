@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTable.h"
+#include "game/world/KVWorldEvents.h"
+#include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldMessages.h"
@@ -16,6 +19,11 @@
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
+
+// Days a cost change or a violation may stand before it is overdue, and the reason a relation
+// whose cost change is overdue ends for.
+constexpr float kOverdueDays = 15.0f;
+constexpr int32_t kBreakForCost = 1;
 
 // Toward zero, as the cost formulas take their terms; a level read from a
 // saved game could make the product NaN or huge, which must not reach a
@@ -163,6 +171,55 @@ void KVEntityFaction::FactionRelation::ClearViolation() {
 void KVEntityFaction::FactionRelation::OnTruceViolation(const KVCmdObject::Ref& violator) {
     if (violators.empty() && game) violationDay = game->Clock().GetGameDay();
     violators.push_back(violator);
+    if (violationNews.IsValid() || !game) return;
+    if (KVWorldEvents* events = game->Messages().GetWorldEvents(); events && events->HasGameScene())
+        violationNews = events->AddTruceViolationNews(GetNonPlayerFaction()->GetIndex());
+}
+
+KVEntityFaction* KVEntityFaction::FactionRelation::GetNonPlayerFaction() const {
+    const int32_t player = game ? game->Factions().GetPlayerFactionIndex() : -1;
+    const int32_t a = factionA ? factionA->GetIndex() : -1;
+    const int32_t b = factionB ? factionB->GetIndex() : -1;
+    if ((a == player) == (b == player))
+        RV3_THROW(RV3Exception, FormatString("Error returning non-player faction. (%d, %d, %d)", a, b, player),
+                  "KVFaction");
+    return a == player ? factionB : factionA;
+}
+
+// In 64 bits: a running cost read from a saved game may lie near either end of the 32-bit range.
+bool KVEntityFaction::FactionRelation::IsCostOutOfDate() const {
+    const int64_t cost = GetCost(GetPrimaryFaction()->GetIndex());
+    if (fixedCost) return false;
+    const int64_t active = activeCost;
+    const int64_t tenth = (active < 0 ? -active : active) / 10;
+    const int64_t threshold = tenth > 100 ? tenth : 100;
+    return cost - active > threshold;
+}
+
+bool KVEntityFaction::FactionRelation::IsCostChangeOverdue() const {
+    return game && game->Clock().GetGameDay() - costChangeDay > kOverdueDays;
+}
+
+bool KVEntityFaction::FactionRelation::IsViolationOverdue() const {
+    return game && game->Clock().GetGameDay() - violationDay > kOverdueDays;
+}
+
+void KVEntityFaction::FactionRelation::ReviewCost() {
+    if (!IsCostOutOfDate()) {
+        ClearCostChange();
+        return;
+    }
+    if (!game) return;
+    if (costChangeDay <= 0.0f) costChangeDay = game->Clock().GetGameDay();
+    if (IsCostChangeOverdue()) {
+        const auto payer = static_cast<uint32_t>(GetPrimaryFaction()->GetIndex());
+        const auto other = static_cast<uint32_t>(GetOtherFaction(static_cast<int32_t>(payer))->GetIndex());
+        game->Factions().GetFactionTable().SetRelationStatus(payer, other, Status::Hostile, kBreakForCost);
+        return;
+    }
+    if (costNews.IsValid()) return;
+    if (KVWorldEvents* events = game->Messages().GetWorldEvents(); events && events->HasGameScene())
+        costNews = events->AddTruceCostNews(GetNonPlayerFaction()->GetIndex());
 }
 
 void KVEntityFaction::FactionRelation::RemoveViolator(uint32_t id) {

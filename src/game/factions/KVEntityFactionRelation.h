@@ -43,6 +43,9 @@ public:
     void SetPrimarySelector(uint32_t selector);
     // Makes the side with that index the paying one; raises when neither has it.
     void SetPrimaryFaction(int32_t index);
+    // The side that is not the player's; raises "Error returning non-player
+    // faction. (%d, %d, %d)" when both or neither are.
+    KVEntityFaction* GetNonPlayerFaction() const;
 
     // The three daily cost terms of a truce for the faction of that index.
     void ComputeTruceCost(int32_t index, int32_t& base, int32_t& hostilityCost, int32_t& intimidationCost) const;
@@ -55,15 +58,32 @@ public:
     // The running truce or alliance may be agreed again at a new cost: the
     // cost has risen past the review threshold and is not fixed.
     bool CanRenew() const;
+    // The paying side's current cost has risen past the running one by more
+    // than a tenth of it (at least 100), and the cost is not fixed.
+    bool IsCostOutOfDate() const;
+    // The computer side's review of the running cost: a cost out of date
+    // starts the change clock and its news, and once the change is overdue
+    // the paying side ends the relation (hostile, reason 1); a cost in date
+    // forgets the change.
+    void ReviewCost();
+    // More than 15 days since the cost changed, or since the first violation.
+    bool IsCostChangeOverdue() const;
+    bool IsViolationOverdue() const;
     // Forgets the violations and closes their news.
     void ClearViolation();
-    // A brigade broke the truce: it joins the violators; the first starts the violation clock.
-    // The news of the violation comes with the faction news.
+    // A brigade broke the truce: it joins the violators; the first starts the
+    // violation clock, and the news of it opens unless it is open.
     void OnTruceViolation(const KVCmdObject::Ref& violator);
     // Drops the violator of that object ID, and every violator that is gone.
     void RemoveViolator(uint32_t id);
     // Forgets the cost change and closes its news.
     void ClearCostChange();
+
+    // The saved form ("factionrelation" elements): "faction1" and "faction2" by their type names,
+    // then the levels, the status and the costs, each left out at its default (the levels are
+    // always written). Load reads the fields into this relation, which the names chose.
+    void Save(RV3XMLTree& element) const;
+    void Load(const RV3XMLTree& element);
 
     // The status in words: "Hostile", "Truce" or "Alliance"; any other raises.
     std::wstring GetStatusString() const;

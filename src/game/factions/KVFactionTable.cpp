@@ -39,6 +39,7 @@ KVFactionTable::~KVFactionTable() { Clear(); }
 
 void KVFactionTable::Clear() {
     m_factionRelations.clear();
+    m_turnFaction = 0;
     for (KVEntityFaction* faction : m_factions) delete faction;
     m_factions.clear();
 }

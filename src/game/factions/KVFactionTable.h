@@ -49,6 +49,15 @@ public:
     bool GetAllowAlliances() const { return m_allowAlliances; }
     void SetAllowAlliances(bool allow) { m_allowAlliances = allow; }
 
+    // The faction whose turn of the think it is (KVEntityFaction::Think); it
+    // passes to the next index as a faction ends its turn, wrapping to 0.
+    int32_t GetTurnFactionIndex() const { return m_turnFaction; }
+    void SetTurnFactionIndex(int32_t index) { m_turnFaction = index; }
+    // Computer factions run no deficit (their deficit ratio stays 0); on from the start, and
+    // nothing in play turns it off.
+    bool IsComputerDeficitExempt() const { return m_computerDeficitExempt; }
+    void SetComputerDeficitExempt(bool exempt) { m_computerDeficitExempt = exempt; }
+
     // Index of the player's faction in the faction list.
     int32_t GetPlayerFactionIndex() const { return m_playerFaction; }
     void SetPlayerFactionIndex(int32_t index) { m_playerFaction = index; }
@@ -138,6 +147,8 @@ private:
     RV3PtrList<KVTradeRoute>&  m_tradeRoutes;
     KVFactionRelationWatcher*  m_quests = nullptr;
     int32_t                    m_playerFaction = 1;
+    int32_t                    m_turnFaction = 0;
+    bool                       m_computerDeficitExempt = true;
     bool                       m_allowAlliances = true;
     std::vector<KVEntityFaction*> m_factions;
     // Row i holds the records of faction i with factions 0 to i.

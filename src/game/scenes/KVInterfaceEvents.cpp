@@ -1,5 +1,7 @@
 #include "game/scenes/KVInterfaceEvents.h"
 
+#include <memory>
+
 #include "game/brigades/KVBrigade.h"
 #include "game/dialogs/KVDialogManager.h"
 #include "game/hud/KVAlertManager.h"
@@ -11,6 +13,8 @@
 #include "game/session/KVTipManager.h"
 #include "game/present/KVNewsTag.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
+#include "game/present/KVTruceCostNewsTag.h"
+#include "game/present/KVTruceViolationNewsTag.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 void KVInterfaceEvents::UnitAttacked(KVCmdObject& object) {
@@ -88,4 +92,29 @@ void KVInterfaceEvents::ShowCommandCaption(const RV3MacroString& text) {
 
 void KVInterfaceEvents::ShowCommandError(int32_t code) {
     if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene())) scene->ShowCommandError(code);
+}
+
+bool KVInterfaceEvents::HasGameScene() const { return dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene()) != nullptr; }
+
+void KVInterfaceEvents::QueueCaption(const RV3XMLTree& text, float displayTime) {
+    if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene())) scene->QueueCaption(text, displayTime);
+}
+
+void KVInterfaceEvents::RefreshOpenDialog() {
+    auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene());
+    if (KVDialogManager* dialogs = scene ? scene->GetDialogManager() : nullptr) dialogs->RefreshDiplomacy();
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVTagBase> KVInterfaceEvents::AddTruceViolationNews(int32_t faction) {
+    auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene());
+    if (!scene) return {};
+    std::unique_ptr<KVTagBase> news = std::make_unique<KVTruceViolationNewsTag>(faction, scene);
+    return scene->AddTag(news);
+}
+
+RV3PtrListIterTypes::tracked_iterator<KVTagBase> KVInterfaceEvents::AddTruceCostNews(int32_t faction) {
+    auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene());
+    if (!scene) return {};
+    std::unique_ptr<KVTagBase> news = std::make_unique<KVTruceCostNewsTag>(faction, scene);
+    return scene->AddTag(news);
 }

@@ -40,6 +40,13 @@ public:
     // The game scene's caption line and message log.
     void ShowCommandCaption(const RV3MacroString& text) override;
     void ShowCommandError(int32_t code) override;
+    // Whether the game has its scene, and the scene's caption queue.
+    bool HasGameScene() const override;
+    void QueueCaption(const RV3XMLTree& text, float displayTime) override;
+    // The dialog manager's diplomacy page, the one whose values the world changes.
+    void RefreshOpenDialog() override;
+    RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddTruceViolationNews(int32_t faction) override;
+    RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddTruceCostNews(int32_t faction) override;
 
 private:
     KVGame& m_game;

@@ -195,8 +195,6 @@ public:
     };
     // Alert kinds that pause the game.
     enum AutoPause : uint32_t { kAutoPauseSupply, kAutoPauseCombat, kAutoPauseVisible, kAutoPauseCount };
-    // Campaign unlocks.
-    enum Unlock : uint32_t { kUnlockCatapults, kUnlockTriremes, kUnlockPhalangites, kUnlockCount };
 
     // Command-error codes whose texts scenarios may override.
     static constexpr uint32_t kBoundaryMessageSlot      = 2;
@@ -297,8 +295,8 @@ public:
     KVWorldObject& GetObjectById(uint32_t id) const;
 
     // The factions, their relations and the player's index among them.
-    KVFactionTable& GetFactionTable() { return m_factionTable; }
-    const KVFactionTable& GetFactionTable() const { return m_factionTable; }
+    KVFactionTable& GetFactionTable() override { return m_factionTable; }
+    const KVFactionTable& GetFactionTable() const override { return m_factionTable; }
     // Makes the faction of that index the player's (a campaign's chosen side).
     void SetPlayerFactionIndex(int32_t index) { m_factionTable.SetPlayerFactionIndex(index); }
     int32_t GetPlayerFactionIndex() const override { return m_factionTable.GetPlayerFactionIndex(); }
@@ -805,7 +803,7 @@ public:
     void SetAlertTipShown(uint32_t tip, bool shown) { m_alertTipsShown.at(tip) = shown; }
     bool GetAutoPause(uint32_t alert) const { return m_autoPause.at(alert); }
     void SetAutoPause(uint32_t alert, bool pauses) { m_autoPause.at(alert) = pauses; }
-    bool CanBuild(uint32_t unlock) const { return m_canBuild.at(unlock); }
+    bool CanBuild(uint32_t unlock) const override { return m_canBuild.at(unlock); }
     void SetCanBuild(uint32_t unlock, bool can) { m_canBuild.at(unlock) = can; }
     // See m_unsaveable.
     bool IsUnsaveable() const { return m_unsaveable; }

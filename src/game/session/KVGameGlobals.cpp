@@ -11,6 +11,7 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFort.h"
+#include "game/factions/KVEntityFactionType.h"
 #include "game/map/KVGroundCover.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSessionConstants.h"
@@ -259,25 +260,12 @@ void ReadExperience(KVTuning& tuning, RV3ConfigNode& root) {
     }
 }
 
-// Brigade, building and faction types and the AI's goal kinds read their
-// own constants; until the readers of the last two are built, an entry for
-// them finds no type and stops the load as an unknown type would.
+// Brigade, building and faction types read their own constants.
 void ReadTypeConstants(RV3ConfigNode& root, RV3EntityManager* entities) {
     KVBrigadeType::LoadConstantBlocks(root, entities);
     KVEntityBuildingType::LoadConstantBlocks(root, entities);
     if (entities) KVEntityFortType::CheckTurretEntities(*entities);
-    const struct {
-        const char* key;
-        const char* attribute;
-        const char* message;
-    } sections[] = {
-        {"factionconst", "name", "Error loading faction constants. Faction type not found: %s"},
-    };
-    for (const auto& section : sections)
-        if (FindFirst(root, section.key))
-            RV3_THROW(RV3Exception,
-                      FormatString(section.message, root.CurrentChild()->GetAttribute(section.attribute).c_str()),
-                      "KVGame");
+    KVEntityFactionType::LoadConstantBlocks(root, entities);
 }
 
 void ReadDifficulty(KVGame::AIDifficulty& record, RV3ConfigNode& entry) {

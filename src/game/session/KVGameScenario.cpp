@@ -643,12 +643,15 @@ void WriteMessages(Context& context, RV3XMLTree& scenario) {
     MakeBoundSerializer(game.GetMessageLog()).WriteElementNotify(L"messages", scenario);
 }
 
-// A top-level document, all read, ends with the factions' holdings made
-// again from what it placed, then the message log.
+// A top-level document, all read, ends with the factions' holdings and
+// population totals made again from what it placed, then the message log.
 void ReadMessages(Context& context, const RV3XMLChildIndex& scenario) {
     if (context.included) return;
     KVGame& game = context.game;
-    for (KVEntityFaction* faction : game.GetFactions()) faction->RecalculateHoldings();
+    for (KVEntityFaction* faction : game.GetFactions()) {
+        faction->RecalculateHoldings();
+        faction->RecountTotals();
+    }
     if (KVSessionStrategyMap* map = game.GetStrategyMap()) map->UpdateControlMesh();
     const RV3XMLTree* element = scenario.First(L"messages");
     if (!element) return;

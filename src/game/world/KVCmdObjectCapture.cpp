@@ -13,7 +13,7 @@ void KVCmdObject::CaptureContents(uint32_t factionIndex, int32_t mode) {
     const KVFactionSide* captor = world ? world->Factions().GetFactionSide(faction) : nullptr;
     // A quiet capture keeps the slaves and leaves the selection panel alone.
     const bool quiet = (world && faction == world->Factions().GetPlayerFactionIndex()) || mode == 3 ||
-                       (IsKindOf(kTypeMine) && captor && captor->HasAITarget(GetID()));
+                       (IsKindOf(kTypeMine) && captor && captor->IsDefenseTarget(GetID()));
 
     // The objects handled leave the real list as this runs.
     const std::list<Ref> contents = m_contents;

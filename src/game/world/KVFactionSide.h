@@ -19,8 +19,8 @@ public:
     virtual bool IsDiscovered() const = 0;
     // The player meets the faction.
     virtual void Meet() = 0;
-    // The faction's AI keeps an unfinished defence target for the object of that ID.
-    virtual bool HasAITarget(uint32_t objectId) const = 0;
+    // The faction's defence manager keeps an enabled target record for the object of that ID.
+    virtual bool IsDefenseTarget(uint32_t objectId) const = 0;
     // The interface colour of the faction's type; (1, 1, 1, 0) without a type.
     virtual RV3Color GetInterfaceColour() const = 0;
 

@@ -71,6 +71,18 @@ public:
     // command error's line in the message log; nothing while no scene shows them.
     virtual void ShowCommandCaption(const RV3MacroString& /*text*/) {}
     virtual void ShowCommandError(int32_t /*code*/) {}
+    // A game scene shows the world: the news above and the captions below have someone to read them.
+    virtual bool HasGameScene() const { return false; }
+    // Queues a caption of the game scene, shown for that many seconds; nothing without a scene.
+    virtual void QueueCaption(const RV3XMLTree& /*text*/, float /*displayTime*/) {}
+    // The game scene's open dialog shows its values again; nothing without one.
+    virtual void RefreshOpenDialog() {}
+    // The news of a relation with the player: the other faction broke the truce, or the cost of
+    // the truce or alliance rose. The tag the scene keeps, empty when there is no scene.
+    virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddTruceViolationNews(int32_t /*faction*/) {
+        return {};
+    }
+    virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddTruceCostNews(int32_t /*faction*/) { return {}; }
 
     KVWorldEvents() = default;
     KVWorldEvents(const KVWorldEvents&) = delete;

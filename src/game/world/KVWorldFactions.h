@@ -7,11 +7,15 @@
 class KVEntityFaction;
 class KVEntityFactionRelation;
 class KVFactionSide;
+class KVFactionTable;
 
 class KVWorldFactions {
 public:
     using FactionRelation = KVEntityFactionRelation;
 
+    // The factions with their relations, the turn of the think and the rules the table keeps.
+    virtual KVFactionTable& GetFactionTable() = 0;
+    virtual const KVFactionTable& GetFactionTable() const = 0;
     virtual int32_t GetPlayerFactionIndex() const = 0;
     // True for the player's faction index, and for every index while debugging.
     virtual bool IsPlayerFaction(int32_t index) const = 0;

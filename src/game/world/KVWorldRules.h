@@ -14,6 +14,8 @@ class KVSettings;
 class KVWorldRules {
 public:
     enum class GamePhase : int32_t { Intro = 0, ReadyCompanions = 1, Prelude = 2, Rurevuz = 3, Vidoduvi = 4, Game = 5 };
+    // What a campaign unlocks: the brigade kinds its cities may build.
+    enum Unlock : uint32_t { kUnlockCatapults, kUnlockTriremes, kUnlockPhalangites, kUnlockCount };
 
     // The globals table's constants; each 0 until the table is read.
     virtual const KVTuning& GetTuning() const = 0;
@@ -36,6 +38,8 @@ public:
     // The class and type of the interface entity the globals name for a tag
     // piece (KVTagBase::Piece); empty names for none.
     virtual std::pair<std::string, std::string> GetTagPartType(uint32_t piece) const = 0;
+    // The campaign lets cities build that kind of brigade (Unlock).
+    virtual bool CanBuild(uint32_t unlock) const = 0;
 
 protected:
     ~KVWorldRules() = default;

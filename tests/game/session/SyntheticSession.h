@@ -24,6 +24,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "../cities/PlainBuilding.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVEntityFactionType.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVTradeRoutePiece.h"
@@ -128,6 +129,17 @@ struct Spec {
     uint32_t unitsPerCached = 40;
     // A null display with its shaders and resources (the shared buffers of drawn meshes).
     bool     display = false;
+    // The factions are the game's own (KVEntityFaction, of plain faction types named as the test
+    // factions are) instead of test factions with fixed totals.
+    bool realFactions = false;
+};
+
+// A faction type of that name, read from no definition, whose factions are the game's.
+struct PlainFactionType : KVEntityFactionType {
+    PlainFactionType(RV3App* app, const std::string& name) : KVEntityFactionType(app, nullptr) {
+        SetKey("faction", name);
+    }
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return std::make_unique<KVEntityFaction>(this); }
 };
 
 class SyntheticSession {
@@ -137,7 +149,16 @@ public:
         game.DefineSchedulerBins();
         BuildTerrain();
         BuildRegions();
-        for (uint32_t f = 0; f < spec.factions; ++f) app.AddFaction("faction" + std::to_string(f));
+        for (uint32_t f = 0; f < spec.factions; ++f) {
+            const std::string name = "faction" + std::to_string(f);
+            if (!spec.realFactions) {
+                app.AddFaction(name);
+                continue;
+            }
+            factionTypes.push_back(std::make_unique<PlainFactionType>(&app, name));
+            auto* faction = static_cast<KVEntityFaction*>(factionTypes.back()->CreateInstance().release());
+            game.GetFactionTable().AddFaction(faction);
+        }
         game.GetFactionTable().SetPlayerFactionIndex(spec.playerFaction);
         for (uint32_t a = 0; a < spec.factions; ++a)
             for (uint32_t b = a + 1; b < spec.factions; ++b) game.GetFactionRelation(a, b).status = spec.relation;
@@ -226,6 +247,8 @@ public:
     // Types are declared before the session, whose game's terrain deletes the patches.
     std::vector<std::unique_ptr<KVWorldPatchType>>    patchTypes;
     kvworldtest::CommandRegistry                      registry;
+    // Before the session: the game deletes its factions before their types go.
+    std::vector<std::unique_ptr<KVEntityFactionType>> factionTypes;
     kvtest::TestSession                               app{{.display = spec.display, .worldEvents = true}};
     KVGame&                                           game = *app.game;
     kvticktest::TickBrigadeType                   troops;

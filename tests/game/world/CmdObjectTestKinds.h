@@ -95,7 +95,7 @@ struct TestFaction : KVEntityFaction {
         m_discovered = true;
     }
     void Think(float frameMs) override { thinks.push_back(frameMs); }
-    bool HasAITarget(uint32_t objectId) const override { return aiTargets.count(objectId) != 0; }
+    bool IsDefenseTarget(uint32_t objectId) const override { return aiTargets.count(objectId) != 0; }
     void SetTotals(int32_t income, int32_t expenses) {
         m_income = income;
         m_expenses = expenses;

@@ -1,0 +1,35 @@
+#include "game/ai/KVAIFactionThink.h"
+
+#include <string>
+
+#include "game/ai/KVAIGoal.h"
+#include "game/factions/KVEntityFaction.h"
+
+KVAIFactionThink& KVAIFactionThink::Instance() {
+    static KVAIFactionThink instance;
+    return instance;
+}
+
+// A finished goal goes before any goal after it is updated; the walk holds its place by a
+// tracked position, which an update that deletes other goals leaves valid or at the end.
+void KVAIFactionThink::UpdateGoals(KVEntityFaction& faction, float seconds) {
+    RV3PtrList<KVAIGoal>& goals = faction.GetGoals();
+    for (auto it = goals.Begin(); it.IsValid();) {
+        if (it->IsFinished()) {
+            it = goals.Erase(it);
+            continue;
+        }
+        KVAIGoal& goal = *it;
+        auto next = it;
+        ++next;
+        goal.Update(seconds);
+        it = next;
+    }
+}
+
+bool KVAIFactionThink::GiveGoal(KVEntityFaction&, KVFactionTaskForce&) { return false; }
+
+void KVAIFactionThink::FormTaskForce(KVEntityFaction& faction, const std::list<KVBrigade*>& brigades, float x,
+                                     float y) {
+    faction.MakeTaskForceFromBrigades(std::wstring(), brigades, x, y);
+}

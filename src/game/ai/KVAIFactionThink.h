@@ -1,0 +1,19 @@
+#pragma once
+// The AI's share of every faction's think: it updates the faction's goals,
+// deleting the finished ones, and joins idle brigades into task forces. The
+// goals a goal-less task force would get (a player's goal, holding ground)
+// are not made yet: such a task force waits as it is. It keeps no state, so
+// one serves every faction.
+
+#include <list>
+
+#include "game/factions/KVFactionAI.h"
+
+class KVAIFactionThink final : public KVFactionAI {
+public:
+    static KVAIFactionThink& Instance();
+
+    void UpdateGoals(KVEntityFaction& faction, float seconds) override;
+    bool GiveGoal(KVEntityFaction& faction, KVFactionTaskForce& taskForce) override;
+    void FormTaskForce(KVEntityFaction& faction, const std::list<KVBrigade*>& brigades, float x, float y) override;
+};
