@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "BrigadeTypeReader.h"
+#include "BrigadeDataFolder.h"
 #include "ToolFiles.h"
 #include "ToolStrings.h"
 #include "game/KVLanguageModule.h"
@@ -63,14 +63,7 @@ int Run(std::vector<std::string> args) {
         return 2;
     }
     brigadereader::ReadingSession session;
-    for (const fs::path& file : toolsupport::EntityFilesUnder(data))
-        if (file.filename() != "globals.xnt")
-            brigadereader::LoadEntityText(session.entities, &session.app, toolsupport::ReadFileText(file));
-    for (const fs::path& globals : {data / "globals.xnt", data / "resources" / "data" / "globals.xnt"})
-        if (fs::is_regular_file(globals)) {
-            brigadereader::LoadGlobalsText(session.entities, &session.app, toolsupport::ReadFileText(globals));
-            break;
-        }
+    brigadereader::LoadDataFolder(session, data, [](const std::string&) {});
     for (const auto& [key, type] : session.entities.Types())
         if (const auto* brigade = dynamic_cast<const KVBrigadeType*>(type.get())) Print(*brigade);
     std::fflush(stdout);

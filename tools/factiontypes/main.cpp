@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../brigadetypes/BrigadeTypeReader.h"
+#include "../brigadetypes/BrigadeDataFolder.h"
 #include "ToolFiles.h"
 #include "ToolStrings.h"
 #include "game/KVLanguageModule.h"
@@ -94,16 +94,9 @@ int Run(std::vector<std::string> args) {
         return 2;
     }
     brigadereader::ReadingSession session;
-    for (const fs::path& file : toolsupport::EntityFilesUnder(data))
-        if (file.filename() != "globals.xnt")
-            brigadereader::LoadEntityText(session.entities, &session.app, toolsupport::ReadFileText(file));
-    for (const fs::path& globals : {data / "globals.xnt", data / "resources" / "data" / "globals.xnt"})
-        if (fs::is_regular_file(globals)) {
-            const std::string text = toolsupport::ReadFileText(globals);
-            brigadereader::LoadGlobalsText(session.entities, &session.app, text);
-            LoadFactionConstants(session.entities, &session.app, text);
-            break;
-        }
+    brigadereader::LoadDataFolder(session, data, [&](const std::string& globals) {
+        LoadFactionConstants(session.entities, &session.app, globals);
+    });
     for (const auto& [key, type] : session.entities.Types())
         if (auto* faction = dynamic_cast<KVEntityFactionType*>(type.get())) Print(*faction);
     std::fflush(stdout);

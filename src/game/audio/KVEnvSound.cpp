@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/app/settings/KVSettings.h"
+#include "game/audio/KVSoundConfig.h"
 #include "game/audio/KVSoundDesigner.h"
 #include "game/audio/KVSoundGroup.h"
 #include "game/scenes/KVEntityWorldScene.h"
@@ -26,25 +27,6 @@ namespace {
 
 constexpr float kLoopSilent = -40.0f;
 
-std::string EnvLowered(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-std::string EnvTrimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-const RV3ConfigNode* EnvChild(const RV3ConfigNode& node, const char* name) {
-    for (const auto& child : node.Children())
-        if (child->GetName() == name) return child.get();
-    return nullptr;
-}
-
 float EnvFloatAt(const RV3ConfigNode& node, int32_t index, float missing) {
     float value = missing;
     if (index >= node.ValueCount() || node.GetValueAt(index, &value, RV3ValueFloat, sizeof(float)) != 1) return missing;
@@ -52,41 +34,14 @@ float EnvFloatAt(const RV3ConfigNode& node, int32_t index, float missing) {
 }
 
 void EnvReadFloat(const RV3ConfigNode& node, const char* name, float& value) {
-    if (const RV3ConfigNode* child = EnvChild(node, name)) value = EnvFloatAt(*child, 0, value);
+    if (const RV3ConfigNode* child = kvsoundconfig::Child(node, name)) value = EnvFloatAt(*child, 0, value);
 }
 
 void EnvReadUnsigned(const RV3ConfigNode& node, const char* name, uint32_t& value) {
-    const RV3ConfigNode* child = EnvChild(node, name);
+    const RV3ConfigNode* child = kvsoundconfig::Child(node, name);
     if (!child || child->ValueCount() == 0) return;
     int32_t read = 0;
     if (child->GetValueAt(0, &read, RV3ValueInt, sizeof(read)) == 1) value = static_cast<uint32_t>(read);
-}
-
-std::string EnvText(const RV3ConfigNode& node, const char* name, bool& found) {
-    const RV3ConfigNode* child = EnvChild(node, name);
-    found = child != nullptr;
-    std::string text;
-    if (child && child->ValueCount() > 0) child->GetValueAt(0, &text, RV3ValueString, sizeof(std::string));
-    return EnvTrimmed(text);
-}
-
-// Every word of a list, however it is written: a typed list, commas or spaces.
-std::vector<std::string> EnvWords(const RV3ConfigNode& node) {
-    std::vector<std::string> words;
-    for (int32_t i = 0; i < node.ValueCount(); ++i) {
-        std::string text;
-        if (node.GetValueAt(i, &text, RV3ValueString, sizeof(std::string)) != 1) continue;
-        std::string word;
-        for (char c : text + " ") {
-            if (c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-                if (!word.empty()) words.push_back(word);
-                word.clear();
-            } else {
-                word.push_back(c);
-            }
-        }
-    }
-    return words;
 }
 
 bool EnvPositionCallback(void* context, RV3SoundHandle3D* handle) {
@@ -100,7 +55,7 @@ float RandomOffset() { return static_cast<float>(plat::crt::rand() % 2000 - 1000
 }  // namespace
 
 uint32_t ParseEnvSoundFlag(const std::string& word) {
-    const std::string lowered = EnvLowered(word);
+    const std::string lowered = kvsoundconfig::Lowered(word);
     if (lowered == "spring") return 1;
     if (lowered == "summer") return 2;
     if (lowered == "winter") return 8;
@@ -113,9 +68,9 @@ uint32_t ParseEnvSoundFlag(const std::string& word) {
 int KVEnvSoundLayerBase::Load(RV3ConfigNode* node, bool reload) {
     if (!node) return 0;
     bool found = false;
-    const std::string detail = EnvText(*node, "mindetaillevel", found);
+    const std::string detail = kvsoundconfig::ReadText(*node, "mindetaillevel", found);
     if (found) {
-        const std::string lowered = EnvLowered(detail);
+        const std::string lowered = kvsoundconfig::Lowered(detail);
         if (lowered == "low")
             minDetail = 1;
         else if (lowered == "high")
@@ -125,8 +80,8 @@ int KVEnvSoundLayerBase::Load(RV3ConfigNode* node, bool reload) {
                       FormatString("Uknown sound detail level when parsing env sound layer: %s", detail.c_str()),
                       "KVEnvSoundLayer");
     }
-    is3D = EnvLowered(EnvText(*node, "pos", found)) == "3d";
-    if (const RV3ConfigNode* child = EnvChild(*node, "soundgroup"))
+    is3D = kvsoundconfig::Lowered(kvsoundconfig::ReadText(*node, "pos", found)) == "3d";
+    if (const RV3ConfigNode* child = kvsoundconfig::Child(*node, "soundgroup"))
         group = owner.GetDesigner().LookupSoundGroup(*const_cast<RV3ConfigNode*>(child), reload).Get();
     for (const auto& child : node->Children()) {
         if (child->GetName() != "altrolloff") continue;
@@ -134,8 +89,8 @@ int KVEnvSoundLayerBase::Load(RV3ConfigNode* node, bool reload) {
         altRolloff.emplace_back(height, EnvFloatAt(*child, 1, 0.0f));
         maxAltHeight = std::max(maxAltHeight, height);
     }
-    if (const RV3ConfigNode* list = EnvChild(*node, "flags"))
-        for (const std::string& word : EnvWords(*list)) flags |= ParseEnvSoundFlag(word);
+    if (const RV3ConfigNode* list = kvsoundconfig::Child(*node, "flags"))
+        for (const std::string& word : kvsoundconfig::Words(*list)) flags |= ParseEnvSoundFlag(word);
     return 1;
 }
 
@@ -385,14 +340,14 @@ int KVEnvSound::Load(RV3ConfigNode* node, bool reload) {
     name = node->GetAttribute("name");
     node->Rewind();
     if (node->FindChild("colour")) node->GetChildColor(colour.data());
-    if (const RV3ConfigNode* child = EnvChild(*node, "global"); child && child->ValueCount() > 0) {
+    if (const RV3ConfigNode* child = kvsoundconfig::Child(*node, "global"); child && child->ValueCount() > 0) {
         bool value = global;
         if (child->GetValueAt(0, &value, RV3ValueBool, sizeof(value)) == 1) global = value;
     }
     EnvReadFloat(*node, "maxdist", maxDist);
     for (const auto& child : node->Children()) {
         if (child->GetName() != "layer") continue;
-        const std::string type = EnvLowered(child->GetAttribute("layertype"));
+        const std::string type = kvsoundconfig::Lowered(child->GetAttribute("layertype"));
         std::unique_ptr<KVEnvSoundLayerBase> layer;
         if (type == "looping")
             layer = std::make_unique<KVEnvSoundLoopingLayer>(*this);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/audio/KVSoundConfig.h"
 #include "game/audio/KVSoundDesigner.h"
 #include "game/audio/KVSoundGroup.h"
 #include "game/world/KVWorldObject.h"
@@ -26,28 +27,9 @@ namespace {
 
 constexpr uint32_t kStreamBytes = 88200;  // one second of mono 16-bit sound at 44,100 Hz
 
-std::string LayerLowered(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-std::string LayerTrimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-const RV3ConfigNode* LayerChild(const RV3ConfigNode& node, const char* name) {
-    for (const auto& child : node.Children())
-        if (child->GetName() == name) return child.get();
-    return nullptr;
-}
-
 template <typename T>
 void LayerReadValue(const RV3ConfigNode& node, const char* name, T& value, RV3ValueKind kind) {
-    if (const RV3ConfigNode* child = LayerChild(node, name); child && child->ValueCount() > 0) {
+    if (const RV3ConfigNode* child = kvsoundconfig::Child(node, name); child && child->ValueCount() > 0) {
         T read{};
         if (child->GetValueAt(0, &read, kind, sizeof(T)) == 1) value = read;
     }
@@ -57,33 +39,6 @@ void LayerReadUnsigned(const RV3ConfigNode& node, const char* name, uint32_t& va
     int32_t read = static_cast<int32_t>(value);
     LayerReadValue(node, name, read, RV3ValueInt);
     value = static_cast<uint32_t>(read);
-}
-
-std::string LayerReadText(const RV3ConfigNode& node, const char* name, bool& found) {
-    const RV3ConfigNode* child = LayerChild(node, name);
-    found = child != nullptr;
-    std::string text;
-    if (child && child->ValueCount() > 0) child->GetValueAt(0, &text, RV3ValueString, sizeof(std::string));
-    return LayerTrimmed(text);
-}
-
-// Every word of a list, however it is written: a typed list, commas or spaces.
-std::vector<std::string> LayerWords(const RV3ConfigNode& node) {
-    std::vector<std::string> words;
-    for (int32_t i = 0; i < node.ValueCount(); ++i) {
-        std::string text;
-        if (node.GetValueAt(i, &text, RV3ValueString, sizeof(std::string)) != 1) continue;
-        std::string word;
-        for (char c : text + " ") {
-            if (c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-                if (!word.empty()) words.push_back(word);
-                word.clear();
-            } else {
-                word.push_back(c);
-            }
-        }
-    }
-    return words;
 }
 
 bool LayerHandleBusy(RV3SoundHandleBase& handle) {
@@ -119,9 +74,9 @@ int KVObjectSoundLayerBase::Load(RV3ConfigNode* node, bool reload) {
     name = node->GetAttribute("name");
     className = node->GetAttribute("class");
     bool found = false;
-    const std::string detail = LayerReadText(*node, "mindetaillevel", found);
+    const std::string detail = kvsoundconfig::ReadText(*node, "mindetaillevel", found);
     if (found) {
-        const std::string lowered = LayerLowered(detail);
+        const std::string lowered = kvsoundconfig::Lowered(detail);
         if (lowered == "low")
             minDetail = 1;
         else if (lowered == "high")
@@ -131,7 +86,7 @@ int KVObjectSoundLayerBase::Load(RV3ConfigNode* node, bool reload) {
                       FormatString("Uknown sound detail level when parsing env sound layer: %s", detail.c_str()),
                       "KVObjectSoundLayer");
     }
-    const std::string pos = LayerLowered(LayerReadText(*node, "pos", found));
+    const std::string pos = kvsoundconfig::Lowered(kvsoundconfig::ReadText(*node, "pos", found));
     placement = pos == "left" ? kPlaceLeft : pos == "right" ? kPlaceRight : pos == "sub" ? kPlaceSub : kPlaceNone;
     LayerReadValue(*node, "maxsoundsplaying", maxSoundsPlaying, RV3ValueInt);
     LayerReadValue(*node, "stream", stream, RV3ValueBool);
@@ -139,8 +94,8 @@ int KVObjectSoundLayerBase::Load(RV3ConfigNode* node, bool reload) {
         if (child->GetName() == "soundgroup")
             if (KVSoundGroup* group = objectSound.GetDesigner().LookupSoundGroup(*child, reload).Get())
                 groups.push_back(group);
-    if (const RV3ConfigNode* list = LayerChild(*node, "flags"))
-        for (const std::string& word : LayerWords(*list)) flags |= ParseObjectSoundFlag(word);
+    if (const RV3ConfigNode* list = kvsoundconfig::Child(*node, "flags"))
+        for (const std::string& word : kvsoundconfig::Words(*list)) flags |= ParseObjectSoundFlag(word);
     return 1;
 }
 

@@ -1,0 +1,53 @@
+#include "game/audio/KVSoundConfig.h"
+
+#include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/types/RV3ValueKind.h"
+
+namespace kvsoundconfig {
+
+std::string Lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+const RV3ConfigNode* Child(const RV3ConfigNode& node, const char* name) {
+    for (const auto& child : node.Children())
+        if (child->GetName() == name) return child.get();
+    return nullptr;
+}
+
+std::string ReadText(const RV3ConfigNode& node, const char* name, bool& found) {
+    const RV3ConfigNode* child = Child(node, name);
+    found = child != nullptr;
+    std::string text;
+    if (child && child->ValueCount() > 0) child->GetValueAt(0, &text, RV3ValueString, sizeof(std::string));
+    return Trimmed(text);
+}
+
+std::vector<std::string> Words(const RV3ConfigNode& node) {
+    std::vector<std::string> words;
+    for (int32_t i = 0; i < node.ValueCount(); ++i) {
+        std::string text;
+        if (node.GetValueAt(i, &text, RV3ValueString, sizeof(std::string)) != 1) continue;
+        std::string word;
+        for (char c : text + " ") {
+            if (c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                if (!word.empty()) words.push_back(word);
+                word.clear();
+            } else {
+                word.push_back(c);
+            }
+        }
+    }
+    return words;
+}
+
+}  // namespace kvsoundconfig
