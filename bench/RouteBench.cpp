@@ -21,6 +21,7 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVFrameStep.h"
+#include "game/routes/CaravanType.h"
 #include "game/session/SyntheticSession.h"
 #include "rv3/2d/RV3ArcSegment.h"
 #include "rv3/2d/RV3LineSegment.h"
@@ -47,19 +48,6 @@ struct Node : kvworldtest::KindAnswers<PlainBuilding> {
     }
     RV3Vector GetPosition() const override { return at; }
     RV3Vector at;
-};
-
-struct CaravanType : kvticktest::TickBrigadeType {
-    explicit CaravanType(RV3App* app) : app(app) {
-        SetConstant(Constant::kWalkSpeed, 1.0f);
-        SetConstant(Constant::kRunSpeed, 2.0f);
-    }
-    std::unique_ptr<RV3EntityBase> CreateInstance() override {
-        auto brigade = std::make_unique<kvticktest::TickBrigade>(app, this);
-        brigade->SetUnitCount(4);
-        return brigade;
-    }
-    RV3App* app;
 };
 
 std::unique_ptr<RV3PathSegment> Line(const RV3Vector& a, const RV3Vector& b) {
@@ -136,7 +124,7 @@ struct RouteSession {
 
     NodeType                  nodeType;
     kvsynth::SyntheticSession session;
-    CaravanType               caravans{&session.app};
+    kvroutetest::CaravanType  caravans{&session.app};
 };
 
 void BM_RouteWalk(benchmark::State& state) {

@@ -67,19 +67,11 @@ uint32_t ParseEnvSoundFlag(const std::string& word) {
 
 int KVEnvSoundLayerBase::Load(RV3ConfigNode* node, bool reload) {
     if (!node) return 0;
+    std::string detail;
+    if (!kvsoundconfig::ReadMinDetail(*node, minDetail, detail))
+        RV3_THROW(RV3Exception, FormatString("Uknown sound detail level when parsing env sound layer: %s", detail.c_str()),
+                  "KVEnvSoundLayer");
     bool found = false;
-    const std::string detail = kvsoundconfig::ReadText(*node, "mindetaillevel", found);
-    if (found) {
-        const std::string lowered = kvsoundconfig::Lowered(detail);
-        if (lowered == "low")
-            minDetail = 1;
-        else if (lowered == "high")
-            minDetail = 2;
-        else
-            RV3_THROW(RV3Exception,
-                      FormatString("Uknown sound detail level when parsing env sound layer: %s", detail.c_str()),
-                      "KVEnvSoundLayer");
-    }
     is3D = kvsoundconfig::Lowered(kvsoundconfig::ReadText(*node, "pos", found)) == "3d";
     if (const RV3ConfigNode* child = kvsoundconfig::Child(*node, "soundgroup"))
         group = owner.GetDesigner().LookupSoundGroup(*const_cast<RV3ConfigNode*>(child), reload).Get();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/audio/KVObjectSoundLayer.h"
+#include "game/audio/KVSoundConfig.h"
 #include "game/audio/KVSoundDesigner.h"
 #include "game/audio/KVSoundGroup.h"
 #include "game/world/KVSoundEvents.h"
@@ -22,21 +23,9 @@
 
 namespace {
 
-std::string SoundLowered(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-const RV3ConfigNode* SoundChild(const RV3ConfigNode& node, const char* name) {
-    for (const auto& child : node.Children())
-        if (child->GetName() == name) return child.get();
-    return nullptr;
-}
-
 template <typename T>
 void SoundReadValue(const RV3ConfigNode& node, const char* name, T& value, RV3ValueKind kind) {
-    if (const RV3ConfigNode* child = SoundChild(node, name); child && child->ValueCount() > 0) {
+    if (const RV3ConfigNode* child = kvsoundconfig::Child(node, name); child && child->ValueCount() > 0) {
         T read{};
         if (child->GetValueAt(0, &read, kind, sizeof(T)) == 1) value = read;
     }
@@ -130,7 +119,7 @@ KVObjectSound::~KVObjectSound() { Clear(); }
 
 int KVObjectSound::Load(RV3ConfigNode* node, bool reload) {
     if (!node) return 0;
-    soundClass = FindSoundEventIndex(SoundLowered(node->GetAttribute("soundtype")));
+    soundClass = FindSoundEventIndex(kvsoundconfig::Lowered(node->GetAttribute("soundtype")));
     if (soundClass < 0 || soundClass >= kClassCount) return 0;
     SoundReadValue(*node, "playpaused", playPaused, RV3ValueBool);
     SoundReadValue(*node, "maxsources", maxSources, RV3ValueInt);
@@ -138,7 +127,7 @@ int KVObjectSound::Load(RV3ConfigNode* node, bool reload) {
     for (const auto& child : node->Children()) {
         if (child->GetName() != "layer") continue;
         const std::string type = child->GetAttribute("layertype");
-        const std::string kind = SoundLowered(type);
+        const std::string kind = kvsoundconfig::Lowered(type);
         std::unique_ptr<KVObjectSoundLayerBase> layer;
         if (kind == "looping")
             layer = std::make_unique<KVObjectSoundLayerLooping>(*this);

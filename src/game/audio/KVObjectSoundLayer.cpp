@@ -73,19 +73,11 @@ int KVObjectSoundLayerBase::Load(RV3ConfigNode* node, bool reload) {
     if (!node) return 0;
     name = node->GetAttribute("name");
     className = node->GetAttribute("class");
+    std::string detail;
+    if (!kvsoundconfig::ReadMinDetail(*node, minDetail, detail))
+        RV3_THROW(RV3Exception, FormatString("Uknown sound detail level when parsing env sound layer: %s", detail.c_str()),
+                  "KVObjectSoundLayer");
     bool found = false;
-    const std::string detail = kvsoundconfig::ReadText(*node, "mindetaillevel", found);
-    if (found) {
-        const std::string lowered = kvsoundconfig::Lowered(detail);
-        if (lowered == "low")
-            minDetail = 1;
-        else if (lowered == "high")
-            minDetail = 2;
-        else
-            RV3_THROW(RV3Exception,
-                      FormatString("Uknown sound detail level when parsing env sound layer: %s", detail.c_str()),
-                      "KVObjectSoundLayer");
-    }
     const std::string pos = kvsoundconfig::Lowered(kvsoundconfig::ReadText(*node, "pos", found));
     placement = pos == "left" ? kPlaceLeft : pos == "right" ? kPlaceRight : pos == "sub" ? kPlaceSub : kPlaceNone;
     LayerReadValue(*node, "maxsoundsplaying", maxSoundsPlaying, RV3ValueInt);

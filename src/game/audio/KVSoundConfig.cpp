@@ -32,6 +32,20 @@ std::string ReadText(const RV3ConfigNode& node, const char* name, bool& found) {
     return Trimmed(text);
 }
 
+bool ReadMinDetail(const RV3ConfigNode& node, int32_t& level, std::string& word) {
+    bool found = false;
+    word = ReadText(node, "mindetaillevel", found);
+    if (!found) return true;
+    const std::string lowered = Lowered(word);
+    if (lowered == "low")
+        level = 1;
+    else if (lowered == "high")
+        level = 2;
+    else
+        return false;
+    return true;
+}
+
 std::vector<std::string> Words(const RV3ConfigNode& node) {
     std::vector<std::string> words;
     for (int32_t i = 0; i < node.ValueCount(); ++i) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/audio/KVSoundConfig.h"
 #include "game/audio/KVSoundDesigner.h"
 #include "platform/CrtRand.h"
 #include "rv3/core/RV3Base.h"
@@ -19,23 +20,13 @@
 
 namespace {
 
+using kvsoundconfig::Lowered;
+using kvsoundconfig::Trimmed;
+
 constexpr const char* kFlagWords[] = {"infantryheavy", "infantrylight",    "infantryciv",      "shield",
                                       "javelins",      "cavalry",          "grassshort",       "grasslong",
                                       "forest",        "waterdeep",        "watershallow",     "constructionstone",
                                       "constructionwood"};
-
-std::string Lowered(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 // The configuration reader decodes these in element text but not in
 // attributes, so the cache's names are decoded here.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../session/SyntheticSession.h"
+#include "CaravanType.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/nav/KVPathSearch.h"
@@ -44,20 +45,6 @@ struct Node : kvworldtest::KindAnswers<PlainBuilding> {
     std::wstring GetDisplayName() const override { return L"node"; }
     RV3Vector at;
     int kind;
-};
-
-// The caravans' brigade kind: brigades of a few units standing in for the caravan's.
-struct CaravanType : kvticktest::TickBrigadeType {
-    explicit CaravanType(RV3App* app) : app(app) {
-        SetConstant(Constant::kWalkSpeed, 1.0f);
-        SetConstant(Constant::kRunSpeed, 2.0f);
-    }
-    std::unique_ptr<RV3EntityBase> CreateInstance() override {
-        auto brigade = std::make_unique<kvticktest::TickBrigade>(app, this);
-        brigade->SetUnitCount(4);
-        return brigade;
-    }
-    RV3App* app;
 };
 
 // The interface's news that a test reads: captions and command errors.
