@@ -713,6 +713,9 @@ public:
     void SetCached();
     // Gives the unit entities up, here and in what the brigade holds.
     void ClearCached();
+    // Points every unit on the map at the target (none clears their targets) and, for a fade of 0
+    // or more, gives each that opacity; a brigade whose units are not on the map is left alone.
+    void SetUnitsTarget(KVEntityUnit* target, float fade);
     // Removes the unit at the position (a unit lost takes its share of the cargo with it); the
     // position after it.
     std::list<UnitEntry>::iterator KillUnit(std::list<UnitEntry>::iterator at);

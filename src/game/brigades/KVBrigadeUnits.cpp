@@ -254,6 +254,21 @@ void KVBrigade::ClearCached() {
     }
 }
 
+void KVBrigade::SetUnitsTarget(KVEntityUnit* target, float fade) {
+    // Only units on the map take it: a brigade away from the camera has none to give it to.
+    if (!AreUnitsCached()) return;
+    for (UnitEntry& entry : m_units) {
+        KVEntityUnit* unit = entry.unit.Get();
+        if (!unit) continue;
+        if (target)
+            unit->SetCombatTarget(target, target->brigade.Get());
+        else
+            unit->ClearCombatTarget();
+        // A negative fade leaves each unit's own.
+        if (fade >= 0.0f) unit->fade = fade;
+    }
+}
+
 std::list<KVBrigade::UnitEntry>::iterator KVBrigade::KillUnit(std::list<UnitEntry>::iterator at) {
     if (at == m_units.end()) RefuseUnits("Error killing unit. Iterator not valid.");
     if (KVEntityUnit* unit = at->unit.Get()) {

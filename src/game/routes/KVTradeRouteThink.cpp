@@ -310,6 +310,7 @@ void KVTradeRoute::CaravanPass(float elapsed) {
             caravan.state = KVTradeCaravan::CaravanState::Entering;
             if (caravan.alpha > 0.0f && UnitsOnMap(*brigade)) {
                 caravan.alpha = std::max(caravan.alpha - kFadeRate * elapsed, 0.0f);
+                brigade->SetUnitsTarget(nullptr, caravan.alpha);
             } else {
                 ReleaseCaravan(caravan);
                 it = m_caravans.erase(it);
@@ -321,6 +322,7 @@ void KVTradeRoute::CaravanPass(float elapsed) {
                 caravan.state = KVTradeCaravan::CaravanState::Normal;
             } else {
                 caravan.alpha = std::min(caravan.alpha + kFadeRate * elapsed, 1.0f);
+                brigade->SetUnitsTarget(nullptr, caravan.alpha);
             }
         }
         if (halted)

@@ -5,13 +5,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "../../support/ScopedLanguageTables.h"
 #include "../world/SidePanelWindows.h"
 #include "TradeRouteFixture.h"
 #include "game/KVLanguageModule.h"
+#include "game/brigades/KVBrigade.h"
 #include "game/commands/KVCommandButtonInfo.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/units/KVEntityUnit.h"
 #include "game/cities/KVCity.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldFactions.h"
@@ -356,6 +359,49 @@ TEST_F(TradeRouteThink, ACaravanMadeInTheCloseViewGetsItsUnitsAndEveryCaravanThi
         game.GetTradeRoutes().Clear();
         game.GetBrigades().Clear();
     }
+}
+
+TEST_F(TradeRouteThink, UnitsOnTheMapFadeInLeavingTheirOriginAndOutAtTheirEnd) {
+    CaravanView view;
+    game.SetWorldView(&view);
+    KVTradeRoute& route = Active(LandRoute(30.0f));
+    route.GetPath()->GetPointAtDistance(1.0f, view.shown);
+    view.reach = 1.0f;
+    ThinkAfter(route, 0.01f);
+    ASSERT_EQ(route.GetCaravans().size(), 1u);
+    KVTradeCaravan& caravan = route.GetCaravans().front();
+    ASSERT_TRUE(caravan.brigade.IsValid());
+    KVBrigade& brigade = *caravan.brigade;
+    ASSERT_TRUE(brigade.AreUnitsCached());
+    for (int i = 0; i < 3; ++i) brigade.AddUnitEntry(nullptr, false);  // made at once, on the map
+    std::vector<KVEntityUnit*> units;
+    for (const KVBrigade::UnitEntry& entry : brigade.GetUnits()) units.push_back(entry.unit.Get());
+    ASSERT_EQ(units.size(), 3u);
+    ASSERT_NE(units.back(), nullptr);
+    // A target the units held is given up while they fade.
+    units.front()->SetCombatTarget(units.back(), &brigade);
+    const auto expectFade = [&](float alpha, const char* when) {
+        EXPECT_NEAR(caravan.alpha, alpha, 1e-4f) << when;
+        for (const KVEntityUnit* unit : units) EXPECT_NEAR(unit->fade, alpha, 1e-4f) << "each unit: " << when;
+    };
+    struct Step {
+        float       days;
+        float       alpha;
+        const char* when;
+    };
+    for (const Step& step : {Step{0.1f, 0.4f, "fading in at 4 a day"}, Step{0.1f, 0.8f, "still fading in"},
+                             Step{0.1f, 1.0f, "fully shown, never above"}}) {
+        ThinkAfter(route, step.days);
+        expectFade(step.alpha, step.when);
+    }
+    EXPECT_FALSE(units.front()->combatTarget.unit.IsValid());
+    ThinkAfter(route, 0.01f);
+    EXPECT_EQ(caravan.state, KVTradeCaravan::CaravanState::Normal);
+    caravan.pathPos = route.GetLength();  // at its end
+    ThinkAfter(route, 0.1f);
+    EXPECT_EQ(caravan.state, KVTradeCaravan::CaravanState::Entering);
+    expectFade(0.6f, "fading out at its end");
+    game.SetWorldView(nullptr);
 }
 
 TEST_F(TradeRouteThink, RetreatingOrResumingAnExitingCaravanIsRefusedAndChangesNothing) {
