@@ -91,6 +91,52 @@ void Icon(gfx9::ImageBgra& atlas, uint32_t column, uint32_t row, Rgba c, bool di
         }
 }
 
+// A selected trade route's status icons, in the sheet's last row (cells 240 to 245, which the
+// route's presenter names): building, blockade, storm, water route, land route and the
+// direction arrow, each a mark of its own on a dark disc so that every one is told apart.
+void RouteStatusIcons(gfx9::ImageBgra& atlas) {
+    const Rgba disc{24, 20, 16, 220};
+    for (uint32_t cell = 0; cell < 6; ++cell) {
+        const uint32_t left = cell * 16, top = 15 * 16;
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 16; ++x) {
+                // Centred coordinates from -1 to 1.
+                const float u = (static_cast<float>(x) + 0.5f) / 8.0f - 1.0f;
+                const float v = (static_cast<float>(y) + 0.5f) / 8.0f - 1.0f;
+                if (cell != 5 && u * u + v * v > 0.95f) continue;
+                Rgba c = cell == 5 ? kClear : disc;
+                switch (cell) {
+                    case 0:  // building: a yellow scaffold, two posts and a beam
+                        if ((std::fabs(u + 0.4f) < 0.15f || std::fabs(u - 0.4f) < 0.15f || std::fabs(v + 0.3f) < 0.15f) &&
+                            std::fabs(v) < 0.7f)
+                            c = {255, 208, 64, 255};
+                        break;
+                    case 1:  // blockade: a red cross
+                        if ((std::fabs(u - v) < 0.22f || std::fabs(u + v) < 0.22f) && std::fabs(u) < 0.65f)
+                            c = {240, 48, 32, 255};
+                        break;
+                    case 2:  // storm: a grey cloud over a pale bolt
+                        if ((u * u + (v + 0.25f) * (v + 0.25f)) < 0.2f) c = {170, 176, 190, 255};
+                        else if (v > 0.1f && v < 0.75f && std::fabs(u + (v - 0.4f) * 0.8f) < 0.12f) c = {250, 240, 150, 255};
+                        break;
+                    case 3:  // water route: blue waves
+                        if (std::fabs(v - 0.15f * std::sin(u * 6.0f) - 0.3f) < 0.12f ||
+                            std::fabs(v - 0.15f * std::sin(u * 6.0f) + 0.2f) < 0.12f)
+                            c = {64, 150, 240, 255};
+                        break;
+                    case 4:  // land route: a brown road between green fields
+                        c = std::fabs(u + v * 0.3f) < 0.22f ? Rgba{150, 100, 50, 255} : Rgba{70, 130, 50, 255};
+                        break;
+                    default:  // the arrow, pointing right (mirrored to point back)
+                        if ((u < 0.2f && std::fabs(v) < 0.18f && u > -0.8f) || (u >= 0.2f && std::fabs(v) < 0.8f - u))
+                            c = kWhite;
+                        break;
+                }
+                Set(atlas, left + x, top + y, c);
+            }
+    }
+}
+
 gfx9::ImageBgra MiniMapIcons() {
     gfx9::ImageBgra atlas = Filled(256, 256, kClear);
     // Unit visible, building, unit attacked; three variants each.
@@ -110,6 +156,7 @@ gfx9::ImageBgra MiniMapIcons() {
             const uint32_t edge = std::min(std::min(x - 97, y - 17), std::min(126 - x, 46 - y));
             if (edge < 2) Set(atlas, x, y, kWhite);
         }
+    RouteStatusIcons(atlas);
     return atlas;
 }
 

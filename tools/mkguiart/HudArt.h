@@ -11,7 +11,8 @@
 //   hudseason.png      64 x 64  the season wheel, a quarter per season;
 //   minimapicons.png  256 x 256 the mini-map's atlas of 16 x 16 cells: the alert
 //                               icons in their cells, the view marker's frame
-//                               over cells (6, 1) to (7, 2);
+//                               over cells (6, 1) to (7, 2), a selected trade
+//                               route's status icons in cells 240 to 245;
 //   alertlamp.png      32 x 32  an alert light: a white disc its colour tints;
 //   gotoarrow.png      16 x 16  the go-to arrow of the alert page's links;
 //   buttons01.tga     512 x 512 the commands' icon atlas of 8 x 8 cells, each a

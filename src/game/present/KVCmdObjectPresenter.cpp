@@ -254,6 +254,7 @@ void KVCmdObject::FillPortraitIcons(KVSelectionPanel& panel, const float positio
     int32_t column = 0;
     for (int32_t k = 0; k < static_cast<int32_t>(panel.portraitSlots.size()); ++k) {
         KVSelectionPanel::PortraitSlot& slot = panel.portraitSlots[static_cast<size_t>(k)];
+        slot.rollover.reset();
         if (k >= std::min(n, limit)) {
             if (slot.window) slot.window->SetVisible(false);
             slot.object = Ref();

@@ -2,12 +2,14 @@
 // portrait slot.
 #include "game/present/KVTradeRoutePresenter.h"
 
+#include <cstdint>
 #include <list>
 
 #include "game/present/KVCmdObjectPresenter.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
+#include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUISpriteGroup.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
@@ -21,6 +23,21 @@ constexpr float kEndsLeft = 0.41093746f;
 constexpr float kEndsTop = 0.925f;
 // The panel row the status line takes.
 constexpr std::size_t kStatusRow = 0;
+// Formatting::traderouteobject, an end's rollover.
+constexpr int32_t kEndRolloverText = 5468;
+// The status icon sits in the large portrait's lower right corner, the arrow above it.
+constexpr float kPortraitRight = 0.2265625f + 0.1125f, kPortraitBottom = 0.8175f + 0.165f;
+constexpr float kStatusIconSize = 0.03125f, kStatusIconInset = 0.00625f;
+// The icon sheet's cells.
+constexpr float kSheetCellPitch = 0.0625f, kSheetCellInset = 0.001953125f, kSheetCellSize = 0.05859375f;
+
+void AddIcon(RV3EntityGUISpriteGroup& group, int32_t cell, float x, float y, bool mirrored) {
+    const float u = static_cast<float>(cell % 16) * kSheetCellPitch + kSheetCellInset;
+    const float v = static_cast<float>(cell / 16) * kSheetCellPitch + kSheetCellInset;
+    // A mirrored sprite runs leftwards from its right edge: the same place, turned over.
+    group.AddSprite(mirrored ? x + kStatusIconSize : x, y, mirrored ? -kStatusIconSize : kStatusIconSize,
+                    kStatusIconSize, u, v, kSheetCellSize, kSheetCellSize, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+}
 
 RV3EntityGUIWindow* FindItem(RV3EntityGUIWindow* sceneWindow, const char* name) {
     RV3EntityGUIWindow* items = sceneWindow ? sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
@@ -48,7 +65,16 @@ void KVTradeRoutePresenter::FillSidePanel(KVTradeRoute& route, KVSelectionPanel&
         for (const KVCmdObject::Ref* end : {&route.GetStartObject(), &route.GetEndObject()})
             if (end->IsValid()) ends.push_back(*end);
         const float at[2] = {kEndsLeft, kEndsTop};
-        route.FillPortraitIcons(panel, at, EndsWidth(panel), 1, ends, 1);
+        route.FillPortraitIcons(panel, at, EndsWidth(panel), 1, ends, 0);
+        for (KVSelectionPanel::PortraitSlot& slot : panel.portraitSlots) {
+            KVCmdObject* end = slot.object.Get();
+            if (!end) continue;
+            RV3MacroString& text = slot.rollover.emplace(L"", kEndRolloverText, static_cast<int32_t>(kLanguageKV));
+            text.SetArgument(L"%CAPACITY%", KVTradeRoute::NearestWhole(end->GetSupplyCapacity()));
+            text.SetArgument(L"%STOCKPILE%", KVTradeRoute::NearestWhole(end->GetSupplyShortfall()));
+            text.SetArgument(L"%FOOD%", KVTradeRoute::NearestWhole(end->GetSupplies()));
+            text.SetArgument(L"%TITLE%", end->GetDisplayName());
+        }
     }
     if (mask & KVSelectionRefresh::kRefreshStatusIcons) {
         // Laid out again only when the line changed.
@@ -70,7 +96,20 @@ void KVTradeRoutePresenter::FillPortraitSlot(KVTradeRoute& route, KVSelectionPan
     if (!icons) return;
     icons->SetVisible(panel.IsShown());
     icons->ClearSprites();
+    const int32_t cell = StatusIcon(route);
+    const float x = kPortraitRight - kStatusIconInset - kStatusIconSize;
+    const float y = kPortraitBottom - kStatusIconInset - kStatusIconSize;
+    AddIcon(*icons, cell, x, y, false);
+    if (cell == KVTradeRoutePresenter::kIconWaterRoute || cell == KVTradeRoutePresenter::kIconLandRoute)
+        AddIcon(*icons, KVTradeRoutePresenter::kIconDirection, x, y - kStatusIconSize, !(route.GetFlow() > 0.0f));
     icons->UpdateVertexBuffer();
+}
+
+int32_t KVTradeRoutePresenter::StatusIcon(const KVTradeRoute& route) {
+    if (route.GetState() != KVTradeRoute::RouteState::Active) return kIconBuilding;
+    if (route.IsRecentlyInterrupted()) return kIconBlockade;
+    if (route.IsWaterRoute()) return route.IsWinterBlocked() ? kIconStorm : kIconWaterRoute;
+    return kIconLandRoute;
 }
 
 void KVTradeRoutePresenter::FillRolloverWindow(KVTradeRoute&, RV3EntityGUIWindow* sceneWindow) {

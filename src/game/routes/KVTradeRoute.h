@@ -202,6 +202,10 @@ public:
     // does now, and the status line of the side panel.
     RV3MacroString* FillTooltip();
     RV3MacroString* GetTooltip(const KVSelectionPanel& panel, int32_t mode) override;
+    // Every panel entry shows the tooltip's record without its input hints.
+    RV3MacroString* GetDetailsText(int32_t entry) override;
+    // The width both ask for, in the interface's pixels.
+    static constexpr float kTooltipWidth = 460.0f;
     std::wstring GetDescription() const;
     // Rates shown to the player are per rate period of the calendar, in whole numbers (halves
     // away from zero).
@@ -211,6 +215,10 @@ public:
     // The panel operations, which the session's presenter carries out.
     void FillSidePanel(KVSelectionPanel& panel) override;
     void FillPortraitSlot(KVSelectionPanel& panel) override;
+    // The panel's small portraits are the route's two ends.
+    bool IsPortraitListed(const Ref& object) const override {
+        return object.IsValid() && (object.Get() == m_startObject.Get() || object.Get() == m_endObject.Get());
+    }
     void FillRolloverWindow(RV3EntityGUIWindow* sceneWindow) override;
 
     // Life cycle and trade (KVTradeRouteThink.cpp).

@@ -100,6 +100,7 @@ RV3MacroString* KVTradeRoute::FillTooltip() {
     tooltip.SetStringRef(-1, -1);
     tooltip.ClearArguments();
     TooltipArticle() = 0;
+    TooltipWidth() = 0.0f;
     if (GetState() == RouteState::Delete || !m_startObject.IsValid() || !m_endObject.IsValid()) return nullptr;
     const bool active = GetState() == RouteState::Active;
     const KVWorldContext* world = GetWorld();
@@ -118,12 +119,20 @@ RV3MacroString* KVTradeRoute::FillTooltip() {
         tooltip.SetArgument(L"%FACTION%", static_cast<int32_t>(GetID()));
     else
         tooltip.SetArgument(L"%FACTION%", FactionName(GetOwnFaction()));
+    TooltipWidth() = kTooltipWidth;
     return &tooltip;
 }
 
 RV3MacroString* KVTradeRoute::GetTooltip(const KVSelectionPanel& panel, int32_t mode) {
     if (!FillTooltip()) return &TooltipText();
     return BuildCommandTooltip(panel, mode);
+}
+
+RV3MacroString* KVTradeRoute::GetDetailsText(int32_t) {
+    RV3MacroString* details = FillTooltip();
+    if (!details) return &TooltipText();
+    details->SetArgument(L"%TIPCOMMAND%", std::wstring());
+    return details;
 }
 
 const RV3MacroString& KVTradeRoute::GetStatusLine() {

@@ -268,7 +268,7 @@ void KVEntityGameScene::UpdateTooltip() {
         for (const PortraitSlot& slot : portraitSlots)
             if (slot.object.IsValid() && slot.window && slot.window->IsVisible() &&
                 slot.window->ContainsScreenPoint(clip)) {
-                found = fromText(slot.object->GetTooltip(*this, 1), false);
+                found = fromText(slot.rollover ? &*slot.rollover : slot.object->GetTooltip(*this, 1), false);
                 break;
             }
     // The quick-select button under the cursor.

@@ -438,6 +438,8 @@ public:
     // The encyclopedia article the object's tooltip offers (0: none); each tooltip and details
     // text sets it before the tooltip is shown.
     uint32_t& TooltipArticle();
+    // The width the tooltip asks for (0: none of its own), which the kinds that set one write.
+    float& TooltipWidth();
     // The object's tooltip: its own text in its tooltip text, completed by
     // BuildCommandTooltip with the mode it was asked with. A kind without one leaves the
     // text emptied, which shows nothing.

@@ -20,11 +20,14 @@ RV3MacroString& KVCmdObject::TooltipText() { return PanelTexts().tooltip; }
 
 uint32_t& KVCmdObject::TooltipArticle() { return PanelTexts().tooltipArticle; }
 
+float& KVCmdObject::TooltipWidth() { return PanelTexts().tooltipWidth; }
+
 RV3MacroString* KVCmdObject::GetTooltip(const KVSelectionPanel&, int32_t) {
     RV3MacroString& text = TooltipText();
     text.SetStringRef(-1, -1);
     text.ClearArguments();
     TooltipArticle() = 0;
+    TooltipWidth() = 0.0f;
     return &text;
 }
 
@@ -42,6 +45,7 @@ RV3MacroString* KVCmdObject::GetDetailsText(int32_t) {
     text.SetStringRef(-1, -1);
     text.ClearArguments();
     TooltipArticle() = 0;
+    TooltipWidth() = 0.0f;
     return &text;
 }
 

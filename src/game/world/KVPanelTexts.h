@@ -16,6 +16,8 @@ struct KVPanelTexts {
     RV3MacroString tooltip;
     // The encyclopedia article the tooltip and the details text offer (0: none).
     uint32_t tooltipArticle = 0;
+    // The width the tooltip asks for, in the interface's pixels (0: the scene's own page width).
+    float tooltipWidth = 0.0f;
     // The twelve stat rows of the side panel.
     std::array<RV3MacroString, KVSelectionPanel::kRowCount> statRows;
     // The tooltip's two input hint lines.

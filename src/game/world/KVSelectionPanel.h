@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "game/world/KVCmdObject.h"
@@ -35,6 +36,9 @@ public:
     struct PortraitSlot {
         RV3EntityGUIWindow* window = nullptr;  // not owned
         KVCmdObject::Ref    object;
+        // A text the panel's owner shows for the portrait instead of the object's own tooltip;
+        // every fill of the grid empties it.
+        std::optional<RV3MacroString> rollover;
     };
 
     virtual ~KVSelectionPanel() = default;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "../../support/ScopedLanguageTables.h"
@@ -14,6 +17,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVCommandButtonInfo.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/present/KVTradeRoutePresenter.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/cities/KVCity.h"
 #include "game/world/KVSelectionRefresh.h"
@@ -536,6 +540,13 @@ TEST_F(TradeRouteCommands, UpgradesRaiseTheRateUpToTheLengthClassAndRebuildTheRo
 namespace {
 
 // The value of a macro string's argument, as shown; "<none>" without one.
+// The icon sheet's cell a sprite shows (16 by 16 cells).
+int32_t IconCell(const RV3SpriteQuad& quad) {
+    float u = 1.0f, v = 1.0f;
+    for (const auto& uv : quad.uv) u = std::min(u, uv[0]), v = std::min(v, uv[1]);
+    return static_cast<int32_t>(v * 16.0f) * 16 + static_cast<int32_t>(u * 16.0f);
+}
+
 std::wstring Argument(const RV3MacroString& text, const wchar_t* name) {
     for (const auto& argument : text.Arguments())
         if (argument->Name() == name) return argument->ValueText();
@@ -655,9 +666,15 @@ TEST_F(TradeRouteCommands, TheTooltipAndTheStatusLineSayWhatTheRouteDoesNow) {
     EXPECT_EQ(Argument(*tooltip, L"%GOLDCLR%"), L"#f44");
     EXPECT_NE(Argument(*tooltip, L"%ROUTEDESC%").find(L"Fighting blocks"), std::wstring::npos);
 
+    const RV3MacroString* details = route.GetDetailsText(3);
+    ASSERT_EQ(details, tooltip) << "the panel's entries show the tooltip's record";
+    EXPECT_EQ(Argument(*details, L"%TIPCOMMAND%"), L"") << "without the input hints";
+    EXPECT_EQ(route.TooltipWidth(), 460.0f);
+
     route.MarkForDeletion();
     ThinkAfter(route, 0.01f);
     EXPECT_EQ(route.FillTooltip(), nullptr) << "a deleted route shows nothing";
+    EXPECT_EQ(route.TooltipWidth(), 0.0f) << "the record is cleared, its width too";
 }
 
 }  // namespace
@@ -688,7 +705,73 @@ TEST_F(TradeRouteCommands, TheSidePanelHidesTheCityControlsAndShowsTheStatusLine
     EXPECT_TRUE(panel.nearPillar->IsVisible()) << "the pillars stay as they are";
     EXPECT_EQ(panel.infoPanelsHidden, 1);
     EXPECT_EQ(Argument(panel.unitTextMacros[0], L"%BLOCKED%"), L"25");
-    EXPECT_TRUE(panel.statusIcons->GetQuads().empty());
+    ASSERT_EQ(panel.statusIcons->GetQuads().size(), 1u) << "one status icon, no direction while it builds";
+    EXPECT_EQ(IconCell(panel.statusIcons->GetQuads()[0]), KVTradeRoutePresenter::kIconBuilding);
+}
+
+TEST_F(TradeRouteCommands, TheSidePanelShowsBothEndsWithTheirSuppliesAndTheRoutesStatusIcon) {
+    GameTexts texts;
+    KVTradeRoute& route = LandRoute(20.0f);
+    RunToBuilt(route);
+    ThinkAfter(route, 10.0f);
+    ASSERT_EQ(route.GetState(), State::Active);
+    auto* start = dynamic_cast<kvsynth::City*>(route.GetStartObject().Get());
+    ASSERT_NE(start, nullptr);
+    start->capacity = 200.0f;
+    start->SetSupplies(40.4f);
+    SidePanelWindows panel;
+    panel.Add(std::make_unique<RV3EntityGUISpriteGroup>(nullptr), "GUIPortraitIcons");
+    for (int i = 0; i < 4; ++i) {
+        RV3EntityGUIWindow* window = panel.Add(std::make_unique<RV3EntityGUIWindow>(nullptr), "Portrait");
+        panel.portraitSlots.push_back({window, {}, std::nullopt});
+    }
+    panel.portraitSlots[3].rollover.emplace(L"", 5462, static_cast<int32_t>(kLanguageKV));  // a panel's before
+    game.GetSelectionRefresh().SetMask(KVSelectionRefresh::kRefreshAll);
+    route.FillSidePanel(panel);
+    EXPECT_EQ(panel.portraitSlots[0].object.Get(), route.GetStartObject().Get()) << "the start first";
+    EXPECT_EQ(panel.portraitSlots[1].object.Get(), route.GetEndObject().Get());
+    EXPECT_FALSE(panel.portraitSlots[2].window->IsVisible()) << "one slot per end";
+    EXPECT_FALSE(panel.portraitSlots[3].rollover) << "a slot left empty keeps no text";
+    ASSERT_TRUE(panel.portraitSlots[0].rollover);
+    const RV3MacroString& rollover = *panel.portraitSlots[0].rollover;
+    EXPECT_EQ(rollover.StringIndex(), 5468) << "Formatting::traderouteobject";
+    EXPECT_EQ(Argument(rollover, L"%TITLE%"), L"city");
+    EXPECT_EQ(Argument(rollover, L"%FOOD%"), L"40");
+    EXPECT_EQ(Argument(rollover, L"%CAPACITY%"), L"200");
+    EXPECT_EQ(Argument(rollover, L"%STOCKPILE%"), ToWide(std::to_string(
+                                                      KVTradeRoute::NearestWhole(start->GetSupplyShortfall()))));
+
+    // The icon by what the route does now, and the way its goods run for one that trades.
+    auto* end = dynamic_cast<kvsynth::City*>(route.GetEndObject().Get());
+    ASSERT_NE(end, nullptr);
+    end->capacity = 200.0f;
+    struct Case {
+        const char* name;
+        float       startSupplies, endSupplies;
+        bool        interrupted;
+        int32_t     icon;
+        int         arrows;
+        bool        mirrored;
+    };
+    const Case cases[] = {
+        {"trading toward the end", 200.0f, 0.0f, false, KVTradeRoutePresenter::kIconLandRoute, 1, false},
+        {"idle", 100.0f, 100.0f, false, KVTradeRoutePresenter::kIconLandRoute, 1, true},
+        {"trading back", 0.0f, 200.0f, false, KVTradeRoutePresenter::kIconLandRoute, 1, true},
+        {"blockaded", 200.0f, 0.0f, true, KVTradeRoutePresenter::kIconBlockade, 0, false},
+    };
+    for (const Case& c : cases) {
+        start->SetSupplies(c.startSupplies);
+        end->SetSupplies(c.endSupplies);
+        for (int i = 0; i < 20; ++i) route.UpdateFlow(10.0f);
+        if (c.interrupted) route.Interrupt();
+        route.FillPortraitSlot(panel);
+        const auto& quads = panel.statusIcons->GetQuads();
+        ASSERT_EQ(quads.size(), static_cast<size_t>(1 + c.arrows)) << c.name;
+        EXPECT_EQ(IconCell(quads[0]), c.icon) << c.name;
+        if (c.arrows == 0) continue;
+        EXPECT_EQ(IconCell(quads[1]), KVTradeRoutePresenter::kIconDirection) << c.name;
+        EXPECT_EQ(quads[1].position[0][0] > quads[1].position[1][0], c.mirrored) << c.name;
+    }
 }
 
 }  // namespace
