@@ -120,12 +120,26 @@ bool WriteRouteArt(const std::string& worldFolder) {
 
 bool WriteRouteMarkerArt(const std::string& guiFolder) {
     const gfx9::ImageBgra image = Picture(256, 256, [](float u, float v) {
-        const float v0 = 0.255f, v1 = 0.308f;
-        if (v < v0 || v > v1) return kClear;
-        const float t = (v - v0) / (v1 - v0) - 0.5f;
         const auto white = [](float alpha) {
             return Rgba{255, 255, 255, static_cast<uint8_t>(std::lround(255.0f * std::clamp(alpha, 0.0f, 1.0f)))};
         };
+        // The city layer's icons, shapes only (the layer gives their colour): a walled town (a
+        // ring round a keep), a larger one with a thicker wall, and a flagged one (a disc).
+        const struct {
+            float u0, v0, u1, v1;
+            float wall;  // the ring's width, 0 for a plain disc
+        } kCities[] = {{0.563f, 0.313f, 0.625f, 0.375f, 0.1f}, {0.5f, 0.313f, 0.563f, 0.375f, 0.16f},
+                       {0.376f, 0.345f, 0.436f, 0.405f, 0.0f}};
+        for (const auto& city : kCities)
+            if (u >= city.u0 && u <= city.u1 && v >= city.v0 && v <= city.v1) {
+                const float s = (u - city.u0) / (city.u1 - city.u0) - 0.5f, t = (v - city.v0) / (city.v1 - city.v0) - 0.5f;
+                const float r = std::hypot(s, t);
+                const bool keep = r < 0.16f, wall = city.wall == 0.0f ? r < 0.42f : std::fabs(r - 0.34f) < city.wall / 2;
+                return keep || wall ? white(1.0f) : kClear;
+            }
+        const float v0 = 0.255f, v1 = 0.308f;
+        if (v < v0 || v > v1) return kClear;
+        const float t = (v - v0) / (v1 - v0) - 0.5f;
         if (u >= 0.817f && u <= 0.871f) {
             // A dash: twice as long as it is wide, along u; rounded ends.
             const float s = (u - 0.817f) / (0.871f - 0.817f) - 0.5f;

@@ -9,7 +9,10 @@
 //                                 caps, two sevenths tall, of kinds 0 and 1, 2 and 3, then 4;
 //   strategyroutes.png 256 x 256  into the widgets' folder (resources\images\gui): the strategy
 //                                 map's route markers, white on clear, a dash in u 0.817-0.871 and
-//                                 a dot in u 0.755-0.808, both in v 0.255-0.308.
+//                                 a dot in u 0.755-0.808, both in v 0.255-0.308; and the city
+//                                 layer's icons: a town (0.563, 0.313)-(0.625, 0.375), a large
+//                                 town (0.5, 0.313)-(0.563, 0.375), a flagged one (0.376, 0.345)-
+//                                 (0.436, 0.405).
 
 #include <string>
 

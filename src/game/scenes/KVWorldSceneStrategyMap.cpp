@@ -112,9 +112,10 @@ void KVEntityWorldScene::DrawStrategyMap() {
         shaderManager ? shaderManager->FindShader(RV3EntityGUIElementType::kDefaultShaderName) : nullptr;
     if (auto* background = dynamic_cast<RV3EntityMesh*>(mapBackgroundPlane.get()); background && interfaceShader)
         background->DrawWithShader(interfaceShader, -1);
-    if (m_game && strategyBlend >= 0.5f) m_game->GetVectorMap().RenderMap();
+    // The painted map is opaque: the layers go over it, or nothing of them would show.
     if (auto* plane = dynamic_cast<RV3EntityMesh*>(mapPlane.get()))
         plane->DrawWithShader(shaders[kSlotStrategyMap], -1);
+    if (m_game && strategyBlend >= 0.5f) m_game->GetVectorMap().RenderMap();
     if (strategyDetailBlend <= 0.0f) return;
 
     const RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;

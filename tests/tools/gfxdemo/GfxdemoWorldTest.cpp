@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -159,6 +160,19 @@ TEST(gfxdemoWorld, FarOutTheViewIsTheStrategyMap) {
         // The lake is a part of the map, not the water surface filling the view.
         EXPECT_LT(lake, fields) << zoom;
     }
+}
+
+// Over the painted map its object layers draw their icons: the city on the ridge shows as a dark
+// walled town where the painted ridge around it has nothing so dark (the map is drawn first and
+// the layers over it; drawn the other way round the opaque map hid every icon).
+bool IsIconDark(gfx9::D3DCOLOR c) { return std::max({Red(c), Green(c), Blue(c)}) < 50; }
+
+TEST(gfxdemoWorld, FarOutTheCitiesShowAsIconsOverThePaintedMap) {
+    const World map = DrawWorld("map-cities", "--look 96 108 --zoom 300 --heading 45 --frames 30 --size 320x240");
+    SKIP_WITHOUT_OPENGL(map);
+    ASSERT_TRUE(map.pixels) << map.run.out;
+    EXPECT_GT(map.ShareIn(IsIconDark, 0.34, 0.62, 0.40, 0.69), 0.01) << "the city's icon on the ridge";
+    EXPECT_EQ(map.ShareIn(IsIconDark, 0.47, 0.71, 0.62, 0.91), 0.0) << "the fields beside it";
 }
 
 // The grid flag draws the map grid's red lines over the same view, which has none without it.
