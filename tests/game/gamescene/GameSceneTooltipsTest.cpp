@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "../world/GameTextTables.h"
 #include "GameSceneDataFixture.h"
 #include "GameSceneTestSupport.h"
@@ -182,6 +186,25 @@ TEST_F(GameSceneTooltipsTest, TheSourcesAnswerInOrderAndWithoutAnyTheTooltipGoes
     Frame();
     EXPECT_NE(std::wstring::npos, Shown().find(Expanded(2843))) << "an open dialog comes before the HUD buttons";
     game->GetSelection().ClearHighlighted(0);
+}
+
+// A portrait of the details panel shows its object's tooltip, unless the panel gave the slot a
+// rollover text of its own (a trade route's ends show their supplies so).
+TEST_F(GameSceneTooltipsTest, APortraitShowsTheRolloverItsPanelGaveItInsteadOfItsObjectsTooltip) {
+    scene->KVEntityWorldScene::panelFlags = KVEntityWorldScene::kPanelDetails;
+    RV3PtrList<KVCmdObject> objects;
+    const KVCmdObject::Ref object(objects.PushBack(new Described(5, 2841)));
+    auto window = std::make_unique<RV3EntityGUIWindow>(nullptr);
+    window->SetRect(-10.0f, -10.0f, 20.0f, 20.0f);
+    scene->portraitSlots.push_back({window.get(), object, std::nullopt});
+    Items().AddChild(std::move(window), "Portrait", 0.0f);
+    Frame();
+    EXPECT_NE(std::wstring::npos, Shown().find(Expanded(2841))) << "the object's own tooltip";
+    scene->portraitSlots.back().rollover.emplace(L"", 2843, static_cast<int32_t>(kLanguageKV));
+    Frame();
+    EXPECT_NE(std::wstring::npos, Shown().find(Expanded(2843))) << "the slot's rollover";
+    EXPECT_EQ(std::wstring::npos, Shown().find(Expanded(2841)));
+    scene->portraitSlots.clear();
 }
 
 TEST_F(GameSceneTooltipsTest, AHUDButtonsTooltipIsLaidOutOnceAndACompactOneStaysWhileTheCursorBarelyMoves) {
