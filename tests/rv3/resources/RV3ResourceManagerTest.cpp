@@ -165,7 +165,7 @@ TEST_F(RV3ResourceManagerTest, StatisticsListEveryResourceAndTheSharedBuffers) {
     const std::string text = manager->StatsText();
     EXPECT_EQ(text, Golden("stats_populated.txt"));
     testing::internal::CaptureStdout();
-    manager->DumpStats();
+    manager->PrintStats();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), text);
 }
 
