@@ -3,6 +3,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/camera/CameraLogic.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/hud/KVCaptionManager.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scripts/KVScriptHost.h"
@@ -21,8 +22,10 @@ int KVScriptCommandBlockOnBrigadeAction::Execute(float, float, RV3Script* script
     if (!game) return kFailed;
     KVBrigade* watched = game->FindBrigadeByTag(brigade);
     if (!watched) return kFailed;
-    const KVBrigade*       head = watched->GetGroupLeader(0);
-    const KVEntityCommand* pending = (head ? head : watched)->GetPendingCommand();
-    const int32_t          kind = pending ? pending->GetCommandKind() : KVEntityCommandType::kUnknown;
+    const KVBrigade*           head = watched->GetGroupLeader(0);
+    const KVEntityCommand*     pending = (head ? head : watched)->GetPendingCommand();
+    const KVEntityCommandType* definition = pending ? pending->GetCommandType() : nullptr;
+    // A pending order without a definition is of no kind a line can name.
+    const int32_t kind = !pending ? KVEntityCommandType::kUnknown : definition ? definition->GetCommandType() : -1;
     return kind == commandType ? kDone : kBlocked;
 }
