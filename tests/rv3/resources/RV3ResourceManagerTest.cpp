@@ -167,6 +167,9 @@ TEST_F(RV3ResourceManagerTest, StatisticsListEveryResourceAndTheSharedBuffers) {
     testing::internal::CaptureStdout();
     manager->PrintStats();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), text);
+    std::ostringstream out;
+    manager->PrintStats(out);
+    EXPECT_EQ(out.str(), text);
 }
 
 TEST_F(RV3ResourceManagerTest, KindNamesComeFromOneTable) {
