@@ -148,7 +148,10 @@ public:
 
     // Ignored while a script holds the intensity.
     void SetIntensity(KVMusicIntensity intensity);
+    // Sets the intensity even while it is held, and holds it there.
     void OverrideIntensity(KVMusicIntensity intensity);
+    // Lets the game's own music logic set the intensity again.
+    void ClearIntensityOverride() { overridden = false; }
     KVMusicIntensity GetIntensity() const { return intensity; }
     // The section of that name becomes the next one (a debug line says so): true; false for none or the current one.
     bool SetSection(const std::string& name);

@@ -309,6 +309,10 @@ bool CameraLogic::MoveTo(RV3EntityGUIScene* window, const RV3Vector& point, bool
     return true;
 }
 
+bool CameraLogic::MoveToKeepingRotation(RV3EntityGUIScene* window, const RV3Vector& point, bool jump, float zoom) {
+    return MoveTo(window, point, jump, zoom, m_angle, 1.0f);
+}
+
 bool CameraLogic::QueueDisable() {
     if (!CancelActions(1u << kSlotDisable)) return false;
     AddAction(std::make_unique<ActionDisable>());

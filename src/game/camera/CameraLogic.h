@@ -179,6 +179,8 @@ public:
     // number, a zoom not above 0 (an instant move's +infinity excepted).
     bool MoveTo(RV3EntityGUIScene* window, const RV3Vector& point, bool jump, float zoom, float angle,
                 float timeScale) override;
+    // MoveTo at the angle the camera has now, at the normal time scale.
+    bool MoveToKeepingRotation(RV3EntityGUIScene* window, const RV3Vector& point, bool jump, float zoom);
     // Locks the player's control until DeleteAllActions; false when already locked.
     bool QueueDisable();
     // Keeps the objects in view (gliding with slide, zooming to fit them,

@@ -62,6 +62,11 @@ void KVCaptionManager::Init() {
                   "KVCaptionManager");
 }
 
+void KVCaptionManager::ClearCaption() {
+    tutorial.Clear();
+    lastIndex = 0;
+}
+
 void KVCaptionManager::SetCaption(int32_t index, bool trailer) {
     if (index == lastIndex && trailer == lastTrailer) return;
     RV3XMLTree text;

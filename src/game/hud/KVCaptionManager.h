@@ -60,6 +60,9 @@ public:
     // the entry "TutorialCancel" with trailer. The same index and trailer as
     // the last call change nothing, even when other captions showed between.
     virtual void SetCaption(int32_t index, bool trailer);
+    // No tutorial caption, and no last call remembered: the next SetCaption
+    // shows its entry even when it repeats the one shown before.
+    virtual void ClearCaption();
     // Queues a copy of the text to be shown for that many seconds once the
     // captions before it are done; the caller keeps its tree.
     virtual void QueueCaption(const RV3XMLTree& text, float displayTime);

@@ -67,6 +67,7 @@ KVSelectionRefresh& KVEntityGameScene::SelectionRefresh() {
 }
 
 KVEntityGameScene::~KVEntityGameScene() {
+    m_life.reset();
     ReleaseScreenResource();
     if (KVGame* game = GetGame(); game && game->GetAlertManager() == m_alertManager.get())
         game->SetAlertManager(nullptr);

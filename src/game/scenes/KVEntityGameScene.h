@@ -104,6 +104,10 @@ public:
     KVEntityGameScene(RV3EntityBaseType* type, KVGame* game);
     // Releases the screen resources; the HUD objects and hotkeys go with the scene.
     ~KVEntityGameScene() override;
+    // A reference to this scene that reads as gone once the scene is being
+    // destroyed: for holders that may outlive it, as commands kept by the
+    // console script across games do.
+    std::weak_ptr<KVEntityGameScene> GetLifeRef() { return m_life; }
 
     // Builds the HUD and binds the hotkeys, then thinks once: false when the
     // world scene's Init fails. A missing required HUD button raises
@@ -508,6 +512,8 @@ private:
     std::unique_ptr<KVCaptionManager>                        m_captionManager;
     std::unique_ptr<KVSelectBar>                             m_selectBar;
     std::vector<std::unique_ptr<KVPortraitSlot>>             m_portraitSlots;
+    // Owns nothing: its references expire when the destructor begins.
+    std::shared_ptr<KVEntityGameScene> m_life{this, [](KVEntityGameScene*) {}};
 };
 
 // The game scene's type (class "KVGameScene"): a world-scene type that makes

@@ -1,6 +1,7 @@
 #include "game/scripts/KVScriptCommands.h"
 
 #include "game/commands/KVScriptCommandAddPressurePlate.h"
+#include "game/scripts/KVTutorialScriptCommands.h"
 #include "rv3/script/RV3ScriptManager.h"
 
 namespace {
@@ -115,7 +116,7 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"tutorialtraderoutealdessa"),  // 106
     KVPlaceholderRow(L"tutorialconstruct"),  // 107
     KVPlaceholderRow(L"tutorialpauseattack"),  // 108
-    KVPlaceholderRow(L"blockonbrigadeaction"),  // 109
+    KVLiveRow<KVScriptCommandBlockOnBrigadeAction>(L"blockonbrigadeaction"),  // 109
     KVPlaceholderRow(L"savesoundcache"),  // 110
     KVPlaceholderRow(L"loadsoundcache"),  // 111
     KVPlaceholderRow(L"autosavereport"),  // 112

@@ -35,6 +35,9 @@ public:
     float GetScaledFrameTime() const { return m_frame.gameMs; }
     // This frame's milliseconds as they passed.
     float GetRealFrameTime() const { return m_frame.realMs; }
+    // The calendar's advance in this frame, in days: the scaled frame time
+    // over the milliseconds of a day the frame was stepped with; 0 while paused.
+    float GetFrameDays() const { return m_frame.gameDays; }
 
     int32_t GetTimeRateIndex() const { return m_timeRateIndex; }
     void SetTimeRateIndex(int32_t index) { m_timeRateIndex = index; }

@@ -100,6 +100,10 @@ void KVWorldPatch::ClearUnexploredRun(uint32_t row, uint32_t column, int32_t len
 
 void KVWorldPatch::ResetFog() { fogCells.fill(kFogUnexplored | kFogHidden); }
 
+void KVWorldPatch::SetFogFlags(uint8_t mask, bool on) {
+    for (uint8_t& cell : fogCells) cell = on ? static_cast<uint8_t>(cell | mask) : static_cast<uint8_t>(cell & ~mask);
+}
+
 void KVWorldPatch::RemoveRoute(KVTradeRoute* route) {
     routePieces.remove_if([route](const std::unique_ptr<KVTradeRoutePiece>& piece) {
         return !piece->route.IsValid() || piece->route.Get() == route;

@@ -103,6 +103,8 @@ public:
     void ClearUnexploredRun(uint32_t row, uint32_t column, int32_t length);
     // Every fog cell back to unexplored and out of sight (0x30).
     void ResetFog();
+    // Sets (on) or clears the bits of mask in every fog cell, leaving the others.
+    void SetFogFlags(uint8_t mask, bool on);
 
     // Trade routes.
     // Deletes the pieces of that route and every piece whose route is gone.

@@ -16,6 +16,7 @@
 // DecRef; only the clean-up and the destructor delete a registered resource.
 
 #include <cstdint>
+#include <iosfwd>
 #include <list>
 #include <map>
 #include <memory>
@@ -117,8 +118,9 @@ public:
     int32_t ReleaseAll();
     // Locks every shared buffer, or unlocks those that are locked.
     void LockSharedBuffers(bool lock);
-    // Prints StatsText to standard output.
-    void DumpStats() const;
+    // Writes StatsText to standard output, or to the stream.
+    void PrintStats() const;
+    void PrintStats(std::ostream& out) const;
     // Every resource's line and the shared-buffer table.
     std::string StatsText() const;
     // Sums over the shared vertex buffers of one format, in bytes.

@@ -1,7 +1,8 @@
 #include "rv3/resources/RV3ResourceManager.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <iostream>
+#include <ostream>
 #include <string>
 
 #include "rv3/core/RV3StringUtils.h"
@@ -100,8 +101,6 @@ std::string RV3ResourceManager::StatsText() const {
     return text;
 }
 
-void RV3ResourceManager::DumpStats() const {
-    const std::string text = StatsText();
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
+void RV3ResourceManager::PrintStats() const { PrintStats(std::cout); }
+
+void RV3ResourceManager::PrintStats(std::ostream& out) const { out << StatsText() << std::flush; }

@@ -68,6 +68,7 @@ struct ThinkBrigade : TickBrigade {
     void SetCampProgress(float progress) { m_orders.campProgress = progress; }
     float CampProgress() const { return m_orders.campProgress; }
     void SetMeleeTimer(float timer) { m_combat.meleeTimer = timer; }
+    void SetHitTimer(float timer) { m_combat.brigadeHitTimer = timer; }
     float StatusDay() const { return m_statusDay; }
     float Radius() const { return m_radius; }
     RV3Vector Centre() const { return m_centre; }
@@ -342,6 +343,41 @@ TEST_F(BrigadeThink, AnEnemyInSightRaisesTheEnemyLightAndThePlayersBrigadeInCont
         EXPECT_EQ(alerts.attacked.size(), c.attacked ? 1u : 0u) << c.what;
     }
     host.game.SetAlertManager(nullptr);
+}
+
+// A type whose brigades fight, so the unit pass decides their stance.
+struct ArmedType : ThinkType {
+    ArmedType() { SetConstant(kMeleeDamagePerDay, 5.0f); }
+};
+
+// Puts the process-wide override back whatever the test's outcome.
+struct StanceOverride {
+    explicit StanceOverride(int32_t mode) { KVBrigade::SetStanceOverride(mode); }
+    ~StanceOverride() { KVBrigade::SetStanceOverride(0); }
+};
+
+TEST_F(BrigadeThink, TheStanceOverrideDecidesTheStanceAtTheNextUnitPass) {
+    ArmedType armed;
+    struct Case {
+        const char* what;
+        int32_t     mode;
+        bool        inContact;  // hit just now
+        bool        combatStance;
+    };
+    const Case cases[] = {
+        {"none, no enemy", 0, false, false},   {"none, in contact", 0, true, true},
+        {"combat, no enemy", 1, false, true},  {"combat, in contact", 1, true, true},
+        {"never, in contact", 2, true, false}, {"never, no enemy", 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThinkBrigade& brigade = Make(armed);
+        brigade.SetHitTimer(c.inContact ? 0.0f : 10.0f);
+        StanceOverride mode(c.mode);
+        brigade.UpdateUnits();
+        EXPECT_EQ(brigade.KVBrigade::HasCombatStance(), c.combatStance);
+    }
+    host.game.GetBrigades().Clear();  // before their type goes
 }
 
 }  // namespace

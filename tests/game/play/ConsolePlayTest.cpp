@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "PlayTest.h"
+#include "game/brigades/KVBrigade.h"
 #include "game/nav/KVPressurePlateManager.h"
 #include "game/session/KVGame.h"
 #include "rv3/core/RV3Language.h"
@@ -94,6 +96,39 @@ TEST_F(Console, TheGamesOwnCommandsRunFromTheConsole) {
     bool answered = false;
     for (std::size_t i = before; i < after.size(); ++i) answered = answered || after[i].find(unknown) != std::wstring::npos;
     EXPECT_TRUE(answered) << ToUTF8(after.back());
+    EXPECT_TRUE(GameScene());
+}
+
+// A wait on a brigade's order typed at the console holds the lines typed after it: the demo's
+// general, with no order pending, lets an "echo" after a wait for no order through at once, and
+// holds one after a wait for a move while the game goes on.
+TEST_F(Console, AWaitOnABrigadesOrderHoldsTheConsoleUntilTheOrderComes) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    ASSERT_TRUE(RunToGameScene());
+    ASSERT_NE(Game().FindBrigadeByTag("strategos"), nullptr);
+    ASSERT_EQ(Game().FindBrigadeByTag("strategos")->GetPendingCommand(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+    auto* console = Find<RV3ConsoleWindow>();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(RunFrames(2));
+    auto shows = [&](const std::wstring& text) {
+        const std::vector<std::wstring> lines = Lines(*console);
+        return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) { return line == text; });
+    };
+    auto type = [&](const std::wstring& line) {
+        TypeText(line);
+        ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
+        ASSERT_TRUE(RunFrames(2));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(type(L"blockonbrigadeaction strategos unknown"));
+    ASSERT_NO_FATAL_FAILURE(type(L"echo idle"));
+    EXPECT_TRUE(shows(L"idle"));
+
+    ASSERT_NO_FATAL_FAILURE(type(L"blockonbrigadeaction strategos move"));
+    ASSERT_NO_FATAL_FAILURE(type(L"echo moving"));
+    ASSERT_TRUE(RunFrames(10));
+    EXPECT_FALSE(shows(L"moving")) << "the wait let the next line through without a move";
     EXPECT_TRUE(GameScene());
 }
 

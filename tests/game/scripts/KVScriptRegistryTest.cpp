@@ -8,6 +8,7 @@
 #include "ScriptCommandFixture.h"
 #include "game/app/KVApp.h"
 #include "game/commands/KVScriptCommandAddPressurePlate.h"
+#include "game/scripts/KVTutorialScriptCommands.h"
 #include "game/scripts/KVScriptCommandRow.h"
 #include "game/scripts/KVScriptCommands.h"
 #include "rv3/app/RV3App.h"
@@ -201,7 +202,8 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     KVRegisterScriptCommandRows(Scripts(), testRows);
     ExpectFactoryContract<RecordCommand>(Scripts(), L"record");
     ExpectFactoryContract<KVScriptCommandAddPressurePlate>(Scripts(), L"addpressureplate");
-    EXPECT_EQ(LiveGameNames(), std::set<std::wstring>{L"addpressureplate"})
+    ExpectFactoryContract<KVScriptCommandBlockOnBrigadeAction>(Scripts(), L"blockonbrigadeaction");
+    EXPECT_EQ(LiveGameNames(), (std::set<std::wstring>{L"addpressureplate", L"blockonbrigadeaction"}))
         << "a row made live joins the factory contract above";
 }
 

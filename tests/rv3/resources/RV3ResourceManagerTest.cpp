@@ -165,8 +165,11 @@ TEST_F(RV3ResourceManagerTest, StatisticsListEveryResourceAndTheSharedBuffers) {
     const std::string text = manager->StatsText();
     EXPECT_EQ(text, Golden("stats_populated.txt"));
     testing::internal::CaptureStdout();
-    manager->DumpStats();
+    manager->PrintStats();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), text);
+    std::ostringstream out;
+    manager->PrintStats(out);
+    EXPECT_EQ(out.str(), text);
 }
 
 TEST_F(RV3ResourceManagerTest, KindNamesComeFromOneTable) {

@@ -43,6 +43,7 @@ protected:
         {L"addpressureplate",
          {L"addpressureplate -region 1 gate -region 3", L"addpressureplate -origin 5 6 ring -radius 3 -city Tarsa",
           L"addpressureplate camp -unittag scout", L"addpressureplate -radius 4 -unittag scout camp"}},
+        {L"blockonbrigadeaction", {L"blockonbrigadeaction scout move", L"blockonbrigadeaction \"west gate\" unknown"}},
     };
 };
 

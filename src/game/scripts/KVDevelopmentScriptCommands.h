@@ -1,0 +1,63 @@
+#pragma once
+// The commands of the people who build the game's content: hiding the
+// interface, the debug font, reloading entity definitions and textures,
+// statistics and the units' action debugging. Their readers, writers and
+// Execute come with the commands' logic; a class without them cannot be made
+// yet.
+
+#include <cstdint>
+#include <string>
+
+#include "game/units/KVUnitAction.h"
+#include "rv3/script/RV3ScriptCommand.h"
+
+// "hidegui true|false".
+class KVScriptCommandHideGui : public RV3ScriptCommand {
+public:
+    bool hide = false;
+};
+
+// "debugfontsize <pixels>".
+class KVScriptCommandDebugFontSize : public RV3ScriptCommand {
+public:
+    uint32_t height = 0;
+};
+
+// "reloadentities": every entity definition file read again.
+class KVScriptCommandReloadEntities : public RV3ScriptCommand {};
+
+// "reloadtextures": every loaded file texture read again.
+class KVScriptCommandReloadTextures : public RV3ScriptCommand {};
+
+// "dump [all|resstats|soundstats]".
+class KVScriptCommandDump : public RV3ScriptCommand {
+public:
+    // 0 both statistics, 1 the resources only, 2 the sounds only.
+    int32_t what = 0;
+};
+
+// "listactions <unit type> [foot|horseback|routing|footpack|footsword]".
+class KVScriptCommandListActions : public RV3ScriptCommand {
+public:
+    std::string unitType;
+    int32_t     mode = 0;  // the unit mode by its place in the list above
+};
+
+// "debugaction [unit id] [brigade id] [action [next action]] [variant [next variant]]".
+class KVScriptCommandDebugAction : public RV3ScriptCommand {
+public:
+    // NoType switches the filter off.
+    KVUnitAction::ActionType actionType = KVUnitAction::NoType;
+    KVUnitAction::ActionType nextActionType = KVUnitAction::NoType;
+    std::string              variant;      // empty matches any
+    std::string              nextVariant;  // empty matches any
+    int32_t                  unit = -1;     // -1 any unit
+    int32_t                  brigade = -1;  // -1 any brigade
+};
+
+// "debugunitstance normal|combat|<other>": the brigades' stance override.
+class KVScriptCommandDebugUnitStance : public RV3ScriptCommand {
+public:
+    // 0 none, 1 always the combat stance, 2 never.
+    int32_t stance = 0;
+};
