@@ -2,23 +2,28 @@
 // choosing the reader, the rest its XML text: 0 to 4 a subtask element read
 // by the field list of a family (simple, counted, counted-unique,
 // multi-match, incremental), 5 to 10 a progress record element read by its
-// kind's (base, simple, capture, counted, counted-unique, incremental).
-// Other values are left for the readers to come. Refused only with the
+// kind's (base, simple, capture, counted, counted-unique, incremental), 11
+// to 32 a subtask element read by the field list of a kind, in the order of
+// kKindReaders below. Other values are left for the readers to come. Refused only with the
 // engine's errors, the string table's or "Bad lexical cast."; what was read must write an
 // element that reads into a fresh object writing the same text.
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <typeinfo>
 
 #include "FuzzTargets.h"
+#include "game/quests/KVQuestSubTaskCombat.h"
 #include "game/quests/KVQuestSubTaskCounted.h"
 #include "game/quests/KVQuestSubTaskCountedMultiMatch.h"
 #include "game/quests/KVQuestSubTaskCountedUnique.h"
 #include "game/quests/KVQuestSubTaskData.h"
+#include "game/quests/KVQuestSubTaskEconomy.h"
 #include "game/quests/KVQuestSubTaskIncremental.h"
+#include "game/quests/KVQuestSubTaskPlaces.h"
 #include "game/quests/KVQuestSubTaskSimple.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -57,17 +62,38 @@ void ReadAndRoundTrip(const RV3XMLTree& element) {
     if (Written(second) != text) fuzz::Fail("a quest element read back differently");
 }
 
+// The kinds' field lists, modes 11 on.
+using KindReader = void (*)(const RV3XMLTree&);
+constexpr KindReader kKindReaders[] = {
+    &ReadAndRoundTrip<KVQuestSubTaskCapture>,          &ReadAndRoundTrip<KVQuestSubTaskBlockade>,
+    &ReadAndRoundTrip<KVQuestSubTaskCaptureAllCities>, &ReadAndRoundTrip<KVQuestSubTaskBuild>,
+    &ReadAndRoundTrip<KVQuestSubTaskMerge>,            &ReadAndRoundTrip<KVQuestSubTaskDiscover>,
+    &ReadAndRoundTrip<KVQuestSubTaskExtinguish>,       &ReadAndRoundTrip<KVQuestSubTaskChangeHome>,
+    &ReadAndRoundTrip<KVQuestSubTaskCreateRelation>,   &ReadAndRoundTrip<KVQuestSubTaskComplete>,
+    &ReadAndRoundTrip<KVQuestSubTaskKill>,             &ReadAndRoundTrip<KVQuestSubTaskCaptureSlaves>,
+    &ReadAndRoundTrip<KVQuestSubTaskCreateUnit>,       &ReadAndRoundTrip<KVQuestSubTaskSettle>,
+    &ReadAndRoundTrip<KVQuestSubTaskCavalryCharge>,    &ReadAndRoundTrip<KVQuestSubTaskFlankingPenalty>,
+    &ReadAndRoundTrip<KVQuestSubTaskEngage>,           &ReadAndRoundTrip<KVQuestSubTaskPressurePlate>,
+    &ReadAndRoundTrip<KVQuestSubTaskCreateTradeRoute>, &ReadAndRoundTrip<KVQuestSubTaskContainer>,
+    &ReadAndRoundTrip<KVQuestSubTaskGarrison>,         &ReadAndRoundTrip<KVQuestSubTaskGetCargo>,
+};
+constexpr uint8_t kFirstKindMode = 11;
+
 }  // namespace
 
 int FuzzQuestData(const uint8_t* data, std::size_t size) {
     fuzz::LoadStrings();
     if (size < 1) return 0;
     const uint8_t mode = data[0];
-    if (mode > 10) return 0;
+    if (mode >= kFirstKindMode + std::size(kKindReaders)) return 0;
     RV3XMLTree element;
     try {
         element.LoadTextFromMemory(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     } catch (const RV3Exception&) {
+        return 0;
+    }
+    if (mode >= kFirstKindMode) {
+        kKindReaders[mode - kFirstKindMode](element);
         return 0;
     }
     switch (mode) {

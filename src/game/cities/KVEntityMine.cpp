@@ -59,7 +59,12 @@ void KVEntityMine::Think() {
     RecountMiners();
 }
 
-void KVEntityMine::RecountMiners() { m_miners = CountContainedUnits(false); }
+void KVEntityMine::RecountMiners() {
+    const uint32_t miners = CountContainedUnits(false);
+    const bool changed = miners != m_miners;
+    m_miners = miners;
+    if (changed) EvaluateGarrisonWatchers();
+}
 
 void KVEntityMine::AddContained(const Ref& object) {
     KVCmdObject::AddContained(object);

@@ -12,7 +12,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/nav/KVPathRegion.h"
-#include "game/quests/KVQuestSubTaskCapture.h"
+#include "game/quests/KVQuestSubTaskCombat.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
 #include "game/cities/KVHabitation.h"
@@ -103,7 +103,9 @@ void KVHabitation::RecountGarrison() {
     for (const Ref& entry : GetContents())
         if (const KVBrigade* brigade = AsBrigade(entry))
             garrison += static_cast<uint32_t>(std::max(0, brigade->CountFightingUnits()));
+    const bool changed = garrison != m_garrison;
     m_garrison = garrison;
+    if (changed) EvaluateGarrisonWatchers();
 }
 
 float KVHabitation::GetDefenceFactor() const {

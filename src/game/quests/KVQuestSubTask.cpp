@@ -162,6 +162,12 @@ std::wstring KVQuestSubTask::GetFullName() const {
     return objectiveName + L"." + taskName + L"." + name;
 }
 
+bool KVQuestSubTask::IsChecking() const { return data && IsLive() && !IsDone(); }
+
+void KVQuestSubTask::ActivateTask() {
+    if (task && !task->IsComplete()) task->Activate(true);
+}
+
 bool KVQuestSubTask::IsLive() const {
     return task && task->IsDiscovered() && task->objective && task->objective->IsDiscovered();
 }

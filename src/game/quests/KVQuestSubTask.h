@@ -103,6 +103,11 @@ protected:
     // The game the subtask plays in; raises without one.
     KVWorldContext& World() const;
     KVQuestManager& Manager() const;
+    // The gate of a check: the record is attached, the task and its objective
+    // have started and the subtask is not done.
+    bool IsChecking() const;
+    // Activates the task, tracked, unless it is complete.
+    void ActivateTask();
 };
 
 template <>
@@ -122,6 +127,18 @@ public:
     void WriteXML(RV3XMLTree& tree) override;
     void ReadXML(const RV3XMLTree& tree) override;
 };
+
+// Declares a subtask kind's field list: the reading and writing of its
+// element, compiled once with the kind.
+#define KV_DECLARE_QUEST_SUBTASK_FIELDS(Kind)                                    \
+    template <>                                                                 \
+    class RV3BoundSerializer<Kind> : public RV3BoundSerializerBase<Kind> {      \
+    public:                                                                     \
+        using RV3BoundSerializerBase<Kind>::RV3BoundSerializerBase;             \
+        void WriteXML(RV3XMLTree& tree) override;                               \
+        void ReadXML(const RV3XMLTree& tree) override;                          \
+    };                                                                          \
+    extern template class RV3BoundSerializerBase<Kind>
 
 // Compiled once, in game/quests/KVQuestSubTask.cpp (see RV3BoundSerializerBase.h).
 extern template class RV3BoundSerializerBase<KVQuestSubTask>;

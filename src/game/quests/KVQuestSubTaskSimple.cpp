@@ -21,6 +21,14 @@ bool KVQuestSubTaskSimple::IsAccomplished() const {
 
 float KVQuestSubTaskSimple::GetCompletionDate() const { return data ? data->completiondate : 0.0f; }
 
+KVQuestSubTaskSimpleData* KVQuestSubTaskSimple::Flag() const { return static_cast<KVQuestSubTaskSimpleData*>(data); }
+
+void KVQuestSubTaskSimple::Conclude(bool accomplished) {
+    Flag()->accomplished = accomplished;
+    Complete();
+    if (accomplished) ActivateTask();
+}
+
 void RV3BoundSerializer<KVQuestSubTaskSimple>::WriteXML(RV3XMLTree& tree) {
     RV3Serializer<KVQuestSubTask>().Bind(m_value).WriteXMLNotify(tree);
 }

@@ -4,12 +4,21 @@
 
 #include "game/quests/KVQuestSubTask.h"
 
+class KVQuestSubTaskSimpleData;
+
 class KVQuestSubTaskSimple : public KVQuestSubTask {
 public:
     std::unique_ptr<KVQuestSubTaskData> NewData() const override;
     bool AcceptsData(const KVQuestSubTaskData& data) const override;
     bool IsAccomplished() const override;
     float GetCompletionDate() const override;
+
+protected:
+    // The attached record as the family's; null before linking.
+    KVQuestSubTaskSimpleData* Flag() const;
+    // Sets the flag, completes, then activates the task when the flag is set
+    // and the task is not complete.
+    void Conclude(bool accomplished);
 };
 
 template <>

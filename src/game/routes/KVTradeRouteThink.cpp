@@ -73,7 +73,7 @@ constexpr uint32_t kWaterLookup = 1;
 constexpr uint32_t kLandLookup = 2;
 
 // Texts of the game's table (module KV).
-constexpr int32_t kErrorNoticeText = 5403;      // Formatting::ErrorNotice, "%ERROR%"
+constexpr int32_t kErrorNoticeText = 5404;      // Formatting::ErrorNotice, "%ERROR%"
 constexpr int32_t kPathNotFoundTitle = 2010;    // cmderrpathnotfound::TITLE
 constexpr int32_t kCmdErrPathNotFound = 4;
 constexpr uint32_t kRouteCompletedText = 5472;      // MessageLogTradeRouteCompleted

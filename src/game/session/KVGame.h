@@ -399,7 +399,10 @@ public:
     CmdObjectRef FindCmdObject(uint32_t id) override;
     // The command object whose script tag is exactly that text: brigades,
     // cities, buildings, dropped cargo piles.
-    CmdObjectRef FindCmdObjectByName(const std::string& tag);
+    CmdObjectRef FindCmdObjectByName(const std::string& tag) override;
+    CmdObjectRef FindBuildingByTag(const std::string& tag) override;
+    std::vector<KVBrigade*> ListBrigades() override;
+    std::vector<KVCity*> ListCities() override;
     // A reference to the object from the list of its kind (brigade, unit,
     // city, building, dropped cargo pile, terrain prop); empty for null or
     // any other kind.
@@ -697,6 +700,9 @@ public:
     // area takes in its outline.
     void DiscoverRegion(KVMapRegion* region) override;
     KVMapRegion* FindMapRegionAt(const RV3Vector& point) const override { return m_regions.FindMapRegionAt(point); }
+    KVMapRegion* FindMapRegionByName(const std::string& name) const override {
+        return m_regions.FindMapRegionByName(name);
+    }
 
     // The map's ground and regions and the queries over them; the world
     // context's and the navigation host's queries answer through it.

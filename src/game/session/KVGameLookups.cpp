@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"
@@ -69,6 +70,20 @@ KVGame::CmdObjectRef KVGame::FindCmdObjectByName(const std::string& tag) {
     if (auto found = m_buildings.FindByName(tag); found.IsValid()) return found;
     if (auto found = FindTagInList(m_cargoPiles, tag); found.IsValid()) return found;
     return CmdObjectRef();
+}
+
+KVGame::CmdObjectRef KVGame::FindBuildingByTag(const std::string& tag) { return m_buildings.FindByName(tag); }
+
+std::vector<KVBrigade*> KVGame::ListBrigades() {
+    std::vector<KVBrigade*> brigades;
+    for (KVBrigade& brigade : m_brigades) brigades.push_back(&brigade);
+    return brigades;
+}
+
+std::vector<KVCity*> KVGame::ListCities() {
+    std::vector<KVCity*> cities;
+    for (KVCity& city : m_cities.GetList()) cities.push_back(&city);
+    return cities;
 }
 
 KVGame::WorldObjectRef KVGame::TrackWorldObject(KVWorldObject* object) {

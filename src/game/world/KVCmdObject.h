@@ -627,6 +627,8 @@ public:
     std::vector<KVObjectWatcher*>& GarrisonWatchers() { return m_garrisonWatchers; }
     std::vector<KVObjectWatcher*>& TradeRouteWatchers() { return m_tradeRouteWatchers; }
     std::vector<KVObjectWatcher*>& BlockadeWatchers() { return m_blockadeWatchers; }
+    // The garrison changed: its watchers look again, in the order they came.
+    void EvaluateGarrisonWatchers();
 
 protected:
     // Selected objects ask the selection panel to redraw.

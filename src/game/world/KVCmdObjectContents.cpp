@@ -146,13 +146,18 @@ void KVCmdObject::RemoveContained(uint32_t id) {
 void KVCmdObject::NotifyContainersEntered(KVCmdObject& entered) {
     KVCmdObject* holder = this;
     for (int depth = 0; holder && depth < kMaxContainerDepth; ++depth, holder = holder->m_container.Get())
-        for (KVObjectWatcher* watcher : holder->m_containerWatchers) watcher->BrigadeEntered(entered);
+        for (KVObjectWatcher* watcher : holder->m_containerWatchers) watcher->OnBrigadeEntered(entered);
 }
 
 void KVCmdObject::NotifyContainersLeft() {
     KVCmdObject* holder = this;
     for (int depth = 0; holder && depth < kMaxContainerDepth; ++depth, holder = holder->m_container.Get())
         for (KVObjectWatcher* watcher : holder->m_containerWatchers) watcher->Evaluate();
+}
+
+void KVCmdObject::EvaluateGarrisonWatchers() {
+    // By index: a watcher that completes may be followed by others joining.
+    for (size_t i = 0; i < m_garrisonWatchers.size(); ++i) m_garrisonWatchers[i]->Evaluate();
 }
 
 float KVCmdObject::GetContentsMarkerRadius() const {

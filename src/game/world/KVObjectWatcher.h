@@ -12,5 +12,5 @@ public:
     // Something the watcher looks at changed: it looks again.
     virtual void Evaluate() = 0;
     // A watched container received a brigade; a watcher of another kind ignores it.
-    virtual void BrigadeEntered(KVCmdObject& brigade) {}
+    virtual void OnBrigadeEntered(KVCmdObject& brigade) {}
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <string>
 #include <vector>
 
 #include "game/nav/KVPathRegion.h"
@@ -53,6 +54,8 @@ public:
     virtual KVPathRegion* FindPathRegionAt(const RV3Vector& point) const = 0;
     // The map region whose outline holds the point; null when none.
     virtual KVMapRegion* FindMapRegionAt(const RV3Vector& point) const = 0;
+    // The first map region of that exact name; null when none.
+    virtual KVMapRegion* FindMapRegionByName(const std::string& name) const = 0;
     // The player discovers the map region (see KVGame::DiscoverRegion).
     virtual void DiscoverRegion(KVMapRegion* region) = 0;
     // Whether a point lies in a path region that a mover of those flags may

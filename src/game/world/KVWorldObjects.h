@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "rv3/core/RV3PtrList.h"
 
@@ -40,6 +41,14 @@ public:
     virtual KVCity* FindCityByName(const std::string& name) = 0;
     // The first brigade of the game's list whose script tag is exactly the text; null when none.
     virtual KVBrigade* FindBrigadeByTag(const std::string& tag) = 0;
+    // The command object whose script tag is exactly the text: brigades,
+    // cities, buildings, dropped cargo piles, in that order; empty when none.
+    virtual CmdObjectRef FindCmdObjectByName(const std::string& tag) = 0;
+    // The first building of the game's list with that exact script tag; empty when none.
+    virtual CmdObjectRef FindBuildingByTag(const std::string& tag) = 0;
+    // The game's brigades and cities, in the order of their lists.
+    virtual std::vector<KVBrigade*> ListBrigades() = 0;
+    virtual std::vector<KVCity*> ListCities() = 0;
     // Makes a trade route between the two route nodes along the way-point
     // path searches (their references pass to it), which joins the game's
     // list of routes; the last argument is the route's build flag.

@@ -75,7 +75,7 @@ TEST_F(TradeRouteThink, AFailedSearchDetachesTheRouteAndTellsOnlyThePlayer) {
             EXPECT_TRUE(events->errors.empty());
         } else {
             ASSERT_EQ(events->captions.size(), 1u);
-            EXPECT_EQ(events->captions[0].StringIndex(), 5403) << "Formatting::ErrorNotice";
+            EXPECT_EQ(events->captions[0].StringIndex(), 5404) << "Formatting::ErrorNotice";
             EXPECT_EQ(events->errors, (std::vector<int32_t>{4})) << "cmderrpathnotfound";
         }
         route->Think();

@@ -4,7 +4,7 @@
 #include "CmdObjectTestKinds.h"
 #include "game/KVLanguageModule.h"
 #include "game/quests/KVQuestSubTaskData.h"
-#include "game/quests/KVQuestSubTaskContainer.h"
+#include "game/world/KVObjectWatcher.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "rv3/core/RV3Language.h"
@@ -147,15 +147,8 @@ TEST_F(CaptureContents, AMineItsCaptorMeansToDefendIsTakenQuietly) {
 }
 
 TEST_F(CaptureContents, AnEmptyPlaceOnlyRefreshesItsWatchersAndThePanel) {
-    struct Watch : KVQuestSubTaskContainer {
+    struct Watch : KVObjectWatcher {
         void Evaluate() override { ++looks; }
-        void BrigadeEntered(KVCmdObject&) override {}
-        std::unique_ptr<RV3XMLTree> BuildStatusMarkup() override { return nullptr; }
-        bool IsDone() const override { return false; }
-        std::unique_ptr<KVQuestSubTaskData> NewData() const override { return nullptr; }
-        bool AcceptsData(const KVQuestSubTaskData&) const override { return false; }
-        bool IsAccomplished() const override { return false; }
-        float GetCompletionDate() const override { return 0.0f; }
         int looks = 0;
     } watch;
     place.ContainerWatchers().push_back(&watch);

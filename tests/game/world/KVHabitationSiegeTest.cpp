@@ -5,7 +5,7 @@
 #include "CmdObjectTestKinds.h"
 #include "game/cities/KVEntityTurret.h"
 #include "game/nav/KVPathRegion.h"
-#include "game/quests/KVQuestSubTaskCapture.h"
+#include "game/quests/KVQuestSubTaskCombat.h"
 #include "game/quests/KVQuestSubTaskData.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVSelectionRefresh.h"
@@ -46,16 +46,16 @@ struct RecordingEvents : KVWorldEvents {
     std::vector<std::array<float, 3>> velocities;
 };
 
-struct CaptureWatch : KVQuestSubTaskCapture {
-    std::unique_ptr<RV3XMLTree> BuildStatusMarkup() override { return nullptr; }
-    bool IsDone() const override { return false; }
-    void Evaluate() override {}
-    void AddDamage(float amount) override { counted.push_back(amount); }
-    std::unique_ptr<KVQuestSubTaskData> NewData() const override { return nullptr; }
-    bool AcceptsData(const KVQuestSubTaskData&) const override { return false; }
-    bool IsAccomplished() const override { return false; }
-    float GetCompletionDate() const override { return 0.0f; }
-    std::vector<float> counted;
+// A capture step with a record and a damage goal far off, as the quests link one: it collects
+// the damage its target reports.
+struct CaptureWatch {
+    CaptureWatch() {
+        capture.hitpoints = 1000.0f;
+        capture.data = &record;
+    }
+    float Damage() const { return record.damage; }
+    KVQuestSubTaskCaptureData record;
+    KVQuestSubTaskCapture     capture;
 };
 
 // A type whose brigades fight on foot: attack values and attack constants both above 0, unless
@@ -183,7 +183,7 @@ TEST_F(HabitationSiege, TheGarrisonTurnsDamageAwayFromTheDefenceButNotFromItsLos
     Supply(1.0f);
     place.RecountGarrison();
     CaptureWatch watch;
-    place.CaptureWatchers().push_back(&watch);
+    place.CaptureWatchers().push_back(&watch.capture);
     place.SetDefence(50.0f);
     place.SetDamageAge(7.0f);
 
@@ -191,13 +191,13 @@ TEST_F(HabitationSiege, TheGarrisonTurnsDamageAwayFromTheDefenceButNotFromItsLos
     EXPECT_NEAR(place.GetHitPoints(), 40.0f, 1e-4f);
     EXPECT_FLOAT_EQ(place.GetSiegeDamage(), 100.0f);
     EXPECT_FLOAT_EQ(place.GetDamageAge(), 0.0f);
+    EXPECT_NEAR(watch.Damage(), 10.0f, 1e-4f) << "the damage the defence let through";
     place.TakeSiegeDamage(30.0f, true);
     EXPECT_NEAR(place.GetHitPoints(), 10.0f, 1e-4f);
+    EXPECT_NEAR(watch.Damage(), 40.0f, 1e-4f);
     place.TakeSiegeDamage(30.0f, true);
     EXPECT_FLOAT_EQ(place.GetHitPoints(), 0.0f);
-    ASSERT_EQ(watch.counted.size(), 3u);
-    EXPECT_NEAR(watch.counted[0], 10.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(watch.counted[1], 30.0f);
+    EXPECT_NEAR(watch.Damage(), 70.0f, 1e-4f);
 }
 
 TEST_F(HabitationSiege, EveryUnitOfRawDamageKillsAManOfTheGarrison) {

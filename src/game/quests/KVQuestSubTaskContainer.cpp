@@ -1,3 +1,0 @@
-#include "game/quests/KVQuestSubTaskContainer.h"
-
-KVQuestSubTaskContainer::~KVQuestSubTaskContainer() = default;
