@@ -178,6 +178,9 @@ public:
     const std::unordered_map<KVPathRegion*, KVAIRegion*>& GetRegions() const { return m_regions; }
     const std::list<KVAIRegion*>& GetPendingRegions() const { return m_pendingRegions; }
     float GetLastObjectPOITime() const { return m_lastObjectPOITime; }
+    // Whether re-planning is worth its cost: an object point was added after time, or a live
+    // brigade of the points changed after it.
+    bool HasPOIChangesSince(float time) const;
     // The saved form of the goal's points and regions, appended to its
     // element: each point as "poi", then each held region as "region" in
     // ascending region id.
@@ -217,12 +220,19 @@ public:
     // The goal's own lines; a goal that has none adds nothing.
     virtual void DrawDebug(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
                            uint32_t& segmentCount, KVDebugRoom room) {}
-    // Labels (and lines) of the goal's points of interest.
+    // Each point of interest in the camera's view (within 2 of it): "POI:<id> (<object ID or
+    // 0>)" 1 above the ground (a point inside a container a quarter higher for each object
+    // listed before it there, and a quarter more), and a label for each of its land and
+    // water routes to a live target that is straight ("RT:<target> <length> (St)"), a region
+    // route ("... <cost> (Pa)", each with a line to it) or a found path ("... <length> (Mv
+    // <search serial>)", a line per leg), 1.5 along the route's start. Nothing without a
+    // session or a view of it.
     virtual void GetDebugLabels(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
-                                uint32_t& segmentCount, KVDebugRoom room) = 0;
-    // Labels of the map regions the goal watches.
+                                uint32_t& segmentCount, KVDebugRoom room);
+    // "R:<region id>" a quarter above the centre of each watched map region in the camera's
+    // view (within 10 of it).
     virtual void GetDebugRegionLabels(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
-                                      uint32_t& segmentCount, KVDebugRoom room) = 0;
+                                      uint32_t& segmentCount, KVDebugRoom room);
     // The labels and marks of the implemented plans, then of the scored ones, best first.
     virtual void DrawPlansDebug(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
                                 uint32_t& segmentCount, KVDebugRoom room);
@@ -263,6 +273,13 @@ public:
     // for it: "execute", "capture", "attack", "movesupplyrange" or "destruct"
     // by the target's kind and state and the flags (TargetFlags).
     std::unique_ptr<KVEntityCommand> MakeTargetCommand(const CmdObjectRef& target, uint32_t flags) const;
+
+    // The combat goal of one task force, combatLink the caller's reference to it. Out of
+    // combat a live combat goal gives the task force back to this goal and is cancelled;
+    // in combat a live one is told the live brigades of enemies' live objects, in order.
+    // Making a new combat goal is the combat kind's (combatLink stays empty until it is).
+    void CreateCombatGoals(GoalRef& combatLink, bool inCombat, const TaskForceRef& taskForceLink,
+                           const std::list<POIRef>& enemies);
 
     // --- Plans at work (KVAIGoalPlans.cpp) ---
     // A live object that can act: not a brigade, or a brigade neither routing
