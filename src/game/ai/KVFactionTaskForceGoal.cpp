@@ -1,6 +1,10 @@
 // What of a task force involves the goal that runs it, and the faction's makers that add
 // brigades through it: they tell the goal, which the actors below the AI cannot name.
+#include <list>
+#include <string>
+
 #include "game/ai/KVAIForceDesc.h"
+#include "game/ai/KVAIForceSelection.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/brigades/KVBrigade.h"
@@ -79,5 +83,15 @@ KVEntityFaction::TaskForceRef KVEntityFaction::MakeTaskForceFromRefs(const std::
     TaskForceRef taskForce = MakeTaskForce(tag, x, y);
     for (const BrigadeRef& brigade : brigades)
         if (brigade.IsValid()) taskForce->AddBrigade(brigade.Get(), 0);
+    return taskForce;
+}
+
+KVEntityFaction::TaskForceRef KVEntityFaction::MakeReinforcementTaskForce(const std::wstring& tag,
+                                                                        const KVAIForceSelection& selection) {
+    std::list<BrigadeRef> brigades;
+    for (const auto& [role, brigade] : selection.entries) brigades.push_back(brigade);
+    const RV3Vector at = selection.GetPosition();
+    TaskForceRef taskForce = MakeTaskForceFromRefs(tag, brigades, at.x, at.y);
+    selection.ApplyRoles();
     return taskForce;
 }

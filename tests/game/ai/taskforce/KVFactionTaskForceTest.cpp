@@ -11,6 +11,7 @@
 #include "../../brigades/BrigadeFixture.h"
 #include "../AITestKinds.h"
 #include "game/ai/KVAIForceDesc.h"
+#include "game/ai/KVAIForceSelection.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/factions/KVEntityFaction.h"
@@ -377,4 +378,73 @@ TEST_F(TaskForceTest, QueriesOverLiveBrigades) {
     KVBrigade& empty = Make("levy");
     army->AddBrigade(&empty, 0);
     EXPECT_EQ(army->GetReinforcementState(), 0);
+}
+
+namespace kvtaskforcetest {
+
+// A goal kind whose forces gather at an object: for a defend goal, the object it defends.
+struct BaseGoal : kvaitest::KindGoal {
+    BaseGoal(KVEntityFaction* faction, int32_t type, KVBrigade& base)
+        : KindGoal(faction, type), base(KVCmdObject::Ref(base.GetSelfRef())) {}
+    CmdObjectRef GetForceBase() override { return base; }
+    CmdObjectRef base;
+};
+
+}  // namespace kvtaskforcetest
+
+TEST_F(TaskForceTest, TheDefendGoalOfAnObjectIsTheFirstDefendGoalWhoseLiveBaseItIs) {
+    KVBrigade& held = Make();
+    KVBrigade& fallen = Make();
+    const uint32_t fallenId = fallen.GetID();
+    new BaseGoal(&faction, KVAIGoal::kGoalRaid, held);
+    auto* first = new BaseGoal(&faction, KVAIGoal::kGoalDefend, held);
+    new BaseGoal(&faction, KVAIGoal::kGoalDefend, held);
+    new BaseGoal(&faction, KVAIGoal::kGoalDefend, fallen);
+    EXPECT_EQ(faction.FindDefendGoal(held.GetID()), first) << "the raid on it is no defence";
+    EXPECT_NE(faction.FindDefendGoal(fallenId), nullptr);
+    Kill(fallen);
+    EXPECT_EQ(faction.FindDefendGoal(fallenId), nullptr) << "its object is gone";
+    EXPECT_EQ(faction.FindDefendGoal(9999), nullptr);
+}
+
+TEST_F(TaskForceTest, AReinforcementTaskForceStandsAtItsFirstBrigadeAndGivesEachItsRole) {
+    std::array<float, 10> table{};
+    table.fill(1.0f);
+    types.game->SetBrigadeThreatTable(table);
+    KVBrigade& foot = Make();
+    KVBrigade& ship = Make(true);
+    foot.StandAt({7.0f, 8.0f}, {0.0f, 1.0f});
+    foot.SpawnUnits(3);
+    ship.SpawnUnits(1);
+    const TaskForceRef old = faction.MakeTaskForce(L"", 0.0f, 0.0f);
+    old->AddBrigade(&foot, KVAIForceDesc::kRaider);
+
+    KVAIForceSelection selection;
+    selection.Add(KVAIForceDesc::kDefender, foot.GetSelfRef());
+    selection.Add(KVAIForceDesc::kTransport, ship.GetSelfRef());
+    EXPECT_EQ(selection.count, 2u);
+    KVAIForceDesc expected;
+    expected.AddBrigadeType(*foot.GetBrigadeType(), KVAIForceDesc::kDefender, table.data());
+    expected.AddBrigadeType(*ship.GetBrigadeType(), KVAIForceDesc::kTransport, table.data());
+    EXPECT_FLOAT_EQ(selection.totals.GetTotal(), expected.GetTotal());
+    ASSERT_GT(selection.totals.GetRole(KVAIForceDesc::kDefender), 0.0f);
+
+    const TaskForceRef made = faction.MakeReinforcementTaskForce(L"relief", selection);
+    EXPECT_EQ(made->GetScriptTag(), L"relief");
+    EXPECT_EQ(made->GetPosition(KVFactionTaskForce::kWater), foot.GetPosition()) << "both sides at the first brigade";
+    EXPECT_EQ(made->GetPosition(KVFactionTaskForce::kLand), foot.GetPosition());
+    EXPECT_EQ(foot.GetTaskForce().Get(), made.Get());
+    EXPECT_TRUE(old->GetBrigades(0).empty()) << "it left its old task force";
+    EXPECT_EQ(foot.GetTaskForceRole(), KVAIForceDesc::kDefender);
+    EXPECT_EQ(ship.GetTaskForceRole(), KVAIForceDesc::kTransport);
+
+    const std::string refused = "Error getting reinforcement pos. Brigade list is empty or invalid.";
+    EXPECT_EQ(Raised([&] { faction.MakeReinforcementTaskForce(L"", KVAIForceSelection{}); }), refused);
+    KVAIForceSelection fallen;
+    KVBrigade& gone = Make();
+    fallen.Add(KVAIForceDesc::kDefender, gone.GetSelfRef());
+    fallen.Add(KVAIForceDesc::kDefender, foot.GetSelfRef());
+    Kill(gone);
+    EXPECT_EQ(Raised([&] { faction.MakeReinforcementTaskForce(L"", fallen); }), refused);
+    EXPECT_EQ(foot.GetTaskForce().Get(), made.Get()) << "nothing was made";
 }
