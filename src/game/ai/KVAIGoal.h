@@ -10,8 +10,9 @@
 // of every session share it: the serial counter ids are taken from (never
 // reset during play: ids are not saved and a loaded goal gets a fresh one),
 // DebugGoal and PauseMode (set by the AI debug script commands, read by the
-// world scene's AI-actions layer and by the kinds' plan choice), and the
-// goal kinds' tuning tables (KVAIConstants.h). ResetProcessState puts all of
+// world scene's AI-actions layer and by the kinds' plan choice), the
+// goal kinds' tuning tables (KVAIConstants.h) and the makers of the kinds a
+// saved game reads (RegisterSavedKind). ResetProcessState puts all of
 // it back as the program starts.
 
 #include <cstdint>
@@ -69,8 +70,9 @@ public:
     static GoalRef DebugGoal;
     // Play at start; "pauseai" sets it.
     static int32_t PauseMode;
-    // The serial counter back to 0, DebugGoal empty, PauseMode Play and every
-    // tuning table zero-filled: the state the program starts with.
+    // The serial counter back to 0, DebugGoal empty, PauseMode Play, every
+    // tuning table zero-filled and no saved kind entered: the state the
+    // program starts with.
     static void ResetProcessState();
 
     // Joins the faction's goal list with the next serial id; serves parent
@@ -189,6 +191,19 @@ public:
     // ids; its "region" children are not read (the kinds grow their regions
     // again from their seeds).
     void LoadPOIs(const RV3XMLTree& element, const KVAISavedLookups& lookups);
+    // The base part of the goal's saved "aigoal" element: the "goaltype" and "faction" (its type
+    // name) attributes, "scripttag", the points and the regions. The kinds add their own
+    // fields after it.
+    void SaveBase(RV3XMLTree& element) const;
+    // Reads "scripttag" (kept when absent) and the points back under their saved ids.
+    void LoadBase(const RV3XMLTree& element, const KVAISavedLookups& lookups);
+    // The goal kinds a saved game can make, by goal-type key: a maker makes a goal of the kind
+    // for the faction, which keeps it. Process-wide, as the kinds are; ResetProcessState
+    // empties the table, and each kind enters itself when it is built.
+    using SavedKindMaker = KVAIGoal* (*)(KVEntityFaction& faction);
+    static void RegisterSavedKind(const std::string& key, SavedKindMaker maker);
+    // The kind's maker; null for a key no kind entered.
+    static SavedKindMaker FindSavedKind(const std::string& key);
     // The session the goal plans in, through its plan manager's application; null without one.
     KVWorldContext* GetWorld() const;
 
@@ -300,6 +315,10 @@ public:
     static void LoadSharedConstants(RV3ConfigNode& node, float* table, int32_t length);
     // A ten-entry threat table from node's "brigadethreatperunit" children.
     static void LoadBrigadeThreatTable(RV3ConfigNode& node, float* table);
+
+private:
+    // Empties the saved kinds' table (ResetProcessState).
+    static void ClearSavedKinds();
 
 protected:
     int32_t                 m_planCounter = 0;
