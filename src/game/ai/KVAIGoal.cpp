@@ -43,6 +43,7 @@ void KVAIGoal::ResetProcessState() {
     DebugGoal.Reset();
     PauseMode = kPlay;
     KVAIConstants::Clear();
+    ClearSavedKinds();
 }
 
 KVAIGoal::KVAIGoal(KVEntityFaction* faction, const GoalRef& parent) : parentGoal(parent), m_faction(faction) {

@@ -10,8 +10,9 @@
 // of every session share it: the serial counter ids are taken from (never
 // reset during play: ids are not saved and a loaded goal gets a fresh one),
 // DebugGoal and PauseMode (set by the AI debug script commands, read by the
-// world scene's AI-actions layer and by the kinds' plan choice), and the
-// goal kinds' tuning tables (KVAIConstants.h). ResetProcessState puts all of
+// world scene's AI-actions layer and by the kinds' plan choice), the
+// goal kinds' tuning tables (KVAIConstants.h) and the makers of the kinds a
+// saved game reads (RegisterSavedKind). ResetProcessState puts all of
 // it back as the program starts.
 
 #include <cstdint>
@@ -69,8 +70,9 @@ public:
     static GoalRef DebugGoal;
     // Play at start; "pauseai" sets it.
     static int32_t PauseMode;
-    // The serial counter back to 0, DebugGoal empty, PauseMode Play and every
-    // tuning table zero-filled: the state the program starts with.
+    // The serial counter back to 0, DebugGoal empty, PauseMode Play, every
+    // tuning table zero-filled and no saved kind entered: the state the
+    // program starts with.
     static void ResetProcessState();
 
     // Joins the faction's goal list with the next serial id; serves parent
@@ -178,6 +180,9 @@ public:
     const std::unordered_map<KVPathRegion*, KVAIRegion*>& GetRegions() const { return m_regions; }
     const std::list<KVAIRegion*>& GetPendingRegions() const { return m_pendingRegions; }
     float GetLastObjectPOITime() const { return m_lastObjectPOITime; }
+    // Whether re-planning is worth its cost: an object point was added after time, or a live
+    // brigade of the points changed after it.
+    bool HasPOIChangesSince(float time) const;
     // The saved form of the goal's points and regions, appended to its
     // element: each point as "poi", then each held region as "region" in
     // ascending region id.
@@ -186,6 +191,19 @@ public:
     // ids; its "region" children are not read (the kinds grow their regions
     // again from their seeds).
     void LoadPOIs(const RV3XMLTree& element, const KVAISavedLookups& lookups);
+    // The base part of the goal's saved "aigoal" element: the "goaltype" and "faction" (its type
+    // name) attributes, "scripttag", the points and the regions. The kinds add their own
+    // fields after it.
+    void SaveBase(RV3XMLTree& element) const;
+    // Reads "scripttag" (kept when absent) and the points back under their saved ids.
+    void LoadBase(const RV3XMLTree& element, const KVAISavedLookups& lookups);
+    // The goal kinds a saved game can make, by goal-type key: a maker makes a goal of the kind
+    // for the faction, which keeps it. Process-wide, as the kinds are; ResetProcessState
+    // empties the table, and each kind enters itself when it is built.
+    using SavedKindMaker = KVAIGoal* (*)(KVEntityFaction& faction);
+    static void RegisterSavedKind(const std::string& key, SavedKindMaker maker);
+    // The kind's maker; null for a key no kind entered.
+    static SavedKindMaker FindSavedKind(const std::string& key);
     // The session the goal plans in, through its plan manager's application; null without one.
     KVWorldContext* GetWorld() const;
 
@@ -217,12 +235,19 @@ public:
     // The goal's own lines; a goal that has none adds nothing.
     virtual void DrawDebug(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
                            uint32_t& segmentCount, KVDebugRoom room) {}
-    // Labels (and lines) of the goal's points of interest.
+    // Each point of interest in the camera's view (within 2 of it): "POI:<id> (<object ID or
+    // 0>)" 1 above the ground (a point inside a container a quarter higher for each object
+    // listed before it there, and a quarter more), and a label for each of its land and
+    // water routes to a live target that is straight ("RT:<target> <length> (St)"), a region
+    // route ("... <cost> (Pa)", each with a line to it) or a found path ("... <length> (Mv
+    // <search serial>)", a line per leg), 1.5 along the route's start. Nothing without a
+    // session or a view of it.
     virtual void GetDebugLabels(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
-                                uint32_t& segmentCount, KVDebugRoom room) = 0;
-    // Labels of the map regions the goal watches.
+                                uint32_t& segmentCount, KVDebugRoom room);
+    // "R:<region id>" a quarter above the centre of each watched map region in the camera's
+    // view (within 10 of it).
     virtual void GetDebugRegionLabels(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
-                                      uint32_t& segmentCount, KVDebugRoom room) = 0;
+                                      uint32_t& segmentCount, KVDebugRoom room);
     // The labels and marks of the implemented plans, then of the scored ones, best first.
     virtual void DrawPlansDebug(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
                                 uint32_t& segmentCount, KVDebugRoom room);
@@ -264,6 +289,13 @@ public:
     // by the target's kind and state and the flags (TargetFlags).
     std::unique_ptr<KVEntityCommand> MakeTargetCommand(const CmdObjectRef& target, uint32_t flags) const;
 
+    // The combat goal of one task force, combatLink the caller's reference to it. Out of
+    // combat a live combat goal gives the task force back to this goal and is cancelled;
+    // in combat a live one is told the live brigades of enemies' live objects, in order.
+    // Making a new combat goal is the combat kind's (combatLink stays empty until it is).
+    void CreateCombatGoals(GoalRef& combatLink, bool inCombat, const TaskForceRef& taskForceLink,
+                           const std::list<POIRef>& enemies);
+
     // --- Plans at work (KVAIGoalPlans.cpp) ---
     // A live object that can act: not a brigade, or a brigade neither routing
     // nor surrendered that has units.
@@ -283,6 +315,10 @@ public:
     static void LoadSharedConstants(RV3ConfigNode& node, float* table, int32_t length);
     // A ten-entry threat table from node's "brigadethreatperunit" children.
     static void LoadBrigadeThreatTable(RV3ConfigNode& node, float* table);
+
+private:
+    // Empties the saved kinds' table (ResetProcessState).
+    static void ClearSavedKinds();
 
 protected:
     int32_t                 m_planCounter = 0;

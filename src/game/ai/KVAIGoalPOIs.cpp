@@ -5,6 +5,7 @@
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/brigades/KVBrigade.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
@@ -121,4 +122,13 @@ void KVAIGoal::DropUnkeptPOIs() {
 
 void KVAIGoal::RefreshPOIPositions() {
     for (POIRef it = m_pois.Begin(); it.IsValid(); ++it) it->RefreshFromObject();
+}
+
+bool KVAIGoal::HasPOIChangesSince(float time) const {
+    if (time < m_lastObjectPOITime) return true;
+    for (auto it = const_cast<RV3PtrList<KVAIPointOfInterest>&>(m_pois).Begin(); it.IsValid(); ++it) {
+        const KVBrigade* brigade = it->GetBrigade();
+        if (brigade && brigade->GetChangeTime() > time) return true;
+    }
+    return false;
 }

@@ -1,5 +1,6 @@
 // The saved form of a goal's points of interest and regions.
 #include <algorithm>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/ai/KVAIRegion.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -102,4 +104,37 @@ void KVAIGoal::LoadPOIs(const RV3XMLTree& element, const KVAISavedLookups& looku
         if (!saved) continue;
         InsertPOI(KVAIPointOfInterest::Load(*saved, lookups).release(), false);
     }
+}
+
+namespace {
+
+std::map<std::string, KVAIGoal::SavedKindMaker>& SavedKinds() {
+    static std::map<std::string, KVAIGoal::SavedKindMaker> kinds;
+    return kinds;
+}
+
+}  // namespace
+
+void KVAIGoal::RegisterSavedKind(const std::string& key, SavedKindMaker maker) { SavedKinds()[key] = maker; }
+
+KVAIGoal::SavedKindMaker KVAIGoal::FindSavedKind(const std::string& key) {
+    const auto found = SavedKinds().find(key);
+    return found == SavedKinds().end() ? nullptr : found->second;
+}
+
+void KVAIGoal::ClearSavedKinds() { SavedKinds().clear(); }
+
+void KVAIGoal::SaveBase(RV3XMLTree& element) const {
+    std::string type = GoalTypeKey(GetGoalType());
+    MakeBoundSerializer(&type).WriteAttributeNotify(L"goaltype", element);
+    std::string faction = m_faction->GetTypeName();
+    MakeBoundSerializer(&faction).WriteAttributeNotify(L"faction", element);
+    std::wstring tag = m_scriptTag;
+    MakeBoundSerializer(&tag).WriteElementNotify(L"scripttag", element);
+    SavePOIs(element);
+}
+
+void KVAIGoal::LoadBase(const RV3XMLTree& element, const KVAISavedLookups& lookups) {
+    MakeBoundSerializer(&m_scriptTag).ReadElementNotify(L"scripttag", element);
+    LoadPOIs(element, lookups);
 }

@@ -1,5 +1,6 @@
 #include "game/ai/KVAIGoal.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/world/KVCmdObject.h"
 
 KVAIGoal* KVEntityFaction::FindGoalByType(int32_t type) {
     for (KVAIGoal& goal : m_goals)
@@ -15,4 +16,13 @@ KVAIGoal* KVEntityFaction::FindGoalById(int32_t id) {
 
 RV3PtrListIterTypes::tracked_iterator<KVAIGoal> KVEntityFaction::AddGoal(KVAIGoal* goal) {
     return RV3PtrListIterTypes::tracked_iterator<KVAIGoal>(m_goals.PushBack(goal));
+}
+
+KVAIGoal* KVEntityFaction::FindDefendGoal(uint32_t objectId) {
+    for (KVAIGoal& goal : m_goals) {
+        if (goal.GetGoalType() != KVAIGoal::kGoalDefend) continue;
+        const KVAIGoal::CmdObjectRef defended = goal.GetForceBase();
+        if (defended.IsValid() && defended.Get() && defended->GetID() == objectId) return &goal;
+    }
+    return nullptr;
 }

@@ -173,6 +173,9 @@ public:
     bool inSlot = false;
     uint32_t GetUnitCount() const override { return m_unitCount; }
     BrigadeCaptiveState GetCaptiveState() const { return m_captiveState; }
+    // The game time of the brigade's last change the AI re-plans for; 0 until one is recorded.
+    float GetChangeTime() const { return m_changeTime; }
+    void SetChangeTime(float time) { m_changeTime = time; }
     // Either attack value of its type above 0, and not held as slaves.
     bool IsCombatant() const override;
     // World-object flags the damage to its units honours: none at all, or half.
@@ -1461,6 +1464,7 @@ protected:
     KVBrigadeGroupState m_group{this};
     bool                m_pendingRemoval = false;
     float               m_walkSpeed    = 6.0f;
+    float               m_changeTime   = 0.0f;
     float               m_runSpeed     = 12.0f;
     bool                m_running      = false;
 

@@ -27,6 +27,7 @@
 #include "rv3/entities/RV3EntityBase.h"
 
 class KVAIGoal;
+struct KVAIForceSelection;
 class KVAIPlanManager;
 class KVFactionAI;
 class KVFactionTaskForce;
@@ -191,6 +192,8 @@ public:
     RV3PtrListIterTypes::tracked_iterator<KVAIGoal> AddGoal(KVAIGoal* goal);
     // The first goal with that id, or null (defined with FindGoalByType).
     KVAIGoal* FindGoalById(int32_t id);
+    // The first defend goal whose defended object (its force base) lives with that ID, or null.
+    KVAIGoal* FindDefendGoal(uint32_t objectId);
     // The application's plan manager, which the faction's goals hand their
     // plans to; null until whoever makes the faction sets it.
     KVAIPlanManager* GetPlanManager() const { return m_planManager; }
@@ -217,6 +220,10 @@ public:
                                            float x, float y);
     TaskForceRef MakeTaskForceFromRefs(const std::wstring& tag, const std::list<BrigadeRef>& brigades, float x,
                                        float y);
+    // A task force with the tag (empty for none) of the selection's brigades at the first one's position
+    // ("Error getting reinforcement pos. Brigade list is empty or invalid." when it is dead or
+    // there is none), each brigade then under its entry's role (defined with the AI).
+    TaskForceRef MakeReinforcementTaskForce(const std::wstring& tag, const KVAIForceSelection& selection);
     // The first task force with exactly that tag, or with that id; empty for none.
     TaskForceRef FindTaskForce(const std::wstring& tag);
     TaskForceRef FindTaskForceById(uint32_t id);

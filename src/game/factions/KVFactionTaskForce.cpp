@@ -24,9 +24,33 @@ bool KVFactionTaskForce::RemoveBrigade(uint32_t brigadeId) {
                           "KVFactionTaskForce");
             brigade->SetTaskForce(Ref(), brigade->GetTaskForceRole());
             list.erase(it);
+            RemoveAgent(brigadeId);
             return true;
         }
     return false;
+}
+
+void KVFactionTaskForce::RemoveAgent(uint32_t objectId) {
+    if (!m_agentObject) return;
+    for (auto& agents : m_agents)
+        for (auto it = agents.begin(); it != agents.end(); ++it)
+            if (it->IsValid() && m_agentObject(*it) == objectId) {
+                agents.erase(it);
+                return;
+            }
+}
+
+bool KVFactionTaskForce::PruneAgents() {
+    bool pruned = false;
+    for (auto& agents : m_agents)
+        for (auto it = agents.begin(); it != agents.end();)
+            if (!it->IsValid() || !m_agentObject || m_agentObject(*it) == 0) {
+                it = agents.erase(it);
+                pruned = true;
+            } else {
+                ++it;
+            }
+    return pruned;
 }
 
 void KVFactionTaskForce::ReleaseFromGoal() {

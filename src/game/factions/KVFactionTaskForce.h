@@ -24,6 +24,7 @@ class KVAIForceDesc;
 class KVAIGoal;
 class KVAIPointOfInterest;
 class KVBrigade;
+class KVCmdObject;
 class KVEntityFaction;
 class RV3XMLTree;
 
@@ -70,7 +71,13 @@ public:
     // none. A brigade whose link names another task force raises "Error
     // removing brigade from taskforce. Brigade is in a different taskforce.".
     bool RemoveBrigade(uint32_t brigadeId);
-    // The goal takes the task force; the fronts and agents start afresh.
+    // Takes the agent of the live object with that ID out of the agent lists (land first),
+    // the first one only.
+    void RemoveAgent(uint32_t objectId);
+    // Drops every agent whose point of interest or whose object is gone; true when one went.
+    bool PruneAgents();
+    // The goal takes the task force; the fronts start afresh and the goal makes an agent for
+    // each live brigade, side by side in list order.
     void SetGoal(const GoalRef& goal);
     // The goal gives it up: fronts and agents emptied, and, while the goal
     // lives, every brigade stopped.
@@ -100,8 +107,77 @@ public:
     // force descriptors).
     KVAIForceDesc GetForceDesc(const float* table, int side) const;
 
+    // The queries over the brigades. A side argument `which` is 0 the land list, 1 the water
+    // list, 3 both (land first), anything else neither; dead entries are passed over.
+    static constexpr int kBoth = 3;
+    // The side's position: the average of its agents' live brigades, (0, 0) without one
+    // (defined with the AI, which reads the points).
+    void UpdatePositions(int which);
+    // The smallest squared distance from a brigade's group position; 8999999488 for none.
+    float GetNearestDistanceSq(const RV3Vector& point, int which) const;
+    bool ContainsBrigade(uint32_t objectId) const;
+    // The land brigades that fight: their daily siege damage summed.
+    float GetLandSiegeDamage() const;
+    bool HasLandFighterNotCatapult() const;
+    bool HasLandWorkerOrSlave() const;
+    uint32_t CountLandWorkerOrSlaveUnits() const;
+    // A land brigade with melee attack, neither routing, surrendered nor held as slaves.
+    bool HasLandMelee() const;
+    // Every land entry such a live brigade, and at least one entry.
+    bool AreAllLandMelee() const;
+    bool HasLandMissile() const;
+    bool HasLandFighterNotShipOrCatapult() const;
+    // A land brigade without a subclass, a worker or a slave.
+    bool HasLandNonCombatant() const;
+    // The brigades' three lowest unit condition values against level.
+    bool IsAnyBrigadeAboveFirstLevel(int which, float level) const;
+    bool IsAnyBrigadeOutsideRange(int which, float level) const;
+    bool IsAnyBrigadeBelowSecondLevel(int which, float level) const;
+    bool IsAnyBrigadeBelowThirdLevel(int which, float level) const;
+    // The supplies the brigades of both lists carry.
+    float GetTotalSupplies() const;
+    float GetSupplyCapacity(int which) const;
+    // The land brigades that eat: units times a man's daily food with the flags
+    // (KVBrigade::GetUnitSupplyConsumption).
+    float GetLandDailySupplyNeed(int32_t flags) const;
+    bool IsAnyLandConsumerOutOfSupply() const;
+    // Days the land brigades' supplies last, with the stores of the ships that carry the
+    // eaters; 1000 when they need nothing (or there are none).
+    float GetLandSupplyDays(int32_t flags) const;
+    // Every brigade looked at is inside something, all in the same outermost container (that
+    // one when given); false when none is looked at.
+    bool AreAllInOneContainer(const KVCmdObject* container, int which) const;
+    // Every land brigade rides on a ship of this task force; true without land brigades.
+    bool AreLandBrigadesAboardOwnShips() const;
+    // The slowest walk of the side's brigades that are not dummies, from 1000 down.
+    float GetSlowestWalkSpeed(int side) const;
+    // The land brigades that are not dummies against the morale level: all of them (true for
+    // none) or any of them.
+    bool MoraleTest(float level, bool all) const;
+    // The group leader every brigade of the side (or its outermost container) shares; null
+    // when they differ, one is no brigade, or the side is empty.
+    KVBrigade* GetCommonLeader(int side) const;
+    // A land brigade's group leader leads a siege of the object with that ID.
+    bool IsBesieging(uint32_t objectId) const;
+    // 0 as soon as a brigade has no units, or lacks men it could recruit where it stands
+    // (supplied, no recruits pending); else 1, or 2 when no brigade was looked at.
+    int32_t GetReinforcementState() const;
+    // A brigade's attacker contacts, or its target contacts, hold the object ID.
+    bool HasBrigadeWithKey(uint32_t key, int which) const;
+    bool HasBrigadeWithKey2(uint32_t key, int which) const;
+
+    // How the agents' objects are read: the goal that makes them says, as it knows the points.
+    using AgentObjectFunction = uint32_t (*)(const POIRef& agent);
+
 private:
     static std::size_t Side(int side) { return side == kWater ? 1 : 0; }
+    // Calls visit on each live brigade of the lists which selects until visit answers true;
+    // true when it did.
+    template <typename Visit>
+    bool AnyBrigade(int which, Visit visit) const;
+
+    // The object ID of an agent's live object, 0 when it is dead; set by whoever makes agents.
+    AgentObjectFunction              m_agentObject = nullptr;
 
     uint32_t                         m_id = 0;
     KVEntityFaction*                 m_faction;  // not owned

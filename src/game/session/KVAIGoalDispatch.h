@@ -17,7 +17,8 @@
 //   GoalType(const Goal&)            the goal's type id
 //   IsReinforcement(const Goal&)     true for a goal flagged as a reinforcement
 //   FindFaction(const std::string&)  the faction of that name, or null
-//   Create<Kind>(Faction&)           a new goal of Kind that the faction keeps
+//   Create<Kind>(Faction&, element)  a new goal of Kind that the faction keeps, for
+//                                    the element it reads
 //   SerializerFor<Kind>()            Kind's type serializer, with its context
 //   Output(const std::string&)       one line of the application's output
 
@@ -85,7 +86,7 @@ private:
 
     template <class Kind>
     static void ReadAs(Policy& policy, Faction& faction, const RV3XMLTree& element) {
-        Kind* goal = policy.template Create<Kind>(faction);
+        Kind* goal = policy.template Create<Kind>(faction, element);
         policy.template SerializerFor<Kind>().Bind(goal).ReadXMLNotify(element);
     }
 

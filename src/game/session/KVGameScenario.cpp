@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIPointOfInterest.h"
 #include "game/brigades/KVBrigadeSaved.h"
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
@@ -519,44 +521,63 @@ void ReadTips(Context& context, const RV3XMLChildIndex& scenario) {
 void WriteQuickSelect(Context& context, RV3XMLTree& scenario) { context.game.WriteQuickSelectGroups(scenario); }
 void ReadQuickSelect(Context& context, const RV3XMLChildIndex& scenario) { context.game.ReadQuickSelectGroups(scenario); }
 
-// The game's goals through the dispatch saved games use. No goal class
-// exists yet: factions have no goals to write, and the elements the reader
-// skips anyway (an unknown faction, a kind that is never saved) are skipped
-// with their console lines; a goal of a saved kind for a known faction
-// cannot be made, and refuses the document by name.
-struct UnbuiltGoal {};
-
+// The game's goals through the dispatch saved games use. Every saved kind
+// writes the goal base's part; a goal of a saved kind is made by the maker its
+// kind entered (KVAIGoal::RegisterSavedKind) and reads the same part back. A
+// kind no maker stands for cannot be made, and refuses the document by name.
 struct GoalPolicy {
-    struct NoSerializer {
+    // The goal base's part of the element, read and written through the game's lookups.
+    struct BaseSerializer {
         struct Bound {
-            void ReadXMLNotify(const RV3XMLTree&) {}
-            void WriteElementNotify(const std::wstring&, RV3XMLTree&) {}
+            void ReadXMLNotify(const RV3XMLTree& element) {
+                KVAISavedLookups lookups;
+                lookups.region = [this](int32_t id) { return game.GetRegionIndex().GetRegionById(id); };
+                lookups.object = [this](uint32_t id) { return game.FindCmdObject(id); };
+                lookups.log = [this](const std::string& line) { game.ReportToConsole(ToWide(line)); };
+                goal->LoadBase(element, lookups);
+            }
+            void WriteElementNotify(const std::wstring& name, RV3XMLTree& root) {
+                auto* element = new RV3XMLTree(name.c_str());
+                root.AddChild(element);
+                goal->SaveBase(*element);
+            }
+            KVGame&   game;
+            KVAIGoal* goal;
         };
-        Bound Bind(UnbuiltGoal*) { return {}; }
+        Bound Bind(KVAIGoal* goal) { return {game, goal}; }
+        KVGame& game;
     };
 
     using Faction = KVEntityFaction;
-    using Goal = UnbuiltGoal;
-    using Rout = UnbuiltGoal;
-    using ManageMigrants = UnbuiltGoal;
-    using ManageSheep = UnbuiltGoal;
-    using Raid = UnbuiltGoal;
-    using DefenseManager = UnbuiltGoal;
-    using Defend = UnbuiltGoal;
-    using Offense = UnbuiltGoal;
+    using Goal = KVAIGoal;
+    using Rout = KVAIGoal;
+    using ManageMigrants = KVAIGoal;
+    using ManageSheep = KVAIGoal;
+    using Raid = KVAIGoal;
+    using DefenseManager = KVAIGoal;
+    using Defend = KVAIGoal;
+    using Offense = KVAIGoal;
 
     const std::vector<KVEntityFaction*>& Factions() { return game.GetFactions(); }
-    std::span<UnbuiltGoal*> Goals(KVEntityFaction&) { return {}; }
-    int32_t GoalType(const UnbuiltGoal&) { return -1; }
-    bool IsReinforcement(const UnbuiltGoal&) { return false; }
+    std::vector<KVAIGoal*> Goals(KVEntityFaction& faction) {
+        std::vector<KVAIGoal*> goals;
+        for (KVAIGoal& goal : faction.GetGoals()) goals.push_back(&goal);
+        return goals;
+    }
+    int32_t GoalType(const KVAIGoal& goal) { return goal.GetGoalType(); }
+    bool IsReinforcement(const KVAIGoal&) { return false; }
     KVEntityFaction* FindFaction(const std::string& name) { return game.GetFactionTable().FindFactionByName(name); }
     template <class Kind>
-    [[noreturn]] Kind* Create(KVEntityFaction&) {
-        RefuseUnbuilt(L"aigoal");
+    Kind* Create(KVEntityFaction& faction, const RV3XMLTree& element) {
+        std::string key;
+        MakeBoundSerializer(&key).ReadAttributeNotify(L"goaltype", element);
+        const KVAIGoal::SavedKindMaker make = KVAIGoal::FindSavedKind(key);
+        if (!make) RefuseUnbuilt(L"aigoal");
+        return make(faction);
     }
     template <class Kind>
-    NoSerializer SerializerFor() {
-        return {};
+    BaseSerializer SerializerFor() {
+        return {game};
     }
     void Output(const std::string& line) { game.ReportToConsole(ToWide(line)); }
 

@@ -19,8 +19,6 @@ struct KindGoal : KVAIGoal {
     void ResetState() override { ++resets; }
     bool IsComplete() override { return false; }
     bool IsRunning() override { return running; }
-    void GetDebugLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
-    void GetDebugRegionLabels(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom) override {}
     int32_t type;
     bool    running = false;
     int     resets = 0;

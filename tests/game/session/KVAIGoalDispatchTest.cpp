@@ -101,7 +101,7 @@ struct FakePolicy {
         return nullptr;
     }
     template <class Kind>
-    Kind* Create(Faction& faction) {
+    Kind* Create(Faction& faction, const RV3XMLTree&) {
         auto goal     = std::make_unique<Kind>();
         goal->faction = &faction;
         Kind* made    = goal.get();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@
 #include "KVGameTestSupport.h"
 #include "SessionFixture.h"
 #include "SessionTestKinds.h"
+#include "../ai/AITestKinds.h"
+#include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIPointOfInterest.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/world/KVSessionConstants.h"
@@ -464,6 +468,74 @@ TEST_F(sessionScenarioTest, TaskForcesAreWrittenByFactionAndReadBackWithTheirIds
     EXPECT_FALSE(athens.FindTaskForceById(9).IsValid());
     EXPECT_EQ("RV3Exception: Faction id collision",
               ReadRaising(R"(<scenario><aitaskforce id="2" faction="Athens"/></scenario>)"));
+}
+
+// The goals and task forces of a document, each goal without its "region" children (they are
+// never read back: a loaded goal grows its regions again), as canonical text.
+std::string GoalRows(const RV3XMLTree& document) {
+    RV3XMLTree rows(L"scenario");
+    for (const RV3XMLElement* child : document.GetChildren())
+        if (const RV3XMLTree* element = child->AsTree();
+            element && (element->GetName() == L"aigoal" || element->GetName() == L"aitaskforce"))
+            rows.AddChild(element->Clone());
+    const std::string compact = std::regex_replace(Canonical(rows), std::regex(">\\s+<"), "><");
+    return std::regex_replace(compact, std::regex("<region><id>[0-9]+</id></region>"), "");
+}
+
+
+TEST_F(sessionScenarioTest, AGoalsPointsAndItsFactionsTaskForcesReadBackAndWriteTheSameAgain) {
+    kvaitest::AIProcessState state;
+    KVAIGoal::RegisterSavedKind("defend", [](KVEntityFaction& faction) -> KVAIGoal* {
+        return new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
+    });
+    AddFactions({"Athens"});
+    KVEntityFaction& athens = *game->GetFactions()[0];
+    KVPathRegion* ground = game->GetRegionIndex().GetRegionById(4);
+    ASSERT_NE(ground, nullptr);
+    athens.MakeTaskForce(L"north", 1.5f, 2.0f);
+    auto* goal = new kvaitest::KindGoal(&athens, KVAIGoal::kGoalDefend);
+    goal->SetScriptTag(L"hold the pass");
+    const uint32_t objectPoint =
+        goal->InsertPOI(new KVAIPointOfInterest(goal, m_world.Ref(101), {4.0f, 5.0f}, ground, false), true)->id;
+    goal->AddPositionPOI({2.0f, 3.0f}, ground, false);
+    const uint32_t loosePoint = goal->AddPositionPOI({9.0f, 3.0f}, ground, true)->id;
+    goal->AddRegion(ground);
+    goal->UpdateRegions(0.0f);
+    new kvaitest::KindGoal(&athens, KVAIGoal::kGoalHoldGround);  // a kind that is never saved
+
+    const RV3XMLTree document = Write();
+    const std::string written = GoalRows(document);
+    EXPECT_NE(written.find("<aigoal faction='Athens' goaltype='defend'><scripttag>hold the pass</scripttag>"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("<objid>101</objid>"), std::string::npos) << written;
+    EXPECT_EQ(written.find("holdground"), std::string::npos);
+    EXPECT_NE(std::regex_replace(Canonical(document), std::regex(">\\s+<"), "><").find("<region><id>4</id></region>"),
+              std::string::npos)
+        << "the goal's regions are written";
+
+    // A fresh session of the same objects reads it.
+    game->ClearWorld(true);
+    m_world.RegisterWith(*game);
+    if (!game->GetRegionIndex().GetRegionById(4))
+        game->GetRegionIndex().AddPathRegion(std::make_unique<KVPathRegion>(nullptr, 4));
+    AddFactions({"Athens"});
+    Read(document);
+    KVEntityFaction& loaded = *game->GetFactions()[0];
+    ASSERT_EQ(loaded.GetGoals().Size(), 1u);
+    KVAIGoal& read = *loaded.GetGoals().Begin();
+    EXPECT_EQ(read.GetScriptTag(), L"hold the pass");
+    ASSERT_TRUE(read.FindPOI(101).IsValid());
+    EXPECT_EQ(read.FindPOI(101)->id, objectPoint) << "the point keeps its saved id";
+    ASSERT_TRUE(read.FindPOIById(loosePoint).IsValid());
+    EXPECT_TRUE(read.FindPOIById(loosePoint)->isVolatile);
+    EXPECT_EQ(loaded.FindTaskForce(L"north")->GetId(), 1u);
+    EXPECT_EQ(GoalRows(Write()), written);
+
+    // Without a maker for its kind the document is refused by name.
+    KVAIGoal::ResetProcessState();
+    EXPECT_EQ("RV3Exception: The scenario item \"aigoal\" cannot be loaded by this version.",
+              ReadRaising(R"(<scenario><aigoal goaltype="defend" faction="Athens"/></scenario>)"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVTarget.h"
@@ -31,12 +32,17 @@ protected:
     KVBrigade& Make(int32_t units = 4) {
         auto* brigade = static_cast<KVBrigade*>(types.Find("escort")->KVBrigadeType::CreateInstance().release());
         brigade->SetID(m_nextId++);
+        brigade->SetPathRegion(&ground);
         brigade->SpawnUnits(units);
         return *brigade;
     }
     POIRef Point(KVAIGoal& goal, KVCmdObject& object) {
         KVCmdObject::Ref ref;
-        if (auto* brigade = dynamic_cast<KVBrigade*>(&object)) ref = KVCmdObject::Ref(brigade->GetSelfRef());
+        if (auto* brigade = dynamic_cast<KVBrigade*>(&object)) {
+            // A brigade of a task force the goal runs is one of its agents already.
+            if (POIRef known = goal.FindPOI(brigade->GetID()); known.IsValid()) return known;
+            ref = KVCmdObject::Ref(brigade->GetSelfRef());
+        }
         return goal.InsertPOI(new KVAIPointOfInterest(&goal, ref, object.GetPosition(), nullptr, false), true);
     }
     POIRef Spot(KVAIGoal& goal, RV3Vector at) {
@@ -56,6 +62,8 @@ protected:
     }
 
     uint32_t                     m_nextId = 7001;
+    // The ground the brigades stand on, which the goals' points of them need; it outlasts them.
+    KVPathRegion                 ground{nullptr, 1};
     // Before everything that holds commands of theirs: the brigades, the plans.
     kvworldtest::TestCommandType move{KVEntityCommandType::kMove, "move"};
     kvworldtest::TestCommandType attack{KVEntityCommandType::kAttack, "attack"};

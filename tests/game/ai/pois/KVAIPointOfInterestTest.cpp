@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -19,6 +22,7 @@
 #include "game/ai/KVPOIRoute.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/nav/KVPathSearch.h"
+#include "game/world/KVWorldView.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -399,4 +403,111 @@ TEST_F(AIPointOfInterestTest, ASavedPointNamesARegionAndALiveObjectOrStopsTheLoa
     EXPECT_EQ(Raised([&] { KVAIRegion::ReadRegion(*point("<id>4242</id>"), lookups.region); }),
               "Error loading KVAIRegion: Region '4242' does not exist.");
     EXPECT_EQ(KVAIRegion::ReadRegion(*point("<id>1009</id>"), lookups.region), At(1, 1));
+}
+
+namespace kvaipoitest {
+
+// The world scene's view as the goal's debug labels ask it: a circle about a ground point is
+// on the screen when it reaches within `reach` of `shown`.
+struct ShownArea : KVWorldView {
+    RV3Vector3D GetCameraPosition() const override { return RV3Vector3D(0.0f, 0.0f, 0.0f); }
+    const RV3Camera* GetCamera() const override { return nullptr; }
+    float GetStrategyMapBlend() const override { return 0.0f; }
+    bool IsCircleInView(const RV3Vector& centre, float radius) const override {
+        return std::sqrt(centre.DistanceSquared(shown)) < reach + radius;
+    }
+    float GetMapFade() const override { return 1.0f; }
+    float GetMapZoom() const override { return 0.0f; }
+    RV3Shader* GetUnitShader() const override { return nullptr; }
+    bool ShowsAllFactions() const override { return false; }
+    bool HighlightsAll() const override { return false; }
+    KVUnitDrawContext& GetUnitDrawContext() override { std::abort(); }
+    KVRenderList::DrawCallback GetUnitDrawRoutine(bool) const override { return nullptr; }
+    RV3Vector ToWindow(const RV3EntityGUIWindow&, const RV3Vector& screen) const override { return screen; }
+    RV3Vector GetWindowSize(const RV3EntityGUIWindow&) const override { return RV3Vector(1.0f, 1.0f); }
+    RV3Vector shown;
+    float     reach = 0.0f;
+};
+
+struct Drawn {
+    std::vector<std::string>              texts;
+    std::vector<std::array<float, 3>>     positions;
+    std::vector<KVDebugLineVertex>        vertices;
+};
+
+using DebugOperation = void (KVAIGoal::*)(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*&, uint32_t&, KVDebugRoom);
+
+Drawn Draw(KVAIGoal& goal, DebugOperation operation, KVDebugRoom room) {
+    std::vector<KVDebugLabel> labels(room.labels + 1);
+    std::vector<KVDebugLineVertex> lines(2 * room.segments + 2);
+    KVDebugLabel* labelCursor = labels.data();
+    KVDebugLineVertex* lineCursor = lines.data();
+    uint32_t labelCount = 0, segmentCount = 0;
+    (goal.*operation)(labelCursor, labelCount, lineCursor, segmentCount, room);
+    EXPECT_EQ(labelCursor - labels.data(), static_cast<std::ptrdiff_t>(labelCount));
+    EXPECT_EQ(lineCursor - lines.data(), static_cast<std::ptrdiff_t>(2 * segmentCount));
+    Drawn drawn;
+    for (uint32_t i = 0; i < labelCount; ++i) {
+        drawn.texts.push_back(labels[i].text);
+        drawn.positions.push_back(labels[i].position);
+    }
+    drawn.vertices.assign(lines.begin(), lines.begin() + 2 * segmentCount);
+    return drawn;
+}
+
+}  // namespace kvaipoitest
+
+TEST_F(AIPointOfInterestTest, TheDebugLayersLabelThePointsAndRegionsInViewWithTheirRoutes) {
+    KVWorldContext& world = session.game;
+    const POIRef a = goal->AddPositionPOI({1.0f, 1.0f}, At(0, 0), false);
+    const POIRef b = goal->AddPositionPOI({1.0f, 7.0f}, At(0, 2), false);
+    ASSERT_EQ(a->FindRoute(b, false)->CalcRoute(world, 1), 1);
+    ASSERT_EQ(a->FindRoute(b, true)->CalcRoute(world, 2), 2);
+    goal->AddRegion(At(0, 0));
+    goal->UpdateRegions(0.0f);
+    const KVDebugRoom room{8, 8};
+    EXPECT_TRUE(Draw(*goal, &KVAIGoal::GetDebugLabels, room).texts.empty()) << "no scene draws the world";
+    EXPECT_TRUE(Draw(*goal, &KVAIGoal::GetDebugRegionLabels, room).texts.empty());
+
+    ShownArea view;
+    view.shown = {1.0f, 1.0f};
+    view.reach = 3.0f;  // b, 6 away, is out of view
+    session.game.SetWorldView(&view);
+    const Drawn drawn = Draw(*goal, &KVAIGoal::GetDebugLabels, room);
+    EXPECT_EQ(drawn.texts, (std::vector<std::string>{"POI:1 (0)", "RT:2 6.00 (St)", "RT:2 6.00 (Pa)"}));
+    const float here = session.game.GetTerrainHeight(1.0f, 1.0f), ahead = session.game.GetTerrainHeight(1.0f, 2.5f);
+    // Map y first, map x last; the route labels 1.5 along the start direction (0, 1).
+    EXPECT_EQ(drawn.positions[0], (std::array<float, 3>{1.0f, here + 1.0f, 1.0f}));
+    EXPECT_EQ(drawn.positions[1], (std::array<float, 3>{2.5f, ahead, 1.0f}));
+    ASSERT_EQ(drawn.vertices.size(), 4u) << "a line to each route's label";
+    EXPECT_FLOAT_EQ(drawn.vertices[0].y, here + 0.1f);
+    EXPECT_FLOAT_EQ(drawn.vertices[1].x, 2.5f);
+    EXPECT_EQ(drawn.vertices[1].colour, 0xFFFFFFFFu);
+
+    const Drawn crowded = Draw(*goal, &KVAIGoal::GetDebugLabels, {2, 0});
+    EXPECT_EQ(crowded.texts.size(), 2u) << "what the store still takes, no more";
+    EXPECT_TRUE(crowded.vertices.empty());
+
+    const Drawn regions = Draw(*goal, &KVAIGoal::GetDebugRegionLabels, room);
+    EXPECT_EQ(regions.texts, (std::vector<std::string>{"R:" + std::to_string(At(0, 0)->GetId())}));
+    const RV3Vector centre = At(0, 0)->GetCentre();
+    EXPECT_EQ(regions.positions[0],
+              (std::array<float, 3>{centre.y, session.game.GetTerrainHeight(centre.x, centre.y) + 0.25f, centre.x}));
+    view.shown = {30.0f, 30.0f};
+    EXPECT_TRUE(Draw(*goal, &KVAIGoal::GetDebugRegionLabels, room).texts.empty());
+    session.game.SetWorldView(nullptr);
+}
+
+TEST_F(AIPointOfInterestTest, ChangesSinceATimeAreNewObjectPointsOrALiveBrigadeThatChangedLater) {
+    session.game.SetGameDay(3.0f);
+    kvticktest::TickBrigade& brigade = Brigade({4.0f, 4.0f});
+    goal->AddObjectPOI(Ref(brigade), false);
+    ASSERT_FLOAT_EQ(goal->GetLastObjectPOITime(), 3.0f);
+    EXPECT_TRUE(goal->HasPOIChangesSince(2.5f)) << "a point added after it";
+    EXPECT_FALSE(goal->HasPOIChangesSince(3.0f));
+    brigade.SetChangeTime(5.0f);
+    EXPECT_TRUE(goal->HasPOIChangesSince(4.0f));
+    EXPECT_FALSE(goal->HasPOIChangesSince(5.0f));
+    Kill(brigade);
+    EXPECT_FALSE(goal->HasPOIChangesSince(4.0f)) << "a dead brigade changes nothing";
 }

@@ -1,0 +1,27 @@
+#include "game/ai/KVAIForceSelection.h"
+
+#include "game/brigades/KVBrigade.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldRules.h"
+#include "rv3/core/RV3Exception.h"
+
+void KVAIForceSelection::Add(int32_t role, const BrigadeRef& brigade) {
+    entries.emplace_back(role, brigade);
+    count = static_cast<uint32_t>(entries.size());
+    if (!brigade.IsValid() || !brigade.Get() || !brigade->GetBrigadeType()) return;
+    const KVWorldContext* world = brigade->GetWorld();
+    totals.AddBrigadeType(*brigade->GetBrigadeType(), role,
+                          world ? world->Rules().GetBrigadeThreatTable().data() : nullptr);
+}
+
+RV3Vector KVAIForceSelection::GetPosition() const {
+    if (entries.empty() || !entries.front().second.IsValid() || !entries.front().second.Get())
+        RV3_THROW(RV3Exception, "Error getting reinforcement pos. Brigade list is empty or invalid.",
+                  "KVAIForceSelection");
+    return entries.front().second->GetPosition();
+}
+
+void KVAIForceSelection::ApplyRoles() const {
+    for (const auto& [role, brigade] : entries)
+        if (brigade.IsValid() && brigade.Get()) brigade->SetTaskForce(brigade->GetTaskForce(), role);
+}
