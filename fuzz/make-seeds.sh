@@ -192,6 +192,16 @@ tie "$link" "$link<xref-brigade-brigade brigade1-id='65538' brigade2-id='65542' 
 for f in container-self container-pair container-ring link-self link-pair link-ring link-tree; do
     seed saved_game "$made/$f.sav"
 done
+# Factions and their relations: the session fixture holds four factions and a relation of each
+# status; the check refuses a faction of a type the game lacks, a relation naming a faction no
+# document makes, a primary faction past the pair's two and a friendship between two factions.
+tie "<faction enttype='Teos'>" "<faction enttype='Samos'>" faction-unknown-type
+tie "faction1='Kyme' faction2='Teos'" "faction1='Kyme' faction2='Samos'" factionrelation-unknown
+tie "<primaryfaction>1<" "<primaryfaction>2<" factionrelation-primary
+tie "<status>alliance<" "<status>friendly<" factionrelation-friendly
+for f in faction-unknown-type factionrelation-unknown factionrelation-primary factionrelation-friendly; do
+    seed saved_game "$made/$f.sav"
+done
 # A message log nested 30,000 deep (deep enough to overflow a recursive walk
 # under the sanitizers; the check refuses past 256 levels), and numbers that
 # are not finite: "nan" as the camera's angle in the text form, and as Fast

@@ -18,7 +18,6 @@
 #include <system_error>
 #include <vector>
 
-#include "DemoFaction.h"
 #include "Offscreen.h"
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
@@ -61,10 +60,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace gfx9;
-
-// What the demo campaign gives the player's faction: the hoplites, the archers, the general and the
-// city of Abdera.
-constexpr uint32_t kPlayerObjects[] = {65536, 65538, 65540, 700};
 
 // A frame as the program's frame loop runs one at 60 frames a second.
 constexpr float kFrameMs = 1000.0f / 60.0f;
@@ -305,9 +300,6 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         while (RV3EntityGUIWindow* loading = root->FindChildByClass(typeid(KVEntityLoadingScene), false))
             root->RemoveChild(loading);
     if (!RunLoadSteps(*game)) return 1;
-    // The game scene's interface shows the player's values: the demo campaign names no factions,
-    // so the tool makes the player's.
-    if (gameScene) MakePlayerFaction(app, *game, kDemoFactionType, kPlayerObjects);
     if (!game->GetTerrain()) {
         std::fprintf(stderr, "gfxdemo: the campaign loaded no terrain\n");
         return 1;

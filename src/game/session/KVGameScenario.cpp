@@ -15,6 +15,8 @@
 #include "game/brigades/KVBrigadeSaved.h"
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVEntityFactionRelation.h"
+#include "game/factions/KVFactionTable.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/commands/KVEntityCommandSaved.h"
 #include "game/session/BrigadeInContainer.h"
@@ -29,16 +31,19 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/entities/RV3EntityManager.h"
 #include "rv3/entities/RV3EntityManagerServices.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/script/RV3ScriptSerializer.h"
+#include "rv3/types/RV3BoundSerializerString.h"
 #include "rv3/types/RV3BoundSerializerVector.h"
 #include "rv3/types/RV3BoundSerializerXMLTree.h"
 #include "rv3/types/RV3PropertySerializer.h"
 #include "rv3/types/RV3XMLChildIndex.h"
 #include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 template class RV3BoundSerializerBase<KVGame>;
 
@@ -213,16 +218,29 @@ void ReadDay(Context& context, const RV3XMLChildIndex& scenario) {
     terrain->seasonPosition = KVSeasonPosition(game.GetGameTime().GetDay(), game.GetTuning().daysInYear);
 }
 
+// Every faction in index order; a read makes each faction of its type and
+// adds them, in the document's order, after those the game holds (an included
+// document's come first).
+void WriteFactions(Context& context, RV3XMLTree& scenario) {
+    for (KVEntityFaction* faction : context.game.GetFactions()) {
+        auto* element = new RV3XMLTree(L"faction");
+        scenario.AddChild(element);
+        faction->Save(*element);
+    }
+}
+void ReadFactions(Context& context, const RV3XMLChildIndex& scenario) {
+    RV3App* app = context.game.GetApp();
+    auto* entities = app ? dynamic_cast<RV3EntityManager*>(app->GetEntityManager()) : nullptr;
+    std::vector<std::unique_ptr<KVEntityFaction>> made;
+    for (const RV3XMLTree* element : scenario.Named(L"faction"))
+        made.emplace_back(KVEntityFaction::Load(entities, *element));
+    for (std::unique_ptr<KVEntityFaction>& faction : made) context.game.GetFactionTable().AddFaction(faction.release());
+}
+
 // Without a faction at the player's index there is no name to write; the
-// element is left out and the reader keeps the index it has. The name stands
-// for one of the document's factions: while the faction rows are not written,
-// a document naming it would name a faction it does not hold, which reading
-// refuses (clearing the session takes every faction away), and the player's
-// own save would not load. The name comes with the rows.
+// element is left out and the reader keeps the index it has.
 void WritePlayerFaction(Context& context, RV3XMLTree& scenario) {
     if (!context.game.GetFaction(context.game.GetPlayerFactionIndex())) return;
-    const KVScenarioItem* factions = FindScenarioItem(L"faction");
-    if (!factions || !factions->write) return;
     context.game.GetFactionTable().WritePlayerFaction(scenario);
 }
 void ReadPlayerFaction(Context& context, const RV3XMLChildIndex& scenario) { context.game.GetFactionTable().ReadPlayerFaction(scenario); }
@@ -688,6 +706,33 @@ void ReadMessages(Context& context, const RV3XMLChildIndex& scenario) {
     *game.GetMessageLog() = std::move(log);
 }
 
+// The relation of every pair of factions, the pair of a faction with itself
+// included: for each faction i, its pairs with factions 0 to i. A read finds
+// the relation by its two factions' type names (the first faction of a name).
+void WriteFactionRelations(Context& context, RV3XMLTree& scenario) {
+    KVFactionTable& table = context.game.GetFactionTable();
+    const auto count = static_cast<uint32_t>(table.GetFactions().size());
+    for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t j = 0; j <= i; ++j) {
+            auto* element = new RV3XMLTree(L"factionrelation");
+            scenario.AddChild(element);
+            table.GetFactionRelation(i, j).Save(*element);
+        }
+}
+void ReadFactionRelations(Context& context, const RV3XMLChildIndex& scenario) {
+    KVFactionTable& table = context.game.GetFactionTable();
+    for (const RV3XMLTree* element : scenario.Named(L"factionrelation")) {
+        std::string names[2];
+        MakeBoundSerializer(&names[0], std::string()).ReadAttributeNotify(L"faction1", *element);
+        MakeBoundSerializer(&names[1], std::string()).ReadAttributeNotify(L"faction2", *element);
+        uint32_t first = 0;
+        uint32_t second = 0;
+        if (!table.FindFactionIndex(names[0], first) || !table.FindFactionIndex(names[1], second))
+            RV3_THROW(RV3Exception, "Error serializing faction relation.", "KVFaction");
+        table.GetFactionRelation(first, second).Load(*element);
+    }
+}
+
 constexpr const wchar_t kFaction[] = L"faction";
 constexpr const wchar_t kCity[] = L"city";
 constexpr const wchar_t kBuilding[] = L"building";
@@ -731,7 +776,7 @@ constexpr KVScenarioItem kItems[] = {
     {L"timeplayed", true, &WritePlayTime, &ReadPlayTime},
     {L"seasonpart", true, &WriteSeasonPart, &ReadSeasonPart},
     {L"time", true, &WriteDay, &ReadDay},
-    NotBuilt<kFaction>(),
+    {kFaction, true, &WriteFactions, &ReadFactions},
     {L"playerfaction", true, &WritePlayerFaction, &ReadPlayerFaction},
     {L"region", true, &WriteRegions, &ReadRegions},
     {kCity, true, &WriteCities, &ReadCities},
@@ -744,7 +789,7 @@ constexpr KVScenarioItem kItems[] = {
     {kBrigadeCommand, true, nullptr, &ReadBrigadeCommands},
     {kTradeRoute, true, &WriteTradeRoutes, &ReadTradeRoutes},
     {kRaidNode, true, &WriteRaidNodes, &ReadRaidNodes},
-    NotBuilt<kFactionRelation>(),
+    {kFactionRelation, true, &WriteFactionRelations, &ReadFactionRelations},
     {L"camera", true, &WriteCamera, &ReadCamera},
     {L"scriptmanager", true, &WriteScripts, &ReadScripts},
     NotBuilt<kQuest>(),

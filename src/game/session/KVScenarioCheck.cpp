@@ -10,6 +10,8 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
+#include "game/factions/KVEntityFactionRelation.h"
+#include "game/factions/KVEntityFactionType.h"
 #include "game/map/KVMapRegion.h"
 #include "game/nav/KVPressurePlate.h"
 #include "game/nav/KVPressurePlateManager.h"
@@ -141,6 +143,8 @@ void KVScenarioCheck::CheckDocument(const RV3XMLTree& document) {
     KVScenarioContext context{m_game, m_includes.GetDepth() > 0, nullptr};
     FindScenarioItem(L"vermajor")->read(context, items);
     CheckIncludes(items);
+    // A document's factions are all made before its player faction and relations are read.
+    for (const RV3XMLTree* faction : items.Named(L"faction")) CheckFaction(*faction);
     for (const RV3XMLElement* child : document.GetChildren())
         if (const RV3XMLTree* element = child->AsTree()) CheckElement(*element);
 }
@@ -191,11 +195,8 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
     }
     else if (name == L"scriptmanager") CheckScripts(element);
     else if (IsMessageKeyElement(name)) CheckMessageKey(element);
-    else if (name == L"playerfaction") {
-        std::string faction;
-        MakeBoundSerializer(&faction).ReadXMLNotify(element);
-        m_playerFactions.push_back(faction);
-    }
+    else if (name == L"playerfaction") CheckPlayerFaction(element);
+    else if (name == L"factionrelation") CheckFactionRelation(element);
     // Ids are looked at first: their message says more than that of a row
     // that cannot be read yet.
     if (const KVScenarioItem* item = FindScenarioItem(name); item && !item->built)
@@ -484,10 +485,57 @@ void KVScenarioCheck::CheckReferences() const {
                                  ToWide(plate).c_str()));
     CheckContainerCycles();
     CheckLinkRings();
-    // Clearing the session takes every faction away, so the player's must be
-    // one the documents create. No "faction" element can be read yet (the
-    // element itself is refused), so no name can be found among them.
-    for (const std::string& faction : m_playerFactions)
+}
+
+namespace {
+
+std::string AsciiLowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+void KVScenarioCheck::CheckFaction(const RV3XMLTree& element) {
+    std::string type;
+    MakeBoundSerializer(&type, std::string()).ReadAttributeNotify(L"enttype", element);
+    RV3App* app = m_game.GetApp();
+    auto* entities = app ? dynamic_cast<RV3EntityManager*>(app->GetEntityManager()) : nullptr;
+    if (!entities || !entities->FindEntityType("faction", type, KVEntityFactionType::kClassId))
+        Refuse(L"\"faction\" names faction type '" + ToWide(type) + L"', which is not a faction type of the game.");
+    bool discovered = false;
+    int32_t baseIncome = 0;
+    uint32_t lastId = 0;
+    MakeBoundSerializer(&discovered, false).ReadElementNotify(L"discovered", element);
+    MakeBoundSerializer(&baseIncome, 0).ReadElementNotify(L"baseincome", element);
+    MakeBoundSerializer(&lastId, 0u).ReadElementNotify(L"maxfactionid", element);
+    m_factionNames.insert(AsciiLowered(type));
+}
+
+void KVScenarioCheck::CheckFactionRelation(const RV3XMLTree& element) const {
+    std::string names[2];
+    MakeBoundSerializer(&names[0], std::string()).ReadAttributeNotify(L"faction1", element);
+    MakeBoundSerializer(&names[1], std::string()).ReadAttributeNotify(L"faction2", element);
+    for (const std::string& name : names)
+        if (!m_factionNames.contains(AsciiLowered(name)))
+            Refuse(L"\"factionrelation\" names faction '" + ToWide(name) + L"', which is not a faction of the document.");
+    KVEntityFactionRelation read;
+    read.Load(element);
+    const std::wstring pair = L"'" + ToWide(names[0]) + L"' and '" + ToWide(names[1]) + L"'";
+    if (read.primaryFaction > 1)
+        Refuse(FormatWString(L"\"factionrelation\" of %ls has primary faction %u; it is 0 or 1.", pair.c_str(),
+                             read.primaryFaction));
+    if (read.status == KVEntityFactionRelation::Status::Friendly && AsciiLowered(names[0]) != AsciiLowered(names[1]))
+        Refuse(L"\"factionrelation\" of " + pair + L" is friendly; only a faction is friendly with itself.");
+}
+
+void KVScenarioCheck::CheckPlayerFaction(const RV3XMLTree& element) const {
+    std::string faction;
+    MakeBoundSerializer(&faction).ReadXMLNotify(element);
+    // Clearing the session takes every faction away, so the player's must be one the documents
+    // have created by then.
+    if (!m_factionNames.contains(AsciiLowered(faction)))
         Refuse(L"\"playerfaction\" names faction '" + ToWide(faction) + L"', which is not a faction of the document.");
 }
 

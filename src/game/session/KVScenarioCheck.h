@@ -68,6 +68,15 @@ private:
     // A task force's row: its brigades as references, none of them in another task force, and
     // an id its faction gives no other task force.
     void CheckTaskForce(const RV3XMLTree& element);
+    // A faction's row names a faction type of the game and holds values its reader takes; the
+    // faction joins those the documents create.
+    void CheckFaction(const RV3XMLTree& element);
+    // A relation's row names two factions created so far, holds values its reader takes, a primary
+    // faction of the two (0 or 1), and no friendship between two factions: the think and the
+    // diplomacy window raise for either every time they meet it.
+    void CheckFactionRelation(const RV3XMLTree& element) const;
+    // The player's faction is one the documents have created by the time it is read.
+    void CheckPlayerFaction(const RV3XMLTree& element) const;
     void CheckScripts(const RV3XMLTree& element) const;
     static bool IsMessageKeyElement(const std::wstring& name);
     void CheckMessageKey(const RV3XMLTree& element) const;
@@ -90,7 +99,7 @@ private:
     KVScenarioIncludes&       m_includes;
     std::set<uint32_t>        m_createdIds;      // command objects the documents create
     std::set<uint32_t>        m_createdBrigades; // of those, the brigades
-    std::vector<std::string>  m_playerFactions;  // every "playerfaction" named, in reading order
+    std::set<std::string>     m_factionNames;    // the factions' type names, ASCII lower case
     std::vector<Reference>    m_cmdObjects;      // command objects named
     std::set<std::string>     m_plates;          // the plates the documents make
     bool                      m_platesRead = false;  // some document replaces the game's plates

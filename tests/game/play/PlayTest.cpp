@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -268,6 +269,29 @@ bool PlayTest::Click(int x, int y, Button button) {
     Window().PostMessage({messages.down, messages.held, plat::MakeLParam(x, y), plat::MsecNow()});
     RunFrames(1);
     Window().PostMessage({messages.up, 0, plat::MakeLParam(x, y), plat::MsecNow()});
+    m_clicked = true;
+    m_lastClickMs = plat::MsecNow();
+    RunFrames(1);
+    return true;
+}
+
+bool PlayTest::Drag(int fromX, int fromY, int toX, int toY, Button button) {
+    static constexpr uint32_t kDown[] = {plat::WM_LBUTTONDOWN, plat::WM_RBUTTONDOWN, plat::WM_MBUTTONDOWN};
+    static constexpr uint32_t kUp[] = {plat::WM_LBUTTONUP, plat::WM_RBUTTONUP, plat::WM_MBUTTONUP};
+    static constexpr uintptr_t kHeld[] = {plat::MK_LBUTTON, plat::MK_RBUTTON, plat::MK_MBUTTON};
+    const auto which = static_cast<std::size_t>(button);
+    const uint32_t apart = App().GetInputManager().GetDoubleClickTime();
+    if (m_clicked)
+        RunUntil([&] { return plat::MsecNow() - m_lastClickMs > apart; }, static_cast<int>(apart / 16) + 2);
+    if (!MovePointer(fromX, fromY)) return false;
+    RunFrames(1);
+    Window().PostMessage({kDown[which], kHeld[which], plat::MakeLParam(fromX, fromY), plat::MsecNow()});
+    RunFrames(1);
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step)
+        if (!MovePointer(fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps)) return false;
+    RunFrames(1);
+    Window().PostMessage({kUp[which], 0, plat::MakeLParam(toX, toY), plat::MsecNow()});
     m_clicked = true;
     m_lastClickMs = plat::MsecNow();
     RunFrames(1);

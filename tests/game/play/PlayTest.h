@@ -132,6 +132,10 @@ public:
     // the double-click time has passed since the last click: false when the
     // pointer did not get there (nothing was clicked).
     bool Click(int x, int y, Button button = Button::Left);
+    // The button pressed at the first pixel, the pointer moved to the second in a few steps with
+    // the button held, and released there, a frame after each: false when the pointer did not get
+    // to either.
+    bool Drag(int fromX, int fromY, int toX, int toY, Button button = Button::Left);
     // The wheel turned by whole notches (positive: away from the player) where
     // the pointer is, one frame after.
     void Wheel(int notches);

@@ -20,6 +20,7 @@
 #include "game/brigades/KVFormationBox.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFarm.h"
+#include "game/factions/KVEntityFactionType.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVEntityTerrainPropType.h"
@@ -73,11 +74,15 @@ inline void LoadDataSetTypes(RV3App& app) {
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityBuildingType>::Instance(), "building");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFarmType>::Instance(), "farm");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityCargoPileType>::Instance(), "cargopile");
-    LoadDataFiles(app, {"meshes.xnt", "world.xnt", "brigadeformations.xnt", "brigades.xnt", "units.xnt"});
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFactionType>::Instance(), "faction");
+    LoadDataFiles(app, {"meshes.xnt", "world.xnt", "brigadeformations.xnt", "brigades.xnt", "units.xnt", "factions.xnt"});
     const std::string globals = FileBytes(DataFolder() / "globals.xnt");
     RV3ConfigNode constants(&app, std::string(), 0);
     constants.ParseText(globals.c_str(), globals.size());
-    for (const auto& table : constants.Children()) KVBrigadeType::LoadConstantBlocks(*table, &entities);
+    for (const auto& table : constants.Children()) {
+        KVBrigadeType::LoadConstantBlocks(*table, &entities);
+        KVEntityFactionType::LoadConstantBlocks(*table, &entities);
+    }
 }
 
 // A session on the null display whose game holds the demo map and the data set's types.

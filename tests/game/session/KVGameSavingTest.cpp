@@ -255,8 +255,7 @@ TEST_F(sessionSavingTest, DamagedAndHostileFilesAreRefusedBeforeTheSessionChange
 // campaigns will name) must not make the game's own save unreadable: saved,
 // loaded and saved again, it is the same file.
 TEST_F(sessionSavingTest, AGameWhosePlayerHasAFactionLoadsItsOwnSaveAndSavesItTheSame) {
-    kvworldtest::TestFactionType type("Abdera");
-    game->GetFactionTable().AddFaction(new kvworldtest::TestFaction(&type));
+    game->GetFactionTable().AddFaction(new kvworldtest::TestFaction(&app.FactionType("Abdera")));
     game->GetFactionTable().SetPlayerFactionIndex(0);
     GiveTheSessionState();
     game->SaveGame(L"own", true, false);
@@ -269,8 +268,6 @@ TEST_F(sessionSavingTest, AGameWhosePlayerHasAFactionLoadsItsOwnSaveAndSavesItTh
     }
     EXPECT_EQ(refusal, "");
     EXPECT_EQ("same", Difference(first, PlainSave()));
-    // The faction goes before its type does.
-    game->GetFactionTable().Clear();
 }
 
 // The script engine reads a saved game's scripts as from a saved game: a

@@ -80,13 +80,11 @@ protected:
     // Factions of these names, added as the game adds them.
     void AddFactions(std::initializer_list<const char*> names) {
         for (const char* name : names) {
-            m_factionTypes.push_back(std::make_unique<kvworldtest::TestFactionType>(name));
-            game->GetFactionTable().AddFaction(new kvworldtest::TestFaction(m_factionTypes.back().get()));
+            game->GetFactionTable().AddFaction(new kvworldtest::TestFaction(&app.FactionType(name)));
         }
     }
 
-    std::vector<std::unique_ptr<kvworldtest::TestFactionType>> m_factionTypes;  // outlive the game's factions
-    kvtest::FakeWorld                                           m_world;
+    kvtest::FakeWorld m_world;
 };
 
 // A document of every item the session can hold away from its default, in
@@ -300,7 +298,7 @@ TEST_F(sessionScenarioTest, ItemsWhoseObjectsTheGameCannotMakeYetAreRefusedByNam
     std::vector<std::wstring> notBuilt;
     for (const KVScenarioItem& item : GetScenarioItems())
         if (!item.built) notBuilt.push_back(item.name);
-    EXPECT_EQ(notBuilt, (std::vector<std::wstring>{L"faction", L"factionrelation", L"quest"}));
+    EXPECT_EQ(notBuilt, (std::vector<std::wstring>{L"quest"}));
     for (const std::wstring& name : notBuilt) {
         SCOPED_TRACE(ToUTF8(name));
         EXPECT_EQ("RV3Exception: The scenario item \"" + ToUTF8(name) + "\" cannot be loaded by this version.",
@@ -316,9 +314,8 @@ TEST_F(sessionScenarioTest, ThePlayerFactionIsReadByNameAndTopLevelDocumentsReco
 
     AddFactions({"Athens", "Sparta"});
     game->GetFactionTable().SetPlayerFactionIndex(0);
-    // The document holds no faction rows yet, and names none of them: reading
-    // it back would refuse a name of a faction it does not make.
-    EXPECT_EQ(nullptr, Write().FindChild(L"playerfaction", false)) << "no faction rows written";
+    // The document holds the faction rows, so it may name one of them.
+    EXPECT_EQ("<playerfaction>Athens</playerfaction>", szntest::Xml(*Write().FindChild(L"playerfaction", false)));
     Read("<scenario><playerfaction>SPARTA</playerfaction></scenario>");
     EXPECT_EQ(1, game->GetPlayerFactionIndex());
     for (KVEntityFaction* faction : game->GetFactions())

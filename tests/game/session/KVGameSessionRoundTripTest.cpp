@@ -21,6 +21,9 @@
 #include "game/cities/KVCity.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVEntityFactionRelation.h"
+#include "game/factions/KVFactionTable.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPressurePlate.h"
 #include "game/session/KVGame.h"
@@ -137,6 +140,26 @@ TEST_F(sessionRoundTripTest, TheSessionDocumentLoadsIntoTheGameAndSavesAsItWasWr
     EXPECT_EQ(710u, garrison.GetContainer()->GetID());
     EXPECT_EQ(KVBrigade::BrigadeCaptiveState::Rebel, garrison.GetCaptiveState());
     EXPECT_EQ(8u, garrison.GetUnits().size());
+
+    // Four factions in index order, the player's by name, and a relation of each status.
+    KVFactionTable& factions = game.GetFactionTable();
+    ASSERT_EQ(4u, factions.GetFactions().size());
+    EXPECT_EQ("Teos", factions.GetFaction(3)->GetTypeName());
+    EXPECT_EQ(1, factions.GetPlayerFactionIndex());
+    EXPECT_TRUE(factions.GetFaction(1)->IsDiscovered());
+    EXPECT_EQ(250, factions.GetFaction(1)->GetBaseIncome());
+    using Status = KVEntityFactionRelation::Status;
+    EXPECT_EQ(Status::Friendly, factions.GetFactionRelation(2, 2).status);
+    EXPECT_EQ(Status::Hostile, factions.GetFactionRelation(0, 1).status);
+    const KVEntityFactionRelation& alliance = factions.GetFactionRelation(1, 2);
+    EXPECT_EQ(Status::Alliance, alliance.status);
+    EXPECT_EQ(1u, alliance.primaryFaction);
+    EXPECT_EQ(-40, alliance.activeCost);
+    EXPECT_TRUE(alliance.fixedCost);
+    const KVEntityFactionRelation& truce = factions.GetFactionRelation(1, 3);
+    EXPECT_EQ(Status::Truce, truce.status);
+    EXPECT_EQ(110.5f, truce.violationDay);
+    EXPECT_EQ(100.25f, truce.costChangeDay);
 
     // The fixture is the save indented for reading, as rv3-savehdr prints it.
     RV3XMLTree saved;
@@ -312,6 +335,46 @@ TEST_F(sessionRoundTripTest, BrigadesAndCitiesTheReadersWouldFailOnAreRefusedBef
         text.replace(at, std::strlen(c.find), c.replacement);
         std::ofstream(Path("hostile.xml"), std::ios::binary) << text;
         const std::string outcome = Outcome(Path("hostile.xml"));
+        EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome;
+        EXPECT_NE(std::string::npos, outcome.find(c.message)) << outcome;
+        EXPECT_FALSE(world.game->IsUnsaveable());
+        EXPECT_EQ("same", Difference(before, Saved("after", true)));
+    }
+}
+
+// A faction of a type the game lacks, a relation of a faction the documents do not make, a
+// primary faction past the pair's two, a friendship between two factions (the think's cost review
+// and the diplomacy window raise for either every time they meet it), a status of no name and a
+// player faction the documents do not make are refused before the session changes.
+TEST_F(sessionRoundTripTest, FactionsAndRelationsTheGameWouldFailOnAreRefusedBeforeTheSessionChanges) {
+    world.Load(kSessionDocument);
+    const std::string before = Saved("before", true);
+    const struct {
+        const char* find;
+        const char* replacement;
+        const char* message;
+    } cases[] = {
+        {"<faction enttype='Teos'>", "<faction enttype='Samos'>",
+         "\"faction\" names faction type 'Samos', which is not a faction type of the game."},
+        {"faction1='Kyme' faction2='Teos'", "faction1='Kyme' faction2='Samos'",
+         "\"factionrelation\" names faction 'Samos', which is not a faction of the document."},
+        {"<primaryfaction>1<", "<primaryfaction>2<",
+         "\"factionrelation\" of 'Abdera' and 'Kyme' has primary faction 2; it is 0 or 1."},
+        {"<status>truce</status>\n\t\t<activecost>2000", "<status>friendly</status>\n\t\t<activecost>2000",
+         "\"factionrelation\" of 'Kyme' and 'Teos' is friendly; only a faction is friendly with itself."},
+        {"<status>alliance<", "<status>peace<", "peace"},
+        {"<maxfactionid>12<", "<maxfactionid>twelve<", "Bad lexical cast."},
+        {"<playerfaction>Abdera<", "<playerfaction>Samos<",
+         "\"playerfaction\" names faction 'Samos', which is not a faction of the document."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        std::string text = mapgametest::FileText(kSessionDocument);
+        const std::size_t at = text.find(c.find);
+        ASSERT_NE(std::string::npos, at);
+        text.replace(at, std::strlen(c.find), c.replacement);
+        std::ofstream(Path("hostile factions.xml"), std::ios::binary) << text;
+        const std::string outcome = Outcome(Path("hostile factions.xml"));
         EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome;
         EXPECT_NE(std::string::npos, outcome.find(c.message)) << outcome;
         EXPECT_FALSE(world.game->IsUnsaveable());

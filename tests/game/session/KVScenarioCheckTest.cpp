@@ -39,6 +39,9 @@ protected:
             if (leadsSiege) brigade->MakeSiegeLeader();
             game->AddBrigade(brigade);
         }
+        // The faction types a document's factions may be made of.
+        app.FactionType("Athens");
+        app.FactionType("Sparta");
         std::filesystem::create_directories(DataFolder());
         app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(ToWide(DataFolder())), RV3MakeId("DFLT"));
     }
@@ -70,6 +73,13 @@ TEST_F(sessionScenarioCheckTest, DocumentsNamingOnlyWhatTheMapKeepsAreAccepted) 
         "<city id=\"32\"><supplylevel>3</supplylevel></city>",
         "<brigade-command brigadeid=\"65616\"/>",
         "<xref-brigade-container brigade-id=\"65616\" container-id=\"32\"/>",
+        // The player's faction and the relations name factions the document makes, ASCII case
+        // ignored, wherever the rows stand in it; a faction is friendly with itself.
+        "<playerfaction>ATHENS</playerfaction><faction enttype=\"Athens\"><baseincome>-5</baseincome></faction>",
+        "<faction enttype=\"Athens\"/><faction enttype=\"Sparta\"/>"
+        "<factionrelation faction1=\"Athens\" faction2=\"sparta\"><primaryfaction>1</primaryfaction>"
+        "<status>alliance</status></factionrelation>"
+        "<factionrelation faction1=\"athens\" faction2=\"Athens\"><status>friendly</status></factionrelation>",
     };
     for (const char* body : accepted) EXPECT_EQ("", Refusal(body)) << body;
 }
@@ -117,7 +127,23 @@ TEST_F(sessionScenarioCheckTest, EachRefusalNamesTheElementAndTheId) {
         {"<xref-brigade-brigade brigade1-id=\"65616\" brigade2-id=\"65616\" linkdir=\"front\"/>",
          "\"xref-brigade-brigade\" links brigade 65616 to itself."},
         // Elements the game cannot read in full yet are refused by name, never dropped.
-        {"<faction/>", "\"faction\" cannot be loaded by this version"},
+        {"<quest/>", "\"quest\" cannot be loaded by this version"},
+        // A faction is made of a faction type of the game, a relation joins two factions the
+        // documents make, and neither holds what its reader, the think or the diplomacy window
+        // would fail on.
+        {"<faction/>", "\"faction\" names faction type '', which is not a faction type of the game."},
+        {"<faction enttype=\"Achaeans\"/>", "\"faction\" names faction type 'Achaeans', which is not a faction"},
+        {"<faction enttype=\"Athens\"/><factionrelation faction1=\"Athens\" faction2=\"Sparta\"/>",
+         "\"factionrelation\" names faction 'Sparta', which is not a faction of the document."},
+        {"<faction enttype=\"Athens\"/><faction enttype=\"Sparta\"/><factionrelation faction1=\"Athens\" "
+         "faction2=\"Sparta\"><primaryfaction>2</primaryfaction></factionrelation>",
+         "\"factionrelation\" of 'Athens' and 'Sparta' has primary faction 2; it is 0 or 1."},
+        {"<faction enttype=\"Athens\"/><faction enttype=\"Sparta\"/><factionrelation faction1=\"Athens\" "
+         "faction2=\"Sparta\"><status>friendly</status></factionrelation>",
+         "\"factionrelation\" of 'Athens' and 'Sparta' is friendly; only a faction is friendly with itself."},
+        {"<faction enttype=\"Athens\"/><factionrelation faction1=\"Athens\" faction2=\"Athens\">"
+         "<status>peace</status></factionrelation>",
+         "peace"},
         {"<raidnode id=\"99\"/>", "\"raidnode\" names raid node 99, which is not a raid node of the map."},
         // A task force holds brigades of the map or of the document, each in one task force only,
         // under an id its faction gives no other.

@@ -24,6 +24,7 @@
 #include "KVGameTestSupport.h"
 #include "MapGameFixture.h"
 #include "TestSession.h"
+#include "DefinedFactionType.h"
 #include "FileDifference.h"
 #include "SessionTestKinds.h"
 #include "../cities/PlainBuilding.h"
@@ -156,6 +157,13 @@ inline void RegisterSessionBuildings(RV3App& app) {
     root.ParseText(text.c_str(), text.size());
     for (const auto& file : root.Children())
         for (const auto& definition : file->Children()) entities.LoadEntityType(definition.get(), false);
+}
+
+// The faction types a save's factions are made of.
+inline constexpr const char* kSessionFactionTypes[] = {"Independent", "Abdera", "Kyme", "Teos"};
+inline void RegisterSessionFactions(RV3App& app) {
+    auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
+    for (const char* name : kSessionFactionTypes) kvtest::DefineFactionType(entities, name);
 }
 
 // The fixture map's cities: Abdera (700) in region 12 and Delos (710) in region 8, unwalled.
@@ -412,6 +420,7 @@ private:
         spec.beforeMap = [](RV3App& app) {
             RegisterSessionBuildings(app);
             RegisterSessionBrigades(app);
+            RegisterSessionFactions(app);
         };
         spec.objects = objectIds;
         return spec;

@@ -14,7 +14,10 @@
 // The saved-game tests' SessionWorld (SavedSessionWorld.h) adds a camera and
 // the round trip: save, load into a fresh session, save again, compare.
 // The game goes first when the session ends, while the display, shaders and
-// resources (and the test factions' types) still stand.
+// resources (and the entity manager with the test factions' types) still stand.
+// The factions' types are real faction types of the session's entity manager
+// (one is made for a session that reads no configuration), so the session's
+// factions save and load as the program's do.
 
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +33,7 @@
 
 #include "../../rv3/files/FakeFileSystem.h"
 #include "../world/CmdObjectTestKinds.h"
+#include "DefinedFactionType.h"
 #include "WorldRun.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/scenes/KVInterfaceEvents.h"
@@ -157,7 +161,8 @@ public:
     ~TestSession() override {
         commandObjects.reset();
         // Otherwise the application's own end lets the game go, in its order.
-        if (m_hasDisplay || !m_factionTypes.empty()) AdoptGame(nullptr);
+        if (m_hasDisplay || m_hasFactions) AdoptGame(nullptr);
+        if (m_factionEntities && GetEntityManager() == m_factionEntities.get()) SetEntityManager(nullptr);
         if (m_hasDisplay) {
             // The types hold the session's shader manager: they go before it does.
             if (auto* entities = dynamic_cast<RV3EntityManager*>(GetEntityManager())) entities->Clear();
@@ -192,13 +197,29 @@ public:
         while (state->step < KVMapLoadState::kLastStep) game->LoadMap(*state);
         return state;
     }
-    // A test faction of that name, added as the game adds factions.
+    // A test faction of that name, added as the game adds factions; its type is the
+    // session's faction type of that name.
     kvworldtest::TestFaction& AddFaction(const std::string& name) {
-        m_factionTypes.push_back(std::make_unique<kvworldtest::TestFactionType>(name));
-        factions.push_back(new kvworldtest::TestFaction(m_factionTypes.back().get()));
+        factions.push_back(new kvworldtest::TestFaction(&FactionType(name)));
         factions.back()->SetTotals(100000, 0);
         game->GetFactionTable().AddFaction(factions.back());
         return *factions.back();
+    }
+
+    // The session's faction type of that name, defined on first request: in the
+    // entity manager that reads the session's configuration, or else in one the
+    // session keeps for its factions (lent to the application while it has none),
+    // which outlives the game whatever manager a test lends later.
+    KVEntityFactionType& FactionType(const std::string& name) {
+        m_hasFactions = true;
+        if (m_configurationEntities && GetEntityManager() == m_configurationEntities)
+            return DefineFactionType(*m_configurationEntities, name);
+        if (!m_factionEntities) {
+            m_factionEntities = std::make_unique<RV3EntityManager>();
+            m_factionEntities->Init(this);
+        }
+        if (!GetEntityManager()) SetEntityManager(m_factionEntities.get());
+        return DefineFactionType(*m_factionEntities, name);
     }
 
     // Saves and loads take a path as given.
@@ -253,6 +274,7 @@ private:
         AdoptExpressionManager(std::move(expressions));
         auto entities = std::make_unique<RV3EntityManager>();
         entities->Init(this);
+        m_configurationEntities = entities.get();
         AdoptEntityManager(std::move(entities));
     }
     void AdoptDisplay() {
@@ -275,10 +297,13 @@ private:
     }
 
     SessionSpec                                             m_spec;
-    std::vector<std::unique_ptr<kvworldtest::TestFactionType>> m_factionTypes;  // outlive the game's factions
     RV3Display                                              m_display;
     RV3ShaderManager                                        m_shaders;
     bool                                                    m_hasDisplay = false;
+    bool                                                    m_hasFactions = false;  // the game goes before their types
+    RV3EntityManager*                                       m_configurationEntities = nullptr;  // adopted
+    // The factions' types when the session reads no configuration; after the game.
+    std::unique_ptr<RV3EntityManager>                       m_factionEntities;
 };
 
 }  // namespace kvtest

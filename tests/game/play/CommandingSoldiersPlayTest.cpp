@@ -1,0 +1,130 @@
+// The demo campaign's soldiers as a player commands them: the hoplites in the west fields are the
+// player's and are drawn from the first frames; the pointer on them picks them out, a click
+// selects them, and dragged from where they stand to the open field beyond (the game's move
+// order: the context wheel's move, issued where the button is let go) they walk there.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "PlayTest.h"
+#include "game/app/KVApp.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVSelection.h"
+#include "game/world/KVScreenAnchor.h"
+#include "game/world/KVWorldObject.h"
+#include "platform/Window.h"
+#include "rv3/3d/RV3Camera.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/core/RV3Vector.h"
+#include "rv3/resources/RV3ScreenResource.h"
+
+namespace {
+
+// The hoplites of the demo campaign, in the west fields at (40, 60) facing east.
+constexpr uint32_t kHoplites = 65536;
+
+class CommandingSoldiers : public playtest::PlayTest {
+protected:
+    // The window pixel where the camera shows the map point on the ground.
+    std::optional<RV3Vector> PixelOfMapPoint(const RV3Vector& point) const {
+        const RV3TerrainEngine* terrain = Game().GetTerrain();
+        const RV3ScreenResource* screen = App().GetPrimaryScreen();
+        if (!terrain || !terrain->camera || !screen) return std::nullopt;
+        const gfx9::D3DXVECTOR3 world(point.y, Game().GetTerrainHeight(point.x, point.y), point.x);
+        const gfx9::D3DXVECTOR3 clip = ProjectAnchorPoint(*terrain->camera, world);
+        if (clip.z > 1.0f || std::fabs(clip.x) > 1.0f || std::fabs(clip.y) > 1.0f) return std::nullopt;
+        int32_t x = 0, y = 0;
+        screen->ClipToPixel(clip.x, clip.y, x, y);
+        return RV3Vector(static_cast<float>(x), static_cast<float>(y));
+    }
+
+    // The map point is on screen, inside a border of a tenth of the window and above its lower
+    // third, where the interface's panels lie.
+    bool OnScreen(const RV3Vector& point) const {
+        const std::optional<RV3Vector> pixel = PixelOfMapPoint(point);
+        uint32_t width = 0, height = 0;
+        Window().ClientSize(width, height);
+        return pixel && pixel->x > 0.1f * static_cast<float>(width) && pixel->x < 0.9f * static_cast<float>(width) &&
+               pixel->y > 0.1f * static_cast<float>(height) && pixel->y < 0.66f * static_cast<float>(height);
+    }
+
+    uint32_t HighlightedId() const {
+        KVCmdObject* object = Game().GetSelection().GetFirstHighlighted(0);
+        return object ? object->GetID() : 0;
+    }
+
+    // The pointer moved onto the object standing at the map point: on the point's pixel or the
+    // nearest pixel around it that picks the object out. Where it stands then; nothing when none does.
+    std::optional<RV3Vector> PointAt(uint32_t id, const RV3Vector& point) {
+        const std::optional<RV3Vector> pixel = PixelOfMapPoint(point);
+        if (!pixel) return std::nullopt;
+        for (int ring = 0; ring <= 6; ++ring)
+            for (int dy = -ring; dy <= ring; ++dy)
+                for (int dx = -ring; dx <= ring; ++dx) {
+                    if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
+                    const int x = static_cast<int>(std::lround(pixel->x)) + dx * 4;
+                    const int y = static_cast<int>(std::lround(pixel->y)) + dy * 4;
+                    if (!MovePointer(x, y) || !RunFrames(1)) return std::nullopt;
+                    if (HighlightedId() == id) return RV3Vector(static_cast<float>(x), static_cast<float>(y));
+                }
+        return std::nullopt;
+    }
+
+    KVBrigade* Hoplites() const { return dynamic_cast<KVBrigade*>(Game().FindCmdObject(kHoplites).Get()); }
+};
+
+TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesAndDraggingThemToTheFieldSendsThemWalkingThere) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    Window().SetCursorPosition(960, 400);
+    ASSERT_TRUE(RunToGameScene());
+    KVBrigade* hoplites = Hoplites();
+    ASSERT_NE(nullptr, hoplites);
+    const KVEntityFaction* owner = hoplites->GetOwnFaction();
+    ASSERT_NE(nullptr, owner) << "the campaign's factions are made";
+    EXPECT_EQ(Game().GetPlayerFactionIndex(), hoplites->GetOwnFactionIndex()) << "the player's soldiers";
+    EXPECT_EQ("Abdera", owner->GetTypeName());
+    ASSERT_TRUE(RunFrames(10));
+    EXPECT_TRUE(hoplites->IsDrawn(KVWorldObject::kAnyDetail)) << "the player's soldiers are drawn";
+    EXPECT_TRUE(Game().GetSelection().GetLiveBrigades().empty());
+
+    // The player turns the wheel back a notch at a time, each given a second to settle, until the
+    // hoplites and the field east of them are in view.
+    const RV3Vector start = hoplites->GetPosition();
+    const RV3Vector target(start.x + 14.0f, start.y);
+    for (int notch = 0; notch < 12 && !(OnScreen(start) && OnScreen(target)); ++notch) {
+        Wheel(-1);
+        ASSERT_TRUE(RunFrames(60));
+    }
+    ASSERT_TRUE(OnScreen(start) && OnScreen(target)) << "the wheel never brought the hoplites into view";
+    const std::optional<RV3Vector> on = PointAt(kHoplites, start);
+    ASSERT_TRUE(on) << "the pointer picks out no hoplites";
+    ASSERT_TRUE(Click(static_cast<int>(on->x), static_cast<int>(on->y)));
+    ASSERT_TRUE(RunFrames(2));
+    const std::vector<KVBrigade*> selected = Game().GetSelection().GetLiveBrigades();
+    ASSERT_EQ(1u, selected.size()) << "a click selects the hoplites alone";
+    EXPECT_EQ(hoplites, selected.front());
+
+    // Open field east of them, on the way to the ridge.
+    const std::optional<RV3Vector> field = PixelOfMapPoint(target);
+    ASSERT_TRUE(field) << "the field is not in view";
+    const std::optional<RV3Vector> from = PointAt(kHoplites, hoplites->GetPosition());
+    ASSERT_TRUE(from) << "the pointer no longer picks out the hoplites";
+    ASSERT_TRUE(Drag(static_cast<int>(from->x), static_cast<int>(from->y), static_cast<int>(field->x),
+                     static_cast<int>(field->y)));
+    EXPECT_NE(nullptr, hoplites->GetPendingCommand()) << "the order is given";
+    // The campaign opens paused; the player lets the time run with the pause key.
+    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_FALSE(Game().GetGameTime().IsPaused());
+    EXPECT_TRUE(RunUntil([&] { return target.Distance(Hoplites()->GetPosition()) < 3.0f; }, 2400))
+        << "the hoplites end " << target.Distance(hoplites->GetPosition()) << " from where they were sent";
+    EXPECT_GT(start.Distance(hoplites->GetPosition()), 10.0f) << "they walked the field";
+}
+
+}  // namespace
