@@ -326,6 +326,9 @@ public:
     // Shows or hides the faction's details in the diplomacy window; the faction keeps the
     // choice while the window is closed. An index that names no faction changes nothing.
     void SetFactionExpanded(int32_t index, bool expanded);
+    // The brigade takes the city of that ID as its home, as the home-city popup offers; an ID
+    // that names no city changes nothing.
+    void ChangeBrigadeHome(KVBrigade& brigade, uint32_t cityId);
 
     // The game's texts of the option values, for saved-game descriptions
     // and the load and save pages.
