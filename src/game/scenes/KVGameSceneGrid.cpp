@@ -137,8 +137,8 @@ void KVEntityGameScene::DoOwnerUnitAction(uint32_t unit, const RV3EntityGUIPageL
 }
 
 void KVEntityGameScene::RefreshResourceBar(bool snap) {
-    KVGame* game = GetGame();
-    KVEntityFaction* faction = game ? game->GetFaction(game->GetPlayerFactionIndex()) : nullptr;
+    const KVGame* game = GetGame();
+    const KVEntityFaction* faction = game ? game->GetFaction(game->GetPlayerFactionIndex()) : nullptr;
     if (!faction) return;
     // The bar's first value is the expense, its second the income: it pulses red while the second is lower.
     GetResourceBar().SetValues(0, static_cast<float>(faction->GetExpenses()), static_cast<float>(faction->GetIncome()),
