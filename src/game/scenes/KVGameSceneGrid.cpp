@@ -41,11 +41,11 @@ constexpr float kGridButton = 0.05f;
 constexpr float kGridRightPanelWidth = 0.196875f;
 constexpr float kGridInsetX = 0.0140625f + 0.003125f;
 
-void PlaySound(KVGame& game, int32_t sound) {
+void PlaySound(const KVGame& game, int32_t sound) {
     if (KVSessionSound* sounds = game.GetSoundDesigner()) sounds->PlayGUISound(sound);
 }
 
-void JumpTo(KVGame& game, RV3EntityGUIScene* scene, const KVCmdObject& object) {
+void JumpTo(const KVGame& game, RV3EntityGUIScene* scene, const KVCmdObject& object) {
     if (KVGameCamera* camera = game.GetCameraLogic())
         camera->MoveTo(scene, object.GetPosition(), true, camera->GetZoom(), camera->GetAngle(), 1.0f);
 }
