@@ -783,7 +783,7 @@ public:
     static void FormatBonusPercent(std::wstring& text, float x);
 
     // What the brigade answers as a commandable, moving world object.
-    void GetTrackedSelf(KVCmdObject::Ref& out) override;
+    void GetTrackedSelf(KVCmdObject::Ref& out) const override;
     // No pending command.
     bool IsIdle() const override;
     // The portrait cell: 1 for a dummy, else its type's "portraitslot".

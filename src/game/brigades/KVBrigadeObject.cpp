@@ -14,7 +14,7 @@
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldLists.h"
 
-void KVBrigade::GetTrackedSelf(KVCmdObject::Ref& out) {
+void KVBrigade::GetTrackedSelf(KVCmdObject::Ref& out) const {
     if (m_selfRef.IsValid()) out = KVCmdObject::Ref(m_selfRef);
     else KVCmdObject::GetTrackedSelf(out);
 }

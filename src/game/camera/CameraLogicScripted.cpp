@@ -127,7 +127,7 @@ bool CameraLogic::ActionTrack::PostUpdate(float dt, KVEntityWorldScene*) {
     if (positions.size() > 1)
         for (const RV3Vector& p : positions) spread = std::max(spread, 2.0f * p.Distance(centre));
 
-    KVGame* game = c.m_game;
+    const KVGame* game = c.m_game;
     RV3Camera* camera = c.GetGameCamera();
     const float groundHeight = game ? game->GetTerrainHeight(centre.x, centre.y) : 0.0f;
     RV3Vector goal = centre;

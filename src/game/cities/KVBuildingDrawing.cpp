@@ -549,12 +549,12 @@ int32_t KVEntityBuilding::GetDecalQuads(float*& cursor) const {
     return 1;
 }
 
-float KVEntityBuilding::GetMarkerHeight() {
+float KVEntityBuilding::GetMarkerHeight() const {
     float top = 0.0f;
     return BuildingMeshTop(GetMiniatureMesh(), top) ? top : 7.0f;
 }
 
-RV3EntityBase* KVEntityBuilding::GetMiniatureMesh() {
+RV3EntityBase* KVEntityBuilding::GetMiniatureMesh() const {
     const KVEntityBuildingType* type = GetBuildingType();
     RV3EntityManager* entities = BuildingEntitiesOf(GetApp());
     if (!m_miniatureMesh && type && entities && !type->GetMiniatureMesh().typeName.empty())

@@ -341,7 +341,7 @@ public:
     // The top of the miniature's box, 7 without one; the miniature, made on first use; the top of
     // the building's (the ruins' at stage 0) box and its largest ground extent, the block radius
     // without a mesh.
-    float GetMarkerHeight();
+    float GetMarkerHeight() const;
     // The selection ring, once: the reach of the stage's first area buff, else for farms and forts
     // a ring just inside their reach; other buildings have none.
     void BuildRangeRing() override;
@@ -349,7 +349,7 @@ public:
     // with atBase at its foot toward the camera. objectPoint takes its projected ground point.
     void GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp, const RV3Vector& size,
                          RV3Vector* objectPoint) override;
-    RV3EntityBase* GetMiniatureMesh();
+    RV3EntityBase* GetMiniatureMesh() const;
     float GetMeshTopHeight();
     float GetMeshExtent();
     RV3EntityBase* GetMeshInstance(std::size_t which) const { return m_meshInstances[which].get(); }
@@ -435,7 +435,9 @@ protected:
     float       m_activeBurnLevel = 0.0f;
     // Building, low-detail building, ruins and scaffold meshes.
     std::array<std::unique_ptr<RV3EntityBase>, 4> m_meshInstances;
-    std::unique_ptr<RV3EntityBase> m_miniatureMesh;
+    // Drawing state made on first use, also by the readers that pick the building on the map: it
+    // changes nothing of play.
+    mutable std::unique_ptr<RV3EntityBase> m_miniatureMesh;
     gfx9::D3DXMATRIX m_inverseHeadingMatrix{};
     gfx9::D3DXMATRIX m_flagMatrix{};
     std::unique_ptr<RV3EntityBase> m_flagEntity;

@@ -218,7 +218,7 @@ KVWorldContext* KVEntityCommand::GetWorld() const {
     return KVWorldContext::Of(dynamic_cast<const RV3App*>(GetCommandType()->GetApp()));
 }
 
-void FormatCommandErrorText(KVWorldContext* game, int code, RV3MacroString& text, int mode) {
+void FormatCommandErrorText(const KVWorldContext* game, int code, RV3MacroString& text, int mode) {
     if (code == 0) {
         text.SetTextArgument(kErrorArgument, -1, -1);
         return;

@@ -174,4 +174,4 @@ private:
 // its TITLE, 1 its TOOLTIP (else TITLE), 2 its ERRMSG (else TITLE). The
 // game's override for the code wins over the loaded table. Code 0, or a code
 // without text, gives no text.
-void FormatCommandErrorText(KVWorldContext* game, int code, RV3MacroString& text, int mode);
+void FormatCommandErrorText(const KVWorldContext* game, int code, RV3MacroString& text, int mode);

@@ -408,7 +408,7 @@ void KVAssetList::CollectRows() {
 
 void KVAssetList::BuildRows() {
     using namespace assetlistrows;
-    KVGame* game = Game();
+    const KVGame* game = Game();
     if (!game) return;
     const float h = FontScale() * 0.5f;
     const uint32_t shown = GetFilterMask();

@@ -95,7 +95,7 @@ void KVAssetList::OnJumpButtonsAnchor(const Anchor& anchor) {
 
 void KVAssetList::UpdateSelectionBars() {
     if (!selectionBarType) return;
-    KVGame* game = Game();
+    const KVGame* game = Game();
     auto next = selectionBars.begin();
     if (game && assetsPage) {
         const float s = FontScale();

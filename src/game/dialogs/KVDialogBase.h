@@ -29,6 +29,9 @@ public:
     // The game of the type's program; null for a type of no program or one
     // without a game. Not owned.
     KVGame* Game() const { return m_game; }
+    // The same game read through its const view: what a dialog shows comes from here, and what
+    // it changes goes through the game's own operations.
+    const KVGame* Session() const { return m_game; }
     // The interface font scale of the game's settings; 1 without them.
     float FontScale() const;
     // The em size the page's type gives it; 0 when the type has none.

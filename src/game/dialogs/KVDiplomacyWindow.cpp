@@ -131,10 +131,10 @@ bool KVEntityDiplomacyWindow::Init() {
             OnAnchorClicked(anchor);
         };
     m_factions.clear();
-    if (KVGame* game = Game()) {
+    if (const KVGame* game = Session()) {
         // Each name once, not once per comparison.
-        std::vector<std::pair<std::wstring, KVEntityFaction*>> named;
-        for (KVEntityFaction* faction : game->GetFactions())
+        std::vector<std::pair<std::wstring, const KVEntityFaction*>> named;
+        for (const KVEntityFaction* faction : game->GetFactions())
             if (faction) named.emplace_back(faction->GetName(), faction);
         std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& entry : named) m_factions.push_back(entry.second);
@@ -149,9 +149,9 @@ void KVEntityDiplomacyWindow::Think(float frameMs) {
     ApplyFontScale(FactionsPage());
 }
 
-bool KVEntityDiplomacyWindow::IsListed(KVEntityFaction& faction) const {
+bool KVEntityDiplomacyWindow::IsListed(const KVEntityFaction& faction) const {
     using namespace diplomacywindow;
-    KVGame* game = Game();
+    const KVGame* game = Session();
     const int32_t player = game->GetPlayerFactionIndex();
     if (faction.GetIndex() == 0 || faction.GetIndex() == player || !faction.IsDiscovered()) return false;
     if (!game->GetFaction(player)) return false;
@@ -163,20 +163,20 @@ bool KVEntityDiplomacyWindow::IsListed(KVEntityFaction& faction) const {
 
 void KVEntityDiplomacyWindow::BuildPage() {
     using namespace diplomacywindow;
-    KVGame* game = Game();
+    const KVGame* game = Session();
     RV3EntityGUIPageLayout* page = FactionsPage();
     const int32_t scroll = page ? page->GetScrollY() : 0;
     RV3XMLTree root;
     if (game)
-        for (KVEntityFaction* faction : m_factions)
+        for (const KVEntityFaction* faction : m_factions)
             if (IsListed(*faction)) AppendFaction(root, *faction);
     ResolveExpression("controls.Factions.text", &root, RV3ValueXMLTree, true);
     if (page) page->SetScroll(0, scroll);
 }
 
-void KVEntityDiplomacyWindow::AppendFaction(RV3XMLTree& root, KVEntityFaction& faction) {
+void KVEntityDiplomacyWindow::AppendFaction(RV3XMLTree& root, const KVEntityFaction& faction) {
     using namespace diplomacywindow;
-    KVGame* game = Game();
+    const KVGame* game = Session();
     const auto player = static_cast<uint32_t>(game->GetPlayerFactionIndex());
     const auto number = static_cast<uint32_t>(faction.GetIndex());
     const Relation& relation = game->GetFactionRelation(player, number);
@@ -229,7 +229,7 @@ void KVEntityDiplomacyWindow::AppendFaction(RV3XMLTree& root, KVEntityFaction& f
     Move(*details, 35.0f);
     RV3XMLTree* buttons = Element(*details, L"size");
     SetNumber(*buttons, L"em", 1.75f);
-    KVFactionTable& table = game->GetFactionTable();
+    const KVFactionTable& table = game->GetFactionTable();
     bool first = true;
     for (const Button* button : {&kTruceButton, &kAllianceButton, &kWarButton}) {
         if (!first) Text(*buttons, L"  ");
@@ -240,13 +240,13 @@ void KVEntityDiplomacyWindow::AppendFaction(RV3XMLTree& root, KVEntityFaction& f
     }
 }
 
-KVEntityFaction& KVEntityDiplomacyWindow::ActionFaction(const RV3XMLTree& anchor) const {
+const KVEntityFaction& KVEntityDiplomacyWindow::ActionFaction(const RV3XMLTree& anchor) const {
     using namespace diplomacywindow;
     const RV3XMLDataAny* attribute = anchor.FindAttribute(L"faction");
     if (!attribute) RV3_THROW(RV3Exception, "Error in diplomacy action. Faction not found.", "KVDiplomacyWindow");
     const int32_t number = attribute->GetInt();
-    KVGame* game = Game();
-    KVEntityFaction* faction = number != 0 && game ? game->GetFaction(number) : nullptr;
+    const KVGame* game = Session();
+    const KVEntityFaction* faction = number != 0 && game ? game->GetFaction(number) : nullptr;
     if (!faction)
         RV3_THROW(RV3Exception, "Error in diplomacy action. Invalid faction: " + std::to_string(number),
                   "KVDiplomacyWindow");
@@ -264,7 +264,7 @@ void KVEntityDiplomacyWindow::OnAnchorClicked(const RV3EntityGUIPageLayout::Anch
             dialogs->ShowArticleByName(ToUTF8(AttributeText(anchor, L"href")));
     }
     if (!anchor.FindAttribute(L"action")) return;
-    KVEntityFaction& faction = ActionFaction(anchor);
+    const KVEntityFaction& faction = ActionFaction(anchor);
     const int32_t player = game->GetPlayerFactionIndex();
     if (!game->GetFaction(player))
         RV3_THROW(RV3Exception, "Error in diplomacy action. Missing player faction: " + std::to_string(player),
@@ -273,29 +273,14 @@ void KVEntityDiplomacyWindow::OnAnchorClicked(const RV3EntityGUIPageLayout::Anch
     const std::wstring action = AttributeText(anchor, L"action");
     const auto a = static_cast<uint32_t>(player);
     const auto b = static_cast<uint32_t>(faction.GetIndex());
-    KVFactionTable& table = game->GetFactionTable();
-    const Status current = table.GetFactionRelation(a, b).status;
-    auto allowed = [&](Status status) { return table.CheckRelationChange(a, b, static_cast<int32_t>(status)) == 0; };
-    if (action == L"expand") {
-        faction.SetExpanded(!faction.IsExpanded());
-    } else if (action == L"truce") {
-        if (allowed(Status::Truce)) {
-            if (current == Status::Truce)
-                table.RefreshRelationCost(a, b);
-            else
-                table.SetRelationStatus(a, b, Status::Truce, 0);
-        }
-    } else if (action == L"alliance") {
-        if (allowed(Status::Alliance)) {
-            if (current == Status::Alliance)
-                table.RefreshRelationCost(a, b);
-            else
-                // From a truce the alliance does not count as breaking it.
-                table.SetRelationStatus(a, b, Status::Alliance, current == Status::Truce ? 3 : 0);
-        }
-    } else if (action == L"hostile") {
-        if (allowed(Status::Hostile)) table.SetRelationStatus(a, b, Status::Hostile, 0);
-    }
+    if (action == L"expand")
+        game->SetFactionExpanded(faction.GetIndex(), !faction.IsExpanded());
+    else if (action == L"truce")
+        game->ProposeRelation(a, b, Status::Truce);
+    else if (action == L"alliance")
+        game->ProposeRelation(a, b, Status::Alliance);
+    else if (action == L"hostile")
+        game->ProposeRelation(a, b, Status::Hostile);
     BuildPage();
 }
 
@@ -340,14 +325,14 @@ bool KVEntityDiplomacyWindow::ActionTooltip(const RV3XMLTree& anchor, KVTooltipT
                            : action == L"alliance" ? &kAllianceButton
                            : action == L"hostile"  ? &kWarButton
                                                    : nullptr;
-    KVEntityFaction& faction = ActionFaction(anchor);
+    const KVEntityFaction& faction = ActionFaction(anchor);
     if (!button) return false;
-    KVGame* game = Game();
+    const KVGame* game = Session();
     const int32_t player = game->GetPlayerFactionIndex();
     if (!game->GetFaction(player)) return false;
     const auto a = static_cast<uint32_t>(player);
     const auto b = static_cast<uint32_t>(faction.GetIndex());
-    KVFactionTable& table = game->GetFactionTable();
+    const KVFactionTable& table = game->GetFactionTable();
     const Relation& relation = table.GetFactionRelation(a, b);
     const int32_t check = table.CheckRelationChange(a, b, static_cast<int32_t>(button->status));
     RV3MacroString& text = tooltip.text;

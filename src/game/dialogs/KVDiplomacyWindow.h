@@ -49,18 +49,18 @@ public:
     bool GetTooltip(KVEntityGameScene* scene, KVTooltipText& tooltip) override;
 
     // The factions in list order, as Init sorted them (not owned).
-    const std::vector<KVEntityFaction*>& GetFactions() const { return m_factions; }
+    const std::vector<const KVEntityFaction*>& GetFactions() const { return m_factions; }
 
 private:
     RV3EntityGUIPageLayout* FactionsPage() const;
     // The faction an action anchor names; raises for a missing or invalid one.
-    KVEntityFaction& ActionFaction(const RV3XMLTree& anchor) const;
-    bool IsListed(KVEntityFaction& faction) const;
-    void AppendFaction(RV3XMLTree& root, KVEntityFaction& faction);
+    const KVEntityFaction& ActionFaction(const RV3XMLTree& anchor) const;
+    bool IsListed(const KVEntityFaction& faction) const;
+    void AppendFaction(RV3XMLTree& root, const KVEntityFaction& faction);
     bool ArticleTooltip(const RV3XMLTree& anchor, KVTooltipText& tooltip) const;
     bool ActionTooltip(const RV3XMLTree& anchor, KVTooltipText& tooltip);
 
-    std::vector<KVEntityFaction*> m_factions;
+    std::vector<const KVEntityFaction*> m_factions;
 };
 
 // The diplomacy window's type (class "diplomacywindow").

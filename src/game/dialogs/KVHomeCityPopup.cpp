@@ -133,16 +133,16 @@ void KVHomeCityPopup::Think() {
 }
 
 void KVHomeCityPopup::BuildList() {
-    KVBrigade* moved = brigade.Get();
+    const KVBrigade* moved = brigade.Get();
     if (!moved || !moved->GetBrigadeType() || !moved->GetBrigadeType()->GetDefinition().canchangehome) return;
-    auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
-    KVEntityFaction* faction = game ? game->GetFaction(game->GetPlayerFactionIndex()) : nullptr;
+    const KVGame* game = app ? dynamic_cast<const KVGame*>(app->GetGame()) : nullptr;
+    const KVEntityFaction* faction = game ? game->GetFaction(game->GetPlayerFactionIndex()) : nullptr;
 
     const KVCmdObject* home = moved->GetHome().Get();
-    std::vector<KVCity*> candidates;
+    std::vector<const KVCity*> candidates;
     if (faction)
         for (const KVEntityFaction::CityRef& ref : faction->GetCities()) {
-            KVCity* city = ref.Get();
+            const KVCity* city = ref.Get();
             if (!city || city->GetFactionIndex() != moved->GetFactionIndex()) continue;
             if (home && city->GetID() == home->GetID()) continue;
             if (home && ((city->GetFlags() ^ home->GetFlags()) & KVBrigade::kFlagCityDontRebel) != 0) continue;
@@ -189,8 +189,7 @@ void KVHomeCityPopup::OnListAnchor(const RV3EntityGUIPageLayout::AnchorCallbackS
     auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
     if (homecitypopup::HasAttribute(*link, L"cityid")) {
         const auto id = static_cast<uint32_t>(homecitypopup::IntAttribute(*link, L"cityid"));
-        KVCity* city = game ? game->GetCities().FindById(id).Get() : nullptr;
-        if (city && brigade.IsValid()) brigade->ChangeHome(*city);
+        if (game && brigade.IsValid()) game->ChangeBrigadeHome(*brigade, id);
         auto* scene = game ? dynamic_cast<KVEntityGameScene*>(game->GetGameScene()) : nullptr;
         if (KVDialogManager* dialogs = scene ? scene->GetDialogManager() : nullptr) dialogs->RefreshAssetList();
         Close();

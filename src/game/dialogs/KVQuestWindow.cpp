@@ -246,7 +246,8 @@ void KVQuestWindow::FillPage(RV3XMLTree& page, KVQuestObjective& objective, KVQu
     QuestFillParsed(page, L"objectivetitle", static_cast<uint32_t>(objective.title));
     QuestFillParsed(page, L"objectivebody", static_cast<uint32_t>(objective.description));
 
-    KVEntityFaction* player = Game() ? Game()->GetFactionTable().GetFaction(Game()->GetPlayerFactionIndex()) : nullptr;
+    const KVGame* game = Session();
+    const KVEntityFaction* player = game ? game->GetFaction(game->GetPlayerFactionIndex()) : nullptr;
     for (RV3XMLElement::TreeWalker walker(page); !walker.IsDone(); walker.Next()) {
         RV3XMLTree* element = walker.Current()->AsTree();
         if (!element || !walker.IsEntering() || element->GetName() != L"placeholder") continue;

@@ -145,6 +145,7 @@ public:
     // What belongs to the faction: its cities and buildings (no two with the
     // same ID) and its brigades.
     std::list<CityRef>& GetCities() { return m_cities; }
+    const std::list<CityRef>& GetCities() const { return m_cities; }
     std::list<BuildingRef>& GetBuildings() { return m_buildings; }
     BrigadeMap& GetBrigades() { return m_brigades; }
     // The brigade types its cities build, in the order of the build buttons.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionRelationWatcher.h"
@@ -57,6 +58,10 @@ void KVFactionTable::AddRelationRow() {
 }
 
 KVFactionTable::FactionRelation& KVFactionTable::GetFactionRelation(uint32_t a, uint32_t b) {
+    return const_cast<FactionRelation&>(std::as_const(*this).GetFactionRelation(a, b));
+}
+
+const KVFactionTable::FactionRelation& KVFactionTable::GetFactionRelation(uint32_t a, uint32_t b) const {
     const size_t count = std::min(m_factions.size(), m_factionRelations.size());
     if (a >= count || b >= count)
         RV3_THROW(RV3Exception, FormatString("Invalid faction number (%d, %d).", static_cast<int32_t>(a),
@@ -65,8 +70,8 @@ KVFactionTable::FactionRelation& KVFactionTable::GetFactionRelation(uint32_t a, 
     return m_factionRelations[std::max(a, b)][std::min(a, b)];
 }
 
-int32_t KVFactionTable::CheckRelationChange(uint32_t a, uint32_t b, int32_t status) {
-    FactionRelation& relation = GetFactionRelation(a, b);
+int32_t KVFactionTable::CheckRelationChange(uint32_t a, uint32_t b, int32_t status) const {
+    const FactionRelation& relation = GetFactionRelation(a, b);
     const KVEntityFaction& proposer = *m_factions[a];
     const KVEntityFaction& other = *m_factions[b];
     const int64_t expenses = proposer.GetExpenses();

@@ -82,9 +82,10 @@ public:
     // The record of two factions; raises "Invalid faction number (a, b)."
     // when either is not in the list.
     FactionRelation& GetFactionRelation(uint32_t a, uint32_t b);
+    const FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) const;
     // Whether faction a may change its relation with b to the status: 0, or
     // the command-error code that refuses it. Changes nothing.
-    int32_t CheckRelationChange(uint32_t a, uint32_t b, int32_t status);
+    int32_t CheckRelationChange(uint32_t a, uint32_t b, int32_t status) const;
     // Sets the relation back to hostile, ending its cost, violations and
     // cost change; unless the reason is 1, 3 or 4, a's hostility towards b
     // (and a fifth as much towards every other faction but the first) rises.

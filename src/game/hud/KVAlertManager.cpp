@@ -265,7 +265,7 @@ bool KVAlertManager::ShowFirstTimeTip(KVCmdObject& object) {
 int32_t KVAlertManager::ComputeAlertLevel(uint32_t light, const RV3Vector& position) const {
     constexpr float kThresholds[3] = {2.0f, 5.0f, 10.0f};
     float           minima[3] = {2.0f, 5.0f, 10.0f};
-    KVGame*         game = GetGame();
+    const KVGame*   game = GetGame();
     const float     day = game ? game->GetGameDay() : 0.0f;
     for (const auto& [id, record] : m_alerts.at(light)) {
         if (record.level <= 0) continue;
@@ -403,7 +403,7 @@ void KVAlertManager::ClearAlerts() {
 // ---- The frame's pass ---------------------------------------------------------------------------
 
 void KVAlertManager::Update() {
-    KVGame* game = GetGame();
+    const KVGame* game = GetGame();
     if (!game) return;
     const RV3Vector clip = GetCursorClipPosition();
     int32_t         hovered = -1;
@@ -439,7 +439,7 @@ KVAlertManager::AlertMap::iterator KVAlertManager::Drop(uint32_t light, AlertMap
 }
 
 bool KVAlertManager::IsStillValid(uint32_t light, uint32_t objectId, const KVCmdObject& object) const {
-    KVGame*    game = GetGame();
+    const KVGame* game = GetGame();
     const bool own = object.GetFactionIndex() == game->GetPlayerFactionIndex();
     const KVCmdObject* container = object.GetContainer().Get();
     switch (light) {
@@ -499,9 +499,9 @@ void KVAlertManager::ColourLight(uint32_t light) {
             m_blinkPhase[light] = 0.0f;
         } else {
             // Real time: the light blinks on while the game is paused.
-            KVGame*     game = GetGame();
-            const float dt = game ? game->GetFrameTime().realMs / 1000.0f : 0.0f;
-            float&      phase = m_blinkPhase[light];
+            const KVGame* game = GetGame();
+            const float   dt = game ? game->GetFrameTime().realMs / 1000.0f : 0.0f;
+            float&        phase = m_blinkPhase[light];
             if (light == UnitAttackLight) {
                 phase += dt;
                 factor = std::fmod(phase, 0.25f) < 0.125f ? 1.0f : 0.75f;
@@ -535,6 +535,6 @@ void KVAlertManager::QueueCaption(const RV3XMLTree& text, float seconds) const {
 }
 
 void KVAlertManager::PlaySound(int32_t sound) const {
-    KVGame* game = GetGame();
+    const KVGame* game = GetGame();
     if (KVSessionSound* sounds = game ? game->GetSoundDesigner() : nullptr) sounds->PlayGUISound(sound);
 }

@@ -143,9 +143,9 @@ void KVAlertManager::ShowAlertPage(int32_t light) {
     if (RV3XMLTree* key = hint->FindChildById(L"key", true); key && app)
         AddPageMarkup(*key, app->GetInputManager().FormatBindingText(kPageBindingNames[index], 0, true));
 
-    KVGame*     game = GetGame();
-    const bool  pauses = game && game->GetAutoPause(index);
-    RV3XMLTree* box = PageElement(L"p");
+    const KVGame* game = GetGame();
+    const bool    pauses = game && game->GetAutoPause(index);
+    RV3XMLTree*   box = PageElement(L"p");
     RV3XMLTree* toggle = PageElement(L"a");
     SetPageAttribute(*toggle, L"auto-pause", L"");
     SetPageAttribute(*toggle, L"underline", L"false");

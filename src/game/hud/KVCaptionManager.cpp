@@ -104,7 +104,7 @@ void KVCaptionManager::Show(Caption& caption, double now) {
 }
 
 void KVCaptionManager::Update() {
-    KVGame* game = scene ? scene->GetGame() : nullptr;
+    const KVGame* game = scene ? scene->GetGame() : nullptr;
     if (!page || !game) return;
     const double now = game->GetRealClock();
 

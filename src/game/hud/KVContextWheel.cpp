@@ -367,7 +367,7 @@ void KVContextWheel::OpenAt(const RV3Vector& local) {
 // ---- Input ---------------------------------------------------------------------------------------
 
 void KVContextWheel::ClearSelectedPaths() const {
-    KVGame* game = Game();
+    const KVGame* game = Game();
     if (!game) return;
     // A copy: stopping a brigade may change the selection.
     const std::list<KVCmdObject::Ref> selection = game->GetSelection().GetEntries();
@@ -376,7 +376,7 @@ void KVContextWheel::ClearSelectedPaths() const {
 }
 
 void KVContextWheel::BeginOrder(int32_t waypoint) {
-    KVGame* game = Game();
+    const KVGame* game = Game();
     RV3App* app = App();
     if (!game || !app) return;
     if (!(game->GetGlobals().maxUnitSelectDistance > scene->GetEyeHeight())) return;
@@ -447,7 +447,7 @@ void KVContextWheel::CommitOrder(int32_t flags) {
         Hide();
         return;
     }
-    KVGame*         game = Game();
+    const KVGame*   game = Game();
     KVSessionSound* sound = game ? game->GetSoundDesigner() : nullptr;
     const bool      waypoint = (flags & kFlagWaypoint) != 0;
     const bool      sprint = (flags & kFlagSprint) != 0;

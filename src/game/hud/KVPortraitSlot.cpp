@@ -55,7 +55,7 @@ int32_t PortraitEnterCode(KVBrigade& into, KVBrigade& entering, KVGame& game) {
     return into.CanBeEnteredBy({PortraitRefOf(game, entering)});
 }
 
-void PortraitPlaySound(KVGame& game, int32_t sound) {
+void PortraitPlaySound(const KVGame& game, int32_t sound) {
     if (KVSessionSound* sounds = game.GetSoundDesigner()) sounds->PlayGUISound(sound);
 }
 

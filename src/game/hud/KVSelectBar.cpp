@@ -114,7 +114,7 @@ float KVSelectBar::LeftEdge() const {
 }
 
 void KVSelectBar::PlayClick() const {
-    KVGame* game = Game();
+    const KVGame* game = Game();
     if (KVSessionSound* sounds = game ? game->GetSoundDesigner() : nullptr)
         sounds->PlayGUISound(selectbar::kSoundDefault);
 }
@@ -194,7 +194,7 @@ void KVSelectBar::Layout() {
 }
 
 void KVSelectBar::DrawIcons() {
-    KVGame* game = Game();
+    const KVGame* game = Game();
     if (!iconGroup || !game) return;
     float x = LeftEdge();
     iconGroup->ClearSprites();
@@ -279,7 +279,7 @@ void KVSelectBar::UpdateGroup(int32_t group) {
 }
 
 void KVSelectBar::Think() {
-    KVGame* game = Game();
+    const KVGame* game = Game();
     if (!game) return;
     const double clock = game->GetGameTime().GetRealClock();
     for (uint32_t group = 0; group < kGroupCount; ++group) {
@@ -314,7 +314,7 @@ int32_t KVSelectBar::FindGroupUnderCursor() const {
 
 KVTooltipText& KVSelectBar::GetTooltip(int32_t group) {
     KVTooltipText& tip = tooltip;
-    KVGame* game = Game();
+    const KVGame* game = Game();
     RV3App* app = scene ? scene->GetApp() : nullptr;
     if (!game || !app || group < 0 || group >= static_cast<int32_t>(kGroupCount)) return tip;
     const uint32_t g = static_cast<uint32_t>(group);

@@ -102,6 +102,7 @@ public:
     // The objectives in the order the quest state lists them; the manager owns them. The world
     // scene draws and picks their pillars.
     RV3PtrList<KVQuestObjective>& GetObjectives() { return m_objectives; }
+    const RV3PtrList<KVQuestObjective>& GetObjectives() const { return m_objectives; }
     // The objectives by name, filled as they are linked or added; the quest log finds an anchor's
     // objective here.
     const std::map<std::wstring, KVQuestObjective*>& GetObjectivesByName() const { return m_objectivesByName; }

@@ -185,7 +185,7 @@ RV3Vector KVTradeRoute::GetPosition() const {
 
 void KVTradeRoute::Capture(int32_t faction, int32_t /*mode*/) { SetOwnFaction(faction); }
 
-void KVTradeRoute::GetTrackedSelf(Ref& out) {
+void KVTradeRoute::GetTrackedSelf(Ref& out) const {
     if (m_selfRef.IsValid())
         out = Ref(m_selfRef);
     else

@@ -184,7 +184,7 @@ public:
     RV3Vector GetPosition() const override;
     // Only the faction changes: the ends' captures detach their routes.
     void Capture(int32_t faction, int32_t mode) override;
-    void GetTrackedSelf(Ref& out) override;
+    void GetTrackedSelf(Ref& out) const override;
     // The state machine of the route (KVTradeRouteThink.cpp).
     void Think() override;
 

@@ -147,7 +147,7 @@ uint32_t KVEntityGameScene::PortraitSlotCountForWidth(float width) {
 
 bool KVEntityGameScene::Init() {
     if (!KVEntityWorldScene::Init()) return false;
-    KVGame* game = GetGame();
+    const KVGame* game = GetGame();
     RV3EntityGUIWindow* items = FindChild("Items", kTagAny, false);
     m_dialogManager->Init(this);
     if (RV3App* app = GetApp(); app && game && game->GetSettings()) game->GetSettings()->SaveKeepingGraphicsPresets(*app);

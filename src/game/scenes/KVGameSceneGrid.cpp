@@ -41,11 +41,11 @@ constexpr float kGridButton = 0.05f;
 constexpr float kGridRightPanelWidth = 0.196875f;
 constexpr float kGridInsetX = 0.0140625f + 0.003125f;
 
-void PlaySound(KVGame& game, int32_t sound) {
+void PlaySound(const KVGame& game, int32_t sound) {
     if (KVSessionSound* sounds = game.GetSoundDesigner()) sounds->PlayGUISound(sound);
 }
 
-void JumpTo(KVGame& game, RV3EntityGUIScene* scene, const KVCmdObject& object) {
+void JumpTo(const KVGame& game, RV3EntityGUIScene* scene, const KVCmdObject& object) {
     if (KVGameCamera* camera = game.GetCameraLogic())
         camera->MoveTo(scene, object.GetPosition(), true, camera->GetZoom(), camera->GetAngle(), 1.0f);
 }
@@ -137,8 +137,8 @@ void KVEntityGameScene::DoOwnerUnitAction(uint32_t unit, const RV3EntityGUIPageL
 }
 
 void KVEntityGameScene::RefreshResourceBar(bool snap) {
-    KVGame* game = GetGame();
-    KVEntityFaction* faction = game ? game->GetFaction(game->GetPlayerFactionIndex()) : nullptr;
+    const KVGame* game = GetGame();
+    const KVEntityFaction* faction = game ? game->GetFaction(game->GetPlayerFactionIndex()) : nullptr;
     if (!faction) return;
     // The bar's first value is the expense, its second the income: it pulses red while the second is lower.
     GetResourceBar().SetValues(0, static_cast<float>(faction->GetExpenses()), static_cast<float>(faction->GetIncome()),

@@ -28,7 +28,7 @@ constexpr float kNorthHeading = 4.712389f;
 constexpr float kZoomAllMargin = 1.1f;
 constexpr float kZoomAllNearest = 125.0f;
 
-void PlayKeySound(KVGame* game, int32_t sound) {
+void PlayKeySound(const KVGame* game, int32_t sound) {
     if (KVSessionSound* designer = game ? game->GetSoundDesigner() : nullptr) designer->PlayGUISound(sound);
 }
 

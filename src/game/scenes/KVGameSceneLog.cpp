@@ -68,7 +68,7 @@ RV3XMLTree* ContinueTarget(RV3XMLTree& body) {
 }  // namespace
 
 void KVEntityGameScene::AddLogMessage(MessageLogItem item) {
-    KVGame* game = GetGame();
+    const KVGame* game = GetGame();
     const KVSettings* settings = game ? game->GetSettings() : nullptr;
     if (item.markup && settings && !settings->VerboseMessages)
         if (RV3XMLTree* verbose = item.markup->FindChildById(L"verbose", true))
@@ -78,7 +78,7 @@ void KVEntityGameScene::AddLogMessage(MessageLogItem item) {
 }
 
 void KVEntityGameScene::UpdateLogMessages() {
-    KVGame* game = GetGame();
+    const KVGame* game = GetGame();
     if (!game || game->GetGameTime().IsPauseLocked()) return;
     logTimer = std::min(logTimer + game->GetGameTime().GetRealFrameTime() / 1000.0f, kLogTimerCap);
     if (m_logQueue.empty() || !(logTimer > kLogPace)) return;
@@ -112,7 +112,7 @@ void KVEntityGameScene::UpdateLogMessages() {
 
 void KVEntityGameScene::UpdateLogBackground() {
     RV3EntityGUIWindow* background = FindChild("MessageLogBackground", kRV3ClassUNKN, true);
-    KVGame* game = GetGame();
+    const KVGame* game = GetGame();
     if (!background || !game) return;
     const float seconds = game->GetGameTime().GetRealFrameTime() / 1000.0f;
     RV3Vector local;

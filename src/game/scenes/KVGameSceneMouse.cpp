@@ -264,7 +264,7 @@ void KVEntityGameScene::ShowCommandCaption(const RV3MacroString& text) {
 }
 
 void KVEntityGameScene::ShowCommandRefusal(int32_t code) {
-    KVGame*        game = GetGame();
+    const KVGame*  game = GetGame();
     RV3MacroString caption;
     caption.SetStringRef(kRefusedCommandCaption, static_cast<int32_t>(kLanguageKV));
     FormatCommandErrorText(game, code, caption, 2);

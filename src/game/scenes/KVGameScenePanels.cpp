@@ -147,7 +147,7 @@ void KVEntityGameScene::DoHighlight() {
 }
 
 void KVEntityGameScene::UpdateRegionName() {
-    KVGame* game = GetGame();
+    const KVGame* game = GetGame();
     if (!game) return;
     float centre[2] = {0.0f, 0.0f};
     GetViewCentreMapPos(centre);
@@ -220,7 +220,7 @@ void KVEntityGameScene::UpdateSeasonText() {
 }
 
 void KVEntityGameScene::ApplyFontScale() {
-    KVGame* game = GetGame();
+    const KVGame* game = GetGame();
     const float scale = game && game->GetSettings() ? game->GetSettings()->GUIFontScale : 1.0f;
     if (scale == appliedFontScale) return;
     RV3EntityGUIWindow* items = FindChild("Items", kRV3ClassUNKN, false);

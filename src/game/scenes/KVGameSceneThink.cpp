@@ -125,7 +125,7 @@ void KVEntityGameScene::ThinkTags(float dt) {
 void KVEntityGameScene::ReleaseNews() {
     std::vector<KVTagBase*> frontToBack;
     for (auto it = tags.Begin(); it.IsValid(); ++it) frontToBack.push_back(it.Get());
-    KVGame* game = GetGame();
+    const KVGame* game = GetGame();
     // The timer has moved already this frame.
     KVNewsTag::ArrangeLog(frontToBack, newsReleaseTimer, 0.0f, game ? game->GetWorldEvents() : nullptr);
 }
@@ -153,7 +153,7 @@ void KVEntityGameScene::UpdateCameraVectors() {
 
 void KVEntityGameScene::ThinkParticles() {
     RV3ProfileScope section("particlethink", __LINE__);
-    KVGame* game = GetGame();
+    const KVGame* game = GetGame();
     const float frameMs = game ? game->GetFrameTime().gameMs : 0.0f;
     for (RV3EntityBaseType* type : particleTypes) {
         auto* particles = dynamic_cast<RV3EntityParticleSystemType*>(type);
@@ -199,7 +199,7 @@ void KVEntityGameScene::UpdateRolloverPortrait() {
 
 void KVEntityGameScene::UpdatePauseColour() {
     RV3EntityGUIWindow* pause = hudButtons[kHudPause];
-    KVGame* game = GetGame();
+    const KVGame* game = GetGame();
     if (!pause || !game) return;
     const KVGameTime& time = game->GetGameTime();
     if (!time.IsPaused() && !time.IsPauseLocked()) {

@@ -177,7 +177,7 @@ void FillMarkerTooltip(KVTooltipText& out, const KVQuestObjective& objective, co
 
 // An order beyond the edge of the land explains itself by the error's own texts, when the
 // error has any: its title and its tooltip (an entry without a tooltip shows the title alone).
-bool FillOutOfBoundsTooltip(KVTooltipText& out, KVGame& game) {
+bool FillOutOfBoundsTooltip(KVTooltipText& out, const KVGame& game) {
     constexpr int32_t code = KVEntityCommandType::kErrOutofbounds;
     uint32_t entry = KVEntityCommandType::GetErrorTextIndex(code);
     game.FindCommandErrorOverride(static_cast<uint32_t>(code), entry);

@@ -101,12 +101,6 @@ bool RayTestBox(const RV3Vector& clip, const RV3Vector& centre, float half, floa
     return true;
 }
 
-CmdObjectRef TrackedRef(KVCmdObject& object) {
-    CmdObjectRef ref;
-    object.GetTrackedSelf(ref);
-    return ref;
-}
-
 bool IsRoutedOrSurrendered(const KVBrigade& brigade) {
     const auto state = brigade.GetCaptiveState();
     return state == KVBrigade::BrigadeCaptiveState::Routing || state == KVBrigade::BrigadeCaptiveState::Surrendered;
@@ -135,9 +129,12 @@ int32_t NearestHandle(const KVBrigade& brigade, int32_t kind, const std::vector<
 
 }  // namespace
 
-// What one DoHighlight reads of the frame, and the two best values its tests compete for.
+// What one DoHighlight reads of the frame, and the two best values its tests compete for. The
+// pass reads the session through its const view and marks what it finds through the selection's
+// own operations.
 struct KVEntityWorldScene::HighlightPass {
-    KVGame&                  game;
+    const KVGame&            game;
+    KVSelection&             selection;
     const KVGame::Globals&   globals;
     const RV3Camera&         camera;
     float                    zoom = 0.0f;
@@ -151,10 +148,9 @@ struct KVEntityWorldScene::HighlightPass {
     float                    bestRay = kInfinity;      // ray depth
 
     bool IsPlayers(const KVCmdObject& object) const { return game.IsPlayerFaction(object.GetFactionIndex()); }
-    KVSelection& Selection() const { return game.GetSelection(); }
-    void Highlight(KVCmdObject& object) const { Selection().Highlight(TrackedRef(object), false); }
-    void HighlightBrigade(KVBrigade& brigade, int32_t kind) const {
-        Selection().HighlightBrigade(TrackedRef(brigade), false, kind);
+    void Highlight(const KVCmdObject& object) const { selection.Highlight(object, false); }
+    void HighlightBrigade(const KVBrigade& brigade, int32_t kind) const {
+        selection.HighlightBrigade(brigade, false, kind);
     }
 };
 
@@ -169,7 +165,8 @@ void KVEntityWorldScene::DoHighlight() {
     const CameraLogic* controller = GetCameraLogic();
     if (!cursor || !cursor->IsVisible() || !camera || !controller) return;
 
-    HighlightPass pass{*m_game, m_game->GetGlobals(), *camera};
+    const KVGame& game = Session();
+    HighlightPass pass{game, m_game->GetSelection(), game.GetGlobals(), *camera};
     pass.zoom = controller->GetZoom();
     pass.camHeight = camera->GetPosition().y;
     pass.strategic = strategyBlend >= 0.5f;
@@ -193,8 +190,8 @@ void KVEntityWorldScene::DoHighlight() {
         if (!pass.strategic && pass.globals.maxUnitSelectDistance > pass.camHeight && dragMode == 0 &&
             pass.bestNear > 0.0f)
             HighlightTradeRoutesAt(pass);
-        if (pass.strategic && m_game->GetGamePhase() > KVWorldRules::GamePhase::Prelude) HighlightPillarsAt(pass);
-        if (pass.Selection().GetHighlighted().empty() && !m_highlightedObjective && pass.zoom < kRoutePathZoom &&
+        if (pass.strategic && game.GetGamePhase() > KVWorldRules::GamePhase::Prelude) HighlightPillarsAt(pass);
+        if (pass.selection.GetHighlighted().empty() && !m_highlightedObjective && pass.zoom < kRoutePathZoom &&
             dragMode == 0)
             HighlightRoutePathsAt(pass);
     } else if (mouseOverWorld && boxDrag && pass.zoom < kBoxZoom) {
@@ -203,14 +200,14 @@ void KVEntityWorldScene::DoHighlight() {
 }
 
 void KVEntityWorldScene::HighlightBrigadesAt(HighlightPass& pass) {
-    KVSelection& selection = pass.Selection();
+    KVSelection& selection = pass.selection;
     const uint32_t selected = selection.CountSelected(KVWorldObject::kTypeBrigade);
     const auto* primary = dynamic_cast<const KVBrigade*>(selection.GetPrimarySelection(KVWorldObject::kTypeBrigade));
     const bool dragging = dragState == 2;
     const bool generalMove =
         selected == 1 && dragging && primary && primary->IsOfSubclass(KVBrigadeType::Subclass::General);
     const float margin = pass.camHeight / 15.0f;
-    for (KVBrigade& q : m_game->GetBrigades()) {
+    for (const KVBrigade& q : pass.game.GetBrigades()) {
         if (q.GetUnitCount() == 0 && !q.IsDummy()) continue;
         // Dummies stand for their groups only on the map; a dummy a city or building made is never picked.
         if ((q.IsDummy() && !pass.strategic) || q.GetPathSegment() || !IsFree(q) || !SeenNow(q)) continue;
@@ -265,8 +262,8 @@ void KVEntityWorldScene::HighlightBrigadesAt(HighlightPass& pass) {
 
 void KVEntityWorldScene::HighlightBuildingsAt(HighlightPass& pass) {
     const D3DXMATRIX& matrix = pass.camera.GetViewProjectionMatrix();
-    for (KVEntityBuilding& building : m_game->GetBuildings().GetList()) {
-        KVCmdObject* container = building.GetContainer().Get();
+    for (const KVEntityBuilding& building : pass.game.GetBuildings().GetList()) {
+        const KVCmdObject* container = building.GetContainer().Get();
         const bool qualifies = container ? !pass.strategic && IsDrawnNow(*container) && SeenNow(*container)
                                          : IsDrawnNow(building) && SeenNow(building);
         if (!qualifies || building.GetPosition().DistanceSquared(pass.point) - 2.0f > 500.0f) continue;
@@ -289,7 +286,7 @@ void KVEntityWorldScene::HighlightBuildingsAt(HighlightPass& pass) {
 
 void KVEntityWorldScene::HighlightCitiesAt(HighlightPass& pass) {
     const D3DXMATRIX& matrix = pass.camera.GetViewProjectionMatrix();
-    for (KVCity& city : m_game->GetCities().GetList()) {
+    for (const KVCity& city : pass.game.GetCities().GetList()) {
         if (!city.IsDiscovered()) continue;
         if (pass.strategic && pass.zoom < kCityPointZoom) {
             float depth = 0.0f;
@@ -314,7 +311,7 @@ void KVEntityWorldScene::HighlightCitiesAt(HighlightPass& pass) {
 }
 
 void KVEntityWorldScene::HighlightTradeRoutesAt(HighlightPass& pass) {
-    for (KVTradeRoute& route : m_game->GetTradeRoutes()) {
+    for (const KVTradeRoute& route : pass.game.GetTradeRoutes()) {
         if (!route.IsDiscovered()) continue;
         const float reach = route.GetPosition().DistanceSquared(pass.point) - kRoutePointSlack;
         if (reach < pass.camHeight / 5.0f && reach < pass.bestNear) {
@@ -329,10 +326,10 @@ void KVEntityWorldScene::HighlightTradeRoutesAt(HighlightPass& pass) {
 // The pillar under the cursor becomes the hovered marker; it stands for no object of the
 // highlight list, which is emptied whenever a pillar is taken.
 void KVEntityWorldScene::HighlightPillarsAt(HighlightPass& pass) {
-    KVQuestManager* quests = m_game->GetQuestManager();
+    const KVQuestManager* quests = pass.game.GetQuestManager();
     if (!quests) return;
     const RV3Vector f(-pass.forward.z, -pass.forward.x), g(-f.y, f.x);
-    for (KVQuestObjective& objective : quests->GetObjectives()) {
+    for (const KVQuestObjective& objective : quests->GetObjectives()) {
         bool taken = false;
         if (pass.camHeight < kPillarRayHeight) {
             float depth = 0.0f;
@@ -353,29 +350,28 @@ void KVEntityWorldScene::HighlightPillarsAt(HighlightPass& pass) {
         }
         if (!taken) continue;
         m_highlightedObjective = &objective;
-        pass.Selection().ClearHighlighted(KVWorldObject::kTypeAny);
+        pass.selection.ClearHighlighted(KVWorldObject::kTypeAny);
     }
 }
 
 // The nearest stretch of the player's working routes in the mouse point's patch, unless that
 // ground is unexplored or the primary selection is laying a route.
 void KVEntityWorldScene::HighlightRoutePathsAt(HighlightPass& pass) {
-    KVSelection& selection = pass.Selection();
-    const KVCmdObject* primary = selection.GetPrimarySelection(KVWorldObject::kTypeAny);
+    const KVCmdObject* primary = pass.selection.GetPrimarySelection(KVWorldObject::kTypeAny);
     const KVEntityCommand* pending = primary ? primary->GetPendingCommand() : nullptr;
     if (pending && pending->GetCommandKind() == Command::kCreateTradeRoute) return;
     uint32_t column = 0, row = 0;
     int32_t cell = 0;
-    m_game->GetPatchCell(pass.point.x, pass.point.y, column, row, cell, kRoutePatchCells);
-    const KVWorldPatch* patch = m_game->GetWorldPatch(column, row);
+    pass.game.GetPatchCell(pass.point.x, pass.point.y, column, row, cell, kRoutePatchCells);
+    const KVWorldPatch* patch = pass.game.GetWorldPatch(column, row);
     if (!patch || cell < 0 || static_cast<std::size_t>(cell) >= patch->fogCells.size() ||
         (patch->fogCells[static_cast<std::size_t>(cell)] & KVWorldPatch::kFogUnexplored))
         return;
     const float reach = pass.strategic ? kRoutePathReachStrategic : kRoutePathReach;
     float best = reach * reach;
-    KVTradeRoute* winner = nullptr;
+    const KVTradeRoute* winner = nullptr;
     for (const auto& piece : patch->routePieces) {
-        KVTradeRoute* route = piece->route.Get();
+        const KVTradeRoute* route = piece->route.Get();
         const RV3PathSegment* path = route ? route->GetPath() : nullptr;
         if (!path) continue;
         const auto state = route->GetState();
@@ -414,9 +410,9 @@ void KVEntityWorldScene::HighlightInBox(HighlightPass& pass) {
     const float clipTop = 1.0f - 2.0f * top, clipBottom = 1.0f - 2.0f * bottom;
 
     // The held toggle keeps to the primary selection's kind and side.
-    KVSelection& selection = pass.Selection();
+    KVSelection& selection = pass.selection;
     int32_t kind = KVWorldObject::kTypeAny + 1, faction = -1;
-    KVCmdObject* primary = selection.GetPrimarySelection(KVWorldObject::kTypeAny);
+    const KVCmdObject* primary = selection.GetPrimarySelection(KVWorldObject::kTypeAny);
     const bool preset = IsPrimaryToggleHeld() && primary;
     if (preset) {
         kind = primary->GetObjectType();
@@ -425,9 +421,9 @@ void KVEntityWorldScene::HighlightInBox(HighlightPass& pass) {
 
     // Each object spans its screen extent by a pair of points.
     std::array<D3DXVECTOR3, kBoxPoints> points;
-    std::array<KVCmdObject*, kBoxPoints / 2> owners{};
+    std::array<const KVCmdObject*, kBoxPoints / 2> owners{};
     size_t used = 0;
-    const auto add = [&](KVCmdObject& owner, const RV3Vector& at, float half, float low, float high,
+    const auto add = [&](const KVCmdObject& owner, const RV3Vector& at, float half, float low, float high,
                          const RV3Vector& across, const RV3Vector& along) {
         if (used >= kBoxPointsBeforePair) return;
         const RV3Vector a(at.x - half * across.x + half * along.x, at.y - half * across.y + half * along.y);
@@ -442,11 +438,11 @@ void KVEntityWorldScene::HighlightInBox(HighlightPass& pass) {
     const auto nearView = [&view](const RV3Vector& at, float within) {
         return view && view->DistanceTo(at, nullptr) <= within;
     };
-    const RV3TerrainEngine* terrain = m_game->GetTerrain();
+    const RV3TerrainEngine* terrain = pass.game.GetTerrain();
     const float viewDistance = terrain ? terrain->pickDistance : kInfinity;
     const D3DXVECTOR3& eye = pass.camera.GetPosition();
     if (pass.globals.maxUnitSelectDistance > pass.camHeight) {
-        for (KVBrigade& q : m_game->GetBrigades()) {
+        for (const KVBrigade& q : pass.game.GetBrigades()) {
             if (q.GetUnitCount() == 0 || !IsFree(q) || !SeenNow(q) || !nearView(q.GetPosition(), 10.0f)) continue;
             if (q.IsOfSubclass(KVBrigadeType::Subclass::Caravan) && q.IsPlayerControlled() && !pass.debug) continue;
             const D3DXVECTOR3 at = World(q.GetPosition(), eye.y);
@@ -469,8 +465,8 @@ void KVEntityWorldScene::HighlightInBox(HighlightPass& pass) {
         }
     }
     if (pass.globals.maxBuildingSelectDistance > pass.camHeight) {
-        for (KVEntityBuilding& building : m_game->GetBuildings().GetList()) {
-            KVCmdObject* container = building.GetContainer().Get();
+        for (const KVEntityBuilding& building : pass.game.GetBuildings().GetList()) {
+            const KVCmdObject* container = building.GetContainer().Get();
             const bool qualifies = container ? !pass.strategic && IsDrawnNow(*container) && SeenNow(*container)
                                              : IsDrawnNow(building) && SeenNow(building);
             if (qualifies && nearView(building.GetPosition(), 2.0f))
@@ -478,33 +474,33 @@ void KVEntityWorldScene::HighlightInBox(HighlightPass& pass) {
         }
     }
     if (pass.globals.maxCitySelectDistance > pass.camHeight)
-        for (KVCity& city : m_game->GetCities().GetList())
+        for (const KVCity& city : pass.game.GetCities().GetList())
             if (SeenNow(city)) add(city, city.GetPosition(), 0.5f, 0.5f, 2.5f, across, along);
 
     gfx9::D3DXVec3TransformCoordArray(points.data(), sizeof(D3DXVECTOR3), points.data(), sizeof(D3DXVECTOR3),
                                       &pass.camera.GetViewProjectionMatrix(), static_cast<uint32_t>(used));
-    std::vector<KVCmdObject*> candidates;
+    std::vector<const KVCmdObject*> candidates;
     int32_t smallest = -1;
     for (size_t i = 0; i + 1 < used; i += 2) {
         const D3DXVECTOR3& a = points[i];
         const D3DXVECTOR3& b = points[i + 1];
         if (a.x < clipLeft || a.y > clipTop || b.x > clipRight || b.y < clipBottom) continue;
-        KVCmdObject* owner = owners[i / 2];
+        const KVCmdObject* owner = owners[i / 2];
         if (std::find(candidates.begin(), candidates.end(), owner) != candidates.end()) continue;
         candidates.push_back(owner);
         if (preset) continue;
         const auto* brigade = dynamic_cast<const KVBrigade*>(owner);
         if (pass.IsPlayers(*owner) && !(brigade && IsRoutedOrSurrendered(*brigade)))
-            faction = m_game->GetPlayerFactionIndex();
+            faction = pass.game.GetPlayerFactionIndex();
         smallest = smallest < 0 ? owner->GetObjectType() : std::min(smallest, owner->GetObjectType());
     }
     if (!preset && smallest >= 0) kind = smallest;
 
     bool first = true;
-    for (KVCmdObject* candidate : candidates) {
+    for (const KVCmdObject* candidate : candidates) {
         if (faction >= 0 && candidate->GetFactionIndex() != faction) continue;
         if (kind != KVWorldObject::kTypeAny + 1 && candidate->GetObjectType() != kind) continue;
-        if (selection.Highlight(TrackedRef(*candidate), true) != 1) continue;
+        if (selection.Highlight(*candidate, true) != 1) continue;
         if (first) {
             kind = candidate->GetObjectType();
             faction = candidate->GetFactionIndex();

@@ -61,7 +61,7 @@ Colour TunedColour(const KVGame& game, KVSession::InterfaceColour which) {
 uint32_t PackColour(const Colour& c) { return ColourToARGB(c[0], c[1], c[2], c[3]); }
 
 // The relation of a faction to the player's; none for a faction outside the table.
-std::optional<Relation> RelationToPlayer(KVGame& game, int32_t faction) {
+std::optional<Relation> RelationToPlayer(const KVGame& game, int32_t faction) {
     const int32_t player = game.GetPlayerFactionIndex();
     const auto    count = static_cast<int32_t>(game.GetFactions().size());
     if (faction < 0 || player < 0 || faction >= count || player >= count) return std::nullopt;
@@ -69,7 +69,7 @@ std::optional<Relation> RelationToPlayer(KVGame& game, int32_t faction) {
     return game.GetFactionRelation(static_cast<uint32_t>(faction), static_cast<uint32_t>(player)).status;
 }
 
-bool IsAtTruce(KVGame& game, int32_t faction) { return RelationToPlayer(game, faction) == Relation::Truce; }
+bool IsAtTruce(const KVGame& game, int32_t faction) { return RelationToPlayer(game, faction) == Relation::Truce; }
 
 // The sprite vertex of a map point.
 KVEntityWorldScene::SpriteVertex MarkerVertex(const RV3Vector& p, uint32_t colour, float u, float v) {

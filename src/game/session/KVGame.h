@@ -308,6 +308,9 @@ public:
     FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override {
         return m_factionTable.GetFactionRelation(a, b);
     }
+    const FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) const {
+        return m_factionTable.GetFactionRelation(a, b);
+    }
     bool FindAllyOf(int32_t faction, int32_t* ally) override;
     bool AreAllied(uint32_t a, uint32_t b) override;
     float GetRecruitmentLevel() const override;
@@ -316,6 +319,16 @@ public:
     // cost becomes the paying side's current cost, the offered change is forgotten and a
     // recounts its holdings.
     void AcceptTruceCost(uint32_t a, uint32_t b);
+    // Faction a offers b the status, as the diplomacy window's buttons do: nothing when the
+    // table refuses the change; the status a and b already hold renews its cost; any other is
+    // set, and an alliance made from a truce does not count as breaking the truce.
+    void ProposeRelation(uint32_t a, uint32_t b, FactionRelation::Status status);
+    // Shows or hides the faction's details in the diplomacy window; the faction keeps the
+    // choice while the window is closed. An index that names no faction changes nothing.
+    void SetFactionExpanded(int32_t index, bool expanded);
+    // The brigade takes the city of that ID as its home, as the home-city popup offers; an ID
+    // that names no city changes nothing.
+    void ChangeBrigadeHome(KVBrigade& brigade, uint32_t cityId);
 
     // The game's texts of the option values, for saved-game descriptions
     // and the load and save pages.

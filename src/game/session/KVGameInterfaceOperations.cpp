@@ -1,3 +1,4 @@
+#include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/session/KVGame.h"
@@ -38,4 +39,8 @@ void KVGame::MarkSelectGroup(uint32_t slot, bool alert, bool allSelected) {
     SelectGroup& group = m_selectGroups.at(slot);
     group.alert = alert;
     group.allSelected = allSelected;
+}
+
+void KVGame::ChangeBrigadeHome(KVBrigade& brigade, uint32_t cityId) {
+    if (KVCity* city = m_cities.FindById(cityId).Get()) brigade.ChangeHome(*city);
 }

@@ -265,6 +265,18 @@ int KVSelection::HighlightBrigade(const CmdObjectRef& object, bool additive, int
     return 1;
 }
 
+int KVSelection::Highlight(const KVCmdObject& object, bool additive) {
+    CmdObjectRef ref;
+    object.GetTrackedSelf(ref);
+    return Highlight(ref, additive);
+}
+
+int KVSelection::HighlightBrigade(const KVBrigade& brigade, bool additive, int32_t hoverValue) {
+    CmdObjectRef ref;
+    brigade.GetTrackedSelf(ref);
+    return HighlightBrigade(ref, additive, hoverValue);
+}
+
 void KVSelection::Forget(uint32_t id) {
     const auto isObject = [id](const CmdObjectRef& entry) { return !entry.IsValid() || entry->GetID() == id; };
     m_selection.remove_if(isObject);

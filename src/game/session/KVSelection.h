@@ -73,6 +73,10 @@ public:
     // Highlights the object and, for a brigade, stores the hover value on
     // it: 1 for a brigade, else 0 (the object stays highlighted).
     int HighlightBrigade(const CmdObjectRef& object, bool additive, int32_t hoverValue);
+    // The same, for an object the caller reads through the session's const view: the selection
+    // takes the world's own handle to it.
+    int Highlight(const KVCmdObject& object, bool additive);
+    int HighlightBrigade(const KVBrigade& brigade, bool additive, int32_t hoverValue);
 
     // Drops the entries of the object with that ID (it is going) and the
     // dead ones, from the selection and the highlight.

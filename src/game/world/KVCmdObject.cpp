@@ -150,7 +150,7 @@ float KVCmdObject::GetAttackerAmount(uint32_t id) const {
     return found == m_attackers.end() ? 0.0f : found->second.secondAmount;
 }
 
-void KVCmdObject::GetTrackedSelf(Ref& out) { out = GetWorld()->Objects().FindCmdObject(GetID()); }
+void KVCmdObject::GetTrackedSelf(Ref& out) const { out = GetWorld()->Objects().FindCmdObject(GetID()); }
 
 void KVCmdObject::FocusCamera() {
     KVWorldContext* game = GetWorld();

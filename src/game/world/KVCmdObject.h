@@ -182,7 +182,7 @@ public:
     static int32_t GetRebellionLevel(float progress, float full, float enabled);
 
     // The object's tracked reference, found by its ID in the game.
-    virtual void GetTrackedSelf(Ref& out);
+    virtual void GetTrackedSelf(Ref& out) const;
     // Joins the game's list of objects showing a command preview.
     virtual void BeginPreview();
     // Leaves that list (and drops its dead entries) when asked to.
