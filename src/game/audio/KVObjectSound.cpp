@@ -208,6 +208,37 @@ void KVObjectSound::StopAndDelete(KVObjectSoundInstance& instance,
     instance.voices.erase(voice);
 }
 
+void KVObjectSound::OrderInstances() {
+    // Greatest size times weight first, equals in their last order: what a stable sort of the
+    // list gives. The objects and the listener move little between two updates, so the last
+    // order is nearly right and an insertion pass over it costs about one step an instance,
+    // where a sort costs n log n and walks instances spread over memory many times. Should
+    // the pass take too many steps (the camera jumped), a merge sort finishes it: the pass
+    // only ever moves an instance past ones of smaller strength, so equals keep their order
+    // and the result is the same.
+    if (instances.size() < 2) return;
+    // A silent instance is of no strength, also at the listener's very point (no weight times
+    // infinity): it comes last and is never served.
+    const auto strength = [](const KVObjectSoundInstance& i) { return i.size > 0.0f ? i.size * i.weight : 0.0f; };
+    const auto stronger = [&](const std::unique_ptr<KVObjectSoundInstance>& a,
+                              const std::unique_ptr<KVObjectSoundInstance>& b) { return strength(*a) > strength(*b); };
+    const std::size_t budget = 8 * instances.size();
+    std::size_t steps = 0;
+    for (auto at = std::next(instances.begin()); at != instances.end() && steps <= budget;) {
+        const auto next = std::next(at);
+        auto place = at;
+        while (place != instances.begin() && steps <= budget) {
+            const auto before = std::prev(place);
+            if (!stronger(*at, *before)) break;
+            place = before;
+            ++steps;
+        }
+        if (place != at) instances.splice(place, instances, at);
+        at = next;
+    }
+    if (steps > budget) instances.sort(stronger);
+}
+
 int KVObjectSound::Think(float dt) {
     sinceUpdate += dt;
     if (!(sinceUpdate > updateInterval)) return 1;
@@ -236,30 +267,21 @@ int KVObjectSound::Think(float dt) {
         const float q = busy ? 1.0f : 0.0f;
         instance->size = x > q ? x : q;
         for (auto& voice : instance->voices) voice->confirmed = !voice->layer->ExpiresVoices();
-    }
-    for (auto& instance : instances) {
         std::fill(instance->coverage.begin(), instance->coverage.end(), 0.0f);
         instance->covered = 0.0f;
-        KVWorldObject* object = instance->GetObject();
-        instance->weight =
-            object ? ObjectSoundWeight(object->GetSoundPosition(soundClass, nullptr), listener, viewX, viewZ) : 0.0f;
+        instance->point = object ? object->GetSoundPosition(soundClass, nullptr) : RV3Vector3D();
+        instance->weight = object ? ObjectSoundWeight(instance->point, listener, viewX, viewZ) : 0.0f;
     }
     {
         RV3ProfileScope sorting("sort", __LINE__);
-        std::vector<std::unique_ptr<KVObjectSoundInstance>> sorted;
-        sorted.reserve(instances.size());
-        for (auto& instance : instances) sorted.push_back(std::move(instance));
-        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-            return a->size * a->weight > b->size * b->weight;
-        });
-        instances.clear();
-        for (auto& instance : sorted) instances.push_back(std::move(instance));
+        OrderInstances();
     }
     // The instance of greatest priority, the first in order among equals, is
-    // served next; only the served one's priority changes, so a heap finds
-    // each next one without walking every instance (a frame whose sounds
-    // cannot start, as after a buffer was made, would otherwise walk them
-    // once per instance).
+    // served next. Before any is served the priorities are the strengths, so
+    // the ordered list is already the order to serve in; only a served
+    // instance's priority changes, and one still not covered waits in a small
+    // heap beside the list. A frame whose sounds cannot start (as after a
+    // buffer was made) goes once down the list instead of sorting it again.
     struct Candidate {
         float                  priority;
         std::size_t            order;
@@ -268,18 +290,31 @@ int KVObjectSound::Think(float dt) {
     const auto later = [](const Candidate& a, const Candidate& b) {
         return a.priority < b.priority || (a.priority == b.priority && a.order > b.order);
     };
-    std::vector<Candidate> candidates;
-    candidates.reserve(instances.size());
+    std::vector<Candidate> again;
+    auto ahead = instances.begin();
     std::size_t order = 0;
-    for (auto& instance : instances) {
-        if (instance->Priority() > 0.0f) candidates.push_back({instance->Priority(), order, instance.get()});
-        ++order;
-    }
-    std::make_heap(candidates.begin(), candidates.end(), later);
-    for (int32_t count = 0; count < maxSources && !candidates.empty();) {
-        std::pop_heap(candidates.begin(), candidates.end(), later);
-        const Candidate next = candidates.back();
-        candidates.pop_back();
+    const auto nextInList = [&] {
+        while (ahead != instances.end() && !((*ahead)->Priority() > 0.0f)) {
+            ++ahead;
+            ++order;
+        }
+    };
+    nextInList();
+    for (int32_t count = 0; count < maxSources;) {
+        Candidate next;
+        if (ahead != instances.end() &&
+            (again.empty() || !later({(*ahead)->Priority(), order, ahead->get()}, again.front()))) {
+            next = {(*ahead)->Priority(), order, ahead->get()};
+            ++ahead;
+            ++order;
+            nextInList();
+        } else if (!again.empty()) {
+            std::pop_heap(again.begin(), again.end(), later);
+            next = again.back();
+            again.pop_back();
+        } else {
+            break;
+        }
         KVObjectSoundInstance* best = next.instance;
         threshold = best->size * best->weight;
         if (RunLayers(*best))
@@ -287,14 +322,13 @@ int KVObjectSound::Think(float dt) {
         else
             best->covered = best->size;
         if (best->Priority() > 0.0f) {
-            candidates.push_back({best->Priority(), next.order, best});
-            std::push_heap(candidates.begin(), candidates.end(), later);
+            again.push_back({best->Priority(), next.order, best});
+            std::push_heap(again.begin(), again.end(), later);
         }
     }
     for (auto at = instances.begin(); at != instances.end();) {
         KVObjectSoundInstance& instance = **at;
-        KVWorldObject* object = instance.GetObject();
-        const RV3Vector3D p = object ? object->GetSoundPosition(soundClass, nullptr) : RV3Vector3D();
+        const RV3Vector3D& p = instance.point;
         const float dx = p.x - listener.x, dy = p.y - listener.y, dz = p.z - listener.z;
         const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
         const float ground = std::sqrt(dx * dx + dz * dz);

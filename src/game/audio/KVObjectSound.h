@@ -83,6 +83,7 @@ public:
     std::list<KVObjectSoundEvent>                   events;
     uint32_t                                        flags = 0;
     float                                           weight = 0.0f;
+    RV3Vector3D                                     point;  // where the object sounded at this update
     float                                           size = 1.0f;
     std::vector<float>                              coverage;  // per layer
     float                                           covered = 0.0f;
@@ -129,6 +130,8 @@ public:
 
 private:
     bool RunLayers(KVObjectSoundInstance& instance);
+    // Puts the instances in order of strength (size times weight), greatest first.
+    void OrderInstances();
     // Stops a voice by its layer and deletes it.
     void StopAndDelete(KVObjectSoundInstance& instance,
                        std::list<std::unique_ptr<KVObjectSoundVoice>>::iterator voice, bool stop);

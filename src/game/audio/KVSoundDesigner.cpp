@@ -347,7 +347,9 @@ void KVSoundDesigner::CacheGroupStep() {
     if (pendingSoundId >= 0 && sounds && pendingSoundId < sounds->GetSoundCount()) {
         RV3Sound* sound = sounds->GetSoundByIndex(pendingSoundId, true);
         const RV3SoundCacheState cacheState = sound->GetCacheState();
-        if (cacheState == Cached) {
+        if (cacheState != Caching && !group.HoldsSound(pendingSoundId)) {
+            // The group was read again meanwhile without that sound: nothing to count.
+        } else if (cacheState == Cached) {
             group.MarkCached(pendingSoundId);
         } else if (cacheState == NotCached) {
             // The worker gave up on it (a file that does not read); asking
@@ -379,6 +381,10 @@ void KVSoundDesigner::CacheGroupStep() {
         if (sound->GetCacheState() == Cached) {
             group.MarkCached(id);
             ++cacheCursor;
+        } else if (sound->GetCacheState() == Caching) {
+            // Already on its way (its caching began before the groups were read again): it is
+            // waited for, as a second caching of one sound is refused.
+            pendingSoundId = id;
         } else {
             sounds->CacheSoundAsync(sound);
             pendingSoundId = id;

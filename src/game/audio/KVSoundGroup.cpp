@@ -1,5 +1,6 @@
 #include "game/audio/KVSoundGroup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -306,6 +307,10 @@ KVSoundGroupEntry& KVSoundGroup::FindEntry(int32_t soundId) {
     for (KVSoundGroupEntry& entry : sounds)
         if (entry.soundId == soundId) return entry;
     RV3_THROW(RV3Exception, std::string("Sound id not found in sound group."), "KVSoundGroup");
+}
+
+bool KVSoundGroup::HoldsSound(int32_t soundId) const {
+    return std::any_of(sounds.begin(), sounds.end(), [&](const KVSoundGroupEntry& e) { return e.soundId == soundId; });
 }
 
 void KVSoundGroup::MarkCached(int32_t soundId) {

@@ -68,6 +68,7 @@ public:
     void DropSurplus();
     // Raises "Sound id not found in sound group." for a sound it lacks.
     KVSoundGroupEntry& FindEntry(int32_t soundId);
+    bool HoldsSound(int32_t soundId) const;
     // Appends the group's element of the sound-group cache.
     void WriteCache(std::string& out) const;
 

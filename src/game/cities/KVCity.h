@@ -434,6 +434,9 @@ public:
                          RV3Vector* objectPoint) override;
     // The sound loops' levels while the city is discovered: 49 wall work in progress, 50 fire.
     float GetConditionValue(int code) override;
+    // How much of an object sound class the city makes: the levels of those two loops for the
+    // classes "construction" (49) and "buildingfire" (50), nothing of any other class.
+    float GetSoundAmount(int32_t soundClass) override;
     // Writes the ground-decal quads of every part that is no trade node through the cursor; how
     // many quads it wrote.
     int32_t WriteGroundDecals(float*& cursor) const;

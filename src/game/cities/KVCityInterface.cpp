@@ -235,6 +235,10 @@ float KVCity::GetConditionValue(int code) {
     return 0.0f;
 }
 
+float KVCity::GetSoundAmount(int32_t soundClass) {
+    return soundClass == kCityWallWorkSound || soundClass == kCityFireSound ? GetConditionValue(soundClass) : 0.0f;
+}
+
 int32_t KVCity::WriteGroundDecals(float*& cursor) const {
     const float* start = cursor;
     for (const BuildingRef& ref : m_buildings) {

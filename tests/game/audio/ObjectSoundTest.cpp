@@ -6,6 +6,9 @@
 // World objects are stand-ins at fixed points; the listener stands at the
 // origin looking along +z (no camera); time is a manual clock.
 
+#include <algorithm>
+#include <vector>
+
 #include "SoundDesignFixture.h"
 #include "game/audio/KVObjectSoundLayer.h"
 #include "game/world/KVWorldObject.h"
@@ -150,6 +153,68 @@ TEST_F(ObjectSoundTest, FourSourcesGoToTheFourOfGreatestWeightAndALowerSeventhIs
     EXPECT_NE(nullptr, designer->PlayObjectSound(2, ahead2, 1.0f, 0)) << "one that would be heard joins";
     EXPECT_EQ(nullptr, designer->PlayObjectSound(55, ahead2, 1.0f, 0)) << "no class 55";
     EXPECT_EQ(nullptr, designer->PlayObjectSound(3, ahead2, 1.0f, 0)) << "an empty slot";
+}
+
+// The think keeps its instances in order of strength (size times weight), the
+// strongest first and equals in their last order, however far the objects
+// moved since the last update.
+TEST_F(ObjectSoundTest, InstancesStayInOrderOfStrengthWithEqualsInTheirLastOrder) {
+    // A group without sounds serves nobody, so every instance stays and is looked at.
+    AddGroup(*designer, "<soundgroup name=\"mute\"><mintocache>0</mintocache><custrolloff type=\"vector2d\">100000, 0</custrolloff></soundgroup>");
+    ASSERT_NO_FATAL_FAILURE(LoadClasses("<objectsound soundtype=\"walk\"><maxsources>4</maxsources>"
+                                        "<layer layertype=\"looping\"><soundgroup name=\"mute\"/></layer>"
+                                        "</objectsound>"));
+    KVObjectSound& walk = *designer->GetObjectSound(2);
+    std::vector<SoundingObject*> crowd;
+    for (int i = 0; i < 60; ++i) {
+        // Pairs mirrored across the line of sight are equally strong.
+        const float side = i % 2 ? 3.0f : -3.0f;
+        crowd.push_back(&Add({side, 0, static_cast<float>(5 + (i * 37) % 50) * (i % 3 ? 1.0f : -1.0f)}));
+        ASSERT_NE(nullptr, designer->PlayObjectSound(2, *crowd.back(), 1.0f, 0));
+    }
+    const auto strength = [](const KVObjectSoundInstance* i) { return i->size * i->weight; };
+    const auto order = [&] {
+        std::vector<const KVObjectSoundInstance*> now;
+        for (const auto& instance : walk.GetInstances()) now.push_back(instance.get());
+        return now;
+    };
+    const struct {
+        const char* what;
+        void (*move)(std::vector<SoundingObject*>&);
+    } moves[] = {
+        {"attached in any order", [](std::vector<SoundingObject*>&) {}},
+        {"nobody moved", [](std::vector<SoundingObject*>&) {}},
+        {"a few stepped past their neighbours",
+         [](std::vector<SoundingObject*>& objects) {
+             for (std::size_t i = 0; i < objects.size(); i += 7) objects[i]->point.z += 1.5f;
+         }},
+        {"the listener's view swung round: ahead is behind",
+         [](std::vector<SoundingObject*>& objects) {
+             for (SoundingObject* object : objects) object->point.z = -object->point.z;
+         }},
+        {"the far are near and the near far",
+         [](std::vector<SoundingObject*>& objects) {
+             for (SoundingObject* object : objects) object->point.z = (object->point.z > 0 ? 60.0f : -60.0f) - object->point.z;
+         }},
+        {"one came close, one went quiet",
+         [](std::vector<SoundingObject*>& objects) {
+             objects[40]->point = {0, 0, 1};
+             objects[2]->amount = 0.0f;
+         }},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.what);
+        move.move(crowd);
+        std::vector<const KVObjectSoundInstance*> expected = order();
+        FreeUpdate(walk);
+        // A quiet instance is forgotten by the update: the rest keep their places.
+        const std::vector<const KVObjectSoundInstance*> now = order();
+        std::erase_if(expected, [&](const auto* i) { return std::find(now.begin(), now.end(), i) == now.end(); });
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const auto* a, const auto* b) { return strength(a) > strength(b); });
+        EXPECT_EQ(expected, now);
+    }
+    EXPECT_EQ(nullptr, InstanceOf(walk, *crowd[2]));
 }
 
 TEST_F(ObjectSoundTest, ALargeInstanceIsServedAgainUntilItsLayersCoverIt) {

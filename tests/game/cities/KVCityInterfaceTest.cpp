@@ -280,6 +280,11 @@ TEST_F(CityInterfaceTest, TheSoundLoopsFollowWallWorkAndFireWhileTheCityIsSeen) 
         EXPECT_EQ(city.GetConditionValue(49), c.wallWork);
         EXPECT_EQ(city.GetConditionValue(50), c.fire);
         EXPECT_EQ(city.GetConditionValue(48), 0.0f);
+        // The object sounds read the same levels back as the amounts of "construction" and
+        // "buildingfire"; no other class hears the city.
+        EXPECT_EQ(city.GetSoundAmount(49), c.wallWork);
+        EXPECT_EQ(city.GetSoundAmount(50), c.fire);
+        for (const int32_t other : {-1, 0, 48, 51, 54, 56}) EXPECT_EQ(city.GetSoundAmount(other), 0.0f) << other;
     }
     city.SetRunningCommand(nullptr);
 }
