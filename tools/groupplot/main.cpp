@@ -112,7 +112,6 @@ public:
     RV3Vector GetFormationOffset(int32_t, int32_t, float, float) const override { return m_pos; }
     RV3Vector GetFormationDirection(int32_t, const RV3Vector&) const override { return m_dir; }
     KVBrigade* GetEngagedEnemy() const override { return nullptr; }
-    bool IsProtected() const override { return false; }
     void GetNearbyBrigades(std::vector<KVBrigade*>&) const override {}
     void SpawnUnits() override {}
     KVEntityUnit* FindClosestUnit(const RV3Vector&, const RV3Vector&, float*, int32_t) override { return nullptr; }
@@ -128,7 +127,6 @@ public:
     bool IsSprinting() const override { return false; }
     bool HasLineFight() const override { return false; }
     bool UsesSeparation() const override { return false; }
-    int32_t GetSpreadKind() const override { return 0; }
     bool HasGroupFormation() const override { return false; }
     RV3Vector GetDestination() const override { return m_goal; }
     float GetSpeedOverride() const override { return 0.0f; }

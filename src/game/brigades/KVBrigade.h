@@ -515,7 +515,7 @@ public:
     // The enemy brigade it is engaged with; null when none is live.
     virtual KVBrigade* GetEngagedEnemy() const;
     // Marked by the player as not to be attacked by the player's units.
-    virtual bool IsProtected() const;
+    bool IsProtected() const;
     void SetProtected(bool value) { m_combat.markedProtected = value; }
     // The brigades of its neighbourhood, which its units' target search walks.
     virtual void GetNearbyBrigades(std::vector<KVBrigade*>& out) const;
@@ -561,7 +561,7 @@ public:
     virtual bool IsSprinting() const;
     virtual bool HasLineFight() const;
     virtual bool UsesSeparation() const;
-    virtual int32_t GetSpreadKind() const;
+    int32_t GetSpreadKind() const;
     virtual bool HasGroupFormation() const;
     void SetSeparation(bool value) { m_combat.separation = value; }
     void SetSpreadKind(int32_t kind) { m_combat.spreadKind = kind; }

@@ -77,7 +77,6 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     }
     RV3Vector GetFormationDirection(int32_t, const RV3Vector&) const override { return m_dir; }
     KVBrigade* GetEngagedEnemy() const override { return nullptr; }
-    bool IsProtected() const override { return false; }
     void GetNearbyBrigades(std::vector<KVBrigade*>&) const override {}
     using KVBrigade::SpawnUnits;
     void SpawnUnits() override {}
@@ -90,7 +89,6 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     bool IsSprinting() const override { return m_running; }
     bool HasLineFight() const override { return false; }
     bool UsesSeparation() const override { return false; }
-    int32_t GetSpreadKind() const override { return 0; }
     bool HasGroupFormation() const override { return false; }
     RV3Vector GetDestination() const override { return m_goal; }
     float GetSpeedOverride() const override { return 0.0f; }
