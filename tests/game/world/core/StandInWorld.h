@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/nav/KVPathRegion.h"
+#include "game/world/KVCmdObject.h"
 #include "game/world/KVFrameTime.h"
 #include "game/world/KVRegionIndex.h"
 #include "game/world/KVTuning.h"
