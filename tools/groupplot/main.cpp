@@ -120,7 +120,6 @@ public:
     bool HasCaptureCommand() const override { return false; }
     bool IsCamping() const override { return false; }
     bool IsGroupSieging() const override { return false; }
-    bool HasArrived() const override { return m_group.arrived; }
     bool HasCombatStance() const override { return false; }
     float GetCarriedTroopStrength() const override { return 0.0f; }
     void RecordTarget(KVWorldObject*, float) override {}
@@ -128,7 +127,6 @@ public:
     bool HasLineFight() const override { return false; }
     bool UsesSeparation() const override { return false; }
     bool HasGroupFormation() const override { return false; }
-    RV3Vector GetDestination() const override { return m_goal; }
     float GetSpeedOverride() const override { return 0.0f; }
     void SetSpeedOverride(float) override {}
     float GetLastFightAge() const override { return 0.0f; }
