@@ -112,7 +112,6 @@ public:
     RV3Vector GetFormationOffset(int32_t, int32_t, float, float) const override { return m_pos; }
     RV3Vector GetFormationDirection(int32_t, const RV3Vector&) const override { return m_dir; }
     KVBrigade* GetEngagedEnemy() const override { return nullptr; }
-    bool IsProtected() const override { return false; }
     void GetNearbyBrigades(std::vector<KVBrigade*>&) const override {}
     void SpawnUnits() override {}
     KVEntityUnit* FindClosestUnit(const RV3Vector&, const RV3Vector&, float*, int32_t) override { return nullptr; }
@@ -121,16 +120,13 @@ public:
     bool HasCaptureCommand() const override { return false; }
     bool IsCamping() const override { return false; }
     bool IsGroupSieging() const override { return false; }
-    bool HasArrived() const override { return m_group.arrived; }
     bool HasCombatStance() const override { return false; }
     float GetCarriedTroopStrength() const override { return 0.0f; }
     void RecordTarget(KVWorldObject*, float) override {}
     bool IsSprinting() const override { return false; }
     bool HasLineFight() const override { return false; }
     bool UsesSeparation() const override { return false; }
-    int32_t GetSpreadKind() const override { return 0; }
     bool HasGroupFormation() const override { return false; }
-    RV3Vector GetDestination() const override { return m_goal; }
     float GetSpeedOverride() const override { return 0.0f; }
     void SetSpeedOverride(float) override {}
     float GetLastFightAge() const override { return 0.0f; }

@@ -21,10 +21,16 @@
 // and group rows, orders, capture, rout and disband, landing, home, skills
 // and upkeep, the panel's texts, status items, the context wheel's offers and
 // the command pages). What its units, plates, group and task forces ask of it
-// is answered in KVBrigadeUnitServices.cpp; the task-force answers are the
-// no-task-force defaults, as the AI keeps no task forces yet. These answers
-// are virtual, so that tests answer them their own way
-// (tests/game/brigades/OrderAnswers.h).
+// is answered in KVBrigadeUnitServices.cpp: it leaves its task force and reads
+// that force's goal, and it makes no rout goal and rallies nowhere until the
+// goal kinds come. Most of these answers, and the orders' calls on other work
+// (the movement target, upkeep, rout copies, the way home), are virtual only
+// because the test and benchmark brigades and the group plot tool override
+// them: a test brigade answers its units from fields the test sets
+// (tests/game/units/BrigadeUnitAnswers.h) and counts those calls
+// (tests/game/brigades/OrderAnswers.h). What the brigade keeps itself and
+// nothing overrides (its protection from the player, its spread kind) is not
+// virtual.
 
 #include <array>
 #include <algorithm>
@@ -518,7 +524,7 @@ public:
     // The enemy brigade it is engaged with; null when none is live.
     virtual KVBrigade* GetEngagedEnemy() const;
     // Marked by the player as not to be attacked by the player's units.
-    virtual bool IsProtected() const;
+    bool IsProtected() const;
     void SetProtected(bool value) { m_combat.markedProtected = value; }
     // The brigades of its neighbourhood, which its units' target search walks.
     virtual void GetNearbyBrigades(std::vector<KVBrigade*>& out) const;
@@ -564,7 +570,7 @@ public:
     virtual bool IsSprinting() const;
     virtual bool HasLineFight() const;
     virtual bool UsesSeparation() const;
-    virtual int32_t GetSpreadKind() const;
+    int32_t GetSpreadKind() const;
     virtual bool HasGroupFormation() const;
     void SetSeparation(bool value) { m_combat.separation = value; }
     void SetSpreadKind(int32_t kind) { m_combat.spreadKind = kind; }

@@ -15,8 +15,11 @@
 // place among its action's performers) and deleted with EraseUnit. Its work sits in area files
 // beside it (KVEntityUnit*.cpp: steering, combat target, facing, actions, animation, locomotion,
 // missiles, contact damage, drawing, the tick and the choice of the next action). What it asks of
-// its brigade is declared on KVBrigade and answered in KVBrigadeUnitServices.cpp, virtual so that
-// tests can answer it their own way.
+// its brigade is declared on KVBrigade and answered in KVBrigadeUnitServices.cpp. Most of it is
+// virtual because the test brigades answer it from fields a test sets
+// (tests/game/units/BrigadeUnitAnswers.h) and the group plot tool answers "none"; what the brigade
+// keeps itself (its protection, spread kind, speed override and charge tag) every brigade answers
+// from its own state.
 
 #include <array>
 #include <cstdint>

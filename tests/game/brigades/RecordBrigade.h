@@ -77,22 +77,17 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     }
     RV3Vector GetFormationDirection(int32_t, const RV3Vector&) const override { return m_dir; }
     KVBrigade* GetEngagedEnemy() const override { return nullptr; }
-    bool IsProtected() const override { return false; }
     void GetNearbyBrigades(std::vector<KVBrigade*>&) const override {}
     using KVBrigade::SpawnUnits;
     void SpawnUnits() override {}
     KVEntityUnit* FindClosestUnit(const RV3Vector&, const RV3Vector&, float*, int32_t) override { return nullptr; }
     KVEntityUnit* FindClosestEnemyToLine(const RV3Vector&, const RV3Vector&, float*) override { return nullptr; }
     bool IsGroupSieging() const override { return false; }
-    bool HasArrived() const override { return m_group.arrived; }
     bool HasCombatStance() const override { return false; }
     float GetCarriedTroopStrength() const override { return 0.0f; }
-    bool IsSprinting() const override { return m_running; }
     bool HasLineFight() const override { return false; }
     bool UsesSeparation() const override { return false; }
-    int32_t GetSpreadKind() const override { return 0; }
     bool HasGroupFormation() const override { return false; }
-    RV3Vector GetDestination() const override { return m_goal; }
     float GetSpeedOverride() const override { return 0.0f; }
     void SetSpeedOverride(float) override {}
     float GetLastFightAge() const override { return 0.0f; }

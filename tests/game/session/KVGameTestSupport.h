@@ -12,6 +12,7 @@
 #include "game/session/KVGame.h"
 #include "game/world/KVCmdObject.h"
 #include "TestSession.h"
+#include "../world/core/WorldTestKinds.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3PtrList.h"
@@ -30,17 +31,6 @@ struct GameApp {
 
     const KVGameTime& Time() { return game->GetGameTime(); }
 };
-
-// What an action raises, as "message", or "<nothing raised>".
-template <class Action>
-std::string RaisedBy(Action&& action) {
-    try {
-        action();
-    } catch (const RV3Exception& e) {
-        return e.what();
-    }
-    return "<nothing raised>";
-}
 
 // The member IDs of a group, in order, as "1 2 3".
 inline std::string MemberIds(KVGame::SelectGroup& group) {

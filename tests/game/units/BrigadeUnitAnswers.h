@@ -1,7 +1,9 @@
 #pragma once
 // What a test brigade answers its units: each query reads a field the test sets. The formation
 // slots map to the brigade's position plus forward along its facing and lateral to its right;
-// kind 1 (the frame at the target) adds targetShift.
+// kind 1 (the frame at the target) adds targetShift. What the brigade keeps itself (its
+// protection from the player, its spread kind, the speed it is held to, its last charge tag)
+// it answers itself: tests set it through the brigade's own setters.
 
 #include <cmath>
 #include <iterator>
@@ -39,7 +41,6 @@ struct BrigadeUnitAnswers : Base {
 
     bool IsAvailable() const override { return available; }
     KVBrigade* GetEngagedEnemy() const override { return engagedEnemy; }
-    bool IsProtected() const override { return protectedFromPlayer; }
     void GetNearbyBrigades(std::vector<KVBrigade*>& out) const override { out = nearby; }
     using Base::SpawnUnits;
     void SpawnUnits() override { ++spawnCalls; }
@@ -84,11 +85,8 @@ struct BrigadeUnitAnswers : Base {
     bool IsSprinting() const override { return sprinting; }
     bool HasLineFight() const override { return lineFight; }
     bool UsesSeparation() const override { return separationSwitch; }
-    int32_t GetSpreadKind() const override { return spreadKind; }
     bool HasGroupFormation() const override { return groupFormation; }
     RV3Vector GetDestination() const override { return destination; }
-    float GetSpeedOverride() const override { return speedOverride; }
-    void SetSpeedOverride(float speed) override { speedOverride = speed; }
     float GetLastFightAge() const override { return lastFightAge; }
     using Base::DistanceToBrigade;
     float DistanceToBrigade(const KVBrigade&) const override { return brigadeGap; }
@@ -99,8 +97,6 @@ struct BrigadeUnitAnswers : Base {
     float GetCombatTimer(int32_t index) const override { return combatTimers[static_cast<size_t>(index)]; }
     float GetRegionPenalty() const override { return regionPenalty; }
     float GetThreat() const override { return threat; }
-    float GetChargeTagDay() const override { return chargeTagDay; }
-    void SetChargeTagDay(float day) override { chargeTagDay = day; }
     using Base::GetUnits;
     void GetUnits(std::vector<KVEntityUnit*>& out) const override { out = members; }
     bool IsHeldByAlly() const override { return alliedControl; }
@@ -125,7 +121,6 @@ struct BrigadeUnitAnswers : Base {
     bool               targetMoving = false;
     bool               available = false;
     KVBrigade*         engagedEnemy = nullptr;
-    bool               protectedFromPlayer = false;
     std::vector<KVBrigade*>    nearby;
     std::vector<KVEntityUnit*> members;       // what the nearest-unit searches look through
     std::vector<int32_t>       searchFlags;   // of each search, -1 for the line search
@@ -140,10 +135,8 @@ struct BrigadeUnitAnswers : Base {
     bool                       sprinting = false;
     bool                       lineFight = true;
     bool                       separationSwitch = false;
-    int32_t                    spreadKind = 0;
     bool                       groupFormation = false;
     RV3Vector                  destination;
-    float                      speedOverride = 0.0f;
     float                      lastFightAge = 5.0f;
     float                      brigadeGap = 0.0f;
     bool                       groupSlotFree = true;
@@ -153,7 +146,6 @@ struct BrigadeUnitAnswers : Base {
     float                      combatTimers[3] = {5.0f, 5.0f, 5.0f};
     float                      regionPenalty = 0.0f;
     float                      threat = 0.0f;
-    float                      chargeTagDay = -1.0f;
     struct DamageCredit {
         KVBrigade* attacker;
         float      amount;

@@ -246,7 +246,7 @@ TEST(unit_combat_target, TheSearchesFollowTheCommandAndSkipBrigadesNotWorthFight
         {"the unit's own faction", [](Skirmish& f) { f.Enemy().SetOwnFaction(1); }},
         {"protected from the player", [](Skirmish& f) {
              f.grid.game.GetFactionTable().SetPlayerFactionIndex(1);
-             f.Enemy().protectedFromPlayer = true;
+             f.Enemy().SetProtected(true);
          }},
     };
     for (const Case& c : skipped) {

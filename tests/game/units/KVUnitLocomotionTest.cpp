@@ -138,7 +138,7 @@ TEST(unit_locomotion, MoveBehaviourKindsChangeByTheirRules) {
         {"ramming, in contact: stays and holds the brigade", K::kRamming, K::kRamming,
          [](Marching& m, KVEntityUnit& u, KVEntityUnit&) {
              u.contact.timer = 0.1f;
-             m.BrigadeOf(1).speedOverride = 5.0f;
+             m.BrigadeOf(1).SetSpeedOverride(5.0f);
          }},
         {"ramming, no contact for 0.15 days: formation", K::kRamming, K::kFormation,
          [](Marching&, KVEntityUnit& u, KVEntityUnit&) { u.contact.timer = 0.2f; }},
@@ -157,7 +157,7 @@ TEST(unit_locomotion, MoveBehaviourKindsChangeByTheirRules) {
         unit.UpdateMoveBehaviour();
         EXPECT_EQ(unit.moveBehaviour, c.to) << c.what;
         if (c.from == K::kRamming && c.to == K::kRamming) {
-            EXPECT_FLOAT_EQ(m.BrigadeOf(1).speedOverride, 0.0f);
+            EXPECT_FLOAT_EQ(m.BrigadeOf(1).GetSpeedOverride(), 0.0f);
         }
     }
     // A ship held in contact goes on ramming.
@@ -184,7 +184,7 @@ TEST(unit_locomotion, InTheFormationAUnitStepsAlongItsSteeringNeverPastIt) {
         TestBrigade& brigade = m.BrigadeOf(1);
         brigade.at = kCentre;
         brigade.moving = true;
-        brigade.speedOverride = 2.0f;
+        brigade.SetSpeedOverride(2.0f);
         KVEntityUnit& unit = m.Put(1, RV3Vector(kCentre.x, kCentre.y - 2.0f));
         unit.SetCurrentSpeed(2.0f);
         unit.SetNextAction(A::Walk, "", true);

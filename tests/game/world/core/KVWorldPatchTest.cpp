@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "WorldPatchTestGrid.h"
+#include "WorldPatchGrid.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVTradeRoutePiece.h"
 #include "rv3/2d/RV3LineSegment.h"
@@ -119,8 +119,8 @@ TEST(worldPatchTest, ACellOutsideTheTableIsRefusedByNumber) {
 class WorldPatchFogTest : public ::testing::Test {
 protected:
     // Two patches side by side at row 7; the player is faction 1.
-    PatchGrid     grid{{14, 7}, {15, 7}};
-    KVGame&       game = grid.game;
+    WorldPatchGrid grid{{14, 7}, {15, 7}};
+    StandInWorld&  game = grid.world;
     KVWorldPatch& west = grid.At(14, 7);
     KVWorldPatch& east = grid.At(15, 7);
 };
@@ -238,7 +238,7 @@ protected:
         return out;
     }
 
-    PatchGrid                grid{{0, 0}, {0, 0}};
+    WorldPatchGrid           grid{{0, 0}, {0, 0}};
     KVWorldPatch&            patch = grid.At(0, 0);
     RV3PtrList<KVTradeRoute> routes;
     std::vector<KVWorldPatch::RouteRef> refs;  // by order of adding

@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "ScopedValue.h"
-#include "WorldPatchTestGrid.h"
+#include "WorldPatchGrid.h"
 #include "game/world/KVSessionConstants.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 
 namespace {
 
-using kvworldtest::PatchGrid;
+using kvworldtest::WorldPatchGrid;
 
 constexpr uint32_t kSamples = 33;
 
@@ -28,20 +28,20 @@ void ExpectColour(const RV3Color& actual, const RV3Color& expected, const char* 
 class worldTerrainLightTest : public ::testing::Test {
 protected:
     worldTerrainLightTest() {
-        RV3TerrainLightKey& key = grid.game.GetTerrain()->lightKeys[0];
+        RV3TerrainLightKey& key = grid.world.GetTerrain()->lightKeys[0];
         const float diffuse[3] = {1.0f, 0.5f, 0.25f}, ambient[3] = {0.1f, 0.2f, 0.3f};
         std::copy(std::begin(diffuse), std::end(diffuse), key.diffuse);
         std::copy(std::begin(ambient), std::end(ambient), key.ambient);
         key.diffuseIntensity = key.ambientIntensity = 1.0f;
     }
     void SetLightDirection(float x, float y, float z) {
-        float* direction = grid.game.GetTerrain()->lightKeys[0].direction;
+        float* direction = grid.world.GetTerrain()->lightKeys[0].direction;
         direction[0] = x;
         direction[1] = y;
         direction[2] = z;
     }
 
-    PatchGrid          grid{{0, 0}, {1, 0}};
+    WorldPatchGrid     grid{{0, 0}, {1, 0}};
     KVWorldObject      object{grid.app};
 };
 
@@ -103,8 +103,8 @@ TEST_F(worldTerrainLightTest, TheSeasonShadeMaskDarkensItsCellsInTheEighthsOfThe
         {"a cell beyond the small mask", RV3Vector(11.52f + cell195.x, cell195.y), 1, 0.0f, 360.0f, 1.0f},
     };
     for (const Case& c : cases) {
-        grid.game.SetGameDay(c.day);
-        grid.game.EditTuning().daysInYear = c.daysInYear;
+        grid.world.SetGameDay(c.day);
+        grid.world.EditTuning().daysInYear = c.daysInYear;
         EXPECT_EQ(object.SampleTerrainLight(c.position, &grid.At(c.patch, 0)).alpha, c.alpha) << c.what;
     }
 }
@@ -116,7 +116,7 @@ TEST_F(worldTerrainLightTest, BlendingStepsEachComponentTwiceTheCalendarDaysTowa
     EXPECT_TRUE(object.BlendTerrainLight(colour, target, false)) << "no time, but the colours differ";
     ExpectColour(colour, start, "no time");
 
-    kvworldtest::SetFrameAge(object, 0.1f);
+    grid.world.AgeBy(object, 0.1f);
     EXPECT_TRUE(object.BlendTerrainLight(colour, target, false));
     ExpectColour(colour, RV3Color(0.1f, 0.8f, 0.5f, 0.8f), "a step of 0.2, never past the target");
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../session/KVGameTestSupport.h"
+#include "WorldTestKinds.h"
 #include "rv3/core/RV3PtrList.h"
 
 namespace {
@@ -12,8 +12,9 @@ namespace {
 using kvtest::RaisedBy;
 
 // A commandable object whose target point is where it stands.
-class StandingObject : public kvtest::FakeCmdObject {
+class StandingObject : public kvworldtest::PlainObject {
 public:
+    StandingObject() : KVWorldObject(nullptr), kvworldtest::PlainObject(nullptr) {}
     void GetTargetPoint(RV3Vector& out, int32_t) const override { out = position; }
     RV3Vector position;
 };

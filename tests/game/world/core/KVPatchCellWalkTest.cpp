@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "WorldPatchTestGrid.h"
+#include "WorldPatchGrid.h"
 #include "game/world/KVPatchCellRef.h"
 #include "game/world/KVPatchCellSpiral.h"
 #include "game/world/KVUnitCellSpiral.h"
@@ -20,7 +20,7 @@ using namespace kvworldtest;
 // (15, 8) has no west neighbour.
 class PatchCellWalkTest : public ::testing::Test {
 protected:
-    PatchGrid     grid{{14, 7}, {16, 9}, {{14, 8}}};
+    WorldPatchGrid grid{{14, 7}, {16, 9}, {{14, 8}}};
     KVWorldPatch& middle = grid.At(15, 8);
 
     // A new unit put into the cell (column, row) of the patch.
@@ -154,7 +154,7 @@ std::vector<std::pair<bool, Cell>> WalkCells(KVPatchCellSpiral& walk, uint32_t m
 
 TEST_F(PatchCellWalkTest, CellSpiralWritesTheSquareLessItsLastCellAndFindsPatchesAgain) {
     // From the last column of (15, 8), row 5: east is column 0 of (16, 8).
-    KVPatchCellSpiral walk(grid.game, 15 * kPatchSide + 15.5f * 0.72f, 8 * kPatchSide + 5.5f * 0.72f, 16);
+    KVPatchCellSpiral walk(grid.world, 15 * kPatchSide + 15.5f * 0.72f, 8 * kPatchSide + 5.5f * 0.72f, 16);
     const std::vector<std::pair<int, int>> spiral = {{0, 0},  {1, 0},  {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1},
                                                      {1, -1}, {2, -1}, {2, 0}, {2, 1}, {2, 2},  {1, 2},  {0, 2}};
     std::vector<std::pair<bool, Cell>> expected;
@@ -165,7 +165,7 @@ TEST_F(PatchCellWalkTest, CellSpiralWritesTheSquareLessItsLastCellAndFindsPatche
     EXPECT_EQ(WalkCells(walk, 2), expected);
 
     // From cell 0 of (15, 8) the walk leaves the map at (14, 8) and comes back in (14, 7).
-    KVPatchCellSpiral back(grid.game, 15 * kPatchSide + 0.36f, 8 * kPatchSide + 0.36f, 16);
+    KVPatchCellSpiral back(grid.world, 15 * kPatchSide + 0.36f, 8 * kPatchSide + 0.36f, 16);
     const std::vector<std::pair<bool, Cell>> around = {
         {true, {{15, 8, 0}}},  {true, {{15, 8, 1}}},  {true, {{15, 8, 17}}},   {true, {{15, 8, 16}}},
         {false, std::nullopt}, {false, std::nullopt}, {true, {{14, 7, 255}}}, {true, {{15, 7, 240}}}};
@@ -188,7 +188,7 @@ TEST(patchCellIndexTest, CellIndexesConvertBetweenDivisions) {
 TEST(UnitSpiralOrderTest, EveryWalkFollowsTheCellSpiralFromEveryStartCell) {
     // One unit in every cell of a full 3 x 3 grid of patches; squares of the sides up to 17 from
     // each cell of the middle patch, some inside it and some reaching into its neighbours.
-    PatchGrid                                          grid{{0, 0}, {2, 2}};
+    WorldPatchGrid                                     grid{{0, 0}, {2, 2}};
     std::deque<TestUnit>                               units;
     std::map<std::pair<KVWorldPatch*, uint32_t>, KVEntityUnit*> unitAt;
     for (uint32_t row = 0; row <= 2; ++row)
@@ -204,7 +204,7 @@ TEST(UnitSpiralOrderTest, EveryWalkFollowsTheCellSpiralFromEveryStartCell) {
             SCOPED_TRACE(testing::Message() << "cell " << cell << " side " << side);
             const float x = kPatchSide + (static_cast<float>(cell % 16) + 0.5f) * 0.72f;
             const float z = kPatchSide + (static_cast<float>(cell / 16) + 0.5f) * 0.72f;
-            KVPatchCellSpiral cells(grid.game, x, z, 16);
+            KVPatchCellSpiral cells(grid.world, x, z, 16);
             KVUnitCellSpiral  walk(&middle, cell, 16);
             uint32_t          seen = 0;
             for (KVPatchCellRef out{nullptr, 0, 16}; cells.Next(side - 2, &out); ++seen) {

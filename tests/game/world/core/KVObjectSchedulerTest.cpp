@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../session/KVGameTestSupport.h"
+#include "StandInWorld.h"
+#include "WorldTestKinds.h"
 #include "game/world/KVWorldObject.h"
 
 namespace {
@@ -37,7 +38,6 @@ bool KVSchedulerTraits<Ticker>::IsFinished(const Ticker& object) {
 
 namespace {
 
-using kvtest::GameApp;
 using kvtest::RaisedBy;
 using Scheduler = KVObjectScheduler<Ticker>;
 
@@ -72,10 +72,10 @@ protected:
         m_scheduler.GetBin(level)->Update();
         return m_thinks.size();
     }
-    // Lets a frame of ms pass on the game's clocks.
-    void Frame(float ms) { m_world.game->StepWorld(KVFrameStep::ClockOnly(ms)); }
+    // Lets a frame of ms pass on the world's clocks.
+    void Frame(float ms) { m_world.Step(ms); }
 
-    GameApp                                   m_world;
+    kvworldtest::StandInWorld                 m_world;
     RV3PtrList<Ticker>                        m_objects;
     std::map<uint32_t, Scheduler::ObjectRef> m_refs;
     std::vector<uint32_t>                     m_thinks;
@@ -116,7 +116,7 @@ TEST_F(schedulerTest, TimeBinsRunWhilePausedAndDoNothingInAFrameOfNoTime) {
     m_scheduler.SetFrameBin(0, 1);
     AddMany(2, 3);
     m_scheduler.Add(0, Ref(9));
-    m_world.game->SetPaused(true);
+    m_world.paused = true;
     Frame(0.0f);
     m_scheduler.Update();  // both start their passes
     Frame(0.0f);
