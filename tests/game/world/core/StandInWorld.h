@@ -132,6 +132,10 @@ public:
     WorldObjectRef TrackWorldObject(KVWorldObject*) override { return {}; }
     KVCity* FindCityByName(const std::string&) override { Outside("FindCityByName"); }
     KVBrigade* FindBrigadeByTag(const std::string&) override { Outside("FindBrigadeByTag"); }
+    CmdObjectRef FindCmdObjectByName(const std::string&) override { Outside("FindCmdObjectByName"); }
+    CmdObjectRef FindBuildingByTag(const std::string&) override { Outside("FindBuildingByTag"); }
+    std::vector<KVBrigade*> ListBrigades() override { Outside("ListBrigades"); }
+    std::vector<KVCity*> ListCities() override { Outside("ListCities"); }
     void CreateTradeRoute(uint32_t, uint32_t, std::list<KVPathSearch*>, int32_t) override { Outside("CreateTradeRoute"); }
     KVTradeRouteOrders* GetTradeRouteOrders() override { return nullptr; }
 
@@ -155,6 +159,7 @@ public:
     KVPathRegionGraph* GetPathRegionGraph() const override { return nullptr; }
     KVPathRegion* FindPathRegionAt(const RV3Vector& point) const override { return m_regions.FindPathRegionAt(point); }
     KVMapRegion* FindMapRegionAt(const RV3Vector& point) const override { return m_regions.FindMapRegionAt(point); }
+    KVMapRegion* FindMapRegionByName(const std::string&) const override { Outside("FindMapRegionByName"); }
     void DiscoverRegion(KVMapRegion*) override { Outside("DiscoverRegion"); }
     bool IsGroundUsable(const RV3Vector&, uint32_t) const override { Outside("IsGroundUsable"); }
     void QueryBuildingsInSquare(const RV3Vector&, float, std::vector<KVEntityBuilding*>& out) const override { out.clear(); }
