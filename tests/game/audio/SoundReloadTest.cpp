@@ -11,6 +11,7 @@
 
 #include "SoundDesignFixture.h"
 #include "game/audio/KVObjectSound.h"
+#include "game/audio/KVObjectSoundLayer.h"
 #include "game/world/KVWorldObject.h"
 #include "platform/null/ManualClock.h"
 #include "rv3/sound/RV3Sound.h"
