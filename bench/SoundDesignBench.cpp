@@ -30,6 +30,7 @@
 #include "game/audio/KVSoundDesigner.h"
 #include "game/map/KVEnvSoundRegion.h"
 #include "game/world/KVSoundEvents.h"
+#include "game/audio/SoundingObject.h"
 #include "game/world/KVWorldObject.h"
 #include "platform/CrtRand.h"
 #include "rv3/app/RV3App.h"
@@ -42,18 +43,7 @@
 
 namespace {
 
-class SoundingObject : public KVWorldObject {
-public:
-    explicit SoundingObject(RV3Vector3D point) : point(point) {}
-    RV3PtrListIterTypes::tracked_iterator<KVWorldObject> GetTracked() override {
-        return RV3PtrListIterTypes::tracked_iterator<KVWorldObject>(link);
-    }
-    float GetSoundAmount(int32_t) override { return 1.0f; }
-    RV3Vector3D GetSoundPosition(int32_t, KVSoundGroup*) override { return point; }
-
-    RV3PtrList<KVWorldObject>::TrackedLink* link = nullptr;
-    RV3Vector3D                             point;
-};
+using sounddesign::SoundingObject;
 
 // A designer over a scratch data folder holding the definitions given.
 class DesignWorld {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SoundDesignFixture.h"
+#include "SoundingObject.h"
 #include "game/audio/KVObjectSoundLayer.h"
 #include "game/world/KVWorldObject.h"
 #include "platform/null/ManualClock.h"
@@ -20,21 +21,6 @@
 
 namespace sounddesign {
 namespace {
-
-// A world object that makes one amount of every object sound at one point.
-class SoundingObject : public KVWorldObject {
-public:
-    SoundingObject(RV3Vector3D point, float amount) : point(point), amount(amount) {}
-    RV3PtrListIterTypes::tracked_iterator<KVWorldObject> GetTracked() override {
-        return RV3PtrListIterTypes::tracked_iterator<KVWorldObject>(link);
-    }
-    float GetSoundAmount(int32_t) override { return amount; }
-    RV3Vector3D GetSoundPosition(int32_t, KVSoundGroup*) override { return point; }
-
-    RV3PtrList<KVWorldObject>::TrackedLink* link = nullptr;
-    RV3Vector3D                             point;
-    float                                   amount;
-};
 
 // Heard at full level everywhere: the tests look at who is served, not how loud.
 const char* const kGroups[] = {

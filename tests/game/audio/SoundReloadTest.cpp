@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "SoundDesignFixture.h"
+#include "SoundingObject.h"
 #include "game/audio/KVObjectSound.h"
 #include "game/audio/KVObjectSoundLayer.h"
 #include "game/world/KVWorldObject.h"
@@ -19,19 +20,6 @@
 
 namespace sounddesign {
 namespace {
-
-class WalkingObject : public KVWorldObject {
-public:
-    explicit WalkingObject(RV3Vector3D point) : point(point) {}
-    RV3PtrListIterTypes::tracked_iterator<KVWorldObject> GetTracked() override {
-        return RV3PtrListIterTypes::tracked_iterator<KVWorldObject>(link);
-    }
-    float GetSoundAmount(int32_t) override { return 1.0f; }
-    RV3Vector3D GetSoundPosition(int32_t, KVSoundGroup*) override { return point; }
-
-    RV3PtrList<KVWorldObject>::TrackedLink* link = nullptr;
-    RV3Vector3D                             point;
-};
 
 // The walk class with its group defined in place, as the data's definition files hold them.
 std::string WalkClass(const char* file) {
@@ -63,14 +51,14 @@ protected:
         objects.Clear();
         plat::SetClock(previous);
     }
-    WalkingObject& Add(RV3Vector3D point) {
-        auto* object = new WalkingObject(point);
+    SoundingObject& Add(RV3Vector3D point) {
+        auto* object = new SoundingObject(point);
         object->SetID(0x10001 + static_cast<uint32_t>(objects.Size()));
         object->link = objects.PushBack(object);
         return *object;
     }
     // A frame of the running game: the object asks for its sound, the designer and the handles think.
-    void Frame(WalkingObject& object) {
+    void Frame(SoundingObject& object) {
         clock.Advance(50);
         RV3SoundManager::buffersCreatedThisFrame = 0;
         designer->PlayObjectSound(2, object, 1.0f, 0);
@@ -119,7 +107,7 @@ TEST_F(SoundReloadTest, ObjectSoundsReadAgainWhilePlayingLetTheOldVoicesGoAndKee
     ASSERT_NO_FATAL_FAILURE(CacheUntil(steps, 1));
     WriteData("resources/sounds/object sounds.xnt", WalkClass("tone.wav"));
     ASSERT_EQ(1, designer->LoadObjectSounds(false));
-    WalkingObject& walker = Add({0, 0, 10});
+    SoundingObject& walker = Add({0, 0, 10});
     for (int frame = 0; frame < 20 && !PlayingVoice(walker); ++frame) Frame(walker);
     RV3SoundHandle2D* old = PlayingVoice(walker);
     ASSERT_NE(nullptr, old);

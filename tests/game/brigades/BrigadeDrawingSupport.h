@@ -9,6 +9,7 @@
 
 #include "../units/UnitTypeFixture.h"
 #include "../world/WorldPatchTestGrid.h"
+#include "../world/core/StandInView.h"
 #include "RecordBrigade.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/units/KVUnitDrawContext.h"
@@ -39,29 +40,11 @@ inline void DrawOrdinary(void*, RV3EntityMesh*, RV3Shader*, const std::array<flo
 inline void DrawShadow(void*, RV3EntityMesh*, RV3Shader*, const std::array<float, 3>&) {}
 
 // The world scene as the brigade reads it: the camera at the origin.
-struct TestView : KVWorldView {
-    RV3Vector3D GetCameraPosition() const override { return RV3Vector3D(0.0f, 0.0f, 0.0f); }
-    const RV3Camera* GetCamera() const override { return camera; }
-    float GetStrategyMapBlend() const override { return blend; }
-    float GetMapFade() const override { return 1.0f; }
-    float GetMapZoom() const override { return zoom; }
-    RV3Shader* GetUnitShader() const override { return nullptr; }
-    bool ShowsAllFactions() const override { return showAll; }
-    bool HighlightsAll() const override { return highlightAll; }
+struct TestView : kvworldtest::StandInView {
     KVUnitDrawContext& GetUnitDrawContext() override { return renderer; }
     KVRenderList::DrawCallback GetUnitDrawRoutine(bool shadow) const override {
         return shadow ? &DrawShadow : &DrawOrdinary;
     }
-    RV3Vector ToWindow(const RV3EntityGUIWindow& window, const RV3Vector& screen) const override {
-        RV3Vector at;
-        return window.ScreenToLocal(at, screen);
-    }
-    RV3Vector GetWindowSize(const RV3EntityGUIWindow& window) const override { return window.GetSize(); }
-    const RV3Camera* camera = nullptr;
-    float          blend = 0.0f;
-    float          zoom = 0.0f;
-    bool           showAll = false;
-    bool           highlightAll = false;
     SilentRenderer renderer;
 };
 

@@ -15,6 +15,7 @@
 
 #include "../../rv3/3d/mesh/RV3EntityObjectMeshTestSupport.h"
 #include "../world/CmdObjectTestKinds.h"
+#include "../world/core/StandInView.h"
 #include "PlainBuilding.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/session/KVGame.h"
@@ -681,31 +682,17 @@ TEST_F(CityDrawing, GroundDecalsComeFromThePartsThatAreNoTradeNodes) {
 }
 
 // The world scene as captions read it: a fixed camera and the strategy map's blend.
-struct CaptionView : KVWorldView {
+struct CaptionView : kvworldtest::StandInView {
     CaptionView() {
-        camera.SetAspectRatio(1.0f);
-        camera.MoveBy(1.0f, gfx9::D3DXVECTOR3(40.0f, 20.0f, 0.0f));
-        camera.LookAt(gfx9::D3DXVECTOR3(40.0f, 0.0f, 30.0f));
+        fixed.SetAspectRatio(1.0f);
+        fixed.MoveBy(1.0f, gfx9::D3DXVECTOR3(40.0f, 20.0f, 0.0f));
+        fixed.LookAt(gfx9::D3DXVECTOR3(40.0f, 0.0f, 30.0f));
         const gfx9::D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
-        camera.UpdateMatrices(&up);
+        fixed.UpdateMatrices(&up);
+        camera = &fixed;
+        cameraPosition = RV3Vector3D(40.0f, 20.0f, 0.0f);
     }
-    RV3Vector3D GetCameraPosition() const override { return RV3Vector3D(40.0f, 20.0f, 0.0f); }
-    const RV3Camera* GetCamera() const override { return &camera; }
-    float GetStrategyMapBlend() const override { return blend; }
-    float GetMapFade() const override { return 1.0f; }
-    float GetMapZoom() const override { return 0.0f; }
-    RV3Shader* GetUnitShader() const override { return nullptr; }
-    bool ShowsAllFactions() const override { return false; }
-    bool HighlightsAll() const override { return false; }
-    KVUnitDrawContext& GetUnitDrawContext() override { std::abort(); }
-    KVRenderList::DrawCallback GetUnitDrawRoutine(bool) const override { return nullptr; }
-    RV3Vector ToWindow(const RV3EntityGUIWindow& window, const RV3Vector& screen) const override {
-        RV3Vector at;
-        return window.ScreenToLocal(at, screen);
-    }
-    RV3Vector GetWindowSize(const RV3EntityGUIWindow& window) const override { return window.GetSize(); }
-    RV3Camera camera{nullptr};
-    float     blend = 0.0f;
+    RV3Camera fixed{nullptr};
 };
 
 TEST_F(CityDrawing, CaptionsStandOverTheWallsOrBesideTheMiniatureAndAreCentredOnTheCity) {

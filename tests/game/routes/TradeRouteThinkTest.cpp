@@ -12,6 +12,7 @@
 
 #include "../../support/ScopedLanguageTables.h"
 #include "../world/SidePanelWindows.h"
+#include "../world/core/StandInView.h"
 #include "TradeRouteFixture.h"
 #include "game/KVLanguageModule.h"
 #include "game/brigades/KVBrigade.h"
@@ -306,29 +307,6 @@ TEST_F(TradeRouteThink, CaravanBrigadesMoveAlongThePathHaltWhileInterruptedAndLe
     EXPECT_FALSE(brigade.GetTradeRoute().IsValid());
 }
 
-// What the caravans ask of the world scene: how far it has blended to the
-// strategy map and whether a circle about a ground point is on the screen.
-struct CaravanView : KVWorldView {
-    RV3Vector3D GetCameraPosition() const override { return RV3Vector3D(0.0f, 0.0f, 0.0f); }
-    const RV3Camera* GetCamera() const override { return nullptr; }
-    float GetStrategyMapBlend() const override { return blend; }
-    bool IsCircleInView(const RV3Vector& centre, float radius) const override {
-        return std::sqrt(centre.DistanceSquared(shown)) < reach + radius;
-    }
-    float GetMapFade() const override { return 1.0f; }
-    float GetMapZoom() const override { return 0.0f; }
-    RV3Shader* GetUnitShader() const override { return nullptr; }
-    bool ShowsAllFactions() const override { return false; }
-    bool HighlightsAll() const override { return false; }
-    KVUnitDrawContext& GetUnitDrawContext() override { std::abort(); }
-    KVRenderList::DrawCallback GetUnitDrawRoutine(bool) const override { return nullptr; }
-    RV3Vector ToWindow(const RV3EntityGUIWindow&, const RV3Vector& screen) const override { return screen; }
-    RV3Vector GetWindowSize(const RV3EntityGUIWindow&) const override { return RV3Vector(1.0f, 1.0f); }
-    float     blend = 0.0f;
-    RV3Vector shown;
-    float     reach = 0.0f;
-};
-
 TEST_F(TradeRouteThink, ACaravanMadeInTheCloseViewGetsItsUnitsAndEveryCaravanThinksWithTheGame) {
     struct Case {
         const char* name;
@@ -342,7 +320,7 @@ TEST_F(TradeRouteThink, ACaravanMadeInTheCloseViewGetsItsUnitsAndEveryCaravanThi
         {"out of view", 0.0f, false, false},
     };
     for (const Case& c : cases) {
-        CaravanView view;
+        kvworldtest::StandInView view;
         view.blend = c.blend;
         game.SetWorldView(&view);
         KVTradeRoute& route = Active(LandRoute(30.0f));
@@ -366,7 +344,7 @@ TEST_F(TradeRouteThink, ACaravanMadeInTheCloseViewGetsItsUnitsAndEveryCaravanThi
 }
 
 TEST_F(TradeRouteThink, UnitsOnTheMapFadeInLeavingTheirOriginAndOutAtTheirEnd) {
-    CaravanView view;
+    kvworldtest::StandInView view;
     game.SetWorldView(&view);
     KVTradeRoute& route = Active(LandRoute(30.0f));
     route.GetPath()->GetPointAtDistance(1.0f, view.shown);

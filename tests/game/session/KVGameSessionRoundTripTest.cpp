@@ -68,6 +68,27 @@ protected:
         return "accepted";
     }
 
+    // Each case's text put in place of the first of its find in the session document is
+    // refused before the session changes: the check names it, the session stays saveable and
+    // saves as it did before.
+    template <typename Cases>
+    void ExpectEachRefusedBeforeTheSessionChanges(const Cases& cases, const std::string& before, const char* file) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.replacement);
+            std::string text = mapgametest::FileText(kSessionDocument);
+            const std::string find = c.find;
+            const std::size_t at = text.find(find);
+            ASSERT_NE(std::string::npos, at);
+            text.replace(at, find.size(), c.replacement);
+            std::ofstream(Path(file), std::ios::binary) << text;
+            const std::string outcome = Outcome(Path(file));
+            EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome;
+            EXPECT_NE(std::string::npos, outcome.find(c.message)) << outcome;
+            EXPECT_FALSE(world.game->IsUnsaveable());
+            EXPECT_EQ("same", Difference(before, Saved("after", true)));
+        }
+    }
+
     savedsession::BuiltStringTables tables;
     savedsession::FixedClock        clock;
     savedsession::SessionWorld      world;
@@ -327,19 +348,7 @@ TEST_F(sessionRoundTripTest, BrigadesAndCitiesTheReadersWouldFailOnAreRefusedBef
         {"brigade2-id='65540'", "brigade2-id='501'", "\"xref-brigade-brigade\" names object 501, which is not a brigade"},
         {"brigadeid='65536'", "brigadeid='7'", "\"brigade-command\" names object 7, which is not a brigade"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.replacement);
-        std::string text = mapgametest::FileText(kSessionDocument);
-        const std::size_t at = text.find(c.find);
-        ASSERT_NE(std::string::npos, at);
-        text.replace(at, std::strlen(c.find), c.replacement);
-        std::ofstream(Path("hostile.xml"), std::ios::binary) << text;
-        const std::string outcome = Outcome(Path("hostile.xml"));
-        EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome;
-        EXPECT_NE(std::string::npos, outcome.find(c.message)) << outcome;
-        EXPECT_FALSE(world.game->IsUnsaveable());
-        EXPECT_EQ("same", Difference(before, Saved("after", true)));
-    }
+    ExpectEachRefusedBeforeTheSessionChanges(cases, before, "hostile.xml");
 }
 
 // A faction of a type the game lacks, a relation of a faction the documents do not make, a
@@ -367,19 +376,7 @@ TEST_F(sessionRoundTripTest, FactionsAndRelationsTheGameWouldFailOnAreRefusedBef
         {"<playerfaction>Abdera<", "<playerfaction>Samos<",
          "\"playerfaction\" names faction 'Samos', which is not a faction of the document."},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.replacement);
-        std::string text = mapgametest::FileText(kSessionDocument);
-        const std::size_t at = text.find(c.find);
-        ASSERT_NE(std::string::npos, at);
-        text.replace(at, std::strlen(c.find), c.replacement);
-        std::ofstream(Path("hostile factions.xml"), std::ios::binary) << text;
-        const std::string outcome = Outcome(Path("hostile factions.xml"));
-        EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome;
-        EXPECT_NE(std::string::npos, outcome.find(c.message)) << outcome;
-        EXPECT_FALSE(world.game->IsUnsaveable());
-        EXPECT_EQ("same", Difference(before, Saved("after", true)));
-    }
+    ExpectEachRefusedBeforeTheSessionChanges(cases, before, "hostile factions.xml");
 }
 
 // A brigade inside itself, through one container or two, would make every walk up its containers
@@ -416,19 +413,7 @@ TEST_F(sessionRoundTripTest, CyclesOfContainersAndRingsOfLinksAreRefusedBeforeTh
                 "<xref-brigade-brigade brigade1-id='65542' brigade2-id='65538' linkdir='right'/>",
          "\"xref-brigade-brigade\" links brigades 65542, 65540 and 65538 in a ring."},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.replacement);
-        std::string text = mapgametest::FileText(kSessionDocument);
-        const std::size_t at = text.find(c.find);
-        ASSERT_NE(std::string::npos, at);
-        text.replace(at, c.find.size(), c.replacement);
-        std::ofstream(Path("cycle.xml"), std::ios::binary) << text;
-        const std::string outcome = Outcome(Path("cycle.xml"));
-        EXPECT_EQ(0u, outcome.find("recoverable: ")) << outcome;
-        EXPECT_NE(std::string::npos, outcome.find(c.message)) << outcome;
-        EXPECT_FALSE(world.game->IsUnsaveable());
-        EXPECT_EQ("same", Difference(before, Saved("after", true)));
-    }
+    ExpectEachRefusedBeforeTheSessionChanges(cases, before, "cycle.xml");
     // A chain of links that branches stays a tree, and loads.
     std::string text = mapgametest::FileText(kSessionDocument);
     text.replace(text.find(link), link.size(),

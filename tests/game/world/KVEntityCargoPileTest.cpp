@@ -14,6 +14,7 @@
 #include "../../support/ScopedLanguageTables.h"
 #include "../session/NavigationFixture.h"
 #include "../session/WorldRun.h"
+#include "core/StandInView.h"
 #include "CmdObjectTestKinds.h"
 #include "SidePanelWindows.h"
 #include "game/KVLanguageModule.h"
@@ -470,33 +471,15 @@ TEST_F(CargoPiles, AFullRebuildOfThePileSidePanelHidesThePillarsAndTheInfoPanels
 
 namespace {
 
-// The world scene as a pile reads it: only its camera.
-struct CameraView : KVWorldView {
-    RV3Vector3D GetCameraPosition() const override { return RV3Vector3D(0.0f, 0.0f, 0.0f); }
-    const RV3Camera* GetCamera() const override { return &camera; }
-    float GetStrategyMapBlend() const override { return 0.0f; }
-    float GetMapFade() const override { return 1.0f; }
-    float GetMapZoom() const override { return 0.0f; }
-    RV3Shader* GetUnitShader() const override { return nullptr; }
-    bool ShowsAllFactions() const override { return false; }
-    bool HighlightsAll() const override { return false; }
-    KVUnitDrawContext& GetUnitDrawContext() override { std::abort(); }
-    KVRenderList::DrawCallback GetUnitDrawRoutine(bool) const override { return nullptr; }
-    RV3Vector ToWindow(const RV3EntityGUIWindow& window, const RV3Vector& screen) const override {
-        RV3Vector at;
-        return window.ScreenToLocal(at, screen);
-    }
-    RV3Vector GetWindowSize(const RV3EntityGUIWindow& window) const override { return window.GetSize(); }
-    RV3Camera camera{nullptr};
-};
-
 TEST_F(CargoPiles, ThePileAnchorIsKeptOnScreenOnlyWhenAskedTo) {
-    CameraView view;
-    view.camera.SetAspectRatio(1.0f);
-    view.camera.MoveBy(1.0f, gfx9::D3DXVECTOR3(0.0f, 2.0f, -10.0f));
-    view.camera.LookAt(gfx9::D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    RV3Camera camera{nullptr};
+    kvworldtest::StandInView view;
+    view.camera = &camera;
+    camera.SetAspectRatio(1.0f);
+    camera.MoveBy(1.0f, gfx9::D3DXVECTOR3(0.0f, 2.0f, -10.0f));
+    camera.LookAt(gfx9::D3DXVECTOR3(0.0f, 0.0f, 0.0f));
     const gfx9::D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
-    view.camera.UpdateMatrices(&up);
+    camera.UpdateMatrices(&up);
     game.SetWorldView(&view);
     KVEntityCargoPile& pile = Pile(Type(""), 5.0f);
     pile.SetPlacement(RV3Vector(0.0f, -3.0f), 0.0f);  // left of the view's centre

@@ -15,6 +15,7 @@
 
 #include "../../session/SyntheticSession.h"
 #include "../../world/CmdObjectTestKinds.h"
+#include "../../world/core/StandInView.h"
 #include "../AITestKinds.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlanManager.h"
@@ -407,28 +408,6 @@ TEST_F(AIPointOfInterestTest, ASavedPointNamesARegionAndALiveObjectOrStopsTheLoa
 
 namespace kvaipoitest {
 
-// The world scene's view as the goal's debug labels ask it: a circle about a ground point is
-// on the screen when it reaches within `reach` of `shown`.
-struct ShownArea : KVWorldView {
-    RV3Vector3D GetCameraPosition() const override { return RV3Vector3D(0.0f, 0.0f, 0.0f); }
-    const RV3Camera* GetCamera() const override { return nullptr; }
-    float GetStrategyMapBlend() const override { return 0.0f; }
-    bool IsCircleInView(const RV3Vector& centre, float radius) const override {
-        return std::sqrt(centre.DistanceSquared(shown)) < reach + radius;
-    }
-    float GetMapFade() const override { return 1.0f; }
-    float GetMapZoom() const override { return 0.0f; }
-    RV3Shader* GetUnitShader() const override { return nullptr; }
-    bool ShowsAllFactions() const override { return false; }
-    bool HighlightsAll() const override { return false; }
-    KVUnitDrawContext& GetUnitDrawContext() override { std::abort(); }
-    KVRenderList::DrawCallback GetUnitDrawRoutine(bool) const override { return nullptr; }
-    RV3Vector ToWindow(const RV3EntityGUIWindow&, const RV3Vector& screen) const override { return screen; }
-    RV3Vector GetWindowSize(const RV3EntityGUIWindow&) const override { return RV3Vector(1.0f, 1.0f); }
-    RV3Vector shown;
-    float     reach = 0.0f;
-};
-
 struct Drawn {
     std::vector<std::string>              texts;
     std::vector<std::array<float, 3>>     positions;
@@ -469,7 +448,7 @@ TEST_F(AIPointOfInterestTest, TheDebugLayersLabelThePointsAndRegionsInViewWithTh
     EXPECT_TRUE(Draw(*goal, &KVAIGoal::GetDebugLabels, room).texts.empty()) << "no scene draws the world";
     EXPECT_TRUE(Draw(*goal, &KVAIGoal::GetDebugRegionLabels, room).texts.empty());
 
-    ShownArea view;
+    kvworldtest::StandInView view;
     view.shown = {1.0f, 1.0f};
     view.reach = 3.0f;  // b, 6 away, is out of view
     session.game.SetWorldView(&view);
