@@ -120,7 +120,8 @@ int KVAIGoal::EvaluatePathInfluence(float* out, const RV3Vector& startPoint, con
                 if (!it->HasObject()) continue;
                 const float v = evaluate ? evaluate(this, context, p, dir, it, userValue) : 0.0f;
                 if (!it.IsValid()) continue;  // the evaluation let the point go
-                KVAIPointOfInterest::MoveTrackingData* tracking = it->GetMoveTracking(true);
+                KVAIPointOfInterest& poi = *it;
+                KVAIPointOfInterest::MoveTrackingData* tracking = poi.moveTracking ? poi.moveTracking : poi.GetMoveTracking(true);
                 tracking->accumulated += timeStep * v;
                 tracking->Advance(timeStep);
             }

@@ -1,10 +1,8 @@
 #pragma once
-// A goal's record of one path region of the map, and the node of the region
-// search a route runs. In a goal, distance is how far the region lies from
-// the goal's seed regions (summed over edge midpoints); in a route search it
-// is the cost so far and estimate adds the straight distance to the goal
-// point. A record that still holds its brigade-callback registration takes
-// it off the region when it is deleted.
+// A goal's record of one path region of the map: distance is how far the
+// region lies from the goal's seed regions (summed over edge midpoints). A
+// record that still holds its brigade-callback registration takes it off the
+// region when it is deleted.
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +34,6 @@ struct KVAIRegion {
 
     KVPathRegion* region;
     float         distance;
-    float         estimate = 0.0f;
     uint32_t      entryEdge;
     KVAIRegion*   parent;  // not owned
     CallbackRef   callback;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <list>
-#include <memory>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPointOfInterest.h"
@@ -65,7 +65,90 @@ RV3Vector Inside(const RV3Vector& onEdge, const KVPathRegion& region) {
     return RV3Vector(onEdge.x + toward.x * 1e-3f, onEdge.y + toward.y * 1e-3f);
 }
 
-RV3Vector EntryMidpoint(const KVAIRegion& record) { return record.region->GetEdge(record.entryEdge)->GetMidpoint(); }
+// One region of a route's search: its cost so far along edge midpoints, that cost with the
+// straight rest to the goal point, the edge it was entered through (with that edge's midpoint)
+// and the record it was reached from.
+struct SearchNode {
+    KVPathRegion* region;
+    float         distance;
+    float         estimate;
+    uint32_t      entryEdge;
+    int32_t       parent;  // an index into the search's records; -1 for the start
+    RV3Vector     entryMidpoint;
+
+    bool HasEntryEdge() const { return entryEdge < region->GetCount(); }
+};
+
+// Addresses a search has seen (regions taken off its open list, edges whose way to the goal point
+// is blocked): open addressing in a table kept between searches, cleared by generation.
+class AddressSet {
+public:
+    void Clear() {
+        if (++m_generation == 0) {
+            std::fill(m_stamps.begin(), m_stamps.end(), 0u);
+            m_generation = 1;
+        }
+        m_count = 0;
+    }
+    bool Contains(const void* address) const {
+        if (m_keys.empty()) return false;
+        for (std::size_t i = Slot(address);; i = (i + 1) & (m_keys.size() - 1)) {
+            if (m_stamps[i] != m_generation) return false;
+            if (m_keys[i] == address) return true;
+        }
+    }
+    void Insert(const void* address) {
+        if ((m_count + 1) * 2 > m_keys.size()) Grow();
+        for (std::size_t i = Slot(address);; i = (i + 1) & (m_keys.size() - 1)) {
+            if (m_stamps[i] != m_generation) {
+                m_stamps[i] = m_generation;
+                m_keys[i] = address;
+                ++m_count;
+                return;
+            }
+            if (m_keys[i] == address) return;
+        }
+    }
+
+private:
+    std::size_t Slot(const void* address) const {
+        const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(address));
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 40) & (m_keys.size() - 1);
+    }
+    void Grow() {
+        std::vector<const void*> keys;
+        keys.reserve(m_count);
+        for (std::size_t i = 0; i < m_keys.size(); ++i)
+            if (m_stamps[i] == m_generation) keys.push_back(m_keys[i]);
+        const std::size_t size = m_keys.empty() ? 256 : m_keys.size() * 2;
+        m_keys.assign(size, nullptr);
+        m_stamps.assign(size, 0u);
+        m_generation = 1;
+        m_count = 0;
+        for (const void* key : keys) Insert(key);
+    }
+
+    std::vector<const void*> m_keys;
+    std::vector<uint32_t>    m_stamps;
+    uint32_t                 m_generation = 1;
+    std::size_t              m_count = 0;
+};
+
+// A search's records, its open list (a heap of record indices: the least estimate first, the
+// earlier of two equal ones first) and its examined regions, kept between searches so that a
+// search allocates nothing once they have grown.
+struct RouteSearch {
+    std::vector<SearchNode> nodes;
+    std::vector<uint32_t>   open;
+    AddressSet              closed;
+    // Each edge whose way on is blocked, so that a region examined twice walks none of them again.
+    AddressSet              blockedEdges;
+};
+
+RouteSearch& Scratch() {
+    thread_local RouteSearch search;
+    return search;
+}
 
 }  // namespace
 
@@ -155,17 +238,31 @@ int KVPOIRoute::CalcRoute(KVWorldContext& world, int mode) {
 
     // Best first over the path regions, at most the reach along the search.
     cost = kRegionRouteReach;
-    std::list<std::unique_ptr<KVAIRegion>> open, closed;
-    open.push_back(std::make_unique<KVAIRegion>(source.region, 0.0f, KVAIRegion::kNoEdge, nullptr));
-    const auto isClosed = [&](const KVPathRegion* region) {
-        for (const auto& record : closed)
-            if (record->region == region) return true;
-        return false;
+    const KVPathRegionGraph* graph = world.Ground().GetPathRegionGraph();
+    const KVNavigationHost* host = graph ? graph->GetHost() : nullptr;
+    const auto blocked = [&](const RV3Vector& from, KVPathRegion* hint) {
+        return host && host->IsSegmentBlocked(from, end, hint, KVPathRegion::kMoverLand);
     };
+    RouteSearch& search = Scratch();
+    std::vector<SearchNode>& nodes = search.nodes;
+    std::vector<uint32_t>& open = search.open;
+    nodes.clear();
+    open.clear();
+    search.closed.Clear();
+    search.blockedEdges.Clear();
+    // The open list's order: the least estimate first, of equal ones the one made first.
+    const auto later = [&nodes](uint32_t a, uint32_t b) {
+        return nodes[a].estimate > nodes[b].estimate || (!(nodes[b].estimate > nodes[a].estimate) && a > b);
+    };
+    nodes.push_back({source.region, 0.0f, 0.0f, KVAIRegion::kNoEdge, -1, RV3Vector()});
+    open.push_back(0);
     while (!open.empty()) {
-        closed.push_back(std::move(open.front()));
-        open.pop_front();
-        KVAIRegion& r = *closed.back();
+        std::pop_heap(open.begin(), open.end(), later);
+        const uint32_t index = open.back();
+        open.pop_back();
+        const SearchNode r = nodes[index];
+        search.closed.Insert(r.region);
+        const bool entered = r.HasEntryEdge();
         const uint32_t edges = r.region->GetCount();
         for (uint32_t i = 0; i < edges; ++i) {
             const KVPathRegionEdge& edge = *r.region->GetEdge(i);
@@ -174,34 +271,36 @@ int KVPOIRoute::CalcRoute(KVWorldContext& world, int mode) {
             const bool isGoalRegion = n == target.region;
             if (!isGoalRegion && ((n->GetFlags() & KVPathRegion::kCity) || !(n->GetFlags() & KVPathRegion::kLand)))
                 continue;
-            if (i == r.entryEdge || isClosed(n)) continue;
+            if (i == r.entryEdge || search.closed.Contains(n)) continue;
             const RV3Vector m = edge.GetMidpoint();
-            if (isGoalRegion || !LandSegmentBlocked(world, Inside(m, *n), end, n)) {
-                cost = RouteDistance(end, m) + (r.HasEntryEdge() ? r.distance : RouteDistance(m, start));
-                if (!r.parent) {
+            if (isGoalRegion || (!search.blockedEdges.Contains(&edge) && !blocked(Inside(m, *n), n))) {
+                cost = RouteDistance(end, m) + (entered ? r.distance : RouteDistance(m, start));
+                if (r.parent < 0) {
                     startDirection = Towards(start, m);
                 } else {
                     // The first region after the start on the chain, entered from the start region.
-                    const KVAIRegion* first = &r;
-                    while (first->parent && first->parent->parent) first = first->parent;
-                    if (!first->parent || !first->HasEntryEdge())
+                    int32_t first = static_cast<int32_t>(index);
+                    while (nodes[first].parent >= 0 && nodes[nodes[first].parent].parent >= 0) first = nodes[first].parent;
+                    if (nodes[first].parent < 0 || !nodes[first].HasEntryEdge())
                         RV3_THROW(RV3Exception, "Error finding path from plan point to object of interest.",
                                   "KVPOIRoute");
-                    startDirection = Towards(start, EntryMidpoint(*first));
+                    startDirection = Towards(start, nodes[first].entryMidpoint);
                 }
                 endDirection = startDirection;
                 state = kRegionRoute;
                 return 1;
             }
-            const float g = r.HasEntryEdge() ? r.distance + RouteDistance(m, EntryMidpoint(r)) : RouteDistance(m, start);
+            search.blockedEdges.Insert(&edge);
+            const float g = entered ? r.distance + RouteDistance(m, r.entryMidpoint) : RouteDistance(m, start);
             if (!(g < kRegionRouteReach)) continue;
             const KVPathRegionEdge* back = n->FindEdgeTo(r.region);
-            auto record = std::make_unique<KVAIRegion>(n, g, back ? static_cast<uint32_t>(back->index) : KVAIRegion::kNoEdge,
-                                                       &r);
-            record->estimate = g + RouteDistance(m, end);
-            auto place = open.begin();
-            while (place != open.end() && !((*place)->estimate > record->estimate)) ++place;
-            open.insert(place, std::move(record));
+            SearchNode record{n, g, g + RouteDistance(m, end),
+                              back ? static_cast<uint32_t>(back->index) : KVAIRegion::kNoEdge,
+                              static_cast<int32_t>(index), RV3Vector()};
+            if (record.HasEntryEdge()) record.entryMidpoint = n->GetEdge(record.entryEdge)->GetMidpoint();
+            nodes.push_back(record);
+            open.push_back(static_cast<uint32_t>(nodes.size() - 1));
+            std::push_heap(open.begin(), open.end(), later);
         }
     }
     return 2;

@@ -285,6 +285,15 @@ TEST_F(AIPointOfInterestTest, StraightAndRegionRoutes) {
     const float d = length(intoEast, start);
     EXPECT_NEAR(round->startDirection.x, (intoEast.x - start.x) / d, 1e-5f);
     EXPECT_NEAR(round->startDirection.y, (intoEast.y - start.y) / d, 1e-5f);
+
+    // Each search starts afresh: another search in between leaves the same answer.
+    const float roundCost = round->cost;
+    const RV3Vector roundDirection = round->startDirection;
+    EXPECT_EQ(b->FindRoute(a, false)->CalcRoute(world, 2), 1);
+    round->state = KVPOIRoute::kNone;
+    EXPECT_EQ(round->CalcRoute(world, 2), 1);
+    EXPECT_EQ(round->cost, roundCost);
+    EXPECT_EQ(round->startDirection, roundDirection);
 }
 
 TEST_F(AIPointOfInterestTest, MovePathsAskTheSearchOnceUntilAnEndMovesTooFar) {
