@@ -175,6 +175,17 @@ TEST(gfxdemoWorld, FarOutTheCitiesShowAsIconsOverThePaintedMap) {
     EXPECT_EQ(map.ShareIn(IsIconDark, 0.47, 0.71, 0.62, 0.91), 0.0) << "the fields beside it";
 }
 
+// The player's routes are marked on the painted map too: the lane across the lake shows as a
+// dotted dark line over the lake's blue, which has nothing so dark without it.
+TEST(gfxdemoWorld, FarOutThePlayersLaneShowsAsDotsAcrossThePaintedLake) {
+    const World map = DrawWorld("map-lane", "--look 96 108 --zoom 300 --heading 45 --frames 30 --size 320x240");
+    SKIP_WITHOUT_OPENGL(map);
+    ASSERT_TRUE(map.pixels) << map.run.out;
+    // The middle of the painted lake, where the lane crosses it.
+    EXPECT_GT(map.ShareIn(IsWater, 0.49, 0.46, 0.57, 0.56), 0.5) << "the lake is not where the view puts it";
+    EXPECT_GT(map.ShareIn(IsIconDark, 0.49, 0.46, 0.57, 0.56), 0.005) << "no marker of the lane over the lake";
+}
+
 // The grid flag draws the map grid's red lines over the same view, which has none without it.
 TEST(gfxdemoWorld, TheGridFlagAddsRedLines) {
     const World plain = DrawWorld("nogrid", "--look 40 40 --zoom 30 --heading 45 --size 320x240");
