@@ -340,7 +340,9 @@ public:
     using GeneralPool = KVFactionTable::GeneralPool;
 
     // Objects showing a command preview.
-    std::list<CmdObjectRef>& GetPreviewList() override { return m_previewList; }
+    const std::list<CmdObjectRef>& GetPreviewList() const override { return m_previewList; }
+    void AddToPreviewList(const CmdObjectRef& object) override { m_previewList.push_back(object); }
+    void DropFromPreviewList(uint32_t id) override;
     // The objects a command's preparation marked (those in the preview list) end their previews,
     // keeping no per-command state, and the list is emptied.
     void ReleaseMarkedObjects();
