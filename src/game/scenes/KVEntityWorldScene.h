@@ -827,9 +827,10 @@ private:
     void FindRegionsInView(float u0, float v0, float u1, float v1);
     void ShowPatches(bool groundCover, const gfx9::D3DXVECTOR3& eye);
     void ShowBrigades(bool worldView, const gfx9::D3DXVECTOR3& eye);
-    void ShowBrigadeUnits(KVBrigade& brigade, const gfx9::D3DXVECTOR3& eye);
-    void ShowBrigadeMarker(KVBrigade& brigade);
-    static void SetUnitInView(KVEntityUnit& unit, bool inView);
+    class BrigadeSight;
+    bool IsBrigadeConsidered(const KVBrigade& brigade) const;
+    bool IsBrigadeUnitInView(const KVBrigade& brigade, const KVEntityUnit& unit) const;
+    bool IsBrigadeMarkerShown(const KVBrigade& brigade) const;
     float EyeDistanceSquared(const KVEntityUnit& unit) const;
     void ShowDyingUnits();
     void ShowQuestPillars();

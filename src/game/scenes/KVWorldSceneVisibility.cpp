@@ -227,76 +227,66 @@ void KVEntityWorldScene::ShowPatches(bool groundCover, const gfx9::D3DXVECTOR3& 
 
 // Brigades are shown by their units in the 3-D view and by their markers on
 // the strategy map; each hears of a change of view once, as the objects of
-// the indexes do.
+// the indexes do. The scene answers what it sees of each brigade, read only;
+// the session sets the marks and makes the units.
+class KVEntityWorldScene::BrigadeSight final : public KVGame::BrigadeSight {
+public:
+    BrigadeSight(const KVEntityWorldScene& scene, const gfx9::D3DXVECTOR3& eye) : m_scene(scene), m_eye(eye) {}
+
+    bool IsConsidered(const KVBrigade& brigade) const override { return m_scene.IsBrigadeConsidered(brigade); }
+    bool AreUnitsShown(const KVBrigade& brigade) const override {
+        const KVWorldPatch* patch = brigade.GetWorldPatch();
+        return patch && patch->visible;
+    }
+    bool IsUnitInView(const KVBrigade& brigade, const KVEntityUnit& unit) const override {
+        return m_scene.IsBrigadeUnitInView(brigade, unit);
+    }
+    bool IsNear(const KVBrigade& brigade) const override {
+        RV3Vector front;
+        brigade.GetPosition2D(front);
+        const float du = front.x - m_eye.z, dv = front.y - m_eye.x;
+        const float reach = brigade.GetFootprintRadius() + kBrigadeNearReach;
+        return reach * reach > du * du + dv * dv;
+    }
+    bool IsMarkerShown(const KVBrigade& brigade) const override { return m_scene.IsBrigadeMarkerShown(brigade); }
+
+private:
+    const KVEntityWorldScene& m_scene;
+    const gfx9::D3DXVECTOR3&  m_eye;
+};
+
 void KVEntityWorldScene::ShowBrigades(bool worldView, const gfx9::D3DXVECTOR3& eye) {
-    FrameLists& lists = Lists();
-    lists.brigades.clear();
-    RV3PtrList<KVBrigade>& brigades = m_game->GetBrigades();
-    for (auto it = brigades.Begin(); it.IsValid(); ++it) {
-        KVBrigade& brigade = *it;
-        brigade.AgeDrawMark();
-        brigade.AgeNearMark();
-        const bool considered = !brigade.IsPendingRemoval() && !brigade.GetContainer().IsValid() &&
-                                (brigade.IsDiscovered() || fogBlend < 0.5f);
-        if (considered && worldView)
-            ShowBrigadeUnits(brigade, eye);
-        else if (considered)
-            ShowBrigadeMarker(brigade);
-        brigade.DropStaleDrawMark();
-        brigade.DropStaleNearMark();
-        if (brigade.GetDrawState() == 1 || brigade.GetDrawState() == 2) lists.brigades.emplace_back(it);
-    }
+    m_game->UpdateBrigadeViews(worldView, BrigadeSight(*this, eye), Lists().brigades);
 }
 
-void KVEntityWorldScene::ShowBrigadeUnits(KVBrigade& brigade, const gfx9::D3DXVECTOR3& eye) {
-    const KVWorldPatch* patch = brigade.GetWorldPatch();
-    if (patch && patch->visible) {
-        if (!brigade.IsDummy()) brigade.SetCached();
-        for (KVBrigade::UnitEntry& entry : brigade.GetUnits()) {
-            KVEntityUnit* unit = entry.unit.Get();
-            if (!unit || unit->brigade.Get() != &brigade) continue;
-            const bool fogged = brigade.IsHidden() && !(unit->fade > 0.0f) && fogBlend >= 0.5f;
-            const float at[2] = {unit->position.x, unit->position.y};
-            const bool inView = !(unit->GetFlags() & KVEntityUnit::kFlagHidden) && !fogged && IsCircleInView(at, 1.0f);
-            SetUnitInView(*unit, inView);
-            if (inView) brigade.MarkDrawn(1);
-        }
-    }
-    RV3Vector front;
-    brigade.GetPosition2D(front);
-    const float du = front.x - eye.z, dv = front.y - eye.x;
-    const float reach = brigade.GetFootprintRadius() + kBrigadeNearReach;
-    if (reach * reach > du * du + dv * dv) brigade.MarkNear();
+bool KVEntityWorldScene::IsBrigadeConsidered(const KVBrigade& brigade) const {
+    return !brigade.IsPendingRemoval() && !brigade.GetContainer().IsValid() &&
+           (brigade.IsDiscovered() || fogBlend < 0.5f);
 }
 
-void KVEntityWorldScene::ShowBrigadeMarker(KVBrigade& brigade) {
-    if (brigade.IsHidden() && fogBlend >= 1.0f) return;
-    if (brigade.IsOfSubclass(KVBrigadeType::Subclass::Caravan)) return;
+bool KVEntityWorldScene::IsBrigadeUnitInView(const KVBrigade& brigade, const KVEntityUnit& unit) const {
+    const bool fogged = brigade.IsHidden() && !(unit.fade > 0.0f) && fogBlend >= 0.5f;
+    const float at[2] = {unit.position.x, unit.position.y};
+    return !(unit.GetFlags() & KVEntityUnit::kFlagHidden) && !fogged && IsCircleInView(at, 1.0f);
+}
+
+bool KVEntityWorldScene::IsBrigadeMarkerShown(const KVBrigade& brigade) const {
+    if (brigade.IsHidden() && fogBlend >= 1.0f) return false;
+    if (brigade.IsOfSubclass(KVBrigadeType::Subclass::Caravan)) return false;
     RV3Vector at;
     brigade.GetPosition2D(at);
     const float point[2] = {at.x, at.y};
-    if (!IsCircleInView(point, 3.0f)) return;
+    if (!IsCircleInView(point, 3.0f)) return false;
     if (!brigade.IsDummy() && brigade.IsGrouped(0)) {
         const KVBrigade* leader = brigade.GetGroupLeader(0);
         // A group with no creating path shows its members in place through its own marker.
         if (leader && !leader->GetPathSegment()) {
             RV3Vector leaderAt;
             leader->GetPosition2D(leaderAt);
-            if (brigade.HasArrived() || at.DistanceSquared(leaderAt) <= kGroupMarkerReachSquared) return;
+            if (brigade.HasArrived() || at.DistanceSquared(leaderAt) <= kGroupMarkerReachSquared) return false;
         }
     }
-    brigade.MarkDrawn(2);
-}
-
-// A unit's view flag is its draw mark at the close level: renewed while in
-// view, dropped (its render cache told) as it leaves.
-void KVEntityWorldScene::SetUnitInView(KVEntityUnit& unit, bool inView) {
-    if (inView) {
-        unit.MarkDrawn(1);
-    } else {
-        unit.AgeDrawMark();
-        unit.DropStaleDrawMark();
-    }
+    return true;
 }
 
 float KVEntityWorldScene::EyeDistanceSquared(const KVEntityUnit& unit) const {
@@ -310,15 +300,18 @@ float KVEntityWorldScene::EyeDistanceSquared(const KVEntityUnit& unit) const {
 
 // The level of detail is chosen through the world view the game holds, as
 // the brigades' units choose theirs; without one it stays as it was.
+// The session sets the draw marks; the mesh for the distance is drawing
+// state, chosen here for the units marked in view this frame.
 void KVEntityWorldScene::ShowDyingUnits() {
+    m_game->UpdateDyingUnitViews([this](const KVEntityUnit& unit) {
+        const float at[2] = {unit.position.x, unit.position.y};
+        return IsCircleInView(at, 1.0f);
+    });
     KVWorldView* view = m_game->GetWorldView();
+    if (!view) return;
     for (const auto& ref : m_game->GetDyingUnits()) {
         KVEntityUnit* unit = ref.Get();
-        if (!unit) continue;
-        const float at[2] = {unit->position.x, unit->position.y};
-        const bool inView = IsCircleInView(at, 1.0f);
-        SetUnitInView(*unit, inView);
-        if (inView && view)
+        if (unit && unit->GetDrawState() == 2)
             unit->SelectLodMesh(view->GetUnitDrawContext(), shaders[kSlotUnitNear], EyeDistanceSquared(*unit));
     }
 }

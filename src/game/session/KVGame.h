@@ -340,7 +340,9 @@ public:
     using GeneralPool = KVFactionTable::GeneralPool;
 
     // Objects showing a command preview.
-    std::list<CmdObjectRef>& GetPreviewList() override { return m_previewList; }
+    const std::list<CmdObjectRef>& GetPreviewList() const override { return m_previewList; }
+    void AddToPreviewList(const CmdObjectRef& object) override { m_previewList.push_back(object); }
+    void DropFromPreviewList(uint32_t id) override;
     // The objects a command's preparation marked (those in the preview list) end their previews,
     // keeping no per-command state, and the list is emptied.
     void ReleaseMarkedObjects();
@@ -522,6 +524,31 @@ public:
     // for their detail, inside nearRect.
     void UpdateObjectViews(int cityMode, int objectMode, const RV3VRect& rect, const RV3Vector3D* cityPlanes,
                            const RV3Vector3D* objectPlanes, const RV3VRect& nearRect);
+    // What the world scene sees of a brigade in a frame, asked of the brigade
+    // read only; UpdateBrigadeViews sets the marks and makes the units it answers for.
+    class BrigadeSight {
+    public:
+        virtual ~BrigadeSight() = default;
+        // Shown at all this frame (in either view).
+        virtual bool IsConsidered(const KVBrigade& brigade) const = 0;
+        // In the 3-D view: whether its units are made and each asked of.
+        virtual bool AreUnitsShown(const KVBrigade& brigade) const = 0;
+        virtual bool IsUnitInView(const KVBrigade& brigade, const KVEntityUnit& unit) const = 0;
+        virtual bool IsNear(const KVBrigade& brigade) const = 0;
+        // On the strategy map: whether its marker is drawn.
+        virtual bool IsMarkerShown(const KVBrigade& brigade) const = 0;
+    };
+    // The frame's view of the brigades: each ages its draw and near marks,
+    // is marked by what the sight answers (by its units in the 3-D view, its
+    // marker on the strategy map), and drops the marks it did not renew; a
+    // brigade whose units are shown is cached first. Those drawn in this or
+    // the last frame are listed in drawn (emptied first).
+    void UpdateBrigadeViews(bool worldView, const BrigadeSight& sight, std::vector<KVBrigade::BrigadeRef>& drawn);
+    // The dying units' draw marks at the close level, by inView.
+    void UpdateDyingUnitViews(const std::function<bool(const KVEntityUnit&)>& inView);
+    // A unit's view flag is its draw mark at the close level: renewed while in
+    // view, dropped (its render cache told) as it leaves.
+    static void MarkUnitInView(KVEntityUnit& unit, bool inView);
     // Forgets what the object indexes held in view, so that the next frame
     // finds every object afresh (after the device's buffers were lost).
     void ResetObjectViews();

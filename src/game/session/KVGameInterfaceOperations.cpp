@@ -1,7 +1,11 @@
+#include <functional>
+#include <vector>
+
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/session/KVGame.h"
+#include "game/units/KVEntityUnit.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityTerrainProp.h"
@@ -17,6 +21,49 @@ void KVGame::UpdateObjectViews(int cityMode, int objectMode, const RV3VRect& rec
     m_cities.UpdateNear(nearRect);
     m_buildings.UpdateNear(nearRect);
     m_terrainProps.UpdateNear(nearRect);
+}
+
+void KVGame::UpdateBrigadeViews(bool worldView, const BrigadeSight& sight, std::vector<KVBrigade::BrigadeRef>& drawn) {
+    drawn.clear();
+    for (auto it = m_brigades.Begin(); it.IsValid(); ++it) {
+        KVBrigade& brigade = *it;
+        brigade.AgeDrawMark();
+        brigade.AgeNearMark();
+        if (sight.IsConsidered(brigade)) {
+            if (!worldView) {
+                if (sight.IsMarkerShown(brigade)) brigade.MarkDrawn(2);
+            } else {
+                if (sight.AreUnitsShown(brigade)) {
+                    if (!brigade.IsDummy()) brigade.SetCached();
+                    for (KVBrigade::UnitEntry& entry : brigade.GetUnits()) {
+                        KVEntityUnit* unit = entry.unit.Get();
+                        if (!unit || unit->brigade.Get() != &brigade) continue;
+                        const bool inView = sight.IsUnitInView(brigade, *unit);
+                        MarkUnitInView(*unit, inView);
+                        if (inView) brigade.MarkDrawn(1);
+                    }
+                }
+                if (sight.IsNear(brigade)) brigade.MarkNear();
+            }
+        }
+        brigade.DropStaleDrawMark();
+        brigade.DropStaleNearMark();
+        if (brigade.GetDrawState() == 1 || brigade.GetDrawState() == 2) drawn.emplace_back(it);
+    }
+}
+
+void KVGame::UpdateDyingUnitViews(const std::function<bool(const KVEntityUnit&)>& inView) {
+    for (const auto& ref : m_dyingUnits)
+        if (KVEntityUnit* unit = ref.Get()) MarkUnitInView(*unit, inView(*unit));
+}
+
+void KVGame::MarkUnitInView(KVEntityUnit& unit, bool inView) {
+    if (inView) {
+        unit.MarkDrawn(1);
+    } else {
+        unit.AgeDrawMark();
+        unit.DropStaleDrawMark();
+    }
 }
 
 void KVGame::ResetObjectViews() {

@@ -301,6 +301,10 @@ float KVGame::GetPlayerRecruitingBias() const {
     return m_globals.aiDifficulty.at(static_cast<std::size_t>(m_difficulty)).playerRecruitingBias;
 }
 
+void KVGame::DropFromPreviewList(uint32_t id) {
+    m_previewList.remove_if([id](const CmdObjectRef& entry) { return !entry.IsValid() || entry->GetID() == id; });
+}
+
 void KVGame::ReleaseMarkedObjects() {
     // Ending a preview with false leaves the list alone, so the walk is over a list that stays put.
     for (const CmdObjectRef& entry : m_previewList)

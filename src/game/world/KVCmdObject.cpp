@@ -160,13 +160,12 @@ void KVCmdObject::FocusCamera() {
 void KVCmdObject::BeginPreview() {
     Ref self;
     GetTrackedSelf(self);
-    GetWorld()->Selection().GetPreviewList().push_back(self);
+    GetWorld()->Selection().AddToPreviewList(self);
 }
 
 void KVCmdObject::EndPreview(bool removeFromList) {
     if (!removeFromList) return;
-    const uint32_t id = GetID();
-    GetWorld()->Selection().GetPreviewList().remove_if([id](const Ref& entry) { return !entry.IsValid() || entry->GetID() == id; });
+    GetWorld()->Selection().DropFromPreviewList(GetID());
 }
 
 int32_t KVCmdObject::GetPortraitCount() const { return std::min(GetPanelEntryCount(), 4); }

@@ -14,8 +14,12 @@ class KVWorldSelection {
 public:
     using CmdObjectRef = RV3PtrListIterTypes::tracked_iterator<KVCmdObject>;
 
-    // Objects showing a command preview.
-    virtual std::list<CmdObjectRef>& GetPreviewList() = 0;
+    // Objects showing a command preview, which join and leave it through the
+    // two operations below (the session ends the previews and empties it).
+    virtual const std::list<CmdObjectRef>& GetPreviewList() const = 0;
+    virtual void AddToPreviewList(const CmdObjectRef& object) = 0;
+    // Drops the object of that ID, and every entry whose object is gone.
+    virtual void DropFromPreviewList(uint32_t id) = 0;
     // Drops the object of that ID, and every entry whose object is gone,
     // from the selection and the highlight.
     virtual void ForgetSelected(uint32_t id) = 0;

@@ -215,7 +215,9 @@ public:
     RV3PtrListIterTypes::tracked_iterator<KVBloodDecal> AddBloodDecal(std::unique_ptr<KVBloodDecal>) override { Outside("AddBloodDecal"); }
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> AddTradeRoute(KVTradeRoute*) override { Outside("AddTradeRoute"); }
     // Selection: not in this world.
-    std::list<CmdObjectRef>& GetPreviewList() override { Outside("GetPreviewList"); }
+    const std::list<CmdObjectRef>& GetPreviewList() const override { Outside("GetPreviewList"); }
+    void AddToPreviewList(const CmdObjectRef&) override { Outside("AddToPreviewList"); }
+    void DropFromPreviewList(uint32_t) override { Outside("DropFromPreviewList"); }
     void ForgetSelected(uint32_t) override { Outside("ForgetSelected"); }
     void SelectOnly(const CmdObjectRef&) override { Outside("SelectOnly"); }
     uint32_t CountSelected(int32_t) override { Outside("CountSelected"); }
