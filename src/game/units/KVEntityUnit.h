@@ -4,9 +4,9 @@
 // state that the brigade's formation, the unit update and combat work on. The game's list of units
 // owns every unit; brigades, targets, partners and linked units are tracked references, which read
 // as empty once their object is gone. The unit's state is public: the unit update, combat and the
-// drawing code work on it directly. Seven groups of it are parts of their own (the step and facing
+// drawing code work on it directly. Eight groups of it are parts of their own (the step and facing
 // history, the contact with enemies, the combat target, the cell link, the animation step, the
-// lean, the terrain lighting); the rest is still one flat list.
+// lean, the terrain lighting, the steering pushes); the rest is still one flat list.
 //
 // Cell ring: a placed unit is listed in one unit cell of a world patch (cellLink.patch, cellLink.index); the
 // patch links and unlinks it, and the unit leaves its ring when it is destroyed.
@@ -384,6 +384,16 @@ public:
         float tilt = 0.0f, tiltTarget = 0.0f;
         float recoil = 0.0f, recoilTarget = 0.0f;
     };
+    // What pushes the unit off its course, recomputed each tick by UpdateSeparation and
+    // UpdateRegionAvoidance (KVEntityUnitSteering.cpp): the unit vector away from the units that
+    // press on it and how hard they press, and the unit vector away from the blocked regions near
+    // it and how close they are. Locomotion, the combat target and the tick read them.
+    struct Pushes {
+        RV3Vector separation{0, 0};
+        float     separationStrength = 0.0f;
+        RV3Vector regionAvoidance{0, 0};
+        float     regionAvoidanceStrength = 0.0f;
+    };
     // The light of the ground under the unit that it is drawn in: the light it blends from and the
     // one sampled last, whether it is still blending, and the game day of the sample.
     struct TerrainLighting {
@@ -413,9 +423,7 @@ public:
     float         approachFactor = 0.0f;
     RV3Vector     facingTarget{1, 0};
     float         debugTickValue = 0.0f;  // shown in the unit's debug text; no rule sets it
-    RV3Vector     separation{0, 0};
-    RV3Vector     regionAvoidance{0, 0};
-    float         separationStrength = 0.0f, regionAvoidanceStrength = 0.0f;
+    Pushes        pushes;
     MoveHistory   history;
     uint32_t      carriedOverValue = 0;  // no rule reads it: CopyStateFrom carries it over
     float         randomFactor = 0.0f;  // in [-1, 1)

@@ -262,8 +262,8 @@ void KVEntityUnit::ThinkAlive(float dt) {
             if (!held) StrikeInMelee(*target, dt);
         }
     }
-    if (!meleeReach && (!fights || mode == KVUnitMode::Routing) && separationStrength > 0.9f &&
-        TickDot(separation, direction) < -0.707f && !(own && own->IsInvulnerable())) {
+    if (!meleeReach && (!fights || mode == KVUnitMode::Routing) && pushes.separationStrength > 0.9f &&
+        TickDot(pushes.separation, direction) < -0.707f && !(own && own->IsInvulnerable())) {
         health = kKilledOutright;
         contact.timer = 0.0f;
     }

@@ -126,8 +126,8 @@ TEST(unit_tick, PushedBackHardAUnitThatCannotFightDies) {
         UnitField f;
         if (!c.fights) f.types[0].Set(0.0f);
         KVEntityUnit& unit = f.Put(1, kTickMiddle);
-        unit.separationStrength = c.strength;
-        unit.separation = c.push;
+        unit.pushes.separationStrength = c.strength;
+        unit.pushes.separation = c.push;
         f.Age(0.01f);
         unit.Think();
         EXPECT_EQ(unit.health == -50.0f, c.dies);
