@@ -4,9 +4,9 @@
 // state that the brigade's formation, the unit update and combat work on. The game's list of units
 // owns every unit; brigades, targets, partners and linked units are tracked references, which read
 // as empty once their object is gone. The unit's state is public: the unit update, combat and the
-// drawing code work on it directly. Eight groups of it are parts of their own (the step and facing
+// drawing code work on it directly. Nine groups of it are parts of their own (the step and facing
 // history, the contact with enemies, the combat target, the cell link, the animation step, the
-// lean, the terrain lighting, the steering pushes); the rest is still one flat list.
+// lean, the terrain lighting, the steering pushes, the remains); the rest is still one flat list.
 //
 // Cell ring: a placed unit is listed in one unit cell of a world patch (cellLink.patch, cellLink.index); the
 // patch links and unlinks it, and the unit leaves its ring when it is destroyed.
@@ -394,6 +394,14 @@ public:
         RV3Vector regionAvoidance{0, 0};
         float     regionAvoidanceStrength = 0.0f;
     };
+    // What is left of a dead unit (KVEntityUnitTick.cpp): the days it has lain dead, how far it has
+    // sunk into the ground once it decays (0 to 1, drawn lower by 0.4 at 1), and the dying unit's
+    // progress, at 1 when it is done; the game then deletes it.
+    struct Remains {
+        float deadTime = 0.0f;
+        float decay = 0.0f;
+        float deathProgress = 0.0f;
+    };
     // The light of the ground under the unit that it is drawn in: the light it blends from and the
     // one sampled last, whether it is still blending, and the game day of the sample.
     struct TerrainLighting {
@@ -429,7 +437,7 @@ public:
     float         randomFactor = 0.0f;  // in [-1, 1)
     int32_t       fadeState = 0;
     float         fade = 1.0f;
-    float         deathProgress = 0.0f;  // a dying unit's, 1 when it is done; the game scene then deletes it
+    Remains       remains;
     int32_t       groundSoundKind = 0;
     int32_t       moveBehaviour = 0;
     double        moveBehaviourTime = 0.0;
@@ -439,7 +447,6 @@ public:
     float         fatigue = 0.0f;
     std::vector<std::unique_ptr<RV3EntityBase>> fireSystems;
     std::unique_ptr<RV3EntityBase> smokeSystem;
-    float         deadTime = 0.0f, decay = 0.0f;
     std::unique_ptr<RV3EntitySkeleton> skeleton;
     std::unique_ptr<RV3EntityBase> lodMesh, farMesh;
     bool          positionChanged = true;

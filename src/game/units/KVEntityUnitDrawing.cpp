@@ -95,7 +95,7 @@ void KVEntityUnit::UpdateWorldMatrix() {
     worldMatrix = scaling * rotation;
     // A decaying corpse sinks by up to 0.4.
     worldMatrix.m[3][0] = position.y;
-    worldMatrix.m[3][1] = height - decay * 0.4f;
+    worldMatrix.m[3][1] = height - remains.decay * 0.4f;
     worldMatrix.m[3][2] = position.x;
     inverseYaw = RotationY(-yaw);
     const KVEntityUnitType* type = GetUnitType();

@@ -140,7 +140,7 @@ TEST(unit_drawing, TheWorldMatrixScalesTurnsAndPlacesTheUnit) {
     DrawingParade parade;
     KVEntityUnit& unit = parade.Unit();
     unit.randomFactor = -1.0f;
-    unit.decay = 0.5f;
+    unit.remains.decay = 0.5f;
     unit.positionChanged = true;
     unit.UpdateWorldMatrix();
     EXPECT_FALSE(unit.positionChanged);

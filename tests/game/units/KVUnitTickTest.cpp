@@ -253,16 +253,16 @@ TEST(unit_tick, BranchesOutOfTheWorldRidingAndDead) {
         unit.health = -50.0f;
         f.Age(0.6f);
         unit.Think();
-        EXPECT_NEAR(unit.deadTime, 0.6f, 1e-4f);
+        EXPECT_NEAR(unit.remains.deadTime, 0.6f, 1e-4f);
         EXPECT_EQ(unit.GetFlags() & KVEntityUnit::kFlagDecaying, 0u);
         f.Age(0.6f);
         unit.Think();
         EXPECT_NE(unit.GetFlags() & KVEntityUnit::kFlagDecaying, 0u);
-        EXPECT_NEAR(unit.decay, 0.3f, 1e-4f);
+        EXPECT_NEAR(unit.remains.decay, 0.3f, 1e-4f);
         f.Age(0.6f);
         unit.Think();
-        EXPECT_NEAR(unit.deadTime, 1.2f, 1e-4f);
-        EXPECT_NEAR(unit.decay, 0.6f, 1e-4f);
+        EXPECT_NEAR(unit.remains.deadTime, 1.2f, 1e-4f);
+        EXPECT_NEAR(unit.remains.decay, 0.6f, 1e-4f);
     }
 }
 
