@@ -4,9 +4,10 @@
 // state that the brigade's formation, the unit update and combat work on. The game's list of units
 // owns every unit; brigades, targets, partners and linked units are tracked references, which read
 // as empty once their object is gone. The unit's state is public: the unit update, combat and the
-// drawing code work on it directly. Nine groups of it are parts of their own (the step and facing
+// drawing code work on it directly. Ten groups of it are parts of their own (the step and facing
 // history, the contact with enemies, the combat target, the cell link, the animation step, the
-// lean, the terrain lighting, the steering pushes, the remains); the rest is still one flat list.
+// lean, the terrain lighting, the steering pushes, the remains, the burning); the rest is one
+// flat list.
 //
 // Cell ring: a placed unit is listed in one unit cell of a world patch (cellLink.patch, cellLink.index); the
 // patch links and unlinks it, and the unit leaves its ring when it is destroyed.
@@ -402,6 +403,12 @@ public:
         float decay = 0.0f;
         float deathProgress = 0.0f;
     };
+    // The fire and smoke a damaged ship is drawn with (KVEntityUnitDrawing.cpp): more fires the
+    // lower its health, placed with the unit's world matrix.
+    struct Burning {
+        std::vector<std::unique_ptr<RV3EntityBase>> fires;
+        std::unique_ptr<RV3EntityBase> smoke;
+    };
     // The light of the ground under the unit that it is drawn in: the light it blends from and the
     // one sampled last, whether it is still blending, and the game day of the sample.
     struct TerrainLighting {
@@ -445,8 +452,7 @@ public:
     CellLink      cellLink;
     float         health = 0.0f;
     float         fatigue = 0.0f;
-    std::vector<std::unique_ptr<RV3EntityBase>> fireSystems;
-    std::unique_ptr<RV3EntityBase> smokeSystem;
+    Burning       burning;
     std::unique_ptr<RV3EntitySkeleton> skeleton;
     std::unique_ptr<RV3EntityBase> lodMesh, farMesh;
     bool          positionChanged = true;
