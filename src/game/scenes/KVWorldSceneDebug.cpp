@@ -401,8 +401,8 @@ struct SteeringVector {
 std::array<SteeringVector, 4> SteeringOf(const KVEntityUnit& unit) {
     return {{{unit.moveTargetDirection, unit.moveTargetDistance, kRed, 0.02f},
              {unit.formationSpotDirection, unit.formationSpotDistance, kGreen, 0.02f},
-             {unit.separation, unit.separationStrength, kCyan, 0.01f},
-             {unit.regionAvoidance, unit.regionAvoidanceStrength, kWhite, 0.05f}}};
+             {unit.pushes.separation, unit.pushes.separationStrength, kCyan, 0.01f},
+             {unit.pushes.regionAvoidance, unit.pushes.regionAvoidanceStrength, kWhite, 0.05f}}};
 }
 
 bool IsDyingAction(const KVUnitAction* action) {

@@ -90,7 +90,7 @@ void KVGame::ThinkDyingUnits() {
             continue;
         }
         KVEntityUnit& unit = **it;
-        if (unit.deathProgress < 1.0f) {
+        if (unit.remains.deathProgress < 1.0f) {
             unit.Think();
             unit.StampTime();
             ++it;

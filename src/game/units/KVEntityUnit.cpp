@@ -51,8 +51,8 @@ KVEntityUnit::~KVEntityUnit() {
     lodMesh.reset();
     farMesh.reset();
     skeleton.reset();
-    smokeSystem.reset();
-    fireSystems.clear();
+    burning.smoke.reset();
+    burning.fires.clear();
     if (cellLink.patch) cellLink.patch->RemoveUnitFromCell(cellLink.index, this);
     ClearCombatTarget();
     if (currentAction) currentAction->RemovePerformer(GetID());

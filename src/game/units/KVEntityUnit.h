@@ -4,9 +4,10 @@
 // state that the brigade's formation, the unit update and combat work on. The game's list of units
 // owns every unit; brigades, targets, partners and linked units are tracked references, which read
 // as empty once their object is gone. The unit's state is public: the unit update, combat and the
-// drawing code work on it directly. Seven groups of it are parts of their own (the step and facing
+// drawing code work on it directly. Ten groups of it are parts of their own (the step and facing
 // history, the contact with enemies, the combat target, the cell link, the animation step, the
-// lean, the terrain lighting); the rest is still one flat list.
+// lean, the terrain lighting, the steering pushes, the remains, the burning); the rest is one
+// flat list.
 //
 // Cell ring: a placed unit is listed in one unit cell of a world patch (cellLink.patch, cellLink.index); the
 // patch links and unlinks it, and the unit leaves its ring when it is destroyed.
@@ -384,6 +385,30 @@ public:
         float tilt = 0.0f, tiltTarget = 0.0f;
         float recoil = 0.0f, recoilTarget = 0.0f;
     };
+    // What pushes the unit off its course, recomputed each tick by UpdateSeparation and
+    // UpdateRegionAvoidance (KVEntityUnitSteering.cpp): the unit vector away from the units that
+    // press on it and how hard they press, and the unit vector away from the blocked regions near
+    // it and how close they are. Locomotion, the combat target and the tick read them.
+    struct Pushes {
+        RV3Vector separation{0, 0};
+        float     separationStrength = 0.0f;
+        RV3Vector regionAvoidance{0, 0};
+        float     regionAvoidanceStrength = 0.0f;
+    };
+    // What is left of a dead unit (KVEntityUnitTick.cpp): the days it has lain dead, how far it has
+    // sunk into the ground once it decays (0 to 1, drawn lower by 0.4 at 1), and the dying unit's
+    // progress, at 1 when it is done; the game then deletes it.
+    struct Remains {
+        float deadTime = 0.0f;
+        float decay = 0.0f;
+        float deathProgress = 0.0f;
+    };
+    // The fire and smoke a damaged ship is drawn with (KVEntityUnitDrawing.cpp): more fires the
+    // lower its health, placed with the unit's world matrix.
+    struct Burning {
+        std::vector<std::unique_ptr<RV3EntityBase>> fires;
+        std::unique_ptr<RV3EntityBase> smoke;
+    };
     // The light of the ground under the unit that it is drawn in: the light it blends from and the
     // one sampled last, whether it is still blending, and the game day of the sample.
     struct TerrainLighting {
@@ -413,15 +438,13 @@ public:
     float         approachFactor = 0.0f;
     RV3Vector     facingTarget{1, 0};
     float         debugTickValue = 0.0f;  // shown in the unit's debug text; no rule sets it
-    RV3Vector     separation{0, 0};
-    RV3Vector     regionAvoidance{0, 0};
-    float         separationStrength = 0.0f, regionAvoidanceStrength = 0.0f;
+    Pushes        pushes;
     MoveHistory   history;
     uint32_t      carriedOverValue = 0;  // no rule reads it: CopyStateFrom carries it over
     float         randomFactor = 0.0f;  // in [-1, 1)
     int32_t       fadeState = 0;
     float         fade = 1.0f;
-    float         deathProgress = 0.0f;  // a dying unit's, 1 when it is done; the game scene then deletes it
+    Remains       remains;
     int32_t       groundSoundKind = 0;
     int32_t       moveBehaviour = 0;
     double        moveBehaviourTime = 0.0;
@@ -429,9 +452,7 @@ public:
     CellLink      cellLink;
     float         health = 0.0f;
     float         fatigue = 0.0f;
-    std::vector<std::unique_ptr<RV3EntityBase>> fireSystems;
-    std::unique_ptr<RV3EntityBase> smokeSystem;
-    float         deadTime = 0.0f, decay = 0.0f;
+    Burning       burning;
     std::unique_ptr<RV3EntitySkeleton> skeleton;
     std::unique_ptr<RV3EntityBase> lodMesh, farMesh;
     bool          positionChanged = true;

@@ -139,11 +139,11 @@ void KVEntityUnit::UpdateSwarmApproach(const KVBrigade& owner, const KVEntityUni
     }
     RV3Vector step(swarmApproach * combatTarget.offset.x, swarmApproach * combatTarget.offset.y);
     const float length = std::sqrt(CombatDot(step, step));
-    if (length > 0.0f && separationStrength > 0.0f) {
-        const float e = CombatDot(RV3Vector(step.x / length, step.y / length), separation);
+    if (length > 0.0f && pushes.separationStrength > 0.0f) {
+        const float e = CombatDot(RV3Vector(step.x / length, step.y / length), pushes.separation);
         if (e < 0.0f) {
             // Pushed back by the crowd, the unit takes a longer step, not a shorter one.
-            const float longer = std::max(0.0f, length - e * separationStrength);
+            const float longer = std::max(0.0f, length - e * pushes.separationStrength);
             step = RV3Vector(step.x / length * longer, step.y / length * longer);
         }
     }

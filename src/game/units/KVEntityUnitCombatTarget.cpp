@@ -94,7 +94,7 @@ void KVEntityUnit::SearchCombatTarget(KVBrigade& owner) {
         return;
     }
     KVBrigade* const engaged = owner.GetEngagedEnemy();
-    const bool       outOfContact = contact.timer >= 0.1f && separationStrength <= 0.0f;
+    const bool       outOfContact = contact.timer >= 0.1f && pushes.separationStrength <= 0.0f;
     if (!engaged && outOfContact) {
         ClearCombatTarget();
         return;
@@ -150,7 +150,7 @@ void KVEntityUnit::DropLostCombatTarget(const KVBrigade& owner, int32_t command)
                 !TargetAreHostile(GetWorld(), owner.GetFactionIndex(), targetOwner->GetFactionIndex()) ||
                 targetOwner->GetCaptiveState() == Captive::Slave || target->fade < 1.0f || TargetIsHidden(*target) ||
                 TargetIsDying(*target);
-    if (!drop && contact.timer >= 0.05f && separationStrength < 0.1f &&
+    if (!drop && contact.timer >= 0.05f && pushes.separationStrength < 0.1f &&
         (command == KVEntityCommandType::kAttack || command == KVEntityCommandType::kAttackRange))
         drop = targetOwner->GetID() != owner.GetPendingCommand()->GetTargetId();
     if (drop) ClearCombatTarget();
@@ -162,7 +162,7 @@ KVEntityUnit* KVEntityUnit::FindTargetCandidate(KVBrigade& owner, KVBrigade* eng
     KVEntityUnit* candidate = nullptr;
     const bool    attacking = command == KVEntityCommandType::kAttack || command == KVEntityCommandType::kSwarm ||
                            command == KVEntityCommandType::kAttackRange;
-    if (attacking && engaged && contact.timer >= 0.05f && separationStrength <= 0.1f) {
+    if (attacking && engaged && contact.timer >= 0.05f && pushes.separationStrength <= 0.1f) {
         engaged->SpawnUnits();
         if (!engaged->IsDummy()) {
             if (command == KVEntityCommandType::kAttackRange) {

@@ -95,18 +95,18 @@ void KVEntityUnit::UpdateWorldMatrix() {
     worldMatrix = scaling * rotation;
     // A decaying corpse sinks by up to 0.4.
     worldMatrix.m[3][0] = position.y;
-    worldMatrix.m[3][1] = height - decay * 0.4f;
+    worldMatrix.m[3][1] = height - remains.decay * 0.4f;
     worldMatrix.m[3][2] = position.x;
     inverseYaw = RotationY(-yaw);
     const KVEntityUnitType* type = GetUnitType();
     const Matrix moved = Translation(worldMatrix.m[3][0], worldMatrix.m[3][1], worldMatrix.m[3][2]);
-    for (size_t i = 0; i < fireSystems.size(); ++i) {
-        auto* fire = dynamic_cast<RV3EntityMesh*>(fireSystems[i].get());
+    for (size_t i = 0; i < burning.fires.size(); ++i) {
+        auto* fire = dynamic_cast<RV3EntityMesh*>(burning.fires[i].get());
         if (!fire || !type || i >= type->firePositions.size()) continue;
         const auto& at = type->firePositions[i];
         fire->worldMatrix = Translation(at[0], at[1], at[2]) * rotation * moved;
     }
-    if (auto* smoke = dynamic_cast<RV3EntityMesh*>(smokeSystem.get())) {
+    if (auto* smoke = dynamic_cast<RV3EntityMesh*>(burning.smoke.get())) {
         smoke->worldMatrix = worldMatrix;
         smoke->worldMatrix.m[3][1] = height + 0.5f;
     }
@@ -266,9 +266,9 @@ void KVEntityUnit::UpdateBurning() {
     const size_t places = GetUnitType() ? GetUnitType()->firePositions.size() : 0;
     const auto wanted = std::min(
         places, static_cast<size_t>(std::ceil(std::max(damage - 0.25f, 0.0f) / 0.75f * static_cast<float>(places))));
-    while (fireSystems.size() > wanted) fireSystems.pop_back();
+    while (burning.fires.size() > wanted) burning.fires.pop_back();
     RV3EntityManager* entities = EntitiesOf(GetApp());
-    while (fireSystems.size() < wanted && entities) {
+    while (burning.fires.size() < wanted && entities) {
         std::unique_ptr<RV3EntityBase> fire;
         try {
             fire = entities->CreateEntity("fireparticles", "brazierfireparticles", kRV3ClassUNKN);
@@ -276,23 +276,23 @@ void KVEntityUnit::UpdateBurning() {
         }
         // Without the fire's type the unit burns without flames this tick rather than ask again.
         if (!fire) break;
-        fireSystems.push_back(std::move(fire));
+        burning.fires.push_back(std::move(fire));
         positionChanged = true;
     }
     if (damage < 0.1f) {
-        smokeSystem.reset();
-    } else if (!smokeSystem && entities) {
+        burning.smoke.reset();
+    } else if (!burning.smoke && entities) {
         try {
-            smokeSystem = entities->CreateEntity("smokeparticles", "smokeparticles", kRV3ClassUNKN);
+            burning.smoke = entities->CreateEntity("smokeparticles", "smokeparticles", kRV3ClassUNKN);
         } catch (const RV3Exception&) {
         }
-        positionChanged = positionChanged || smokeSystem != nullptr;
+        positionChanged = positionChanged || burning.smoke != nullptr;
     }
     UpdateWorldMatrix();
     const KVWorldContext* world = GetWorld();
     const float frameMs = world ? world->Clock().GetFrameTime().gameMs : 0.0f;
-    for (const auto& fire : fireSystems) fire->Think(frameMs);
-    if (smokeSystem) smokeSystem->Think(frameMs);
+    for (const auto& fire : burning.fires) fire->Think(frameMs);
+    if (burning.smoke) burning.smoke->Think(frameMs);
     const KVUnitSoundNames* sounds = KVUnitSoundNames::Installed();
     if (owner && damage > 0.25f && sounds) sounds->PlayObjectSound(kFireSoundClass, *brigade.Get(), 1.0f);
 }

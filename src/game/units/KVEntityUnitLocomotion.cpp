@@ -192,7 +192,7 @@ void KVEntityUnit::LeaveFormationKind(const MoveFacts& facts) {
         return;
     }
     if (target && combatStance && facts.mayFight &&
-        (separationStrength > 0.9f || (!owner->IsMoving() && HasFlag(*owner, kBrigadeFlagHoldFight)) ||
+        (pushes.separationStrength > 0.9f || (!owner->IsMoving() && HasFlag(*owner, kBrigadeFlagHoldFight)) ||
          (combatTarget.distance < 3.0f * reach && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
         SetMoveBehaviour(facts.combatKind);
         return;
@@ -222,7 +222,7 @@ void KVEntityUnit::LeaveHoldingKind(const MoveFacts& facts) {
         return;
     }
     if (facts.target && !combatTarget.wayBlocked && mode != KVUnitMode::Routing && combatStance &&
-        (separationStrength > 0.9f || contact.timer < 0.05f || (owner && HasFlag(*owner, kBrigadeFlagHoldFight)))) {
+        (pushes.separationStrength > 0.9f || contact.timer < 0.05f || (owner && HasFlag(*owner, kBrigadeFlagHoldFight)))) {
         SetMoveBehaviour(facts.combatKind);
         return;
     }
@@ -284,8 +284,8 @@ void KVEntityUnit::LocomoteFormation(int32_t key) {
     if (owner && owner->UsesSeparation() && !owner->IsInvulnerable() && !IsWaterUnit()) {
         UpdateSeparation();
     } else {
-        separation = RV3Vector(0, 0);
-        separationStrength = 0.0f;
+        pushes.separation = RV3Vector(0, 0);
+        pushes.separationStrength = 0.0f;
     }
     UpdateCombatTarget();
 
@@ -378,7 +378,7 @@ void KVEntityUnit::UpdateFormationApproach(const KVBrigade* owner, bool holds, f
 settled = approachFactor < 0.5f;
 const RV3Vector step(approachFactor * steer.x, approachFactor * steer.y);
 SetBlocked(false);
-if (approachFactor > 0.04f && separationStrength > 0.1f && LocoDot(separation, steer) < -0.707f)
+if (approachFactor > 0.04f && pushes.separationStrength > 0.1f && LocoDot(pushes.separation, steer) < -0.707f)
     SetFlags(GetFlags() | kFlagEngaged);
 else
     SetFlags(GetFlags() & ~kFlagEngaged);
@@ -466,7 +466,7 @@ int32_t KVEntityUnit::ChooseWalkOrRunAction(bool holds, float steering, const RV
                                           : facingTarget;
     const RV3Vector reference = moving ? facingTarget : (owner ? brigadeFacing : facingTarget);
     int32_t ask = -2;  // -2: keep the action
-    if (style != KVUnitMode::StyleShip && separationStrength > 0.9f && LocoDot(separation, steer) < -0.8f) {
+    if (style != KVUnitMode::StyleShip && pushes.separationStrength > 0.9f && LocoDot(pushes.separation, steer) < -0.8f) {
         ask = CombatVariant(A::Idle);
     } else if (holds) {
         ask = CombatVariant(A::Idle);
@@ -518,7 +518,7 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
 
     // Stepping.
     if (steering <= 0.01f && history.smoothedApproach <= 0.3f) return;
-    if (separationStrength >= 0.9f && LocoDot(steer, separation) <= -0.707f && style != KVUnitMode::StyleShip) return;
+    if (pushes.separationStrength >= 0.9f && LocoDot(steer, pushes.separation) <= -0.707f && style != KVUnitMode::StyleShip) return;
     const int32_t previous = TypeOf(previousAction);
     if (previousAction && previous != -1 && !IsMovingKind(previous)) return;
 

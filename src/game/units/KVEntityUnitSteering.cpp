@@ -158,8 +158,8 @@ void KVEntityUnit::UpdateFormationTargets() {
 
 void KVEntityUnit::UpdateSeparation() {
     RV3ProfileScope section("unitsteering", __LINE__);
-    separation = RV3Vector(0, 0);
-    separationStrength = 0.0f;
+    pushes.separation = RV3Vector(0, 0);
+    pushes.separationStrength = 0.0f;
     const KVBrigade* owner = brigade.Get();
     if (!owner || SteerIsHidden(*owner)) return;
 
@@ -198,22 +198,22 @@ void KVEntityUnit::UpdateSeparation() {
         if (restricted && SteerDot(direction, toE) > -0.707f) return false;
         if (dist > f * reach) return false;
         if (dist <= 0.0f) {
-            if (GetID() < other->GetID()) separation = SteerPlus(separation, RV3Vector(1, 0));
+            if (GetID() < other->GetID()) pushes.separation = SteerPlus(pushes.separation, RV3Vector(1, 0));
             return false;
         }
         const float gap = dist - reach;
         const float w = gap < 0.0f ? 1.0f : LogisticCurve(0.0f, 0.2f * f, gap);
-        separation = SteerPlus(separation, SteerTimes(toE, -w * 1.1f));
-        separationStrength = std::max(separationStrength, w * 1.1f);
+        pushes.separation = SteerPlus(pushes.separation, SteerTimes(toE, -w * 1.1f));
+        pushes.separationStrength = std::max(pushes.separationStrength, w * 1.1f);
         return false;
     });
-    if (!SteerIsZero(separation)) separation.Normalize();
+    if (!SteerIsZero(pushes.separation)) pushes.separation.Normalize();
 }
 
 void KVEntityUnit::UpdateRegionAvoidance() {
     RV3ProfileScope section("unitsteering", __LINE__);
-    regionAvoidance = RV3Vector(0, 0);
-    regionAvoidanceStrength = 0.0f;
+    pushes.regionAvoidance = RV3Vector(0, 0);
+    pushes.regionAvoidanceStrength = 0.0f;
     const KVBrigade* owner = brigade.Get();
     if (!pathRegion || !owner || SteerIsHidden(*owner)) return;
 
@@ -225,7 +225,7 @@ void KVEntityUnit::UpdateRegionAvoidance() {
 
     if (forbidden(*pathRegion)) {
         const RV3Vector away = pathRegion->GetCentre().DirectionTo(position);
-        regionAvoidance = SteerPlus(regionAvoidance, SteerIsZero(away) ? RV3Vector(1, 0) : away);
+        pushes.regionAvoidance = SteerPlus(pushes.regionAvoidance, SteerIsZero(away) ? RV3Vector(1, 0) : away);
     }
     const uint32_t count = pathRegion->GetCount();
     for (uint32_t i = 0; i < count; ++i) {
@@ -242,13 +242,13 @@ void KVEntityUnit::UpdateRegionAvoidance() {
         RV3Vector       a = q.DirectionTo(position, &t);
         if (t == 0.0f) {
             const RV3Vector unitAlong = start.DirectionTo(end);
-            regionAvoidance = SteerPlus(regionAvoidance, RV3Vector(-unitAlong.y, unitAlong.x));
+            pushes.regionAvoidance = SteerPlus(pushes.regionAvoidance, RV3Vector(-unitAlong.y, unitAlong.x));
         } else if (t < 1.5f * r) {
             const float w = LogisticCurve(0.5f * r, 1.5f * r, t);
             if (SteerDot(SteerMinus(pathRegion->GetCentre(), q), a) < 0.0f && !pathRegion->Contains(position)) a = SteerTimes(a, -1.0f);
-            regionAvoidance = SteerPlus(regionAvoidance, SteerTimes(a, w));
+            pushes.regionAvoidance = SteerPlus(pushes.regionAvoidance, SteerTimes(a, w));
         }
     }
-    regionAvoidanceStrength = std::sqrt(SteerDot(regionAvoidance, regionAvoidance));
-    if (regionAvoidanceStrength != 0.0f) regionAvoidance.Normalize();
+    pushes.regionAvoidanceStrength = std::sqrt(SteerDot(pushes.regionAvoidance, pushes.regionAvoidance));
+    if (pushes.regionAvoidanceStrength != 0.0f) pushes.regionAvoidance.Normalize();
 }

@@ -191,13 +191,13 @@ void KVEntityUnit::Think() {
     } else if (currentAction && currentAction->type == A::Dead) {
         KVWorldContext* const world = GetWorld();
         if ((GetFlags() & kFlagDecaying) == 0) {
-            deadTime += dt;
+            remains.deadTime += dt;
             const float untilDecay = world ? world->Rules().GetTuning().daysTillUnitDecay : 0.0f;
-            if (deadTime >= untilDecay || IsWaterUnit()) SetFlags(GetFlags() | kFlagDecaying);
+            if (remains.deadTime >= untilDecay || IsWaterUnit()) SetFlags(GetFlags() | kFlagDecaying);
         }
         if ((GetFlags() & kFlagDecaying) != 0) {
             const float decayDays = world ? world->Rules().GetTuning().unitDecayDays : 0.0f;
-            decay = decayDays > 0.0f ? std::min(1.0f, decay + dt / decayDays) : 1.0f;
+            remains.decay = decayDays > 0.0f ? std::min(1.0f, remains.decay + dt / decayDays) : 1.0f;
             positionChanged = true;
         }
     } else if (!(currentAction && (currentAction->type == A::Dying || currentAction->nextType == A::Dead))) {
@@ -262,8 +262,8 @@ void KVEntityUnit::ThinkAlive(float dt) {
             if (!held) StrikeInMelee(*target, dt);
         }
     }
-    if (!meleeReach && (!fights || mode == KVUnitMode::Routing) && separationStrength > 0.9f &&
-        TickDot(separation, direction) < -0.707f && !(own && own->IsInvulnerable())) {
+    if (!meleeReach && (!fights || mode == KVUnitMode::Routing) && pushes.separationStrength > 0.9f &&
+        TickDot(pushes.separation, direction) < -0.707f && !(own && own->IsInvulnerable())) {
         health = kKilledOutright;
         contact.timer = 0.0f;
     }

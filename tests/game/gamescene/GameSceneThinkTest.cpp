@@ -128,7 +128,7 @@ TEST_F(GameSceneThink, WorldWorkThatIsDoneGoesInTheSameFrame) {
     game->SetGameDay(20.0f);
     // A dying unit whose death is complete, and one whose unit is gone already.
     auto unit = game->AddUnit(std::make_unique<KVEntityUnit>(&app, nullptr));
-    unit->deathProgress = 1.0f;
+    unit->remains.deathProgress = 1.0f;
     game->AddDyingUnit(unit);
     auto gone = game->AddUnit(std::make_unique<KVEntityUnit>(&app, nullptr));
     game->AddDyingUnit(gone);

@@ -150,7 +150,7 @@ TEST(unit_combat_target, DropsAndKeepsOutOfCombat) {
          }, false},
         {"no enemy engaged but pushed by one", [](Skirmish& f, KVEntityUnit& u, KVEntityUnit&) {
              f.Own().engagedEnemy = nullptr;
-             u.separationStrength = 0.5f;
+             u.pushes.separationStrength = 0.5f;
          }, true},
         {"the engaged enemy beyond 2.5 of its edge", [](Skirmish& f, KVEntityUnit&, KVEntityUnit&) {
              f.Enemy().at = RV3Vector(3.6f, 0);

@@ -140,7 +140,7 @@ TEST(unit_drawing, TheWorldMatrixScalesTurnsAndPlacesTheUnit) {
     DrawingParade parade;
     KVEntityUnit& unit = parade.Unit();
     unit.randomFactor = -1.0f;
-    unit.decay = 0.5f;
+    unit.remains.decay = 0.5f;
     unit.positionChanged = true;
     unit.UpdateWorldMatrix();
     EXPECT_FALSE(unit.positionChanged);
@@ -365,8 +365,8 @@ TEST(unit_drawing, DamageLightsFiresAndSmoke) {
         KVEntityUnit& ship = parade.Unit();
         ship.health = c.health;
         ship.UpdateBurning();
-        EXPECT_EQ(ship.fireSystems.size(), c.fires) << c.health;
-        EXPECT_EQ(ship.smokeSystem != nullptr, c.smoke) << c.health;
+        EXPECT_EQ(ship.burning.fires.size(), c.fires) << c.health;
+        EXPECT_EQ(ship.burning.smoke != nullptr, c.smoke) << c.health;
         EXPECT_EQ(parade.sounds.played.size(), c.sound ? 1u : 0u) << c.health;
         if (c.sound) {
             EXPECT_EQ(parade.sounds.played[0].sound, 35);
@@ -375,19 +375,19 @@ TEST(unit_drawing, DamageLightsFiresAndSmoke) {
         if (c.fires > 0) {
             // The first fire sits at its position (0.1, 0.5, 0.2) turned with the unit (facing map y
             // turns it to (-0.2, 0.5, 0.1)) and moved to it.
-            const auto& at = static_cast<RV3EntityMesh&>(*ship.fireSystems[0]).worldMatrix;
+            const auto& at = static_cast<RV3EntityMesh&>(*ship.burning.fires[0]).worldMatrix;
             EXPECT_NEAR(at.m[3][0], ship.worldMatrix.m[3][0] - 0.2f, 1e-5f) << c.health;
             EXPECT_NEAR(at.m[3][1], ship.worldMatrix.m[3][1] + 0.5f, 1e-5f) << c.health;
             EXPECT_NEAR(at.m[3][2], ship.worldMatrix.m[3][2] + 0.1f, 1e-5f) << c.health;
         }
         if (c.smoke) {
-            EXPECT_FLOAT_EQ(static_cast<RV3EntityMesh&>(*ship.smokeSystem).worldMatrix.m[3][1], ship.height + 0.5f);
+            EXPECT_FLOAT_EQ(static_cast<RV3EntityMesh&>(*ship.burning.smoke).worldMatrix.m[3][1], ship.height + 0.5f);
         }
         // Mended, the ship puts its fires out again.
         ship.health = 100.0f;
         ship.UpdateBurning();
-        EXPECT_TRUE(ship.fireSystems.empty());
-        EXPECT_EQ(ship.smokeSystem, nullptr);
+        EXPECT_TRUE(ship.burning.fires.empty());
+        EXPECT_EQ(ship.burning.smoke, nullptr);
     }
     // A type without hit points never burns, however hurt.
     DrawingParade parade;
@@ -396,8 +396,8 @@ TEST(unit_drawing, DamageLightsFiresAndSmoke) {
     KVEntityUnit& ship = parade.Unit();
     ship.health = -20.0f;
     ship.UpdateBurning();
-    EXPECT_TRUE(ship.fireSystems.empty());
-    EXPECT_EQ(ship.smokeSystem, nullptr);
+    EXPECT_TRUE(ship.burning.fires.empty());
+    EXPECT_EQ(ship.burning.smoke, nullptr);
 }
 
 TEST(unit_drawing, FogFadesUnitsOutAndBackIn) {

@@ -93,10 +93,10 @@ TEST(unit_locomotion, MoveBehaviourKindsChangeByTheirRules) {
         {"formation, just changed", K::kFormation, K::kFormation,
          [](Marching& m, KVEntityUnit& u, KVEntityUnit&) { u.moveBehaviourTime = m.grid.game.GetRealClock() - 0.4; }},
         {"formation, pressed by the crowd in combat: line fight", K::kFormation, K::kLineFight,
-         [](Marching&, KVEntityUnit& u, KVEntityUnit&) { u.separationStrength = 0.95f; }},
+         [](Marching&, KVEntityUnit& u, KVEntityUnit&) { u.pushes.separationStrength = 0.95f; }},
         {"formation, pressed, no line fight: swarm", K::kFormation, K::kSwarm,
          [](Marching& m, KVEntityUnit& u, KVEntityUnit&) {
-             u.separationStrength = 0.95f;
+             u.pushes.separationStrength = 0.95f;
              m.BrigadeOf(1).lineFight = false;
          }},
         {"formation, struck without an order: swarm", K::kFormation, K::kSwarm,
@@ -113,7 +113,7 @@ TEST(unit_locomotion, MoveBehaviourKindsChangeByTheirRules) {
          [](Marching& m, KVEntityUnit&, KVEntityUnit&) { m.BrigadeOf(1).SetFlags(1u << 3); }},
         {"formation, sprinting", K::kFormation, K::kFormation,
          [](Marching& m, KVEntityUnit& u, KVEntityUnit&) {
-             u.separationStrength = 0.95f;
+             u.pushes.separationStrength = 0.95f;
              m.BrigadeOf(1).sprinting = true;
          }},
         {"holding: the brigade moves off", K::kHolding, K::kFormation,

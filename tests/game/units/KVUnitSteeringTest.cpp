@@ -247,8 +247,8 @@ TEST(unit_steering, SeparationPushesAwayFromOverlappingEnemiesOnly) {
         KVEntityUnit& unit = field.Put("cart", 1, at);
         field.Put("cart", c.enemyFaction == 1 ? 1 : 2, {at.x + c.offset.x, at.y + c.offset.y});
         unit.UpdateSeparation();
-        EXPECT_NEAR(unit.separationStrength, c.strength, 1e-4f) << c.what;
-        ExpectNear(unit.separation, c.push, c.what);
+        EXPECT_NEAR(unit.pushes.separationStrength, c.strength, 1e-4f) << c.what;
+        ExpectNear(unit.pushes.separation, c.push, c.what);
     }
 }
 
@@ -261,9 +261,9 @@ TEST(unit_steering, SeparationRulesForCoincidingRoutingAndHarmlessUnits) {
         KVEntityUnit& second = field.Put("cart", 2, at);
         first.UpdateSeparation();
         second.UpdateSeparation();
-        ExpectNear(first.separation, {1, 0}, "lower ID");
-        EXPECT_EQ(first.separationStrength, 0.0f);
-        ExpectNear(second.separation, {0, 0}, "higher ID");
+        ExpectNear(first.pushes.separation, {1, 0}, "lower ID");
+        EXPECT_EQ(first.pushes.separationStrength, 0.0f);
+        ExpectNear(second.pushes.separation, {0, 0}, "higher ID");
     }
     {
         // A routing soldier facing +x is pushed only by an enemy behind it.
@@ -274,7 +274,7 @@ TEST(unit_steering, SeparationRulesForCoincidingRoutingAndHarmlessUnits) {
             unit.SetMode(KVUnitMode::Routing, KVUnitAction::Idle);
             field.Put("cart", 2, {at.x + offset.x, at.y + offset.y});
             unit.UpdateSeparation();
-            EXPECT_EQ(unit.separationStrength > 0.0f, pushed) << offset.x << ", " << offset.y;
+            EXPECT_EQ(unit.pushes.separationStrength > 0.0f, pushed) << offset.x << ", " << offset.y;
         }
     }
     {
@@ -286,11 +286,11 @@ TEST(unit_steering, SeparationRulesForCoincidingRoutingAndHarmlessUnits) {
         KVEntityUnit& enemy = field.Put("cart", 2, {at.x + 0.3f, at.y});
         unit.UpdateSeparation();
         enemy.UpdateSeparation();
-        EXPECT_GT(unit.separationStrength, 0.0f);
-        EXPECT_GT(enemy.separationStrength, 0.0f);
+        EXPECT_GT(unit.pushes.separationStrength, 0.0f);
+        EXPECT_GT(enemy.pushes.separationStrength, 0.0f);
         field.BrigadeOf(1).SetBrigadeType(&archers);
         unit.UpdateSeparation();
-        EXPECT_EQ(unit.separationStrength, 0.0f);
+        EXPECT_EQ(unit.pushes.separationStrength, 0.0f);
     }
     {
         // A hidden brigade, a hidden or dead enemy and a sheep push nothing.
@@ -299,18 +299,18 @@ TEST(unit_steering, SeparationRulesForCoincidingRoutingAndHarmlessUnits) {
         KVEntityUnit& enemy = field.Put("soldier", 2, {at.x + 0.3f, at.y});
         enemy.SetMode(KVUnitMode::Foot, KVUnitAction::Dead);
         unit.UpdateSeparation();
-        EXPECT_EQ(unit.separationStrength, 0.0f) << "dead";
+        EXPECT_EQ(unit.pushes.separationStrength, 0.0f) << "dead";
         enemy.SetMode(KVUnitMode::Foot, KVUnitAction::Idle);
         unit.UpdateSeparation();
-        EXPECT_GT(unit.separationStrength, 0.0f) << "alive";
+        EXPECT_GT(unit.pushes.separationStrength, 0.0f) << "alive";
         TestBrigadeType sheep(KVBrigadeType::Subclass::Sheep, 1.0f);
         field.BrigadeOf(2).SetBrigadeType(&sheep);
         unit.UpdateSeparation();
-        EXPECT_EQ(unit.separationStrength, 0.0f) << "sheep";
+        EXPECT_EQ(unit.pushes.separationStrength, 0.0f) << "sheep";
         field.BrigadeOf(2).SetBrigadeType(&field.brigadeType);
         field.BrigadeOf(1).SetFlags(KVEntityUnit::kFlagHidden);
         unit.UpdateSeparation();
-        EXPECT_EQ(unit.separationStrength, 0.0f) << "hidden brigade";
+        EXPECT_EQ(unit.pushes.separationStrength, 0.0f) << "hidden brigade";
     }
 }
 
@@ -344,8 +344,8 @@ TEST(unit_steering, RegionAvoidancePushesOffWallsAndOutOfForbiddenGround) {
         unit.position = c.at;
         unit.pathRegion = &region;
         unit.UpdateRegionAvoidance();
-        EXPECT_NEAR(unit.regionAvoidanceStrength, c.strength, 1e-4f) << c.what;
-        ExpectNear(unit.regionAvoidance, c.push, c.what);
+        EXPECT_NEAR(unit.pushes.regionAvoidanceStrength, c.strength, 1e-4f) << c.what;
+        ExpectNear(unit.pushes.regionAvoidance, c.push, c.what);
     }
     {
         // An edge counts only when its neighbour is missing or forbidden.
@@ -360,13 +360,13 @@ TEST(unit_steering, RegionAvoidancePushesOffWallsAndOutOfForbiddenGround) {
         unit.pathRegion = &region;
         region.GetEdge(0)->neighbour = &open;
         unit.UpdateRegionAvoidance();
-        EXPECT_EQ(unit.regionAvoidanceStrength, 0.0f);
+        EXPECT_EQ(unit.pushes.regionAvoidanceStrength, 0.0f);
         region.GetEdge(0)->neighbour = &city;
         unit.UpdateRegionAvoidance();
-        EXPECT_GT(unit.regionAvoidanceStrength, 0.5f);
+        EXPECT_GT(unit.pushes.regionAvoidanceStrength, 0.5f);
         unit.pathRegion = nullptr;
         unit.UpdateRegionAvoidance();
-        EXPECT_EQ(unit.regionAvoidanceStrength, 0.0f);
+        EXPECT_EQ(unit.pushes.regionAvoidanceStrength, 0.0f);
     }
 }
 

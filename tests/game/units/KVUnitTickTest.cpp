@@ -126,8 +126,8 @@ TEST(unit_tick, PushedBackHardAUnitThatCannotFightDies) {
         UnitField f;
         if (!c.fights) f.types[0].Set(0.0f);
         KVEntityUnit& unit = f.Put(1, kTickMiddle);
-        unit.separationStrength = c.strength;
-        unit.separation = c.push;
+        unit.pushes.separationStrength = c.strength;
+        unit.pushes.separation = c.push;
         f.Age(0.01f);
         unit.Think();
         EXPECT_EQ(unit.health == -50.0f, c.dies);
@@ -253,16 +253,16 @@ TEST(unit_tick, BranchesOutOfTheWorldRidingAndDead) {
         unit.health = -50.0f;
         f.Age(0.6f);
         unit.Think();
-        EXPECT_NEAR(unit.deadTime, 0.6f, 1e-4f);
+        EXPECT_NEAR(unit.remains.deadTime, 0.6f, 1e-4f);
         EXPECT_EQ(unit.GetFlags() & KVEntityUnit::kFlagDecaying, 0u);
         f.Age(0.6f);
         unit.Think();
         EXPECT_NE(unit.GetFlags() & KVEntityUnit::kFlagDecaying, 0u);
-        EXPECT_NEAR(unit.decay, 0.3f, 1e-4f);
+        EXPECT_NEAR(unit.remains.decay, 0.3f, 1e-4f);
         f.Age(0.6f);
         unit.Think();
-        EXPECT_NEAR(unit.deadTime, 1.2f, 1e-4f);
-        EXPECT_NEAR(unit.decay, 0.6f, 1e-4f);
+        EXPECT_NEAR(unit.remains.deadTime, 1.2f, 1e-4f);
+        EXPECT_NEAR(unit.remains.decay, 0.6f, 1e-4f);
     }
 }
 

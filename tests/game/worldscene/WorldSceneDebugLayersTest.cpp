@@ -860,8 +860,8 @@ public:
         unit.moveTargetDirection = {0.0f, 1.0f};
         unit.moveTargetDistance = 2.0f;
         unit.formationSpotDirection = {1.0f, 0.0f};  // weight 0: not drawn
-        unit.separation = {-1.0f, 0.0f};
-        unit.separationStrength = 0.5f;
+        unit.pushes.separation = {-1.0f, 0.0f};
+        unit.pushes.separationStrength = 0.5f;
         unit.MarkDrawn(1);
         scene->AddRenderObject(0, 0, 0, nullptr, &unit, nullptr, {}, 0);
         scene->drawFlags = KVEntityWorldScene::kDrawUnitForces;
@@ -934,7 +934,7 @@ TEST_F(WorldSceneUnitForcesTest, UnitsOutOfSightInsideOrDyingShowNothingAndNoUni
         {"all four vectors weighted: 28",
          [](KVEntityUnit& u) {
              u.moveTargetDistance = u.formationSpotDistance = 1.0f;
-             u.separationStrength = u.regionAvoidanceStrength = 1.0f;
+             u.pushes.separationStrength = u.pushes.regionAvoidanceStrength = 1.0f;
          },
          28},
     };
