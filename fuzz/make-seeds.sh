@@ -194,12 +194,14 @@ for f in container-self container-pair container-ring link-self link-pair link-r
 done
 # Factions and their relations: the session fixture holds four factions and a relation of each
 # status; the check refuses a faction of a type the game lacks, a relation naming a faction no
-# document makes, a primary faction past the pair's two and a friendship between two factions.
+# document makes, a primary faction past the pair's two, a friendship between two factions and
+# a negative last id of a faction's id pool (read as unsigned, near 2^32).
 tie "<faction enttype='Teos'>" "<faction enttype='Samos'>" faction-unknown-type
+tie "<maxfactionid>12<" "<maxfactionid>-12<" faction-negative-last-id
 tie "faction1='Kyme' faction2='Teos'" "faction1='Kyme' faction2='Samos'" factionrelation-unknown
 tie "<primaryfaction>1<" "<primaryfaction>2<" factionrelation-primary
 tie "<status>alliance<" "<status>friendly<" factionrelation-friendly
-for f in faction-unknown-type factionrelation-unknown factionrelation-primary factionrelation-friendly; do
+for f in faction-unknown-type faction-negative-last-id factionrelation-unknown factionrelation-primary factionrelation-friendly; do
     seed saved_game "$made/$f.sav"
 done
 # A message log nested 30,000 deep (deep enough to overflow a recursive walk

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string_view>
 
@@ -489,6 +490,9 @@ void KVScenarioCheck::CheckReferences() const {
 
 namespace {
 
+// The highest last id a faction's id pool may be saved with.
+constexpr uint32_t kMaxLastFactionId = 0x7fffffffu;
+
 std::string AsciiLowered(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -510,6 +514,12 @@ void KVScenarioCheck::CheckFaction(const RV3XMLTree& element) {
     MakeBoundSerializer(&discovered, false).ReadElementNotify(L"discovered", element);
     MakeBoundSerializer(&baseIncome, 0).ReadElementNotify(L"baseincome", element);
     MakeBoundSerializer(&lastId, 0u).ReadElementNotify(L"maxfactionid", element);
+    // The number reader takes the text in the signed 32-bit range, so "-12" comes back as
+    // 4294967284: the faction's id pool would start there and its next ids wrap round to 0. The
+    // pool hands out ids one at a time from the saved last one; a real game stays far below 2^31.
+    if (lastId > kMaxLastFactionId)
+        Refuse(FormatWString(L"\"faction\" '%ls' has maxfactionid %u; it is from 0 to %u.", ToWide(type).c_str(),
+                             lastId, kMaxLastFactionId));
     m_factionNames.insert(AsciiLowered(type));
 }
 

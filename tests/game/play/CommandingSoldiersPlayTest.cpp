@@ -1,7 +1,8 @@
 // The demo campaign's soldiers as a player commands them: the hoplites in the west fields are the
 // player's and are drawn from the first frames; the pointer on them picks them out, a click
-// selects them, and dragged from where they stand to the open field beyond (the game's move
-// order: the context wheel's move, issued where the button is let go) they walk there.
+// selects them, and a right click on the open field beyond (the context wheel's default there, a
+// move) sends them walking there, as does dragging them from where they stand to the field (the
+// move issued where the button is let go).
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "PlayTest.h"
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
@@ -78,53 +81,77 @@ protected:
     }
 
     KVBrigade* Hoplites() const { return dynamic_cast<KVBrigade*>(Game().FindCmdObject(kHoplites).Get()); }
+    // The game started on the demo campaign, the hoplites seen to be the player's and drawn, the
+    // wheel turned back until they and the field east of them are in view, and a click on them
+    // selecting them alone.
+    void SelectTheHoplitesWithTheFieldInView() {
+        ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+        Window().SetCursorPosition(960, 400);
+        ASSERT_TRUE(RunToGameScene());
+        KVBrigade* hoplites = Hoplites();
+        ASSERT_NE(nullptr, hoplites);
+        const KVEntityFaction* owner = hoplites->GetOwnFaction();
+        ASSERT_NE(nullptr, owner) << "the campaign's factions are made";
+        EXPECT_EQ(Game().GetPlayerFactionIndex(), hoplites->GetOwnFactionIndex()) << "the player's soldiers";
+        EXPECT_EQ("Abdera", owner->GetTypeName());
+        ASSERT_TRUE(RunFrames(10));
+        EXPECT_TRUE(hoplites->IsDrawn(KVWorldObject::kAnyDetail)) << "the player's soldiers are drawn";
+        EXPECT_TRUE(Game().GetSelection().GetLiveBrigades().empty());
+
+        // The player turns the wheel back a notch at a time, each given a second to settle, until
+        // the hoplites and the field east of them (on the way to the ridge) are in view.
+        start = hoplites->GetPosition();
+        target = RV3Vector(start.x + 14.0f, start.y);
+        for (int notch = 0; notch < 12 && !(OnScreen(start) && OnScreen(target)); ++notch) {
+            Wheel(-1);
+            ASSERT_TRUE(RunFrames(60));
+        }
+        ASSERT_TRUE(OnScreen(start) && OnScreen(target)) << "the wheel never brought the hoplites into view";
+        const std::optional<RV3Vector> on = PointAt(kHoplites, start);
+        ASSERT_TRUE(on) << "the pointer picks out no hoplites";
+        ASSERT_TRUE(Click(static_cast<int>(on->x), static_cast<int>(on->y)));
+        ASSERT_TRUE(RunFrames(2));
+        const std::vector<KVBrigade*> selected = Game().GetSelection().GetLiveBrigades();
+        ASSERT_EQ(1u, selected.size()) << "a click selects the hoplites alone";
+        EXPECT_EQ(hoplites, selected.front());
+    }
+
+    // The campaign opens paused: the player lets the time run with the pause key, and the
+    // hoplites walk to the field.
+    void TheyWalkToTheField() {
+        if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+        ASSERT_FALSE(Game().GetGameTime().IsPaused());
+        EXPECT_TRUE(RunUntil([&] { return target.Distance(Hoplites()->GetPosition()) < 3.0f; }, 2400))
+            << "the hoplites end " << target.Distance(Hoplites()->GetPosition()) << " from where they were sent";
+        EXPECT_GT(start.Distance(Hoplites()->GetPosition()), 10.0f) << "they walked the field";
+    }
+
+    RV3Vector start;
+    RV3Vector target;
 };
 
-TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesAndDraggingThemToTheFieldSendsThemWalkingThere) {
-    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
-    Window().SetCursorPosition(960, 400);
-    ASSERT_TRUE(RunToGameScene());
-    KVBrigade* hoplites = Hoplites();
-    ASSERT_NE(nullptr, hoplites);
-    const KVEntityFaction* owner = hoplites->GetOwnFaction();
-    ASSERT_NE(nullptr, owner) << "the campaign's factions are made";
-    EXPECT_EQ(Game().GetPlayerFactionIndex(), hoplites->GetOwnFactionIndex()) << "the player's soldiers";
-    EXPECT_EQ("Abdera", owner->GetTypeName());
-    ASSERT_TRUE(RunFrames(10));
-    EXPECT_TRUE(hoplites->IsDrawn(KVWorldObject::kAnyDetail)) << "the player's soldiers are drawn";
-    EXPECT_TRUE(Game().GetSelection().GetLiveBrigades().empty());
-
-    // The player turns the wheel back a notch at a time, each given a second to settle, until the
-    // hoplites and the field east of them are in view.
-    const RV3Vector start = hoplites->GetPosition();
-    const RV3Vector target(start.x + 14.0f, start.y);
-    for (int notch = 0; notch < 12 && !(OnScreen(start) && OnScreen(target)); ++notch) {
-        Wheel(-1);
-        ASSERT_TRUE(RunFrames(60));
-    }
-    ASSERT_TRUE(OnScreen(start) && OnScreen(target)) << "the wheel never brought the hoplites into view";
-    const std::optional<RV3Vector> on = PointAt(kHoplites, start);
-    ASSERT_TRUE(on) << "the pointer picks out no hoplites";
-    ASSERT_TRUE(Click(static_cast<int>(on->x), static_cast<int>(on->y)));
-    ASSERT_TRUE(RunFrames(2));
-    const std::vector<KVBrigade*> selected = Game().GetSelection().GetLiveBrigades();
-    ASSERT_EQ(1u, selected.size()) << "a click selects the hoplites alone";
-    EXPECT_EQ(hoplites, selected.front());
-
-    // Open field east of them, on the way to the ridge.
+TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesAndARightClickOnTheFieldSendsThemWalkingThere) {
+    ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
     const std::optional<RV3Vector> field = PixelOfMapPoint(target);
     ASSERT_TRUE(field) << "the field is not in view";
-    const std::optional<RV3Vector> from = PointAt(kHoplites, hoplites->GetPosition());
+    // The right button on open ground: the wheel's default order there, a move to that point.
+    ASSERT_TRUE(Click(static_cast<int>(field->x), static_cast<int>(field->y), Button::Right));
+    const KVEntityCommand* order = Hoplites()->GetPendingCommand();
+    ASSERT_NE(nullptr, order) << "the order is given";
+    EXPECT_EQ(KVEntityCommandType::kMove, order->GetCommandKind()) << "a right click on the ground is a move";
+    ASSERT_NO_FATAL_FAILURE(TheyWalkToTheField());
+}
+
+TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesAndDraggingThemToTheFieldSendsThemWalkingThere) {
+    ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
+    const std::optional<RV3Vector> field = PixelOfMapPoint(target);
+    ASSERT_TRUE(field) << "the field is not in view";
+    const std::optional<RV3Vector> from = PointAt(kHoplites, Hoplites()->GetPosition());
     ASSERT_TRUE(from) << "the pointer no longer picks out the hoplites";
     ASSERT_TRUE(Drag(static_cast<int>(from->x), static_cast<int>(from->y), static_cast<int>(field->x),
                      static_cast<int>(field->y)));
-    EXPECT_NE(nullptr, hoplites->GetPendingCommand()) << "the order is given";
-    // The campaign opens paused; the player lets the time run with the pause key.
-    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
-    ASSERT_FALSE(Game().GetGameTime().IsPaused());
-    EXPECT_TRUE(RunUntil([&] { return target.Distance(Hoplites()->GetPosition()) < 3.0f; }, 2400))
-        << "the hoplites end " << target.Distance(hoplites->GetPosition()) << " from where they were sent";
-    EXPECT_GT(start.Distance(hoplites->GetPosition()), 10.0f) << "they walked the field";
+    EXPECT_NE(nullptr, Hoplites()->GetPendingCommand()) << "the order is given";
+    ASSERT_NO_FATAL_FAILURE(TheyWalkToTheField());
 }
 
 }  // namespace

@@ -354,7 +354,9 @@ TEST_F(sessionRoundTripTest, BrigadesAndCitiesTheReadersWouldFailOnAreRefusedBef
 // A faction of a type the game lacks, a relation of a faction the documents do not make, a
 // primary faction past the pair's two, a friendship between two factions (the think's cost review
 // and the diplomacy window raise for either every time they meet it), a status of no name and a
-// player faction the documents do not make are refused before the session changes.
+// player faction the documents do not make are refused before the session changes; so is a last id
+// of the faction's id pool that leaves its next ids to wrap round to 0 (a negative one read as
+// unsigned).
 TEST_F(sessionRoundTripTest, FactionsAndRelationsTheGameWouldFailOnAreRefusedBeforeTheSessionChanges) {
     world.Load(kSessionDocument);
     const std::string before = Saved("before", true);
@@ -373,6 +375,8 @@ TEST_F(sessionRoundTripTest, FactionsAndRelationsTheGameWouldFailOnAreRefusedBef
          "\"factionrelation\" of 'Kyme' and 'Teos' is friendly; only a faction is friendly with itself."},
         {"<status>alliance<", "<status>peace<", "peace"},
         {"<maxfactionid>12<", "<maxfactionid>twelve<", "Bad lexical cast."},
+        {"<maxfactionid>12<", "<maxfactionid>-12<",
+         "\"faction\" 'Abdera' has maxfactionid 4294967284; it is from 0 to 2147483647."},
         {"<playerfaction>Abdera<", "<playerfaction>Samos<",
          "\"playerfaction\" names faction 'Samos', which is not a faction of the document."},
     };
