@@ -329,6 +329,16 @@ void KVScenarioCheck::CheckBrigade(const RV3XMLTree& element) const {
             Refuse(FormatWString(L"\"brigade\" %u has %ls %d; a skill goes to level %d.", id, skill, value,
                                  kMaxSkillLevel));
     }
+    // The reader looks its texts up by key as it applies them, and an unknown key would end the
+    // load half-way.
+    for (const wchar_t* text : {L"name", L"tooltip", L"pedia"}) {
+        std::string key;
+        uint32_t index = 0;
+        if (MakeBoundSerializer(&key, std::string()).ReadElementNotify(text, element) && !key.empty() &&
+            !GetLanguage(kLanguageKV).TryGetIndex(key, index))
+            Refuse(FormatWString(L"\"brigade\" %u names the text '%ls' as its %ls, which the game's texts do not hold.",
+                                 id, ToWide(key).c_str(), text));
+    }
     std::string typeName;
     MakeBoundSerializer(&typeName).ReadAttributeNotify(L"enttype", element);
     RV3App* app = m_game.GetApp();

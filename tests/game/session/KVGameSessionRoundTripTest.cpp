@@ -335,6 +335,8 @@ TEST_F(sessionRoundTripTest, BrigadesAndCitiesTheReadersWouldFailOnAreRefusedBef
         {"<brigade enttype='sessionfoot'>", "<brigade enttype='sessionhorse'>",
          "\"brigade\" 65536 names type 'sessionhorse', which is no brigade type."},
         {"<homecitynumber>2<", "<homecitynumber>15<", "\"brigade\" 65536 has homecitynumber 15;"},
+        {"<homecitynumber>2<", "<tooltip>nosuchtext</tooltip><homecitynumber>2<",
+         "\"brigade\" 65536 names the text 'nosuchtext' as its tooltip, which the game's texts do not hold."},
         {"<numreinforcements>1<", "<numreinforcements>400000000<",
          "\"brigade\" 65536 has numreinforcements 400000000, which gives 800000004 units; its type 'sessionfoot' "
          "fields at most 10."},
