@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "MapPointer.h"
 #include "PlayTest.h"
 #include "game/app/KVApp.h"
 #include "game/cities/KVCity.h"
@@ -25,55 +26,11 @@ namespace {
 // The demo's two cities: Abdera on the ridge, Kyme on the lake's west shore.
 constexpr uint32_t kAbdera = 700, kKyme = 720;
 
-class CityPointer : public playtest::PlayTest {
+// Cities are picked by a low box on the strategy map, and their picking shapes stand wide of their centres.
+class CityPointer : public playtest::MapPointerPlayTest {
 protected:
-    // The window pixel where the camera shows the map point: on the ground, or in the strategy
-    // view, where a city is picked by a low box on the flat map, a unit above it.
-    std::optional<RV3Vector> PixelOfMapPoint(const RV3Vector& point) const {
-        const RV3TerrainEngine* terrain = Game().GetTerrain();
-        const RV3ScreenResource* screen = App().GetPrimaryScreen();
-        if (!terrain || !terrain->camera || !screen) return std::nullopt;
-        const bool flat = GameScene()->strategyBlend >= 0.5f;
-        const gfx9::D3DXVECTOR3 world(point.y, flat ? 1.0f : Game().GetTerrainHeight(point.x, point.y), point.x);
-        const gfx9::D3DXVECTOR3 clip = ProjectAnchorPoint(*terrain->camera, world);
-        if (clip.z > 1.0f || std::fabs(clip.x) > 1.0f || std::fabs(clip.y) > 1.0f) return std::nullopt;
-        int32_t x = 0, y = 0;
-        screen->ClipToPixel(clip.x, clip.y, x, y);
-        return RV3Vector(static_cast<float>(x), static_cast<float>(y));
-    }
-
-    // The city is on screen, inside a border of a tenth of the window and above its lower third,
-    // where the interface's panels lie.
-    bool OnScreen(const RV3Vector& point) const {
-        const std::optional<RV3Vector> pixel = PixelOfMapPoint(point);
-        uint32_t width = 0, height = 0;
-        Window().ClientSize(width, height);
-        return pixel && pixel->x > 0.1f * static_cast<float>(width) && pixel->x < 0.9f * static_cast<float>(width) &&
-               pixel->y > 0.1f * static_cast<float>(height) && pixel->y < 0.66f * static_cast<float>(height);
-    }
-
-    // The object the pointer picks out, its ID; 0 for none.
-    uint32_t HighlightedId() const {
-        KVCmdObject* object = Game().GetSelection().GetFirstHighlighted(0);
-        return object ? object->GetID() : 0;
-    }
-
-    // The pointer moved onto the object whose centre lies at the map point: on the point's pixel
-    // or, where the object's picking shape stands off it, the nearest pixel around that picks it.
-    bool PointAt(uint32_t id, const RV3Vector& point) {
-        const std::optional<RV3Vector> pixel = PixelOfMapPoint(point);
-        if (!pixel) return false;
-        for (int ring = 0; ring <= 6; ++ring)
-            for (int dy = -ring; dy <= ring; ++dy)
-                for (int dx = -ring; dx <= ring; ++dx) {
-                    if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
-                    const int x = static_cast<int>(std::lround(pixel->x)) + dx * 6;
-                    const int y = static_cast<int>(std::lround(pixel->y)) + dy * 6;
-                    if (!MovePointer(x, y) || !RunFrames(1)) return false;
-                    if (HighlightedId() == id) return true;
-                }
-        return false;
-    }
+    CityPointer() { flatInStrategyView = true; }
+    static constexpr int kRingStep = 6;
 };
 
 // Neither city is in the opening view. The player turns the wheel toward them a notch at a time,
@@ -96,8 +53,8 @@ TEST_F(CityPointer, ZoomedOutOverTheDiscoveredRegionsThePointerPicksOutEachCity)
     ASSERT_TRUE(OnScreen(abderaAt) && OnScreen(kymeAt)) << "the wheel never brought both cities into view";
     EXPECT_TRUE(abdera->IsDiscovered());
     EXPECT_TRUE(kyme->IsDiscovered());
-    EXPECT_TRUE(PointAt(kAbdera, abderaAt)) << "the pointer finds no Abdera";
-    EXPECT_TRUE(PointAt(kKyme, kymeAt)) << "the pointer finds no Kyme";
+    EXPECT_TRUE(PointAt(kAbdera, abderaAt, kRingStep)) << "the pointer finds no Abdera";
+    EXPECT_TRUE(PointAt(kKyme, kymeAt, kRingStep)) << "the pointer finds no Kyme";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "MapPointer.h"
 #include "PlayTest.h"
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
@@ -33,52 +34,8 @@ namespace {
 // The hoplites of the demo campaign, in the west fields at (40, 60) facing east.
 constexpr uint32_t kHoplites = 65536;
 
-class CommandingSoldiers : public playtest::PlayTest {
+class CommandingSoldiers : public playtest::MapPointerPlayTest {
 protected:
-    // The window pixel where the camera shows the map point on the ground.
-    std::optional<RV3Vector> PixelOfMapPoint(const RV3Vector& point) const {
-        const RV3TerrainEngine* terrain = Game().GetTerrain();
-        const RV3ScreenResource* screen = App().GetPrimaryScreen();
-        if (!terrain || !terrain->camera || !screen) return std::nullopt;
-        const gfx9::D3DXVECTOR3 world(point.y, Game().GetTerrainHeight(point.x, point.y), point.x);
-        const gfx9::D3DXVECTOR3 clip = ProjectAnchorPoint(*terrain->camera, world);
-        if (clip.z > 1.0f || std::fabs(clip.x) > 1.0f || std::fabs(clip.y) > 1.0f) return std::nullopt;
-        int32_t x = 0, y = 0;
-        screen->ClipToPixel(clip.x, clip.y, x, y);
-        return RV3Vector(static_cast<float>(x), static_cast<float>(y));
-    }
-
-    // The map point is on screen, inside a border of a tenth of the window and above its lower
-    // third, where the interface's panels lie.
-    bool OnScreen(const RV3Vector& point) const {
-        const std::optional<RV3Vector> pixel = PixelOfMapPoint(point);
-        uint32_t width = 0, height = 0;
-        Window().ClientSize(width, height);
-        return pixel && pixel->x > 0.1f * static_cast<float>(width) && pixel->x < 0.9f * static_cast<float>(width) &&
-               pixel->y > 0.1f * static_cast<float>(height) && pixel->y < 0.66f * static_cast<float>(height);
-    }
-
-    uint32_t HighlightedId() const {
-        KVCmdObject* object = Game().GetSelection().GetFirstHighlighted(0);
-        return object ? object->GetID() : 0;
-    }
-
-    // The pointer moved onto the object standing at the map point: on the point's pixel or the
-    // nearest pixel around it that picks the object out. Where it stands then; nothing when none does.
-    std::optional<RV3Vector> PointAt(uint32_t id, const RV3Vector& point) {
-        const std::optional<RV3Vector> pixel = PixelOfMapPoint(point);
-        if (!pixel) return std::nullopt;
-        for (int ring = 0; ring <= 6; ++ring)
-            for (int dy = -ring; dy <= ring; ++dy)
-                for (int dx = -ring; dx <= ring; ++dx) {
-                    if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
-                    const int x = static_cast<int>(std::lround(pixel->x)) + dx * 4;
-                    const int y = static_cast<int>(std::lround(pixel->y)) + dy * 4;
-                    if (!MovePointer(x, y) || !RunFrames(1)) return std::nullopt;
-                    if (HighlightedId() == id) return RV3Vector(static_cast<float>(x), static_cast<float>(y));
-                }
-        return std::nullopt;
-    }
 
     KVBrigade* Hoplites() const { return dynamic_cast<KVBrigade*>(Game().FindCmdObject(kHoplites).Get()); }
     // The game started on the demo campaign, the hoplites seen to be the player's and drawn, the

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "MapPointer.h"
 #include "PlayTest.h"
 #include "game/app/KVApp.h"
 #include "game/cities/KVCity.h"
@@ -39,52 +40,8 @@ namespace trade_routes_play {
 // Kyme, the farm north of it and the farm's road to Kyme's west market.
 constexpr uint32_t kKyme = 720, kFarm = 730, kFarmRoad = 65601;
 
-class TradeRoutes : public playtest::PlayTest {
+class TradeRoutes : public playtest::MapPointerPlayTest {
 protected:
-    // The window pixel where the camera shows the map point on the ground.
-    std::optional<RV3Vector> PixelOfMapPoint(const RV3Vector& point) const {
-        const RV3TerrainEngine* terrain = Game().GetTerrain();
-        const RV3ScreenResource* screen = App().GetPrimaryScreen();
-        if (!terrain || !terrain->camera || !screen) return std::nullopt;
-        const gfx9::D3DXVECTOR3 world(point.y, Game().GetTerrainHeight(point.x, point.y), point.x);
-        const gfx9::D3DXVECTOR3 clip = ProjectAnchorPoint(*terrain->camera, world);
-        if (clip.z > 1.0f || std::fabs(clip.x) > 1.0f || std::fabs(clip.y) > 1.0f) return std::nullopt;
-        int32_t x = 0, y = 0;
-        screen->ClipToPixel(clip.x, clip.y, x, y);
-        return RV3Vector(static_cast<float>(x), static_cast<float>(y));
-    }
-
-    // The map point is on screen, inside a border of a tenth of the window and above its lower
-    // third, where the interface's panels lie.
-    bool OnScreen(const RV3Vector& point) const {
-        const std::optional<RV3Vector> pixel = PixelOfMapPoint(point);
-        uint32_t width = 0, height = 0;
-        Window().ClientSize(width, height);
-        return pixel && pixel->x > 0.1f * static_cast<float>(width) && pixel->x < 0.9f * static_cast<float>(width) &&
-               pixel->y > 0.1f * static_cast<float>(height) && pixel->y < 0.66f * static_cast<float>(height);
-    }
-
-    uint32_t HighlightedId() const {
-        KVCmdObject* object = Game().GetSelection().GetFirstHighlighted(0);
-        return object ? object->GetID() : 0;
-    }
-
-    // The pointer moved onto the map point's pixel or the nearest pixel around it where the
-    // object of that ID is picked out: that pixel, or nothing when none picks it.
-    std::optional<RV3Vector> PointAt(uint32_t id, const RV3Vector& point, int step = 4) {
-        const std::optional<RV3Vector> pixel = PixelOfMapPoint(point);
-        if (!pixel) return std::nullopt;
-        for (int ring = 0; ring <= 6; ++ring)
-            for (int dy = -ring; dy <= ring; ++dy)
-                for (int dx = -ring; dx <= ring; ++dx) {
-                    if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
-                    const int x = static_cast<int>(std::lround(pixel->x)) + dx * step;
-                    const int y = static_cast<int>(std::lround(pixel->y)) + dy * step;
-                    if (!MovePointer(x, y) || !RunFrames(1)) return std::nullopt;
-                    if (HighlightedId() == id) return RV3Vector(static_cast<float>(x), static_cast<float>(y));
-                }
-        return std::nullopt;
-    }
 
     KVTradeRoute* Route(uint32_t id) const {
         for (KVTradeRoute& route : Game().GetTradeRoutes())
