@@ -5,6 +5,7 @@
 
 #include "game/app/settings/KVSettings.h"
 #include "game/audio/KVSoundConfig.h"
+#include "game/world/KVDefinitionText.h"
 #include "game/audio/KVSoundDesigner.h"
 #include "game/audio/KVSoundGroup.h"
 #include "game/scenes/KVEntityWorldScene.h"
@@ -82,7 +83,7 @@ int KVEnvSoundLayerBase::Load(RV3ConfigNode* node, bool reload) {
         maxAltHeight = std::max(maxAltHeight, height);
     }
     if (const RV3ConfigNode* list = kvsoundconfig::Child(*node, "flags"))
-        for (const std::string& word : kvsoundconfig::Words(*list)) flags |= ParseEnvSoundFlag(word);
+        for (const std::string& word : KVDefinitionWords(*list)) flags |= ParseEnvSoundFlag(word);
     return 1;
 }
 

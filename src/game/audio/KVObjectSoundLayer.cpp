@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/audio/KVSoundConfig.h"
+#include "game/world/KVDefinitionText.h"
 #include "game/audio/KVSoundDesigner.h"
 #include "game/audio/KVSoundGroup.h"
 #include "game/world/KVWorldObject.h"
@@ -87,7 +88,7 @@ int KVObjectSoundLayerBase::Load(RV3ConfigNode* node, bool reload) {
             if (KVSoundGroup* group = objectSound.GetDesigner().LookupSoundGroup(*child, reload).Get())
                 groups.push_back(group);
     if (const RV3ConfigNode* list = kvsoundconfig::Child(*node, "flags"))
-        for (const std::string& word : kvsoundconfig::Words(*list)) flags |= ParseObjectSoundFlag(word);
+        for (const std::string& word : KVDefinitionWords(*list)) flags |= ParseObjectSoundFlag(word);
     return 1;
 }
 

@@ -46,22 +46,4 @@ bool ReadMinDetail(const RV3ConfigNode& node, int32_t& level, std::string& word)
     return true;
 }
 
-std::vector<std::string> Words(const RV3ConfigNode& node) {
-    std::vector<std::string> words;
-    for (int32_t i = 0; i < node.ValueCount(); ++i) {
-        std::string text;
-        if (node.GetValueAt(i, &text, RV3ValueString, sizeof(std::string)) != 1) continue;
-        std::string word;
-        for (char c : text + " ") {
-            if (c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-                if (!word.empty()) words.push_back(word);
-                word.clear();
-            } else {
-                word.push_back(c);
-            }
-        }
-    }
-    return words;
-}
-
 }  // namespace kvsoundconfig

@@ -21,7 +21,5 @@ std::string ReadText(const RV3ConfigNode& node, const char* name, bool& found);
 // Reads "mindetaillevel" ("low" 1, "high" 2, in any case) into level when the key is
 // there; false, with the word, when it names no level (the layer raises its error).
 bool ReadMinDetail(const RV3ConfigNode& node, int32_t& level, std::string& word);
-// Every word of a list, however it is written: a typed list, commas or spaces.
-std::vector<std::string> Words(const RV3ConfigNode& node);
 
 }  // namespace kvsoundconfig

@@ -62,21 +62,6 @@ std::string TrimmedField(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// The words of a line, split at blanks and commas.
-std::vector<std::string> LineWords(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : text + " ") {
-        if (c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n') {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    return words;
-}
-
 // The whole text as a number, or false.
 template <class T>
 bool ParseWholeNumber(const std::string& text, T& out) {
@@ -166,7 +151,7 @@ int KVBrigadeType::Load(RV3ConfigNode* definition) {
 void KVBrigadeType::ReadFormations(RV3ConfigNode& definition) {
     definition.Rewind();
     while (definition.FindChild("formation")) {
-        const std::vector<std::string> words = LineWords(TypeLineText(*definition.CurrentChild()));
+        const std::vector<std::string> words = KVDefinitionWords(*definition.CurrentChild());
         const std::string kindWord  = words.size() > 0 ? words[0] : std::string();
         const std::string className = words.size() > 1 ? words[1] : std::string();
         const std::string typeName  = words.size() > 2 ? words[2] : std::string();
@@ -277,7 +262,7 @@ void KVBrigadeType::ReadKeys(RV3ConfigNode& definition) {
     readText("portraitfile", d.portraitfile);
     readBool("keepnativecolour", m_keepNativeColour);
     if (FindTypeKey(definition, "faceslot")) {
-        const std::vector<std::string> words = LineWords(TypeLineText(*definition.CurrentChild()));
+        const std::vector<std::string> words = KVDefinitionWords(*definition.CurrentChild());
         for (std::size_t i = 0; i < 2 && i < words.size(); ++i) ParseWholeNumber(words[i], m_faceSlots[i]);
     }
     readType("miniatureent", d.miniatureent);

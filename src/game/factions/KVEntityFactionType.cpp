@@ -28,30 +28,11 @@ bool FindKey(RV3ConfigNode& definition, const char* name) {
     return definition.FindChild(name) != 0;
 }
 
-// The words of a line's values, split at blanks and commas.
-std::vector<std::string> LineWords(const RV3ConfigNode& line) {
-    std::vector<std::string> words;
-    for (int32_t i = 0; i < line.ValueCount(); ++i) {
-        std::string value;
-        if (!line.GetValueAt(i, &value, RV3ValueString, 4)) continue;
-        std::string word;
-        for (const char c : value + " ") {
-            if (c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n') {
-                if (!word.empty()) words.push_back(word);
-                word.clear();
-            } else {
-                word += c;
-            }
-        }
-    }
-    return words;
-}
-
 // The numbers of the current key's line, as many as are given up to count: a line of markup holds
 // its values as one text. What is not given keeps the value out holds.
 template <class T>
 void ReadNumbers(RV3ConfigNode& definition, T* out, std::size_t count) {
-    const std::vector<std::string> words = LineWords(*definition.CurrentChild());
+    const std::vector<std::string> words = KVDefinitionWords(*definition.CurrentChild());
     for (std::size_t i = 0; i < count && i < words.size(); ++i) {
         T value{};
         const char* end = words[i].data() + words[i].size();
@@ -118,7 +99,7 @@ void KVEntityFactionType::ReadKeys(RV3ConfigNode& definition) {
     if (FindKey(definition, "canbuildtriremes")) definition.Scan("%b", &m_canBuildTriremes);
     definition.Rewind();
     while (definition.FindChild("brigadeent")) {
-        const std::vector<std::string> words = LineWords(*definition.CurrentChild());
+        const std::vector<std::string> words = KVDefinitionWords(*definition.CurrentChild());
         m_brigadeEntities.emplace_back(words.size() > 0 ? words[0] : std::string(),
                                        words.size() > 1 ? words[1] : std::string());
     }
