@@ -51,7 +51,14 @@ constexpr Corner kCorners[6] = {
 };
 
 uint32_t PackColour(const float colour[4]) {
-    auto byte = [](float c) { return static_cast<uint32_t>(static_cast<uint8_t>(c * 255.0f)); };
+    // A colour's rates carry it past 0 and 1 over a particle's life; a byte
+    // of such a value is undefined and, as compiled, wraps (-0.1 drew as 230).
+    auto byte = [](float c) {
+        const float v = c * 255.0f;
+        if (!(v > 0.0f)) return 0u;
+        if (v >= 255.0f) return 255u;
+        return static_cast<uint32_t>(v);
+    };
     return byte(colour[3]) << 24 | byte(colour[0]) << 16 | byte(colour[1]) << 8 | byte(colour[2]);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,6 +244,19 @@ TEST_F(particles_vertices, ColourIsPackedArgbAndFrameIsTheThirdCoordinate) {
     EXPECT_EQ(uvw[0], 0.0f);
     EXPECT_EQ(uvw[1], 1.0f);
     EXPECT_EQ(uvw[2], 3.0f);
+}
+
+// A colour's rates carry it past its ends over a particle's life: each channel
+// is held at 0 or 255 instead of wrapping round (-0.1 must not draw bright).
+TEST_F(particles_vertices, ColoursPastTheirEndsAreHeldAtTheEnds) {
+    const auto type = Define("<usecolour>1</usecolour>");
+    TestParticle& particle = type->Add(1, 2, 3, 1);
+    const float colour[4] = {-0.1f, 1.2f, -100.0f, std::numeric_limits<float>::quiet_NaN()};
+    std::copy(colour, colour + 4, particle.colour);
+    ASSERT_EQ(type->CacheGeometry(false, nullptr), 1);
+    uint32_t packed = 0;
+    std::memcpy(&packed, type->GetVertices() + 12, 4);
+    EXPECT_EQ(packed, 0x0000FF00u);
 }
 
 TEST_F(particles_vertices, UpdateMovesCullsAndRebuildsEvenWithoutTime) {
