@@ -136,7 +136,10 @@ private:
         Key key{};
         MakeBoundSerializer(&key).FromStringNotify(keyText);
         if (map.contains(key)) RV3SznThrowMapKeyDuplicate(name, KeyAttribute(), std::wstring(keyText.Get()));
-        auto inserted = map.emplace_hint(map.end(), std::move(key), Value{});
+        // Value() zeroes every byte; Value{} of a union (the command
+        // variables) sets only its first member, and a value that fails to
+        // read would keep the rest of the entry as it was in memory.
+        auto inserted = map.emplace_hint(map.end(), std::move(key), Value());
         BindValue(inserted->second).ReadXMLNotify(child);
     }
 
