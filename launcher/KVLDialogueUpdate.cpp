@@ -74,9 +74,11 @@ void KVLDialogue::StopUpdateTimer() {
 
 bool KVLDialogue::CloseUpdateFile() {
     if (!m_updateFile) return true;
-    const bool closed = Disk().Sync(m_updateFile) & (std::fclose(m_updateFile) == 0);
+    // The file is closed even when the sync fails.
+    const bool synced = Disk().Sync(m_updateFile);
+    const bool closed = std::fclose(m_updateFile) == 0;
     m_updateFile = nullptr;
-    return closed;
+    return synced && closed;
 }
 
 void KVLDialogue::Fail(std::wstring& error, const std::wstring& text) {

@@ -85,7 +85,7 @@ TEST(UpdaterList, RefusesListsItCannotTrust) {
 
 TEST(UpdaterList, KeepsEveryPathInsideTheGameFolder) {
     const char* refused[] = {"../outside.txt", "/etc/passwd", "a/../../b", "sub\\x", "C:x", "a//b", "./a", "a/.",
-                             "a/", ".update/launcher", ".ARCHIVE/x", "a\x01" "b", "a\x7f", ""};
+                             "a/", ".update/launcher", ".ARCHIVE/x", "a\001b", "a\x7f", ""};
     for (const char* path : refused) EXPECT_FALSE(KVLUpdateList::IsSafePath(path)) << path;
     EXPECT_FALSE(KVLUpdateList::IsSafePath(std::string(4097, 'a')));
     const char* accepted[] = {"a.txt", "maps/new map.rva", "a/.updatex/b", "sub/.update", "..a", "data/x..y"};

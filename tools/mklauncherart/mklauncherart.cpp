@@ -44,8 +44,6 @@ Colour Over(Colour top, Colour below) {
 constexpr Colour kBronze{176, 124, 58, 1};
 constexpr Colour kBronzeDark{90, 56, 22, 1};
 constexpr Colour kBronzeLight{230, 190, 118, 1};
-constexpr Colour kGrey{128, 128, 128, 1};
-constexpr Colour kGreyDark{70, 70, 70, 1};
 constexpr Colour kGreen{60, 200, 70, 1};
 constexpr Colour kCream{255, 236, 190, 1};
 

@@ -37,7 +37,6 @@ constexpr float kFireRiseDays = 0.2f;
 constexpr float kFireFallDays = 1.5f;
 constexpr float kAreaStepDays = 0.05f;
 constexpr float kMinSightRadius = 2.0f;
-constexpr float kRuinsCaptureDays = 0.01f;
 
 float RandomUnit() { return static_cast<float>(plat::crt::rand() % 1000) / 1000.0f; }
 

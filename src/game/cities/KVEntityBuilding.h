@@ -287,7 +287,7 @@ public:
     // The status row of a kind (16: construction) in the slot's shared macro, and the shared details
     // text; null for a kind the building does not show.
     virtual RV3MacroString* GetStatusText(int32_t kind, int32_t slot);
-    virtual RV3MacroString* GetDetailsText(int32_t kind);
+    RV3MacroString* GetDetailsText(int32_t kind) override;
     // The progress line of construction and dismantling.
     void GetProgressInfo(KVProgressInfo& progress) override;
 

@@ -25,7 +25,7 @@ class KVQuestObjective;
 class KVQuestTask;
 class RV3EntityGUIButton;
 class RV3EntityGUIWindow;
-class RV3InputCallbackBinding;
+struct RV3InputCallbackBinding;
 class RV3InputCallbackSpec;
 struct KVTooltipText;
 

@@ -170,8 +170,8 @@ public:
     // in milliseconds.
     void Think(float dt) override;
     // Device-bound state of the scene and the game goes; the next Think rebuilds it.
-    virtual void OnLostDevice();
-    virtual void OnResetDevice();
+    void OnLostDevice() override;
+    void OnResetDevice() override;
     // Drops every resource of the scene and clears the game's world; nothing
     // while resourcesKept is set. The game then has no game scene.
     bool ReleaseScreenResource() override;

@@ -39,8 +39,6 @@ constexpr uint32_t kUnitLabelFlagC = 0x4;
 constexpr uint32_t kUnitLabelFlagB = 0x8;
 // The command variable whose presence the brigade label marks with "E".
 constexpr int32_t kUnitLabelCommandVariable = 22;
-// Labels stand this far below the point they belong to, in pixels.
-constexpr int32_t kUnitLabelDrop = 30;
 
 std::string UnitFormat(const char* format, auto... args) {
     char buffer[256];

@@ -57,7 +57,6 @@ constexpr uint32_t kSlotPatchTerrainReflect = 16;
 constexpr int32_t kSlotUnitNear = 0;
 constexpr int32_t kSlotUnitFar = 1;
 constexpr int32_t kSlotUnitShadow = 5;
-constexpr float   kPassMain = 0.0f;
 constexpr float   kPassShadow = 4.0f;
 // Units standing lower than this wade: their entries carry flag 2.
 constexpr float    kWadingHeight = 0.11f;

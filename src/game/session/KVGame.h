@@ -318,7 +318,7 @@ public:
     // Faction a takes the current cost of its relation with b as the one it pays: the running
     // cost becomes the paying side's current cost, the offered change is forgotten and a
     // recounts its holdings.
-    void AcceptTruceCost(uint32_t a, uint32_t b);
+    void AcceptTruceCost(uint32_t a, uint32_t b) override;
     // Faction a offers b the status, as the diplomacy window's buttons do: nothing when the
     // table refuses the change; the status a and b already hold renews its cost; any other is
     // set, and an alliance made from a truce does not count as breaking the truce.

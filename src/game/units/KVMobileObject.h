@@ -121,7 +121,7 @@ private:
     bool Blocked(const RV3Vector& from, const RV3Vector& to) const;
 
     float                           m_currentSpeed = 0.0f;
-    float                           m_spare = 0.0f;
+    [[maybe_unused]] float          m_spare = 0.0f;  // kept in the layout; nothing reads it
     std::unique_ptr<RV3PathSegment> m_path;
     float                           m_pathPosition = 0.0f;
     std::list<ClearanceEntry>       m_clearance;

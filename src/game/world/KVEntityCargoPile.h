@@ -103,7 +103,7 @@ public:
     void AddCommandProgress(float amount, KVCmdObject* actor) override;
     bool HasCommandProgress() const override;
     // The progress line of burning and extinguishing.
-    void GetProgressInfo(KVProgressInfo& progress);
+    void GetProgressInfo(KVProgressInfo& progress) override;
 
     // Texts, macro strings of the game's table.
     // The type's article name.

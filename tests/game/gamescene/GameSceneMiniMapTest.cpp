@@ -49,7 +49,7 @@ protected:
         auto owned = std::make_unique<TestAlerts>();
         alerts = owned.get();
         scene->SetAlertManager(std::move(owned));
-        game->SetDiscoveredArea(RV3VRect(0.0f, 0.0f, 1000.0f, 1000.0f));
+        game->SetDiscoveredArea(RV3VRect{0.0f, 0.0f, 1000.0f, 1000.0f});
         scene->KVEntityWorldScene::panelFlags = KVEntityWorldScene::kPanelMiniMap;
     }
     ~GameSceneMiniMapTest() override {

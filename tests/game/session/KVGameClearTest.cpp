@@ -101,7 +101,7 @@ protected:
         game.AddCargoPile(new kvworldtest::TestPile(&plainType, &app, 5.0f));
         game.GetCargoPileIndex().Insert(sessiontest::Made<kvworldtest::TestPile>(0x60, &plainType, &app, 1.0f));
 
-        game.SetDiscoveredArea(RV3VRect(100.0f, 50.0f, 200.0f, 90.0f));
+        game.SetDiscoveredArea(RV3VRect{100.0f, 50.0f, 200.0f, 90.0f});
         game.GetRegionIndex().FindMapRegionById(3)->m_discovered = true;
         game.SetMessageLog(std::make_unique<RV3XMLTree>(L"messages"));
         game.SetAutosaveTimer(250.0);

@@ -17,6 +17,7 @@ namespace {
 using gfx9::D3DFMT_A8R8G8B8;
 
 struct Size {
+    Size(uint32_t w, uint32_t h) : width(w), height(h) {}
     uint32_t width;
     uint32_t height;
     bool operator==(const Size&) const = default;

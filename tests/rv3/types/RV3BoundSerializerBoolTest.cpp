@@ -23,7 +23,7 @@ TEST(paramlistBoolWordsTest, ReadsSixWordsInAnyCaseAndNothingElse) {
     for (const auto& [text, expected] : cases) {
         for (bool start : {false, true}) {
             bool value = start;
-            const std::string raised = Raised([&] { MakeBoundSerializer(&value).FromString(RV3StringRef(std::wstring(text))); });
+            const std::string raised = Raised([&value, &text = text] { MakeBoundSerializer(&value).FromString(RV3StringRef(std::wstring(text))); });
             if (expected) {
                 EXPECT_EQ("<nothing raised>", raised) << ToUTF8(text);
                 EXPECT_EQ(*expected, value) << ToUTF8(text);

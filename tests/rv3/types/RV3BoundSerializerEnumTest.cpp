@@ -43,7 +43,7 @@ TEST_F(enumSerializerTest, UnknownNamesAndNamelessValuesRaiseTheEngineMessages) 
     };
     for (const auto& [name, message] : names) {
         FakeMode mode = FakeMode::Patrol;
-        EXPECT_EQ(message, Raised([&] { MakeBoundSerializer(&mode).FromString(RV3StringRef(std::wstring(name))); }));
+        EXPECT_EQ(message, Raised([&mode, &name = name] { MakeBoundSerializer(&mode).FromString(RV3StringRef(std::wstring(name))); }));
         EXPECT_EQ(FakeMode::Patrol, mode);
     }
 
@@ -59,7 +59,7 @@ TEST_F(enumSerializerTest, UnknownNamesAndNamelessValuesRaiseTheEngineMessages) 
         RV3XMLTree tree(L"p");
         EXPECT_EQ(message, Raised([&] { MakeBoundSerializer(&mode).WriteElement(L"mode", tree); }));
         // At its default a nameless value is not written, so nothing fails.
-        EXPECT_EQ("<nothing raised>", Raised([&] { MakeBoundSerializer(&mode, value).WriteElement(L"mode", tree); }));
+        EXPECT_EQ("<nothing raised>", Raised([&mode, &tree, value = value] { MakeBoundSerializer(&mode, value).WriteElement(L"mode", tree); }));
     }
 }
 

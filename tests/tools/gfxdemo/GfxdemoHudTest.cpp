@@ -27,8 +27,6 @@ struct Rect {
     double left, top, right, bottom;
 };
 constexpr Rect kResourceText{0.86, 0.005, 0.97, 0.06};
-// The select bar's third group button (its frame) along the top left, left of its digit.
-constexpr Rect kThirdGroup{0.115, 0.0, 0.155, 0.05};
 // The middle of the first alert light (supplies), of the second (attacked) and the page below them.
 constexpr Rect kSupplyLight{0.012, 0.073, 0.022, 0.081};
 constexpr Rect kAttackLight{0.043, 0.073, 0.051, 0.081};

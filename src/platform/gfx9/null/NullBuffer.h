@@ -68,11 +68,19 @@ public:
     }
 
     // Vertex buffers: see VertexBuffer::NoteWrite. Notes outside a lock or
-    // beyond the buffer mean nothing and are dropped.
+    // beyond the buffer mean nothing and are dropped. An index buffer has no
+    // such note to override, so the one template cannot say `override`.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
     void NoteWrite(uint32_t offset, uint32_t size) {
         if (locks_ == 0 || offset > memory_.Size() || size > memory_.Size() - offset) return;
         link_.Device().OnBufferWrite(*this, offset, size);
     }
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
     const MemBuffer& Memory() const { return memory_; }
     const std::string& Label() const { return link_.Label(); }

@@ -29,7 +29,7 @@ class RV3ShaderPass;
 struct RV3ShaderConstantBinding;
 class RV3TextureResource;
 
-class RV3ShaderManager : public RV3BoundStateCache {
+class RV3ShaderManager final : public RV3BoundStateCache {
 public:
     static constexpr int32_t kBuiltInCount = 39;
     static constexpr uint32_t kUnset = 0xFFFFFFFFu;

@@ -20,15 +20,15 @@
 
 namespace {
 
-[[gnu::noinline, gnu::no_sanitize("address", "undefined")]] int ReadNullPointer(volatile int* pointer) {
+[[gnu::noinline]] __attribute__((no_sanitize("address", "undefined"))) int ReadNullPointer(volatile int* pointer) {
     return *pointer;
 }
 
-[[gnu::noinline, gnu::no_sanitize("address", "undefined")]] void WriteNullPointer(volatile int* pointer) {
+[[gnu::noinline]] __attribute__((no_sanitize("address", "undefined"))) void WriteNullPointer(volatile int* pointer) {
     *pointer = 1;
 }
 
-[[gnu::noinline, gnu::no_sanitize("address", "undefined")]] int DivideByZero(int divisor) {
+[[gnu::noinline]] __attribute__((no_sanitize("address", "undefined"))) int DivideByZero(int divisor) {
     volatile int kept = divisor;
     return 100 / kept;
 }
