@@ -30,6 +30,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
   add_compile_options(-Wno-restrict -Wno-stringop-overflow -Wno-array-bounds -Wno-maybe-uninitialized)
 endif()
 
+# The world's kinds override one overload of a pair their base declares
+# (Think with and without a step, GetCommands, the exit points) and call the
+# other stays reachable through the base; Clang's -Wall reports each such hiding, GCC's does not.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-Wno-overloaded-virtual)
+endif()
+
 # The test build (scripts/test) turns warnings into errors.
 option(KESTRION_WERROR "Treat compiler warnings as errors" OFF)
 if(KESTRION_WERROR)
