@@ -71,6 +71,12 @@ int32_t KVEntityBuilding::GetStageCount() const {
     return type ? type->GetStageCount() : 0;
 }
 
+float KVEntityBuilding::GetCaptureWork() const {
+    if (m_constructionStage <= 0.0f) return 0.01f;
+    const KVEntityBuildingType* type = GetBuildingType();
+    return type ? type->GetConstant(KVEntityBuildingType::kCaptureDays) : KVHabitation::GetCaptureWork();
+}
+
 float KVEntityBuilding::GetTypeRadius() const {
     const KVEntityBuildingType* type = GetBuildingType();
     return type ? type->GetBlockRadius() : 0.0f;

@@ -178,6 +178,8 @@ public:
     // 0 before any building work.
     float GetConstructionStage() const { return m_constructionStage; }
     std::optional<float> GetBuiltStage() const override { return m_constructionStage; }
+    // Ruins are taken at once; a standing building takes its type's capture days.
+    float GetCaptureWork() const override;
     // Farms and mines are always open to capture; another building once it is not yet begun or
     // its defence is gone.
     bool IsOpenToCapture() const override;

@@ -66,6 +66,12 @@ void KVEntityMine::RecountMiners() {
     if (changed) EvaluateGarrisonWatchers();
 }
 
+float KVEntityMine::GetCaptureWork() const {
+    if (GetConstructionStage() <= 1.0f) return 0.01f;
+    const KVEntityBuildingType* type = GetBuildingType();
+    return type ? type->GetConstant(KVEntityBuildingType::kCaptureDays) : KVHabitation::GetCaptureWork();
+}
+
 void KVEntityMine::AddContained(const Ref& object) {
     KVCmdObject::AddContained(object);
     RecountMiners();

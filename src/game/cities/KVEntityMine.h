@@ -52,6 +52,8 @@ public:
     // The units of the live brigades inside.
     void RecountMiners();
 
+    // A mine is taken at once until it is built past its first stage.
+    float GetCaptureWork() const override;
     void AddContained(const Ref& object) override;
     void RemoveContained(uint32_t id) override;
     float GetSupplyShortfall() const override { return 0.0f; }

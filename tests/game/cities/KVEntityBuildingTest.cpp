@@ -21,6 +21,7 @@ struct StagedType : KVEntityBuildingType {
         m_constants[kConstructManDays] = mandays;
     }
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
+    void SetCaptureDays(float days) { m_constants[kCaptureDays] = days; }
 };
 
 // Records the notices it makes (kind and agent) and the tips it asks for.
@@ -280,3 +281,19 @@ TEST_F(BuildingTest, AStageOutsideTheTypesStagesIsRefusedOnTheTick) {
 }
 
 }  // namespace
+
+// The capture command's work: a ruin is taken at once, a building under
+// construction or standing takes its type's capture days.
+TEST_F(BuildingTest, RuinsAreTakenAtOnceAndOtherStagesTakeTheTypesCaptureDays) {
+    StagedType capturable(4, 10.0f);
+    capturable.SetCaptureDays(1.5f);
+    const struct {
+        float stage;
+        float work;
+    } cases[] = {{0.0f, 0.01f}, {0.5f, 1.5f}, {1.0f, 1.5f}, {3.0f, 1.5f}};
+    for (const auto& c : cases) {
+        RecordingBuilding building(app, &capturable);
+        building.SetConstructionStage(c.stage);
+        EXPECT_FLOAT_EQ(building.GetCaptureWork(), c.work) << "stage " << c.stage;
+    }
+}

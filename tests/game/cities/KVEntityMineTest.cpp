@@ -8,6 +8,7 @@
 #include "BuildingTestCommands.h"
 #include "game/cities/KVEntityMine.h"
 #include "game/session/KVGame.h"
+#include "rv3/entities/RV3ConfigNode.h"
 
 using namespace kvbuildingtest;
 
@@ -135,4 +136,21 @@ TEST_F(Mines, RowsAndOrdersFollowTheThreeRangesOfStage) {
     const std::list<KVCmdObject::Ref> both{KVCmdObject::Ref(held.PushBack(soldiers)), KVCmdObject::Ref(held.PushBack(workers))};
     EXPECT_EQ(mine->GetEnterAvailability(both), Cmd::kErrUnknown);
     EXPECT_EQ(mine->GetEnterAvailability({both.back()}), 0);
+}
+
+TEST_F(Mines, AMineIsTakenAtOnceUntilBuiltPastItsFirstStage) {
+    ASSERT_NE(type, nullptr);
+    const std::string globals = "<globals><buildingconst buildingtype=\"silver\" buildingclass=\"mine\">"
+                                "<constcapturedays>2</constcapturedays></buildingconst></globals>";
+    RV3ConfigNode root(&world.app, std::string(), 0);
+    root.ParseText(globals.c_str(), globals.size());
+    for (const auto& table : root.Children()) KVEntityBuildingType::LoadConstantBlocks(*table, &world.entities);
+    const struct {
+        float stage;
+        float work;
+    } cases[] = {{0.0f, 0.01f}, {1.0f, 0.01f}, {1.5f, 2.0f}, {2.0f, 2.0f}};
+    for (const auto& c : cases) {
+        mine->SetStage(c.stage);
+        EXPECT_FLOAT_EQ(mine->GetCaptureWork(), c.work) << "stage " << c.stage;
+    }
 }
