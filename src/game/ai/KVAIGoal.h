@@ -32,6 +32,7 @@ class KVAIPlan;
 class KVAIPlanManager;
 class KVAIPointOfInterest;
 class KVBrigade;
+class KVCity;
 class RV3PathSegment;
 struct KVAISubPlan;
 class KVCmdObject;
@@ -296,6 +297,39 @@ public:
     void CreateCombatGoals(GoalRef& combatLink, bool inCombat, const TaskForceRef& taskForceLink,
                            const std::list<POIRef>& enemies);
 
+    // --- What targets are worth, recruiting for a role, contacts on a path (KVAIGoalEvaluation.cpp) ---
+    // The tuning entries the evaluations read, by index of the kind's constants table.
+    enum SharedConstant : int32_t {
+        kWorkerValue = 13, kMigrantValue = 14, kOxcartValue = 15, kSurrenderedValue = 17, kRoutingValue = 18,
+        kShrineValue = 19, kMineValue = 20, kFarmValue = 21, kOutpostValue = 22, kUndefendedCityValue = 23,
+    };
+    // What the step's live target object is worth to the goal when the step's command (of
+    // commandKind) is given against it; margin is how far the goal's side is ahead (a shrine
+    // whose reach the margin does not cover is worth a quarter). 0 without constants.
+    float GetTargetValue(const KVAISubPlan& step, int commandKind, float margin) const;
+    // What the step's target is worth as a source of supplies for the step's group: 0 to 10 by
+    // the share of the group's capacity it can fill, a farm adding what it yields a day beyond
+    // the group's need. 0 for a group that is full or eats nothing, and without constants.
+    float GetSupplyValue(const KVAISubPlan& step) const;
+    // Recruits in the live city home one brigade of the type of its faction that serves the
+    // force role best among those its unpromised recruits can fill (the earlier of equals, never
+    // one of role value 0; no ships, and phalangites and catapults only as the game allows);
+    // empty when it recruits none.
+    RV3PtrListIterTypes::tracked_iterator<KVBrigade> SelectBrigadeForRole(const CmdObjectRef& home, int role);
+    // distance: the first whole distance along path at which the group comes within reach (and
+    // the brigade's radius and 1) of a fighting enemy brigade other than the target; -1 when
+    // there is none, or when the path reaches the target (within reach and its radius) first.
+    // Answers 1.
+    int FindPathContact(float& distance, const RV3PathSegment* path, float reach, const std::list<POIRef>& enemies,
+                        const POIRef& target) const;
+    // The city's contained ships that can carry troops and are free to: not dummies, in no
+    // live task force, not held by a script.
+    int CountMovingTroopCarriers(const KVCity& city) const;
+    // The brigade's live task force is run by this goal (by id).
+    bool IsBrigadeRunByGoal(const KVBrigade& brigade) const;
+    // The point's live object is a brigade this goal runs.
+    bool IsPOIRunByGoal(const POIRef& poi) const;
+
     // --- Plans at work (KVAIGoalPlans.cpp) ---
     // A live object that can act: not a brigade, or a brigade neither routing
     // nor surrendered that has units.
@@ -340,3 +374,7 @@ protected:
     float                   m_lastImplementedTime = 0.0f;
     float                   m_lastPlanPruneTime = 0.0f;
 };
+
+// The threat of the live brigades held by holder, against table: a holder with less than 10
+// supplies counts the brigades that eat at a third of their threat.
+float GetContainedThreat(const KVCmdObject& holder, const float* table);

@@ -19,7 +19,9 @@ struct KindGoal : KVAIGoal {
     void ResetState() override { ++resets; }
     bool IsComplete() override { return false; }
     bool IsRunning() override { return running; }
+    const float* GetConstants() const override { return constants; }
     int32_t type;
+    const float* constants = nullptr;  // the kind's tuning table; none unless a test gives one
     bool    running = false;
     int     resets = 0;
 };
