@@ -23,6 +23,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "game/ai/KVAIForceSelection.h"
 #include "game/world/KVDebugDraw.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
@@ -329,6 +330,56 @@ public:
     bool IsBrigadeRunByGoal(const KVBrigade& brigade) const;
     // The point's live object is a brigade this goal runs.
     bool IsPOIRunByGoal(const POIRef& poi) const;
+
+    // --- Reinforcements (KVAIGoalReinforcements.cpp) ---
+    using BrigadeRef = RV3PtrListIterTypes::tracked_iterator<KVBrigade>;
+    // How a request may find its brigades.
+    enum ReinforcementFlags : uint32_t {
+        kMayRecruit        = 0x01,  // recruit brigades for unmet roles, and ships to carry them
+        kRecruitAtMostTwo  = 0x02,
+        kNoGarrison        = 0x04,  // keep no garrison back in a home city
+        kNeedsTransport    = 0x08,  // each brigade with a ship of the same home, listed before it
+        kTakeAllThatFit    = 0x20,  // go on while any candidate fits, past the required force and the count
+        kHomeOnly          = 0x40,  // a request looks in the home only
+    };
+    // Finds brigades for the needs, land ones (forceType 0) or ships (1), at most maxCount of
+    // them (the last source taken may pass it): in the home (a city or fort of the goal, may be
+    // empty) first, recruiting there when allowed and its stores feed the recruits, then in the
+    // faction's free task forces, cities and forts. Each source found travels to the goal as a
+    // reinforcement. True when a brigade was queued.
+    bool RequestReinforcements(int forceType, const KVAINeeds& needs, uint32_t maxCount, const CmdObjectRef& home,
+                               uint32_t flags);
+    // The free land brigades of the home chosen for the needs, a city's garrison kept back, and
+    // its recruits when allowed. Empty when nothing is required.
+    KVAIForceSelection FindMostNeededRole(const CmdObjectRef& home, const KVAINeeds& needs, uint32_t maxCount,
+                                          uint32_t flags);
+    // A free troop ship of the home, none of exclude: an empty one, one loaded by another
+    // goal's task force as it is, or one unloaded into the home; else a ship the home city
+    // recruits when allowed and affordable; empty for none.
+    BrigadeRef FindFreeBrigade(const CmdObjectRef& home, const std::list<BrigadeRef>& exclude, bool allowRecruit);
+    // A task force of the selection's brigades (each under its role) that travels to this goal.
+    // An empty selection raises "Error adding reinforcement. Brigade list is empty.".
+    void AddReinforcement(const KVAIForceSelection& selection);
+    // The housekeeping of every update: implemented plans no longer under way pruned (every 0.2
+    // days while nothing is pending), and each reinforcement waited for, escorted, delivered
+    // within 10 of the reinforcement target, or released. 1.
+    int UpdateReinforcements();
+    // Halts and deletes the implemented plans that are no longer under way.
+    void PruneImplementedPlans();
+    // Moves the pending plans that are scored or failed to the scored ones; a score that is not
+    // a number ranks as failed. True while some plan is still pending.
+    bool RankPendingPlans();
+    // The arrived task force's brigades join this goal under their roles; the task force is
+    // released. Nothing unless this goal (or one that leads to it) runs the task force.
+    virtual void DeliverReinforcement(const TaskForceRef& taskForce);
+    // The candidates join the agents: a general on an agent stays there, one on another brigade
+    // leaves it; each joins the agent it helps most by its skills over distance, or becomes an
+    // agent of its own. candidates ends empty.
+    void MergeIntoAgents(std::list<BrigadeRef>& agents, std::list<BrigadeRef>& candidates);
+    // The score of a reinforcement candidate (lower is taken first): 1 for every kind.
+    virtual float GetThreatScale(const KVAIForceSelection& selection, const KVAINeeds& needs) const { return 1.0f; }
+    // Where the goal's reinforcements travel to; none by default.
+    virtual POIRef GetReinforcementTarget() { return POIRef(); }
 
     // --- Plans at work (KVAIGoalPlans.cpp) ---
     // A live object that can act: not a brigade, or a brigade neither routing

@@ -102,6 +102,11 @@ public:
     ScoreFunction GetScoreFunction() const { return m_scoreFunction; }
 
     virtual void ResetScore() { score = kNoScore; }
+    // The plan cannot work after all: Failed, without a score.
+    void RankAsFailed() {
+        m_state = Failed;
+        score = kNoScore;
+    }
 
     // Append within room at the cursors and advance them and the counts, as
     // the goal's debug operations do. One label at the first step's live
