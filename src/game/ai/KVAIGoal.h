@@ -381,6 +381,24 @@ public:
     // Where the goal's reinforcements travel to; none by default.
     virtual POIRef GetReinforcementTarget() { return POIRef(); }
 
+    // --- Groups (KVAIGoalGroups.cpp) ---
+    // The point that will front the agents (out gets it too): front when live; a single agent;
+    // else the city, fort or ship all of them are in, the leader of their one group, the position
+    // when its region suits them, or the first agent's place that does. Raises for no agents, a
+    // dead or non-brigade agent, and when no place suits.
+    POIRef PreviewGroup(POIRef& out, const std::list<POIRef>& agents, const RV3Vector& position, const POIRef& front);
+    // Forms the group behind front and answers its leader's point (out gets it too): the agents
+    // fitted under a front brigade, a dummy leader's layout or a siege row, or behind a new dummy
+    // leader at the front's place. Empty when it cannot be formed. A real front brigade given
+    // others raises "Error implementing AI group. Non-dummy leader ...", a blocked place for the
+    // new leader "Can't place AI group. Given position is blocked. (x, y)".
+    POIRef ImplementGroup(POIRef& out, const POIRef& front, const std::list<POIRef>& agents, float spacing);
+    // Forms each step's group and gives its leader the step's command with the route found for
+    // it; a step joining another goal moves its brigades into that goal's task force instead.
+    // 1 when done (the plan is then implemented, unless it joined), 0 at a step whose target,
+    // front or front brigade is gone.
+    virtual int ImplementPlan(const PlanRef& plan);
+
     // --- Plans at work (KVAIGoalPlans.cpp) ---
     // A live object that can act: not a brigade, or a brigade neither routing
     // nor surrendered that has units.

@@ -51,6 +51,8 @@ struct KVAISubPlan {
     // The group's supplies, supply capacity and daily need, summed over the front and the agents
     // that are not the front's point; daysLeft the supplies over the need, 1000 when nobody eats.
     void GetSupplyState(float& supplies, float& capacity, float& dailyNeed, float& daysLeft) const;
+    // The members' threat against the global threat table, their followers left out.
+    float GetThreat() const;
     // Whether members' morale (0 at least) reaches level: any one of them, or with requireAll
     // every one. A dummy front is not a member.
     bool MoraleTest(float level, bool requireAll) const;

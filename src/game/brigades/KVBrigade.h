@@ -967,6 +967,9 @@ public:
     static constexpr uint32_t kFlagStayHappy = 0x80;
     // The object the brigade is ultimately inside; the brigade itself while on the map.
     const KVCmdObject* GetOutermostContainer() const;
+    // The outermost brigade holding it through brigades alone (a general's, a ship's); itself when
+    // no brigade holds it.
+    KVBrigade* GetTopContainer() const;
     float GetMoraleCeiling() const;
     // One morale step over the time since the brigade's last update.
     void UpdateMorale();
