@@ -399,6 +399,34 @@ public:
     // front or front brigade is gone.
     virtual int ImplementPlan(const PlanRef& plan);
 
+    // --- Plan makers (KVAIGoalPlanMakers.cpp) ---
+    // Each builds a plan of one shape for the task force, queues it with the plan manager (the
+    // scoring function weighs it) and answers 1, or 2 when the plan cannot be made. Flag 0x08
+    // selects the water side; flag 0x10 lets a siege skip its approach.
+    using PlanScore = int32_t (*)(KVAIPlan* plan);
+    static constexpr uint32_t kPlanWater = 0x08, kPlanNoApproach = 0x10;
+    // One step: the side's front and agents given the order the target calls for (asked with
+    // kLowSupplies while the task force holds less than half its room). Raises "Taskforce is
+    // invalid. Cannot make non-combat plan." and "Cannot make non-combat plan. Leader is not
+    // valid. Force Type: %d".
+    int MakeNonCombatPlan(const TaskForceRef& taskForce, const POIRef& target, uint32_t flags, PlanScore score);
+    // A step for each land agent not yet aboard: into the free ship of its place, else the
+    // nearest; a general shares its ship. 1 when every one got a ship.
+    int MakeBoardingPlan(const TaskForceRef& taskForce, int32_t unused, PlanScore score, int32_t planType);
+    // Into the target: the whole group while it is farther than 10, else a step for each agent
+    // not yet inside. Always 1; the plan is queued even when empty.
+    int MakeEnterPlan(PlanRef& out, const TaskForceRef& taskForce, const POIRef& target, uint32_t flags, PlanScore score,
+                      int32_t planType);
+    // A step for each ship to a landing place on the shore of the land region. 2 without ships
+    // or places; raises "Error making landing plans. Number of positions doesn't match the
+    // number of brigade pois." when they do not pair up.
+    int MakeLandingPlans(const TaskForceRef& taskForce, const RV3Vector& landingPoint, KVPathRegion* landRegion,
+                         int32_t unused, PlanScore score, int32_t planType);
+    // To the target city's land siege line: first near it along the route (0 while the route is
+    // searched), then the brigades that fit the line by role, and catapults shooting with a siege.
+    int MakeSiegePlans(PlanRef& out, const TaskForceRef& taskForce, const POIRef& target, const std::string& commandName,
+                       uint32_t flags, PlanScore score, int32_t planType);
+
     // --- Plans at work (KVAIGoalPlans.cpp) ---
     // A live object that can act: not a brigade, or a brigade neither routing
     // nor surrendered that has units.

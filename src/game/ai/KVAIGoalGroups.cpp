@@ -49,15 +49,6 @@ KVPathRegion* RegionAt(const KVWorldContext* world, const RV3Vector& at) {
 
 bool IsGeneral(const KVBrigade& brigade) { return brigade.IsOfSubclass(Subclass::General); }
 
-// A general that a brigade which does not carry troops holds.
-KVBrigade* AttachedTo(const KVBrigade& brigade) {
-    if (!IsGeneral(brigade)) return nullptr;
-    KVCmdObject* holder = brigade.GetContainer().Get();
-    auto* carrier = holder && holder->IsKindOf(KVWorldObject::kTypeBrigade) ? dynamic_cast<KVBrigade*>(holder) : nullptr;
-    if (!carrier || (carrier->GetBrigadeType() && carrier->GetBrigadeType()->CarriesTroops())) return nullptr;
-    return carrier;
-}
-
 void LeaveGroup(KVBrigade& brigade) {
     if (!brigade.IsGrouped(0) || brigade.IsDummy()) return;
     float shift = 0.0f;
@@ -215,7 +206,7 @@ POIRef KVAIGoal::ImplementGroup(POIRef& out, const POIRef& front, const std::lis
             const KVCmdObject* outer = b->GetContainer().Get() ? b->GetOutermostContainer() : nullptr;
             if (!outer || outer->GetID() != container->GetID()) return out;
         }
-        if (KVBrigade* carrier = AttachedTo(*b)) carrier->RemoveContained(b->GetID());
+        if (b->IsAttachedGeneral()) b->GetContainer()->RemoveContained(b->GetID());
         LeaveGroup(*b);
         b->SetPendingCommand(nullptr);
         (IsGeneral(*b) ? generals : rest).push_back(RefOf(*b));

@@ -970,6 +970,10 @@ public:
     // The outermost brigade holding it through brigades alone (a general's, a ship's); itself when
     // no brigade holds it.
     KVBrigade* GetTopContainer() const;
+    // A general held by a brigade whose type does not carry troops (its leader's).
+    bool IsAttachedGeneral() const;
+    // The length of siege line it takes: 1.2 for each 20 units, 1.2 at least.
+    float GetSiegeWidth() const;
     float GetMoraleCeiling() const;
     // One morale step over the time since the brigade's last update.
     void UpdateMorale();
