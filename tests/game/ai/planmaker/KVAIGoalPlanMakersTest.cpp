@@ -254,3 +254,24 @@ TEST_F(PlanMakersTest, ASiegeLineTakesTheLowestScoredBrigadesThatFitItsLength) {
     force->SetGoal(goal->GetSelf());
     EXPECT_EQ(goal->MakeSiegePlans(out, force, target, "siege", KVAIGoal::kPlanNoApproach, &Unscored, 6), 2);
 }
+
+TEST_F(PlanMakersTest, BoardingTakesTheFirstOfTwoShipsAsNearAndTheShipOfTheSamePlaceAtOnce) {
+    TickBrigade& men = Join(soldiers, {10.3f, 5.3f});
+    TickBrigade& east = Join(ships, {14.3f, 5.3f});
+    Join(ships, {6.3f, 5.3f});  // as near, listed later
+    EXPECT_EQ(goal->MakeBoardingPlan(force, 0, &Unscored, 7), 1);
+    std::vector<KVAIPlan*> made = Queued();
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_EQ(Steps(*made[0]).size(), 1u);
+    EXPECT_EQ(Steps(*made[0])[0]->target->object.Get(), &east);
+
+    // In a city with a ship of its own: that ship, however far the others' centres.
+    kvsynth::City& port = *session.cities[1];
+    TickBrigade& docked = Join(ships, {40.3f, 40.3f});
+    port.AddContained(KVCmdObject::Ref(docked.Self()));
+    port.AddContained(KVCmdObject::Ref(men.Self()));
+    EXPECT_EQ(goal->MakeBoardingPlan(force, 0, &Unscored, 7), 1);
+    made = Queued();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(Steps(*made[0])[0]->target->object.Get(), &docked);
+}
