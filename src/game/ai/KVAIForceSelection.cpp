@@ -5,6 +5,20 @@
 #include "game/world/KVWorldRules.h"
 #include "rv3/core/RV3Exception.h"
 
+KVAIForceSelection::KVAIForceSelection(Candidates candidates, const KVAINeeds& needs, bool allowNone) {
+    candidates.remove_if([](const BrigadeRef& b) { return !b.IsValid() || !b.Get(); });
+    while (!candidates.empty()) {
+        const auto [role, pick] = needs.Remaining(totals).PickBrigade(candidates, allowNone);
+        if ((role == 0 && !allowNone) || pick == candidates.end()) break;
+        Add(role, *pick);
+        candidates.erase(pick);
+    }
+}
+
+KVAIForceSelection::KVAIForceSelection(int32_t role, const std::list<BrigadeRef>& brigades) {
+    for (const BrigadeRef& brigade : brigades) Add(role, brigade);
+}
+
 void KVAIForceSelection::Add(int32_t role, const BrigadeRef& brigade) {
     entries.emplace_back(role, brigade);
     count = static_cast<uint32_t>(entries.size());

@@ -17,6 +17,14 @@ class KVBrigade;
 
 struct KVAIForceSelection {
     using BrigadeRef = RV3PtrListIterTypes::tracked_iterator<KVBrigade>;
+    using Candidates = std::list<BrigadeRef>;
+
+    KVAIForceSelection() = default;
+    // Chosen from the live candidates, one at a time, for the role the needs left want most;
+    // ends when none is left, or when nothing is needed and allowNone is false.
+    KVAIForceSelection(Candidates candidates, const KVAINeeds& needs, bool allowNone);
+    // Every brigade under the one role.
+    KVAIForceSelection(int32_t role, const Candidates& brigades);
 
     // The brigade joins under the role; its type's full strength against the global threat
     // table (of the brigade's session; nothing without one) is added to the totals.

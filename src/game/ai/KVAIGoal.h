@@ -23,6 +23,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "game/ai/KVAIForceSelection.h"
 #include "game/world/KVDebugDraw.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
@@ -32,6 +33,7 @@ class KVAIPlan;
 class KVAIPlanManager;
 class KVAIPointOfInterest;
 class KVBrigade;
+class KVCity;
 class RV3PathSegment;
 struct KVAISubPlan;
 class KVCmdObject;
@@ -296,6 +298,135 @@ public:
     void CreateCombatGoals(GoalRef& combatLink, bool inCombat, const TaskForceRef& taskForceLink,
                            const std::list<POIRef>& enemies);
 
+    // --- What targets are worth, recruiting for a role, contacts on a path (KVAIGoalEvaluation.cpp) ---
+    // The tuning entries the evaluations read, by index of the kind's constants table.
+    enum SharedConstant : int32_t {
+        kWorkerValue = 13, kMigrantValue = 14, kOxcartValue = 15, kSurrenderedValue = 17, kRoutingValue = 18,
+        kShrineValue = 19, kMineValue = 20, kFarmValue = 21, kOutpostValue = 22, kUndefendedCityValue = 23,
+    };
+    // What the step's live target object is worth to the goal when the step's command (of
+    // commandKind) is given against it; margin is how far the goal's side is ahead (a shrine
+    // whose reach the margin does not cover is worth a quarter). 0 without constants.
+    float GetTargetValue(const KVAISubPlan& step, int commandKind, float margin) const;
+    // What the step's target is worth as a source of supplies for the step's group: 0 to 10 by
+    // the share of the group's capacity it can fill, a farm adding what it yields a day beyond
+    // the group's need. 0 for a group that is full or eats nothing, and without constants.
+    float GetSupplyValue(const KVAISubPlan& step) const;
+    // Recruits in the live city home one brigade of the type of its faction that serves the
+    // force role best among those its unpromised recruits can fill (the earlier of equals, never
+    // one of role value 0; no ships, and phalangites and catapults only as the game allows);
+    // empty when it recruits none.
+    RV3PtrListIterTypes::tracked_iterator<KVBrigade> SelectBrigadeForRole(const CmdObjectRef& home, int role);
+    // distance: the first whole distance along path at which the group comes within reach (and
+    // the brigade's radius and 1) of a fighting enemy brigade other than the target; -1 when
+    // there is none, or when the path reaches the target (within reach and its radius) first.
+    // Answers 1.
+    int FindPathContact(float& distance, const RV3PathSegment* path, float reach, const std::list<POIRef>& enemies,
+                        const POIRef& target) const;
+    // The city's contained ships that can carry troops and are free to: not dummies, in no
+    // live task force, not held by a script.
+    int CountMovingTroopCarriers(const KVCity& city) const;
+    // The brigade's live task force is run by this goal (by id).
+    bool IsBrigadeRunByGoal(const KVBrigade& brigade) const;
+    // The point's live object is a brigade this goal runs.
+    bool IsPOIRunByGoal(const POIRef& poi) const;
+
+    // --- Reinforcements (KVAIGoalReinforcements.cpp) ---
+    using BrigadeRef = RV3PtrListIterTypes::tracked_iterator<KVBrigade>;
+    // How a request may find its brigades.
+    enum ReinforcementFlags : uint32_t {
+        kMayRecruit        = 0x01,  // recruit brigades for unmet roles, and ships to carry them
+        kRecruitAtMostTwo  = 0x02,
+        kNoGarrison        = 0x04,  // keep no garrison back in a home city
+        kNeedsTransport    = 0x08,  // each brigade with a ship of the same home, listed before it
+        kTakeAllThatFit    = 0x20,  // go on while any candidate fits, past the required force and the count
+        kHomeOnly          = 0x40,  // a request looks in the home only
+    };
+    // Finds brigades for the needs, land ones (forceType 0) or ships (1), at most maxCount of
+    // them (the last source taken may pass it): in the home (a city or fort of the goal, may be
+    // empty) first, recruiting there when allowed and its stores feed the recruits, then in the
+    // faction's free task forces, cities and forts. Each source found travels to the goal as a
+    // reinforcement. True when a brigade was queued.
+    bool RequestReinforcements(int forceType, const KVAINeeds& needs, uint32_t maxCount, const CmdObjectRef& home,
+                               uint32_t flags);
+    // The free land brigades of the home chosen for the needs, a city's garrison kept back, and
+    // its recruits when allowed. Empty when nothing is required.
+    KVAIForceSelection FindMostNeededRole(const CmdObjectRef& home, const KVAINeeds& needs, uint32_t maxCount,
+                                          uint32_t flags);
+    // A free troop ship of the home, none of exclude: an empty one, one loaded by another
+    // goal's task force as it is, or one unloaded into the home; else a ship the home city
+    // recruits when allowed and affordable; empty for none.
+    BrigadeRef FindFreeBrigade(const CmdObjectRef& home, const std::list<BrigadeRef>& exclude, bool allowRecruit);
+    // A task force of the selection's brigades (each under its role) that travels to this goal.
+    // An empty selection raises "Error adding reinforcement. Brigade list is empty.".
+    void AddReinforcement(const KVAIForceSelection& selection);
+    // The housekeeping of every update: implemented plans no longer under way pruned (every 0.2
+    // days while nothing is pending), and each reinforcement waited for, escorted, delivered
+    // within 10 of the reinforcement target, or released. 1.
+    int UpdateReinforcements();
+    // Halts and deletes the implemented plans that are no longer under way.
+    void PruneImplementedPlans();
+    // Moves the pending plans that are scored or failed to the scored ones; a score that is not
+    // a number ranks as failed. True while some plan is still pending.
+    bool RankPendingPlans();
+    // The arrived task force's brigades join this goal under their roles; the task force is
+    // released. Nothing unless this goal (or one that leads to it) runs the task force.
+    virtual void DeliverReinforcement(const TaskForceRef& taskForce);
+    // The candidates join the agents: a general on an agent stays there, one on another brigade
+    // leaves it; each joins the agent it helps most by its skills over distance, or becomes an
+    // agent of its own. candidates ends empty.
+    void MergeIntoAgents(std::list<BrigadeRef>& agents, std::list<BrigadeRef>& candidates);
+    // The score of a reinforcement candidate (lower is taken first): 1 for every kind.
+    virtual float GetThreatScale(const KVAIForceSelection& selection, const KVAINeeds& needs) const { return 1.0f; }
+    // Where the goal's reinforcements travel to; none by default.
+    virtual POIRef GetReinforcementTarget() { return POIRef(); }
+
+    // --- Groups (KVAIGoalGroups.cpp) ---
+    // The point that will front the agents (out gets it too): front when live; a single agent;
+    // else the city, fort or ship all of them are in, the leader of their one group, the position
+    // when its region suits them, or the first agent's place that does. Raises for no agents, a
+    // dead or non-brigade agent, and when no place suits.
+    POIRef PreviewGroup(POIRef& out, const std::list<POIRef>& agents, const RV3Vector& position, const POIRef& front);
+    // Forms the group behind front and answers its leader's point (out gets it too): the agents
+    // fitted under a front brigade, a dummy leader's layout or a siege row, or behind a new dummy
+    // leader at the front's place. Empty when it cannot be formed. A real front brigade given
+    // others raises "Error implementing AI group. Non-dummy leader ...", a blocked place for the
+    // new leader "Can't place AI group. Given position is blocked. (x, y)".
+    POIRef ImplementGroup(POIRef& out, const POIRef& front, const std::list<POIRef>& agents, float spacing);
+    // Forms each step's group and gives its leader the step's command with the route found for
+    // it; a step joining another goal moves its brigades into that goal's task force instead.
+    // 1 when done (the plan is then implemented, unless it joined), 0 at a step whose target,
+    // front or front brigade is gone.
+    virtual int ImplementPlan(const PlanRef& plan);
+
+    // --- Plan makers (KVAIGoalPlanMakers.cpp) ---
+    // Each builds a plan of one shape for the task force, queues it with the plan manager (the
+    // scoring function weighs it) and answers 1, or 2 when the plan cannot be made. Flag 0x08
+    // selects the water side; flag 0x10 lets a siege skip its approach.
+    using PlanScore = int32_t (*)(KVAIPlan* plan);
+    static constexpr uint32_t kPlanWater = 0x08, kPlanNoApproach = 0x10;
+    // One step: the side's front and agents given the order the target calls for (asked with
+    // kLowSupplies while the task force holds less than half its room). Raises "Taskforce is
+    // invalid. Cannot make non-combat plan." and "Cannot make non-combat plan. Leader is not
+    // valid. Force Type: %d".
+    int MakeNonCombatPlan(const TaskForceRef& taskForce, const POIRef& target, uint32_t flags, PlanScore score);
+    // A step for each land agent not yet aboard: into the free ship of its place, else the
+    // nearest; a general shares its ship. 1 when every one got a ship.
+    int MakeBoardingPlan(const TaskForceRef& taskForce, int32_t unused, PlanScore score, int32_t planType);
+    // Into the target: the whole group while it is farther than 10, else a step for each agent
+    // not yet inside. Always 1; the plan is queued even when empty.
+    int MakeEnterPlan(PlanRef& out, const TaskForceRef& taskForce, const POIRef& target, uint32_t flags, PlanScore score,
+                      int32_t planType);
+    // A step for each ship to a landing place on the shore of the land region. 2 without ships
+    // or places; raises "Error making landing plans. Number of positions doesn't match the
+    // number of brigade pois." when they do not pair up.
+    int MakeLandingPlans(const TaskForceRef& taskForce, const RV3Vector& landingPoint, KVPathRegion* landRegion,
+                         int32_t unused, PlanScore score, int32_t planType);
+    // To the target city's land siege line: first near it along the route (0 while the route is
+    // searched), then the brigades that fit the line by role, and catapults shooting with a siege.
+    int MakeSiegePlans(PlanRef& out, const TaskForceRef& taskForce, const POIRef& target, const std::string& commandName,
+                       uint32_t flags, PlanScore score, int32_t planType);
+
     // --- Plans at work (KVAIGoalPlans.cpp) ---
     // A live object that can act: not a brigade, or a brigade neither routing
     // nor surrendered that has units.
@@ -340,3 +471,7 @@ protected:
     float                   m_lastImplementedTime = 0.0f;
     float                   m_lastPlanPruneTime = 0.0f;
 };
+
+// The threat of the live brigades held by holder, against table: a holder with less than 10
+// supplies counts the brigades that eat at a third of their threat.
+float GetContainedThreat(const KVCmdObject& holder, const float* table);

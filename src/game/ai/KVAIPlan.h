@@ -48,6 +48,14 @@ struct KVAISubPlan {
     bool IsAgent(uint32_t objectId) const;
     // The front's live brigade, else null.
     KVBrigade* GetFrontBrigade() const;
+    // The group's supplies, supply capacity and daily need, summed over the front and the agents
+    // that are not the front's point; daysLeft the supplies over the need, 1000 when nobody eats.
+    void GetSupplyState(float& supplies, float& capacity, float& dailyNeed, float& daysLeft) const;
+    // The members' threat against the global threat table, their followers left out.
+    float GetThreat() const;
+    // Whether members' morale (0 at least) reaches level: any one of them, or with requireAll
+    // every one. A dummy front is not a member.
+    bool MoraleTest(float level, bool requireAll) const;
     // Moves the front, and its use, to another point.
     void SetFront(const POIRef& poi);
     // Steps differ in target, command kind, front, spacing or group size; who
@@ -96,6 +104,11 @@ public:
     ScoreFunction GetScoreFunction() const { return m_scoreFunction; }
 
     virtual void ResetScore() { score = kNoScore; }
+    // The plan cannot work after all: Failed, without a score.
+    void RankAsFailed() {
+        m_state = Failed;
+        score = kNoScore;
+    }
 
     // Append within room at the cursors and advance them and the counts, as
     // the goal's debug operations do. One label at the first step's live

@@ -135,6 +135,8 @@ public:
 
     // The object is alive (the reference still names it).
     bool HasObject() const { return object.IsValid() && object.Get(); }
+    // The live object is a brigade.
+    bool HoldsBrigade() const { return GetBrigade() != nullptr; }
 
     uint32_t                                          id = 0;
     Ref                                               self;

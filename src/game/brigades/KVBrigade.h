@@ -967,6 +967,13 @@ public:
     static constexpr uint32_t kFlagStayHappy = 0x80;
     // The object the brigade is ultimately inside; the brigade itself while on the map.
     const KVCmdObject* GetOutermostContainer() const;
+    // The outermost brigade holding it through brigades alone (a general's, a ship's); itself when
+    // no brigade holds it.
+    KVBrigade* GetTopContainer() const;
+    // A general held by a brigade whose type does not carry troops (its leader's).
+    bool IsAttachedGeneral() const;
+    // The length of siege line it takes: 1.2 for each 20 units, 1.2 at least.
+    float GetSiegeWidth() const;
     float GetMoraleCeiling() const;
     // One morale step over the time since the brigade's last update.
     void UpdateMorale();

@@ -52,6 +52,17 @@ const KVCmdObject* KVBrigade::GetOutermostContainer() const {
     return outer;
 }
 
+KVBrigade* KVBrigade::GetTopContainer() const {
+    auto* top = const_cast<KVBrigade*>(this);
+    for (int depth = 0; depth < 64; ++depth) {
+        KVCmdObject* next = top->GetContainer().Get();
+        auto* holder = next && next->IsKindOf(kTypeBrigade) ? dynamic_cast<KVBrigade*>(next) : nullptr;
+        if (!holder) break;
+        top = holder;
+    }
+    return top;
+}
+
 float KVBrigade::GetMoraleCeiling() const {
     const KVWorldContext* world = GetWorld();
     if (!world) return 1.0f;

@@ -376,3 +376,12 @@ void KVBrigade::ReleaseCollisionSystem() {
     if (KVCollisionSystem* system = m_collisionSystem.Get()) system->state = KVCollisionSystem::kReleased;
     m_collisionSystem.Reset();
 }
+
+bool KVBrigade::IsAttachedGeneral() const {
+    if (!IsOfSubclass(KVBrigadeType::Subclass::General)) return false;
+    KVCmdObject* holder = GetContainer().Get();
+    const auto* brigade = holder && holder->IsKindOf(kTypeBrigade) ? dynamic_cast<const KVBrigade*>(holder) : nullptr;
+    return brigade && !(brigade->GetBrigadeType() && brigade->GetBrigadeType()->CarriesTroops());
+}
+
+float KVBrigade::GetSiegeWidth() const { return static_cast<float>(std::max(m_unitCount / 20u, 1u)) * 1.2f; }

@@ -475,7 +475,7 @@ public:
     // when the brigade moves on water: of its faction and captor, with its
     // commands and update level worked out, in the brigade list. Null when
     // no entity comes from the type.
-    KVBrigade* CreateDummyBrigade(KVBrigade* brigade);
+    KVBrigade* CreateDummyBrigade(KVBrigade* brigade) override;
     // Turns the camera to the object with that ID or script tag: through
     // the object's own camera operation when the player knows it (a brigade
     // only when not hidden), else by a jump to its position from the

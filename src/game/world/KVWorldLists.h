@@ -36,6 +36,10 @@ public:
     // Erases the brigade's entry (the reference AddBrigade gave) from the brigade list, which
     // destroys it; nothing for an empty reference.
     virtual void EraseBrigade(const RV3PtrListIterTypes::tracked_iterator<KVBrigade>& entry) = 0;
+    // A dummy brigade standing in for the brigade (a group's leader), of the water dummy type when
+    // the brigade moves on water, of its faction and captor, in the brigade list; null when no
+    // entity comes from the type.
+    virtual KVBrigade* CreateDummyBrigade(KVBrigade* brigade) = 0;
     // The brigade scheduler's bins, which brigades move between as their update priority changes.
     virtual KVObjectScheduler<KVBrigade>& GetBrigadeScheduler() = 0;
     // Gives a dropped cargo pile a fresh ID and appends it to the game's list of piles, which owns it.

@@ -19,7 +19,11 @@ struct KindGoal : KVAIGoal {
     void ResetState() override { ++resets; }
     bool IsComplete() override { return false; }
     bool IsRunning() override { return running; }
+    const float* GetConstants() const override { return constants; }
+    POIRef GetReinforcementTarget() override { return reinforcementTarget; }
     int32_t type;
+    const float* constants = nullptr;  // the kind's tuning table; none unless a test gives one
+    POIRef       reinforcementTarget;
     bool    running = false;
     int     resets = 0;
 };

@@ -206,6 +206,7 @@ public:
     void AddDyingUnit(const RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>&) override { Outside("AddDyingUnit"); }
     RV3PtrListIterTypes::tracked_iterator<KVBrigade> AddBrigade(KVBrigade*) override { Outside("AddBrigade"); }
     void EraseBrigade(const RV3PtrListIterTypes::tracked_iterator<KVBrigade>&) override { Outside("EraseBrigade"); }
+    KVBrigade* CreateDummyBrigade(KVBrigade*) override { Outside("CreateDummyBrigade"); }
     KVObjectScheduler<KVBrigade>& GetBrigadeScheduler() override { Outside("GetBrigadeScheduler"); }
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile*) override { Outside("AddCargoPile"); }
     RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> LightCampFire(const RV3Vector&) override { Outside("LightCampFire"); }

@@ -169,7 +169,11 @@ public:
                  {KVEntityCommandType::kExecute, "execute"},
                  {KVEntityCommandType::kCapture, "capture"},
                  {KVEntityCommandType::kMoveNear, "movesupplyrange"},
-                 {KVEntityCommandType::kDestruct, "destruct"}})
+                 {KVEntityCommandType::kDestruct, "destruct"},
+                 {KVEntityCommandType::kJoinGoal, "joingoal"},
+                 {KVEntityCommandType::kEnter, "enter"},
+                 {KVEntityCommandType::kSiege, "siege"},
+                 {KVEntityCommandType::kAttackRange, "attackrange"}})
             m_types[name] = std::make_unique<TestCommandType>(kind, name);
     }
     KVEntityCommandType& Type(const std::string& name) { return *m_types.at(name); }
