@@ -258,6 +258,19 @@ TEST(gfxdemoWorld, TradeRoutesShowOnTheFieldsAndThroughTheLake) {
     EXPECT_GT(lane.Share(IsFoam), 0.005);
 }
 
+// The saved caravan on the farm road (near (33.6, 87.7)) is four carts in their red boards just
+// beyond the eye's point, plain to see against the road's tan and the fields' green, which have
+// no such red (drawn in a soldier's skin the carts were dark specks with the faction's black on them).
+bool IsCartPaint(gfx9::D3DCOLOR c) { return Red(c) > 120 && Red(c) > Green(c) + 50; }
+
+TEST(gfxdemoWorld, TheSavedCaravansCartsShowOnTheFarmRoad) {
+    const World world = DrawWorld("caravan", "--look 33.6 87.7 --zoom 2 --heading 0 --frames 10 --size 320x240");
+    SKIP_WITHOUT_OPENGL(world);
+    ASSERT_TRUE(world.pixels) << world.run.out;
+    EXPECT_GT(world.ShareIn(IsCartPaint, 0.14, 0.17, 0.53, 0.37), 0.01) << "no carts";
+    EXPECT_EQ(world.ShareIn(IsCartPaint, 0.0, 0.5, 1.0, 1.0), 0.0) << "the road and fields below show the carts' red";
+}
+
 // At the foot of the ridge, facing it at zoom 1, the controller's terrain search lifts the eye
 // (the printed normalized zoom is above 0) and the bank fills the lower half of the view.
 TEST(gfxdemoWorld, TheCameraIsLiftedAtTheFootOfTheRidge) {
