@@ -137,6 +137,89 @@ void RouteStatusIcons(gfx9::ImageBgra& atlas) {
     }
 }
 
+// The buff kinds' icons, in 32-pixel cells (an eighth of the sheet) of rows 4 to 7 of the
+// 16-pixel grid, which hold nothing else; effects.xnt's "texturerect"s name them in this order:
+// routing, nosupply, camping, fire, traderoutebuilding, traderouteblocked, ruined, truce on the
+// first row, truceviolator, rebellion, aicontrol on the second. Each is a mark of its own on a
+// dark disc, so that the title line's and the portraits' icons are told apart.
+constexpr uint32_t kBuffIconCount = 11;
+
+Rgba BuffIconTexel(uint32_t icon, float u, float v) {
+    const Rgba disc{24, 20, 16, 220};
+    const Rgba red{232, 48, 32, 255}, white{240, 236, 224, 255}, yellow{255, 208, 64, 255};
+    const auto near = [](float a, float b, float width) { return std::fabs(a - b) < width; };
+    switch (icon) {
+        case 0: {  // routing: a white arrow fleeing down and to the left
+            const float along = (v - u) * 0.7071f, across = (u + v) * 0.7071f;
+            if ((std::fabs(across) < 0.11f && along > -0.65f && along < 0.3f) ||
+                (along >= 0.2f && along < 0.75f && std::fabs(across) < (0.75f - along) * 0.9f))
+                return white;
+            break;
+        }
+        case 1:  // no supply: a grain sack struck through in red
+            if (near(u, v, 0.14f) && std::fabs(u) < 0.7f) return red;
+            if ((u * u) / 0.2f + ((v - 0.15f) * (v - 0.15f)) / 0.3f < 1.0f || (std::fabs(u) < 0.15f && v > -0.6f && v < -0.3f))
+                return Rgba{200, 160, 96, 255};
+            break;
+        case 2:  // camping: a tent with its door
+            if (v > -0.6f && v < 0.55f && std::fabs(u) < (v + 0.6f) * 0.65f)
+                return std::fabs(u) < (v + 0.6f) * 0.2f && v > 0.05f ? Rgba{60, 44, 30, 255} : Rgba{214, 190, 140, 255};
+            break;
+        case 3:  // fire: a flame, yellow inside orange
+            if (u * u + (v - 0.2f) * (v - 0.2f) < 0.25f || (v < 0.2f && std::fabs(u) < (v + 0.7f) * 0.55f && v > -0.7f))
+                return u * u + (v - 0.25f) * (v - 0.25f) < 0.08f ? yellow : Rgba{240, 112, 32, 255};
+            break;
+        case 4:  // trade route building: a yellow scaffold, two posts and a beam
+            if ((near(u, -0.4f, 0.15f) || near(u, 0.4f, 0.15f) || near(v, -0.3f, 0.15f)) && std::fabs(v) < 0.7f) return yellow;
+            break;
+        case 5:  // trade route blocked: a red cross over the road
+            if ((near(u, v, 0.2f) || near(u, -v, 0.2f)) && std::fabs(u) < 0.65f) return red;
+            if (near(v, 0.0f, 0.12f) && std::fabs(u) < 0.75f) return Rgba{150, 100, 50, 255};
+            break;
+        case 6:  // ruined: a broken grey column on its fallen drum
+            if ((std::fabs(u + 0.2f) < 0.2f && v > -0.55f + 0.3f * (u + 0.4f) && v < 0.45f) ||
+                (v > 0.45f && v < 0.7f && std::fabs(u) < 0.65f))
+                return Rgba{168, 168, 160, 255};
+            if (u > 0.15f && u < 0.6f && v > 0.15f && v < 0.42f) return Rgba{132, 132, 126, 255};
+            break;
+        case 7:  // truce: a white flag on its staff
+            if (near(u, -0.45f, 0.08f) && std::fabs(v) < 0.75f) return Rgba{150, 110, 70, 255};
+            if (u > -0.4f && u < 0.55f && v > -0.65f && v < 0.05f) return white;
+            break;
+        case 8:  // truce violator: the white flag torn and struck red
+            if (near(u, v, 0.13f) && std::fabs(u) < 0.7f) return red;
+            if (near(u, -0.45f, 0.08f) && std::fabs(v) < 0.75f) return Rgba{150, 110, 70, 255};
+            if (u > -0.4f && u < 0.55f && v > -0.65f && v < 0.05f && !(u > 0.1f && v > -0.3f)) return white;
+            break;
+        case 9:  // rebellion: two red spears crossed
+            if ((near(u, v, 0.1f) || near(u, -v, 0.1f)) && std::fabs(u) < 0.7f) return Rgba{200, 40, 30, 255};
+            if ((std::fabs(u + 0.55f) < 0.14f || std::fabs(u - 0.55f) < 0.14f) && v < -0.45f && v > -0.75f) return white;
+            break;
+        default: {  // computer control: a blue-grey cog
+            const float r = std::sqrt(u * u + v * v);
+            const float teeth = std::cos(8.0f * std::atan2(v, u)) > 0.0f ? 0.72f : 0.55f;
+            if (r < teeth && r > 0.22f) return Rgba{140, 170, 200, 255};
+            break;
+        }
+    }
+    return disc;
+}
+
+void BuffIcons(gfx9::ImageBgra& atlas) {
+    for (uint32_t icon = 0; icon < kBuffIconCount; ++icon) {
+        const uint32_t left = (icon % 8) * 32, top = 64 + (icon / 8) * 32;
+        for (uint32_t y = 0; y < 32; ++y)
+            for (uint32_t x = 0; x < 32; ++x) {
+                // Centred coordinates from -1 to 1; the disc leaves a two-pixel rim clear, so that filtering
+                // takes in nothing of a neighbour.
+                const float u = (static_cast<float>(x) + 0.5f) / 16.0f - 1.0f;
+                const float v = (static_cast<float>(y) + 0.5f) / 16.0f - 1.0f;
+                if (u * u + v * v > 0.8f) continue;
+                Set(atlas, left + x, top + y, BuffIconTexel(icon, u, v));
+            }
+    }
+}
+
 gfx9::ImageBgra MiniMapIcons() {
     gfx9::ImageBgra atlas = Filled(256, 256, kClear);
     // Unit visible, building, unit attacked; three variants each.
@@ -157,6 +240,7 @@ gfx9::ImageBgra MiniMapIcons() {
             if (edge < 2) Set(atlas, x, y, kWhite);
         }
     RouteStatusIcons(atlas);
+    BuffIcons(atlas);
     return atlas;
 }
 

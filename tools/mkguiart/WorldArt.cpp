@@ -65,6 +65,16 @@ MemImage Skin(Rgba armour, float tunicShare) {
     });
 }
 
+// A caravan cart's boards: red-painted planks with dark seams, opaque everywhere (the unit shader
+// shows the faction's colour where a skin's alpha is low, and the carts belong to no faction).
+MemImage CartSkin() {
+    return Paint(64, 64, [](float, float v, uint32_t x, uint32_t y) {
+        const float grain = 0.9f + 0.2f * Grain(x, y, 5);
+        if (std::fmod(v * 6.0f, 1.0f) < 0.12f) return Rgba{0.36f * grain, 0.2f * grain, 0.12f * grain, 1.0f};
+        return Rgba{0.82f * grain, 0.34f * grain, 0.18f * grain, 1.0f};
+    });
+}
+
 // Four by four round shields, each its own device on a bronze rim.
 MemImage Shields(bool bump) {
     return Paint(128, 128, [=](float u, float v, uint32_t, uint32_t) {
@@ -312,6 +322,7 @@ bool WriteWorldArt(const std::string& folder) {
     ok = WriteDds(folder, "Peltast06.dds", Javelin()) && ok;
     ok = WriteDds(folder, "hoplite.dds", Skin({0.72f, 0.55f, 0.3f, 1.0f}, 0.4f)) && ok;
     ok = WriteDds(folder, "archer.dds", Skin({0.45f, 0.36f, 0.24f, 1.0f}, 0.6f)) && ok;
+    ok = WriteDds(folder, "cart.dds", CartSkin()) && ok;
     ok = WriteDds(folder, "strategos.dds", Skin({0.85f, 0.7f, 0.35f, 1.0f}, 0.3f)) && ok;
     ok = WriteDds(folder, "markers.dds", Markers()) && ok;
     ok = WriteDds(folder, "props.dds", PropSurface()) && ok;

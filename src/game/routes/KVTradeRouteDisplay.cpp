@@ -6,6 +6,7 @@
 // stands on, so a path of any number of segments is walked once.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "game/world/KVWorldGround.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/2d/RV3ArcSegment.h"
+#include "rv3/2d/RV3LineSegment.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
@@ -84,25 +86,56 @@ const RV3PathSegment* Covering(const RV3PathSegment* segment, float d) {
     return segment;
 }
 
+// Two vertices' fourteen floats, written as seven eight-byte words (on a little-endian machine
+// the word's low half is the first float, as memory holds them).
+void StorePairs(RibbonVertex* out, const float (&floats)[14]) {
+    auto* bytes = reinterpret_cast<unsigned char*>(out);
+    for (int i = 0; i < 7; ++i) {
+        const uint64_t word = uint64_t{std::bit_cast<uint32_t>(floats[2 * i])} |
+                              uint64_t{std::bit_cast<uint32_t>(floats[2 * i + 1])} << 32;
+        std::memcpy(bytes + 8 * i, &word, sizeof word);
+    }
+}
+
+// An arc's point and direction at its local distance d, from one sine and cosine of the angle
+// there (the arc's own PointAt and DirectionAt take each twice): the direction is the radius
+// turned a quarter toward the way the arc runs.
+float ArcTurnSign(const RV3ArcSegment& arc) {
+    return (arc.IsClockwise() ? -1.0f : 1.0f) * (arc.IsInvertedY() ? -1.0f : 1.0f);
+}
+
+void SampleArc(const RV3ArcSegment& arc, float d, RV3Vector& point, RV3Vector& direction) {
+    const float radius = arc.GetRadius();
+    const float turned = radius != 0.0f ? d / radius : 0.0f;
+    const float angle = arc.IsClockwise() ? arc.GetStartAngle() - turned : arc.GetStartAngle() + turned;
+    const float c = std::cos(angle), s = arc.IsInvertedY() ? -std::sin(angle) : std::sin(angle);
+    const float sign = ArcTurnSign(arc);
+    point = RV3Vector(arc.GetCentre().x + radius * c, arc.GetCentre().y + radius * s);
+    direction = RV3Vector(-sign * s, sign * c);
+}
+
 // The point and direction at path distance d of the segment, whose own
 // shape continues past its ends.
 void Sample(const RV3PathSegment& segment, float d, RV3Vector& point, RV3Vector& direction) {
     const float local = d - segment.GetStartDistance();
+    if (segment.GetSegmentType() == RV3PathSegment::Arc) {
+        SampleArc(static_cast<const RV3ArcSegment&>(segment), local, point, direction);
+        return;
+    }
     segment.PointAt(local, point);
     segment.DirectionAt(local, direction);
 }
 
 // The ribbon as it is put together before it goes into the shared buffers:
-// the staging stays between builds, so a rebuild allocates nothing new.
+// the staging stays between builds and only grows, so a rebuild allocates
+// nothing new; vertices and indices are written through cursors into room
+// made for each segment beforehand.
 class RibbonBuilder {
 public:
     RibbonBuilder(const RV3PathSegment& path, uint32_t kind, float curveStep, std::size_t pairs)
         : m_path(path), m_kind(kind), m_curveStep(curveStep), m_uRibbon(static_cast<float>(kind) * kColumn),
           m_vertices(Vertices()), m_indices(Indices()) {
-        m_vertices.clear();
-        m_indices.clear();
-        m_vertices.reserve(2 * pairs + 8);
-        m_indices.reserve(6 * pairs + 12);
+        Reserve(pairs + 4);
     }
 
     static std::vector<RibbonVertex>& Vertices() {
@@ -128,14 +161,34 @@ public:
             const float length = segment->GetLength();
             const bool last = segment->GetNext() == nullptr;
             const float usable = last ? std::max(length - 1.0f, 0.0f) : length;
-            if (segment->GetSegmentType() == RV3PathSegment::Arc) {
-                AddArcPairs(static_cast<const RV3ArcSegment&>(*segment), d - start, usable);
-            } else if (segment->IsCurved()) {
+            // One look at the kind: the two the paths are mostly made of are handled here.
+            const RV3PathSegment::RV3PathSegmentType type = segment->GetSegmentType();
+            const bool arc = type == RV3PathSegment::Arc;
+            const bool line = type == RV3PathSegment::Line;
+            if (arc || (!line && segment->IsCurved())) {
                 const float step = CurveStep(*segment);
-                for (float t = (d - start) + step; t < usable; t += step) AddPair(*segment, start + t, true);
+                // The samples below, the end pair and the cap: one more for a step's rounding.
+                if (step > 0.0f) Reserve(static_cast<std::size_t>(std::max(usable - (d - start), 0.0f) / step) + 4);
+                if (arc) {
+                    AddArcPairs(static_cast<const RV3ArcSegment&>(*segment), d - start, usable, step);
+                } else {
+                    for (float t = (d - start) + step; t < usable; t += step) AddPair(*segment, start + t, true);
+                }
+            } else {
+                Reserve(4);
             }
             d = start + usable;
-            if (usable > 0.0f) AddPair(*segment, d, true);
+            if (usable > 0.0f) {
+                if (usable == length && arc) {
+                    AddArcEnd(static_cast<const RV3ArcSegment&>(*segment), d);
+                } else if (usable == length && line && length > 0.0f) {
+                    // A line's end and its one direction, as its own PointAt and DirectionAt give them.
+                    const auto& straight = static_cast<const RV3LineSegment&>(*segment);
+                    AddPairAt(straight.GetEnd(), straight.GetDirection(), d, true);
+                } else {
+                    AddPair(*segment, d, true);
+                }
+            }
             if (last) {
                 AddCap(segment, d, false);
                 break;
@@ -150,45 +203,123 @@ public:
         return std::min(segment.GetLength() / kCurveSteps, kCurveStepMax);
     }
 
-    uint32_t VertexCount() const { return static_cast<uint32_t>(m_vertices.size()); }
-    uint32_t TriangleCount() const { return static_cast<uint32_t>(m_indices.size() / 3); }
+    uint32_t VertexCount() const { return m_vertexCount; }
+    uint32_t TriangleCount() const { return m_indexCount / 3; }
 
 private:
+    // Room for that many more pairs (two vertices and a quad's six indices each) past what is written.
+    void Reserve(std::size_t pairs) {
+        const std::size_t vertices = m_vertexCount + 2 * pairs, indices = m_indexCount + 6 * pairs;
+        if (m_vertices.size() < vertices) m_vertices.resize(std::max(vertices, 2 * m_vertices.size()));
+        if (m_indices.size() < indices) m_indices.resize(std::max(indices, 2 * m_indices.size()));
+        m_vertexOut = m_vertices.data();
+        m_indexOut = m_indices.data();
+    }
     void Push(const RV3Vector& p, const RV3Vector& side, const RV3Vector& direction, float u, float v) {
-        m_vertices.push_back({p.y + side.y, 0.0f, p.x + side.x, u, v, direction.x, direction.y});
+        m_vertexOut[m_vertexCount++] = {p.y + side.y, 0.0f, p.x + side.x, u, v, direction.x, direction.y};
     }
     // The quad of the four vertices from `first`: near pair, then far pair.
     void Quad(uint32_t first) {
         const auto i = static_cast<uint16_t>(first);
-        m_indices.push_back(i);
-        m_indices.push_back(static_cast<uint16_t>(i + 1));
-        m_indices.push_back(static_cast<uint16_t>(i + 2));
-        m_indices.push_back(static_cast<uint16_t>(i + 1));
-        m_indices.push_back(static_cast<uint16_t>(i + 3));
-        m_indices.push_back(static_cast<uint16_t>(i + 2));
+        uint16_t* out = m_indexOut + m_indexCount;
+        out[0] = i;
+        out[1] = static_cast<uint16_t>(i + 1);
+        out[2] = static_cast<uint16_t>(i + 2);
+        out[3] = static_cast<uint16_t>(i + 1);
+        out[4] = static_cast<uint16_t>(i + 3);
+        out[5] = static_cast<uint16_t>(i + 2);
+        m_indexCount += 6;
     }
     // An arc's pairs at each curve step from local distance `from` on, while below `usable`:
-    // the first point and direction from the arc itself, each next one turned about the
-    // centre by the step's angle, which spares the sine and cosine of every sample.
-    void AddArcPairs(const RV3ArcSegment& arc, float from, float usable) {
-        const float step = CurveStep(arc);
+    // the first point from the arc's angle there, each next one turned about the centre by the
+    // step's angle, which spares the sine and cosine of every sample. The step's own sine and
+    // cosine are kept for the next arc of the same turn (a route's bends are mostly alike).
+    void AddArcPairs(const RV3ArcSegment& arc, float from, float usable, float step) {
         float t = from + step;
-        if (!(t < usable) || arc.GetRadius() <= 0.0f) return;
-        RV3Vector p, direction;
-        Sample(arc, arc.GetStartDistance() + t, p, direction);
+        const float radius = arc.GetRadius();
+        if (!(t < usable) || radius <= 0.0f) return;
         const RV3Vector& centre = arc.GetCentre();
-        float rx = p.x - centre.x, ry = p.y - centre.y;
-        const float turn = (rx * direction.y - ry * direction.x >= 0.0f ? 1.0f : -1.0f) * step / arc.GetRadius();
-        const float c = std::cos(turn), s = std::sin(turn);
-        for (; t < usable; t += step) {
-            AddPairAt(RV3Vector(centre.x + rx, centre.y + ry), direction, arc.GetStartDistance() + t, true);
+        const float sign = ArcTurnSign(arc);
+        const float turn = sign * step / radius;
+        if (turn != m_turn) {
+            m_turn = turn;
+            m_turnCos = std::cos(turn);
+            m_turnSin = std::sin(turn);
+        }
+        const float c = m_turnCos, s = m_turnSin;
+        // The unit radius toward the sample; the direction is it turned a quarter. From the arc's
+        // start the first sample is one step on; elsewhere it is taken from its angle.
+        float rx = 0.0f, ry = 0.0f, sx = 0.0f, sy = 0.0f;
+        if (from == 0.0f && EndRadius(arc, arc.GetStart(), sx, sy)) {
+            rx = sx * c - sy * s;
+            ry = sx * s + sy * c;
+        } else {
+            RV3Vector p, direction;
+            SampleArc(arc, t, p, direction);
+            rx = (p.x - centre.x) / radius;
+            ry = (p.y - centre.y) / radius;
+        }
+        const float base = arc.GetStartDistance();
+        if (VertexCount() < 2) {  // no pair before to join: the first one alone
+            AddPairAt(RV3Vector(centre.x + radius * rx, centre.y + radius * ry), RV3Vector(-sign * ry, sign * rx),
+                      base + t, true);
             const float nx = rx * c - ry * s;
             ry = rx * s + ry * c;
             rx = nx;
-            const float dx = direction.x * c - direction.y * s;
-            direction.y = direction.x * s + direction.y * c;
-            direction.x = dx;
+            t += step;
         }
+        // The hot loop: the cursors kept in locals, as stores through them could otherwise
+        // be taken to change the builder's own fields.
+        RibbonVertex* out = m_vertexOut + m_vertexCount;
+        uint16_t* index = m_indexOut + m_indexCount;
+        auto at = static_cast<uint16_t>(m_vertexCount);
+        const float u0 = m_uRibbon, u1 = m_uRibbon + kColumn;
+        for (; t < usable; t += step) {
+            const float px = centre.x + radius * rx, py = centre.y + radius * ry;
+            const float dx = -sign * ry, dy = sign * rx;
+            const float sx = -dy * kRibbonHalfWidth, sy = dx * kRibbonHalfWidth;
+            const float v = (base + t) * (1.0f / kRibbonRepeat);
+            // The pair's fourteen floats and the quad's six indices go out two to a store: the
+            // loop is bound by its stores, not its arithmetic.
+            const float pair[14] = {py + sy, 0.0f, px + sx, u0, v, dx, dy, py - sy, 0.0f, px - sx, u1, v, dx, dy};
+            StorePairs(out, pair);
+            const uint64_t near = static_cast<uint16_t>(at - 2);
+            const uint64_t quad = near | (near + 1) << 16 | uint64_t{at} << 32 | (near + 1) << 48;
+            const uint32_t rest = static_cast<uint32_t>(at + 1) | static_cast<uint32_t>(at) << 16;
+            std::memcpy(index, &quad, sizeof quad);
+            std::memcpy(index + 4, &rest, sizeof rest);
+            out += 2;
+            index += 6;
+            at = static_cast<uint16_t>(at + 2);
+            const float nx = rx * c - ry * s;
+            ry = rx * s + ry * c;
+            rx = nx;
+        }
+        m_vertexCount = static_cast<uint32_t>(out - m_vertexOut);
+        m_indexCount = static_cast<uint32_t>(index - m_indexOut);
+    }
+    // The pair at an arc's end (path distance d), from its end point.
+    void AddArcEnd(const RV3ArcSegment& arc, float d) {
+        float rx = 0.0f, ry = 0.0f;
+        if (!EndRadius(arc, arc.GetEnd(), rx, ry)) {
+            AddPair(arc, d, true);
+            return;
+        }
+        const float sign = ArcTurnSign(arc), radius = arc.GetRadius();
+        AddPairAt(RV3Vector(arc.GetCentre().x + radius * rx, arc.GetCentre().y + radius * ry),
+                  RV3Vector(-sign * ry, sign * rx), d, true);
+    }
+    // The unit radius toward one of the arc's end points, which lies where the arc's angle
+    // there points (the point itself may stand off the circle). An arc measured with the y
+    // axis flipped may keep its end points unflipped: it is sampled by its angle instead.
+    static bool EndRadius(const RV3ArcSegment& arc, const RV3Vector& end, float& rx, float& ry) {
+        if (arc.IsInvertedY() || !(arc.GetRadius() > 0.0f)) return false;
+        const float x = end.x - arc.GetCentre().x, y = end.y - arc.GetCentre().y;
+        const float length = std::sqrt(x * x + y * y);
+        if (!(length > 0.0f)) return false;
+        rx = x / length;
+        ry = y / length;
+        return true;
     }
     // A pair across the ribbon at path distance d, joined to the pair before it by a quad.
     void AddPair(const RV3PathSegment& segment, float d, bool joined) {
@@ -199,8 +330,9 @@ private:
     void AddPairAt(const RV3Vector& p, const RV3Vector& direction, float d, bool joined) {
         const RV3Vector side(-direction.y * kRibbonHalfWidth, direction.x * kRibbonHalfWidth);
         const uint32_t at = VertexCount();
-        Push(p, side, direction, m_uRibbon, d / kRibbonRepeat);
-        Push(p, RV3Vector(-side.x, -side.y), direction, m_uRibbon + kColumn, d / kRibbonRepeat);
+        const float v = d * (1.0f / kRibbonRepeat);
+        Push(p, side, direction, m_uRibbon, v);
+        Push(p, RV3Vector(-side.x, -side.y), direction, m_uRibbon + kColumn, v);
         if (joined && at >= 2) Quad(at - 2);
     }
     // One cap quad at d: at the start it reaches from one unit into the path
@@ -237,6 +369,13 @@ private:
     float                      m_uRibbon;
     std::vector<RibbonVertex>& m_vertices;
     std::vector<uint16_t>&     m_indices;
+    RibbonVertex*              m_vertexOut = nullptr;
+    uint16_t*                  m_indexOut = nullptr;
+    uint32_t                   m_vertexCount = 0;
+    uint32_t                   m_indexCount = 0;
+    float                      m_turn = 0.0f;  // the last arc step's angle, its cosine and sine
+    float                      m_turnCos = 1.0f;
+    float                      m_turnSin = 0.0f;
 };
 
 // The pairs a path's ribbon takes at most with that curve step (0: each

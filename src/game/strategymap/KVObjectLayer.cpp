@@ -213,6 +213,7 @@ uint32_t KVObjectLayer::BuildQuads() {
 
 void KVObjectLayer::Render() {
     if (m_objectType == "control") {
+        SetViewParams(GetOpacity());  // the camera's matrix, which the control mesh's shader reads too
         m_map.RenderControlMesh();
         return;
     }

@@ -7,6 +7,7 @@
 #include "game/strategymap/KVVectorMap.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
+#include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/3d/shader/RV3ShaderParam.h"
 #include "rv3/app/RV3App.h"
@@ -200,6 +201,9 @@ void KVTextLayer::Render() {
         gfx9::D3DXMATRIX transposed;
         gfx9::D3DXMatrixTranspose(&transposed, &label->mesh->worldMatrix);
         SetShaderMatrixParam("WorldMat", &transposed._11, params);
+        // The plane's type builds its vertex and index buffers for the shader on first use; an
+        // entity drawn before that binds no streams and draws nothing.
+        if (RV3EntityMeshType* type = label->mesh->GetMeshType()) type->CacheResources(false, shader);
         label->mesh->DrawWithShader(shader, -1);
     }
 }

@@ -288,14 +288,35 @@ bool PlayTest::Drag(int fromX, int fromY, int toX, int toY, Button button) {
     Window().PostMessage({kDown[which], kHeld[which], plat::MakeLParam(fromX, fromY), plat::MsecNow()});
     RunFrames(1);
     constexpr int kSteps = 8;
-    for (int step = 1; step <= kSteps; ++step)
-        if (!MovePointer(fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps)) return false;
+    bool arrived = true;
+    for (int step = 1; step <= kSteps && arrived; ++step) {
+        const int x = fromX + (toX - fromX) * step / kSteps, y = fromY + (toY - fromY) * step / kSteps;
+        if (button == Button::Middle) {
+            // The grab pan holds the drawn cursor on the ground point it took (the map moves under
+            // it): the hand moves the mouse as far as the drag goes, wherever the cursor stays.
+            const int lastX = fromX + (toX - fromX) * (step - 1) / kSteps, lastY = fromY + (toY - fromY) * (step - 1) / kSteps;
+            arrived = MovePointerBy(x - lastX, y - lastY);
+        } else {
+            arrived = MovePointer(x, y);
+        }
+    }
     RunFrames(1);
+    // The button comes up whatever happened on the way: one left held would keep its action (a
+    // pan holding the cursor, a box being drawn) going through everything after.
     Window().PostMessage({kUp[which], 0, plat::MakeLParam(toX, toY), plat::MsecNow()});
     m_clicked = true;
     m_lastClickMs = plat::MsecNow();
     RunFrames(1);
-    return true;
+    return arrived;
+}
+
+bool PlayTest::MovePointerBy(int dx, int dy) {
+    plat::Window& window = Window();
+    int px = 0, py = 0;
+    window.CursorPosition(px, py);
+    window.SetCursorPosition(px + dx, py + dy);
+    window.PostMessage({plat::WM_MOUSEMOVE, 0, plat::MakeLParam(px + dx, py + dy), plat::MsecNow()});
+    return RunFrames(1);
 }
 
 // The wheel's messages carry the notches in units of WHEEL_DELTA and the pointer in screen co-ordinates.

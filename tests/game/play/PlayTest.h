@@ -134,8 +134,11 @@ public:
     bool Click(int x, int y, Button button = Button::Left);
     // The button pressed at the first pixel, the pointer moved to the second in a few steps with
     // the button held, and released there, a frame after each: false when the pointer did not get
-    // to either.
+    // to either (the button is released all the same). With the middle button, which grabs the
+    // map and holds the drawn cursor on it, the mouse is moved by the drag's length instead.
     bool Drag(int fromX, int fromY, int toX, int toY, Button button = Button::Left);
+    // The mouse moved by that many window pixels, as a hand moves it, and a frame run.
+    bool MovePointerBy(int dx, int dy);
     // The wheel turned by whole notches (positive: away from the player) where
     // the pointer is, one frame after.
     void Wheel(int notches);

@@ -2,7 +2,7 @@
 // its ribbon and given up with its panel's command (the farm has one trade node, and two places
 // share one road at most); a new road from Kyme to the farm is laid by selecting Kyme and ordering
 // the route onto the farm with the right button; it is built over the days that follow, and once
-// it carries trade a click on its ribbon selects it and the panel's upgrade command raises its
+// it carries trade a click on its ribbon selects it and a click on the panel's upgrade button raises its
 // level, which the faction then pays for each day.
 
 #include <gtest/gtest.h>
@@ -140,7 +140,7 @@ TEST_F(TradeRoutes, APlayerGivesUpARoadLaysItAgainFromHisCityAndUpgradesItOnceBu
     for (int notch = 0; notch < 12 && !(GameScene()->GetEyeHeight() < 150.0f && OnScreen(farmAt)); ++notch) {
         const std::optional<RV3Vector> pixel = PixelOfMapPoint(farmAt);
         ASSERT_TRUE(pixel) << "the farm went out of view";
-        Drag(static_cast<int>(pixel->x), static_cast<int>(pixel->y), middleX, middleY, Button::Middle);
+        ASSERT_TRUE(Drag(static_cast<int>(pixel->x), static_cast<int>(pixel->y), middleX, middleY, Button::Middle));
         ASSERT_TRUE(RunFrames(30));
         Wheel(1);
         ASSERT_TRUE(RunFrames(60));
@@ -167,7 +167,7 @@ TEST_F(TradeRoutes, APlayerGivesUpARoadLaysItAgainFromHisCityAndUpgradesItOnceBu
     built = Route(builtId);
     ASSERT_NE(nullptr, built);
 
-    // A click on its ribbon selects it; its panel's upgrade command raises its level.
+    // A click on its ribbon selects it; a click on its panel's upgrade button raises its level.
     ASSERT_TRUE(ClickRibbon(*built)) << "the pointer finds no ribbon of the new road";
     ASSERT_EQ(built, Selected());
     const KVEntityFaction* owner = built->GetOwnFaction();
@@ -178,7 +178,10 @@ TEST_F(TradeRoutes, APlayerGivesUpARoadLaysItAgainFromHisCityAndUpgradesItOnceBu
     const Offer upgrade = ShownCommand(1);
     ASSERT_EQ("upgradetraderoute", upgrade.command) << "the road's panel offers no upgrade";
     ASSERT_TRUE(upgrade.allowed) << "the faction cannot afford the upgrade";
-    PressBinding(L"CommandBottomMiddle");
+    // The player clicks the panel's button.
+    const RV3EntityGUIButton* button = GameScene()->GetCommandSlot(1).button;
+    ASSERT_NE(nullptr, button);
+    ASSERT_TRUE(ClickWindow(*button)) << "the pointer does not reach the upgrade button";
     ASSERT_TRUE(RunFrames(2));
     EXPECT_EQ(1u, built->GetUpgradeLevel()) << "the upgrade command was not carried out";
     EXPECT_EQ(KVTradeRoute::RouteState::Building, built->GetState()) << "the upgraded road is built up again";

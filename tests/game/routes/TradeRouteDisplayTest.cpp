@@ -390,4 +390,116 @@ TEST_F(TradeRouteDisplay, ALongWindingRouteTakesALongerCurveStepSoItsRibbonFits)
     EXPECT_LE(shorter.GetRouteVertexCount(), 8u + 2u * (8u * arcs + 1u));
 }
 
+// The ribbon follows its path's curves as the segments themselves give them: every pair
+// between the caps straddles the path's point at its distance (the texture's v times 3.5),
+// half a unit across, in the path's direction there. A table of arcs turning either way,
+// measured with the y axis flipped or not, made from their centre or their angles, first on
+// the path (its first samples come after the start cap) and between lines.
+std::unique_ptr<RV3PathSegment> Chain(std::vector<std::unique_ptr<RV3PathSegment>> segments) {
+    std::unique_ptr<RV3PathSegment> head;
+    RV3PathSegment* tail = nullptr;
+    for (auto& segment : segments) {
+        if (tail)
+            tail = tail->AttachNext(std::move(segment));
+        else {
+            head = std::move(segment);
+            tail = head.get();
+        }
+    }
+    return head;
+}
+
+std::unique_ptr<RV3PathSegment> Straight(RV3Vector from, RV3Vector to) {
+    auto line = std::make_unique<RV3LineSegment>();
+    line->SetPoints(from.x, from.y, to.x, to.y);
+    return line;
+}
+
+std::unique_ptr<RV3PathSegment> ArcFromCentre(RV3Vector centre, RV3Vector from, RV3Vector to, bool inverted) {
+    auto arc = std::make_unique<RV3ArcSegment>();
+    arc->SetFromCentre(centre, std::sqrt((from.x - centre.x) * (from.x - centre.x) + (from.y - centre.y) * (from.y - centre.y)),
+                       from, to, inverted);
+    return arc;
+}
+
+std::unique_ptr<RV3PathSegment> ArcFromAngles(RV3Vector centre, float radius, float from, float to, bool inverted) {
+    auto arc = std::make_unique<RV3ArcSegment>();
+    arc->SetFromAngles(centre, radius, from, to, inverted);
+    return arc;
+}
+
+TEST_F(TradeRouteDisplay, TheRibbonFollowsItsCurvesWhicheverWayTheyTurn) {
+    constexpr float kPi = 3.14159265f;
+    struct Case {
+        const char* name;
+        std::unique_ptr<RV3PathSegment> (*path)();
+    };
+    const Case cases[] = {
+        {"anticlockwise between lines",
+         [] {
+             std::vector<std::unique_ptr<RV3PathSegment>> s;
+             s.push_back(Straight({10, 20}, {20, 20}));
+             s.push_back(ArcFromCentre({20, 23}, {20, 20}, {20, 26}, false));
+             s.push_back(Straight({20, 26}, {10, 26}));
+             return Chain(std::move(s));
+         }},
+        {"clockwise between lines",
+         [] {
+             std::vector<std::unique_ptr<RV3PathSegment>> s;
+             s.push_back(Straight({10, 20}, {20, 20}));
+             s.push_back(ArcFromCentre({20, 17}, {20, 20}, {20, 14}, false));
+             s.push_back(Straight({20, 14}, {10, 14}));
+             return Chain(std::move(s));
+         }},
+        {"flipped y between lines",
+         [] {
+             std::vector<std::unique_ptr<RV3PathSegment>> s;
+             s.push_back(Straight({10, 20}, {20, 20}));
+             s.push_back(ArcFromCentre({20, 23}, {20, 20}, {20, 26}, true));
+             s.push_back(Straight({20, 26}, {10, 26}));
+             return Chain(std::move(s));
+         }},
+        {"from angles, first on the path",
+         [] {
+             std::vector<std::unique_ptr<RV3PathSegment>> s;
+             s.push_back(ArcFromAngles({20, 20}, 4.0f, -0.5f * kPi, 0.5f * kPi, false));
+             s.push_back(ArcFromAngles({20, 20}, 4.0f, 0.5f * kPi, 1.25f * kPi, false));
+             return Chain(std::move(s));
+         }},
+        {"from angles with y flipped",
+         [] {
+             std::vector<std::unique_ptr<RV3PathSegment>> s;
+             s.push_back(ArcFromAngles({20, 20}, 4.0f, 0.0f, kPi, true));
+             s.push_back(ArcFromAngles({20, 20}, 4.0f, kPi, 1.5f * kPi, true));
+             return Chain(std::move(s));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KVTradeRoute& route = LandPath(c.path());
+        route.BuildRouteMesh();
+        ASSERT_TRUE(route.HasRouteMesh());
+        const std::vector<Vertex> v = Vertices(route);
+        ASSERT_GT(v.size(), 24u) << "the curves are sampled";
+        const RV3PathSegment& path = *route.GetPath();
+        for (std::size_t i = 4; i + 5 < v.size(); i += 2) {
+            SCOPED_TRACE(i);
+            const float d = v[i].v * 3.5f;
+            RV3Vector p, direction;
+            ASSERT_TRUE(path.GetPointAtDistance(d, p));
+            ASSERT_TRUE(path.DirectionAtDistance(d, direction));
+            // Positions are stored as (second, 0, first).
+            EXPECT_NEAR(0.5f * (v[i].z + v[i + 1].z), p.x, 2e-3f);
+            EXPECT_NEAR(0.5f * (v[i].x + v[i + 1].x), p.y, 2e-3f);
+            EXPECT_NEAR(std::hypot(v[i].z - v[i + 1].z, v[i].x - v[i + 1].x), 0.5f, 1e-3f);
+            EXPECT_NEAR(v[i].dx, direction.x, 2e-3f);
+            EXPECT_NEAR(v[i].dy, direction.y, 2e-3f);
+            EXPECT_EQ(v[i + 1].dx, v[i].dx);
+            // The left vertex (u of the kind's first column) lies to the left of the way.
+            const float side = direction.x * (v[i].x - v[i + 1].x) - direction.y * (v[i].z - v[i + 1].z);
+            EXPECT_GT(side, 0.0f);
+        }
+    }
+}
+
 }  // namespace

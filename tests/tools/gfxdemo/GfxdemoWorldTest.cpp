@@ -186,6 +186,45 @@ TEST(gfxdemoWorld, FarOutThePlayersLaneShowsAsDotsAcrossThePaintedLake) {
     EXPECT_GT(map.ShareIn(IsIconDark, 0.49, 0.46, 0.57, 0.56), 0.005) << "no marker of the lane over the lake";
 }
 
+// The painted map's own lines and names are drawn over it: the road leaving the city westward in
+// its brown across the fields, and the west fields' name in dark letters, where the same view with
+// those layers taken out of the map's file has neither. The name is text, not a filled box.
+bool IsMapRoadBrown(gfx9::D3DCOLOR c) { return Red(c) > Green(c) + 15 && Green(c) > Blue(c) + 15 && Red(c) > 90 && Red(c) < 140; }
+bool IsLetterDark(gfx9::D3DCOLOR c) { return std::max({Red(c), Green(c), Blue(c)}) < 60; }
+
+TEST(gfxdemoWorld, FarOutTheMapsRoadAndRegionNamesShowOverThePaint) {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(KESTRION_TEST_HOME) / "gfxdemo-map-without-lines";
+    fs::remove_all(data);
+    fs::copy(fs::path(KESTRION_TOOLS_DIR).parent_path() / "data", data, fs::copy_options::recursive);
+    const fs::path file = data / "resources" / "data" / "strategymap.xml";
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // A layer of a type the map does not know is skipped.
+    for (const std::string type : {"\"lines\"", "\"text\""})
+        for (std::size_t at = text.find("kestrion:layertype=" + type); at != std::string::npos;
+             at = text.find("kestrion:layertype=" + type))
+            text.replace(at + 19, type.size(), "\"none\"");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+
+    const std::string pose = "--look 64 64 --zoom 300 --heading 270 --frames 30 --size 320x240";
+    const World map = DrawWorld("map-lines", pose);
+    SKIP_WITHOUT_OPENGL(map);
+    const World bare = DrawWorld("map-no-lines", pose + " --data '" + data.string() + "'");
+    ASSERT_TRUE(map.pixels && bare.pixels) << map.run.out << bare.run.out;
+    // The road's western stretch over the fields, and the west fields' name just above it.
+    EXPECT_GT(map.ShareIn(IsMapRoadBrown, 0.35, 0.35, 0.49, 0.40), 0.02) << "no road";
+    EXPECT_EQ(bare.ShareIn(IsMapRoadBrown, 0.35, 0.35, 0.49, 0.40), 0.0);
+    const double letters = map.ShareIn(IsLetterDark, 0.34, 0.31, 0.43, 0.34);
+    EXPECT_GT(letters, 0.02) << "no name";
+    EXPECT_LT(letters, 0.5) << "the name is a dark box, not letters";
+    EXPECT_EQ(bare.ShareIn(IsLetterDark, 0.34, 0.31, 0.43, 0.34), 0.0);
+    fs::remove_all(data);
+}
+
 // The grid flag draws the map grid's red lines over the same view, which has none without it.
 TEST(gfxdemoWorld, TheGridFlagAddsRedLines) {
     const World plain = DrawWorld("nogrid", "--look 40 40 --zoom 30 --heading 45 --size 320x240");
@@ -217,6 +256,19 @@ TEST(gfxdemoWorld, TradeRoutesShowOnTheFieldsAndThroughTheLake) {
     EXPECT_LT(bare.Share(IsFoam), 0.0005);
     EXPECT_GT(lane.Share(IsWater), 0.5);
     EXPECT_GT(lane.Share(IsFoam), 0.005);
+}
+
+// The saved caravan on the farm road (near (33.6, 87.7)) is four carts in their red boards just
+// beyond the eye's point, plain to see against the road's tan and the fields' green, which have
+// no such red (drawn in a soldier's skin the carts were dark specks with the faction's black on them).
+bool IsCartPaint(gfx9::D3DCOLOR c) { return Red(c) > 120 && Red(c) > Green(c) + 50; }
+
+TEST(gfxdemoWorld, TheSavedCaravansCartsShowOnTheFarmRoad) {
+    const World world = DrawWorld("caravan", "--look 33.6 87.7 --zoom 2 --heading 0 --frames 10 --size 320x240");
+    SKIP_WITHOUT_OPENGL(world);
+    ASSERT_TRUE(world.pixels) << world.run.out;
+    EXPECT_GT(world.ShareIn(IsCartPaint, 0.14, 0.17, 0.53, 0.37), 0.01) << "no carts";
+    EXPECT_EQ(world.ShareIn(IsCartPaint, 0.0, 0.5, 1.0, 1.0), 0.0) << "the road and fields below show the carts' red";
 }
 
 // At the foot of the ridge, facing it at zoom 1, the controller's terrain search lifts the eye
