@@ -833,7 +833,8 @@ private:
     bool IsBrigadeMarkerShown(const KVBrigade& brigade) const;
     float EyeDistanceSquared(const KVEntityUnit& unit) const;
     void ShowDyingUnits();
-    void ShowQuestPillars();
+    // Shown: the frame's view and phase show the pillars at all.
+    void ShowQuestPillars(bool shown);
     void ReleaseHiddenGroundCover();
     void RenderDyingUnits();
     // Empties the frame's lists, whose entries belong to the map.

@@ -21,7 +21,6 @@
 #include "game/map/KVGroundCover.h"
 #include "game/map/KVGroundCoverPatch.h"
 #include "game/nav/KVPathRegion.h"
-#include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
@@ -316,22 +315,22 @@ void KVEntityWorldScene::ShowDyingUnits() {
     }
 }
 
-// A pillar is drawn while it or its shadow, cast 20 up along the light, is in view.
-void KVEntityWorldScene::ShowQuestPillars() {
-    KVQuestManager* quests = m_game->GetQuestManager();
+// A pillar is drawn while it or its shadow, cast 20 up along the light, is
+// in view; the session marks the pillars and has the shown ones drawn.
+void KVEntityWorldScene::ShowQuestPillars(bool shown) {
     const RV3TerrainEngine* terrain = m_game->GetTerrain();
-    if (!quests) return;
     // The light direction stands at least 35 degrees above the ground, so l.y is never 0.
     gfx9::D3DXVECTOR3 l(0.0f, 1.0f, 0.0f);
-    if (terrain) KVComputeLightDirection(l, terrain->GetInterpolatedLight(4));
+    if (shown && terrain) KVComputeLightDirection(l, terrain->GetInterpolatedLight(4));
     const float s = kPillarShadowHeight / l.y;
-    for (KVQuestObjective& objective : quests->GetObjectives()) {
-        const float at[2] = {objective.position.x, objective.position.y};
-        const float shadow[2] = {at[0] - s * l.z, at[1] - s * l.x};
-        if (!IsCircleInView(at, kPillarViewRadius) && !IsCircleInView(shadow, kPillarViewRadius)) continue;
-        objective.visible = true;
-        objective.DrawPillar(m_renderList);
-    }
+    m_game->UpdateQuestPillarViews(
+        shown,
+        [this, &l, s](const KVQuestObjective& objective) {
+            const float at[2] = {objective.position.x, objective.position.y};
+            const float shadow[2] = {at[0] - s * l.z, at[1] - s * l.x};
+            return IsCircleInView(at, kPillarViewRadius) || IsCircleInView(shadow, kPillarViewRadius);
+        },
+        m_renderList);
 }
 
 // Ground cover kept last frame and not found again gives up its instance
@@ -422,8 +421,6 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
     FrameLists& lists = Lists();
     for (auto& groups : lists.groundCover[lists.currentCover])
         for (KVGroundCoverGroup* group : groups) group->visible = false;
-    if (KVQuestManager* quests = m_game->GetQuestManager())
-        for (KVQuestObjective& objective : quests->GetObjectives()) objective.visible = false;
     AgeVisibleRoutes();
     lists.currentCover = 1 - lists.currentCover;
 
@@ -450,8 +447,8 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
 
     ShowBrigades(worldView, eye);
     if (worldView) ShowDyingUnits();
-    if (blend > 0.5f && zoom < kObjectsHiddenZoom && m_game->GetGamePhase() >= KVWorldRules::GamePhase::Rurevuz)
-        ShowQuestPillars();
+    ShowQuestPillars(blend > 0.5f && zoom < kObjectsHiddenZoom &&
+                     m_game->GetGamePhase() >= KVWorldRules::GamePhase::Rurevuz);
     ReleaseHiddenGroundCover();
 }
 

@@ -87,6 +87,8 @@ class KVGameMapSource;
 class KVVectorMap;
 class KVLoadQueue;
 class KVQuestManager;
+class KVQuestObjective;
+class KVRenderList;
 class KVSessionHost;
 class KVSettings;
 class KVSessionSound;
@@ -549,6 +551,12 @@ public:
     // A unit's view flag is its draw mark at the close level: renewed while in
     // view, dropped (its render cache told) as it leaves.
     static void MarkUnitInView(KVEntityUnit& unit, bool inView);
+    // The frame's view of the quest pillars: each objective's pillar is
+    // marked shown when shown and inView answers so, and a shown pillar
+    // adds its meshes to list; the others are marked hidden. Nothing
+    // without a quest system.
+    void UpdateQuestPillarViews(bool shown, const std::function<bool(const KVQuestObjective&)>& inView,
+                                KVRenderList& list);
     // Forgets what the object indexes held in view, so that the next frame
     // finds every object afresh (after the device's buffers were lost).
     void ResetObjectViews();

@@ -4,6 +4,8 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
+#include "game/quests/KVQuestManager.h"
+#include "game/quests/KVQuestObjective.h"
 #include "game/session/KVGame.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVCmdObject.h"
@@ -63,6 +65,15 @@ void KVGame::MarkUnitInView(KVEntityUnit& unit, bool inView) {
     } else {
         unit.AgeDrawMark();
         unit.DropStaleDrawMark();
+    }
+}
+
+void KVGame::UpdateQuestPillarViews(bool shown, const std::function<bool(const KVQuestObjective&)>& inView,
+                                    KVRenderList& list) {
+    if (!m_questManager) return;
+    for (KVQuestObjective& objective : m_questManager->GetObjectives()) {
+        objective.visible = shown && inView(objective);
+        if (objective.visible) objective.DrawPillar(list);
     }
 }
 
