@@ -152,11 +152,6 @@ void KVEntityWorldScene::AgeVisibleRoutes() {
     b.counts[b.current] = 0;
 }
 
-void KVEntityWorldScene::AddPatchRoutes(KVWorldPatch& patch) {
-    RouteBuffers& b = *m_routes;
-    patch.CollectRoutes(b.refs[b.current].data(), &b.counts[b.current], kRouteBufferSize);
-}
-
 void KVEntityWorldScene::DropHiddenRoutes() {
     RouteBuffers& b = *m_routes;
     const uint32_t last = 1 - b.current;
@@ -177,50 +172,51 @@ void KVEntityWorldScene::FindRegionsInView(float u0, float v0, float u1, float v
 }
 
 // Each visible patch is made drawable for the shaders in use, stamped, and
-// hands in its routes; near enough the 3-D view, its ground cover within
-// its type's reach is listed for drawing.
+// hands in its routes, all through the session; near enough the 3-D view,
+// its ground cover within its type's reach is listed for drawing.
 void KVEntityWorldScene::ShowPatches(bool groundCover, const gfx9::D3DXVECTOR3& eye) {
-    RV3TerrainEngine* terrain = m_game->GetTerrain();
-    if (!terrain) return;
+    if (!m_game->GetTerrain()) return;
     const KVSettings* settings = m_game->GetSettings();
     const bool shadowMap = settings && settings->ShadowMap;
     const bool reflections = settings && settings->TerrainReflections;
     const float bias = settings ? settings->GroundCoverLODBias : 0.0f;
+    const std::array<RV3Shader*, 3> patchShaders = {shaders[kSlotPatchTerrain],
+                                                    shadowMap ? shaders[kSlotTerrainShadowMap] : nullptr,
+                                                    reflections ? shaders[kSlotPatchTerrainReflect] : nullptr};
+    RouteBuffers& routes = *m_routes;
+    m_game->UpdatePatchViews(patchShaders, routes.refs[routes.current].data(), &routes.counts[routes.current],
+                             kRouteBufferSize, [&](KVWorldPatch& patch) {
+                                 if (groundCover) ListGroundCover(patch, eye, bias);
+                             });
+}
+
+// Ground cover is drawing state the scene keeps: a group in reach is marked
+// seen and listed under its type.
+void KVEntityWorldScene::ListGroundCover(KVWorldPatch& patch, const gfx9::D3DXVECTOR3& eye, float bias) {
     const auto& types = m_game->GetGroundCoverTypes();
     FrameLists& lists = Lists();
-    for (uint32_t i = 0; i < terrain->visibleCount && i < RV3TerrainEngine::kMaxVisiblePatches; ++i) {
-        auto* patch = dynamic_cast<KVWorldPatch*>(terrain->visiblePatches[i]);
-        if (!patch) continue;
-        if (patch->dirty) patch->Rebuild();
-        if (shaders[kSlotPatchTerrain]) patch->PrepareForShader(false, shaders[kSlotPatchTerrain]);
-        if (shadowMap && shaders[kSlotTerrainShadowMap]) patch->PrepareForShader(false, shaders[kSlotTerrainShadowMap]);
-        if (reflections && shaders[kSlotPatchTerrainReflect]) patch->PrepareForShader(false, shaders[kSlotPatchTerrainReflect]);
-        patch->viewedClock = m_game->GetRealClock();
-        AddPatchRoutes(*patch);
-        if (!groundCover) continue;
-        // The patch's centre is a map point (u, v): world z, world x.
-        const RV3Vector centre = patch->GetCenter();
-        const float dx = eye.x - centre.y, dz = eye.z - centre.x;
-        const float d2 = dx * dx + eye.y * eye.y + dz * dz;
-        for (KVGroundCoverGroup& group : patch->groundCover) {
-            if (group.typeIndex >= types.size())
-                RV3_THROW(RV3Exception,
-                          FormatString("Groundcover layer index exceeds ground cover type array. (Index: %d)",
-                                       static_cast<int>(group.typeIndex)),
-                          "KVWorldScene");
-            if (group.typeIndex >= kGroundCoverTypeCount)
-                RV3_THROW(RV3Exception,
-                          FormatString("Groundcover layer index exceeds max ground cover types. (Index: %d)",
-                                       static_cast<int>(group.typeIndex)),
-                          "KVWorldScene");
-            const KVGroundCover& type = *types[group.typeIndex];
-            if (!type.IsEnabled()) continue;
-            float reach = type.GetFadeFar() + kGroundCoverReach + bias;
-            if (!(reach > 0.0f)) reach = 0.0f;
-            if (reach * reach < d2) continue;
-            group.visible = true;
-            lists.groundCover[lists.currentCover][group.typeIndex].push_back(&group);
-        }
+    // The patch's centre is a map point (u, v): world z, world x.
+    const RV3Vector centre = patch.GetCenter();
+    const float dx = eye.x - centre.y, dz = eye.z - centre.x;
+    const float d2 = dx * dx + eye.y * eye.y + dz * dz;
+    for (KVGroundCoverGroup& group : patch.groundCover) {
+        if (group.typeIndex >= types.size())
+            RV3_THROW(RV3Exception,
+                      FormatString("Groundcover layer index exceeds ground cover type array. (Index: %d)",
+                                   static_cast<int>(group.typeIndex)),
+                      "KVWorldScene");
+        if (group.typeIndex >= kGroundCoverTypeCount)
+            RV3_THROW(RV3Exception,
+                      FormatString("Groundcover layer index exceeds max ground cover types. (Index: %d)",
+                                   static_cast<int>(group.typeIndex)),
+                      "KVWorldScene");
+        const KVGroundCover& type = *types[group.typeIndex];
+        if (!type.IsEnabled()) continue;
+        float reach = type.GetFadeFar() + kGroundCoverReach + bias;
+        if (!(reach > 0.0f)) reach = 0.0f;
+        if (reach * reach < d2) continue;
+        group.visible = true;
+        lists.groundCover[lists.currentCover][group.typeIndex].push_back(&group);
     }
 }
 

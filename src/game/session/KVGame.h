@@ -557,6 +557,13 @@ public:
     // without a quest system.
     void UpdateQuestPillarViews(bool shown, const std::function<bool(const KVQuestObjective&)>& inView,
                                 KVRenderList& list);
+    // The frame's view of the world patches the terrain shows, in its order:
+    // each is rebuilt when dirty, readied for each of the shaders that is
+    // not null, stamped with the real clock, and hands the trade routes that
+    // cross it and are not drawn yet to routes (each made drawable and
+    // marked drawn) while count is below max; then shown reads it.
+    void UpdatePatchViews(std::span<RV3Shader* const> shaders, RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>* routes,
+                          uint32_t* count, uint32_t max, const std::function<void(KVWorldPatch&)>& shown);
     // Forgets what the object indexes held in view, so that the next frame
     // finds every object afresh (after the device's buffers were lost).
     void ResetObjectViews();

@@ -1,4 +1,5 @@
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
@@ -11,6 +12,8 @@
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityTerrainProp.h"
+#include "game/world/KVWorldPatch.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
 
 void KVGame::UpdateObjectViews(int cityMode, int objectMode, const RV3VRect& rect, const RV3Vector3D* cityPlanes,
                                const RV3Vector3D* objectPlanes, const RV3VRect& nearRect) {
@@ -74,6 +77,22 @@ void KVGame::UpdateQuestPillarViews(bool shown, const std::function<bool(const K
     for (KVQuestObjective& objective : m_questManager->GetObjectives()) {
         objective.visible = shown && inView(objective);
         if (objective.visible) objective.DrawPillar(list);
+    }
+}
+
+void KVGame::UpdatePatchViews(std::span<RV3Shader* const> shaders, RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>* routes,
+                              uint32_t* count, uint32_t max, const std::function<void(KVWorldPatch&)>& shown) {
+    RV3TerrainEngine* terrain = GetTerrain();
+    if (!terrain) return;
+    for (uint32_t i = 0; i < terrain->visibleCount && i < RV3TerrainEngine::kMaxVisiblePatches; ++i) {
+        auto* patch = dynamic_cast<KVWorldPatch*>(terrain->visiblePatches[i]);
+        if (!patch) continue;
+        if (patch->dirty) patch->Rebuild();
+        for (RV3Shader* shader : shaders)
+            if (shader) patch->PrepareForShader(false, shader);
+        patch->viewedClock = GetRealClock();
+        patch->CollectRoutes(routes, count, max);
+        shown(*patch);
     }
 }
 
