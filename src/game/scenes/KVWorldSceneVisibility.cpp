@@ -147,18 +147,14 @@ void KVEntityWorldScene::AgeVisibleRoutes() {
     RouteBuffers& b = *m_routes;
     const uint32_t last = b.current;
     b.current = 1 - b.current;
-    for (uint32_t i = 0; i < b.counts[last]; ++i)
-        if (KVTradeRoute* route = b.refs[last][i].Get()) route->AgeDrawMark();
+    m_game->AgeRouteViews({b.refs[last].data(), b.counts[last]});
     b.counts[b.current] = 0;
 }
 
 void KVEntityWorldScene::DropHiddenRoutes() {
     RouteBuffers& b = *m_routes;
     const uint32_t last = 1 - b.current;
-    for (uint32_t i = 0; i < b.counts[last]; ++i) {
-        if (KVTradeRoute* route = b.refs[last][i].Get()) route->DropStaleDrawMark();
-        b.refs[last][i].Reset();
-    }
+    m_game->DropRouteViews({b.refs[last].data(), b.counts[last]});
 }
 
 // The regions are found by their tree cells alone; those past the cap are

@@ -564,6 +564,11 @@ public:
     // marked drawn) while count is below max; then shown reads it.
     void UpdatePatchViews(std::span<RV3Shader* const> shaders, RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>* routes,
                           uint32_t* count, uint32_t max, const std::function<void(KVWorldPatch&)>& shown);
+    // The trade routes the world scene drew last frame: each ages its draw mark.
+    void AgeRouteViews(std::span<const RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>> drawn);
+    // The routes of last frame that no patch handed in again: each drops the
+    // draw mark it did not renew, and its reference is let go.
+    void DropRouteViews(std::span<RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>> stale);
     // Forgets what the object indexes held in view, so that the next frame
     // finds every object afresh (after the device's buffers were lost).
     void ResetObjectViews();

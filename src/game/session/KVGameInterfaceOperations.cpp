@@ -96,6 +96,18 @@ void KVGame::UpdatePatchViews(std::span<RV3Shader* const> shaders, RV3PtrListIte
     }
 }
 
+void KVGame::AgeRouteViews(std::span<const RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>> drawn) {
+    for (const auto& ref : drawn)
+        if (KVTradeRoute* route = ref.Get()) route->AgeDrawMark();
+}
+
+void KVGame::DropRouteViews(std::span<RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>> stale) {
+    for (auto& ref : stale) {
+        if (KVTradeRoute* route = ref.Get()) route->DropStaleDrawMark();
+        ref.Reset();
+    }
+}
+
 void KVGame::ResetObjectViews() {
     m_terrainProps.Reset();
     m_cities.Reset();
