@@ -291,20 +291,15 @@ float KVEntityWorldScene::EyeDistanceSquared(const KVEntityUnit& unit) const {
 
 // The level of detail is chosen through the world view the game holds, as
 // the brigades' units choose theirs; without one it stays as it was.
-// The session sets the draw marks; the mesh for the distance is drawing
-// state, chosen here for the units marked in view this frame.
+// The session sets the draw marks and has the units marked in view this
+// frame choose their mesh for the distance the scene measures.
 void KVEntityWorldScene::ShowDyingUnits() {
     m_game->UpdateDyingUnitViews([this](const KVEntityUnit& unit) {
         const float at[2] = {unit.position.x, unit.position.y};
         return IsCircleInView(at, 1.0f);
     });
-    KVWorldView* view = m_game->GetWorldView();
-    if (!view) return;
-    for (const auto& ref : m_game->GetDyingUnits()) {
-        KVEntityUnit* unit = ref.Get();
-        if (unit && unit->GetDrawState() == 2)
-            unit->SelectLodMesh(view->GetUnitDrawContext(), shaders[kSlotUnitNear], EyeDistanceSquared(*unit));
-    }
+    m_game->SelectDyingUnitMeshes(shaders[kSlotUnitNear],
+                                  [this](const KVEntityUnit& unit) { return EyeDistanceSquared(unit); });
 }
 
 // A pillar is drawn while it or its shadow, cast 20 up along the light, is

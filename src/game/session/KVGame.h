@@ -548,6 +548,10 @@ public:
     void UpdateBrigadeViews(bool worldView, const BrigadeSight& sight, std::vector<KVBrigade::BrigadeRef>& drawn);
     // The dying units' draw marks at the close level, by inView.
     void UpdateDyingUnitViews(const std::function<bool(const KVEntityUnit&)>& inView);
+    // The dying units marked in view this frame choose their level of detail
+    // for their distanceSquared through the world view the game holds, the
+    // meshes readied for shader; nothing without a world view.
+    void SelectDyingUnitMeshes(RV3Shader* shader, const std::function<float(const KVEntityUnit&)>& distanceSquared);
     // A unit's view flag is its draw mark at the close level: renewed while in
     // view, dropped (its render cache told) as it leaves.
     static void MarkUnitInView(KVEntityUnit& unit, bool inView);

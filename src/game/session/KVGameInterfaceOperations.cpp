@@ -13,6 +13,7 @@
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/world/KVWorldPatch.h"
+#include "game/world/KVWorldView.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 
 void KVGame::UpdateObjectViews(int cityMode, int objectMode, const RV3VRect& rect, const RV3Vector3D* cityPlanes,
@@ -60,6 +61,16 @@ void KVGame::UpdateBrigadeViews(bool worldView, const BrigadeSight& sight, std::
 void KVGame::UpdateDyingUnitViews(const std::function<bool(const KVEntityUnit&)>& inView) {
     for (const auto& ref : m_dyingUnits)
         if (KVEntityUnit* unit = ref.Get()) MarkUnitInView(*unit, inView(*unit));
+}
+
+void KVGame::SelectDyingUnitMeshes(RV3Shader* shader, const std::function<float(const KVEntityUnit&)>& distanceSquared) {
+    KVWorldView* view = GetWorldView();
+    if (!view) return;
+    for (const auto& ref : m_dyingUnits) {
+        KVEntityUnit* unit = ref.Get();
+        if (unit && unit->GetDrawState() == 2)
+            unit->SelectLodMesh(view->GetUnitDrawContext(), shader, distanceSquared(*unit));
+    }
 }
 
 void KVGame::MarkUnitInView(KVEntityUnit& unit, bool inView) {
