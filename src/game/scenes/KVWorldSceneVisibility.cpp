@@ -86,12 +86,6 @@ RV3VRect TreeRect(float u0, float v0, float u1, float v1) { return {u0, v0, u1, 
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-template <class T>
-void RenderViewed(KVObjectIndex<T>& index, KVRenderList& list) {
-    auto& viewed = index.GetStateArray(KVObjectIndex<T>::kViewCurrent);
-    for (uint32_t i = 0; i < viewed.count; ++i) viewed.items[i]->GetRenderObjects(list);
-}
-
 }  // namespace
 
 struct KVEntityWorldScene::FrameLists {
@@ -442,12 +436,7 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
 void KVEntityWorldScene::GetRenderObjects() {
     RV3ProfileScope profile("KVEntityWorldScene::GetRenderObjects", __LINE__);
     if (!m_game) return;
-    RenderViewed(m_game->GetCities(), m_renderList);
-    RenderViewed(m_game->GetBuildings(), m_renderList);
-    RenderViewed(m_game->GetCargoPileIndex(), m_renderList);
-    RenderViewed(m_game->GetTerrainProps(), m_renderList);
-    for (const KVBrigade::BrigadeRef& ref : Lists().brigades)
-        if (KVBrigade* brigade = ref.Get()) brigade->GetRenderObjects(m_renderList);
+    m_game->CollectRenderObjects(m_renderList, Lists().brigades);
     RenderDyingUnits();
 }
 

@@ -568,6 +568,10 @@ public:
     // marked drawn) while count is below max; then shown reads it.
     void UpdatePatchViews(std::span<RV3Shader* const> shaders, RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>* routes,
                           uint32_t* count, uint32_t max, const std::function<void(KVWorldPatch&)>& shown);
+    // The frame's drawables of what is in view: the cities, buildings, cargo
+    // piles and terrain props the indexes hold in view, then the brigades
+    // given (those the world scene drew), each adding its own to list.
+    void CollectRenderObjects(KVRenderList& list, std::span<const KVBrigade::BrigadeRef> brigades);
     // The trade routes the world scene drew last frame: each ages its draw mark.
     void AgeRouteViews(std::span<const RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>> drawn);
     // The routes of last frame that no patch handed in again: each drops the

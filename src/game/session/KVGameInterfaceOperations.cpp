@@ -12,6 +12,7 @@
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVEntityTerrainProp.h"
+#include "game/world/KVObjectIndex.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldView.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
@@ -105,6 +106,25 @@ void KVGame::UpdatePatchViews(std::span<RV3Shader* const> shaders, RV3PtrListIte
         patch->CollectRoutes(routes, count, max);
         shown(*patch);
     }
+}
+
+namespace {
+
+template <class T>
+void AddViewedRenderObjects(KVObjectIndex<T>& index, KVRenderList& list) {
+    auto& viewed = index.GetStateArray(KVObjectIndex<T>::kViewCurrent);
+    for (uint32_t i = 0; i < viewed.count; ++i) viewed.items[i]->GetRenderObjects(list);
+}
+
+}  // namespace
+
+void KVGame::CollectRenderObjects(KVRenderList& list, std::span<const KVBrigade::BrigadeRef> brigades) {
+    AddViewedRenderObjects(m_cities, list);
+    AddViewedRenderObjects(m_buildings, list);
+    AddViewedRenderObjects(m_cargoPileIndex, list);
+    AddViewedRenderObjects(m_terrainProps, list);
+    for (const KVBrigade::BrigadeRef& ref : brigades)
+        if (KVBrigade* brigade = ref.Get()) brigade->GetRenderObjects(list);
 }
 
 void KVGame::AgeRouteViews(std::span<const RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>> drawn) {
