@@ -331,6 +331,11 @@ public:
     // The brigade takes the city of that ID as its home, as the home-city popup offers; an ID
     // that names no city changes nothing.
     void ChangeBrigadeHome(KVBrigade& brigade, uint32_t cityId);
+    // The portraits' special commands, applied at once as the panel issues them. Entering:
+    // into holds entering among its contents and updates its status, and when select it
+    // becomes the whole selection. A slave merge: into takes in the slaves' brigade.
+    void TakeIntoBrigade(KVBrigade& into, KVBrigade& entering, bool select);
+    void MergeSlavesInto(KVBrigade& into, KVBrigade& slaves);
 
     // The game's texts of the option values, for saved-game descriptions
     // and the load and save pages.

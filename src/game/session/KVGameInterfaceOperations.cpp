@@ -164,3 +164,11 @@ void KVGame::MarkSelectGroup(uint32_t slot, bool alert, bool allSelected) {
 void KVGame::ChangeBrigadeHome(KVBrigade& brigade, uint32_t cityId) {
     if (KVCity* city = m_cities.FindById(cityId).Get()) brigade.ChangeHome(*city);
 }
+
+void KVGame::TakeIntoBrigade(KVBrigade& into, KVBrigade& entering, bool select) {
+    into.AddContained(FindCmdObject(entering.GetID()));
+    into.UpdateStatus();
+    if (select) m_selection.SetSelection({FindCmdObject(into.GetID())}, false, false);
+}
+
+void KVGame::MergeSlavesInto(KVBrigade& into, KVBrigade& slaves) { into.AbsorbSlaves(slaves); }
