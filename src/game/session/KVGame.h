@@ -353,6 +353,13 @@ public:
     // The objects a command's preparation marked (those in the preview list) end their previews,
     // keeping no per-command state, and the list is emptied.
     void ReleaseMarkedObjects();
+    // The selected brigades' formation previews end: of each brigade whose group leader has a
+    // group-target formation or a link, the leader's and then its own (only of groups not
+    // wholly selected when asked).
+    void EndFormationPreviews(bool onlyPartialGroups);
+    // The merge a formation drag proposed: the target's group ends its preview and the dragged
+    // brigade joins the target's formation at the drop's side and offset.
+    void MergeDraggedBrigade(KVBrigade& dragged, KVBrigade& target, const KVBrigade::DropTarget& drop);
 
     const KVTuning& GetTuning() const override { return m_tuning; }
     void SetTuning(const KVTuning& tuning) { m_tuning = tuning; }

@@ -139,6 +139,24 @@ void KVGame::DropRouteViews(std::span<RV3PtrListIterTypes::tracked_iterator<KVTr
     }
 }
 
+void KVGame::EndFormationPreviews(bool onlyPartialGroups) {
+    for (KVBrigade* brigade : m_selection.GetLiveBrigades()) {
+        KVBrigade* leader = brigade->GetGroupLeader(0);
+        if (!leader->GetGroupLinks().GetFormation(KVBrigade::FormationSlotGroupTarget) && !leader->HasValidLinkAt(0))
+            continue;
+        // The whole group of the leader is selected.
+        if (onlyPartialGroups && leader->FindGroupMember(0, 1, 0, false, false)) continue;
+        leader->EndPreview(false);
+        if (brigade != leader) brigade->EndPreview(false);
+    }
+}
+
+void KVGame::MergeDraggedBrigade(KVBrigade& dragged, KVBrigade& target, const KVBrigade::DropTarget& drop) {
+    target.GetGroupLeader(0)->EndPreview(false);
+    float moved = 0.0f;
+    dragged.DragFormation(&target, drop.side, drop.offset, 0, moved);
+}
+
 void KVGame::ResetObjectViews() {
     m_terrainProps.Reset();
     m_cities.Reset();
