@@ -5,6 +5,7 @@
 #include <string>
 
 #include "StandInWorld.h"
+#include "WorldEntityClasses.h"
 #include "game/map/KVMapFile.h"
 #include "game/world/KVSoundEvents.h"
 #include "game/world/KVEntityTerrainProp.h"
@@ -13,16 +14,15 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityManager.h"
-#include "rv3/entities/RV3EntityTypePrototype.h"
 
 using namespace kvworldtest;
 
 namespace {
 
-// Prop definitions loaded through an entity manager with the props' class, as the entity files are.
+// Prop definitions loaded through an entity manager with the world's classes.
 class PropFiles {
 public:
-    PropFiles() { entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityTerrainPropType>::Instance(), "terrainprop"); }
+    PropFiles() { RegisterWorldEntityClasses(entities); }
     void Load(const std::string& name, const std::string& keys) {
         const std::string text =
             "<entities><entity><class>terrainprop</class><type>" + name + "</type>" + keys + "</entity></entities>";
