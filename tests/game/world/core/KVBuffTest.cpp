@@ -101,8 +101,7 @@ TEST(buff_timing, FadesInPulsesAndFadesOut) {
 
 TEST(buff_timing, AFinishedBuffIsDeletedByItsOwnersUpdate) {
     StandInWorld world;
-    TestObject object(&world.app);
-    object.SetID(7);
+    TestObject& object = world.Add(new TestObject(&world.app), 7);
     BuffFiles files;
     ASSERT_EQ(files.Load(Buff("camp", "camping")), "");
     object.AddBuff(KVEntityBuff::kCamping, 3.0f, -1.0f);

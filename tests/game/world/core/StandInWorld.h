@@ -2,8 +2,9 @@
 // A world with no session, for the tests of the world's own classes: it
 // registers itself as the world context of its application, keeps the clocks
 // a test steps, the objects' ID registry, the ground of a region index
-// (terrain, world patches, path and map regions), the tuning and the
-// player's faction index. Every other question of the world's roles (the
+// (terrain, world patches, path and map regions), the tuning, the
+// player's faction index, the objects a test hands it and the selection
+// panel's refresh mask. Every other question of the world's roles (the
 // factions themselves, the rest of the rules, lists, selection, messages,
 // drawing) is outside it and raises, naming the member, so a test that
 // strays into the session fails where it strays instead of reading an
@@ -22,6 +23,7 @@
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVFrameTime.h"
 #include "game/world/KVRegionIndex.h"
+#include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldClock.h"
@@ -38,6 +40,7 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
 
 namespace kvworldtest {
@@ -58,7 +61,12 @@ public:
     StandInWorld() { KVWorldContext::Register(&app, this); }
     StandInWorld(const StandInWorld&) = delete;
     StandInWorld& operator=(const StandInWorld&) = delete;
-    ~StandInWorld() { KVWorldContext::Withdraw(&app, this); }
+    // The objects it owns go first, while they can still reach the world.
+    ~StandInWorld() {
+        m_cmdObjects.clear();
+        m_ownedObjects.Clear();
+        KVWorldContext::Withdraw(&app, this);
+    }
 
     // One frame of realMs milliseconds at the normal rate, a day lasting the
     // tuning's msecInDay; while paused the real clock runs on and the game
@@ -83,6 +91,13 @@ public:
 
     // The objects a test registers by ID, as FindCmdObject answers them.
     void Register(const CmdObjectRef& object) { m_cmdObjects[object->GetID()] = object; }
+    // Takes the object, gives it the ID and registers it, as a session's list would hold it.
+    template <class T>
+    T& Add(T* object, uint32_t id) {
+        object->SetID(id);
+        Register(CmdObjectRef(m_ownedObjects.PushBack(object)));
+        return *object;
+    }
     KVRegionIndex& Regions() { return m_regions; }
     // The patches in the order marked for the fog redraw, and queued for the sight refresh.
     const std::list<KVWorldPatch*>& GetFogRedrawQueue() const { return m_fogRedrawQueue; }
@@ -222,8 +237,9 @@ public:
     void SelectOnly(const CmdObjectRef&) override { Outside("SelectOnly"); }
     uint32_t CountSelected(int32_t) override { Outside("CountSelected"); }
     KVCmdObject* GetFirstSelected() override { Outside("GetFirstSelected"); }
-    KVSelectionRefresh& GetSelectionRefresh() override { Outside("GetSelectionRefresh"); }
-    const KVSelectionRefresh& GetSelectionRefresh() const override { Outside("GetSelectionRefresh"); }
+    // What the selection panel is asked to redraw.
+    KVSelectionRefresh& GetSelectionRefresh() override { return m_selectionRefresh; }
+    const KVSelectionRefresh& GetSelectionRefresh() const override { return m_selectionRefresh; }
     KVCmdObject* GetFirstHighlighted(int32_t) override { Outside("GetFirstHighlighted"); }
     const std::list<CmdObjectRef>& GetSelectedObjects() const override { Outside("GetSelectedObjects"); }
     int32_t GetSidePanelMode() const override { Outside("GetSidePanelMode"); }
@@ -253,6 +269,8 @@ private:
     ObjectIdMap                               m_objectIds;
     IdSpaceCursors                            m_idSpaceCursors;
     std::unordered_map<uint32_t, CmdObjectRef> m_cmdObjects;
+    RV3PtrList<KVCmdObject>                   m_ownedObjects;
+    KVSelectionRefresh                        m_selectionRefresh;
     KVRegionIndex                             m_regions;
     KVTuning                                  m_tuning;
     std::list<KVWorldPatch*>                  m_fogRedrawQueue;
