@@ -360,6 +360,9 @@ public:
     // The merge a formation drag proposed: the target's group ends its preview and the dragged
     // brigade joins the target's formation at the drop's side and offset.
     void MergeDraggedBrigade(KVBrigade& dragged, KVBrigade& target, const KVBrigade::DropTarget& drop);
+    // Every selected brigade forgets its path, walked over a copy of the selection, as
+    // stopping a brigade may change it.
+    void ClearSelectedPaths();
 
     const KVTuning& GetTuning() const override { return m_tuning; }
     void SetTuning(const KVTuning& tuning) { m_tuning = tuning; }

@@ -1,4 +1,5 @@
 #include <functional>
+#include <list>
 #include <span>
 #include <vector>
 
@@ -155,6 +156,12 @@ void KVGame::MergeDraggedBrigade(KVBrigade& dragged, KVBrigade& target, const KV
     target.GetGroupLeader(0)->EndPreview(false);
     float moved = 0.0f;
     dragged.DragFormation(&target, drop.side, drop.offset, 0, moved);
+}
+
+void KVGame::ClearSelectedPaths() {
+    const std::list<CmdObjectRef> selection = m_selection.GetEntries();
+    for (const CmdObjectRef& ref : selection)
+        if (auto* brigade = dynamic_cast<KVBrigade*>(ref.Get())) brigade->ClearPath();
 }
 
 void KVGame::ResetObjectViews() {
