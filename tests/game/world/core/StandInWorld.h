@@ -2,15 +2,16 @@
 // A world with no session, for the tests of the world's own classes: it
 // registers itself as the world context of its application, keeps the clocks
 // a test steps, the objects' ID registry, the ground of a region index
-// (terrain, world patches, path and map regions), the tuning, the
-// player's faction index, the objects a test hands it and the selection
-// panel's refresh mask. Every other question of the world's roles (the
-// factions themselves, the rest of the rules, lists, selection, messages,
-// drawing) is outside it and raises, naming the member, so a test that
-// strays into the session fails where it strays instead of reading an
+// (terrain, world patches, path and map regions), the tuning, the player's
+// faction index, the objects a test hands it, the factions' sides by name and
+// the selection panel's refresh mask. Every other question of the world's
+// roles (the factions themselves, the rest of the rules, lists, selection,
+// messages, drawing) is outside it and raises, naming the member, so a test
+// that strays into the session fails where it strays instead of reading an
 // answer made up.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -21,6 +22,7 @@
 
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVFactionSide.h"
 #include "game/world/KVFrameTime.h"
 #include "game/world/KVRegionIndex.h"
 #include "game/world/KVSelectionRefresh.h"
@@ -42,6 +44,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
+#include "rv3/xml/RV3Color.h"
 
 namespace kvworldtest {
 
@@ -98,6 +101,29 @@ public:
         Register(CmdObjectRef(m_ownedObjects.PushBack(object)));
         return *object;
     }
+    // The object of that ID it holds, and deleting it (its references become empty).
+    CmdObjectRef Ref(uint32_t id) { return m_cmdObjects.at(id); }
+    void Destroy(uint32_t id) { m_ownedObjects.Erase(CmdObjectRef(m_cmdObjects.at(id))); }
+
+    // A side known by its name alone, as saved games name it.
+    class NamedSide final : public KVFactionSide {
+    public:
+        explicit NamedSide(std::string name) : name(std::move(name)) {}
+        const std::string& GetTypeName() const override { return name; }
+        bool IsDiscovered() const override { return false; }
+        void Meet() override {}
+        bool IsDefenseTarget(uint32_t) const override { return false; }
+        RV3Color GetInterfaceColour() const override { return {1.0f, 1.0f, 1.0f, 0.0f}; }
+        std::string name;
+    };
+    // The next faction index is a side of that name. The factions' list the
+    // world counts them by holds no faction, only a place for each.
+    NamedSide& AddFactionSide(const std::string& name) {
+        m_sides.push_back(std::make_unique<NamedSide>(name));
+        m_factionPlaces.push_back(nullptr);
+        return *m_sides.back();
+    }
+    NamedSide& FactionSide(std::size_t index) { return *m_sides.at(index); }
     KVRegionIndex& Regions() { return m_regions; }
     // The patches in the order marked for the fog redraw, and queued for the sight refresh.
     const std::list<KVWorldPatch*>& GetFogRedrawQueue() const { return m_fogRedrawQueue; }
@@ -196,8 +222,11 @@ public:
     int32_t GetPlayerFactionIndex() const override { return playerFaction; }
     bool IsPlayerFaction(int32_t index) const override { return index == playerFaction; }
     KVEntityFaction* GetFaction(int32_t) const override { Outside("GetFaction"); }
-    std::vector<KVEntityFaction*>& GetFactions() override { Outside("GetFactions"); }
-    KVFactionSide* GetFactionSide(int32_t) const override { Outside("GetFactionSide"); }
+    std::vector<KVEntityFaction*>& GetFactions() override { return m_factionPlaces; }
+    KVFactionSide* GetFactionSide(int32_t index) const override {
+        return index >= 0 && static_cast<std::size_t>(index) < m_sides.size() ? m_sides[static_cast<std::size_t>(index)].get()
+                                                                               : nullptr;
+    }
     FactionRelation& GetFactionRelation(uint32_t, uint32_t) override { Outside("GetFactionRelation"); }
     bool FindAllyOf(int32_t, int32_t*) override { Outside("FindAllyOf"); }
     bool AreAllied(uint32_t, uint32_t) override { Outside("AreAllied"); }
@@ -270,6 +299,8 @@ private:
     IdSpaceCursors                            m_idSpaceCursors;
     std::unordered_map<uint32_t, CmdObjectRef> m_cmdObjects;
     RV3PtrList<KVCmdObject>                   m_ownedObjects;
+    std::vector<std::unique_ptr<NamedSide>>   m_sides;
+    std::vector<KVEntityFaction*>             m_factionPlaces;
     KVSelectionRefresh                        m_selectionRefresh;
     KVRegionIndex                             m_regions;
     KVTuning                                  m_tuning;
