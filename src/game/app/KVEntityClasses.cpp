@@ -10,12 +10,12 @@
 #include "game/cities/KVEntityShrine.h"
 #include "game/cities/KVEntityTurretType.h"
 #include "game/cities/KVEntityVilla.h"
-#include "game/factions/KVEntityFactionType.h"
 #include "game/brigades/KVFormationCircle.h"
 #include "game/brigades/KVFormationWedge.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/dialogs/KVDiplomacyWindow.h"
 #include "game/present/KVBrigadeTypePrototype.h"
+#include "game/present/KVFactionTypePrototype.h"
 #include "game/dialogs/KVEntityCampaignBox.h"
 #include "game/dialogs/KVEntityDifficultyMessageBox.h"
 #include "game/dialogs/KVLevelUpWindow.h"
@@ -57,6 +57,7 @@ const RV3EntityTypePrototype* PrototypeOf() {
 
 // Brigade types define their portrait sprite as they are made.
 const RV3EntityTypePrototype* BrigadePrototype() { return &KVBrigadeTypePrototype<>::Instance(); }
+const RV3EntityTypePrototype* FactionPrototype() { return &KVFactionTypePrototype::Instance(); }
 
 const KVEntityClass kGameEntityClasses[] = {
     {"KVWorldScene", &PrototypeOf<KVEntityWorldSceneType>},
@@ -74,7 +75,7 @@ const KVEntityClass kGameEntityClasses[] = {
     {"brigade", &BrigadePrototype},
     {"command", &PrototypeOf<KVEntityCommandType>},
     {"buff", &PrototypeOf<KVEntityBuffType>},
-    {"faction", &PrototypeOf<KVEntityFactionType>},
+    {"faction", &FactionPrototype},
     {"particlebase", &PrototypeOf<KVEntityParticleBaseType>},
     {"smokeparticles", &PrototypeOf<KVEntitySmokeParticlesType>},
     {"fireparticles", &PrototypeOf<KVEntityFireParticlesType>},

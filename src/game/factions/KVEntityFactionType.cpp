@@ -11,12 +11,9 @@
 #include "game/world/KVDefinitionText.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
-#include "rv3/core/RV3VRect.h"
 #include "rv3/entities/RV3ConfigNode.h"
-#include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityHost.h"
 #include "rv3/entities/RV3EntityManager.h"
-#include "rv3/gui/RV3EntityGUISpriteType.h"
 #include "rv3/types/RV3ValueKind.h"
 
 namespace {
@@ -53,7 +50,6 @@ KVEntityFactionType::KVEntityFactionType(RV3EntityHost* app, RV3ConfigNode* defi
     if (!definition) return;
     ReadKeys(*definition);
     definition->Rewind();
-    DefineShieldSprite();
 }
 
 KVEntityFactionType::~KVEntityFactionType() = default;
@@ -134,17 +130,3 @@ std::array<float, 4> KVEntityFactionType::GetShieldRect() const {
 }
 
 std::wstring KVEntityFactionType::GetShieldSpriteName() const { return ToWide(m_shieldImage); }
-
-void KVEntityFactionType::DefineShieldSprite() {
-    auto* entities = m_app ? dynamic_cast<RV3EntityManager*>(m_app->GetEntityManager()) : nullptr;
-    const RV3EntityTypeKey* key = entities ? entities->DefineEntityType("guisprite", std::string()) : nullptr;
-    if (!key) return;
-    m_guiSpriteClass = key->className;
-    m_shieldImage = key->typeName;
-    auto* sprite = dynamic_cast<RV3EntityGUISpriteType*>(
-        entities->FindEntityType(key->className, key->typeName, kRV3ClassGSPR));
-    if (!sprite) return;
-    const std::array<float, 4> rect = GetShieldRect();
-    sprite->SetTexture(RV3VRect{rect[0], rect[1], rect[2], rect[3]}, kShieldAtlas, kShieldAtlasWidth,
-                       kShieldAtlasHeight);
-}

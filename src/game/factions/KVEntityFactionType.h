@@ -81,9 +81,14 @@ public:
     float GetRecruitmentBias() const { return m_recruitmentBias; }
     void SetRecruitmentBias(float bias) { m_recruitmentBias = bias; }
 
+    // Defines the sprite type of the shield, with its cell of the atlas, and keeps its names. It
+    // is an interface sprite, so it is defined above the world (present/KVFactionTypeShield.cpp)
+    // by the prototype that makes the game's faction types as they load
+    // (KVFactionTypePrototype); nothing in the world calls it.
+    void DefineShieldSprite();
+
 private:
     void ReadKeys(RV3ConfigNode& definition);
-    void DefineShieldSprite();
 
 protected:
     float m_recruitmentBias = 0.0f;

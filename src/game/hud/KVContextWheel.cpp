@@ -367,12 +367,7 @@ void KVContextWheel::OpenAt(const RV3Vector& local) {
 // ---- Input ---------------------------------------------------------------------------------------
 
 void KVContextWheel::ClearSelectedPaths() const {
-    const KVGame* game = Game();
-    if (!game) return;
-    // A copy: stopping a brigade may change the selection.
-    const std::list<KVCmdObject::Ref> selection = game->GetSelection().GetEntries();
-    for (const KVCmdObject::Ref& ref : selection)
-        if (auto* brigade = dynamic_cast<KVBrigade*>(ref.Get())) brigade->ClearPath();
+    if (KVGame* game = Game()) game->ClearSelectedPaths();
 }
 
 void KVContextWheel::BeginOrder(int32_t waypoint) {

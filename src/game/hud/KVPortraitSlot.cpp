@@ -229,22 +229,17 @@ void KVPortraitSlot::IssueSpecialCommand(KVGame& game) {
     }
     auto* s = dynamic_cast<KVBrigade*>(game.GetSelection().GetPrimarySelection(kPortraitBrigadeKind));
     if (!s) return;
-    const auto takeIn = [&game](KVBrigade& into, KVBrigade& entering, bool select) {
-        into.AddContained(PortraitRefOf(game, entering));
-        into.UpdateStatus();
-        if (select) game.GetSelection().SetSelection({PortraitRefOf(game, into)}, false, false);
-    };
     if (PortraitEnterCode(*s, *h, game) == 0) {
-        takeIn(*s, *h, false);
+        game.TakeIntoBrigade(*s, *h, false);
     } else if (PortraitEnterCode(*h, *s, game) == 0) {
-        takeIn(*h, *s, true);
+        game.TakeIntoBrigade(*h, *s, true);
     } else if (s->CanMergeWith(h)) {
         if (PortraitIsSlave(*s))
-            h->AbsorbSlaves(*s);
+            game.MergeSlavesInto(*h, *s);
         else if (PortraitIsGeneral(*s))
-            takeIn(*h, *s, true);
+            game.TakeIntoBrigade(*h, *s, true);
         else
-            takeIn(*s, *h, false);
+            game.TakeIntoBrigade(*s, *h, false);
     } else {
         PortraitPlaySound(game, kPortraitSoundDefault);
         return;

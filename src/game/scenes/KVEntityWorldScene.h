@@ -809,7 +809,6 @@ private:
         void operator()(RouteBuffers* buffers) const;
     };
     void AgeVisibleRoutes();
-    void AddPatchRoutes(KVWorldPatch& patch);
     void DropHiddenRoutes();
     void CheckBufferBookkeeping() const;
     std::unique_ptr<RouteBuffers, RouteBuffersDelete> m_routes;
@@ -826,6 +825,7 @@ private:
     FrameLists& Lists() const;
     void FindRegionsInView(float u0, float v0, float u1, float v1);
     void ShowPatches(bool groundCover, const gfx9::D3DXVECTOR3& eye);
+    void ListGroundCover(KVWorldPatch& patch, const gfx9::D3DXVECTOR3& eye, float bias);
     void ShowBrigades(bool worldView, const gfx9::D3DXVECTOR3& eye);
     class BrigadeSight;
     bool IsBrigadeConsidered(const KVBrigade& brigade) const;
@@ -833,7 +833,8 @@ private:
     bool IsBrigadeMarkerShown(const KVBrigade& brigade) const;
     float EyeDistanceSquared(const KVEntityUnit& unit) const;
     void ShowDyingUnits();
-    void ShowQuestPillars();
+    // Shown: the frame's view and phase show the pillars at all.
+    void ShowQuestPillars(bool shown);
     void ReleaseHiddenGroundCover();
     void RenderDyingUnits();
     // Empties the frame's lists, whose entries belong to the map.

@@ -235,8 +235,7 @@ void KVEntityGameScene::OnSelectionRelease(bool toggle) {
             command->SetVariable(Var::kWayPoint, one);
         } else {
             command->GetVariables().erase(Var::kWayPoint);
-            if (dragMode == kDragMove)
-                for (KVBrigade* brigade : game->GetSelection().GetLiveBrigades()) brigade->ClearPath();
+            if (dragMode == kDragMove) game->ClearSelectedPaths();
         }
         if (KindOf(command) == Kind::kMove && KVBrigade::GetDropTarget().brigade.IsValid() && !command->HasError()) {
             CommitGroupMerge();

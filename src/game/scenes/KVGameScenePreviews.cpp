@@ -206,14 +206,7 @@ void KVEntityGameScene::PreviewGroupFormation(bool targetsObject) {
 void KVEntityGameScene::ResetFormationPreview(bool onlyPartialGroups) {
     KVGame* game = GetGame();
     if (!game) return;
-    for (KVBrigade* brigade : game->GetSelection().GetLiveBrigades()) {
-        KVBrigade* leader = brigade->GetGroupLeader(0);
-        if (!leader->GetGroupLinks().GetFormation(KVBrigade::FormationSlotGroupTarget) && !leader->HasValidLinkAt(0))
-            continue;
-        if (onlyPartialGroups && WholeGroupSelected(*leader)) continue;
-        leader->EndPreview(false);
-        if (brigade != leader) brigade->EndPreview(false);
-    }
+    game->EndFormationPreviews(onlyPartialGroups);
 }
 
 int32_t KVEntityGameScene::CommitGroupMerge() {
@@ -228,9 +221,7 @@ int32_t KVEntityGameScene::CommitGroupMerge() {
         return 0;
     auto* dragged = BrigadeOf(selection.GetPrimarySelection(KVWorldObject::kTypeBrigade));
     if (!dragged || dragged == target) return 0;
-    target->GetGroupLeader(0)->EndPreview(false);
-    float moved = 0.0f;
-    dragged->DragFormation(target, drop.side, drop.offset, 0, moved);
+    game->MergeDraggedBrigade(*dragged, *target, drop);
     const int32_t   kind = drop.slotKind;
     const RV3Vector point = dragged->GetFormationOffset(kind, 0, 0.0f, 0.0f);
     const RV3Vector facing = target->GetFormationFacing(kind, 0, 0.0f, 0.0f);

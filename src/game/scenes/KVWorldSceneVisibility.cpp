@@ -21,7 +21,6 @@
 #include "game/map/KVGroundCover.h"
 #include "game/map/KVGroundCoverPatch.h"
 #include "game/nav/KVPathRegion.h"
-#include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
@@ -86,12 +85,6 @@ RV3VRect TreeRect(float u0, float v0, float u1, float v1) { return {u0, v0, u1, 
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-template <class T>
-void RenderViewed(KVObjectIndex<T>& index, KVRenderList& list) {
-    auto& viewed = index.GetStateArray(KVObjectIndex<T>::kViewCurrent);
-    for (uint32_t i = 0; i < viewed.count; ++i) viewed.items[i]->GetRenderObjects(list);
-}
-
 }  // namespace
 
 struct KVEntityWorldScene::FrameLists {
@@ -147,23 +140,14 @@ void KVEntityWorldScene::AgeVisibleRoutes() {
     RouteBuffers& b = *m_routes;
     const uint32_t last = b.current;
     b.current = 1 - b.current;
-    for (uint32_t i = 0; i < b.counts[last]; ++i)
-        if (KVTradeRoute* route = b.refs[last][i].Get()) route->AgeDrawMark();
+    m_game->AgeRouteViews({b.refs[last].data(), b.counts[last]});
     b.counts[b.current] = 0;
-}
-
-void KVEntityWorldScene::AddPatchRoutes(KVWorldPatch& patch) {
-    RouteBuffers& b = *m_routes;
-    patch.CollectRoutes(b.refs[b.current].data(), &b.counts[b.current], kRouteBufferSize);
 }
 
 void KVEntityWorldScene::DropHiddenRoutes() {
     RouteBuffers& b = *m_routes;
     const uint32_t last = 1 - b.current;
-    for (uint32_t i = 0; i < b.counts[last]; ++i) {
-        if (KVTradeRoute* route = b.refs[last][i].Get()) route->DropStaleDrawMark();
-        b.refs[last][i].Reset();
-    }
+    m_game->DropRouteViews({b.refs[last].data(), b.counts[last]});
 }
 
 // The regions are found by their tree cells alone; those past the cap are
@@ -177,50 +161,51 @@ void KVEntityWorldScene::FindRegionsInView(float u0, float v0, float u1, float v
 }
 
 // Each visible patch is made drawable for the shaders in use, stamped, and
-// hands in its routes; near enough the 3-D view, its ground cover within
-// its type's reach is listed for drawing.
+// hands in its routes, all through the session; near enough the 3-D view,
+// its ground cover within its type's reach is listed for drawing.
 void KVEntityWorldScene::ShowPatches(bool groundCover, const gfx9::D3DXVECTOR3& eye) {
-    RV3TerrainEngine* terrain = m_game->GetTerrain();
-    if (!terrain) return;
+    if (!m_game->GetTerrain()) return;
     const KVSettings* settings = m_game->GetSettings();
     const bool shadowMap = settings && settings->ShadowMap;
     const bool reflections = settings && settings->TerrainReflections;
     const float bias = settings ? settings->GroundCoverLODBias : 0.0f;
+    const std::array<RV3Shader*, 3> patchShaders = {shaders[kSlotPatchTerrain],
+                                                    shadowMap ? shaders[kSlotTerrainShadowMap] : nullptr,
+                                                    reflections ? shaders[kSlotPatchTerrainReflect] : nullptr};
+    RouteBuffers& routes = *m_routes;
+    m_game->UpdatePatchViews(patchShaders, routes.refs[routes.current].data(), &routes.counts[routes.current],
+                             kRouteBufferSize, [&](KVWorldPatch& patch) {
+                                 if (groundCover) ListGroundCover(patch, eye, bias);
+                             });
+}
+
+// Ground cover is drawing state the scene keeps: a group in reach is marked
+// seen and listed under its type.
+void KVEntityWorldScene::ListGroundCover(KVWorldPatch& patch, const gfx9::D3DXVECTOR3& eye, float bias) {
     const auto& types = m_game->GetGroundCoverTypes();
     FrameLists& lists = Lists();
-    for (uint32_t i = 0; i < terrain->visibleCount && i < RV3TerrainEngine::kMaxVisiblePatches; ++i) {
-        auto* patch = dynamic_cast<KVWorldPatch*>(terrain->visiblePatches[i]);
-        if (!patch) continue;
-        if (patch->dirty) patch->Rebuild();
-        if (shaders[kSlotPatchTerrain]) patch->PrepareForShader(false, shaders[kSlotPatchTerrain]);
-        if (shadowMap && shaders[kSlotTerrainShadowMap]) patch->PrepareForShader(false, shaders[kSlotTerrainShadowMap]);
-        if (reflections && shaders[kSlotPatchTerrainReflect]) patch->PrepareForShader(false, shaders[kSlotPatchTerrainReflect]);
-        patch->viewedClock = m_game->GetRealClock();
-        AddPatchRoutes(*patch);
-        if (!groundCover) continue;
-        // The patch's centre is a map point (u, v): world z, world x.
-        const RV3Vector centre = patch->GetCenter();
-        const float dx = eye.x - centre.y, dz = eye.z - centre.x;
-        const float d2 = dx * dx + eye.y * eye.y + dz * dz;
-        for (KVGroundCoverGroup& group : patch->groundCover) {
-            if (group.typeIndex >= types.size())
-                RV3_THROW(RV3Exception,
-                          FormatString("Groundcover layer index exceeds ground cover type array. (Index: %d)",
-                                       static_cast<int>(group.typeIndex)),
-                          "KVWorldScene");
-            if (group.typeIndex >= kGroundCoverTypeCount)
-                RV3_THROW(RV3Exception,
-                          FormatString("Groundcover layer index exceeds max ground cover types. (Index: %d)",
-                                       static_cast<int>(group.typeIndex)),
-                          "KVWorldScene");
-            const KVGroundCover& type = *types[group.typeIndex];
-            if (!type.IsEnabled()) continue;
-            float reach = type.GetFadeFar() + kGroundCoverReach + bias;
-            if (!(reach > 0.0f)) reach = 0.0f;
-            if (reach * reach < d2) continue;
-            group.visible = true;
-            lists.groundCover[lists.currentCover][group.typeIndex].push_back(&group);
-        }
+    // The patch's centre is a map point (u, v): world z, world x.
+    const RV3Vector centre = patch.GetCenter();
+    const float dx = eye.x - centre.y, dz = eye.z - centre.x;
+    const float d2 = dx * dx + eye.y * eye.y + dz * dz;
+    for (KVGroundCoverGroup& group : patch.groundCover) {
+        if (group.typeIndex >= types.size())
+            RV3_THROW(RV3Exception,
+                      FormatString("Groundcover layer index exceeds ground cover type array. (Index: %d)",
+                                   static_cast<int>(group.typeIndex)),
+                      "KVWorldScene");
+        if (group.typeIndex >= kGroundCoverTypeCount)
+            RV3_THROW(RV3Exception,
+                      FormatString("Groundcover layer index exceeds max ground cover types. (Index: %d)",
+                                   static_cast<int>(group.typeIndex)),
+                      "KVWorldScene");
+        const KVGroundCover& type = *types[group.typeIndex];
+        if (!type.IsEnabled()) continue;
+        float reach = type.GetFadeFar() + kGroundCoverReach + bias;
+        if (!(reach > 0.0f)) reach = 0.0f;
+        if (reach * reach < d2) continue;
+        group.visible = true;
+        lists.groundCover[lists.currentCover][group.typeIndex].push_back(&group);
     }
 }
 
@@ -299,38 +284,33 @@ float KVEntityWorldScene::EyeDistanceSquared(const KVEntityUnit& unit) const {
 
 // The level of detail is chosen through the world view the game holds, as
 // the brigades' units choose theirs; without one it stays as it was.
-// The session sets the draw marks; the mesh for the distance is drawing
-// state, chosen here for the units marked in view this frame.
+// The session sets the draw marks and has the units marked in view this
+// frame choose their mesh for the distance the scene measures.
 void KVEntityWorldScene::ShowDyingUnits() {
     m_game->UpdateDyingUnitViews([this](const KVEntityUnit& unit) {
         const float at[2] = {unit.position.x, unit.position.y};
         return IsCircleInView(at, 1.0f);
     });
-    KVWorldView* view = m_game->GetWorldView();
-    if (!view) return;
-    for (const auto& ref : m_game->GetDyingUnits()) {
-        KVEntityUnit* unit = ref.Get();
-        if (unit && unit->GetDrawState() == 2)
-            unit->SelectLodMesh(view->GetUnitDrawContext(), shaders[kSlotUnitNear], EyeDistanceSquared(*unit));
-    }
+    m_game->SelectDyingUnitMeshes(shaders[kSlotUnitNear],
+                                  [this](const KVEntityUnit& unit) { return EyeDistanceSquared(unit); });
 }
 
-// A pillar is drawn while it or its shadow, cast 20 up along the light, is in view.
-void KVEntityWorldScene::ShowQuestPillars() {
-    KVQuestManager* quests = m_game->GetQuestManager();
+// A pillar is drawn while it or its shadow, cast 20 up along the light, is
+// in view; the session marks the pillars and has the shown ones drawn.
+void KVEntityWorldScene::ShowQuestPillars(bool shown) {
     const RV3TerrainEngine* terrain = m_game->GetTerrain();
-    if (!quests) return;
     // The light direction stands at least 35 degrees above the ground, so l.y is never 0.
     gfx9::D3DXVECTOR3 l(0.0f, 1.0f, 0.0f);
-    if (terrain) KVComputeLightDirection(l, terrain->GetInterpolatedLight(4));
+    if (shown && terrain) KVComputeLightDirection(l, terrain->GetInterpolatedLight(4));
     const float s = kPillarShadowHeight / l.y;
-    for (KVQuestObjective& objective : quests->GetObjectives()) {
-        const float at[2] = {objective.position.x, objective.position.y};
-        const float shadow[2] = {at[0] - s * l.z, at[1] - s * l.x};
-        if (!IsCircleInView(at, kPillarViewRadius) && !IsCircleInView(shadow, kPillarViewRadius)) continue;
-        objective.visible = true;
-        objective.DrawPillar(m_renderList);
-    }
+    m_game->UpdateQuestPillarViews(
+        shown,
+        [this, &l, s](const KVQuestObjective& objective) {
+            const float at[2] = {objective.position.x, objective.position.y};
+            const float shadow[2] = {at[0] - s * l.z, at[1] - s * l.x};
+            return IsCircleInView(at, kPillarViewRadius) || IsCircleInView(shadow, kPillarViewRadius);
+        },
+        m_renderList);
 }
 
 // Ground cover kept last frame and not found again gives up its instance
@@ -421,8 +401,6 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
     FrameLists& lists = Lists();
     for (auto& groups : lists.groundCover[lists.currentCover])
         for (KVGroundCoverGroup* group : groups) group->visible = false;
-    if (KVQuestManager* quests = m_game->GetQuestManager())
-        for (KVQuestObjective& objective : quests->GetObjectives()) objective.visible = false;
     AgeVisibleRoutes();
     lists.currentCover = 1 - lists.currentCover;
 
@@ -449,20 +427,15 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
 
     ShowBrigades(worldView, eye);
     if (worldView) ShowDyingUnits();
-    if (blend > 0.5f && zoom < kObjectsHiddenZoom && m_game->GetGamePhase() >= KVWorldRules::GamePhase::Rurevuz)
-        ShowQuestPillars();
+    ShowQuestPillars(blend > 0.5f && zoom < kObjectsHiddenZoom &&
+                     m_game->GetGamePhase() >= KVWorldRules::GamePhase::Rurevuz);
     ReleaseHiddenGroundCover();
 }
 
 void KVEntityWorldScene::GetRenderObjects() {
     RV3ProfileScope profile("KVEntityWorldScene::GetRenderObjects", __LINE__);
     if (!m_game) return;
-    RenderViewed(m_game->GetCities(), m_renderList);
-    RenderViewed(m_game->GetBuildings(), m_renderList);
-    RenderViewed(m_game->GetCargoPileIndex(), m_renderList);
-    RenderViewed(m_game->GetTerrainProps(), m_renderList);
-    for (const KVBrigade::BrigadeRef& ref : Lists().brigades)
-        if (KVBrigade* brigade = ref.Get()) brigade->GetRenderObjects(m_renderList);
+    m_game->CollectRenderObjects(m_renderList, Lists().brigades);
     RenderDyingUnits();
 }
 

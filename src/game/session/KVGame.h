@@ -87,6 +87,8 @@ class KVGameMapSource;
 class KVVectorMap;
 class KVLoadQueue;
 class KVQuestManager;
+class KVQuestObjective;
+class KVRenderList;
 class KVSessionHost;
 class KVSettings;
 class KVSessionSound;
@@ -329,6 +331,11 @@ public:
     // The brigade takes the city of that ID as its home, as the home-city popup offers; an ID
     // that names no city changes nothing.
     void ChangeBrigadeHome(KVBrigade& brigade, uint32_t cityId);
+    // The portraits' special commands, applied at once as the panel issues them. Entering:
+    // into holds entering among its contents and updates its status, and when select it
+    // becomes the whole selection. A slave merge: into takes in the slaves' brigade.
+    void TakeIntoBrigade(KVBrigade& into, KVBrigade& entering, bool select);
+    void MergeSlavesInto(KVBrigade& into, KVBrigade& slaves);
 
     // The game's texts of the option values, for saved-game descriptions
     // and the load and save pages.
@@ -346,6 +353,16 @@ public:
     // The objects a command's preparation marked (those in the preview list) end their previews,
     // keeping no per-command state, and the list is emptied.
     void ReleaseMarkedObjects();
+    // The selected brigades' formation previews end: of each brigade whose group leader has a
+    // group-target formation or a link, the leader's and then its own (only of groups not
+    // wholly selected when asked).
+    void EndFormationPreviews(bool onlyPartialGroups);
+    // The merge a formation drag proposed: the target's group ends its preview and the dragged
+    // brigade joins the target's formation at the drop's side and offset.
+    void MergeDraggedBrigade(KVBrigade& dragged, KVBrigade& target, const KVBrigade::DropTarget& drop);
+    // Every selected brigade forgets its path, walked over a copy of the selection, as
+    // stopping a brigade may change it.
+    void ClearSelectedPaths();
 
     const KVTuning& GetTuning() const override { return m_tuning; }
     void SetTuning(const KVTuning& tuning) { m_tuning = tuning; }
@@ -546,9 +563,35 @@ public:
     void UpdateBrigadeViews(bool worldView, const BrigadeSight& sight, std::vector<KVBrigade::BrigadeRef>& drawn);
     // The dying units' draw marks at the close level, by inView.
     void UpdateDyingUnitViews(const std::function<bool(const KVEntityUnit&)>& inView);
+    // The dying units marked in view this frame choose their level of detail
+    // for their distanceSquared through the world view the game holds, the
+    // meshes readied for shader; nothing without a world view.
+    void SelectDyingUnitMeshes(RV3Shader* shader, const std::function<float(const KVEntityUnit&)>& distanceSquared);
     // A unit's view flag is its draw mark at the close level: renewed while in
     // view, dropped (its render cache told) as it leaves.
     static void MarkUnitInView(KVEntityUnit& unit, bool inView);
+    // The frame's view of the quest pillars: each objective's pillar is
+    // marked shown when shown and inView answers so, and a shown pillar
+    // adds its meshes to list; the others are marked hidden. Nothing
+    // without a quest system.
+    void UpdateQuestPillarViews(bool shown, const std::function<bool(const KVQuestObjective&)>& inView,
+                                KVRenderList& list);
+    // The frame's view of the world patches the terrain shows, in its order:
+    // each is rebuilt when dirty, readied for each of the shaders that is
+    // not null, stamped with the real clock, and hands the trade routes that
+    // cross it and are not drawn yet to routes (each made drawable and
+    // marked drawn) while count is below max; then shown reads it.
+    void UpdatePatchViews(std::span<RV3Shader* const> shaders, RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>* routes,
+                          uint32_t* count, uint32_t max, const std::function<void(KVWorldPatch&)>& shown);
+    // The frame's drawables of what is in view: the cities, buildings, cargo
+    // piles and terrain props the indexes hold in view, then the brigades
+    // given (those the world scene drew), each adding its own to list.
+    void CollectRenderObjects(KVRenderList& list, std::span<const KVBrigade::BrigadeRef> brigades);
+    // The trade routes the world scene drew last frame: each ages its draw mark.
+    void AgeRouteViews(std::span<const RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>> drawn);
+    // The routes of last frame that no patch handed in again: each drops the
+    // draw mark it did not renew, and its reference is let go.
+    void DropRouteViews(std::span<RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>> stale);
     // Forgets what the object indexes held in view, so that the next frame
     // finds every object afresh (after the device's buffers were lost).
     void ResetObjectViews();

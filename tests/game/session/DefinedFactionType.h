@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/factions/KVEntityFactionType.h"
+#include "game/present/KVFactionTypePrototype.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityClassIds.h"
@@ -24,7 +25,7 @@ namespace kvtest {
 inline KVEntityFactionType& DefineFactionType(RV3EntityManager& entities, const std::string& name,
                                               std::optional<RV3Color> colour = std::nullopt) {
     if (!entities.IsClassRegistered("faction"))
-        entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFactionType>::Instance(), "faction");
+        entities.RegisterClass(&KVFactionTypePrototype::Instance(), "faction");
     if (auto* known = dynamic_cast<KVEntityFactionType*>(
             entities.FindEntityType("faction", name, KVEntityFactionType::kClassId)))
         return *known;

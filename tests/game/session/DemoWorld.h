@@ -25,6 +25,7 @@
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVEntityTerrainPropType.h"
 #include "game/present/KVBrigadeTypePrototype.h"
+#include "game/present/KVFactionTypePrototype.h"
 #include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
 #include "rv3/3d/mesh/RV3EntityPrimitiveMeshType.h"
 #include "rv3/3d/mesh/RV3EntitySkeletonType.h"
@@ -74,7 +75,7 @@ inline void LoadDataSetTypes(RV3App& app) {
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityBuildingType>::Instance(), "building");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFarmType>::Instance(), "farm");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityCargoPileType>::Instance(), "cargopile");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFactionType>::Instance(), "faction");
+    entities.RegisterClass(&KVFactionTypePrototype::Instance(), "faction");
     LoadDataFiles(app, {"meshes.xnt", "world.xnt", "brigadeformations.xnt", "brigades.xnt", "units.xnt", "factions.xnt"});
     const std::string globals = FileBytes(DataFolder() / "globals.xnt");
     RV3ConfigNode constants(&app, std::string(), 0);

@@ -2,14 +2,16 @@
 // A world with no session, for the tests of the world's own classes: it
 // registers itself as the world context of its application, keeps the clocks
 // a test steps, the objects' ID registry, the ground of a region index
-// (terrain, world patches, path and map regions), the tuning and the
-// player's faction index. Every other question of the world's roles (the
-// factions themselves, the rest of the rules, lists, selection, messages,
-// drawing) is outside it and raises, naming the member, so a test that
-// strays into the session fails where it strays instead of reading an
+// (terrain, world patches, path and map regions), the tuning, the player's
+// faction index, the objects a test hands it, the factions' sides by name and
+// the selection panel's refresh mask. Every other question of the world's
+// roles (the factions themselves, the rest of the rules, lists, selection,
+// messages, drawing) is outside it and raises, naming the member, so a test
+// that strays into the session fails where it strays instead of reading an
 // answer made up.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -20,8 +22,10 @@
 
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVFactionSide.h"
 #include "game/world/KVFrameTime.h"
 #include "game/world/KVRegionIndex.h"
+#include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldClock.h"
@@ -38,7 +42,9 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
+#include "rv3/xml/RV3Color.h"
 
 namespace kvworldtest {
 
@@ -58,7 +64,12 @@ public:
     StandInWorld() { KVWorldContext::Register(&app, this); }
     StandInWorld(const StandInWorld&) = delete;
     StandInWorld& operator=(const StandInWorld&) = delete;
-    ~StandInWorld() { KVWorldContext::Withdraw(&app, this); }
+    // The objects it owns go first, while they can still reach the world.
+    ~StandInWorld() {
+        m_cmdObjects.clear();
+        m_ownedObjects.Clear();
+        KVWorldContext::Withdraw(&app, this);
+    }
 
     // One frame of realMs milliseconds at the normal rate, a day lasting the
     // tuning's msecInDay; while paused the real clock runs on and the game
@@ -83,6 +94,36 @@ public:
 
     // The objects a test registers by ID, as FindCmdObject answers them.
     void Register(const CmdObjectRef& object) { m_cmdObjects[object->GetID()] = object; }
+    // Takes the object, gives it the ID and registers it, as a session's list would hold it.
+    template <class T>
+    T& Add(T* object, uint32_t id) {
+        object->SetID(id);
+        Register(CmdObjectRef(m_ownedObjects.PushBack(object)));
+        return *object;
+    }
+    // The object of that ID it holds, and deleting it (its references become empty).
+    CmdObjectRef Ref(uint32_t id) { return m_cmdObjects.at(id); }
+    void Destroy(uint32_t id) { m_ownedObjects.Erase(CmdObjectRef(m_cmdObjects.at(id))); }
+
+    // A side known by its name alone, as saved games name it.
+    class NamedSide final : public KVFactionSide {
+    public:
+        explicit NamedSide(std::string name) : name(std::move(name)) {}
+        const std::string& GetTypeName() const override { return name; }
+        bool IsDiscovered() const override { return false; }
+        void Meet() override {}
+        bool IsDefenseTarget(uint32_t) const override { return false; }
+        RV3Color GetInterfaceColour() const override { return {1.0f, 1.0f, 1.0f, 0.0f}; }
+        std::string name;
+    };
+    // The next faction index is a side of that name. The factions' list the
+    // world counts them by holds no faction, only a place for each.
+    NamedSide& AddFactionSide(const std::string& name) {
+        m_sides.push_back(std::make_unique<NamedSide>(name));
+        m_factionPlaces.push_back(nullptr);
+        return *m_sides.back();
+    }
+    NamedSide& FactionSide(std::size_t index) { return *m_sides.at(index); }
     KVRegionIndex& Regions() { return m_regions; }
     // The patches in the order marked for the fog redraw, and queued for the sight refresh.
     const std::list<KVWorldPatch*>& GetFogRedrawQueue() const { return m_fogRedrawQueue; }
@@ -181,8 +222,11 @@ public:
     int32_t GetPlayerFactionIndex() const override { return playerFaction; }
     bool IsPlayerFaction(int32_t index) const override { return index == playerFaction; }
     KVEntityFaction* GetFaction(int32_t) const override { Outside("GetFaction"); }
-    std::vector<KVEntityFaction*>& GetFactions() override { Outside("GetFactions"); }
-    KVFactionSide* GetFactionSide(int32_t) const override { Outside("GetFactionSide"); }
+    std::vector<KVEntityFaction*>& GetFactions() override { return m_factionPlaces; }
+    KVFactionSide* GetFactionSide(int32_t index) const override {
+        return index >= 0 && static_cast<std::size_t>(index) < m_sides.size() ? m_sides[static_cast<std::size_t>(index)].get()
+                                                                               : nullptr;
+    }
     FactionRelation& GetFactionRelation(uint32_t, uint32_t) override { Outside("GetFactionRelation"); }
     bool FindAllyOf(int32_t, int32_t*) override { Outside("FindAllyOf"); }
     bool AreAllied(uint32_t, uint32_t) override { Outside("AreAllied"); }
@@ -223,8 +267,9 @@ public:
     void SelectOnly(const CmdObjectRef&) override { Outside("SelectOnly"); }
     uint32_t CountSelected(int32_t) override { Outside("CountSelected"); }
     KVCmdObject* GetFirstSelected() override { Outside("GetFirstSelected"); }
-    KVSelectionRefresh& GetSelectionRefresh() override { Outside("GetSelectionRefresh"); }
-    const KVSelectionRefresh& GetSelectionRefresh() const override { Outside("GetSelectionRefresh"); }
+    // What the selection panel is asked to redraw.
+    KVSelectionRefresh& GetSelectionRefresh() override { return m_selectionRefresh; }
+    const KVSelectionRefresh& GetSelectionRefresh() const override { return m_selectionRefresh; }
     KVCmdObject* GetFirstHighlighted(int32_t) override { Outside("GetFirstHighlighted"); }
     const std::list<CmdObjectRef>& GetSelectedObjects() const override { Outside("GetSelectedObjects"); }
     int32_t GetSidePanelMode() const override { Outside("GetSidePanelMode"); }
@@ -254,6 +299,10 @@ private:
     ObjectIdMap                               m_objectIds;
     IdSpaceCursors                            m_idSpaceCursors;
     std::unordered_map<uint32_t, CmdObjectRef> m_cmdObjects;
+    RV3PtrList<KVCmdObject>                   m_ownedObjects;
+    std::vector<std::unique_ptr<NamedSide>>   m_sides;
+    std::vector<KVEntityFaction*>             m_factionPlaces;
+    KVSelectionRefresh                        m_selectionRefresh;
     KVRegionIndex                             m_regions;
     KVTuning                                  m_tuning;
     std::list<KVWorldPatch*>                  m_fogRedrawQueue;

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "EntityMarkup.h"
-#include "CmdObjectTestKinds.h"
-#include "game/app/KVEntityClasses.h"
+#include "StandInWorld.h"
+#include "WorldEntityClasses.h"
+#include "WorldTestKinds.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVEntityBuffType.h"
 #include "rv3/core/RV3Exception.h"
@@ -17,10 +18,10 @@ using namespace kvworldtest;
 
 namespace {
 
-// Buff definitions loaded through an entity manager with the game's classes, as the entity files are.
+// Buff definitions loaded through an entity manager with the world's classes, as the entity files are.
 class BuffFiles {
 public:
-    BuffFiles() { RegisterGameEntityClasses(entities); }
+    BuffFiles() { RegisterWorldEntityClasses(entities); }
     // Loads every "<entity>" of the markup; the first error's text, or "".
     std::string Load(const std::string& entityElements) { return testsupport::LoadEntityMarkup(entities, entityElements); }
     RV3EntityManager entities;
@@ -99,9 +100,8 @@ TEST(buff_timing, FadesInPulsesAndFadesOut) {
 }
 
 TEST(buff_timing, AFinishedBuffIsDeletedByItsOwnersUpdate) {
-    TestApp host;
-    TestWorld world{host.game};
-    TestObject& object = world.Add(new TestObject(&host.app), 7);
+    StandInWorld world;
+    TestObject& object = world.Add(new TestObject(&world.app), 7);
     BuffFiles files;
     ASSERT_EQ(files.Load(Buff("camp", "camping")), "");
     object.AddBuff(KVEntityBuff::kCamping, 3.0f, -1.0f);

@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "CmdObjectTestKinds.h"
-#include "game/app/KVEntityClasses.h"
+#include "StandInWorld.h"
+#include "WorldEntityClasses.h"
+#include "game/map/KVMapFile.h"
 #include "game/world/KVSoundEvents.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/world/KVEntityTerrainPropType.h"
+#include "platform/gfx9/D3DXMath.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityManager.h"
@@ -17,10 +19,10 @@ using namespace kvworldtest;
 
 namespace {
 
-// Prop definitions loaded through an entity manager with the game's classes.
+// Prop definitions loaded through an entity manager with the world's classes.
 class PropFiles {
 public:
-    PropFiles() { RegisterGameEntityClasses(entities); }
+    PropFiles() { RegisterWorldEntityClasses(entities); }
     void Load(const std::string& name, const std::string& keys) {
         const std::string text =
             "<entities><entity><class>terrainprop</class><type>" + name + "</type>" + keys + "</entity></entities>";
@@ -88,7 +90,7 @@ TEST(mapobj_props, TypesReadTheirKeysAndMakeProps) {
 
 // The map record's placement, with the ID and the render bits, survives a write.
 TEST(mapobj_props, MapRecordsPlaceTheProp) {
-    TestApp host;
+    StandInWorld world;
     KVMapFile::Prop record;
     record.objectId = 0x80000007u;
     record.position = {3, 4};
@@ -96,7 +98,7 @@ TEST(mapobj_props, MapRecordsPlaceTheProp) {
     record.rotation = 0.5f;
     record.height = 6;
     record.renderFlag2 = true;
-    KVEntityTerrainProp prop(&host.app);
+    KVEntityTerrainProp prop(&world.app);
     prop.ReadMapRecord(record);
     EXPECT_EQ(prop.GetID(), 0x80000007u);
     EXPECT_FALSE(prop.HasStyleBit1());
@@ -112,7 +114,7 @@ TEST(mapobj_props, MapRecordsPlaceTheProp) {
     EXPECT_TRUE(written.renderFlag2);
 
     // A record without an ID leaves the one the loader allocated.
-    KVEntityTerrainProp old(&host.app);
+    KVEntityTerrainProp old(&world.app);
     old.AllocateID(KVWorldObject::kTransientIdAndMask, KVWorldObject::kTransientIdOrMask);
     const uint32_t allocated = old.GetID();
     record.hasId = false;
@@ -122,7 +124,7 @@ TEST(mapobj_props, MapRecordsPlaceTheProp) {
 }
 
 TEST(mapobj_props, FadesStopAtTheirEndsAndHiddenPropsStayHidden) {
-    TestApp host;
+    StandInWorld world;
     const struct {
         int32_t state;
         float   opacity;
@@ -138,10 +140,10 @@ TEST(mapobj_props, FadesStopAtTheirEndsAndHiddenPropsStayHidden) {
         {KVEntityTerrainProp::kHidden, 0.0f, 1.0f, 0.0f, KVEntityTerrainProp::kHidden},
     };
     for (const auto& c : cases) {
-        KVEntityTerrainProp prop(&host.app);
+        KVEntityTerrainProp prop(&world.app);
         prop.SetFadeState(c.state);
         prop.SetOpacity(c.opacity);
-        SetFrameAge(prop, c.age);
+        world.AgeBy(prop, c.age);
         prop.Think();
         EXPECT_NEAR(prop.GetOpacity(), c.opacityAfter, 1e-4f) << c.state << " from " << c.opacity;
         // A fade that ended stopped exactly at its end.
@@ -156,14 +158,14 @@ TEST(mapobj_props, FadesStopAtTheirEndsAndHiddenPropsStayHidden) {
 // The ID staggers the samplings: a prop samples once the day plus its ID / 20000 is more than six
 // days past its last sampling.
 TEST(mapobj_props, LightSamplingIsStaggeredById) {
-    TestApp host;
-    host.game.SetGameDay(5.0f);
+    StandInWorld world;
+    world.SetGameDay(5.0f);
     const struct {
         uint32_t id;
         bool     samples;
     } cases[] = {{1, false}, {20000, false}, {20001, true}, {40000, true}, {130000, true}};
     for (const auto& c : cases) {
-        KVEntityTerrainProp prop(&host.app);
+        KVEntityTerrainProp prop(&world.app);
         prop.SetID(c.id);
         prop.Think();
         EXPECT_FLOAT_EQ(prop.GetLightSampleTime(), c.samples ? 5.0f : 0.0f) << c.id;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CmdObjectTestKinds.h"
+#include "StandInWorld.h"
+#include "WorldTestKinds.h"
 #include "rv3/core/RV3Exception.h"
 #include "game/world/KVSelectionRefresh.h"
 
@@ -20,11 +21,10 @@ protected:
 
     KVEntityBuff::State StateOf(int32_t type) { return object.GetBuffs().at(type)->GetState(); }
 
-    TestApp       host;
-    KVGame&      game = host.game;
-    RV3App*      app = &host.app;
+    // The type outlives the world, whose objects' buffs point at it.
     TestBuffType camping{kCamping, 0.5f};
-    TestWorld    world{game};
+    StandInWorld world;
+    RV3App*      app = &world.app;
     TestObject&  object = world.Add(new TestObject(app), 7);
 };
 
@@ -80,26 +80,25 @@ TEST_F(BuffsTest, UndefinedOrUnmadeBuffsRaiseAndChangeNothing) {
 
 TEST_F(BuffsTest, SelectedObjectsAskThePanelToRedraw) {
     object.Select();
-    host.game.GetSelectionRefresh().SetMask(0);
+    world.GetSelectionRefresh().SetMask(0);
     object.AddBuff(kCamping, 1.0f, -1.0f);
-    EXPECT_EQ(host.game.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
-    host.game.GetSelectionRefresh().SetMask(0);
+    EXPECT_EQ(world.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
+    world.GetSelectionRefresh().SetMask(0);
     object.RemoveBuff(kCamping);
-    EXPECT_EQ(host.game.GetSelectionRefresh().GetMask(),
+    EXPECT_EQ(world.GetSelectionRefresh().GetMask(),
               KVSelectionRefresh::kRefreshPortraits | KVSelectionRefresh::kRefreshStatusIcons);
 }
 
 TEST_F(BuffsTest, AChangeReachesOnlyTheSelectionOfItsOwnSession) {
-    TestApp     otherHost;
-    TestWorld   otherWorld{otherHost.game};
-    TestObject& other = otherWorld.Add(new TestObject(&otherHost.app), 7);
+    StandInWorld otherWorld;
+    TestObject&  other = otherWorld.Add(new TestObject(&otherWorld.app), 7);
     object.Select();
     other.Select();
     object.AddBuff(kCamping, 1.0f, -1.0f);
-    EXPECT_EQ(game.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
-    EXPECT_EQ(otherHost.game.GetSelectionRefresh().GetMask(), 0u) << "the other session's panels stay";
+    EXPECT_EQ(world.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
+    EXPECT_EQ(otherWorld.GetSelectionRefresh().GetMask(), 0u) << "the other session's panels stay";
     other.AddBuff(kCamping, 1.0f, -1.0f);
-    EXPECT_EQ(otherHost.game.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
+    EXPECT_EQ(otherWorld.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "EntityMarkup.h"
-#include "game/app/KVEntityClasses.h"
+#include "WorldEntityClasses.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVEntityBuffType.h"
 #include "rv3/entities/RV3EntityManager.h"
@@ -24,7 +24,7 @@ std::string ReadFile(const std::string& path) {
 
 TEST(BuffData, EveryKindTheGameGivesItsObjectsIsDefined) {
     RV3EntityManager entities;
-    RegisterGameEntityClasses(entities);
+    kvworldtest::RegisterWorldEntityClasses(entities);
     const std::string effects = ReadFile(KESTRION_DATA_DIR "/resources/data/effects.xnt");
     ASSERT_FALSE(effects.empty());
     ASSERT_EQ("", testsupport::LoadEntityMarkup(entities, effects));

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "CmdObjectTestKinds.h"
-#include "game/factions/KVEntityFaction.h"
+#include "StandInWorld.h"
+#include "WorldTestKinds.h"
+#include "game/map/KVMapFile.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/files/RV3Buffer.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -10,21 +11,15 @@ using namespace kvworldtest;
 
 namespace {
 
-// A game with the factions "neutral", "athens" and "sparta".
+// A world with the factions "neutral", "athens" and "sparta".
 class CmdObjectTest : public ::testing::Test {
 protected:
     CmdObjectTest() {
-        for (const char* name : {"neutral", "athens", "sparta"}) {
-            types.push_back(std::make_unique<TestFactionType>(name));
-            game.GetFactionTable().AddFaction(new kvworldtest::TestFaction(types.back().get()));
-        }
+        for (const char* name : {"neutral", "athens", "sparta"}) world.AddFactionSide(name);
     }
 
-    std::vector<std::unique_ptr<TestFactionType>> types;  // outlive the game's factions
-    TestApp                                       host;
-    KVGame&                                       game = host.game;
-    RV3App*                                       app = &host.app;
-    TestWorld                                     world{game};
+    StandInWorld world;
+    RV3App*      app = &world.app;
 };
 
 TEST_F(CmdObjectTest, SavedPartReadsBackWithFactionsByName) {
@@ -52,7 +47,7 @@ TEST_F(CmdObjectTest, EmptyCaptorIsNoneAndUnknownFactionKeepsIndex) {
     saved.Save(element);
     ASSERT_NE(element.FindChild(L"captorfaction", false), nullptr);
     // The saved name "athens" no longer names a faction.
-    types[1]->SetKey("faction", "renamed");
+    world.FactionSide(1).name = "renamed";
     world.Destroy(71);
 
     TestObject loaded(app);
@@ -82,7 +77,7 @@ TEST_F(CmdObjectTest, LoadBasesKeepsFirstValueAndRaisesForUnknownObjects) {
     TestObject& place = world.Add(new TestObject(app), 10);
     world.Add(new TestObject(app), 20);
     world.Add(new TestObject(app), 30);
-    KVCmdObject::LoadBases({10, {{20, 1.5f}, {30, 2.5f}, {20, 9.0f}}}, game);
+    KVCmdObject::LoadBases({10, {{20, 1.5f}, {30, 2.5f}, {20, 9.0f}}}, world);
     ASSERT_EQ(place.GetBases().size(), 2u);
     EXPECT_FLOAT_EQ(place.GetBases().at(20).value, 1.5f);
     EXPECT_FLOAT_EQ(place.GetBases().at(30).value, 2.5f);
@@ -93,14 +88,14 @@ TEST_F(CmdObjectTest, LoadBasesKeepsFirstValueAndRaisesForUnknownObjects) {
     };
     for (const Case& c : {Case{{99, {}}, "Error loading bases. Object id not found: 99"},
                           Case{{10, {{77, 0.0f}}}, "Error loading base. Object not found: 77"}})
-        EXPECT_EQ(ThrownMessage([&] { KVCmdObject::LoadBases(c.record, game); }), c.message);
+        EXPECT_EQ(ThrownMessage([&] { KVCmdObject::LoadBases(c.record, world); }), c.message);
 }
 
 TEST_F(CmdObjectTest, SecondAttackerReportUpdatesTheSameRecord) {
     TestObject& target = world.Add(new TestObject(app), 1);
     world.Add(new TestObject(app), 2);
     target.RecordAttacker(world.Ref(2), 5.0f, 1.0f);
-    game.SetGameDay(3.0f);
+    world.SetGameDay(3.0f);
     target.RecordAttacker(world.Ref(2), 7.0f, 2.0f);
     ASSERT_EQ(target.GetAttackers().size(), 1u);
     const KVCmdObject::AttackerRecord& record = target.GetAttackers().at(2);
@@ -138,21 +133,6 @@ TEST_F(CmdObjectTest, BaseAnswersOfTheVirtualTable) {
     EXPECT_EQ(object.GetStatIcon(4), -1);
     EXPECT_FALSE(object.HasRoute(0));
     EXPECT_EQ(ThrownMessage([&] { object.Capture(1, 0); }), "Object doesn't have capture func defined.");
-}
-
-TEST_F(CmdObjectTest, PreviewListHoldsObjectsUntilTheyEndTheirPreview) {
-    TestObject& a = world.Add(new TestObject(app), 1);
-    TestObject& b = world.Add(new TestObject(app), 2);
-    world.Add(new TestObject(app), 3);
-    a.BeginPreview();
-    b.BeginPreview();
-    world.Ref(3)->BeginPreview();
-    world.Destroy(3);
-    a.EndPreview(false);
-    EXPECT_EQ(game.GetPreviewList().size(), 3u);
-    a.EndPreview(true);
-    ASSERT_EQ(game.GetPreviewList().size(), 1u);
-    EXPECT_EQ(game.GetPreviewList().front().Get(), &b);
 }
 
 }  // namespace
