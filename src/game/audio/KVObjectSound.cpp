@@ -211,6 +211,8 @@ uint32_t KVObjectSound::FindSlot(uint32_t objectId) const {
     if (at < index.size() && index[at].first == objectId) {
         found = index[at].second;
         lastFound = at;
+        // The next object to attach to this class is most likely the next by id.
+        if (at + 1 < index.size()) __builtin_prefetch(&PlaceAt(index[at + 1].second));
     } else {
         for (const auto& [id, slot] : recent)
             if (id == objectId) found = slot;
@@ -342,6 +344,27 @@ void KVObjectSound::OrderInstances() {
     if (steps > budget) std::stable_sort(order.begin(), order.end(), stronger);
 }
 
+template <typename Visit>
+void KVObjectSound::ForEachLive(bool fetchObjects, Visit&& visit) {
+    // The objects lie anywhere: the one a few instances on is fetched while this one is seen.
+    const auto fetch = [&](uint32_t slot) {
+        if (const auto& ahead = PlaceAt(slot); ahead && ahead->object.Get()) __builtin_prefetch(ahead->object.Get());
+    };
+    if (order.size() * 2 >= slotsUsed) {
+        for (uint32_t slot = 0; slot < slotsUsed; ++slot) {
+            if (!PlaceAt(slot)) continue;
+            if (fetchObjects && slot + kFetchAhead < slotsUsed) fetch(slot + kFetchAhead);
+            visit(slot);
+        }
+    } else {
+        const std::size_t count = order.size();
+        for (std::size_t at = 0; at < count; ++at) {
+            if (fetchObjects && at + kFetchAhead < count) fetch(order[at + kFetchAhead].slot);
+            visit(order[at].slot);
+        }
+    }
+}
+
 int KVObjectSound::Think(float dt) {
     sinceUpdate += dt;
     if (!(sinceUpdate > updateInterval)) return 1;
@@ -354,14 +377,8 @@ int KVObjectSound::Think(float dt) {
     // The instances are weighed in the order they lie in memory, and the strengths
     // then gathered into the order of strength: the one walk over every instance
     // (and its object) of each frame goes forward through the slots.
-    for (uint32_t slot = 0; slot < slotsUsed; ++slot) {
-        std::optional<KVObjectSoundInstance>& place = PlaceAt(slot);
-        if (!place) continue;
-        KVObjectSoundInstance* instance = &*place;
-        // The objects lie anywhere: the one a few slots on is fetched while this one is weighed.
-        if (slot + kFetchAhead < slotsUsed)
-            if (const auto& ahead = PlaceAt(slot + kFetchAhead); ahead && ahead->object.Get())
-                __builtin_prefetch(ahead->object.Get());
+    ForEachLive(true, [&](uint32_t slot) {
+        KVObjectSoundInstance* instance = &SlotAt(slot);
         for (auto event = instance->events.begin(); event != instance->events.end();) {
             if (now > event->time + event->window) {
                 DropObjectSoundEventLine(*event, "Missed time.");
@@ -387,7 +404,7 @@ int KVObjectSound::Think(float dt) {
         // A silent instance is of no strength, also at the listener's very point (no size 0
         // times an infinite weight): it comes last and is never served.
         strengthOf[slot] = instance->size > 0.0f ? instance->size * instance->weight : 0.0f;
-    }
+    });
     for (Ranked& ranked : order) ranked.strength = strengthOf[ranked.slot];
     {
         RV3ProfileScope sorting("sort", __LINE__);
@@ -439,10 +456,8 @@ int KVObjectSound::Think(float dt) {
             std::push_heap(again.begin(), again.end(), later);
         }
     }
-    for (uint32_t slot = 0; slot < slotsUsed; ++slot) {
-        std::optional<KVObjectSoundInstance>& place = PlaceAt(slot);
-        if (!place) continue;
-        KVObjectSoundInstance& instance = *place;
+    ForEachLive(false, [&](uint32_t slot) {
+        KVObjectSoundInstance& instance = SlotAt(slot);
         const RV3Vector3D& p = instance.point;
         const float dx = p.x - listener.x, dy = p.y - listener.y, dz = p.z - listener.z;
         const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -464,7 +479,7 @@ int KVObjectSound::Think(float dt) {
         }
         if (instance.voices.empty() && (!(instance.size > 0.0f) || threshold * 0.9f > instance.size * instance.weight))
             FreeSlot(slot);
-    }
+    });
     DropFreed();
     sinceUpdate = 0.0f;
     return 1;

@@ -233,6 +233,12 @@ private:
     void IndexSlot(uint32_t objectId, uint32_t slot);
     // Forgets the order and index entries of the slots freed in this update.
     void DropFreed();
+    // Calls visit(slot) for each live instance: forward through the slots while
+    // most are taken, else in the order of strength, so that the empty slots a
+    // crowd gone quiet left are not walked every frame. fetchObjects: fetch the
+    // objects a few instances ahead.
+    template <typename Visit>
+    void ForEachLive(bool fetchObjects, Visit&& visit);
 
     bool RunLayers(KVObjectSoundInstance& instance);
     // Puts the instances in order of strength (size times weight), greatest first.

@@ -265,6 +265,30 @@ TEST_F(ObjectSoundTest, AttachingAgainAnswersEachObjectsOwnInstanceAsInstancesCo
     expectOwnInstances("forgotten ones back, new ones in the places left");
     FreeUpdate(walk);
     expectOwnInstances("after the next update");
+
+    // Nearly all go quiet: the few left, among many empty places, are still
+    // weighed where their objects now are and put in order at each update.
+    std::vector<SoundingObject*> few;
+    for (std::size_t i = 0; i < crowd.size(); ++i) {
+        if (i % 20 == 0)
+            few.push_back(crowd[i]);
+        else
+            crowd[i]->amount = 0.0f;
+    }
+    FreeUpdate(walk);
+    crowd = few;
+    expectOwnInstances("the few left");
+    for (std::size_t i = 0; i < few.size(); ++i) few[i]->point = {0, 0, 3.0f + static_cast<float>(few.size() - i)};
+    FreeUpdate(walk);
+    std::vector<const KVWorldObject*> nearestFirst(few.rbegin(), few.rend());
+    std::vector<const KVWorldObject*> now;
+    for (const KVObjectSoundInstance* instance : walk.GetInstances()) {
+        now.push_back(instance->GetObject());
+        EXPECT_EQ(static_cast<const SoundingObject*>(instance->GetObject())->point.z, instance->point.z)
+            << "weighed where it is now";
+    }
+    EXPECT_EQ(nearestFirst, now);
+    expectOwnInstances("after the few moved");
 }
 
 TEST_F(ObjectSoundTest, ALargeInstanceIsServedAgainUntilItsLayersCoverIt) {
