@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "game/audio/KVObjectSoundLayer.h"
 #include "game/audio/KVSoundConfig.h"
@@ -77,6 +78,19 @@ bool KVObjectSoundVoice::UpdatePosition(void* context, RV3SoundHandle3D* handle)
 
 // --- instances ---
 
+void KVObjectSoundCoverage::assign(std::size_t n, float value) {
+    count = static_cast<uint32_t>(n);
+    if (n > kInline)
+        more.assign(n, value);
+    else
+        std::fill(few.begin(), few.begin() + static_cast<std::ptrdiff_t>(n), value);
+}
+
+float& KVObjectSoundCoverage::at(std::size_t i) {
+    if (i >= count) throw std::out_of_range("object sound layer index");
+    return data()[i];
+}
+
 KVObjectSoundInstance::KVObjectSoundInstance(KVObjectSound* objectSound, KVWorldObject& object, uint32_t flags,
                                              float size)
     : objectSound(objectSound), object(object.GetTracked()), objectId(object.GetID()), flags(flags), size(size) {
@@ -146,15 +160,101 @@ int KVObjectSound::Load(RV3ConfigNode* node, bool reload) {
 }
 
 int KVObjectSound::Clear() {
-    for (auto& instance : instances)
-        for (auto& voice : instance->voices) {
+    for (const Ranked& ranked : order)
+        for (auto& voice : SlotAt(ranked.slot).voices) {
             voice->layer->StopVoice(*voice);
             --voice->layer->voiceCount;
         }
-    instances.clear();
-    byObject.clear();
+    order.clear();
+    blocks.clear();
+    freeSlots.clear();
+    slotsUsed = 0;
+    index.clear();
+    recent.clear();
+    freedNow.clear();
+    strengthOf.clear();
+    anyFreed = false;
     layers.clear();
     return 1;
+}
+
+uint32_t KVObjectSound::TakeSlot() {
+    if (!freeSlots.empty()) {
+        const uint32_t slot = freeSlots.back();
+        freeSlots.pop_back();
+        return slot;
+    }
+    if (slotsUsed == blocks.size() * kSlotsPerBlock) {
+        blocks.push_back(std::make_unique<SlotBlock>());
+        freedNow.resize(blocks.size() * kSlotsPerBlock, 0);
+        strengthOf.resize(blocks.size() * kSlotsPerBlock, 0.0f);
+    }
+    return slotsUsed++;
+}
+
+void KVObjectSound::FreeSlot(uint32_t slot) {
+    PlaceAt(slot).reset();
+    freeSlots.push_back(slot);
+    freedNow[slot] = 1;
+    anyFreed = true;
+}
+
+uint32_t KVObjectSound::FindSlot(uint32_t objectId) const {
+    uint32_t found = kNoSlot;
+    // The objects attach in much the same order every frame, mostly in the order of
+    // their ids: the entry after the last one found is tried before the search.
+    const auto byId = [](const std::pair<uint32_t, uint32_t>& e, uint32_t id) { return e.first < id; };
+    std::size_t at = lastFound + 1 < index.size() && index[lastFound + 1].first == objectId
+                         ? lastFound + 1
+                         : static_cast<std::size_t>(std::lower_bound(index.begin(), index.end(), objectId, byId) -
+                                                    index.begin());
+    if (at < index.size() && index[at].first == objectId) {
+        found = index[at].second;
+        lastFound = at;
+        // The next object to attach to this class is most likely the next by id.
+        if (at + 1 < index.size()) __builtin_prefetch(&PlaceAt(index[at + 1].second));
+    } else {
+        for (const auto& [id, slot] : recent)
+            if (id == objectId) found = slot;
+    }
+    // An entry whose slot was freed (and perhaps taken again) since is not the object's.
+    if (found == kNoSlot) return kNoSlot;
+    const auto& place = PlaceAt(found);
+    return place && place->objectId == objectId ? found : kNoSlot;
+}
+
+void KVObjectSound::IndexSlot(uint32_t objectId, uint32_t slot) {
+    const auto at = std::lower_bound(index.begin(), index.end(), objectId,
+                                     [](const std::pair<uint32_t, uint32_t>& e, uint32_t id) { return e.first < id; });
+    if (at != index.end() && at->first == objectId) {
+        at->second = slot;
+        return;
+    }
+    for (auto& entry : recent)
+        if (entry.first == objectId) {
+            entry.second = slot;
+            return;
+        }
+    recent.emplace_back(objectId, slot);
+    // The few recent ones are searched one by one; merged in by the dozen,
+    // many objects attaching at once cost a merge per dozen, not a shift each.
+    if (recent.size() >= 16) {
+        std::sort(recent.begin(), recent.end());
+        const auto middle = static_cast<std::ptrdiff_t>(index.size());
+        index.insert(index.end(), recent.begin(), recent.end());
+        std::inplace_merge(index.begin(), index.begin() + middle, index.end());
+        recent.clear();
+    }
+}
+
+void KVObjectSound::DropFreed() {
+    if (!anyFreed) return;
+    std::erase_if(order, [&](const Ranked& ranked) { return freedNow[ranked.slot] != 0; });
+    const auto freed = [&](const std::pair<uint32_t, uint32_t>& entry) { return freedNow[entry.second] != 0; };
+    std::erase_if(index, freed);
+    std::erase_if(recent, freed);
+    std::fill(freedNow.begin(), freedNow.end(), 0);
+    anyFreed = false;
 }
 
 void KVObjectSound::ApplySoundDetail() {
@@ -176,18 +276,30 @@ void KVObjectSound::ReadView(RV3Vector3D& listener, float& viewX, float& viewZ, 
 }
 
 KVObjectSoundInstance* KVObjectSound::Attach(KVWorldObject& object, float amount, uint32_t flags) {
-    if (const auto known = byObject.find(object.GetID()); known != byObject.end() && known->second->GetObject()) {
-        known->second->flags = flags;
-        return known->second;
+    const uint32_t id = object.GetID();
+    if (const uint32_t known = FindSlot(id); known != kNoSlot && SlotAt(known).GetObject()) {
+        KVObjectSoundInstance& instance = SlotAt(known);
+        instance.flags = flags;
+        return &instance;
     }
     RV3Vector3D listener;
     float viewX = 0.0f, viewZ = 1.0f, height = 0.0f;
     ReadView(listener, viewX, viewZ, height);
     const float priority = ObjectSoundWeight(object.GetSoundPosition(soundClass, nullptr), listener, viewX, viewZ) * amount;
-    if (static_cast<int32_t>(instances.size()) >= maxSources && threshold > priority) return nullptr;
-    instances.push_back(std::make_unique<KVObjectSoundInstance>(this, object, flags, amount));
-    byObject[object.GetID()] = instances.back().get();
-    return instances.back().get();
+    if (static_cast<int32_t>(order.size()) >= maxSources && threshold > priority) return nullptr;
+    if (order.size() == order.capacity()) order.reserve(std::max<std::size_t>(16, 2 * order.capacity()));
+    const uint32_t slot = TakeSlot();
+    std::optional<KVObjectSoundInstance>& place = PlaceAt(slot);
+    try {
+        place.emplace(this, object, flags, amount);
+        IndexSlot(id, slot);
+    } catch (...) {
+        place.reset();
+        freeSlots.push_back(slot);
+        throw;
+    }
+    order.push_back({0.0f, slot});
+    return &*place;
 }
 
 bool KVObjectSound::RunLayers(KVObjectSoundInstance& instance) {
@@ -209,34 +321,48 @@ void KVObjectSound::StopAndDelete(KVObjectSoundInstance& instance,
 }
 
 void KVObjectSound::OrderInstances() {
-    // Greatest size times weight first, equals in their last order: what a stable sort of the
-    // list gives. The objects and the listener move little between two updates, so the last
-    // order is nearly right and an insertion pass over it costs about one step an instance,
-    // where a sort costs n log n and walks instances spread over memory many times. Should
-    // the pass take too many steps (the camera jumped), a merge sort finishes it: the pass
-    // only ever moves an instance past ones of smaller strength, so equals keep their order
-    // and the result is the same.
-    if (instances.size() < 2) return;
-    // A silent instance is of no strength, also at the listener's very point (no weight times
-    // infinity): it comes last and is never served.
-    const auto strength = [](const KVObjectSoundInstance& i) { return i.size > 0.0f ? i.size * i.weight : 0.0f; };
-    const auto stronger = [&](const std::unique_ptr<KVObjectSoundInstance>& a,
-                              const std::unique_ptr<KVObjectSoundInstance>& b) { return strength(*a) > strength(*b); };
-    const std::size_t budget = 8 * instances.size();
+    // Greatest strength first, equals in their last order: what a stable sort gives. The
+    // objects and the listener move little between two updates, so the last order is
+    // nearly right and an insertion pass over it costs about one step an instance, where
+    // a sort costs n log n. Should the pass take too many steps (the camera jumped), a
+    // stable sort finishes it: the pass only ever moves an instance past ones of smaller
+    // strength, so equals keep their order and the result is the same.
+    if (order.size() < 2) return;
+    const auto stronger = [](const Ranked& a, const Ranked& b) { return a.strength > b.strength; };
+    const std::size_t budget = 8 * order.size();
     std::size_t steps = 0;
-    for (auto at = std::next(instances.begin()); at != instances.end() && steps <= budget;) {
-        const auto next = std::next(at);
-        auto place = at;
-        while (place != instances.begin() && steps <= budget) {
-            const auto before = std::prev(place);
-            if (!stronger(*at, *before)) break;
-            place = before;
+    for (std::size_t at = 1; at < order.size() && steps <= budget; ++at) {
+        const Ranked moving = order[at];
+        std::size_t place = at;
+        while (place > 0 && steps <= budget && stronger(moving, order[place - 1])) {
+            order[place] = order[place - 1];
+            --place;
             ++steps;
         }
-        if (place != at) instances.splice(place, instances, at);
-        at = next;
+        order[place] = moving;
     }
-    if (steps > budget) instances.sort(stronger);
+    if (steps > budget) std::stable_sort(order.begin(), order.end(), stronger);
+}
+
+template <typename Visit>
+void KVObjectSound::ForEachLive(bool fetchObjects, Visit&& visit) {
+    // The objects lie anywhere: the one a few instances on is fetched while this one is seen.
+    const auto fetch = [&](uint32_t slot) {
+        if (const auto& ahead = PlaceAt(slot); ahead && ahead->object.Get()) __builtin_prefetch(ahead->object.Get());
+    };
+    if (order.size() * 2 >= slotsUsed) {
+        for (uint32_t slot = 0; slot < slotsUsed; ++slot) {
+            if (!PlaceAt(slot)) continue;
+            if (fetchObjects && slot + kFetchAhead < slotsUsed) fetch(slot + kFetchAhead);
+            visit(slot);
+        }
+    } else {
+        const std::size_t count = order.size();
+        for (std::size_t at = 0; at < count; ++at) {
+            if (fetchObjects && at + kFetchAhead < count) fetch(order[at + kFetchAhead].slot);
+            visit(order[at].slot);
+        }
+    }
 }
 
 int KVObjectSound::Think(float dt) {
@@ -248,7 +374,11 @@ int KVObjectSound::Think(float dt) {
     float viewX = 0.0f, viewZ = 1.0f, height = 0.0f;
     ReadView(listener, viewX, viewZ, height);
 
-    for (auto& instance : instances) {
+    // The instances are weighed in the order they lie in memory, and the strengths
+    // then gathered into the order of strength: the one walk over every instance
+    // (and its object) of each frame goes forward through the slots.
+    ForEachLive(true, [&](uint32_t slot) {
+        KVObjectSoundInstance* instance = &SlotAt(slot);
         for (auto event = instance->events.begin(); event != instance->events.end();) {
             if (now > event->time + event->window) {
                 DropObjectSoundEventLine(*event, "Missed time.");
@@ -271,17 +401,21 @@ int KVObjectSound::Think(float dt) {
         instance->covered = 0.0f;
         instance->point = object ? object->GetSoundPosition(soundClass, nullptr) : RV3Vector3D();
         instance->weight = object ? ObjectSoundWeight(instance->point, listener, viewX, viewZ) : 0.0f;
-    }
+        // A silent instance is of no strength, also at the listener's very point (no size 0
+        // times an infinite weight): it comes last and is never served.
+        strengthOf[slot] = instance->size > 0.0f ? instance->size * instance->weight : 0.0f;
+    });
+    for (Ranked& ranked : order) ranked.strength = strengthOf[ranked.slot];
     {
         RV3ProfileScope sorting("sort", __LINE__);
         OrderInstances();
     }
     // The instance of greatest priority, the first in order among equals, is
     // served next. Before any is served the priorities are the strengths, so
-    // the ordered list is already the order to serve in; only a served
+    // the order of strength is already the order to serve in; only a served
     // instance's priority changes, and one still not covered waits in a small
-    // heap beside the list. A frame whose sounds cannot start (as after a
-    // buffer was made) goes once down the list instead of sorting it again.
+    // heap beside it. A frame whose sounds cannot start (as after a buffer was
+    // made) goes once down the order instead of sorting it again.
     struct Candidate {
         float                  priority;
         std::size_t            order;
@@ -291,23 +425,19 @@ int KVObjectSound::Think(float dt) {
         return a.priority < b.priority || (a.priority == b.priority && a.order > b.order);
     };
     std::vector<Candidate> again;
-    auto ahead = instances.begin();
-    std::size_t order = 0;
-    const auto nextInList = [&] {
-        while (ahead != instances.end() && !((*ahead)->Priority() > 0.0f)) {
-            ++ahead;
-            ++order;
-        }
+    std::size_t ahead = 0;
+    // Not yet served, an instance's priority is its strength.
+    const auto nextInOrder = [&] {
+        while (ahead < order.size() && !(order[ahead].strength > 0.0f)) ++ahead;
     };
-    nextInList();
+    nextInOrder();
     for (int32_t count = 0; count < maxSources;) {
         Candidate next;
-        if (ahead != instances.end() &&
-            (again.empty() || !later({(*ahead)->Priority(), order, ahead->get()}, again.front()))) {
-            next = {(*ahead)->Priority(), order, ahead->get()};
+        if (ahead < order.size() &&
+            (again.empty() || !later({order[ahead].strength, ahead, nullptr}, again.front()))) {
+            next = {order[ahead].strength, ahead, &SlotAt(order[ahead].slot)};
             ++ahead;
-            ++order;
-            nextInList();
+            nextInOrder();
         } else if (!again.empty()) {
             std::pop_heap(again.begin(), again.end(), later);
             next = again.back();
@@ -326,8 +456,8 @@ int KVObjectSound::Think(float dt) {
             std::push_heap(again.begin(), again.end(), later);
         }
     }
-    for (auto at = instances.begin(); at != instances.end();) {
-        KVObjectSoundInstance& instance = **at;
+    ForEachLive(false, [&](uint32_t slot) {
+        KVObjectSoundInstance& instance = SlotAt(slot);
         const RV3Vector3D& p = instance.point;
         const float dx = p.x - listener.x, dy = p.y - listener.y, dz = p.z - listener.z;
         const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -347,14 +477,10 @@ int KVObjectSound::Think(float dt) {
             }
             voice = next;
         }
-        if (instance.voices.empty() && (!(instance.size > 0.0f) || threshold * 0.9f > instance.size * instance.weight)) {
-            if (const auto known = byObject.find(instance.objectId); known != byObject.end() && known->second == &instance)
-                byObject.erase(known);
-            at = instances.erase(at);
-        }
-        else
-            ++at;
-    }
+        if (instance.voices.empty() && (!(instance.size > 0.0f) || threshold * 0.9f > instance.size * instance.weight))
+            FreeSlot(slot);
+    });
+    DropFreed();
     sinceUpdate = 0.0f;
     return 1;
 }

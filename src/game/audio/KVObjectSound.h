@@ -8,10 +8,14 @@
 //
 // Times are the sound manager's clock, unsigned milliseconds.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <list>
 #include <memory>
-#include <unordered_map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "rv3/core/RV3PtrList.h"
@@ -62,6 +66,31 @@ public:
     uint64_t                   lastQueued = 0;  // the time of the last sound queued on the stream
 };
 
+// How much of an instance's size each layer of its class covered in this
+// update. The few layers a class has are kept inside the instance, so that
+// the per-frame pass over thousands of instances does not also visit as many
+// separate allocations.
+class KVObjectSoundCoverage {
+public:
+    void assign(std::size_t count, float value);
+    float& at(std::size_t i);
+    float* begin() { return data(); }
+    float* end() { return data() + count; }
+    const float* begin() const { return data(); }
+    const float* end() const { return data() + count; }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+
+private:
+    static constexpr std::size_t kInline = 4;
+    float* data() { return count > kInline ? more.data() : few.data(); }
+    const float* data() const { return count > kInline ? more.data() : few.data(); }
+
+    std::array<float, kInline> few{};
+    uint32_t                   count = 0;
+    std::vector<float>         more;  // only for a class of more layers
+};
+
 // One attached world object.
 class KVObjectSoundInstance {
 public:
@@ -76,17 +105,19 @@ public:
     KVWorldObject* GetObject() const;
     float Priority() const { return (size - covered) * weight; }
 
+    // What attaching reads and writes first, in one cache line with the
+    // amounts of the update; the rest follows.
     KVObjectSound*                                  objectSound;  // not owned
     KVWorldObjectRef                                object;
     uint32_t                                        objectId = 0;
+    uint32_t                                        flags = 0;
+    float                                           size = 1.0f;
+    float                                           weight = 0.0f;
+    float                                           covered = 0.0f;
+    RV3Vector3D                                     point;  // where the object sounded at this update
     std::list<std::unique_ptr<KVObjectSoundVoice>> voices;
     std::list<KVObjectSoundEvent>                   events;
-    uint32_t                                        flags = 0;
-    float                                           weight = 0.0f;
-    RV3Vector3D                                     point;  // where the object sounded at this update
-    float                                           size = 1.0f;
-    std::vector<float>                              coverage;  // per layer
-    float                                           covered = 0.0f;
+    KVObjectSoundCoverage                           coverage;  // per layer
 };
 
 // (2 in front of the camera, else 1) / the distance from the listener.
@@ -97,8 +128,56 @@ float ObjectSoundWeight(const RV3Vector3D& point, const RV3Vector3D& listener, f
 float ObjectSoundDistanceFactor(float ux, float uz, float cx, float cz, float h);
 
 class KVObjectSound {
+    // An instance's place in the order of strength: the strength (size times
+    // weight) of the last update and the instance's slot.
+    struct Ranked {
+        float    strength;
+        uint32_t slot;
+    };
+
 public:
     static constexpr int32_t kClassCount = 55;
+
+    // The instances in order of strength, strongest first, as the last update
+    // put them (those attached since at the end).
+    class InstanceRange {
+    public:
+        class const_iterator {
+        public:
+            using value_type = const KVObjectSoundInstance*;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = value_type;
+            using iterator_category = std::forward_iterator_tag;
+
+            const_iterator() = default;
+            const_iterator(const KVObjectSound* owner, std::vector<Ranked>::const_iterator at) : owner(owner), at(at) {}
+            value_type operator*() const { return &owner->SlotAt(at->slot); }
+            const_iterator& operator++() {
+                ++at;
+                return *this;
+            }
+            const_iterator operator++(int) {
+                const_iterator before = *this;
+                ++at;
+                return before;
+            }
+            bool operator==(const const_iterator& other) const { return at == other.at; }
+
+        private:
+            const KVObjectSound*                owner = nullptr;
+            std::vector<Ranked>::const_iterator at;
+        };
+
+        explicit InstanceRange(const KVObjectSound& owner) : owner(owner) {}
+        const_iterator begin() const { return {&owner, owner.order.begin()}; }
+        const_iterator end() const { return {&owner, owner.order.end()}; }
+        std::size_t size() const { return owner.order.size(); }
+        bool empty() const { return owner.order.empty(); }
+
+    private:
+        const KVObjectSound& owner;
+    };
 
     explicit KVObjectSound(KVSoundDesigner& designer);
     virtual ~KVObjectSound();
@@ -122,13 +201,45 @@ public:
     int32_t GetSoundClass() const { return soundClass; }
     KVSoundDesigner& GetDesigner() const { return designer; }
     const std::vector<std::unique_ptr<KVObjectSoundLayerBase>>& GetLayers() const { return layers; }
-    const std::list<std::unique_ptr<KVObjectSoundInstance>>& GetInstances() const { return instances; }
+    InstanceRange GetInstances() const { return InstanceRange(*this); }
     float GetThreshold() const { return threshold; }
     int32_t GetMaxSources() const { return maxSources; }
     // The listener, the camera's ground direction and the listener's height above the ground.
     void ReadView(RV3Vector3D& listener, float& viewX, float& viewZ, float& height) const;
 
 private:
+    // Instances live in blocks of slots that never move, so that the pointer
+    // Attach answers stays good while its instance lives, and the instances of
+    // a class lie together in memory instead of in a node each.
+    // Each slot starts a cache line, so an instance's first line holds what
+    // attaching touches.
+    static constexpr uint32_t kSlotsPerBlock = 32;
+    struct alignas(64) Slot {
+        std::optional<KVObjectSoundInstance> instance;
+    };
+    using SlotBlock = std::array<Slot, kSlotsPerBlock>;
+
+    std::optional<KVObjectSoundInstance>& PlaceAt(uint32_t slot) const {
+        return (*blocks[slot / kSlotsPerBlock])[slot % kSlotsPerBlock].instance;
+    }
+    KVObjectSoundInstance& SlotAt(uint32_t slot) const { return *PlaceAt(slot); }
+    // A free slot, made when there is none.
+    uint32_t TakeSlot();
+    // Deletes the instance in the slot and frees it.
+    void FreeSlot(uint32_t slot);
+    // The slot of the object id's instance, or kNoSlot.
+    uint32_t FindSlot(uint32_t objectId) const;
+    // The object id's instance is now the one in that slot.
+    void IndexSlot(uint32_t objectId, uint32_t slot);
+    // Forgets the order and index entries of the slots freed in this update.
+    void DropFreed();
+    // Calls visit(slot) for each live instance: forward through the slots while
+    // most are taken, else in the order of strength, so that the empty slots a
+    // crowd gone quiet left are not walked every frame. fetchObjects: fetch the
+    // objects a few instances ahead.
+    template <typename Visit>
+    void ForEachLive(bool fetchObjects, Visit&& visit);
+
     bool RunLayers(KVObjectSoundInstance& instance);
     // Puts the instances in order of strength (size times weight), greatest first.
     void OrderInstances();
@@ -138,10 +249,22 @@ private:
 
     KVSoundDesigner&                                     designer;  // not owned
     std::vector<std::unique_ptr<KVObjectSoundLayerBase>> layers;
-    std::list<std::unique_ptr<KVObjectSoundInstance>>    instances;
-    // The live instance of each object id, so that attaching every sounding
-    // object each frame stays linear in their number.
-    std::unordered_map<uint32_t, KVObjectSoundInstance*> byObject;
+    static constexpr uint32_t kNoSlot = ~0u;
+    static constexpr uint32_t kFetchAhead = 4;
+    std::vector<std::unique_ptr<SlotBlock>>              blocks;
+    std::vector<uint32_t>                                freeSlots;
+    uint32_t                                             slotsUsed = 0;  // slots ever handed out
+    std::vector<Ranked>                                  order;
+    // The slot of each object id's live instance, for attaching every sounding
+    // object each frame: (id, slot) in order of ids, and the few attached since
+    // they were last merged in. A sorted array keeps the search in a few cache
+    // lines, where a hash table would visit a node of its own per object.
+    std::vector<std::pair<uint32_t, uint32_t>>           index;
+    std::vector<std::pair<uint32_t, uint32_t>>           recent;
+    mutable std::size_t                                  lastFound = 0;  // in index
+    std::vector<uint8_t>                                 freedNow;  // per slot: freed in this update
+    std::vector<float>                                   strengthOf;  // per slot, at this update
+    bool                                                 anyFreed = false;
     float                                                updateInterval = 0.0f;
     float                                                sinceUpdate = 9e9f;
     int32_t                                              soundClass = 56;

@@ -122,12 +122,9 @@ bool KVObjectSoundLayerBase::Update(KVObjectSoundInstance& instance, int32_t ind
     return true;
 }
 
-std::unique_ptr<KVObjectSoundVoice> KVObjectSoundLayerBase::MakeVoice(KVObjectSoundInstance& instance,
-                                                                      KVSoundGroup* group) {
+KVWorldObject* KVObjectSoundLayerBase::EmitterOf(KVObjectSoundInstance& instance, KVSoundGroup* group) const {
     KVWorldObject* object = instance.GetObject();
-    KVWorldObject* emitter = object ? object->GetSoundEmitter(objectSound.GetSoundClass(), group) : nullptr;
-    if (!emitter) return nullptr;
-    return std::make_unique<KVObjectSoundVoice>(emitter->GetTracked(), this, group);
+    return object ? object->GetSoundEmitter(objectSound.GetSoundClass(), group) : nullptr;
 }
 
 void KVObjectSoundLayerBase::SetUp3D(KVObjectSoundVoice& voice) {
@@ -159,13 +156,17 @@ int KVObjectSoundLayerLooping::Load(RV3ConfigNode* node, bool reload) {
 }
 
 bool KVObjectSoundLayerLooping::StartVoice(KVObjectSoundInstance& instance, KVSoundGroup& group, int32_t) {
-    std::unique_ptr<KVObjectSoundVoice> voice = MakeVoice(instance, &group);
-    if (!voice) return false;
+    // The sound is picked before the voice is made: a group with none to
+    // start (none cached yet) makes no voice only to drop it, at every
+    // update, for each of the instances it would serve.
+    KVWorldObject* emitter = EmitterOf(instance, &group);
+    if (!emitter) return false;
     KVSoundDesigner& designer = objectSound.GetDesigner();
     RV3SoundManager* sounds = designer.GetSoundManager();
     const int32_t id = group.Pick();
     RV3Sound* sound = sounds && id >= 0 && id < sounds->GetSoundCount() ? sounds->GetSoundByIndex(id, true) : nullptr;
     if (!sound) return false;
+    auto voice = std::make_unique<KVObjectSoundVoice>(emitter->GetTracked(), this, &group);
     if (stream) {
         auto source = std::make_unique<RV3SoundStreamFileHandler>(sound->GetPath(), kStreamBytes);
         voice->stream = source.get();
@@ -220,11 +221,15 @@ bool KVObjectSoundLayerPeriodic::StartVoice(KVObjectSoundInstance& instance, KVS
     if (stream)
         for (auto& voice : instance.voices)
             if (voice->confirmed && voice->layer == this && voice->group == &group) return FillStream(*voice);
-    std::unique_ptr<KVObjectSoundVoice> voice = MakeVoice(instance, &group);
-    if (!voice) return false;
+    KVWorldObject* emitter = EmitterOf(instance, &group);
+    if (!emitter) return false;
     KVSoundDesigner& designer = objectSound.GetDesigner();
     RV3SoundManager* sounds = designer.GetSoundManager();
     if (!sounds) return false;
+    // A one-shot's sound is picked before its voice is made (none: no voice).
+    const int32_t id = stream ? -1 : group.Pick();
+    if (!stream && !(id >= 0 && id < sounds->GetSoundCount())) return false;
+    auto voice = std::make_unique<KVObjectSoundVoice>(emitter->GetTracked(), this, &group);
     if (stream) {
         plat::audio::WaveFormat format{};
         format.formatTag = plat::audio::WAVE_FORMAT_EXTENSIBLE;
@@ -247,9 +252,7 @@ bool KVObjectSoundLayerPeriodic::StartVoice(KVObjectSoundInstance& instance, KVS
             voice->handle = sounds->CreateStreamHandle3D(std::move(source), &KVSoundDesigner::EffectsVolumeProvider,
                                                          &designer);
     } else {
-        const int32_t id = group.Pick();
-        if (id >= 0 && id < sounds->GetSoundCount())
-            voice->handle = sounds->CreateHandle3D(id, &KVSoundDesigner::EffectsVolumeProvider, &designer);
+        voice->handle = sounds->CreateHandle3D(id, &KVSoundDesigner::EffectsVolumeProvider, &designer);
     }
     if (!voice->handle) return false;
     if (placement != kPlaceSub) SetUp3D(*voice);
@@ -364,13 +367,13 @@ bool KVObjectSoundLayerQueued::Update(KVObjectSoundInstance& instance, int32_t) 
 bool KVObjectSoundLayerQueued::PlayEvent(KVObjectSoundInstance& instance, const KVObjectSoundEvent& event) {
     KVSoundGroup* group = event.group ? event.group : groups.empty() ? nullptr : groups.front();
     if (!group) return false;
-    std::unique_ptr<KVObjectSoundVoice> voice = MakeVoice(instance, event.group);
-    if (!voice) return false;
-    voice->group = group;
+    KVWorldObject* emitter = EmitterOf(instance, event.group);
+    if (!emitter) return false;
     KVSoundDesigner& designer = objectSound.GetDesigner();
     RV3SoundManager* sounds = designer.GetSoundManager();
     const int32_t id = group->Pick();
     if (!sounds || id < 0 || id >= sounds->GetSoundCount()) return false;
+    auto voice = std::make_unique<KVObjectSoundVoice>(emitter->GetTracked(), this, group);
     sounds->GetSoundByIndex(id, true);
     voice->handle = sounds->CreateHandle3D(id, &KVSoundDesigner::EffectsVolumeProvider, &designer);
     if (!voice->handle) return false;

@@ -53,8 +53,8 @@ protected:
     uint32_t Now() const;
     // Whether a sound buffer was already made in this frame (one a frame).
     static bool BufferMadeThisFrame();
-    // A voice for the object's emitter of that group; null when there is none.
-    std::unique_ptr<KVObjectSoundVoice> MakeVoice(KVObjectSoundInstance& instance, KVSoundGroup* group);
+    // The object's emitter of that group; null when there is none.
+    KVWorldObject* EmitterOf(KVObjectSoundInstance& instance, KVSoundGroup* group) const;
     // The position callback, the distances and one update with 0 ms.
     void SetUp3D(KVObjectSoundVoice& voice);
     // Appends the voice with a handle and counts it: true; deletes one without: false.

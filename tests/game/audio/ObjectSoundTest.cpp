@@ -79,7 +79,7 @@ protected:
     }
     static const KVObjectSoundInstance* InstanceOf(const KVObjectSound& sound, const KVWorldObject& object) {
         for (const auto& instance : sound.GetInstances())
-            if (instance->GetObject() == &object) return instance.get();
+            if (instance->GetObject() == &object) return instance;
         return nullptr;
     }
     static std::size_t Voices(const KVObjectSound& sound, const KVWorldObject& object) {
@@ -161,7 +161,7 @@ TEST_F(ObjectSoundTest, InstancesStayInOrderOfStrengthWithEqualsInTheirLastOrder
     const auto strength = [](const KVObjectSoundInstance* i) { return i->size * i->weight; };
     const auto order = [&] {
         std::vector<const KVObjectSoundInstance*> now;
-        for (const auto& instance : walk.GetInstances()) now.push_back(instance.get());
+        for (const KVObjectSoundInstance* instance : walk.GetInstances()) now.push_back(instance);
         return now;
     };
     const struct {
@@ -201,6 +201,94 @@ TEST_F(ObjectSoundTest, InstancesStayInOrderOfStrengthWithEqualsInTheirLastOrder
         EXPECT_EQ(expected, now);
     }
     EXPECT_EQ(nullptr, InstanceOf(walk, *crowd[2]));
+}
+
+// Attaching again answers the object's own instance, the same one while it
+// lives, as instances are forgotten, objects deleted and new ones attached in
+// their place, over more instances than attach between two updates.
+TEST_F(ObjectSoundTest, AttachingAgainAnswersEachObjectsOwnInstanceAsInstancesComeAndGo) {
+    AddGroup(*designer, "<soundgroup name=\"mute\"><mintocache>0</mintocache><custrolloff type=\"vector2d\">100000, 0</custrolloff></soundgroup>");
+    ASSERT_NO_FATAL_FAILURE(LoadClasses("<objectsound soundtype=\"walk\"><maxsources>4</maxsources>"
+                                        "<layer layertype=\"looping\"><soundgroup name=\"mute\"/></layer>"
+                                        "</objectsound>"));
+    KVObjectSound& walk = *designer->GetObjectSound(2);
+    std::vector<SoundingObject*> crowd;
+    std::vector<KVObjectSoundInstance*> first;
+    for (int i = 0; i < 100; ++i) {
+        crowd.push_back(&Add({static_cast<float>(i % 10), 0, static_cast<float>(5 + i)}));
+        first.push_back(designer->PlayObjectSound(2, *crowd.back(), 1.0f, 0));
+        ASSERT_NE(nullptr, first.back());
+    }
+    // Each object's instance, and no object with two.
+    const auto expectOwnInstances = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<const KVWorldObject*> seen;
+        for (const KVObjectSoundInstance* instance : walk.GetInstances()) {
+            ASSERT_NE(nullptr, instance->GetObject());
+            EXPECT_EQ(std::find(seen.begin(), seen.end(), instance->GetObject()), seen.end());
+            seen.push_back(instance->GetObject());
+        }
+        for (SoundingObject* object : crowd) {
+            KVObjectSoundInstance* instance = designer->PlayObjectSound(2, *object, 1.0f, 7);
+            ASSERT_NE(nullptr, instance);
+            EXPECT_EQ(object, instance->GetObject());
+            EXPECT_EQ(7u, instance->flags);
+        }
+        EXPECT_EQ(crowd.size(), walk.GetInstances().size());
+    };
+    expectOwnInstances("all attached before an update");
+    FreeUpdate(walk);
+    for (std::size_t i = 0; i < crowd.size(); ++i)
+        EXPECT_EQ(first[i], designer->PlayObjectSound(2, *crowd[i], 1.0f, 0)) << "the same instance while it lives";
+
+    // Every third goes quiet and is forgotten (none farther than the farthest
+    // heard, so that all are heard again); every seventh is deleted.
+    for (std::size_t i = 1; i < crowd.size(); i += 3) crowd[i]->amount = 0.0f;
+    for (std::size_t i = 0; i < crowd.size(); i += 7)
+        if (crowd[i]->amount > 0.0f) {
+            objects.Erase(RV3PtrList<KVWorldObject>::iterator(crowd[i]->link));
+            crowd[i] = nullptr;
+        }
+    FreeUpdate(walk);
+    std::erase(crowd, nullptr);
+    std::size_t quiet = 0;
+    for (SoundingObject* object : crowd)
+        if (!(object->amount > 0.0f)) {
+            EXPECT_EQ(nullptr, InstanceOf(walk, *object)) << "forgotten";
+            object->amount = 1.0f;
+            ++quiet;
+        }
+    EXPECT_EQ(crowd.size() - quiet, walk.GetInstances().size());
+    // The forgotten come back, and new objects (near enough to be heard in the
+    // full class) take the places left.
+    for (int i = 0; i < 40; ++i) crowd.push_back(&Add({static_cast<float>(i % 10), 0, 2.0f + 0.05f * static_cast<float>(i)}));
+    expectOwnInstances("forgotten ones back, new ones in the places left");
+    FreeUpdate(walk);
+    expectOwnInstances("after the next update");
+
+    // Nearly all go quiet: the few left, among many empty places, are still
+    // weighed where their objects now are and put in order at each update.
+    std::vector<SoundingObject*> few;
+    for (std::size_t i = 0; i < crowd.size(); ++i) {
+        if (i % 20 == 0)
+            few.push_back(crowd[i]);
+        else
+            crowd[i]->amount = 0.0f;
+    }
+    FreeUpdate(walk);
+    crowd = few;
+    expectOwnInstances("the few left");
+    for (std::size_t i = 0; i < few.size(); ++i) few[i]->point = {0, 0, 3.0f + static_cast<float>(few.size() - i)};
+    FreeUpdate(walk);
+    std::vector<const KVWorldObject*> nearestFirst(few.rbegin(), few.rend());
+    std::vector<const KVWorldObject*> now;
+    for (const KVObjectSoundInstance* instance : walk.GetInstances()) {
+        now.push_back(instance->GetObject());
+        EXPECT_EQ(static_cast<const SoundingObject*>(instance->GetObject())->point.z, instance->point.z)
+            << "weighed where it is now";
+    }
+    EXPECT_EQ(nearestFirst, now);
+    expectOwnInstances("after the few moved");
 }
 
 TEST_F(ObjectSoundTest, ALargeInstanceIsServedAgainUntilItsLayersCoverIt) {
