@@ -198,6 +198,9 @@ void KVEntityUnit::Think() {
         if ((GetFlags() & kFlagDecaying) != 0) {
             const float decayDays = world ? world->Rules().GetTuning().unitDecayDays : 0.0f;
             remains.decay = decayDays > 0.0f ? std::min(1.0f, remains.decay + dt / decayDays) : 1.0f;
+            // The death is over once the body has sunk: the game's pass over its dying units then
+            // deletes the unit.
+            remains.deathProgress = remains.decay;
             positionChanged = true;
         }
     } else if (!(currentAction && (currentAction->type == A::Dying || currentAction->nextType == A::Dead))) {
