@@ -78,7 +78,7 @@ std::string KVEntityWorldScene::BrigadeLabelText(const KVBrigade& brigade) {
     for (const KVBrigade::UnitEntry& entry : brigade.GetUnits()) {
         if (const KVEntityUnit* unit = entry.unit.Get()) {
             ++units;
-            if (unit->combatStance) ++fighting;
+            if (unit->stance.combatStance) ++fighting;
         }
     }
     const float fightingShare = units ? static_cast<float>(fighting) / static_cast<float>(units) : 0.0f;
@@ -100,7 +100,7 @@ std::string KVEntityWorldScene::UnitLabelText(const KVEntityUnit& unit) {
     const KVUnitAction* current = unit.currentAction;
     const KVUnitAction* next = unit.nextAction;
     const char* flagB = unit.blocked ? "(B)" : "";
-    const char* flagF = unit.combatStance ? "(F)" : "";
+    const char* flagF = unit.stance.combatStance ? "(F)" : "";
     const char* flagFp = unit.steerTarget == 1 ? "(Fp)" : "";
     const char* code = UnitBehaviourCode(unit.moveBehaviour);
     const int id = static_cast<int>(unit.GetID());

@@ -157,7 +157,7 @@ void KVEntityUnit::SetMode(int32_t newMode, int32_t actionType) {
     if (IsCaptiveMode(newMode)) {
         SetMoveBehaviour(0);
         ClearCombatTarget();
-        combatStance = false;
+        stance.combatStance = false;
     }
     pendingSync.reset();
     animation.state = first;
@@ -434,9 +434,9 @@ bool KVEntityUnit::IsMoveBlocked(const RV3Vector& from, float& step, const RV3Ve
         if (UnitDot(toward, facing) < 0.707f) return false;
         const bool cRelaxed = relaxedOf(*c);
         const int32_t ownShape =
-            combatStance && !relaxed && (!isFriend || GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
+            stance.combatStance && !relaxed && (!isFriend || GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
         const int32_t otherShape =
-            c->combatStance && !cRelaxed && (!isFriend || c->GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
+            c->stance.combatStance && !cRelaxed && (!isFriend || c->GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
         return GetContactGap(ownShape, target, facing, *c, otherShape) < 0.0f;
     });
     if (blocked) step = 0.0f;

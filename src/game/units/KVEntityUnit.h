@@ -4,10 +4,10 @@
 // state that the brigade's formation, the unit update and combat work on. The game's list of units
 // owns every unit; brigades, targets, partners and linked units are tracked references, which read
 // as empty once their object is gone. The unit's state is public: the unit update, combat and the
-// drawing code work on it directly. Ten groups of it are parts of their own (the step and facing
+// drawing code work on it directly. Eleven groups of it are parts of their own (the step and facing
 // history, the contact with enemies, the combat target, the cell link, the animation step, the
-// lean, the terrain lighting, the steering pushes, the remains, the burning); the rest is one
-// flat list.
+// lean, the terrain lighting, the steering pushes, the remains, the burning, the stance); the
+// rest is one flat list.
 //
 // Cell ring: a placed unit is listed in one unit cell of a world patch (cellLink.patch, cellLink.index); the
 // patch links and unlinks it, and the unit leaves its ring when it is destroyed.
@@ -418,6 +418,15 @@ public:
         float    sampleDay = 0.0f;
     };
 
+    // How the unit stands to fight (the tick and KVEntityUnitActionChoice.cpp): the real seconds
+    // before it takes its brigade's stance (set by the brigade as its formation turns to fight),
+    // the stance it holds, and the days until it may strike or throw again.
+    struct Stance {
+        float stanceDelay = 0.0f;
+        bool  combatStance = false;
+        float attackCooldown = 0.0f;
+    };
+
     // The unit's entry in the game's list of units; empty outside a list.
     const UnitRef& TrackSelf() const { return gameListEntry; }
 
@@ -474,9 +483,7 @@ public:
     bool          settled = false;
     bool          blocked = false;
     float         blockedTime = 0.0f;
-    float         stanceDelay = 0.0f;
-    bool          combatStance = false;  // the brigade's stance, taken once stanceDelay runs out
-    float         attackCooldown = 0.0f;
+    Stance        stance;
     RV3Vector     trailPoint{0, 0};
     CombatTarget  combatTarget;
     float         swarmApproach = 0.0f;

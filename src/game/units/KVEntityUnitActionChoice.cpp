@@ -112,7 +112,7 @@ void KVEntityUnit::ChooseAction() {
         case A::DefendRange: AskFor(A::IdleCrouch); return;
         case A::AttackMelee:
             SetCurrentSpeed(0.0f);
-            attackCooldown = 0.02f + 0.04f * ChoiceDraw();
+            stance.attackCooldown = 0.02f + 0.04f * ChoiceDraw();
             AskFor(A::IdleCombat);
             return;
         case A::AttackRange: ReleaseMissile(*own); return;
@@ -322,7 +322,7 @@ void KVEntityUnit::ChoosePastime(KVBrigade& own) {
             toTaunt = false;
         }
     }
-    if (toTaunt && settled && combatStance) {
+    if (toTaunt && settled && stance.combatStance) {
         KVBrigade* leader = own.GetGroupLeader(0);
         if (!own.CanMove() && leader && leader->HasArrived() &&
             (leader->IsGroupSieging() || leader->HasCaptureCommand()) && HasAnimation(A::Taunt) && quietHere) {
@@ -332,11 +332,11 @@ void KVEntityUnit::ChoosePastime(KVBrigade& own) {
             toStance = true;
         }
     }
-    if (!attacks && !toStance && !combatStance && own.IsLeaderDancing() && HasAnimation(A::Dance)) {
+    if (!attacks && !toStance && !stance.combatStance && own.IsLeaderDancing() && HasAnimation(A::Dance)) {
         AskFor(A::Dance);
         attacks = true;
     }
-    if (!attacks && combatStance && !IsType(nextAction, A::AttackMelee) && !IsType(nextAction, A::AttackRange) &&
+    if (!attacks && stance.combatStance && !IsType(nextAction, A::AttackMelee) && !IsType(nextAction, A::AttackRange) &&
         !IsType(nextAction, A::DefendMelee))
         AskFor(A::IdleCombat);
 }
@@ -352,8 +352,8 @@ bool KVEntityUnit::StartMeleeAttack(KVBrigade& own, float dt) {
         ChoiceDot(combatTarget.offset, direction) < 0.98f || current->moveStyle == KVUnitMode::StyleShip)
         return false;
 
-    attackCooldown = std::max(0.0f, attackCooldown - dt);
-    if (attackCooldown > 0.0f) return true;
+    stance.attackCooldown = std::max(0.0f, stance.attackCooldown - dt);
+    if (stance.attackCooldown > 0.0f) return true;
     if (KVUnitAction* blow = PickAction(current, A::AttackMelee)) {
         const bool facing = ChoiceDot(direction, target->direction) < -0.707f;
         bool       paired = false;
@@ -385,7 +385,7 @@ bool KVEntityUnit::StartMeleeAttack(KVBrigade& own, float dt) {
         }
         if (!paired) nextAction = blow;
     }
-    attackCooldown = (pendingSync ? pendingSync->delay : 0.0f) + 0.02f + 0.04f * ChoiceDraw();
+    stance.attackCooldown = (pendingSync ? pendingSync->delay : 0.0f) + 0.02f + 0.04f * ChoiceDraw();
     return true;
 }
 
@@ -394,8 +394,8 @@ void KVEntityUnit::StartRangedAttack(KVBrigade& own, float dt) {
     if (!CanFight() || !own.IsAvailable() || !HasAnimation(A::AttackRange) || IsType(nextAction, A::AttackRange) ||
         !ownType)
         return;
-    attackCooldown = std::max(0.0f, attackCooldown - dt / (own.GetCrowding() + 1.0f));
-    if (attackCooldown > 0.0f) return;
+    stance.attackCooldown = std::max(0.0f, stance.attackCooldown - dt / (own.GetCrowding() + 1.0f));
+    if (stance.attackCooldown > 0.0f) return;
     const float range = ownType->GetMissileRange();
     bool        shoot = false;
     RV3Vector   point;
@@ -418,7 +418,7 @@ void KVEntityUnit::StartRangedAttack(KVBrigade& own, float dt) {
     AskFor(A::AttackRange);
     missileReleased = false;
     const KVEntityFaction* faction = own.GetFaction();
-    attackCooldown = 0.5f * (faction ? faction->GetFiringDelay() : 0.0f) + 0.1f + 0.1f * ChoiceDraw();
+    stance.attackCooldown = 0.5f * (faction ? faction->GetFiringDelay() : 0.0f) + 0.1f + 0.1f * ChoiceDraw();
 }
 
 // The missile's start: the type's launch offset turned with the unit's facing.
@@ -474,7 +474,7 @@ void KVEntityUnit::ReleaseMissile(KVBrigade& own) {
             ShootAt(own, *target);
         }
         missileReleased = true;
-        attackCooldown = 0.1f + 0.1f * ChoiceDraw();
+        stance.attackCooldown = 0.1f + 0.1f * ChoiceDraw();
     }
     AskFor(CombatVariant(A::Idle));
 }

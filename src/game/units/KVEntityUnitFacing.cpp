@@ -98,7 +98,7 @@ void KVEntityUnit::GetDesiredFacing(RV3Vector& out) const {
         out = owner && owner->GetEngagedEnemy() && FacingIsUnitVector(facing) ? facing : facingTarget;
         return;
     }
-    if ((!combatStance || (owner && owner->IsCamping())) && !(owner && FacingHasSubclass(*owner, Subclass::Catapult))) {
+    if ((!stance.combatStance || (owner && owner->IsCamping())) && !(owner && FacingHasSubclass(*owner, Subclass::Catapult))) {
         out = facingTarget;
         return;
     }

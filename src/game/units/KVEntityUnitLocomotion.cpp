@@ -57,7 +57,7 @@ void KVEntityUnit::SetDirection(const RV3Vector& facing) {
 }
 
 int32_t KVEntityUnit::CombatVariant(int32_t plain) const {
-    if (!combatStance) return plain;
+    if (!stance.combatStance) return plain;
     switch (plain) {
         case A::Idle: return A::IdleCombat;
         case A::Walk: return A::WalkCombat;
@@ -147,7 +147,7 @@ void KVEntityUnit::UpdateMoveBehaviour() {
                             (owner->GetBrigadeType() && owner->GetBrigadeType()->AlwaysSwarms()) ||
                             !owner->HasLineFight());
     const KVEntityUnit* attacker = contact.lastAttacker.Get();
-    facts.struck = combatTarget.unit.Get() && attacker && contact.timer < 0.05f && mode != KVUnitMode::Routing && combatStance;
+    facts.struck = combatTarget.unit.Get() && attacker && contact.timer < 0.05f && mode != KVUnitMode::Routing && stance.combatStance;
     facts.head = owner ? owner->GetGroupLeader(0) : nullptr;
     facts.headAttacks = facts.head && facts.head->HasAttackCommand();
     if (facts.struck && facts.headAttacks) {
@@ -191,7 +191,7 @@ void KVEntityUnit::LeaveFormationKind(const MoveFacts& facts) {
         SetMoveBehaviour(!facts.swarm && facts.attackOrder ? kLineFight : kSwarm);
         return;
     }
-    if (target && combatStance && facts.mayFight &&
+    if (target && stance.combatStance && facts.mayFight &&
         (pushes.separationStrength > 0.9f || (!owner->IsMoving() && HasFlag(*owner, kBrigadeFlagHoldFight)) ||
          (combatTarget.distance < 3.0f * reach && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
         SetMoveBehaviour(facts.combatKind);
@@ -221,7 +221,7 @@ void KVEntityUnit::LeaveHoldingKind(const MoveFacts& facts) {
         SetMoveBehaviour(kRamming);
         return;
     }
-    if (facts.target && !combatTarget.wayBlocked && mode != KVUnitMode::Routing && combatStance &&
+    if (facts.target && !combatTarget.wayBlocked && mode != KVUnitMode::Routing && stance.combatStance &&
         (pushes.separationStrength > 0.9f || contact.timer < 0.05f || (owner && HasFlag(*owner, kBrigadeFlagHoldFight)))) {
         SetMoveBehaviour(facts.combatKind);
         return;
@@ -489,11 +489,11 @@ int32_t KVEntityUnit::ChooseWalkOrRunAction(bool holds, float steering, const RV
     } else if (style == KVUnitMode::StylePhalangite && (current == A::WalkCombat || current == A::RunCombat) && owner &&
                LocoDot(reference, steer) < 0.8f) {
         ask = current == A::WalkCombat ? A::Walk : A::Run;
-    } else if (combatStance && (current == A::Walk || current == A::Run)) {
+    } else if (stance.combatStance && (current == A::Walk || current == A::Run)) {
         const RV3Vector r = style == KVUnitMode::StylePhalangite && owner && !moving ? brigadeFacing : facingTarget;
         const bool lined = LocoDot(history.smoothedMove, r) > 0.93f && LocoDot(r, direction) > 0.93f;
         if (style != KVUnitMode::StylePhalangite || lined) ask = current == A::Walk ? A::WalkCombat : A::RunCombat;
-    } else if (!combatStance && (current == A::WalkCombat || current == A::RunCombat)) {
+    } else if (!stance.combatStance && (current == A::WalkCombat || current == A::RunCombat)) {
         ask = current == A::WalkCombat ? A::Walk : A::Run;
     }
     return ask;
@@ -544,7 +544,7 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
     const bool unitMove = std::fabs(moveLength - 1.0f) < 1e-3f;
     if (style == KVUnitMode::StyleShip) {
         facing = steering > 0.5f || GetPath() ? steer : facingTarget;
-    } else if (style == KVUnitMode::StylePhalangite && combatStance && current != A::Walk && current != A::Run) {
+    } else if (style == KVUnitMode::StylePhalangite && stance.combatStance && current != A::Walk && current != A::Run) {
         facing = owner && !moving ? brigadeFacing : facingTarget;
     } else if (unitMove) {
         facing = history.smoothedMove;

@@ -49,7 +49,7 @@ int32_t SteerActionType(const KVEntityUnit& unit) { return unit.currentAction ? 
 bool SteerIsHolding(const KVEntityUnit& unit) {
     if (unit.GetMoveStyle() != KVUnitMode::StylePhalangite) return false;
     const int32_t type = SteerActionType(unit);
-    return !unit.combatStance || type == KVUnitAction::Idle || type == KVUnitAction::Walk ||
+    return !unit.stance.combatStance || type == KVUnitAction::Idle || type == KVUnitAction::Walk ||
            type == KVUnitAction::Run || type == KVUnitAction::Shuffle;
 }
 

@@ -288,9 +288,9 @@ void KVEntityUnit::ThinkAlive(float dt) {
 
     const KVWorldContext* world = GetWorld();
     if (own && world && world->Clock().GetFrameTime().gameMs > 0.0f) {
-        stanceDelay = std::max(0.0f, stanceDelay - world->Clock().GetFrameTime().realMs / 1000.0f);
-        if (stanceDelay <= 0.0f) combatStance = own->HasCombatStance();
-        if (combatStance && !HasAnimation(A::IdleCombat))
+        stance.stanceDelay = std::max(0.0f, stance.stanceDelay - world->Clock().GetFrameTime().realMs / 1000.0f);
+        if (stance.stanceDelay <= 0.0f) stance.combatStance = own->HasCombatStance();
+        if (stance.combatStance && !HasAnimation(A::IdleCombat))
             RV3_THROW(RV3Exception,
                       FormatString("Error setting unit combat stance. Unit does not have a combat idle defined. %s",
                                    type ? type->GetName().c_str() : ""),

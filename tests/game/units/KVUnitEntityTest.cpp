@@ -97,7 +97,7 @@ TEST(unit_entity, SetModeSwapsSkeletonAndActionAndBack) {
     footSkeleton = unit.skeleton.get();
 
     // Routing keeps the same skeleton type, so the skeleton stays; it drops the fight.
-    unit.combatStance = true;
+    unit.stance.combatStance = true;
     unit.SetCombatTarget(&enemy, nullptr);
     unit.SetMoveBehaviour(2);
     unit.pendingSync = std::make_unique<KVEntityUnit::PendingSync>();
@@ -105,7 +105,7 @@ TEST(unit_entity, SetModeSwapsSkeletonAndActionAndBack) {
     unit.SetMode(KVUnitMode::Routing, -1);
     EXPECT_EQ(unit.skeleton.get(), footSkeleton);
     EXPECT_EQ(unit.currentAction, FindAction(soldier.GetMode(2), A::Walk, "", -1, ""));
-    EXPECT_FALSE(unit.combatStance);
+    EXPECT_FALSE(unit.stance.combatStance);
     EXPECT_FALSE(unit.combatTarget.unit.IsValid());
     EXPECT_TRUE(enemy.combatTarget.attackers.empty());
     EXPECT_EQ(unit.moveBehaviour, 0);

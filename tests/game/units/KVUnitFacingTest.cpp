@@ -156,23 +156,23 @@ TEST(unit_facing, DesiredFacingTakesTheFirstRuleThatApplies) {
              f.Own().facing = RV3Vector(-0.5f, 0);
          }, formation},
         {"in combat stance: the target", "cart", false, [](Parade& f, KVEntityUnit& u) {
-             u.combatStance = true;
+             u.stance.combatStance = true;
              u.SetCombatTarget(&f.Enemy(RV3Vector(0, -3)), &f.Enemy());
              u.combatTarget.offset = RV3Vector(0, -1);
          }, {0, -1}},
         {"camping: the formation, though in combat stance", "cart", false, [](Parade& f, KVEntityUnit& u) {
-             u.combatStance = true;
+             u.stance.combatStance = true;
              f.Own().camping = true;
              u.SetCombatTarget(&f.Enemy(RV3Vector(0, -3)), &f.Enemy());
              u.combatTarget.offset = RV3Vector(0, -1);
          }, formation},
         {"in combat stance, a fighting enemy brigade more than 2 away", "cart", false, [](Parade& f, KVEntityUnit& u) {
-             u.combatStance = true;
+             u.stance.combatStance = true;
              f.Own().engagedEnemy = &f.Enemy();
              f.Own().facing = RV3Vector(-1, 0);
          }, {-1, 0}},
         {"the same enemy brigade 2 away", "cart", false, [](Parade& f, KVEntityUnit& u) {
-             u.combatStance = true;
+             u.stance.combatStance = true;
              f.Own().engagedEnemy = &f.Enemy();
              f.Own().facing = RV3Vector(-1, 0);
              f.Enemy().at = RV3Vector(2, 0);

@@ -150,7 +150,7 @@ TEST(unit_locomotion, MoveBehaviourKindsChangeByTheirRules) {
         unit.moveBehaviour = c.from;
         unit.moveBehaviourTime = m.grid.game.GetRealClock() - 6.0;
         unit.actionStartTime = m.grid.game.GetRealClock() - 6.0;
-        unit.combatStance = true;
+        unit.stance.combatStance = true;
         unit.SetCombatTarget(&enemy, &m.BrigadeOf(2));
         unit.combatTarget.distance = 0.2f;
         c.set(m, unit, enemy);
@@ -232,7 +232,7 @@ TEST(unit_locomotion, ALineFighterEdgesOnlyTowardsAnEnemyJustAheadOfTheFront) {
         KVEntityUnit& unit = m.Put(1, kCentre);
         KVEntityUnit& enemy = m.Put(2, RV3Vector(kCentre.x, kCentre.y + c.ahead), {0, -1});
         unit.moveBehaviour = KVEntityUnit::kLineFight;
-        unit.combatStance = true;
+        unit.stance.combatStance = true;
         unit.contact.timer = 0.02f;
         unit.combatTarget.searchTimer = -100.0f;
         unit.SetCombatTarget(&enemy, &m.BrigadeOf(2));

@@ -379,13 +379,13 @@ TEST(unit_tick, CombatStanceCountsRealSecondsAndNeedsACombatIdle) {
     UnitField f;
     f.BrigadeOf(1).combatStance = true;
     KVEntityUnit& unit = f.Put(1, kTickMiddle);
-    unit.stanceDelay = 0.5f;
+    unit.stance.stanceDelay = 0.5f;
     f.Age(0.01f);  // a frame of about 99 ms
     unit.Think();
-    EXPECT_NEAR(unit.stanceDelay, 0.5f - 0.01f * KVTuning::Of(unit.GetWorld()).msecInDay / 1000.0f, 1e-3f);
-    EXPECT_FALSE(unit.combatStance);
-    unit.stanceDelay = 0.05f;
+    EXPECT_NEAR(unit.stance.stanceDelay, 0.5f - 0.01f * KVTuning::Of(unit.GetWorld()).msecInDay / 1000.0f, 1e-3f);
+    EXPECT_FALSE(unit.stance.combatStance);
+    unit.stance.stanceDelay = 0.05f;
     f.Age(0.01f);
     unit.Think();
-    EXPECT_TRUE(unit.combatStance);
+    EXPECT_TRUE(unit.stance.combatStance);
 }
