@@ -203,7 +203,7 @@ void KVBrigade::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool
         add(m_centre, 0.3f, m_height);
         for (const UnitEntry& entry : m_units) {
             const KVEntityUnit* unit = entry.unit.Get();
-            if (!unit || (unit->GetFlags() & KVEntityUnit::kFlagHidden) || unit->fade < 0.5f) continue;
+            if (!unit || (unit->GetFlags() & KVEntityUnit::kFlagHidden) || unit->fading.fade < 0.5f) continue;
             add(unit->position, 0.3f, unit->height + (atBase ? 0.0f : 0.5f));
         }
     } else {

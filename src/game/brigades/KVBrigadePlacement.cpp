@@ -82,8 +82,8 @@ KVBrigade::UnitRef KVBrigade::ReleaseUnitAt(const RV3Vector& position, const RV3
     unit->SetDirection(facing);
     unit->history.smoothedMove = RV3Vector(0.0f, 0.0f);
     unit->positionChanged = true;
-    unit->fade = 0.0f;
-    unit->fadeState = 3;
+    unit->fading.fade = 0.0f;
+    unit->fading.fadeState = 3;
     unit->SetPosition(position);
     return chosen;
 }

@@ -26,7 +26,7 @@ bool IsUnitDyingOrDead(const KVEntityUnit& unit) {
 
 // Shown in full and placed: the nearest-unit searches look at no other.
 bool IsSearchable(const KVEntityUnit& unit) {
-    return (unit.GetFlags() & KVEntityUnit::kFlagHidden) == 0 && unit.fade >= 1.0f;
+    return (unit.GetFlags() & KVEntityUnit::kFlagHidden) == 0 && unit.fading.fade >= 1.0f;
 }
 
 bool IsDirectionNormalized(const RV3Vector& v) {

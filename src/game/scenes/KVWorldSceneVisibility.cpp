@@ -265,7 +265,7 @@ bool KVEntityWorldScene::IsBrigadeConsidered(const KVBrigade& brigade) const {
 }
 
 bool KVEntityWorldScene::IsBrigadeUnitInView(const KVBrigade& brigade, const KVEntityUnit& unit) const {
-    const bool fogged = brigade.IsHidden() && !(unit.fade > 0.0f) && fogBlend >= 0.5f;
+    const bool fogged = brigade.IsHidden() && !(unit.fading.fade > 0.0f) && fogBlend >= 0.5f;
     const float at[2] = {unit.position.x, unit.position.y};
     return !(unit.GetFlags() & KVEntityUnit::kFlagHidden) && !fogged && IsCircleInView(at, 1.0f);
 }

@@ -187,8 +187,8 @@ void KVEntityUnit::CopyStateFrom(KVEntityUnit& source) {
     direction = source.direction;
     carriedOverValue = source.carriedOverValue;
     randomFactor = source.randomFactor;
-    fadeState = source.fadeState;
-    fade = source.fade;
+    fading.fadeState = source.fading.fadeState;
+    fading.fade = source.fading.fade;
     terrainLighting.previous = source.terrainLighting.previous;
     terrainLighting.current = source.terrainLighting.current;
     terrainLighting.blending = source.terrainLighting.blending;

@@ -4,10 +4,10 @@
 // state that the brigade's formation, the unit update and combat work on. The game's list of units
 // owns every unit; brigades, targets, partners and linked units are tracked references, which read
 // as empty once their object is gone. The unit's state is public: the unit update, combat and the
-// drawing code work on it directly. Eleven groups of it are parts of their own (the step and facing
+// drawing code work on it directly. Twelve groups of it are parts of their own (the step and facing
 // history, the contact with enemies, the combat target, the cell link, the animation step, the
-// lean, the terrain lighting, the steering pushes, the remains, the burning, the stance); the
-// rest is one flat list.
+// lean, the terrain lighting, the steering pushes, the remains, the burning, the stance, the
+// fading); the rest is one flat list.
 //
 // Cell ring: a placed unit is listed in one unit cell of a world patch (cellLink.patch, cellLink.index); the
 // patch links and unlinks it, and the unit leaves its ring when it is destroyed.
@@ -427,6 +427,15 @@ public:
         float attackCooldown = 0.0f;
     };
 
+    // How far the unit shows (UpdateFade, KVEntityUnitDrawing.cpp): the fade state (0 steady,
+    // 1 and 3 fading in fast and slow, 2 fading out, 4 fading as it nears its move target, 5 and 6
+    // fading in and out with the fog of war) and the opacity it moves, 0 to 1. A rider shows as
+    // its mount does.
+    struct Fading {
+        int32_t fadeState = 0;
+        float   fade = 1.0f;
+    };
+
     // The unit's entry in the game's list of units; empty outside a list.
     const UnitRef& TrackSelf() const { return gameListEntry; }
 
@@ -451,8 +460,7 @@ public:
     MoveHistory   history;
     uint32_t      carriedOverValue = 0;  // no rule reads it: CopyStateFrom carries it over
     float         randomFactor = 0.0f;  // in [-1, 1)
-    int32_t       fadeState = 0;
-    float         fade = 1.0f;
+    Fading        fading;
     Remains       remains;
     int32_t       groundSoundKind = 0;
     int32_t       moveBehaviour = 0;

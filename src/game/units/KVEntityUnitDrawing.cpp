@@ -189,7 +189,7 @@ void KVEntityUnit::SetDrawParameters(KVUnitDrawContext& context, RV3EntityMesh& 
     context.SetVector(C::kObjAmbient,
                       {terrainLighting.previous.red, terrainLighting.previous.green, terrainLighting.previous.blue, terrainLighting.previous.alpha});
     const KVBrigade* owner = brigade.Get();
-    const std::array<float, 3> fadeValues{(1.0f - 2.0f * context.GetWorldBlend()) * fade,
+    const std::array<float, 3> fadeValues{(1.0f - 2.0f * context.GetWorldBlend()) * fading.fade,
                                           owner ? owner->GetHoverFade() : 0.0f,
                                           std::min(1.0f, std::max(0.0f, (d2 - v) / 2.0f))};
     bool sameFade = last != nullptr;
@@ -303,31 +303,31 @@ void KVEntityUnit::UpdateFade() {
     const KVBrigade* owner = brigade.Get();
     if (owner) {
         const KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr;
-        if (owner->IsHidden() && events && events->GetFogBlend() >= 1.0f) fadeState = 6;
-        else if (fadeState == 0 || fadeState == 6) fadeState = 5;
+        if (owner->IsHidden() && events && events->GetFogBlend() >= 1.0f) fading.fadeState = 6;
+        else if (fading.fadeState == 0 || fading.fadeState == 6) fading.fadeState = 5;
     } else if (cellLink.patch) {
         const uint32_t row = cellLink.index / KVWorldPatch::kUnitCellsPerSide, column = cellLink.index % KVWorldPatch::kUnitCellsPerSide;
         const bool fogged = (cellLink.patch->fogCells[8 * (row / 2) + column / 2] & 0x20) != 0;
-        if (fogged) fadeState = fade > 0.0f ? 6 : 0;
-        else fadeState = fade < 1.0f ? 5 : 0;
+        if (fogged) fading.fadeState = fading.fade > 0.0f ? 6 : 0;
+        else fading.fadeState = fading.fade < 1.0f ? 5 : 0;
     }
     if (const KVEntityUnit* parent = parentUnit.Get()) {
-        fade = parent->fade;
+        fading.fade = parent->fading.fade;
         return;
     }
-    switch (fadeState) {
-        case 1: fade += 2.0f * t; break;
-        case 2: fade -= 0.5f * t; break;
-        case 3: fade += 0.5f * t; break;
+    switch (fading.fadeState) {
+        case 1: fading.fade += 2.0f * t; break;
+        case 2: fading.fade -= 0.5f * t; break;
+        case 3: fading.fade += 0.5f * t; break;
         case 4: {
             const float dx = moveTarget.x - position.x, dy = moveTarget.y - position.y;
-            fade = std::min(fade, (std::sqrt(dx * dx + dy * dy) - 0.2f) / 0.3f);
+            fading.fade = std::min(fading.fade, (std::sqrt(dx * dx + dy * dy) - 0.2f) / 0.3f);
             break;
         }
-        case 5: fade += t; break;
-        case 6: fade -= t; break;
+        case 5: fading.fade += t; break;
+        case 6: fading.fade -= t; break;
         default: break;
     }
-    fade = std::clamp(fade, 0.0f, 1.0f);
-    if ((fadeState == 1 || fadeState == 3 || fadeState == 5) && fade >= 1.0f) fadeState = 0;
+    fading.fade = std::clamp(fading.fade, 0.0f, 1.0f);
+    if ((fading.fadeState == 1 || fading.fadeState == 3 || fading.fadeState == 5) && fading.fade >= 1.0f) fading.fadeState = 0;
 }

@@ -126,8 +126,8 @@ TEST(brigadehelpers, TheFrontMostHeldUnitIsReleasedAtThePointAndFadesIn) {
     EXPECT_EQ(front.position, RV3Vector(6.0f, 9.0f));
     EXPECT_EQ(front.direction, RV3Vector(0.0f, 1.0f));
     EXPECT_EQ(front.GetFlags() & KVEntityUnit::kFlagHidden, 0u);
-    EXPECT_EQ(front.fade, 0.0f);
-    EXPECT_EQ(front.fadeState, 3);
+    EXPECT_EQ(front.fading.fade, 0.0f);
+    EXPECT_EQ(front.fading.fadeState, 3);
     EXPECT_EQ(front.pathRegion, world.field);
     EXPECT_EQ(brigade.ReleaseUnitAt(RV3Vector(6.0f, 9.0f), RV3Vector(0.0f, 1.0f)).Get(), &level);
     EXPECT_EQ(brigade.ReleaseUnitAt(RV3Vector(6.0f, 9.0f), RV3Vector(0.0f, 1.0f)).Get(), &rear);

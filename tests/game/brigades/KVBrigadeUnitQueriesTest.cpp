@@ -85,7 +85,7 @@ TEST_F(BrigadeUnitQueriesTest, TheClosestUnitIsEligibleWeighedAndFacing) {
     KVEntityUnit&  hidden = b.AddUnitAt(At(0.1f, 0.0f));
     hidden.SetFlags(KVEntityUnit::kFlagHidden);
     KVEntityUnit& fading = b.AddUnitAt(At(0.1f, 0.0f));
-    fading.fade = 0.99f;
+    fading.fading.fade = 0.99f;
     float distance = -1.0f;
     EXPECT_EQ(b.KVBrigade::FindClosestUnit(origin, ahead, &distance, 0), nullptr) << "hidden or fading units are not found";
     EXPECT_EQ(distance, -1.0f) << "nothing written";

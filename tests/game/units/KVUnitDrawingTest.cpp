@@ -419,14 +419,14 @@ TEST(unit_drawing, FogFadesUnitsOutAndBackIn) {
         parade.band->SetFogFlags(s.hidden, true);
         scene.SetFogBlend(s.blend);
         unit.UpdateFade();
-        EXPECT_FLOAT_EQ(unit.fade, s.fade) << &s - steps;
-        EXPECT_EQ(unit.fadeState, s.state) << &s - steps;
+        EXPECT_FLOAT_EQ(unit.fading.fade, s.fade) << &s - steps;
+        EXPECT_EQ(unit.fading.fadeState, s.state) << &s - steps;
     }
     // A unit on another's back takes its fade.
     KVEntityUnit& rider = parade.Unit();
     rider.parentUnit = unit.TrackSelf();
-    unit.fade = 0.3f;
+    unit.fading.fade = 0.3f;
     rider.UpdateFade();
-    EXPECT_FLOAT_EQ(rider.fade, 0.3f);
+    EXPECT_FLOAT_EQ(rider.fading.fade, 0.3f);
     parade.grid.game.SetGameScene(nullptr);
 }
