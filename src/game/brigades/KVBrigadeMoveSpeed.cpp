@@ -144,7 +144,7 @@ float KVBrigade::GetUnitsInPlace(float* averageGap) const {
         const KVEntityUnit* unit = entry.unit.Get();
         if (!unit) continue;
         ++units;
-        if (unit->settled) ++inPlace;
+        if (unit->blocking.settled) ++inPlace;
         else remaining += unit->moveTargetDistance;
     }
     if (units == 0) return 1.0f;

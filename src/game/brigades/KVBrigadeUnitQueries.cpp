@@ -169,7 +169,7 @@ float KVBrigade::GetFrontUnitsBlockedRatio() const {
         const auto index = static_cast<uint32_t>(unit->formationIndex);
         if (index >= formation->GetPositions().size() || formation->GetPosition(index).row != 0) continue;
         ++front;
-        if (unit->blocked) ++blocked;
+        if (unit->blocking.blocked) ++blocked;
     }
     return front == 0 ? 0.0f : static_cast<float>(blocked) / static_cast<float>(front);
 }
@@ -179,7 +179,7 @@ float KVBrigade::GetUnitsBlockedRatio() const {
     RequireCachedUnits(*this, "Can't determine percent of units blocked when brigade is not cached.");
     uint32_t blocked = 0;
     for (const UnitEntry& entry : m_units)
-        if (const KVEntityUnit* unit = entry.unit.Get(); unit && unit->blocked) ++blocked;
+        if (const KVEntityUnit* unit = entry.unit.Get(); unit && unit->blocking.blocked) ++blocked;
     return static_cast<float>(blocked) / static_cast<float>(m_unitCount);
 }
 

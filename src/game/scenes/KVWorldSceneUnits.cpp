@@ -99,7 +99,7 @@ std::string KVEntityWorldScene::UnitLabelText(const KVEntityUnit& unit) {
     if (unit.HasSpecialAction()) return {};
     const KVUnitAction* current = unit.currentAction;
     const KVUnitAction* next = unit.nextAction;
-    const char* flagB = unit.blocked ? "(B)" : "";
+    const char* flagB = unit.blocking.blocked ? "(B)" : "";
     const char* flagF = unit.stance.combatStance ? "(F)" : "";
     const char* flagFp = unit.steerTarget == 1 ? "(Fp)" : "";
     const char* code = UnitBehaviourCode(unit.moveBehaviour);

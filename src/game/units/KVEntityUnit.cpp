@@ -444,12 +444,12 @@ bool KVEntityUnit::IsMoveBlocked(const RV3Vector& from, float& step, const RV3Ve
 }
 
 void KVEntityUnit::SetBlocked(bool flag) {
-    if (flag == blocked) return;
-    blocked = flag;
-    blockedTime = GameDay();
+    if (flag == blocking.blocked) return;
+    blocking.blocked = flag;
+    blocking.blockedTime = GameDay();
 }
 
-float KVEntityUnit::GetBlockedAge() const { return GameDay() - blockedTime; }
+float KVEntityUnit::GetBlockedAge() const { return GameDay() - blocking.blockedTime; }
 
 bool KVEntityUnit::CanFight() const {
     const KVBrigade* owner = brigade.Get();

@@ -4,10 +4,10 @@
 // state that the brigade's formation, the unit update and combat work on. The game's list of units
 // owns every unit; brigades, targets, partners and linked units are tracked references, which read
 // as empty once their object is gone. The unit's state is public: the unit update, combat and the
-// drawing code work on it directly. Twelve groups of it are parts of their own (the step and facing
+// drawing code work on it directly. Thirteen groups of it are parts of their own (the step and facing
 // history, the contact with enemies, the combat target, the cell link, the animation step, the
 // lean, the terrain lighting, the steering pushes, the remains, the burning, the stance, the
-// fading); the rest is one flat list.
+// fading, the blocking); the rest is one flat list.
 //
 // Cell ring: a placed unit is listed in one unit cell of a world patch (cellLink.patch, cellLink.index); the
 // patch links and unlinks it, and the unit leaves its ring when it is destroyed.
@@ -436,6 +436,15 @@ public:
         float   fade = 1.0f;
     };
 
+    // Whether the unit is held up (the locomotion, KVEntityUnit*Locomotion.cpp): settled at its
+    // place, so that it may idle, camp or taunt there; blocked by a unit ahead, with the game day
+    // that last changed (SetBlocked, GetBlockedAge).
+    struct Blocking {
+        bool  settled = false;
+        bool  blocked = false;
+        float blockedTime = 0.0f;
+    };
+
     // The unit's entry in the game's list of units; empty outside a list.
     const UnitRef& TrackSelf() const { return gameListEntry; }
 
@@ -488,9 +497,7 @@ public:
     std::unique_ptr<PendingSync> pendingSync;
     bool          stateEffectsOn = false;
     Contact       contact;
-    bool          settled = false;
-    bool          blocked = false;
-    float         blockedTime = 0.0f;
+    Blocking      blocking;
     Stance        stance;
     RV3Vector     trailPoint{0, 0};
     CombatTarget  combatTarget;

@@ -279,7 +279,7 @@ bool KVEntityUnit::ChooseStateChange(KVBrigade& own) {
         return true;
     }
     const bool cavalryBrigade = ownType && ownType->GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry;
-    if (settled && general) {
+    if (blocking.settled && general) {
         const bool generals = ownType && ownType->GetSubclass() == KVBrigadeType::Subclass::General;
         if (!generals && mode == KVUnitMode::Horseback && !cavalryBrigade) {
             AskFor(A::Dismounted);
@@ -306,23 +306,23 @@ void KVEntityUnit::ChoosePastime(KVBrigade& own) {
         attacks = true;
     }
     const bool quietHere = contact.timer >= 0.1f && !contact.HitWithin(0.2f);
-    if (!attacks && own.IsCamping() && own.HasArrived() && settled && quietHere && HasAnimation(A::Camp)) {
+    if (!attacks && own.IsCamping() && own.HasArrived() && blocking.settled && quietHere && HasAnimation(A::Camp)) {
         AskFor(IsType(nextAction, A::IdleCombat) ? A::Idle : A::Camp);
         attacks = true;
     }
     bool toStance = false;  // straight to the combat stance's idle, skipping the taunt and dance
     bool toTaunt = !attacks;
     if (!attacks && own.IsLeaderWorking() && HasAnimation(A::Work) && own.HasArrived()) {
-        if (settled && quietHere) {
+        if (blocking.settled && quietHere) {
             AskFor(IsType(nextAction, A::IdleCombat) ? A::Idle : A::Work);
             attacks = true;
             toTaunt = false;
-        } else if (!settled) {
+        } else if (!blocking.settled) {
             toStance = true;
             toTaunt = false;
         }
     }
-    if (toTaunt && settled && stance.combatStance) {
+    if (toTaunt && blocking.settled && stance.combatStance) {
         KVBrigade* leader = own.GetGroupLeader(0);
         if (!own.CanMove() && leader && leader->HasArrived() &&
             (leader->IsGroupSieging() || leader->HasCaptureCommand()) && HasAnimation(A::Taunt) && quietHere) {

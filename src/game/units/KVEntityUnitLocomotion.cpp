@@ -267,7 +267,7 @@ void KVEntityUnit::LocomoteHolding(int32_t key) {
     SetFlags(GetFlags() & ~kFlagEngaged);
     UpdateFormationTargets();
     UpdateCombatTarget();
-    settled = moveTargetDistance <= 0.3f && !IsPathing();
+    blocking.settled = moveTargetDistance <= 0.3f && !IsPathing();
     const KVBrigade* owner = brigade.Get();
     if ((owner && owner->IsMoving()) || moveTargetDistance >= 0.1f || IsPathing()) return;
     RV3Vector facing;
@@ -375,7 +375,7 @@ void KVEntityUnit::UpdateFormationApproach(const KVBrigade* owner, bool holds, f
         if (speed > walk && walk > 0.0f) spacing *= speed / walk;
         approachFactor = LogisticCurve(std::max(d, spacing), std::max(0.01f, d / 2.0f), steering);
 }
-settled = approachFactor < 0.5f;
+blocking.settled = approachFactor < 0.5f;
 const RV3Vector step(approachFactor * steer.x, approachFactor * steer.y);
 SetBlocked(false);
 if (approachFactor > 0.04f && pushes.separationStrength > 0.1f && LocoDot(pushes.separation, steer) < -0.707f)
@@ -470,7 +470,7 @@ int32_t KVEntityUnit::ChooseWalkOrRunAction(bool holds, float steering, const RV
         ask = CombatVariant(A::Idle);
     } else if (holds) {
         ask = CombatVariant(A::Idle);
-    } else if (settled && history.smoothedApproach < 0.2f && !IsPathing() &&
+    } else if (blocking.settled && history.smoothedApproach < 0.2f && !IsPathing() &&
                (!moving || steerTarget == 1 || (owner && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
         ask = CombatVariant(LocoDot(wanted, direction) > 0.99f ? A::Idle : A::Shuffle);
     } else if (LocoDot(history.smoothedMove, steer) < 0.0f && !moving && !IsPathing()) {

@@ -97,7 +97,7 @@ void KVEntityUnit::UpdateFormationTargets() {
         moveTargetDirection = formationSpotDirection = RV3Vector(0, 0);
         moveTargetDistance = formationSpotDistance = 0.0f;
         facingTarget = RV3Vector(0, 1);
-        settled = true;
+        blocking.settled = true;
         return;
     }
     if (KVCollisionSystem* system = owner.GetCollisionSystem()) {

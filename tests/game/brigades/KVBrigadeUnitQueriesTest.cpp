@@ -185,9 +185,9 @@ TEST_F(BrigadeUnitQueriesTest, BlockedSharesAndPackUnitsCountTheUnits) {
     HelperBrigade& b = Add(1, 5);  // one more unit counted than listed
     for (int32_t index = 0; index < 4; ++index) b.AddUnitAt(origin).formationIndex = index;
     auto unit = [&](int i) { return std::next(b.GetUnits().begin(), i)->unit.Get(); };
-    unit(0)->blocked = true;
-    unit(2)->blocked = true;
-    unit(3)->blocked = true;
+    unit(0)->blocking.blocked = true;
+    unit(2)->blocking.blocked = true;
+    unit(3)->blocking.blocked = true;
     EXPECT_FLOAT_EQ(b.GetFrontUnitsBlockedRatio(), 0.5f) << "one of the two in row 0";
     EXPECT_FLOAT_EQ(b.GetUnitsBlockedRatio(), 3.0f / 5.0f) << "over the unit count";
     unit(0)->brigade.Reset();

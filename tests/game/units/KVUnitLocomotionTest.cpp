@@ -195,7 +195,7 @@ TEST(unit_locomotion, InTheFormationAUnitStepsAlongItsSteeringNeverPastIt) {
         EXPECT_NEAR(unit.position.y, kCentre.y - 2.0f + c.travelled, 1e-3f) << c.what;
         EXPECT_NEAR(unit.position.x, kCentre.x, 1e-4f) << c.what;
         EXPECT_FLOAT_EQ(unit.history.smoothedMove.y, 1.0f) << c.what;  // this tick's step alone
-        EXPECT_FALSE(unit.settled) << c.what;
+        EXPECT_FALSE(unit.blocking.settled) << c.what;
     }
     // A holding unit with nothing to do faces its place's facing, shuffling round.
     Marching m;
@@ -205,7 +205,7 @@ TEST(unit_locomotion, InTheFormationAUnitStepsAlongItsSteeringNeverPastIt) {
     unit.moveBehaviour = KVEntityUnit::kHolding;
     m.Age(0.01f);
     EXPECT_EQ(unit.UpdateLocomotion(A::Idle), A::Shuffle);
-    EXPECT_TRUE(unit.settled);
+    EXPECT_TRUE(unit.blocking.settled);
     const RV3Vector before = unit.direction;
     unit.UpdateLocomotion(A::Shuffle);
     EXPECT_GT(unit.direction.x, before.x);  // turned towards the brigade's facing

@@ -126,7 +126,7 @@ TEST(unit_steering, FormationSpotsRunAheadOfAMovingBrigadeAndSettleInTheTargetFr
         ExpectNear(unit.formationSpotDirection, {toSpot.x / length, toSpot.y / length}, c.what);
         // The current place faces (1, 0) in the formation: the brigade's right-hand side.
         ExpectNear(unit.facingTarget, {-1, 0}, c.what);
-        EXPECT_FALSE(unit.settled) << c.what;
+        EXPECT_FALSE(unit.blocking.settled) << c.what;
     }
 }
 
@@ -144,7 +144,7 @@ TEST(unit_steering, HiddenUnitsAndBrigadesStandAtTheBrigadeAndCollisionSystemsPl
         ExpectNear(unit.formationSpot, {4, 6}, "hidden unit");
         ExpectNear(unit.facingTarget, {0, 1}, "hidden unit");
         EXPECT_EQ(unit.moveTargetDistance, 0.0f);
-        EXPECT_TRUE(unit.settled);
+        EXPECT_TRUE(unit.blocking.settled);
     }
     {
         // A hidden brigade's target formation is not read, even one too small for the unit.
@@ -160,7 +160,7 @@ TEST(unit_steering, HiddenUnitsAndBrigadesStandAtTheBrigadeAndCollisionSystemsPl
         ExpectNear(unit.moveTarget, {4, 6}, "hidden brigade");
         ExpectNear(unit.formationSpot, {4, 6}, "hidden brigade");
         EXPECT_NEAR(unit.formationSpotDistance, 3.0f, 1e-5f);
-        EXPECT_FALSE(unit.settled);
+        EXPECT_FALSE(unit.blocking.settled);
     }
     {
         Battlefield field;

@@ -148,7 +148,7 @@ public:
             unit.health = 100.0f;
             unit.UpdateCell();
             unit.moveBehaviourTime = grid.game.GetRealClock();
-            unit.settled = true;
+            unit.blocking.settled = true;
             unit.StampTime();
             side.units.push_back(&unit);
         }

@@ -160,7 +160,7 @@ TEST_F(world_scene_units, TheUnitLabelFollowsWhatTheUnitIsDoing) {
     const auto targetRef = game->AddUnit(std::move(target));
     KVEntityUnit& u = *unit;
     u.SetID(7);
-    u.blocked = true;
+    u.blocking.blocked = true;
     u.moveBehaviour = 3;
     u.formationIndex = 4;
     u.mode = 1;
