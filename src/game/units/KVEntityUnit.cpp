@@ -48,8 +48,8 @@ KVEntityUnit::~KVEntityUnit() {
     KVWorldContext* world = GetWorld();
     for (LinkedUnitEntry& linked : linkedUnits)
         if (KVEntityUnit* unit = linked.unit.Get(); unit && world) world->Lists().EraseUnit(*unit);
-    lodMesh.reset();
-    farMesh.reset();
+    appearance.lodMesh.reset();
+    appearance.farMesh.reset();
     skeleton.reset();
     burning.smoke.reset();
     burning.fires.clear();

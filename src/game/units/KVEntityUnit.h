@@ -4,10 +4,10 @@
 // state that the brigade's formation, the unit update and combat work on. The game's list of units
 // owns every unit; brigades, targets, partners and linked units are tracked references, which read
 // as empty once their object is gone. The unit's state is public: the unit update, combat and the
-// drawing code work on it directly. Thirteen groups of it are parts of their own (the step and facing
+// drawing code work on it directly. Fourteen groups of it are parts of their own (the step and facing
 // history, the contact with enemies, the combat target, the cell link, the animation step, the
 // lean, the terrain lighting, the steering pushes, the remains, the burning, the stance, the
-// fading, the blocking); the rest is one flat list.
+// fading, the blocking, the appearance); the rest is one flat list.
 //
 // Cell ring: a placed unit is listed in one unit cell of a world patch (cellLink.patch, cellLink.index); the
 // patch links and unlinks it, and the unit leaves its ring when it is destroyed.
@@ -445,6 +445,15 @@ public:
         float blockedTime = 0.0f;
     };
 
+    // How the unit is drawn (KVEntityUnitDrawing.cpp): the mesh instance of the level of detail
+    // chosen for its distance and the one of its mode's farthest level, both owned; and the looks
+    // chosen when its brigade is set (KVEntityUnitBrigade.cpp): the team colour, shield and face.
+    struct Appearance {
+        std::unique_ptr<RV3EntityBase> lodMesh, farMesh;
+        RV3Color teamColour{1, 1, 1, 1};
+        int32_t  shieldIndex = 0, faceIndex = 0;
+    };
+
     // The unit's entry in the game's list of units; empty outside a list.
     const UnitRef& TrackSelf() const { return gameListEntry; }
 
@@ -480,10 +489,8 @@ public:
     float         fatigue = 0.0f;
     Burning       burning;
     std::unique_ptr<RV3EntitySkeleton> skeleton;
-    std::unique_ptr<RV3EntityBase> lodMesh, farMesh;
+    Appearance    appearance;
     bool          positionChanged = true;
-    RV3Color      teamColour{1, 1, 1, 1};
-    int32_t       shieldIndex = 0, faceIndex = 0;
     TerrainLighting terrainLighting;
     int32_t       mode = 0;
     KVUnitAction* previousAction = nullptr;

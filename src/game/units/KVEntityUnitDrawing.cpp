@@ -125,11 +125,11 @@ bool KVEntityUnit::SelectLodMesh(KVUnitDrawContext& context, RV3Shader* shader, 
             break;
         }
     RV3EntityBaseType* chosen = levels[level].meshType;
-    if (chosen && (!lodMesh || lodMesh->GetType() != chosen)) {
-        KeepInstanceOf(lodMesh, chosen);
+    if (chosen && (!appearance.lodMesh || appearance.lodMesh->GetType() != chosen)) {
+        KeepInstanceOf(appearance.lodMesh, chosen);
         context.PrepareMeshType(*chosen, shader);
     }
-    if (RV3EntityBaseType* farthest = levels.back().meshType) KeepInstanceOf(farMesh, farthest);
+    if (RV3EntityBaseType* farthest = levels.back().meshType) KeepInstanceOf(appearance.farMesh, farthest);
     return true;
 }
 
@@ -148,17 +148,18 @@ void KVEntityUnit::SetDrawParameters(KVUnitDrawContext& context, RV3EntityMesh& 
     const float d2 = detail * detail;
 
     if (!sameMode) context.SetModeTexture(C::kSkinTexture, current->skinTexture);
-    context.SetVector(C::kUnitColour, {teamColour.red, teamColour.green, teamColour.blue, teamColour.alpha});
+    const RV3Color& colour = appearance.teamColour;
+    context.SetVector(C::kUnitColour, {colour.red, colour.green, colour.blue, colour.alpha});
     if (!sameShieldType) context.SetShieldTexture(C::kShieldTexture, sail);
-    const int32_t face = IsCaptiveFaceMode(mode) ? faceIndex % 8 + 8 : faceIndex;
-    const bool sameShield = last && last->shieldIndex == shieldIndex;
+    const int32_t face = IsCaptiveFaceMode(mode) ? appearance.faceIndex % 8 + 8 : appearance.faceIndex;
+    const bool sameShield = last && last->appearance.shieldIndex == appearance.shieldIndex;
     if (sail) {
         if (!(sameShield && sameShieldType))
-            context.SetVector(C::kShieldOffset, {static_cast<float>(shieldIndex % 3) / 3.0f,
-                                                 static_cast<float>(shieldIndex / 3) / 3.0f, 0.0f, 0.0f});
+            context.SetVector(C::kShieldOffset, {static_cast<float>(appearance.shieldIndex % 3) / 3.0f,
+                                                 static_cast<float>(appearance.shieldIndex / 3) / 3.0f, 0.0f, 0.0f});
     } else if (!(sameShield && face == context.lastFace)) {
         context.SetVector(C::kShieldOffset,
-                          {static_cast<float>(shieldIndex % 8) * 0.125f, static_cast<float>(shieldIndex / 8) * 0.125f,
+                          {static_cast<float>(appearance.shieldIndex % 8) * 0.125f, static_cast<float>(appearance.shieldIndex / 8) * 0.125f,
                            static_cast<float>(face % 8) * 0.125f, static_cast<float>(face / 8) * 0.25f});
     }
     context.SetVector(C::kShieldUVScale, {current->wideTexture ? 2.0f : 1.0f, 1.0f, sail ? 3.0f : 8.0f, 0.0f});
@@ -224,7 +225,7 @@ void KVEntityUnit::DrawSkinned(KVUnitDrawContext& context, RV3EntityMesh& mesh, 
                           "KVEntityUnit");
             }
         }
-        if (auto* own = dynamic_cast<RV3EntityMesh*>(lodMesh.get()); own && own != &mesh) mesh.worldMatrix = own->worldMatrix;
+        if (auto* own = dynamic_cast<RV3EntityMesh*>(appearance.lodMesh.get()); own && own != &mesh) mesh.worldMatrix = own->worldMatrix;
         if (layers == 0) {
             context.DrawMesh(mesh, shader, pass, *skeleton);
         } else {

@@ -179,7 +179,7 @@ TEST_F(world_scene_unit_view, ABrigadeOfTheDataSetsSoldiersDrawsItsMenWithTheirC
 
     // The last man drawn leaves his constants.
     const auto* last = static_cast<const KVEntityUnit*>(near.back().owner);
-    const RV3Color colour = last->teamColour;
+    const RV3Color colour = last->appearance.teamColour;
     EXPECT_EQ(Vector(42), (std::array<float, 4>{colour.red, colour.green, colour.blue, colour.alpha})) << "UnitColour";
     RV3TextureResource* skin = nullptr;
     app.GetShaderManager()->GetTextureParam(19, skin);
