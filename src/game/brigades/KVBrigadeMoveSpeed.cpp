@@ -145,7 +145,7 @@ float KVBrigade::GetUnitsInPlace(float* averageGap) const {
         if (!unit) continue;
         ++units;
         if (unit->blocking.settled) ++inPlace;
-        else remaining += unit->moveTargetDistance;
+        else remaining += unit->targets.moveTargetDistance;
     }
     if (units == 0) return 1.0f;
     if (averageGap) *averageGap = remaining / static_cast<float>(units);

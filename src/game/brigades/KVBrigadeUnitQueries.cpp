@@ -165,8 +165,8 @@ float KVBrigade::GetFrontUnitsBlockedRatio() const {
     uint32_t front = 0, blocked = 0;
     for (const UnitEntry& entry : m_units) {
         const KVEntityUnit* unit = entry.unit.Get();
-        if (!unit || !unit->brigade.IsValid() || unit->formationIndex < 0) continue;
-        const auto index = static_cast<uint32_t>(unit->formationIndex);
+        if (!unit || !unit->brigade.IsValid() || unit->targets.formationIndex < 0) continue;
+        const auto index = static_cast<uint32_t>(unit->targets.formationIndex);
         if (index >= formation->GetPositions().size() || formation->GetPosition(index).row != 0) continue;
         ++front;
         if (unit->blocking.blocked) ++blocked;

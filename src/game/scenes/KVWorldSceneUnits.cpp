@@ -101,10 +101,10 @@ std::string KVEntityWorldScene::UnitLabelText(const KVEntityUnit& unit) {
     const KVUnitAction* next = unit.nextAction;
     const char* flagB = unit.blocking.blocked ? "(B)" : "";
     const char* flagF = unit.stance.combatStance ? "(F)" : "";
-    const char* flagFp = unit.steerTarget == 1 ? "(Fp)" : "";
+    const char* flagFp = unit.targets.steerTarget == 1 ? "(Fp)" : "";
     const char* code = UnitBehaviourCode(unit.moveBehaviour);
     const int id = static_cast<int>(unit.GetID());
-    const int slot = unit.formationIndex, mode = unit.mode;
+    const int slot = unit.targets.formationIndex, mode = unit.mode;
     const double health = unit.health, fatigue = unit.fatigue, tick = unit.debugTickValue;
     const KVEntityUnit* target = unit.combatTarget.unit.Get();
     const int attackers = static_cast<int>(unit.combatTarget.attackers.size());

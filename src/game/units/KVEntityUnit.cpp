@@ -81,7 +81,7 @@ void KVEntityUnit::GetGroupPosition(RV3Vector& out) const {
 
 int KVEntityUnit::MoveTo(const RV3Vector& point) {
     if (!CanMove()) return 0;
-    moveTarget = point;
+    targets.moveTarget = point;
     return 1;
 }
 

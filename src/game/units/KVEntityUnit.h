@@ -4,10 +4,10 @@
 // state that the brigade's formation, the unit update and combat work on. The game's list of units
 // owns every unit; brigades, targets, partners and linked units are tracked references, which read
 // as empty once their object is gone. The unit's state is public: the unit update, combat and the
-// drawing code work on it directly. Fourteen groups of it are parts of their own (the step and facing
+// drawing code work on it directly. Fifteen groups of it are parts of their own (the step and facing
 // history, the contact with enemies, the combat target, the cell link, the animation step, the
 // lean, the terrain lighting, the steering pushes, the remains, the burning, the stance, the
-// fading, the blocking, the appearance); the rest is one flat list.
+// fading, the blocking, the appearance, the steering targets); the rest is one flat list.
 //
 // Cell ring: a placed unit is listed in one unit cell of a world patch (cellLink.patch, cellLink.index); the
 // patch links and unlinks it, and the unit leaves its ring when it is destroyed.
@@ -97,7 +97,7 @@ public:
     bool IsRunning() const override;
     void GetPosition2D(RV3Vector& out) const override { out = position; }
     void GetDirection(RV3Vector& out) const override { out = direction; }
-    void GetMoveTarget(RV3Vector& out) const override { out = moveTarget; }
+    void GetMoveTarget(RV3Vector& out) const override { out = targets.moveTarget; }
     void GetGroupPosition(RV3Vector& out) const override;
     int MoveTo(const RV3Vector& point) override;
     bool CanMove() const override;
@@ -454,6 +454,22 @@ public:
         int32_t  shieldIndex = 0, faceIndex = 0;
     };
 
+    // Where the unit steers (UpdateFormationTargets, KVEntityUnitSteering.cpp, and the
+    // locomotion): which target it steers by (0 the move target, else its formation spot), the
+    // move target and the spot of its index in the brigade's formation, the distance and unit
+    // vector to each, how far it has come into its place (the approach, 0 to 1), and the facing
+    // the formation wants of it.
+    struct Targets {
+        int32_t   steerTarget = 0;
+        RV3Vector moveTarget{0, 0};
+        RV3Vector formationSpot{0, 0};
+        int32_t   formationIndex = 0;
+        float     moveTargetDistance = 0.0f, formationSpotDistance = 0.0f;
+        RV3Vector moveTargetDirection{0, 0}, formationSpotDirection{0, 0};
+        float     approachFactor = 0.0f;
+        RV3Vector facingTarget{1, 0};
+    };
+
     // The unit's entry in the game's list of units; empty outside a list.
     const UnitRef& TrackSelf() const { return gameListEntry; }
 
@@ -465,14 +481,7 @@ public:
     RV3Vector     direction{1, 0};
     float         turnSide = 0.0f, turnTime = 0.0f;
     Lean          lean;
-    int32_t       steerTarget = 0;
-    RV3Vector     moveTarget{0, 0};
-    RV3Vector     formationSpot{0, 0};
-    int32_t       formationIndex = 0;
-    float         moveTargetDistance = 0.0f, formationSpotDistance = 0.0f;
-    RV3Vector     moveTargetDirection{0, 0}, formationSpotDirection{0, 0};
-    float         approachFactor = 0.0f;
-    RV3Vector     facingTarget{1, 0};
+    Targets       targets;
     float         debugTickValue = 0.0f;  // shown in the unit's debug text; no rule sets it
     Pushes        pushes;
     MoveHistory   history;

@@ -134,12 +134,12 @@ void KVEntityUnit::ChooseAction() {
             AskFor(CombatVariant(A::Idle));
             return;
         case A::Work:
-            steerTarget = 0;
+            targets.steerTarget = 0;
             if (contact.timer < 0.05f || contact.HitWithin(0.2f)) AskFor(A::Idle);
             else if (UpdateLocomotion(A::Work) == A::Work) AskFor(own->IsLeaderWorking() ? A::Work : A::Idle);
             return;
         case A::Camp:
-            steerTarget = 0;
+            targets.steerTarget = 0;
             if (own->IsCamping() && !contact.HitWithin(0.2f) && contact.timer >= 0.05f) UpdateLocomotion(A::Camp);
             else AskFor(A::Idle);
             return;
@@ -519,14 +519,14 @@ void KVEntityUnit::ShootAt(KVBrigade& own, KVEntityUnit& target) {
 }
 
 void KVEntityUnit::ChooseFromCrouch(KVBrigade& own) {
-    steerTarget = 0;
+    targets.steerTarget = 0;
     UpdateFormationTargets();
     UpdateCombatTarget();
     if (pendingSync) {
         AskFor(CombatVariant(A::Idle));
         return;
     }
-    if (RealClock() - actionStartTime > 3.0 && ChoiceDot(facingTarget, direction) < 0.707f) {
+    if (RealClock() - actionStartTime > 3.0 && ChoiceDot(targets.facingTarget, direction) < 0.707f) {
         AskFor(CombatVariant(A::Idle));
         return;
     }
@@ -537,7 +537,7 @@ void KVEntityUnit::ChooseFromCrouch(KVBrigade& own) {
     const KVEntityUnit*  target = combatTarget.unit.Get();
     const bool near = target && (combatTarget.distance < 2.0f * meleeRange ||
                                  (own.IsAvailable() && ownType && combatTarget.distance < ownType->GetMissileRange()));
-    const float steerDistance = steerTarget == 0 ? moveTargetDistance : formationSpotDistance;
+    const float steerDistance = targets.steerTarget == 0 ? targets.moveTargetDistance : targets.formationSpotDistance;
     const Captive state = own.GetCaptiveState();
     const bool stay = contact.HitWithin(0.6f) && contact.timer >= 0.05f && !own.IsSprinting() && steerDistance <= 0.3f &&
                       health >= 0.0f && state != Captive::Routing && state != Captive::Surrendered &&
@@ -546,7 +546,7 @@ void KVEntityUnit::ChooseFromCrouch(KVBrigade& own) {
 }
 
 void KVEntityUnit::ChooseFromTaunt(KVBrigade& own) {
-    steerTarget = 0;
+    targets.steerTarget = 0;
     UpdateFormationTargets();
     if (contact.timer < 0.05f || contact.HitWithin(0.2f) || health <= 0.0f) {
         AskFor(CombatVariant(A::Idle));

@@ -29,7 +29,7 @@ void FormationOffset(const KVEntityUnit& unit, FormationOf which, RV3Vector& out
     try {
         if (const KVEntityFormation* formation = (owner->*which)()) {
             const KVEntityFormation::FormationPos& place =
-                formation->GetPosition(static_cast<uint32_t>(unit.formationIndex));
+                formation->GetPosition(static_cast<uint32_t>(unit.targets.formationIndex));
             out = RV3Vector(place.offset.x + place.jitter.x, place.offset.y + place.jitter.y);
         }
     } catch (const RV3Exception& error) {
@@ -56,7 +56,7 @@ bool KVEntityUnit::IsInFrontRow() const {
     KVBrigade* owner = brigade.Get();
     if (!owner) return false;
     const KVEntityFormation* formation = owner->GetFormation();
-    return formation && formation->GetPosition(static_cast<uint32_t>(formationIndex)).row == 0;
+    return formation && formation->GetPosition(static_cast<uint32_t>(targets.formationIndex)).row == 0;
 }
 
 void KVEntityUnit::SetBrigade(KVBrigade* newBrigade) {

@@ -33,11 +33,11 @@ bool OrderedAgainst(const KVBrigade& owner, const KVEntityCommand* command, cons
 void KVEntityUnit::LocomoteLineFight(int32_t key) {
     KVBrigade* owner = brigade.Get();
     const float dt = GetFrameAge();
-    steerTarget = 0;
+    targets.steerTarget = 0;
     UpdateFormationTargets();
     UpdateSeparation();
     UpdateCombatTarget();
-    blocking.settled = moveTargetDistance <= 0.3f && !IsPathing();
+    blocking.settled = targets.moveTargetDistance <= 0.3f && !IsPathing();
     const KVUnitMode* current = GetCurrentMode();
     const float reach = current ? current->meleeRange : 0.3f;
     const float shuffle = current ? current->shuffleSpeed : 2.0f;
@@ -83,7 +83,7 @@ void KVEntityUnit::LocomoteLineFight(int32_t key) {
 void KVEntityUnit::LocomoteSwarm(int32_t key) {
     KVBrigade* owner = brigade.Get();
     const float dt = GetFrameAge();
-    steerTarget = 0;
+    targets.steerTarget = 0;
     UpdateSeparation();
     UpdateCombatTarget();
     blocking.settled = true;

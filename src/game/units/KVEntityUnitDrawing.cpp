@@ -321,7 +321,7 @@ void KVEntityUnit::UpdateFade() {
         case 2: fading.fade -= 0.5f * t; break;
         case 3: fading.fade += 0.5f * t; break;
         case 4: {
-            const float dx = moveTarget.x - position.x, dy = moveTarget.y - position.y;
+            const float dx = targets.moveTarget.x - position.x, dy = targets.moveTarget.y - position.y;
             fading.fade = std::min(fading.fade, (std::sqrt(dx * dx + dy * dy) - 0.2f) / 0.3f);
             break;
         }

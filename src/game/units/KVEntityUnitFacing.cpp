@@ -83,7 +83,7 @@ void KVEntityUnit::GetDesiredFacing(RV3Vector& out) const {
             const KVEntityCommand*  headCommand = head ? head->GetRunningCommand() : nullptr;
             const KVEntityCommandType* headType = headCommand ? headCommand->GetCommandType() : nullptr;
             if (leader->HasCaptureCommand() || leader->IsGroupSieging() || (headType && headType->IsWork())) {
-                out = leader->IsDummy() ? facingTarget : position.DirectionTo(object->GetPosition());
+                out = leader->IsDummy() ? targets.facingTarget : position.DirectionTo(object->GetPosition());
                 return;
             }
         }
@@ -95,11 +95,11 @@ void KVEntityUnit::GetDesiredFacing(RV3Vector& out) const {
         }
         RV3Vector facing;
         if (owner) owner->GetDirection(facing);
-        out = owner && owner->GetEngagedEnemy() && FacingIsUnitVector(facing) ? facing : facingTarget;
+        out = owner && owner->GetEngagedEnemy() && FacingIsUnitVector(facing) ? facing : targets.facingTarget;
         return;
     }
     if ((!stance.combatStance || (owner && owner->IsCamping())) && !(owner && FacingHasSubclass(*owner, Subclass::Catapult))) {
-        out = facingTarget;
+        out = targets.facingTarget;
         return;
     }
     if (target) {
@@ -112,7 +112,7 @@ void KVEntityUnit::GetDesiredFacing(RV3Vector& out) const {
         owner->GetDirection(out);
         return;
     }
-    out = facingTarget;
+    out = targets.facingTarget;
 }
 
 void KVEntityUnit::TurnTowards(const RV3Vector& wanted) {

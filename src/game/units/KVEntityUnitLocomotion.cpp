@@ -226,7 +226,7 @@ void KVEntityUnit::LeaveHoldingKind(const MoveFacts& facts) {
         SetMoveBehaviour(facts.combatKind);
         return;
     }
-    const float steering = steerTarget == 0 ? moveTargetDistance : formationSpotDistance;
+    const float steering = targets.steerTarget == 0 ? targets.moveTargetDistance : targets.formationSpotDistance;
     if (owner && !owner->IsMoving() && steering <= 0.1f && !IsPathing() && !facts.headAttacks) return;
     SetMoveBehaviour(kFormation);
 }
@@ -263,13 +263,13 @@ void KVEntityUnit::FaceWithThreshold(const RV3Vector& facing, float threshold, i
 }
 
 void KVEntityUnit::LocomoteHolding(int32_t key) {
-    steerTarget = 0;
+    targets.steerTarget = 0;
     SetFlags(GetFlags() & ~kFlagEngaged);
     UpdateFormationTargets();
     UpdateCombatTarget();
-    blocking.settled = moveTargetDistance <= 0.3f && !IsPathing();
+    blocking.settled = targets.moveTargetDistance <= 0.3f && !IsPathing();
     const KVBrigade* owner = brigade.Get();
-    if ((owner && owner->IsMoving()) || moveTargetDistance >= 0.1f || IsPathing()) return;
+    if ((owner && owner->IsMoving()) || targets.moveTargetDistance >= 0.1f || IsPathing()) return;
     RV3Vector facing;
     GetDesiredFacing(facing);
     FaceWithThreshold(facing, 0.8f, key, false);
@@ -290,8 +290,8 @@ void KVEntityUnit::LocomoteFormation(int32_t key) {
     UpdateCombatTarget();
 
     const bool holds = ChooseSteerTarget(owner);
-    const float steering = steerTarget == 0 ? moveTargetDistance : formationSpotDistance;
-    const RV3Vector steer = steerTarget == 0 ? moveTargetDirection : formationSpotDirection;
+    const float steering = targets.steerTarget == 0 ? targets.moveTargetDistance : targets.formationSpotDistance;
+    const RV3Vector steer = targets.steerTarget == 0 ? targets.moveTargetDirection : targets.formationSpotDirection;
     UpdateFormationApproach(owner, holds, steering, steer);
 
     using State = KVBrigade::BrigadeCaptiveState;
@@ -324,32 +324,32 @@ void KVEntityUnit::LocomoteFormation(int32_t key) {
 // The steering target (the move target, or the formation spot where the move target is blocked or
 // the brigade steers to spots) and whether the unit holds where it is.
 bool KVEntityUnit::ChooseSteerTarget(const KVBrigade* owner) {
-    const RV3Vector toSpot = moveTarget.DirectionTo(formationSpot);
-    const float beyond = LocoDot(toSpot, moveTargetDirection);
+    const RV3Vector toSpot = targets.moveTarget.DirectionTo(targets.formationSpot);
+    const float beyond = LocoDot(toSpot, targets.moveTargetDirection);
     bool holds = false;
     const KVNavigationHost* host = GetNavigation();
     const auto blocked = [&](const RV3Vector& point) {
         return host && host->IsPointBlocked(point, pathRegion, GetMoverFlags());
     };
     if (IsPathing()) {
-        steerTarget = 0;
+        targets.steerTarget = 0;
     } else if (owner && owner->IsGrouped(0) && !owner->HasGroupFormation() && !owner->IsMoving()) {
         holds = true;
-    } else if (!blocked(moveTarget)) {
+    } else if (!blocked(targets.moveTarget)) {
         if (owner && HasFlag(*owner, kBrigadeFlagSpotSteer)) {
-            steerTarget = 1;
-            holds = blocked(formationSpot);
+            targets.steerTarget = 1;
+            holds = blocked(targets.formationSpot);
         } else {
-            steerTarget = 0;
+            targets.steerTarget = 0;
             const bool sheep = owner && owner->GetBrigadeType() &&
                                owner->GetBrigadeType()->GetSubclass() == KVBrigadeType::Subclass::Sheep;
             const float threshold = owner && owner->GetSpreadKind() == 1 && !sheep ? -0.707f : 0.0f;
             const bool shipStyle = owner && owner->GetBrigadeType() &&
                                    owner->GetBrigadeType()->GetMoveStyle() == KVUnitMode::StyleShip;
-            holds = moveTarget.DistanceSquared(formationSpot) >= 0.2f && !shipStyle && beyond < threshold;
+            holds = targets.moveTarget.DistanceSquared(targets.formationSpot) >= 0.2f && !shipStyle && beyond < threshold;
         }
-    } else if (!blocked(formationSpot)) {
-        steerTarget = 1;
+    } else if (!blocked(targets.formationSpot)) {
+        targets.steerTarget = 1;
         holds = beyond < 0.0f;
     } else {
         holds = true;
@@ -360,9 +360,9 @@ bool KVEntityUnit::ChooseSteerTarget(const KVBrigade* owner) {
 // How hard the unit presses on towards its place, and the step that gives.
 void KVEntityUnit::UpdateFormationApproach(const KVBrigade* owner, bool holds, float steering, const RV3Vector& steer) {
     if (holds || steering == 0.0f) {
-        approachFactor = 0.0f;
+        targets.approachFactor = 0.0f;
     } else if (owner && HasFlag(*owner, kBrigadeFlagAdvance)) {
-        approachFactor = 1.0f;
+        targets.approachFactor = 1.0f;
     } else {
         const KVEntityFormation* formation = owner ? owner->GetFormation() : nullptr;
         RV3Vector offset;
@@ -373,12 +373,12 @@ void KVEntityUnit::UpdateFormationApproach(const KVBrigade* owner, bool holds, f
                             : (formation ? std::min(formation->GetColSpace(), formation->GetRowSpace()) : 0.2f);
         const float speed = GetCurrentSpeed(), walk = GetWalkSpeed();
         if (speed > walk && walk > 0.0f) spacing *= speed / walk;
-        approachFactor = LogisticCurve(std::max(d, spacing), std::max(0.01f, d / 2.0f), steering);
+        targets.approachFactor = LogisticCurve(std::max(d, spacing), std::max(0.01f, d / 2.0f), steering);
 }
-blocking.settled = approachFactor < 0.5f;
-const RV3Vector step(approachFactor * steer.x, approachFactor * steer.y);
+blocking.settled = targets.approachFactor < 0.5f;
+const RV3Vector step(targets.approachFactor * steer.x, targets.approachFactor * steer.y);
 SetBlocked(false);
-if (approachFactor > 0.04f && pushes.separationStrength > 0.1f && LocoDot(pushes.separation, steer) < -0.707f)
+if (targets.approachFactor > 0.04f && pushes.separationStrength > 0.1f && LocoDot(pushes.separation, steer) < -0.707f)
     SetFlags(GetFlags() | kFlagEngaged);
 else
     SetFlags(GetFlags() & ~kFlagEngaged);
@@ -463,15 +463,15 @@ int32_t KVEntityUnit::ChooseWalkOrRunAction(bool holds, float steering, const RV
         owner->GetDirection(f);
         return f;
     }()
-                                          : facingTarget;
-    const RV3Vector reference = moving ? facingTarget : (owner ? brigadeFacing : facingTarget);
+                                          : targets.facingTarget;
+    const RV3Vector reference = moving ? targets.facingTarget : (owner ? brigadeFacing : targets.facingTarget);
     int32_t ask = -2;  // -2: keep the action
     if (style != KVUnitMode::StyleShip && pushes.separationStrength > 0.9f && LocoDot(pushes.separation, steer) < -0.8f) {
         ask = CombatVariant(A::Idle);
     } else if (holds) {
         ask = CombatVariant(A::Idle);
     } else if (blocking.settled && history.smoothedApproach < 0.2f && !IsPathing() &&
-               (!moving || steerTarget == 1 || (owner && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
+               (!moving || targets.steerTarget == 1 || (owner && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
         ask = CombatVariant(LocoDot(wanted, direction) > 0.99f ? A::Idle : A::Shuffle);
     } else if (LocoDot(history.smoothedMove, steer) < 0.0f && !moving && !IsPathing()) {
         ask = CombatVariant(A::Shuffle);
@@ -490,7 +490,7 @@ int32_t KVEntityUnit::ChooseWalkOrRunAction(bool holds, float steering, const RV
                LocoDot(reference, steer) < 0.8f) {
         ask = current == A::WalkCombat ? A::Walk : A::Run;
     } else if (stance.combatStance && (current == A::Walk || current == A::Run)) {
-        const RV3Vector r = style == KVUnitMode::StylePhalangite && owner && !moving ? brigadeFacing : facingTarget;
+        const RV3Vector r = style == KVUnitMode::StylePhalangite && owner && !moving ? brigadeFacing : targets.facingTarget;
         const bool lined = LocoDot(history.smoothedMove, r) > 0.93f && LocoDot(r, direction) > 0.93f;
         if (style != KVUnitMode::StylePhalangite || lined) ask = current == A::Walk ? A::WalkCombat : A::RunCombat;
     } else if (!stance.combatStance && (current == A::WalkCombat || current == A::RunCombat)) {
@@ -511,7 +511,7 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
         owner->GetDirection(f);
         return f;
     }()
-                                          : facingTarget;
+                                          : targets.facingTarget;
     const int32_t ask = ChooseWalkOrRunAction(holds, steering, steer, wanted);
     if (ask == -2) KeepAction();
     else AskFor(ask);
@@ -543,9 +543,9 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
     const float moveLength = std::sqrt(LocoDot(history.smoothedMove, history.smoothedMove));
     const bool unitMove = std::fabs(moveLength - 1.0f) < 1e-3f;
     if (style == KVUnitMode::StyleShip) {
-        facing = steering > 0.5f || GetPath() ? steer : facingTarget;
+        facing = steering > 0.5f || GetPath() ? steer : targets.facingTarget;
     } else if (style == KVUnitMode::StylePhalangite && stance.combatStance && current != A::Walk && current != A::Run) {
-        facing = owner && !moving ? brigadeFacing : facingTarget;
+        facing = owner && !moving ? brigadeFacing : targets.facingTarget;
     } else if (unitMove) {
         facing = history.smoothedMove;
     }

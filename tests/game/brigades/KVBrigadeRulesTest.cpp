@@ -347,7 +347,7 @@ TEST_F(brigaderules, StanceDelaysByRowOrAtRandom) {
     b.GetGroupLinks().SetFormation(0, std::move(formation));
     KVEntityUnit& front = b.AddUnit(std::make_unique<KVEntityUnit>(&host.app));
     KVEntityUnit& second = b.AddUnit(std::make_unique<KVEntityUnit>(&host.app));
-    second.formationIndex = 1;
+    second.targets.formationIndex = 1;
 
     foot.Def().stancechangestyle = 2;
     b.SetStanceDelays(true);
@@ -370,7 +370,7 @@ TEST_F(brigaderules, StanceDelaysByRowOrAtRandom) {
     EXPECT_FALSE(b.IsFormed());
 
     foot.Def().stancechangestyle = 2;
-    second.formationIndex = 5;
+    second.targets.formationIndex = 5;
     EXPECT_EQ(ThrownMessage([&] { b.SetStanceDelays(true); }), "Formation index (5) exceeds number of positions (2).");
     EXPECT_FALSE(b.IsFormed()) << "not stored after a failure";
 }

@@ -183,7 +183,7 @@ TEST_F(BrigadeUnitQueriesTest, DistancesAndSpaceAreMeasuredBetweenUnits) {
 TEST_F(BrigadeUnitQueriesTest, BlockedSharesAndPackUnitsCountTheUnits) {
     for (uint32_t row : {0u, 0u, 1u, 1u}) formation.AddRowPlace(row);
     HelperBrigade& b = Add(1, 5);  // one more unit counted than listed
-    for (int32_t index = 0; index < 4; ++index) b.AddUnitAt(origin).formationIndex = index;
+    for (int32_t index = 0; index < 4; ++index) b.AddUnitAt(origin).targets.formationIndex = index;
     auto unit = [&](int i) { return std::next(b.GetUnits().begin(), i)->unit.Get(); };
     unit(0)->blocking.blocked = true;
     unit(2)->blocking.blocked = true;

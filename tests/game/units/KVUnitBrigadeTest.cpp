@@ -142,7 +142,7 @@ TEST(unit_brigade, FormationOffsetsAndTheFrontRowComeFromTheUnitsPlace) {
     EXPECT_EQ(offset, RV3Vector(0, 0));  // no brigade yet
     unit.SetBrigade(&brigade);
     for (uint32_t index : {0u, 4u}) {
-        unit.formationIndex = static_cast<int32_t>(index);
+        unit.targets.formationIndex = static_cast<int32_t>(index);
         const KVEntityFormation::FormationPos& place = box->GetPosition(index);
         ASSERT_NE(place.jitter, RV3Vector(0, 0));
         unit.GetFormationOffset(offset);
@@ -158,7 +158,7 @@ TEST(unit_brigade, FormationOffsetsAndTheFrontRowComeFromTheUnitsPlace) {
                   std::to_string(brigade.GetID()) + ", , NG N N N N)");
     brigade.target = box.get();
     unit.GetTargetFormationOffset(offset);
-    unit.formationIndex = 5;
+    unit.targets.formationIndex = 5;
     const std::string inner = ThrownMessage([&] { box->GetPosition(5); });
     EXPECT_EQ(ThrownMessage([&] { unit.GetFormationOffset(offset); }), who + inner);
 }

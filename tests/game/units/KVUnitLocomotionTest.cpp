@@ -191,7 +191,7 @@ TEST(unit_locomotion, InTheFormationAUnitStepsAlongItsSteeringNeverPastIt) {
         unit.currentAction = unit.nextAction;
         m.Age(c.days);
         EXPECT_EQ(unit.UpdateLocomotion(A::Walk), A::Walk) << c.what;
-        EXPECT_NEAR(unit.moveTargetDistance, 2.0f, 1e-4f) << c.what;
+        EXPECT_NEAR(unit.targets.moveTargetDistance, 2.0f, 1e-4f) << c.what;
         EXPECT_NEAR(unit.position.y, kCentre.y - 2.0f + c.travelled, 1e-3f) << c.what;
         EXPECT_NEAR(unit.position.x, kCentre.x, 1e-4f) << c.what;
         EXPECT_FLOAT_EQ(unit.history.smoothedMove.y, 1.0f) << c.what;  // this tick's step alone

@@ -162,7 +162,7 @@ TEST_F(world_scene_units, TheUnitLabelFollowsWhatTheUnitIsDoing) {
     u.SetID(7);
     u.blocking.blocked = true;
     u.moveBehaviour = 3;
-    u.formationIndex = 4;
+    u.targets.formationIndex = 4;
     u.mode = 1;
     u.health = 0.5f;
     u.fatigue = 0.25f;
