@@ -36,6 +36,30 @@ constexpr uint32_t kBrigadeFlagSpotSteer = 1u << 12; // steer to the formation s
 
 bool HasFlag(const KVBrigade& brigade, uint32_t flag) { return (brigade.GetFlags() & flag) != 0; }
 
+// The speed a step aims at: the brigade's speed override or the walk, a run while the brigade
+// routs or surrenders, a brisk walk on a path. Off a path a unit heading for its place hurries
+// when it falls behind by more than a step and slows when it would overshoot.
+float LocoStepSpeed(const KVBrigade* owner, bool onPath, float walk, float run, float steering, const RV3Vector& steer,
+                    const RV3Vector& direction, float dt) {
+    using State = KVBrigade::BrigadeCaptiveState;
+    const float override = owner ? owner->GetSpeedOverride() : 0.0f;
+    float target = override > 0.0f ? override : walk;
+    const State captive = owner ? owner->GetCaptiveState() : State::Normal;
+    if (captive == State::Routing || captive == State::Surrendered) target = run;
+    if (onPath) return std::max(override, 1.25f * walk);
+    if (LocoDot(steer, direction) > 0.707f) {
+        const float need = LocoDot(steer, direction) * steering;
+        const float s = target * dt;
+        if (need > s + 0.05f) {
+            const float hurry = std::min(1.2f * run, std::max(1.2f * walk, target + (run - walk) / 2.0f));
+            target += (hurry - target) * std::min(1.0f, need / 0.2f);
+        } else if (need < s) {
+            target *= 1.0f - 0.5f * (s - need) / (s + 0.05f);
+        }
+    }
+    return target;
+}
+
 }  // namespace
 
 float KVEntityUnit::GetWalkSpeed() const {
@@ -522,23 +546,7 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
     const int32_t previous = TypeOf(previousAction);
     if (previousAction && previous != -1 && !IsMovingKind(previous)) return;
 
-    using State = KVBrigade::BrigadeCaptiveState;
-    const float override = owner ? owner->GetSpeedOverride() : 0.0f;
-    float target = override > 0.0f ? override : walk;
-    const State captive = owner ? owner->GetCaptiveState() : State::Normal;
-    if (captive == State::Routing || captive == State::Surrendered) target = run;
-    if (GetPath()) {
-        target = std::max(override, 1.25f * walk);
-    } else if (LocoDot(steer, direction) > 0.707f) {
-        const float need = LocoDot(steer, direction) * steering;
-        const float s = target * dt;
-        if (need > s + 0.05f) {
-            const float hurry = std::min(1.2f * run, std::max(1.2f * walk, target + (run - walk) / 2.0f));
-            target += (hurry - target) * std::min(1.0f, need / 0.2f);
-        } else if (need < s) {
-            target *= 1.0f - 0.5f * (s - need) / (s + 0.05f);
-        }
-    }
+    float target = LocoStepSpeed(owner, GetPath() != nullptr, walk, run, steering, steer, direction, dt);
     RV3Vector facing = direction;
     const float moveLength = std::sqrt(LocoDot(history.smoothedMove, history.smoothedMove));
     const bool unitMove = std::fabs(moveLength - 1.0f) < 1e-3f;
