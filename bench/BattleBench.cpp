@@ -120,7 +120,7 @@ struct Battle {
         for (uint32_t u = 0; u < kUnitsPerBrigade; ++u) {
             KVEntityUnit& unit = brigade.AddCachedUnit(std::make_unique<KVEntityUnit>(&s.app));
             unit.position = RV3Vector(at.x - 1.75f + 0.5f * static_cast<float>(u % 8), at.y - 0.5f * static_cast<float>(u / 8));
-            unit.formationIndex = static_cast<int32_t>(u);
+            unit.targets.formationIndex = static_cast<int32_t>(u);
         }
         brigade.SetUnitCount(kUnitsPerBrigade);
         brigade.UpdateSightPatches(at.x, at.y, false);

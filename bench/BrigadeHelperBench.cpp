@@ -97,7 +97,7 @@ struct Facing {
                 KVEntityUnit& unit = brigade.AddCachedUnit(std::make_unique<KVEntityUnit>(&session.app));
                 unit.position = RV3Vector(at.x + 0.8f * static_cast<float>(u % 10), at.y + 0.8f * static_cast<float>(u / 10));
                 unit.health = 10.0f;
-                unit.formationIndex = static_cast<int32_t>(u);
+                unit.targets.formationIndex = static_cast<int32_t>(u);
                 xs.push_back(unit.position.x);
                 ys.push_back(unit.position.y);
             }

@@ -153,7 +153,7 @@ struct Field {
                 for (uint32_t u = 0; u < kUnitsPerCached; ++u) {
                     KVEntityUnit& unit = brigade.AddCachedUnit(std::make_unique<KVEntityUnit>(&s.app));
                     unit.position = RV3Vector(at.x + 0.1f * static_cast<float>(u % 8), at.y + 0.1f * static_cast<float>(u / 8));
-                    unit.formationIndex = static_cast<int32_t>(u);
+                    unit.targets.formationIndex = static_cast<int32_t>(u);
                 }
             brigade.SetUnitCount(units);
             brigades.push_back(&brigade);

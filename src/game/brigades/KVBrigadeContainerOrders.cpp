@@ -106,8 +106,8 @@ void KVBrigade::ProcessEnterOrder(KVEntityCommand& pending) {
         for (UnitEntry& entry : m_units) {
             KVEntityUnit* unit = entry.unit.Get();
             if (!unit || (unit->GetFlags() & KVEntityUnit::kFlagHidden) != 0) continue;
-            unit->fadeState = kFadeNearPoint;
-            if (unit->fade <= 0.2f)
+            unit->fading.fadeState = kFadeNearPoint;
+            if (unit->fading.fade <= 0.2f)
                 unit->SetFlags(unit->GetFlags() | KVEntityUnit::kFlagHidden);
             else
                 allIn = false;
@@ -168,9 +168,9 @@ void KVBrigade::ProcessReturnHomeOrder(KVEntityCommand& pending) {
             bool gone = true;
             if (AreUnitsCached()) {
                 if (KVEntityUnit* unit = m_units.front().unit.Get()) {
-                    unit->fadeState = kFadeOut;
+                    unit->fading.fadeState = kFadeOut;
                     // The man fades out before he leaves; the time is spent all the same.
-                    if (unit->fade > 0.0f)
+                    if (unit->fading.fade > 0.0f)
                         gone = false;
                     else if (world)
                         world->Lists().EraseUnit(*unit);

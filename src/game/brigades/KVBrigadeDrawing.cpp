@@ -112,7 +112,7 @@ void KVBrigade::GetRenderObjects(KVRenderList& list) {
         unit.SelectLodMesh(view->GetUnitDrawContext(), view->GetUnitShader(), d2);
         const KVUnitMode* mode = unit.GetCurrentMode();
         if (!mode) RenderError(unit, "Error rendering unit: %s. Mode (%d) not defined.");
-        auto* mesh = dynamic_cast<RV3EntityMesh*>(unit.lodMesh.get());
+        auto* mesh = dynamic_cast<RV3EntityMesh*>(unit.appearance.lodMesh.get());
         if (!mesh) RenderError(unit, "Error rendering unit: %s. Mesh not defined for mode: %d.");
         if (!mode->skinTexture) RenderError(unit, "Error rendering unit: %s. Skin texture not defined for mode: %d.");
         const int32_t skin = mode->skinTexture->GetId();
@@ -122,7 +122,7 @@ void KVBrigade::GetRenderObjects(KVRenderList& list) {
         const bool reflected = reflections && unit.height <= kReflectionHeight;
         const bool refracted = refractions && unit.height <= kRefractionHeight;
         if (!shadows && !reflected && !refracted) return;
-        auto* far = dynamic_cast<RV3EntityMesh*>(unit.farMesh.get());
+        auto* far = dynamic_cast<RV3EntityMesh*>(unit.appearance.farMesh.get());
         if (!far) RenderError(unit, "Error rendering unit: %s. Mesh not defined for mode: %d.");
         const int32_t farValue = far->GetVertexBufferId();
         if (shadows)
@@ -203,7 +203,7 @@ void KVBrigade::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool
         add(m_centre, 0.3f, m_height);
         for (const UnitEntry& entry : m_units) {
             const KVEntityUnit* unit = entry.unit.Get();
-            if (!unit || (unit->GetFlags() & KVEntityUnit::kFlagHidden) || unit->fade < 0.5f) continue;
+            if (!unit || (unit->GetFlags() & KVEntityUnit::kFlagHidden) || unit->fading.fade < 0.5f) continue;
             add(unit->position, 0.3f, unit->height + (atBase ? 0.0f : 0.5f));
         }
     } else {

@@ -203,7 +203,7 @@ int32_t KVBrigade::ExecuteCommand(KVEntityCommand* command) {
         }
         if (AreUnitsCached())
             for (UnitEntry& entry : m_units)
-                if (KVEntityUnit* unit = entry.unit.Get()) unit->attackCooldown = 1.0f;
+                if (KVEntityUnit* unit = entry.unit.Get()) unit->stance.attackCooldown = 1.0f;
         return queue();
     }
     case Kind::kDisband: return ExecuteDisband();

@@ -74,13 +74,13 @@ void KVBrigade::SetStanceDelays(bool formed) {
             KVEntityUnit* unit = entry.unit.Get();
             if (!unit) continue;
             if (mode == 0) {
-                unit->stanceDelay = 0.3f;
+                unit->stance.stanceDelay = 0.3f;
             } else if (mode == 1) {
-                unit->stanceDelay = 0.1f + 0.6f * static_cast<float>(plat::crt::rand() % 1000) / 1000.0f;
+                unit->stance.stanceDelay = 0.1f + 0.6f * static_cast<float>(plat::crt::rand() % 1000) / 1000.0f;
             } else if (mode == 2) {
                 // The front row (y = 0) turns first, each row 0.3 behind it 0.4 later.
-                const float y = formation->GetPosition(static_cast<uint32_t>(unit->formationIndex)).offset.y;
-                unit->stanceDelay = 0.1f + 0.4f * (y / -0.3f);
+                const float y = formation->GetPosition(static_cast<uint32_t>(unit->targets.formationIndex)).offset.y;
+                unit->stance.stanceDelay = 0.1f + 0.4f * (y / -0.3f);
             }
         }
     }

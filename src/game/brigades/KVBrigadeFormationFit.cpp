@@ -93,7 +93,7 @@ void KVBrigade::RefitFormation(bool force) {
     if (AreUnitsCached())
         for (const UnitEntry& entry : m_units)
             if (const KVEntityUnit* unit = entry.unit.Get())
-                highestIndex = std::max(highestIndex, static_cast<uint32_t>(std::max(unit->formationIndex, 0)));
+                highestIndex = std::max(highestIndex, static_cast<uint32_t>(std::max(unit->targets.formationIndex, 0)));
     const uint32_t needed = GetEffectiveUnitCount();
     bool changed = false;
     for (int32_t slot = 0; slot < KVBrigadeGroupLinks::kSlots; ++slot) {

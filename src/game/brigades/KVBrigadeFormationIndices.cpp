@@ -109,7 +109,7 @@ void KVBrigade::AssignFormationSlots(bool byNearest) {
                             static_cast<double>(m_pos.y), static_cast<int>(outer->GetID())));
     }
     if (byNearest) {
-        for (const Placed& placed : units) placed.unit->formationIndex = 0;
+        for (const Placed& placed : units) placed.unit->targets.formationIndex = 0;
         std::vector<Placed> waiting = units;
         for (uint32_t k = 0; k < places && !waiting.empty(); ++k) {
             const KVEntityFormation::FormationPos& place = formation.GetPosition(k);
@@ -125,7 +125,7 @@ void KVBrigade::AssignFormationSlots(bool byNearest) {
                 bestDistance = d;
                 if (d == 0.0f) break;
             }
-            best->unit->formationIndex = static_cast<int32_t>(k);
+            best->unit->targets.formationIndex = static_cast<int32_t>(k);
             waiting.erase(best);
         }
     } else {
@@ -133,7 +133,7 @@ void KVBrigade::AssignFormationSlots(bool byNearest) {
         std::vector<KVEntityUnit*> unassigned;
         for (const Placed& placed : units) {
             KVEntityUnit* unit = placed.unit;
-            const int32_t index = unit->formationIndex;
+            const int32_t index = unit->targets.formationIndex;
             if (index >= 0 && static_cast<uint32_t>(index) < places && !taken[static_cast<size_t>(index)])
                 taken[static_cast<size_t>(index)] = true;
             else
@@ -144,11 +144,11 @@ void KVBrigade::AssignFormationSlots(bool byNearest) {
             while (next < places && taken[next]) ++next;
             if (next >= places) RefuseSlots("Not enough formations for unassigned units.");
             taken[next] = true;
-            unit->formationIndex = static_cast<int32_t>(next);
+            unit->targets.formationIndex = static_cast<int32_t>(next);
         }
     }
     for (const Placed& placed : units)
-        if (placed.unit->formationIndex < 0 || static_cast<uint32_t>(placed.unit->formationIndex) >= places)
+        if (placed.unit->targets.formationIndex < 0 || static_cast<uint32_t>(placed.unit->targets.formationIndex) >= places)
             RefuseSlots("Formation index exceeds formation size.");
 }
 
@@ -160,11 +160,11 @@ void KVBrigade::ShuffleRandomUnit() {
     std::set<uint32_t> free;
     for (uint32_t k = 0; k < places; ++k) free.insert(k);
     for (const UnitEntry& entry : m_units)
-        if (const KVEntityUnit* unit = entry.unit.Get()) free.erase(static_cast<uint32_t>(unit->formationIndex));
+        if (const KVEntityUnit* unit = entry.unit.Get()) free.erase(static_cast<uint32_t>(unit->targets.formationIndex));
     if (chosen && !free.empty()) {
         auto picked = free.begin();
         std::advance(picked, plat::crt::rand() % static_cast<int>(free.size()));
-        chosen->formationIndex = static_cast<int32_t>(*picked);
+        chosen->targets.formationIndex = static_cast<int32_t>(*picked);
         const KVEntityFormation::FormationPos& place = formation.GetPosition(*picked);
         const RV3Vector spot =
             GetFormationPosition(GetActualPosType(FormationSlotLocalTarget), 0, place.offset.y, place.offset.x);
@@ -172,7 +172,7 @@ void KVBrigade::ShuffleRandomUnit() {
     }
     for (const UnitEntry& entry : m_units)
         if (const KVEntityUnit* unit = entry.unit.Get())
-            if (unit->formationIndex < 0 || static_cast<uint32_t>(unit->formationIndex) >= places)
+            if (unit->targets.formationIndex < 0 || static_cast<uint32_t>(unit->targets.formationIndex) >= places)
                 RefuseSlots("Formation index exceeds formation size.");
 }
 
@@ -204,7 +204,7 @@ void KVBrigade::OnUnitDeath(KVEntityUnit& unit) {
     // Without a formation there is no gap to close.
     for (int32_t slot = FormationSlotCurrent; slot < FormationSlotPreview; ++slot)
         if (m_group.links.GetFormation(slot)) {
-            ReinforceFormationPos(slot, static_cast<uint32_t>(std::max(0, unit.formationIndex)), RV3Vector(0.0f, 1.0f));
+            ReinforceFormationPos(slot, static_cast<uint32_t>(std::max(0, unit.targets.formationIndex)), RV3Vector(0.0f, 1.0f));
             break;
         }
 }

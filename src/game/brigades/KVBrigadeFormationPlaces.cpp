@@ -68,8 +68,8 @@ void KVBrigade::ReinforceFormationPos(int32_t slot, uint32_t vacated, const RV3V
         float nearest = 0.0f;
         for (const UnitEntry& entry : m_units) {
             KVEntityUnit* unit = entry.unit.Get();
-            if (!unit || !CanFillPlace(*unit) || unit->formationIndex == static_cast<int32_t>(vacated)) continue;
-            const RV3Vector place = formation->GetPosition(static_cast<uint32_t>(unit->formationIndex)).offset;
+            if (!unit || !CanFillPlace(*unit) || unit->targets.formationIndex == static_cast<int32_t>(vacated)) continue;
+            const RV3Vector place = formation->GetPosition(static_cast<uint32_t>(unit->targets.formationIndex)).offset;
             float distance = 0.0f;
             const RV3Vector towards = place.DirectionTo(gap, &distance);
             if (Dot(towards, direction) >= 0.707f && (!chosen || distance < nearest)) {
@@ -78,8 +78,8 @@ void KVBrigade::ReinforceFormationPos(int32_t slot, uint32_t vacated, const RV3V
             }
         }
         if (!chosen) return;
-        const int32_t left = chosen->formationIndex;
-        chosen->formationIndex = static_cast<int32_t>(vacated);
+        const int32_t left = chosen->targets.formationIndex;
+        chosen->targets.formationIndex = static_cast<int32_t>(vacated);
         vacated = static_cast<uint32_t>(left);
     }
 }
@@ -100,13 +100,13 @@ bool KVBrigade::FindFreeFormationPos(int32_t slot, const UnitRef& unit) {
     for (const UnitEntry& entry : m_units) {
         const KVEntityUnit* other = entry.unit.Get();
         if (!other || other->GetID() == wanting->GetID()) continue;
-        if (other->formationIndex < 0 || static_cast<std::size_t>(other->formationIndex) >= held.size())
+        if (other->targets.formationIndex < 0 || static_cast<std::size_t>(other->targets.formationIndex) >= held.size())
             RV3_THROW(RV3Exception, std::string("Formation index exceeds number of positions."), "KVBrigade");
-        held[static_cast<std::size_t>(other->formationIndex)] = true;
+        held[static_cast<std::size_t>(other->targets.formationIndex)] = true;
     }
     for (std::size_t i = 0; i < held.size(); ++i) {
         if (held[i]) continue;
-        wanting->formationIndex = static_cast<int32_t>(i);
+        wanting->targets.formationIndex = static_cast<int32_t>(i);
         return true;
     }
     return false;

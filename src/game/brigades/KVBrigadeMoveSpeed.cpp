@@ -144,8 +144,8 @@ float KVBrigade::GetUnitsInPlace(float* averageGap) const {
         const KVEntityUnit* unit = entry.unit.Get();
         if (!unit) continue;
         ++units;
-        if (unit->settled) ++inPlace;
-        else remaining += unit->moveTargetDistance;
+        if (unit->blocking.settled) ++inPlace;
+        else remaining += unit->targets.moveTargetDistance;
     }
     if (units == 0) return 1.0f;
     if (averageGap) *averageGap = remaining / static_cast<float>(units);

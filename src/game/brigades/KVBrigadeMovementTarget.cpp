@@ -217,8 +217,8 @@ void KVBrigade::MoveToMelee(KVEntityCommand& command) {
     bool counted = false;
     for (const UnitEntry& entry : m_units) {
         const KVEntityUnit* unit = entry.unit.Get();
-        if (!unit || unit->formationIndex < 0) continue;
-        if (formation->GetPosition(static_cast<uint32_t>(unit->formationIndex)).row != 0) continue;
+        if (!unit || unit->targets.formationIndex < 0) continue;
+        if (formation->GetPosition(static_cast<uint32_t>(unit->targets.formationIndex)).row != 0) continue;
         if (!(unit->contact.timer < 0.05f)) continue;
         counted = true;
         best = std::max(best, MoveDot(RV3Vector(unit->position.x - m_pos.x, unit->position.y - m_pos.y), m_dir));

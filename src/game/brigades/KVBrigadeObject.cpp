@@ -160,7 +160,7 @@ void KVBrigade::RecallEnteredUnits(bool giveUp) {
             }
             if (unit) {
                 unit->SetFlags(unit->GetFlags() & ~KVEntityUnit::kFlagHidden);
-                unit->fadeState = 3;
+                unit->fading.fadeState = 3;
             }
             ++at;
         }

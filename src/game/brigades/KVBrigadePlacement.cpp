@@ -48,7 +48,7 @@ void KVBrigade::PlaceUnits() {
         if (!unit) continue;
         RV3Vector offset;
         unit->GetFormationOffset(offset);
-        RV3Vector spot = GetFormationOffset(FormationSlotCurrent, unit->formationIndex, offset.y, offset.x);
+        RV3Vector spot = GetFormationOffset(FormationSlotCurrent, unit->targets.formationIndex, offset.y, offset.x);
         if (!navigation || navigation->IsPointBlocked(spot, m_region, GetMoverFlags())) spot = m_pos;
         unit->SetPosition(spot);
         RV3Vector facing;
@@ -58,7 +58,7 @@ void KVBrigade::PlaceUnits() {
         } else {
             const RV3Vector forward = GetFormationDirection(FormationSlotCurrent, spot);
             const RV3Vector side(-forward.y, forward.x);
-            const auto index = static_cast<size_t>(unit->formationIndex);
+            const auto index = static_cast<size_t>(unit->targets.formationIndex);
             const RV3Vector local = formation && index < formation->GetPositions().size()
                                         ? formation->GetPositions()[index].dir
                                         : RV3Vector(0.0f, 1.0f);
@@ -73,7 +73,7 @@ KVBrigade::UnitRef KVBrigade::ReleaseUnitAt(const RV3Vector& position, const RV3
     for (const UnitEntry& entry : m_units) {
         const KVEntityUnit* unit = entry.unit.Get();
         if (!unit || !(unit->GetFlags() & KVEntityUnit::kFlagHidden)) continue;
-        if (!chosen.Get() || unit->formationSpot.y > chosen->formationSpot.y) chosen = entry.unit;
+        if (!chosen.Get() || unit->targets.formationSpot.y > chosen->targets.formationSpot.y) chosen = entry.unit;
     }
     KVEntityUnit* unit = chosen.Get();
     if (!unit) return chosen;
@@ -82,8 +82,8 @@ KVBrigade::UnitRef KVBrigade::ReleaseUnitAt(const RV3Vector& position, const RV3
     unit->SetDirection(facing);
     unit->history.smoothedMove = RV3Vector(0.0f, 0.0f);
     unit->positionChanged = true;
-    unit->fade = 0.0f;
-    unit->fadeState = 3;
+    unit->fading.fade = 0.0f;
+    unit->fading.fadeState = 3;
     unit->SetPosition(position);
     return chosen;
 }

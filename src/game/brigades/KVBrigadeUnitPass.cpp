@@ -61,7 +61,7 @@ bool KVBrigade::MayTakeCombatStance() const {
 
 void KVBrigade::SetStance(bool combat) {
     for (UnitEntry& entry : m_units)
-        if (KVEntityUnit* unit = entry.unit.Get()) unit->combatStance = combat;
+        if (KVEntityUnit* unit = entry.unit.Get()) unit->stance.combatStance = combat;
     SetStanceDelays(m_group.formed);
     m_combat.combatStance = combat;
 }

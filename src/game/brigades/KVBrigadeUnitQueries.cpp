@@ -26,7 +26,7 @@ bool IsUnitDyingOrDead(const KVEntityUnit& unit) {
 
 // Shown in full and placed: the nearest-unit searches look at no other.
 bool IsSearchable(const KVEntityUnit& unit) {
-    return (unit.GetFlags() & KVEntityUnit::kFlagHidden) == 0 && unit.fade >= 1.0f;
+    return (unit.GetFlags() & KVEntityUnit::kFlagHidden) == 0 && unit.fading.fade >= 1.0f;
 }
 
 bool IsDirectionNormalized(const RV3Vector& v) {
@@ -165,11 +165,11 @@ float KVBrigade::GetFrontUnitsBlockedRatio() const {
     uint32_t front = 0, blocked = 0;
     for (const UnitEntry& entry : m_units) {
         const KVEntityUnit* unit = entry.unit.Get();
-        if (!unit || !unit->brigade.IsValid() || unit->formationIndex < 0) continue;
-        const auto index = static_cast<uint32_t>(unit->formationIndex);
+        if (!unit || !unit->brigade.IsValid() || unit->targets.formationIndex < 0) continue;
+        const auto index = static_cast<uint32_t>(unit->targets.formationIndex);
         if (index >= formation->GetPositions().size() || formation->GetPosition(index).row != 0) continue;
         ++front;
-        if (unit->blocked) ++blocked;
+        if (unit->blocking.blocked) ++blocked;
     }
     return front == 0 ? 0.0f : static_cast<float>(blocked) / static_cast<float>(front);
 }
@@ -179,7 +179,7 @@ float KVBrigade::GetUnitsBlockedRatio() const {
     RequireCachedUnits(*this, "Can't determine percent of units blocked when brigade is not cached.");
     uint32_t blocked = 0;
     for (const UnitEntry& entry : m_units)
-        if (const KVEntityUnit* unit = entry.unit.Get(); unit && unit->blocked) ++blocked;
+        if (const KVEntityUnit* unit = entry.unit.Get(); unit && unit->blocking.blocked) ++blocked;
     return static_cast<float>(blocked) / static_cast<float>(m_unitCount);
 }
 

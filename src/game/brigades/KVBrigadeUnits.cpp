@@ -265,7 +265,7 @@ void KVBrigade::SetUnitsTarget(KVEntityUnit* target, float fade) {
         else
             unit->ClearCombatTarget();
         // A negative fade leaves each unit's own.
-        if (fade >= 0.0f) unit->fade = fade;
+        if (fade >= 0.0f) unit->fading.fade = fade;
     }
 }
 
@@ -295,7 +295,7 @@ void KVBrigade::LayOutBody(KVEntityUnit& unit) {
         if (!child) continue;
         child->parentUnit.Reset();
         if (world) world->Lists().AddDyingUnit(child->TrackSelf());
-        child->fade = -50.0f;
+        child->fading.fade = -50.0f;
         if (!IsDyingOrDead(*child)) child->SetDyingAction();
     }
     unit.linkedUnits.clear();

@@ -399,8 +399,8 @@ struct SteeringVector {
 };
 
 std::array<SteeringVector, 4> SteeringOf(const KVEntityUnit& unit) {
-    return {{{unit.moveTargetDirection, unit.moveTargetDistance, kRed, 0.02f},
-             {unit.formationSpotDirection, unit.formationSpotDistance, kGreen, 0.02f},
+    return {{{unit.targets.moveTargetDirection, unit.targets.moveTargetDistance, kRed, 0.02f},
+             {unit.targets.formationSpotDirection, unit.targets.formationSpotDistance, kGreen, 0.02f},
              {unit.pushes.separation, unit.pushes.separationStrength, kCyan, 0.01f},
              {unit.pushes.regionAvoidance, unit.pushes.regionAvoidanceStrength, kWhite, 0.05f}}};
 }
@@ -434,8 +434,8 @@ void AddUnitForces(const KVEntityUnit& unit, LineStore& lines) {
     auto segment = [&](const RV3Vector& a, float ha, const RV3Vector& b, float hb, uint32_t colour) {
         lines.Add(a.x, a.y, ha, b.x, b.y, hb, colour);
     };
-    segment(p, h + 0.01f, unit.moveTarget, h + 0.01f, kBlue);
-    segment(p, h + 0.01f, unit.formationSpot, h + 0.01f, kPaleBlue);
+    segment(p, h + 0.01f, unit.targets.moveTarget, h + 0.01f, kBlue);
+    segment(p, h + 0.01f, unit.targets.formationSpot, h + 0.01f, kPaleBlue);
     for (const SteeringVector& steer : SteeringOf(unit))
         if (steer.weight != 0.0f)
             segment(p, h + steer.lift, Along(p, 0.3f * steer.weight, steer.direction), h + steer.lift, steer.colour);

@@ -76,7 +76,7 @@ std::string KVEntityWorldScene::BrigadeLabelText(const KVBrigade& brigade) {
     for (const KVBrigade::UnitEntry& entry : brigade.GetUnits()) {
         if (const KVEntityUnit* unit = entry.unit.Get()) {
             ++units;
-            if (unit->combatStance) ++fighting;
+            if (unit->stance.combatStance) ++fighting;
         }
     }
     const float fightingShare = units ? static_cast<float>(fighting) / static_cast<float>(units) : 0.0f;
@@ -97,12 +97,12 @@ std::string KVEntityWorldScene::UnitLabelText(const KVEntityUnit& unit) {
     if (unit.HasSpecialAction()) return {};
     const KVUnitAction* current = unit.currentAction;
     const KVUnitAction* next = unit.nextAction;
-    const char* flagB = unit.blocked ? "(B)" : "";
-    const char* flagF = unit.combatStance ? "(F)" : "";
-    const char* flagFp = unit.steerTarget == 1 ? "(Fp)" : "";
+    const char* flagB = unit.blocking.blocked ? "(B)" : "";
+    const char* flagF = unit.stance.combatStance ? "(F)" : "";
+    const char* flagFp = unit.targets.steerTarget == 1 ? "(Fp)" : "";
     const char* code = UnitBehaviourCode(unit.moveBehaviour);
     const int id = static_cast<int>(unit.GetID());
-    const int slot = unit.formationIndex, mode = unit.mode;
+    const int slot = unit.targets.formationIndex, mode = unit.mode;
     const double health = unit.health, fatigue = unit.fatigue, tick = unit.debugTickValue;
     const KVEntityUnit* target = unit.combatTarget.unit.Get();
     const int attackers = static_cast<int>(unit.combatTarget.attackers.size());

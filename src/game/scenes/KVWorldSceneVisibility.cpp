@@ -249,7 +249,7 @@ bool KVEntityWorldScene::IsBrigadeConsidered(const KVBrigade& brigade) const {
 }
 
 bool KVEntityWorldScene::IsBrigadeUnitInView(const KVBrigade& brigade, const KVEntityUnit& unit) const {
-    const bool fogged = brigade.IsHidden() && !(unit.fade > 0.0f) && fogBlend >= 0.5f;
+    const bool fogged = brigade.IsHidden() && !(unit.fading.fade > 0.0f) && fogBlend >= 0.5f;
     const float at[2] = {unit.position.x, unit.position.y};
     return !(unit.GetFlags() & KVEntityUnit::kFlagHidden) && !fogged && IsCircleInView(at, 1.0f);
 }
@@ -452,13 +452,13 @@ void KVEntityWorldScene::RenderDyingUnits() {
         if (!unit || !unit->IsDrawn(KVWorldObject::kAnyDetail)) continue;
         const float       d2 = EyeDistanceSquared(*unit);
         const KVUnitMode* mode = unit->GetCurrentMode();
-        auto*             mesh = dynamic_cast<RV3EntityMesh*>(unit->lodMesh.get());
+        auto*             mesh = dynamic_cast<RV3EntityMesh*>(unit->appearance.lodMesh.get());
         if (!mesh || !mode || !mode->skinTexture) continue;
         const int32_t skin = mode->skinTexture->GetId();
         const uint32_t flags = unit->height < kWadingHeight ? kWadingFlag : 0;
         m_renderList.AddRenderObject(d2 < lod * lod ? kSlotUnitNear : kSlotUnitFar, skin, mesh->GetVertexBufferId(),
                                      view->GetUnitDrawRoutine(false), unit, mesh, {d2, kPassMain, 0.0f}, flags);
-        if (auto* shadow = dynamic_cast<RV3EntityMesh*>(unit->farMesh.get()))
+        if (auto* shadow = dynamic_cast<RV3EntityMesh*>(unit->appearance.farMesh.get()))
             m_renderList.AddRenderObject(kSlotUnitShadow, skin, shadow->GetVertexBufferId(), view->GetUnitDrawRoutine(true),
                                          unit, shadow, {d2, kPassShadow, 0.0f}, 0);
     }

@@ -48,8 +48,8 @@ KVEntityUnit::~KVEntityUnit() {
     KVWorldContext* world = GetWorld();
     for (LinkedUnitEntry& linked : linkedUnits)
         if (KVEntityUnit* unit = linked.unit.Get(); unit && world) world->Lists().EraseUnit(*unit);
-    lodMesh.reset();
-    farMesh.reset();
+    appearance.lodMesh.reset();
+    appearance.farMesh.reset();
     skeleton.reset();
     burning.smoke.reset();
     burning.fires.clear();
@@ -81,7 +81,7 @@ void KVEntityUnit::GetGroupPosition(RV3Vector& out) const {
 
 int KVEntityUnit::MoveTo(const RV3Vector& point) {
     if (!CanMove()) return 0;
-    moveTarget = point;
+    targets.moveTarget = point;
     return 1;
 }
 
@@ -157,7 +157,7 @@ void KVEntityUnit::SetMode(int32_t newMode, int32_t actionType) {
     if (IsCaptiveMode(newMode)) {
         SetMoveBehaviour(0);
         ClearCombatTarget();
-        combatStance = false;
+        stance.combatStance = false;
     }
     pendingSync.reset();
     animation.state = first;
@@ -187,8 +187,8 @@ void KVEntityUnit::CopyStateFrom(KVEntityUnit& source) {
     direction = source.direction;
     carriedOverValue = source.carriedOverValue;
     randomFactor = source.randomFactor;
-    fadeState = source.fadeState;
-    fade = source.fade;
+    fading.fadeState = source.fading.fadeState;
+    fading.fade = source.fading.fade;
     terrainLighting.previous = source.terrainLighting.previous;
     terrainLighting.current = source.terrainLighting.current;
     terrainLighting.blending = source.terrainLighting.blending;
@@ -434,9 +434,9 @@ bool KVEntityUnit::IsMoveBlocked(const RV3Vector& from, float& step, const RV3Ve
         if (UnitDot(toward, facing) < 0.707f) return false;
         const bool cRelaxed = relaxedOf(*c);
         const int32_t ownShape =
-            combatStance && !relaxed && (!isFriend || GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
+            stance.combatStance && !relaxed && (!isFriend || GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
         const int32_t otherShape =
-            c->combatStance && !cRelaxed && (!isFriend || c->GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
+            c->stance.combatStance && !cRelaxed && (!isFriend || c->GetMoveStyle() != KVUnitMode::StylePhalangite) ? 1 : 0;
         return GetContactGap(ownShape, target, facing, *c, otherShape) < 0.0f;
     });
     if (blocked) step = 0.0f;
@@ -444,12 +444,12 @@ bool KVEntityUnit::IsMoveBlocked(const RV3Vector& from, float& step, const RV3Ve
 }
 
 void KVEntityUnit::SetBlocked(bool flag) {
-    if (flag == blocked) return;
-    blocked = flag;
-    blockedTime = GameDay();
+    if (flag == blocking.blocked) return;
+    blocking.blocked = flag;
+    blocking.blockedTime = GameDay();
 }
 
-float KVEntityUnit::GetBlockedAge() const { return GameDay() - blockedTime; }
+float KVEntityUnit::GetBlockedAge() const { return GameDay() - blocking.blockedTime; }
 
 bool KVEntityUnit::CanFight() const {
     const KVBrigade* owner = brigade.Get();

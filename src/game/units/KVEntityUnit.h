@@ -4,10 +4,10 @@
 // state that the brigade's formation, the unit update and combat work on. The game's list of units
 // owns every unit; brigades, targets, partners and linked units are tracked references, which read
 // as empty once their object is gone. The unit's state is public: the unit update, combat and the
-// drawing code work on it directly. Ten groups of it are parts of their own (the step and facing
+// drawing code work on it directly. Fifteen groups of it are parts of their own (the step and facing
 // history, the contact with enemies, the combat target, the cell link, the animation step, the
-// lean, the terrain lighting, the steering pushes, the remains, the burning); the rest is one
-// flat list.
+// lean, the terrain lighting, the steering pushes, the remains, the burning, the stance, the
+// fading, the blocking, the appearance, the steering targets); the rest is one flat list.
 //
 // Cell ring: a placed unit is listed in one unit cell of a world patch (cellLink.patch, cellLink.index); the
 // patch links and unlinks it, and the unit leaves its ring when it is destroyed.
@@ -97,7 +97,7 @@ public:
     bool IsRunning() const override;
     void GetPosition2D(RV3Vector& out) const override { out = position; }
     void GetDirection(RV3Vector& out) const override { out = direction; }
-    void GetMoveTarget(RV3Vector& out) const override { out = moveTarget; }
+    void GetMoveTarget(RV3Vector& out) const override { out = targets.moveTarget; }
     void GetGroupPosition(RV3Vector& out) const override;
     int MoveTo(const RV3Vector& point) override;
     bool CanMove() const override;
@@ -418,6 +418,58 @@ public:
         float    sampleDay = 0.0f;
     };
 
+    // How the unit stands to fight (the tick and KVEntityUnitActionChoice.cpp): the real seconds
+    // before it takes its brigade's stance (set by the brigade as its formation turns to fight),
+    // the stance it holds, and the days until it may strike or throw again.
+    struct Stance {
+        float stanceDelay = 0.0f;
+        bool  combatStance = false;
+        float attackCooldown = 0.0f;
+    };
+
+    // How far the unit shows (UpdateFade, KVEntityUnitDrawing.cpp): the fade state (0 steady,
+    // 1 and 3 fading in fast and slow, 2 fading out, 4 fading as it nears its move target, 5 and 6
+    // fading in and out with the fog of war) and the opacity it moves, 0 to 1. A rider shows as
+    // its mount does.
+    struct Fading {
+        int32_t fadeState = 0;
+        float   fade = 1.0f;
+    };
+
+    // Whether the unit is held up (the locomotion, KVEntityUnit*Locomotion.cpp): settled at its
+    // place, so that it may idle, camp or taunt there; blocked by a unit ahead, with the game day
+    // that last changed (SetBlocked, GetBlockedAge).
+    struct Blocking {
+        bool  settled = false;
+        bool  blocked = false;
+        float blockedTime = 0.0f;
+    };
+
+    // How the unit is drawn (KVEntityUnitDrawing.cpp): the mesh instance of the level of detail
+    // chosen for its distance and the one of its mode's farthest level, both owned; and the looks
+    // chosen when its brigade is set (KVEntityUnitBrigade.cpp): the team colour, shield and face.
+    struct Appearance {
+        std::unique_ptr<RV3EntityBase> lodMesh, farMesh;
+        RV3Color teamColour{1, 1, 1, 1};
+        int32_t  shieldIndex = 0, faceIndex = 0;
+    };
+
+    // Where the unit steers (UpdateFormationTargets, KVEntityUnitSteering.cpp, and the
+    // locomotion): which target it steers by (0 the move target, else its formation spot), the
+    // move target and the spot of its index in the brigade's formation, the distance and unit
+    // vector to each, how far it has come into its place (the approach, 0 to 1), and the facing
+    // the formation wants of it.
+    struct Targets {
+        int32_t   steerTarget = 0;
+        RV3Vector moveTarget{0, 0};
+        RV3Vector formationSpot{0, 0};
+        int32_t   formationIndex = 0;
+        float     moveTargetDistance = 0.0f, formationSpotDistance = 0.0f;
+        RV3Vector moveTargetDirection{0, 0}, formationSpotDirection{0, 0};
+        float     approachFactor = 0.0f;
+        RV3Vector facingTarget{1, 0};
+    };
+
     // The unit's entry in the game's list of units; empty outside a list.
     const UnitRef& TrackSelf() const { return gameListEntry; }
 
@@ -429,21 +481,13 @@ public:
     RV3Vector     direction{1, 0};
     float         turnSide = 0.0f, turnTime = 0.0f;
     Lean          lean;
-    int32_t       steerTarget = 0;
-    RV3Vector     moveTarget{0, 0};
-    RV3Vector     formationSpot{0, 0};
-    int32_t       formationIndex = 0;
-    float         moveTargetDistance = 0.0f, formationSpotDistance = 0.0f;
-    RV3Vector     moveTargetDirection{0, 0}, formationSpotDirection{0, 0};
-    float         approachFactor = 0.0f;
-    RV3Vector     facingTarget{1, 0};
+    Targets       targets;
     float         debugTickValue = 0.0f;  // shown in the unit's debug text; no rule sets it
     Pushes        pushes;
     MoveHistory   history;
     uint32_t      carriedOverValue = 0;  // no rule reads it: CopyStateFrom carries it over
     float         randomFactor = 0.0f;  // in [-1, 1)
-    int32_t       fadeState = 0;
-    float         fade = 1.0f;
+    Fading        fading;
     Remains       remains;
     int32_t       groundSoundKind = 0;
     int32_t       moveBehaviour = 0;
@@ -454,10 +498,8 @@ public:
     float         fatigue = 0.0f;
     Burning       burning;
     std::unique_ptr<RV3EntitySkeleton> skeleton;
-    std::unique_ptr<RV3EntityBase> lodMesh, farMesh;
+    Appearance    appearance;
     bool          positionChanged = true;
-    RV3Color      teamColour{1, 1, 1, 1};
-    int32_t       shieldIndex = 0, faceIndex = 0;
     TerrainLighting terrainLighting;
     int32_t       mode = 0;
     KVUnitAction* previousAction = nullptr;
@@ -471,12 +513,8 @@ public:
     std::unique_ptr<PendingSync> pendingSync;
     bool          stateEffectsOn = false;
     Contact       contact;
-    bool          settled = false;
-    bool          blocked = false;
-    float         blockedTime = 0.0f;
-    float         stanceDelay = 0.0f;
-    bool          combatStance = false;  // the brigade's stance, taken once stanceDelay runs out
-    float         attackCooldown = 0.0f;
+    Blocking      blocking;
+    Stance        stance;
     RV3Vector     trailPoint{0, 0};
     CombatTarget  combatTarget;
     float         swarmApproach = 0.0f;

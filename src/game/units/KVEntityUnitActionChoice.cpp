@@ -112,7 +112,7 @@ void KVEntityUnit::ChooseAction() {
         case A::DefendRange: AskFor(A::IdleCrouch); return;
         case A::AttackMelee:
             SetCurrentSpeed(0.0f);
-            attackCooldown = 0.02f + 0.04f * ChoiceDraw();
+            stance.attackCooldown = 0.02f + 0.04f * ChoiceDraw();
             AskFor(A::IdleCombat);
             return;
         case A::AttackRange: ReleaseMissile(*own); return;
@@ -134,12 +134,12 @@ void KVEntityUnit::ChooseAction() {
             AskFor(CombatVariant(A::Idle));
             return;
         case A::Work:
-            steerTarget = 0;
+            targets.steerTarget = 0;
             if (contact.timer < 0.05f || contact.HitWithin(0.2f)) AskFor(A::Idle);
             else if (UpdateLocomotion(A::Work) == A::Work) AskFor(own->IsLeaderWorking() ? A::Work : A::Idle);
             return;
         case A::Camp:
-            steerTarget = 0;
+            targets.steerTarget = 0;
             if (own->IsCamping() && !contact.HitWithin(0.2f) && contact.timer >= 0.05f) UpdateLocomotion(A::Camp);
             else AskFor(A::Idle);
             return;
@@ -279,7 +279,7 @@ bool KVEntityUnit::ChooseStateChange(KVBrigade& own) {
         return true;
     }
     const bool cavalryBrigade = ownType && ownType->GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry;
-    if (settled && general) {
+    if (blocking.settled && general) {
         const bool generals = ownType && ownType->GetSubclass() == KVBrigadeType::Subclass::General;
         if (!generals && mode == KVUnitMode::Horseback && !cavalryBrigade) {
             AskFor(A::Dismounted);
@@ -306,23 +306,23 @@ void KVEntityUnit::ChoosePastime(KVBrigade& own) {
         attacks = true;
     }
     const bool quietHere = contact.timer >= 0.1f && !contact.HitWithin(0.2f);
-    if (!attacks && own.IsCamping() && own.HasArrived() && settled && quietHere && HasAnimation(A::Camp)) {
+    if (!attacks && own.IsCamping() && own.HasArrived() && blocking.settled && quietHere && HasAnimation(A::Camp)) {
         AskFor(IsType(nextAction, A::IdleCombat) ? A::Idle : A::Camp);
         attacks = true;
     }
     bool toStance = false;  // straight to the combat stance's idle, skipping the taunt and dance
     bool toTaunt = !attacks;
     if (!attacks && own.IsLeaderWorking() && HasAnimation(A::Work) && own.HasArrived()) {
-        if (settled && quietHere) {
+        if (blocking.settled && quietHere) {
             AskFor(IsType(nextAction, A::IdleCombat) ? A::Idle : A::Work);
             attacks = true;
             toTaunt = false;
-        } else if (!settled) {
+        } else if (!blocking.settled) {
             toStance = true;
             toTaunt = false;
         }
     }
-    if (toTaunt && settled && combatStance) {
+    if (toTaunt && blocking.settled && stance.combatStance) {
         KVBrigade* leader = own.GetGroupLeader(0);
         if (!own.CanMove() && leader && leader->HasArrived() &&
             (leader->IsGroupSieging() || leader->HasCaptureCommand()) && HasAnimation(A::Taunt) && quietHere) {
@@ -332,11 +332,11 @@ void KVEntityUnit::ChoosePastime(KVBrigade& own) {
             toStance = true;
         }
     }
-    if (!attacks && !toStance && !combatStance && own.IsLeaderDancing() && HasAnimation(A::Dance)) {
+    if (!attacks && !toStance && !stance.combatStance && own.IsLeaderDancing() && HasAnimation(A::Dance)) {
         AskFor(A::Dance);
         attacks = true;
     }
-    if (!attacks && combatStance && !IsType(nextAction, A::AttackMelee) && !IsType(nextAction, A::AttackRange) &&
+    if (!attacks && stance.combatStance && !IsType(nextAction, A::AttackMelee) && !IsType(nextAction, A::AttackRange) &&
         !IsType(nextAction, A::DefendMelee))
         AskFor(A::IdleCombat);
 }
@@ -352,8 +352,8 @@ bool KVEntityUnit::StartMeleeAttack(KVBrigade& own, float dt) {
         ChoiceDot(combatTarget.offset, direction) < 0.98f || current->moveStyle == KVUnitMode::StyleShip)
         return false;
 
-    attackCooldown = std::max(0.0f, attackCooldown - dt);
-    if (attackCooldown > 0.0f) return true;
+    stance.attackCooldown = std::max(0.0f, stance.attackCooldown - dt);
+    if (stance.attackCooldown > 0.0f) return true;
     if (KVUnitAction* blow = PickAction(current, A::AttackMelee)) {
         const bool facing = ChoiceDot(direction, target->direction) < -0.707f;
         bool       paired = false;
@@ -385,7 +385,7 @@ bool KVEntityUnit::StartMeleeAttack(KVBrigade& own, float dt) {
         }
         if (!paired) nextAction = blow;
     }
-    attackCooldown = (pendingSync ? pendingSync->delay : 0.0f) + 0.02f + 0.04f * ChoiceDraw();
+    stance.attackCooldown = (pendingSync ? pendingSync->delay : 0.0f) + 0.02f + 0.04f * ChoiceDraw();
     return true;
 }
 
@@ -394,8 +394,8 @@ void KVEntityUnit::StartRangedAttack(KVBrigade& own, float dt) {
     if (!CanFight() || !own.IsAvailable() || !HasAnimation(A::AttackRange) || IsType(nextAction, A::AttackRange) ||
         !ownType)
         return;
-    attackCooldown = std::max(0.0f, attackCooldown - dt / (own.GetCrowding() + 1.0f));
-    if (attackCooldown > 0.0f) return;
+    stance.attackCooldown = std::max(0.0f, stance.attackCooldown - dt / (own.GetCrowding() + 1.0f));
+    if (stance.attackCooldown > 0.0f) return;
     const float range = ownType->GetMissileRange();
     bool        shoot = false;
     RV3Vector   point;
@@ -418,7 +418,7 @@ void KVEntityUnit::StartRangedAttack(KVBrigade& own, float dt) {
     AskFor(A::AttackRange);
     missileReleased = false;
     const KVEntityFaction* faction = own.GetFaction();
-    attackCooldown = 0.5f * (faction ? faction->GetFiringDelay() : 0.0f) + 0.1f + 0.1f * ChoiceDraw();
+    stance.attackCooldown = 0.5f * (faction ? faction->GetFiringDelay() : 0.0f) + 0.1f + 0.1f * ChoiceDraw();
 }
 
 // The missile's start: the type's launch offset turned with the unit's facing.
@@ -474,7 +474,7 @@ void KVEntityUnit::ReleaseMissile(KVBrigade& own) {
             ShootAt(own, *target);
         }
         missileReleased = true;
-        attackCooldown = 0.1f + 0.1f * ChoiceDraw();
+        stance.attackCooldown = 0.1f + 0.1f * ChoiceDraw();
     }
     AskFor(CombatVariant(A::Idle));
 }
@@ -519,14 +519,14 @@ void KVEntityUnit::ShootAt(KVBrigade& own, KVEntityUnit& target) {
 }
 
 void KVEntityUnit::ChooseFromCrouch(KVBrigade& own) {
-    steerTarget = 0;
+    targets.steerTarget = 0;
     UpdateFormationTargets();
     UpdateCombatTarget();
     if (pendingSync) {
         AskFor(CombatVariant(A::Idle));
         return;
     }
-    if (RealClock() - actionStartTime > 3.0 && ChoiceDot(facingTarget, direction) < 0.707f) {
+    if (RealClock() - actionStartTime > 3.0 && ChoiceDot(targets.facingTarget, direction) < 0.707f) {
         AskFor(CombatVariant(A::Idle));
         return;
     }
@@ -537,7 +537,7 @@ void KVEntityUnit::ChooseFromCrouch(KVBrigade& own) {
     const KVEntityUnit*  target = combatTarget.unit.Get();
     const bool near = target && (combatTarget.distance < 2.0f * meleeRange ||
                                  (own.IsAvailable() && ownType && combatTarget.distance < ownType->GetMissileRange()));
-    const float steerDistance = steerTarget == 0 ? moveTargetDistance : formationSpotDistance;
+    const float steerDistance = targets.steerTarget == 0 ? targets.moveTargetDistance : targets.formationSpotDistance;
     const Captive state = own.GetCaptiveState();
     const bool stay = contact.HitWithin(0.6f) && contact.timer >= 0.05f && !own.IsSprinting() && steerDistance <= 0.3f &&
                       health >= 0.0f && state != Captive::Routing && state != Captive::Surrendered &&
@@ -546,7 +546,7 @@ void KVEntityUnit::ChooseFromCrouch(KVBrigade& own) {
 }
 
 void KVEntityUnit::ChooseFromTaunt(KVBrigade& own) {
-    steerTarget = 0;
+    targets.steerTarget = 0;
     UpdateFormationTargets();
     if (contact.timer < 0.05f || contact.HitWithin(0.2f) || health <= 0.0f) {
         AskFor(CombatVariant(A::Idle));

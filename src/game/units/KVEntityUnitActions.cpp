@@ -25,7 +25,7 @@ int32_t KVEntityUnit::SetNextAction(int32_t type, const std::string& variant, bo
                            static_cast<int>(mode), KVUnitAction::ActionTypeToString(type),
                            GetUnitType() ? GetUnitType()->GetName().c_str() : "",
                            currentAction ? KVUnitAction::ActionTypeToString(currentAction->type) : "none",
-                           combatStance ? "C" : "NC", owner && owner->HasCombatStance() ? "C" : "NC",
+                           stance.combatStance ? "C" : "NC", owner && owner->HasCombatStance() ? "C" : "NC",
                            static_cast<int>(moveBehaviour)),
               "KVEntityUnit");
 }

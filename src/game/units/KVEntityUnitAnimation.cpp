@@ -135,8 +135,8 @@ void KVEntityUnit::UpdateAnimation() {
     NoteSyncState();
     const float ms = KVTuning::Of(GetWorld()).msecInDay * dt;
     if (skeleton) skeleton->Think(ms);
-    if (lodMesh) lodMesh->Think(ms);
-    if (farMesh) farMesh->Think(ms);
+    if (appearance.lodMesh) appearance.lodMesh->Think(ms);
+    if (appearance.farMesh) appearance.farMesh->Think(ms);
 }
 
 void KVEntityUnit::KeepSyncPartner(int32_t frame) {

@@ -29,7 +29,7 @@ void FormationOffset(const KVEntityUnit& unit, FormationOf which, RV3Vector& out
     try {
         if (const KVEntityFormation* formation = (owner->*which)()) {
             const KVEntityFormation::FormationPos& place =
-                formation->GetPosition(static_cast<uint32_t>(unit.formationIndex));
+                formation->GetPosition(static_cast<uint32_t>(unit.targets.formationIndex));
             out = RV3Vector(place.offset.x + place.jitter.x, place.offset.y + place.jitter.y);
         }
     } catch (const RV3Exception& error) {
@@ -56,7 +56,7 @@ bool KVEntityUnit::IsInFrontRow() const {
     KVBrigade* owner = brigade.Get();
     if (!owner) return false;
     const KVEntityFormation* formation = owner->GetFormation();
-    return formation && formation->GetPosition(static_cast<uint32_t>(formationIndex)).row == 0;
+    return formation && formation->GetPosition(static_cast<uint32_t>(targets.formationIndex)).row == 0;
 }
 
 void KVEntityUnit::SetBrigade(KVBrigade* newBrigade) {
@@ -68,13 +68,13 @@ void KVEntityUnit::SetBrigade(KVBrigade* newBrigade) {
         const KVBrigadeType* type = owner->GetBrigadeType();
         if (type) health = type->GetBuildValues().hitPoints;
         if (type && type->GetSubclass() == KVBrigadeType::Subclass::Caravan) {
-            shieldIndex = 8;
+            appearance.shieldIndex = 8;
         } else if (const KVEntityFactionType* factionType = TypeOf(owner->GetOwnFaction())) {
             const KVUnitMode* current = GetCurrentMode();
             const auto [first, last] = factionType->GetUnitShields(current ? current->shieldType : 0);
-            shieldIndex = PickSlot(randomFactor, first, last);
+            appearance.shieldIndex = PickSlot(randomFactor, first, last);
         }
-        if (type) faceIndex = PickSlot(randomFactor, type->GetFaceSlots()[0], type->GetFaceSlots()[1]);
+        if (type) appearance.faceIndex = PickSlot(randomFactor, type->GetFaceSlots()[0], type->GetFaceSlots()[1]);
         UpdateTeamColour();
     }
     for (LinkedUnitEntry& linked : linkedUnits)
@@ -90,8 +90,8 @@ void KVEntityUnit::UpdateTeamColour() {
     if (!factionType) return;
     const auto& [a, b] = factionType->GetUnitColours();
     const float t = (randomFactor + 1.0f) * 0.5f;
-    teamColour = RV3Color(a.red + t * (b.red - a.red), a.green + t * (b.green - a.green),
+    appearance.teamColour = RV3Color(a.red + t * (b.red - a.red), a.green + t * (b.green - a.green),
                           a.blue + t * (b.blue - a.blue), a.alpha + t * (b.alpha - a.alpha));
     for (LinkedUnitEntry& linked : linkedUnits)
-        if (KVEntityUnit* unit = linked.unit.Get()) unit->teamColour = teamColour;
+        if (KVEntityUnit* unit = linked.unit.Get()) unit->appearance.teamColour = appearance.teamColour;
 }

@@ -33,11 +33,11 @@ bool OrderedAgainst(const KVBrigade& owner, const KVEntityCommand* command, cons
 void KVEntityUnit::LocomoteLineFight(int32_t key) {
     KVBrigade* owner = brigade.Get();
     const float dt = GetFrameAge();
-    steerTarget = 0;
+    targets.steerTarget = 0;
     UpdateFormationTargets();
     UpdateSeparation();
     UpdateCombatTarget();
-    settled = moveTargetDistance <= 0.3f && !IsPathing();
+    blocking.settled = targets.moveTargetDistance <= 0.3f && !IsPathing();
     const KVUnitMode* current = GetCurrentMode();
     const float reach = current ? current->meleeRange : 0.3f;
     const float shuffle = current ? current->shuffleSpeed : 2.0f;
@@ -83,10 +83,10 @@ void KVEntityUnit::LocomoteLineFight(int32_t key) {
 void KVEntityUnit::LocomoteSwarm(int32_t key) {
     KVBrigade* owner = brigade.Get();
     const float dt = GetFrameAge();
-    steerTarget = 0;
+    targets.steerTarget = 0;
     UpdateSeparation();
     UpdateCombatTarget();
-    settled = true;
+    blocking.settled = true;
     const KVUnitMode* current = GetCurrentMode();
     const float reach = current ? current->meleeRange : 0.3f;
     const float shuffle = current ? current->shuffleSpeed : 2.0f;
@@ -128,7 +128,7 @@ void KVEntityUnit::UpdateSwarmApproach(const KVBrigade& owner, const KVEntityUni
     const float range = type ? type->GetMissileRange() : 0.0f;
     swarmApproach = 0.0f;
     if (!(theirs && theirs->IsInvulnerable())) {
-        const bool shooting = owner.IsAvailable() && (blocked || GetBlockedAge() < 0.1f) &&
+        const bool shooting = owner.IsAvailable() && (blocking.blocked || GetBlockedAge() < 0.1f) &&
                               combatTarget.distance > reach + 0.5f && combatTarget.distance < range - 0.5f;
         using State = KVBrigade::BrigadeCaptiveState;
         const State state = owner.GetCaptiveState();
@@ -167,7 +167,7 @@ void KVEntityUnit::SwarmShuffle(int32_t key, float reach, float shuffle, float d
             if (stride > 0.0f) StepTo(RV3Vector(position.x + stride * direction.x, position.y + stride * direction.y));
         }
         choice = combatTarget.distance - reach > 0.4f ? CombatVariant(A::Walk) : key;
-        if (blocked && GetBlockedAge() > 0.5f) choice = CombatVariant(A::Idle);
+        if (blocking.blocked && GetBlockedAge() > 0.5f) choice = CombatVariant(A::Idle);
     }
     if (CombatDot(combatTarget.offset, direction) < 0.999f) {
         TurnTowards(combatTarget.offset);
@@ -182,7 +182,7 @@ void KVEntityUnit::SwarmShuffle(int32_t key, float reach, float shuffle, float d
 void KVEntityUnit::SwarmFromStill(float reach) {
     if (history.smoothedApproach > 0.4f && combatTarget.distance > reach) {
         float probe = 0.05f * history.smoothedApproach;
-        if ((blocked && GetBlockedAge() <= 0.1f) || IsMoveBlocked(position, probe, history.smoothedMove, true)) return;
+        if ((blocking.blocked && GetBlockedAge() <= 0.1f) || IsMoveBlocked(position, probe, history.smoothedMove, true)) return;
         SetBlocked(false);
         AskFor(CombatVariant(combatTarget.distance - reach > 0.4f ? A::Walk : A::Shuffle));
     } else if (RealClock() - actionStartTime > 0.5 && CombatDot(direction, combatTarget.offset) < 0.99f) {

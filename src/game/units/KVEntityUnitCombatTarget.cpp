@@ -89,7 +89,7 @@ void KVEntityUnit::SearchCombatTarget(KVBrigade& owner) {
     const KVEntityCommand* pending = owner.GetPendingCommand();
     const bool rangedAtObject = command == KVEntityCommandType::kAttackRange && pending && !pending->GetTargetBrigade();
     if (!TargetCanFight(owner) || rangedAtObject || mode == KVUnitMode::Routing || TargetIsHidden(owner) ||
-        fade < 1.0f || TargetIsHidden(*this) || IsWaterUnit()) {
+        fading.fade < 1.0f || TargetIsHidden(*this) || IsWaterUnit()) {
         ClearCombatTarget();
         return;
     }
@@ -148,7 +148,7 @@ void KVEntityUnit::DropLostCombatTarget(const KVBrigade& owner, int32_t command)
     const KVBrigade*    targetsOwn = target ? target->brigade.Get() : nullptr;
     bool drop = !target || !targetOwner || !targetsOwn || combatTarget.distance > 10.0f ||
                 !TargetAreHostile(GetWorld(), owner.GetFactionIndex(), targetOwner->GetFactionIndex()) ||
-                targetOwner->GetCaptiveState() == Captive::Slave || target->fade < 1.0f || TargetIsHidden(*target) ||
+                targetOwner->GetCaptiveState() == Captive::Slave || target->fading.fade < 1.0f || TargetIsHidden(*target) ||
                 TargetIsDying(*target);
     if (!drop && contact.timer >= 0.05f && pushes.separationStrength < 0.1f &&
         (command == KVEntityCommandType::kAttack || command == KVEntityCommandType::kAttackRange))

@@ -125,11 +125,11 @@ bool KVEntityUnit::SelectLodMesh(KVUnitDrawContext& context, RV3Shader* shader, 
             break;
         }
     RV3EntityBaseType* chosen = levels[level].meshType;
-    if (chosen && (!lodMesh || lodMesh->GetType() != chosen)) {
-        KeepInstanceOf(lodMesh, chosen);
+    if (chosen && (!appearance.lodMesh || appearance.lodMesh->GetType() != chosen)) {
+        KeepInstanceOf(appearance.lodMesh, chosen);
         context.PrepareMeshType(*chosen, shader);
     }
-    if (RV3EntityBaseType* farthest = levels.back().meshType) KeepInstanceOf(farMesh, farthest);
+    if (RV3EntityBaseType* farthest = levels.back().meshType) KeepInstanceOf(appearance.farMesh, farthest);
     return true;
 }
 
@@ -148,17 +148,18 @@ void KVEntityUnit::SetDrawParameters(KVUnitDrawContext& context, RV3EntityMesh& 
     const float d2 = detail * detail;
 
     if (!sameMode) context.SetModeTexture(C::kSkinTexture, current->skinTexture);
-    context.SetVector(C::kUnitColour, {teamColour.red, teamColour.green, teamColour.blue, teamColour.alpha});
+    const RV3Color& colour = appearance.teamColour;
+    context.SetVector(C::kUnitColour, {colour.red, colour.green, colour.blue, colour.alpha});
     if (!sameShieldType) context.SetShieldTexture(C::kShieldTexture, sail);
-    const int32_t face = IsCaptiveFaceMode(mode) ? faceIndex % 8 + 8 : faceIndex;
-    const bool sameShield = last && last->shieldIndex == shieldIndex;
+    const int32_t face = IsCaptiveFaceMode(mode) ? appearance.faceIndex % 8 + 8 : appearance.faceIndex;
+    const bool sameShield = last && last->appearance.shieldIndex == appearance.shieldIndex;
     if (sail) {
         if (!(sameShield && sameShieldType))
-            context.SetVector(C::kShieldOffset, {static_cast<float>(shieldIndex % 3) / 3.0f,
-                                                 static_cast<float>(shieldIndex / 3) / 3.0f, 0.0f, 0.0f});
+            context.SetVector(C::kShieldOffset, {static_cast<float>(appearance.shieldIndex % 3) / 3.0f,
+                                                 static_cast<float>(appearance.shieldIndex / 3) / 3.0f, 0.0f, 0.0f});
     } else if (!(sameShield && face == context.lastFace)) {
         context.SetVector(C::kShieldOffset,
-                          {static_cast<float>(shieldIndex % 8) * 0.125f, static_cast<float>(shieldIndex / 8) * 0.125f,
+                          {static_cast<float>(appearance.shieldIndex % 8) * 0.125f, static_cast<float>(appearance.shieldIndex / 8) * 0.125f,
                            static_cast<float>(face % 8) * 0.125f, static_cast<float>(face / 8) * 0.25f});
     }
     context.SetVector(C::kShieldUVScale, {current->wideTexture ? 2.0f : 1.0f, 1.0f, sail ? 3.0f : 8.0f, 0.0f});
@@ -189,7 +190,7 @@ void KVEntityUnit::SetDrawParameters(KVUnitDrawContext& context, RV3EntityMesh& 
     context.SetVector(C::kObjAmbient,
                       {terrainLighting.previous.red, terrainLighting.previous.green, terrainLighting.previous.blue, terrainLighting.previous.alpha});
     const KVBrigade* owner = brigade.Get();
-    const std::array<float, 3> fadeValues{(1.0f - 2.0f * context.GetWorldBlend()) * fade,
+    const std::array<float, 3> fadeValues{(1.0f - 2.0f * context.GetWorldBlend()) * fading.fade,
                                           owner ? owner->GetHoverFade() : 0.0f,
                                           std::min(1.0f, std::max(0.0f, (d2 - v) / 2.0f))};
     bool sameFade = last != nullptr;
@@ -224,7 +225,7 @@ void KVEntityUnit::DrawSkinned(KVUnitDrawContext& context, RV3EntityMesh& mesh, 
                           "KVEntityUnit");
             }
         }
-        if (auto* own = dynamic_cast<RV3EntityMesh*>(lodMesh.get()); own && own != &mesh) mesh.worldMatrix = own->worldMatrix;
+        if (auto* own = dynamic_cast<RV3EntityMesh*>(appearance.lodMesh.get()); own && own != &mesh) mesh.worldMatrix = own->worldMatrix;
         if (layers == 0) {
             context.DrawMesh(mesh, shader, pass, *skeleton);
         } else {
@@ -303,31 +304,31 @@ void KVEntityUnit::UpdateFade() {
     const KVBrigade* owner = brigade.Get();
     if (owner) {
         const KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr;
-        if (owner->IsHidden() && events && events->GetFogBlend() >= 1.0f) fadeState = 6;
-        else if (fadeState == 0 || fadeState == 6) fadeState = 5;
+        if (owner->IsHidden() && events && events->GetFogBlend() >= 1.0f) fading.fadeState = 6;
+        else if (fading.fadeState == 0 || fading.fadeState == 6) fading.fadeState = 5;
     } else if (cellLink.patch) {
         const uint32_t row = cellLink.index / KVWorldPatch::kUnitCellsPerSide, column = cellLink.index % KVWorldPatch::kUnitCellsPerSide;
         const bool fogged = (cellLink.patch->fogCells[8 * (row / 2) + column / 2] & 0x20) != 0;
-        if (fogged) fadeState = fade > 0.0f ? 6 : 0;
-        else fadeState = fade < 1.0f ? 5 : 0;
+        if (fogged) fading.fadeState = fading.fade > 0.0f ? 6 : 0;
+        else fading.fadeState = fading.fade < 1.0f ? 5 : 0;
     }
     if (const KVEntityUnit* parent = parentUnit.Get()) {
-        fade = parent->fade;
+        fading.fade = parent->fading.fade;
         return;
     }
-    switch (fadeState) {
-        case 1: fade += 2.0f * t; break;
-        case 2: fade -= 0.5f * t; break;
-        case 3: fade += 0.5f * t; break;
+    switch (fading.fadeState) {
+        case 1: fading.fade += 2.0f * t; break;
+        case 2: fading.fade -= 0.5f * t; break;
+        case 3: fading.fade += 0.5f * t; break;
         case 4: {
-            const float dx = moveTarget.x - position.x, dy = moveTarget.y - position.y;
-            fade = std::min(fade, (std::sqrt(dx * dx + dy * dy) - 0.2f) / 0.3f);
+            const float dx = targets.moveTarget.x - position.x, dy = targets.moveTarget.y - position.y;
+            fading.fade = std::min(fading.fade, (std::sqrt(dx * dx + dy * dy) - 0.2f) / 0.3f);
             break;
         }
-        case 5: fade += t; break;
-        case 6: fade -= t; break;
+        case 5: fading.fade += t; break;
+        case 6: fading.fade -= t; break;
         default: break;
     }
-    fade = std::clamp(fade, 0.0f, 1.0f);
-    if ((fadeState == 1 || fadeState == 3 || fadeState == 5) && fade >= 1.0f) fadeState = 0;
+    fading.fade = std::clamp(fading.fade, 0.0f, 1.0f);
+    if ((fading.fadeState == 1 || fading.fadeState == 3 || fading.fadeState == 5) && fading.fade >= 1.0f) fading.fadeState = 0;
 }

@@ -28,6 +28,29 @@ void FacingPush(std::list<std::pair<float, float>>& history, const RV3Vector& v)
     if (history.size() > 5) history.pop_back();
 }
 
+// A catapult faces the point its leader's running order throws at; false without one.
+bool FacingMissileTarget(const KVBrigade& leader, const RV3Vector& position, RV3Vector& out) {
+    const KVEntityCommand* running = leader.GetRunningCommand();
+    KVEntityCommand::VariableData point{};
+    if (!running || !running->GetVariable(KVEntityCommandType::kMissileTarget, point)) return false;
+    out = position.DirectionTo(RV3Vector(point.point[0], point.point[1]));
+    return true;
+}
+
+// At work on an object (a capture, a siege, or the group head's work order) the unit faces the
+// object; a dummy leader's units keep the facing their formation wants. False for other orders.
+bool FacingWorkObject(const KVBrigade& leader, const RV3Vector& position, const RV3Vector& planned, RV3Vector& out) {
+    const KVEntityCommand* running = leader.GetRunningCommand();
+    const auto object = running ? running->GetTarget().GetObject() : decltype(running->GetTarget().GetObject())();
+    if (!object.IsValid()) return false;
+    const KVBrigade* const     head = leader.GetGroupLeader(0);
+    const KVEntityCommand*     headCommand = head ? head->GetRunningCommand() : nullptr;
+    const KVEntityCommandType* headType = headCommand ? headCommand->GetCommandType() : nullptr;
+    if (!leader.HasCaptureCommand() && !leader.IsGroupSieging() && !(headType && headType->IsWork())) return false;
+    out = leader.IsDummy() ? planned : position.DirectionTo(object->GetPosition());
+    return true;
+}
+
 // The unit vector of the sum of the entries (the sum itself when that is zero), and the sum's
 // length per entry.
 RV3Vector FacingAverage(const std::list<std::pair<float, float>>& history, float* magnitude) {
@@ -62,32 +85,15 @@ void KVEntityUnit::GetDesiredFacing(RV3Vector& out) const {
         out = pendingSync->direction;
         return;
     }
-    if (leader && FacingHasSubclass(*owner, Subclass::Catapult)) {
-        const KVEntityCommand* running = leader->GetRunningCommand();
-        KVEntityCommand::VariableData point{};
-        if (running && running->GetVariable(KVEntityCommandType::kMissileTarget, point)) {
-            out = position.DirectionTo(RV3Vector(point.point[0], point.point[1]));
-            return;
-        }
-    }
+    if (leader && FacingHasSubclass(*owner, Subclass::Catapult) && FacingMissileTarget(*leader, position, out)) return;
     if ((contact.hitAgeFromBrigades < 0.4f || contact.hitAgeFromOthers < 0.4f) && contact.timer >= 0.2f &&
         !(target && combatTarget.distance <= meleeRange + 0.5f) && style != KVUnitMode::StyleShip) {
         out = contact.pushDirection;
         return;
     }
-    if (contact.hitAgeFromBrigades >= 0.2f && contact.hitAgeFromOthers >= 0.2f && contact.timer >= 0.2f && leader && leader->HasArrived()) {
-        const KVEntityCommand* running = leader->GetRunningCommand();
-        const auto object = running ? running->GetTarget().GetObject() : decltype(running->GetTarget().GetObject())();
-        if (object.IsValid()) {
-            KVBrigade* const        head = leader->GetGroupLeader(0);
-            const KVEntityCommand*  headCommand = head ? head->GetRunningCommand() : nullptr;
-            const KVEntityCommandType* headType = headCommand ? headCommand->GetCommandType() : nullptr;
-            if (leader->HasCaptureCommand() || leader->IsGroupSieging() || (headType && headType->IsWork())) {
-                out = leader->IsDummy() ? facingTarget : position.DirectionTo(object->GetPosition());
-                return;
-            }
-        }
-    }
+    if (contact.hitAgeFromBrigades >= 0.2f && contact.hitAgeFromOthers >= 0.2f && contact.timer >= 0.2f && leader &&
+        leader->HasArrived() && FacingWorkObject(*leader, position, targets.facingTarget, out))
+        return;
     if (style == KVUnitMode::StylePhalangite) {
         if (target && meleeRange > combatTarget.distance) {
             out = meleeAngle > FacingDot(direction, combatTarget.offset) ? combatTarget.offset : direction;
@@ -95,11 +101,11 @@ void KVEntityUnit::GetDesiredFacing(RV3Vector& out) const {
         }
         RV3Vector facing;
         if (owner) owner->GetDirection(facing);
-        out = owner && owner->GetEngagedEnemy() && FacingIsUnitVector(facing) ? facing : facingTarget;
+        out = owner && owner->GetEngagedEnemy() && FacingIsUnitVector(facing) ? facing : targets.facingTarget;
         return;
     }
-    if ((!combatStance || (owner && owner->IsCamping())) && !(owner && FacingHasSubclass(*owner, Subclass::Catapult))) {
-        out = facingTarget;
+    if ((!stance.combatStance || (owner && owner->IsCamping())) && !(owner && FacingHasSubclass(*owner, Subclass::Catapult))) {
+        out = targets.facingTarget;
         return;
     }
     if (target) {
@@ -112,7 +118,7 @@ void KVEntityUnit::GetDesiredFacing(RV3Vector& out) const {
         owner->GetDirection(out);
         return;
     }
-    out = facingTarget;
+    out = targets.facingTarget;
 }
 
 void KVEntityUnit::TurnTowards(const RV3Vector& wanted) {

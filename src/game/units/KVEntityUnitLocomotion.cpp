@@ -36,6 +36,30 @@ constexpr uint32_t kBrigadeFlagSpotSteer = 1u << 12; // steer to the formation s
 
 bool HasFlag(const KVBrigade& brigade, uint32_t flag) { return (brigade.GetFlags() & flag) != 0; }
 
+// The speed a step aims at: the brigade's speed override or the walk, a run while the brigade
+// routs or surrenders, a brisk walk on a path. Off a path a unit heading for its place hurries
+// when it falls behind by more than a step and slows when it would overshoot.
+float LocoStepSpeed(const KVBrigade* owner, bool onPath, float walk, float run, float steering, const RV3Vector& steer,
+                    const RV3Vector& direction, float dt) {
+    using State = KVBrigade::BrigadeCaptiveState;
+    const float override = owner ? owner->GetSpeedOverride() : 0.0f;
+    float target = override > 0.0f ? override : walk;
+    const State captive = owner ? owner->GetCaptiveState() : State::Normal;
+    if (captive == State::Routing || captive == State::Surrendered) target = run;
+    if (onPath) return std::max(override, 1.25f * walk);
+    if (LocoDot(steer, direction) > 0.707f) {
+        const float need = LocoDot(steer, direction) * steering;
+        const float s = target * dt;
+        if (need > s + 0.05f) {
+            const float hurry = std::min(1.2f * run, std::max(1.2f * walk, target + (run - walk) / 2.0f));
+            target += (hurry - target) * std::min(1.0f, need / 0.2f);
+        } else if (need < s) {
+            target *= 1.0f - 0.5f * (s - need) / (s + 0.05f);
+        }
+    }
+    return target;
+}
+
 }  // namespace
 
 float KVEntityUnit::GetWalkSpeed() const {
@@ -57,7 +81,7 @@ void KVEntityUnit::SetDirection(const RV3Vector& facing) {
 }
 
 int32_t KVEntityUnit::CombatVariant(int32_t plain) const {
-    if (!combatStance) return plain;
+    if (!stance.combatStance) return plain;
     switch (plain) {
         case A::Idle: return A::IdleCombat;
         case A::Walk: return A::WalkCombat;
@@ -147,7 +171,7 @@ void KVEntityUnit::UpdateMoveBehaviour() {
                             (owner->GetBrigadeType() && owner->GetBrigadeType()->AlwaysSwarms()) ||
                             !owner->HasLineFight());
     const KVEntityUnit* attacker = contact.lastAttacker.Get();
-    facts.struck = combatTarget.unit.Get() && attacker && contact.timer < 0.05f && mode != KVUnitMode::Routing && combatStance;
+    facts.struck = combatTarget.unit.Get() && attacker && contact.timer < 0.05f && mode != KVUnitMode::Routing && stance.combatStance;
     facts.head = owner ? owner->GetGroupLeader(0) : nullptr;
     facts.headAttacks = facts.head && facts.head->HasAttackCommand();
     if (facts.struck && facts.headAttacks) {
@@ -191,7 +215,7 @@ void KVEntityUnit::LeaveFormationKind(const MoveFacts& facts) {
         SetMoveBehaviour(!facts.swarm && facts.attackOrder ? kLineFight : kSwarm);
         return;
     }
-    if (target && combatStance && facts.mayFight &&
+    if (target && stance.combatStance && facts.mayFight &&
         (pushes.separationStrength > 0.9f || (!owner->IsMoving() && HasFlag(*owner, kBrigadeFlagHoldFight)) ||
          (combatTarget.distance < 3.0f * reach && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
         SetMoveBehaviour(facts.combatKind);
@@ -221,12 +245,12 @@ void KVEntityUnit::LeaveHoldingKind(const MoveFacts& facts) {
         SetMoveBehaviour(kRamming);
         return;
     }
-    if (facts.target && !combatTarget.wayBlocked && mode != KVUnitMode::Routing && combatStance &&
+    if (facts.target && !combatTarget.wayBlocked && mode != KVUnitMode::Routing && stance.combatStance &&
         (pushes.separationStrength > 0.9f || contact.timer < 0.05f || (owner && HasFlag(*owner, kBrigadeFlagHoldFight)))) {
         SetMoveBehaviour(facts.combatKind);
         return;
     }
-    const float steering = steerTarget == 0 ? moveTargetDistance : formationSpotDistance;
+    const float steering = targets.steerTarget == 0 ? targets.moveTargetDistance : targets.formationSpotDistance;
     if (owner && !owner->IsMoving() && steering <= 0.1f && !IsPathing() && !facts.headAttacks) return;
     SetMoveBehaviour(kFormation);
 }
@@ -263,13 +287,13 @@ void KVEntityUnit::FaceWithThreshold(const RV3Vector& facing, float threshold, i
 }
 
 void KVEntityUnit::LocomoteHolding(int32_t key) {
-    steerTarget = 0;
+    targets.steerTarget = 0;
     SetFlags(GetFlags() & ~kFlagEngaged);
     UpdateFormationTargets();
     UpdateCombatTarget();
-    settled = moveTargetDistance <= 0.3f && !IsPathing();
+    blocking.settled = targets.moveTargetDistance <= 0.3f && !IsPathing();
     const KVBrigade* owner = brigade.Get();
-    if ((owner && owner->IsMoving()) || moveTargetDistance >= 0.1f || IsPathing()) return;
+    if ((owner && owner->IsMoving()) || targets.moveTargetDistance >= 0.1f || IsPathing()) return;
     RV3Vector facing;
     GetDesiredFacing(facing);
     FaceWithThreshold(facing, 0.8f, key, false);
@@ -290,8 +314,8 @@ void KVEntityUnit::LocomoteFormation(int32_t key) {
     UpdateCombatTarget();
 
     const bool holds = ChooseSteerTarget(owner);
-    const float steering = steerTarget == 0 ? moveTargetDistance : formationSpotDistance;
-    const RV3Vector steer = steerTarget == 0 ? moveTargetDirection : formationSpotDirection;
+    const float steering = targets.steerTarget == 0 ? targets.moveTargetDistance : targets.formationSpotDistance;
+    const RV3Vector steer = targets.steerTarget == 0 ? targets.moveTargetDirection : targets.formationSpotDirection;
     UpdateFormationApproach(owner, holds, steering, steer);
 
     using State = KVBrigade::BrigadeCaptiveState;
@@ -324,32 +348,32 @@ void KVEntityUnit::LocomoteFormation(int32_t key) {
 // The steering target (the move target, or the formation spot where the move target is blocked or
 // the brigade steers to spots) and whether the unit holds where it is.
 bool KVEntityUnit::ChooseSteerTarget(const KVBrigade* owner) {
-    const RV3Vector toSpot = moveTarget.DirectionTo(formationSpot);
-    const float beyond = LocoDot(toSpot, moveTargetDirection);
+    const RV3Vector toSpot = targets.moveTarget.DirectionTo(targets.formationSpot);
+    const float beyond = LocoDot(toSpot, targets.moveTargetDirection);
     bool holds = false;
     const KVNavigationHost* host = GetNavigation();
     const auto blocked = [&](const RV3Vector& point) {
         return host && host->IsPointBlocked(point, pathRegion, GetMoverFlags());
     };
     if (IsPathing()) {
-        steerTarget = 0;
+        targets.steerTarget = 0;
     } else if (owner && owner->IsGrouped(0) && !owner->HasGroupFormation() && !owner->IsMoving()) {
         holds = true;
-    } else if (!blocked(moveTarget)) {
+    } else if (!blocked(targets.moveTarget)) {
         if (owner && HasFlag(*owner, kBrigadeFlagSpotSteer)) {
-            steerTarget = 1;
-            holds = blocked(formationSpot);
+            targets.steerTarget = 1;
+            holds = blocked(targets.formationSpot);
         } else {
-            steerTarget = 0;
+            targets.steerTarget = 0;
             const bool sheep = owner && owner->GetBrigadeType() &&
                                owner->GetBrigadeType()->GetSubclass() == KVBrigadeType::Subclass::Sheep;
             const float threshold = owner && owner->GetSpreadKind() == 1 && !sheep ? -0.707f : 0.0f;
             const bool shipStyle = owner && owner->GetBrigadeType() &&
                                    owner->GetBrigadeType()->GetMoveStyle() == KVUnitMode::StyleShip;
-            holds = moveTarget.DistanceSquared(formationSpot) >= 0.2f && !shipStyle && beyond < threshold;
+            holds = targets.moveTarget.DistanceSquared(targets.formationSpot) >= 0.2f && !shipStyle && beyond < threshold;
         }
-    } else if (!blocked(formationSpot)) {
-        steerTarget = 1;
+    } else if (!blocked(targets.formationSpot)) {
+        targets.steerTarget = 1;
         holds = beyond < 0.0f;
     } else {
         holds = true;
@@ -360,9 +384,9 @@ bool KVEntityUnit::ChooseSteerTarget(const KVBrigade* owner) {
 // How hard the unit presses on towards its place, and the step that gives.
 void KVEntityUnit::UpdateFormationApproach(const KVBrigade* owner, bool holds, float steering, const RV3Vector& steer) {
     if (holds || steering == 0.0f) {
-        approachFactor = 0.0f;
+        targets.approachFactor = 0.0f;
     } else if (owner && HasFlag(*owner, kBrigadeFlagAdvance)) {
-        approachFactor = 1.0f;
+        targets.approachFactor = 1.0f;
     } else {
         const KVEntityFormation* formation = owner ? owner->GetFormation() : nullptr;
         RV3Vector offset;
@@ -373,12 +397,12 @@ void KVEntityUnit::UpdateFormationApproach(const KVBrigade* owner, bool holds, f
                             : (formation ? std::min(formation->GetColSpace(), formation->GetRowSpace()) : 0.2f);
         const float speed = GetCurrentSpeed(), walk = GetWalkSpeed();
         if (speed > walk && walk > 0.0f) spacing *= speed / walk;
-        approachFactor = LogisticCurve(std::max(d, spacing), std::max(0.01f, d / 2.0f), steering);
+        targets.approachFactor = LogisticCurve(std::max(d, spacing), std::max(0.01f, d / 2.0f), steering);
 }
-settled = approachFactor < 0.5f;
-const RV3Vector step(approachFactor * steer.x, approachFactor * steer.y);
+blocking.settled = targets.approachFactor < 0.5f;
+const RV3Vector step(targets.approachFactor * steer.x, targets.approachFactor * steer.y);
 SetBlocked(false);
-if (approachFactor > 0.04f && pushes.separationStrength > 0.1f && LocoDot(pushes.separation, steer) < -0.707f)
+if (targets.approachFactor > 0.04f && pushes.separationStrength > 0.1f && LocoDot(pushes.separation, steer) < -0.707f)
     SetFlags(GetFlags() | kFlagEngaged);
 else
     SetFlags(GetFlags() & ~kFlagEngaged);
@@ -463,15 +487,15 @@ int32_t KVEntityUnit::ChooseWalkOrRunAction(bool holds, float steering, const RV
         owner->GetDirection(f);
         return f;
     }()
-                                          : facingTarget;
-    const RV3Vector reference = moving ? facingTarget : (owner ? brigadeFacing : facingTarget);
+                                          : targets.facingTarget;
+    const RV3Vector reference = moving ? targets.facingTarget : (owner ? brigadeFacing : targets.facingTarget);
     int32_t ask = -2;  // -2: keep the action
     if (style != KVUnitMode::StyleShip && pushes.separationStrength > 0.9f && LocoDot(pushes.separation, steer) < -0.8f) {
         ask = CombatVariant(A::Idle);
     } else if (holds) {
         ask = CombatVariant(A::Idle);
-    } else if (settled && history.smoothedApproach < 0.2f && !IsPathing() &&
-               (!moving || steerTarget == 1 || (owner && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
+    } else if (blocking.settled && history.smoothedApproach < 0.2f && !IsPathing() &&
+               (!moving || targets.steerTarget == 1 || (owner && HasFlag(*owner, kBrigadeFlagCloseIn)))) {
         ask = CombatVariant(LocoDot(wanted, direction) > 0.99f ? A::Idle : A::Shuffle);
     } else if (LocoDot(history.smoothedMove, steer) < 0.0f && !moving && !IsPathing()) {
         ask = CombatVariant(A::Shuffle);
@@ -489,11 +513,11 @@ int32_t KVEntityUnit::ChooseWalkOrRunAction(bool holds, float steering, const RV
     } else if (style == KVUnitMode::StylePhalangite && (current == A::WalkCombat || current == A::RunCombat) && owner &&
                LocoDot(reference, steer) < 0.8f) {
         ask = current == A::WalkCombat ? A::Walk : A::Run;
-    } else if (combatStance && (current == A::Walk || current == A::Run)) {
-        const RV3Vector r = style == KVUnitMode::StylePhalangite && owner && !moving ? brigadeFacing : facingTarget;
+    } else if (stance.combatStance && (current == A::Walk || current == A::Run)) {
+        const RV3Vector r = style == KVUnitMode::StylePhalangite && owner && !moving ? brigadeFacing : targets.facingTarget;
         const bool lined = LocoDot(history.smoothedMove, r) > 0.93f && LocoDot(r, direction) > 0.93f;
         if (style != KVUnitMode::StylePhalangite || lined) ask = current == A::Walk ? A::WalkCombat : A::RunCombat;
-    } else if (!combatStance && (current == A::WalkCombat || current == A::RunCombat)) {
+    } else if (!stance.combatStance && (current == A::WalkCombat || current == A::RunCombat)) {
         ask = current == A::WalkCombat ? A::Walk : A::Run;
     }
     return ask;
@@ -511,7 +535,7 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
         owner->GetDirection(f);
         return f;
     }()
-                                          : facingTarget;
+                                          : targets.facingTarget;
     const int32_t ask = ChooseWalkOrRunAction(holds, steering, steer, wanted);
     if (ask == -2) KeepAction();
     else AskFor(ask);
@@ -522,30 +546,14 @@ void KVEntityUnit::WalkOrRun(int32_t key, bool holds, float steering, const RV3V
     const int32_t previous = TypeOf(previousAction);
     if (previousAction && previous != -1 && !IsMovingKind(previous)) return;
 
-    using State = KVBrigade::BrigadeCaptiveState;
-    const float override = owner ? owner->GetSpeedOverride() : 0.0f;
-    float target = override > 0.0f ? override : walk;
-    const State captive = owner ? owner->GetCaptiveState() : State::Normal;
-    if (captive == State::Routing || captive == State::Surrendered) target = run;
-    if (GetPath()) {
-        target = std::max(override, 1.25f * walk);
-    } else if (LocoDot(steer, direction) > 0.707f) {
-        const float need = LocoDot(steer, direction) * steering;
-        const float s = target * dt;
-        if (need > s + 0.05f) {
-            const float hurry = std::min(1.2f * run, std::max(1.2f * walk, target + (run - walk) / 2.0f));
-            target += (hurry - target) * std::min(1.0f, need / 0.2f);
-        } else if (need < s) {
-            target *= 1.0f - 0.5f * (s - need) / (s + 0.05f);
-        }
-    }
+    float target = LocoStepSpeed(owner, GetPath() != nullptr, walk, run, steering, steer, direction, dt);
     RV3Vector facing = direction;
     const float moveLength = std::sqrt(LocoDot(history.smoothedMove, history.smoothedMove));
     const bool unitMove = std::fabs(moveLength - 1.0f) < 1e-3f;
     if (style == KVUnitMode::StyleShip) {
-        facing = steering > 0.5f || GetPath() ? steer : facingTarget;
-    } else if (style == KVUnitMode::StylePhalangite && combatStance && current != A::Walk && current != A::Run) {
-        facing = owner && !moving ? brigadeFacing : facingTarget;
+        facing = steering > 0.5f || GetPath() ? steer : targets.facingTarget;
+    } else if (style == KVUnitMode::StylePhalangite && stance.combatStance && current != A::Walk && current != A::Run) {
+        facing = owner && !moving ? brigadeFacing : targets.facingTarget;
     } else if (unitMove) {
         facing = history.smoothedMove;
     }

@@ -49,7 +49,7 @@ int32_t SteerActionType(const KVEntityUnit& unit) { return unit.currentAction ? 
 bool SteerIsHolding(const KVEntityUnit& unit) {
     if (unit.GetMoveStyle() != KVUnitMode::StylePhalangite) return false;
     const int32_t type = SteerActionType(unit);
-    return !unit.combatStance || type == KVUnitAction::Idle || type == KVUnitAction::Walk ||
+    return !unit.stance.combatStance || type == KVUnitAction::Idle || type == KVUnitAction::Walk ||
            type == KVUnitAction::Run || type == KVUnitAction::Shuffle;
 }
 
@@ -93,11 +93,11 @@ void KVEntityUnit::UpdateFormationTargets() {
     if (!ownerRef) return;
     KVBrigade& owner = *ownerRef;
     if (SteerIsHidden(*this)) {
-        moveTarget = formationSpot = owner.GetPosition();
-        moveTargetDirection = formationSpotDirection = RV3Vector(0, 0);
-        moveTargetDistance = formationSpotDistance = 0.0f;
-        facingTarget = RV3Vector(0, 1);
-        settled = true;
+        targets.moveTarget = targets.formationSpot = owner.GetPosition();
+        targets.moveTargetDirection = targets.formationSpotDirection = RV3Vector(0, 0);
+        targets.moveTargetDistance = targets.formationSpotDistance = 0.0f;
+        targets.facingTarget = RV3Vector(0, 1);
+        blocking.settled = true;
         return;
     }
     if (KVCollisionSystem* system = owner.GetCollisionSystem()) {
@@ -107,23 +107,23 @@ void KVEntityUnit::UpdateFormationTargets() {
                       FormatString("Collision object missing for unit (%d) in brigade (%d)", static_cast<int>(GetID()),
                                    static_cast<int>(owner.GetID())),
                       "KVEntityUnitVectors");
-        moveTarget = formationSpot = object->position;
-        moveTargetDirection = formationSpotDirection = position.DirectionTo(object->position, &moveTargetDistance);
-        formationSpotDistance = moveTargetDistance;
-        owner.GetDirection(facingTarget);
+        targets.moveTarget = targets.formationSpot = object->position;
+        targets.moveTargetDirection = targets.formationSpotDirection = position.DirectionTo(object->position, &targets.moveTargetDistance);
+        targets.formationSpotDistance = targets.moveTargetDistance;
+        owner.GetDirection(targets.facingTarget);
         return;
     }
 
     // Both formations are checked before either slot is read: the target formation may have
     // fewer places than the one the brigade stands in.
     const KVEntityFormation* current = owner.GetFormation();
-    SteerCheckIndex(formationIndex, current);
+    SteerCheckIndex(targets.formationIndex, current);
     const bool ownerHidden = SteerIsHidden(owner);
     const KVEntityFormation* target = ownerHidden ? nullptr : owner.GetTargetFormation();
-    if (!ownerHidden) SteerCheckIndex(formationIndex, target);
+    if (!ownerHidden) SteerCheckIndex(targets.formationIndex, target);
 
-    const RV3Vector slot = SteerSlotOf(*current, formationIndex);
-    moveTarget = owner.GetFormationOffset(0, formationIndex, slot.y, slot.x);
+    const RV3Vector slot = SteerSlotOf(*current, targets.formationIndex);
+    targets.moveTarget = owner.GetFormationOffset(0, targets.formationIndex, slot.y, slot.x);
 
     KVBrigade* leading = owner.GetGroupLeader(0);
     if (!leading) leading = &owner;
@@ -133,26 +133,26 @@ void KVEntityUnit::UpdateFormationTargets() {
                        !owner.IsTargetMoving() && GetMoveStyle() != KVUnitMode::StyleShip;
 
     if (ownerHidden) {
-        formationSpot = moveTarget = owner.GetPosition();
+        targets.formationSpot = targets.moveTarget = owner.GetPosition();
     } else {
-        const RV3Vector spot = SteerSlotOf(*target, formationIndex);
-        formationSpot = close ? owner.GetFormationOffset(1, formationIndex, spot.y, spot.x)
-                              : owner.GetFormationOffset(0, formationIndex, spot.y + std::min(d, 3.0f), spot.x);
+        const RV3Vector spot = SteerSlotOf(*target, targets.formationIndex);
+        targets.formationSpot = close ? owner.GetFormationOffset(1, targets.formationIndex, spot.y, spot.x)
+                              : owner.GetFormationOffset(0, targets.formationIndex, spot.y + std::min(d, 3.0f), spot.x);
     }
 
     KVMobileObject::Think();
 
-    moveTargetDirection = position.DirectionTo(moveTarget, &moveTargetDistance);
-    formationSpotDirection = position.DirectionTo(formationSpot, &formationSpotDistance);
+    targets.moveTargetDirection = position.DirectionTo(targets.moveTarget, &targets.moveTargetDistance);
+    targets.formationSpotDirection = position.DirectionTo(targets.formationSpot, &targets.formationSpotDistance);
 
-    const RV3Vector local = current->GetPosition(static_cast<uint32_t>(formationIndex)).dir;
-    const RV3Vector forward = owner.GetFormationDirection(0, moveTarget);
+    const RV3Vector local = current->GetPosition(static_cast<uint32_t>(targets.formationIndex)).dir;
+    const RV3Vector forward = owner.GetFormationDirection(0, targets.moveTarget);
     if (local.x == 0.0f && local.y == 1.0f) {
-        facingTarget = forward;
+        targets.facingTarget = forward;
     } else {
         const RV3Vector side(-forward.y, forward.x);
-        facingTarget = SteerPlus(SteerTimes(side, local.x), SteerTimes(forward, local.y));
-        facingTarget.Normalize();
+        targets.facingTarget = SteerPlus(SteerTimes(side, local.x), SteerTimes(forward, local.y));
+        targets.facingTarget.Normalize();
     }
 }
 

@@ -198,6 +198,9 @@ void KVEntityUnit::Think() {
         if ((GetFlags() & kFlagDecaying) != 0) {
             const float decayDays = world ? world->Rules().GetTuning().unitDecayDays : 0.0f;
             remains.decay = decayDays > 0.0f ? std::min(1.0f, remains.decay + dt / decayDays) : 1.0f;
+            // The death is over once the body has sunk: the game's pass over its dying units then
+            // deletes the unit.
+            remains.deathProgress = remains.decay;
             positionChanged = true;
         }
     } else if (!(currentAction && (currentAction->type == A::Dying || currentAction->nextType == A::Dead))) {
@@ -285,9 +288,9 @@ void KVEntityUnit::ThinkAlive(float dt) {
 
     const KVWorldContext* world = GetWorld();
     if (own && world && world->Clock().GetFrameTime().gameMs > 0.0f) {
-        stanceDelay = std::max(0.0f, stanceDelay - world->Clock().GetFrameTime().realMs / 1000.0f);
-        if (stanceDelay <= 0.0f) combatStance = own->HasCombatStance();
-        if (combatStance && !HasAnimation(A::IdleCombat))
+        stance.stanceDelay = std::max(0.0f, stance.stanceDelay - world->Clock().GetFrameTime().realMs / 1000.0f);
+        if (stance.stanceDelay <= 0.0f) stance.combatStance = own->HasCombatStance();
+        if (stance.combatStance && !HasAnimation(A::IdleCombat))
             RV3_THROW(RV3Exception,
                       FormatString("Error setting unit combat stance. Unit does not have a combat idle defined. %s",
                                    type ? type->GetName().c_str() : ""),

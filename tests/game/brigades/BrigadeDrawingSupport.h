@@ -90,8 +90,8 @@ struct Parade : RecordTypes, kvunittest::UnitTypes {
         KVEntityUnit& unit = Make("marcher", grid.app);
         unit.position = RV3Vector(p, q);
         unit.height = height;
-        unit.lodMesh = entities.CreateEntity("objectmesh", "marchmesh", kRV3ClassUNKN);
-        if (secondMesh) unit.farMesh = entities.CreateEntity("objectmesh", "marchmesh", kRV3ClassUNKN);
+        unit.appearance.lodMesh = entities.CreateEntity("objectmesh", "marchmesh", kRV3ClassUNKN);
+        if (secondMesh) unit.appearance.farMesh = entities.CreateEntity("objectmesh", "marchmesh", kRV3ClassUNKN);
         unit.SetDrawState(2);
         owner.Units().push_back({unit.GetUnitType(), unit.gameListEntry});
         owner.SetUnitCount(static_cast<uint32_t>(owner.Units().size()));

@@ -60,7 +60,7 @@ TEST(containerorders, UnitsOnTheMapWalkInUntilAllAreInsideOrTwoDaysHavePassed) {
         auto& building = world.Object<OrderBuilding>(kField, OrderWorld::kPlayer, 1.0f);
         RecordBrigade& brigade = world.Brigade(world.Type(), kField, OrderWorld::kPlayer, 0);
         std::vector<KVEntityUnit*> units{&brigade.AddUnitEntity(10.0f), &brigade.AddUnitEntity(10.0f)};
-        for (KVEntityUnit* unit : units) unit->fade = row.opacity;
+        for (KVEntityUnit* unit : units) unit->fading.fade = row.opacity;
         world.Order(brigade, Kind::kEnter, &building, kAnywhere);
         int thinks = 0;
         while (brigade.GetContainer().Get() != &building && thinks < 10) {
@@ -68,7 +68,7 @@ TEST(containerorders, UnitsOnTheMapWalkInUntilAllAreInsideOrTwoDaysHavePassed) {
             ++thinks;
             if (brigade.GetContainer().Get() != &building) {
                 EXPECT_NE(0u, brigade.GetFlags() & KVBrigade::kFlagUnitsEntering) << row.what;
-                for (KVEntityUnit* unit : units) EXPECT_EQ(4, unit->fadeState) << row.what;
+                for (KVEntityUnit* unit : units) EXPECT_EQ(4, unit->fading.fadeState) << row.what;
             }
         }
         EXPECT_EQ(row.thinks, thinks) << row.what;
@@ -145,8 +145,8 @@ TEST(containerorders, ABrigadeGoesHomeOneManEveryTenthOfADay) {
     field.Order(cached, Kind::kReturnHome, nullptr).SetTarget(KVTarget(kField));
     field.UpdateOrdersAlone({&cached}, 0.11f);
     EXPECT_EQ(2u, cached.GetUnitCount());
-    EXPECT_EQ(2, first.fadeState);
-    first.fade = 0.0f;
+    EXPECT_EQ(2, first.fading.fadeState);
+    first.fading.fade = 0.0f;
     field.UpdateOrdersAlone({&cached}, 0.11f);
     EXPECT_EQ(1u, cached.GetUnitCount());
 }

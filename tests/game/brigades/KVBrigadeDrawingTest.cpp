@@ -64,10 +64,10 @@ TEST(brigadedrawing, AUnitWithoutItsSecondMeshFailsOnlyOnceAPassNeedsIt) {
 TEST(brigadedrawing, AUnitWithoutMeshOrSkinCannotBeDrawn) {
     Parade parade;
     KVEntityUnit& unit = parade.Marcher(1.0f, 1.0f, 0.0f);
-    unit.lodMesh.reset();
+    unit.appearance.lodMesh.reset();
     EXPECT_EQ(kvworldtest::ThrownMessage([&] { parade.Render(); }),
               "Error rendering unit: marcher. Mesh not defined for mode: 0.");
-    unit.lodMesh = parade.entities.CreateEntity("objectmesh", "marchmesh", kRV3ClassUNKN);
+    unit.appearance.lodMesh = parade.entities.CreateEntity("objectmesh", "marchmesh", kRV3ClassUNKN);
     parade.Find("marcher")->GetMode(0)->skinTexture = nullptr;
     EXPECT_EQ(kvworldtest::ThrownMessage([&] { parade.Render(); }),
               "Error rendering unit: marcher. Skin texture not defined for mode: 0.");

@@ -36,13 +36,13 @@ protected:
     KVEntityUnit& Unit(const RV3Vector& at, int32_t index = 0, KVEntityUnitType* kind = nullptr) {
         KVEntityUnit& unit = brigade.AddCachedUnit(std::make_unique<KVEntityUnit>(&host.app), kind);
         unit.position = at;
-        unit.formationIndex = index;
+        unit.targets.formationIndex = index;
         unit.health = 100.0f;
         return unit;
     }
     std::vector<int32_t> Indices() const {
         std::vector<int32_t> out;
-        for (const KVBrigade::UnitEntry& entry : brigade.GetUnits()) out.push_back(entry.unit->formationIndex);
+        for (const KVBrigade::UnitEntry& entry : brigade.GetUnits()) out.push_back(entry.unit->targets.formationIndex);
         return out;
     }
 
@@ -122,7 +122,7 @@ TEST_F(BrigadeFormationIndicesTest, MillingMovesARandomUnitToAFreePlaceOnly) {
     // With place 1 free, the one free place goes to the unit drawn; it stays where it is while the
     // spot lies on no ground (this session has no map).
     brigade.Units().pop_back();
-    b.formationIndex = 2;
+    b.targets.formationIndex = 2;
     plat::crt::srand(3);
     brigade.ShuffleRandomUnit();
     const std::vector<int32_t> after = Indices();
@@ -160,7 +160,7 @@ TEST_F(BrigadeFormationIndicesTest, ALostUnitLowersMoraleRaisesRecentAttackersAn
     EXPECT_FLOAT_EQ(1.0f, capped.GetMorale()) << "never above its ceiling";
     EXPECT_FLOAT_EQ(0.5f, old.GetMorale()) << "0.1 day ago is too long";
     EXPECT_FLOAT_EQ(0.5f, routing.GetMorale());
-    EXPECT_EQ(0, behind.formationIndex) << "the unit behind moves up";
+    EXPECT_EQ(0, behind.targets.formationIndex) << "the unit behind moves up";
 
     brigade.SetMorale(0.1f);
     brigade.SetUnitCount(2);  // under three in ten: L = 0.5

@@ -28,7 +28,7 @@ protected:
     KVEntityUnit& Unit(uint32_t id, int32_t index) {
         KVEntityUnit& unit = B(id).AddUnit(std::make_unique<KVEntityUnit>(&host.app));
         unit.health = 100.0f;
-        unit.formationIndex = index;
+        unit.targets.formationIndex = index;
         return unit;
     }
     void ExpectCorners(const RV3StaticPoly& polygon, const std::vector<RV3Vector>& corners) {
@@ -66,15 +66,15 @@ TEST_F(formationplaces, AGapIsFilledByTheNearestUnitWithin45DegreesAndSoOnBackwa
     KVEntityUnit& aside = Unit(5, 2);
     KVEntityUnit& last = Unit(5, 3);
     B(5).ReinforceFormationPos(2, 0, RV3Vector(0, 1));
-    EXPECT_EQ(behind.formationIndex, 0);
-    EXPECT_EQ(aside.formationIndex, 2) << "50 degrees off is too far aside";
-    EXPECT_EQ(last.formationIndex, 1) << "the place left is filled in turn";
+    EXPECT_EQ(behind.targets.formationIndex, 0);
+    EXPECT_EQ(aside.targets.formationIndex, 2) << "50 degrees off is too far aside";
+    EXPECT_EQ(last.targets.formationIndex, 1) << "the place left is filled in turn";
 
     // A nearer unit that is hurt, fighting or dying is passed over.
     for (int disqualified = 0; disqualified < 3; ++disqualified) {
         SCOPED_TRACE(disqualified);
-        behind.formationIndex = 1;
-        last.formationIndex = 3;
+        behind.targets.formationIndex = 1;
+        last.targets.formationIndex = 3;
         KVEntityUnit& near = Unit(5, 4);
         KVUnitAction dying;
         dying.type = KVUnitAction::Dying;
@@ -82,16 +82,16 @@ TEST_F(formationplaces, AGapIsFilledByTheNearestUnitWithin45DegreesAndSoOnBackwa
         if (disqualified == 1) near.contact.timer = 0.1f;
         if (disqualified == 2) near.nextAction = &dying;
         B(5).ReinforceFormationPos(2, 0, RV3Vector(0, 1));
-        EXPECT_EQ(near.formationIndex, 4);
-        EXPECT_EQ(behind.formationIndex, 0);
+        EXPECT_EQ(near.targets.formationIndex, 4);
+        EXPECT_EQ(behind.targets.formationIndex, 0);
         near.nextAction = nullptr;
         near.health = 0.0f;
     }
 
     B(5).SetFlags(B(5).GetFlags() & ~KVBrigade::kFlagUnitsCached);
-    behind.formationIndex = 1;
+    behind.targets.formationIndex = 1;
     B(5).ReinforceFormationPos(2, 0, RV3Vector(0, 1));
-    EXPECT_EQ(behind.formationIndex, 1) << "units not in the world are not moved";
+    EXPECT_EQ(behind.targets.formationIndex, 1) << "units not in the world are not moved";
     B(5).SetFlags(B(5).GetFlags() | KVBrigade::kFlagUnitsCached);
     EXPECT_EQ(ThrownMessage([&] { B(5).ReinforceFormationPos(1, 0, RV3Vector(0, 1)); }),
               "Cannot reinforce formation pos. Given formation pos is not defined.");
@@ -104,10 +104,10 @@ TEST_F(formationplaces, AUnitTakesTheLowestFreePlace) {
     Unit(5, 2);
     KVEntityUnit& newcomer = Unit(5, 7);
     EXPECT_TRUE(B(5).FindFreeFormationPos(0, newcomer.TrackSelf()));
-    EXPECT_EQ(newcomer.formationIndex, 1);
+    EXPECT_EQ(newcomer.targets.formationIndex, 1);
     KVEntityUnit& extra = Unit(5, 5);
     EXPECT_FALSE(B(5).FindFreeFormationPos(0, extra.TrackSelf())) << "every place held";
-    EXPECT_EQ(extra.formationIndex, 5);
+    EXPECT_EQ(extra.targets.formationIndex, 5);
 
     EXPECT_EQ(ThrownMessage([&] { B(5).FindFreeFormationPos(0, KVBrigade::UnitRef()); }),
               "Error finding free formation pos. Unit not valid. (Brigade: 5, )");

@@ -98,7 +98,7 @@ TEST(brigadehelpers, UnitsTakeTheirSpotsAndOneWhoseSpotIsInTheSeaStandsOnTheBrig
                                          std::make_unique<TwoPlaces>(RV3Vector(0.0f, -0.3f), RV3Vector(0.0f, 1.0f)));
     KVEntityUnit& dry = brigade.AddUnitEntity(10.0f);
     KVEntityUnit& wet = brigade.AddUnitEntity(10.0f);
-    wet.formationIndex = 1;
+    wet.targets.formationIndex = 1;
     brigade.PlaceUnits();
     EXPECT_NEAR(dry.position.x, 0.2f, 1e-5f);
     EXPECT_NEAR(dry.position.y, 2.5f, 1e-5f);
@@ -116,9 +116,9 @@ TEST(brigadehelpers, TheFrontMostHeldUnitIsReleasedAtThePointAndFadesIn) {
     KVEntityUnit& rear = brigade.AddUnitEntity(10.0f);
     KVEntityUnit& front = brigade.AddUnitEntity(10.0f);
     KVEntityUnit& level = brigade.AddUnitEntity(10.0f);
-    placed.formationSpot = RV3Vector(0.0f, 9.0f);  // not held
-    rear.formationSpot = RV3Vector(0.0f, 1.0f);
-    front.formationSpot = level.formationSpot = RV3Vector(0.0f, 2.0f);
+    placed.targets.formationSpot = RV3Vector(0.0f, 9.0f);  // not held
+    rear.targets.formationSpot = RV3Vector(0.0f, 1.0f);
+    front.targets.formationSpot = level.targets.formationSpot = RV3Vector(0.0f, 2.0f);
     for (KVEntityUnit* held : {&rear, &front, &level}) held->SetFlags(KVEntityUnit::kFlagHidden);
 
     KVEntityUnit* out = brigade.ReleaseUnitAt(RV3Vector(6.0f, 9.0f), RV3Vector(0.0f, 1.0f)).Get();
@@ -126,8 +126,8 @@ TEST(brigadehelpers, TheFrontMostHeldUnitIsReleasedAtThePointAndFadesIn) {
     EXPECT_EQ(front.position, RV3Vector(6.0f, 9.0f));
     EXPECT_EQ(front.direction, RV3Vector(0.0f, 1.0f));
     EXPECT_EQ(front.GetFlags() & KVEntityUnit::kFlagHidden, 0u);
-    EXPECT_EQ(front.fade, 0.0f);
-    EXPECT_EQ(front.fadeState, 3);
+    EXPECT_EQ(front.fading.fade, 0.0f);
+    EXPECT_EQ(front.fading.fadeState, 3);
     EXPECT_EQ(front.pathRegion, world.field);
     EXPECT_EQ(brigade.ReleaseUnitAt(RV3Vector(6.0f, 9.0f), RV3Vector(0.0f, 1.0f)).Get(), &level);
     EXPECT_EQ(brigade.ReleaseUnitAt(RV3Vector(6.0f, 9.0f), RV3Vector(0.0f, 1.0f)).Get(), &rear);
@@ -157,7 +157,7 @@ TEST(brigadehelpers, SheepFaceAnewEachTimeTheyArePlaced) {
                                        std::make_unique<TwoPlaces>(RV3Vector(0.0f, 0.0f), RV3Vector(0.5f, 0.0f)));
     KVEntityUnit& a = flock.AddUnitEntity(10.0f);
     KVEntityUnit& b = flock.AddUnitEntity(10.0f);
-    b.formationIndex = 1;
+    b.targets.formationIndex = 1;
     plat::crt::srand(7);
     flock.PlaceUnits();
     const RV3Vector firstA = a.direction, firstB = b.direction;

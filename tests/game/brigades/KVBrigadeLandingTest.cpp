@@ -115,7 +115,7 @@ protected:
     // A hidden unit waits inside; the one furthest back in its formation comes out first.
     static void HoldBack(KVEntityUnit& unit, float rank) {
         unit.SetFlags(unit.GetFlags() | KVEntityUnit::kFlagHidden);
-        unit.formationSpot.y = rank;
+        unit.targets.formationSpot.y = rank;
     }
 
     HelperType                foot;

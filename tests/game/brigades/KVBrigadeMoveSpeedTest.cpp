@@ -186,8 +186,8 @@ TEST_F(BrigadeMoveSpeedTest, WornOrScatteredUnitsSlowTheBrigade) {
 
     HelperBrigade& lone = Add(2, foot, 1);
     KVEntityUnit&  straggler = lone.AddUnitAt(RV3Vector());
-    straggler.settled = false;
-    straggler.moveTargetDistance = 0.5f;
+    straggler.blocking.settled = false;
+    straggler.targets.moveTargetDistance = 0.5f;
     EXPECT_NEAR(Speed(lone), 6.0f / 1.6f, 1e-5f);
 
     std::unique_ptr<KVEntityFormationType> kind = kvformationtest::MakeType<KVEntityFormationType>();
@@ -196,10 +196,10 @@ TEST_F(BrigadeMoveSpeedTest, WornOrScatteredUnitsSlowTheBrigade) {
     for (HelperType* type : {&foot, &ship}) {
         HelperBrigade& scattered = Add(3, *type, 2);
         scattered.current = &spaced;
-        scattered.AddUnitAt(RV3Vector()).settled = true;
+        scattered.AddUnitAt(RV3Vector()).blocking.settled = true;
         KVEntityUnit& away = scattered.AddUnitAt(RV3Vector());
-        away.settled = false;
-        away.moveTargetDistance = 2.0f;  // the mean gap over both units is 1
+        away.blocking.settled = false;
+        away.targets.moveTargetDistance = 2.0f;  // the mean gap over both units is 1
         EXPECT_NEAR(scattered.GetUnitsInPlace(nullptr), 0.5f, 1e-6f);
         EXPECT_NEAR(Speed(scattered), type == &foot ? 6.0f / 1.2f : 6.0f / 1.9f, 1e-5f);
         brigades.Clear();

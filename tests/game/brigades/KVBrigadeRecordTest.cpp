@@ -184,7 +184,7 @@ TEST_F(BrigadeRecordTest, ReplacingAnEntryRecallsOrGivesUpTheUnitsInside) {
         EXPECT_EQ(static_cast<int>(types.game->GetUnits().Size()), before - (c.kept ? 0 : 2)) << c.what;
         for (const KVBrigade::UnitEntry& entry : brigade.GetUnits()) {
             EXPECT_EQ(entry.unit.Get()->GetFlags() & KVEntityUnit::kFlagHidden, 0u) << c.what;
-            EXPECT_EQ(entry.unit.Get()->fadeState, 3) << c.what << ": it fades back in";
+            EXPECT_EQ(entry.unit.Get()->fading.fadeState, 3) << c.what << ": it fades back in";
         }
         EXPECT_EQ(brigade.GetFlags() & KVBrigade::kFlagUnitsEntering, 0u) << c.what;
     }

@@ -347,30 +347,30 @@ TEST_F(brigaderules, StanceDelaysByRowOrAtRandom) {
     b.GetGroupLinks().SetFormation(0, std::move(formation));
     KVEntityUnit& front = b.AddUnit(std::make_unique<KVEntityUnit>(&host.app));
     KVEntityUnit& second = b.AddUnit(std::make_unique<KVEntityUnit>(&host.app));
-    second.formationIndex = 1;
+    second.targets.formationIndex = 1;
 
     foot.Def().stancechangestyle = 2;
     b.SetStanceDelays(true);
-    EXPECT_FLOAT_EQ(front.stanceDelay, 0.1f);
-    EXPECT_FLOAT_EQ(second.stanceDelay, 0.5f);
+    EXPECT_FLOAT_EQ(front.stance.stanceDelay, 0.1f);
+    EXPECT_FLOAT_EQ(second.stance.stanceDelay, 0.5f);
     EXPECT_TRUE(b.IsFormed());
     foot.Def().stancechangestyle = 0;
     b.SetStanceDelays(true);
-    EXPECT_FLOAT_EQ(front.stanceDelay, 0.3f);
+    EXPECT_FLOAT_EQ(front.stance.stanceDelay, 0.3f);
 
     plat::crt::srand(7);
     for (int i = 0; i < 50; ++i) {
         b.SetStanceDelays(false);
         for (const KVEntityUnit* unit : {&front, &second}) {
-            EXPECT_GE(unit->stanceDelay, 0.1f);
-            EXPECT_LT(unit->stanceDelay, 0.7f);
+            EXPECT_GE(unit->stance.stanceDelay, 0.1f);
+            EXPECT_LT(unit->stance.stanceDelay, 0.7f);
         }
     }
-    EXPECT_NE(front.stanceDelay, second.stanceDelay) << "one draw each";
+    EXPECT_NE(front.stance.stanceDelay, second.stance.stanceDelay) << "one draw each";
     EXPECT_FALSE(b.IsFormed());
 
     foot.Def().stancechangestyle = 2;
-    second.formationIndex = 5;
+    second.targets.formationIndex = 5;
     EXPECT_EQ(ThrownMessage([&] { b.SetStanceDelays(true); }), "Formation index (5) exceeds number of positions (2).");
     EXPECT_FALSE(b.IsFormed()) << "not stored after a failure";
 }

@@ -85,7 +85,7 @@ TEST_F(BrigadeUnitQueriesTest, TheClosestUnitIsEligibleWeighedAndFacing) {
     KVEntityUnit&  hidden = b.AddUnitAt(At(0.1f, 0.0f));
     hidden.SetFlags(KVEntityUnit::kFlagHidden);
     KVEntityUnit& fading = b.AddUnitAt(At(0.1f, 0.0f));
-    fading.fade = 0.99f;
+    fading.fading.fade = 0.99f;
     float distance = -1.0f;
     EXPECT_EQ(b.KVBrigade::FindClosestUnit(origin, ahead, &distance, 0), nullptr) << "hidden or fading units are not found";
     EXPECT_EQ(distance, -1.0f) << "nothing written";
@@ -183,11 +183,11 @@ TEST_F(BrigadeUnitQueriesTest, DistancesAndSpaceAreMeasuredBetweenUnits) {
 TEST_F(BrigadeUnitQueriesTest, BlockedSharesAndPackUnitsCountTheUnits) {
     for (uint32_t row : {0u, 0u, 1u, 1u}) formation.AddRowPlace(row);
     HelperBrigade& b = Add(1, 5);  // one more unit counted than listed
-    for (int32_t index = 0; index < 4; ++index) b.AddUnitAt(origin).formationIndex = index;
+    for (int32_t index = 0; index < 4; ++index) b.AddUnitAt(origin).targets.formationIndex = index;
     auto unit = [&](int i) { return std::next(b.GetUnits().begin(), i)->unit.Get(); };
-    unit(0)->blocked = true;
-    unit(2)->blocked = true;
-    unit(3)->blocked = true;
+    unit(0)->blocking.blocked = true;
+    unit(2)->blocking.blocked = true;
+    unit(3)->blocking.blocked = true;
     EXPECT_FLOAT_EQ(b.GetFrontUnitsBlockedRatio(), 0.5f) << "one of the two in row 0";
     EXPECT_FLOAT_EQ(b.GetUnitsBlockedRatio(), 3.0f / 5.0f) << "over the unit count";
     unit(0)->brigade.Reset();

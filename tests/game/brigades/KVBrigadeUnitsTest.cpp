@@ -258,7 +258,7 @@ TEST_F(BrigadeUnitsTest, AKilledUnitLeavesItsBodyOnItsPatch) {
         EXPECT_EQ(types.game->GetDyingUnits().front().Get(), &rider) << c.what;
         EXPECT_EQ(LiveUnits(), before + c.dying - 2) << c.what;
         EXPECT_FALSE(rider.parentUnit.IsValid()) << c.what;
-        EXPECT_FLOAT_EQ(rider.fade, -50.0f) << c.what;
+        EXPECT_FLOAT_EQ(rider.fading.fade, -50.0f) << c.what;
         if (c.dying == 2) {
             EXPECT_EQ(types.game->GetDyingUnits().back().Get(), &unit) << c.what;
             EXPECT_TRUE(unit.linkedUnits.empty()) << c.what << ": the rider is its own body now";

@@ -364,7 +364,7 @@ TEST_F(TradeRouteThink, UnitsOnTheMapFadeInLeavingTheirOriginAndOutAtTheirEnd) {
     units.front()->SetCombatTarget(units.back(), &brigade);
     const auto expectFade = [&](float alpha, const char* when) {
         EXPECT_NEAR(caravan.alpha, alpha, 1e-4f) << when;
-        for (const KVEntityUnit* unit : units) EXPECT_NEAR(unit->fade, alpha, 1e-4f) << "each unit: " << when;
+        for (const KVEntityUnit* unit : units) EXPECT_NEAR(unit->fading.fade, alpha, 1e-4f) << "each unit: " << when;
     };
     struct Step {
         float       days;

@@ -425,7 +425,7 @@ private:
                 for (uint32_t u = 0; u < spec.unitsPerCached; ++u) {
                     KVEntityUnit& unit = brigade.AddCachedUnit(std::make_unique<KVEntityUnit>(&app));
                     unit.position = RV3Vector(at.x + 0.1f * static_cast<float>(u % 8), at.y + 0.1f * static_cast<float>(u / 8));
-                    unit.formationIndex = static_cast<int32_t>(u);
+                    unit.targets.formationIndex = static_cast<int32_t>(u);
                 }
             brigade.SetUnitCount(b < spec.cached ? spec.unitsPerCached : 20);
         }

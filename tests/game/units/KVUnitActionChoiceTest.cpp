@@ -72,15 +72,15 @@ TEST(unit_action_choice, EachActionTypeLeadsToItsNextAction) {
         played.type = c.current;
         KVUnitAction* own = FindAction(unit.GetCurrentMode(), c.current, "", -1, "");
         unit.currentAction = own ? own : &played;
-        unit.combatStance = c.combat;
+        unit.stance.combatStance = c.combat;
         f.Age(0.01f);
         unit.ChooseAction();
         ASSERT_TRUE(unit.nextAction);
         EXPECT_EQ(unit.nextAction->type, c.expected);
         EXPECT_EQ(unit.mode, c.mode);
         if (c.current == A::AttackMelee) {
-            EXPECT_GE(unit.attackCooldown, 0.02f);
-            EXPECT_LT(unit.attackCooldown, 0.06f);
+            EXPECT_GE(unit.stance.attackCooldown, 0.02f);
+            EXPECT_LT(unit.stance.attackCooldown, 0.06f);
         }
         if (unit.currentAction == &played) unit.currentAction = unit.nextAction;
     }
@@ -135,7 +135,7 @@ TEST(unit_action_choice, IdleRulesSwitchModesStartDyingAndTakeUpPastimes) {
              AddAction(*u.GetCurrentMode(), A::Camp);
              u.contact.timer = 0.05f;
          }, A::Idle},
-        {"combat stance: combat idle", [](UnitField&, KVEntityUnit& u, KVEntityUnit&) { u.combatStance = true; }, A::IdleCombat},
+        {"combat stance: combat idle", [](UnitField&, KVEntityUnit& u, KVEntityUnit&) { u.stance.combatStance = true; }, A::IdleCombat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,7 +204,7 @@ TEST(unit_action_choice, MeleeAttacksStartAloneOrPaired) {
         f.BrigadeOf(2).members = {&target};
         unit.combatTarget.distance = c.distance;
         unit.combatTarget.offset = RV3Vector(0, 1);
-        unit.attackCooldown = c.cooldown;
+        unit.stance.attackCooldown = c.cooldown;
         target.health = c.targetHealth;
         if (c.mutual) target.combatTarget.unit = unit.TrackSelf();
         target.animation.nextState = target.animation.state = target.currentAction->firstState;
@@ -222,7 +222,7 @@ TEST(unit_action_choice, MeleeAttacksStartAloneOrPaired) {
             EXPECT_EQ(unit.pendingSync->actionType, A::AttackMelee);
             EXPECT_EQ(unit.pendingSync->partner.Get(), &target);
             EXPECT_NEAR(target.pendingSync->position.y, kTickMiddle.y + 0.3f, 1e-4f);  // the record's place
-            EXPECT_GE(unit.attackCooldown, unit.pendingSync->delay + 0.02f);
+            EXPECT_GE(unit.stance.attackCooldown, unit.pendingSync->delay + 0.02f);
         }
     }
 }
@@ -265,8 +265,8 @@ TEST(unit_action_choice, RangedAttacksStartWithinRangeOfTheLedAim) {
         EXPECT_EQ(unit.nextAction && unit.nextAction->type == A::AttackRange, c.shoots);
         if (c.shoots) {
             EXPECT_FALSE(unit.missileReleased);
-            EXPECT_GE(unit.attackCooldown, 0.1f);
-            EXPECT_LT(unit.attackCooldown, 0.2f);
+            EXPECT_GE(unit.stance.attackCooldown, 0.1f);
+            EXPECT_LT(unit.stance.attackCooldown, 0.2f);
         }
     }
 }

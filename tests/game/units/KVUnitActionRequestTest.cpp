@@ -88,7 +88,7 @@ TEST(unit_action_requests, SetNextActionNamesWhatIsMissing) {
     EXPECT_EQ(ThrownMessage([&] { unit.SetNextAction(A::Work, "", false); }),
               "New unit action does not exist.\nMode: 0, Action: Work, Unit Type: soldier\nCur Action: Idle, Stance: NC, "
               "Brigade Stance: NC, Move: 0");
-    unit.combatStance = true;
+    unit.stance.combatStance = true;
     drill.Brigade().combatStance = true;
     unit.moveBehaviour = 4;
     EXPECT_EQ(ThrownMessage([&] { unit.SetNextAction(A::Idle, "nosuch", false); }),

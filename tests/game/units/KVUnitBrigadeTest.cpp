@@ -92,11 +92,11 @@ TEST(unit_brigade, TheRandomFactorPicksShieldFaceAndColourAcrossTheirRanges) {
         unit.SetBrigade(c.brigade);
         EXPECT_EQ(unit.brigade.Get(), c.brigade);
         EXPECT_FLOAT_EQ(unit.health, 12.5f);
-        EXPECT_EQ(unit.shieldIndex, c.shield);
-        EXPECT_EQ(unit.faceIndex, c.face);
-        EXPECT_NEAR(unit.teamColour.red, c.red, 1e-5f);
-        EXPECT_NEAR(unit.teamColour.blue, c.blue, 1e-5f);
-        EXPECT_FLOAT_EQ(unit.teamColour.green, 0.25f);
+        EXPECT_EQ(unit.appearance.shieldIndex, c.shield);
+        EXPECT_EQ(unit.appearance.faceIndex, c.face);
+        EXPECT_NEAR(unit.appearance.teamColour.red, c.red, 1e-5f);
+        EXPECT_NEAR(unit.appearance.teamColour.blue, c.blue, 1e-5f);
+        EXPECT_FLOAT_EQ(unit.appearance.teamColour.green, 0.25f);
     }
 }
 
@@ -113,11 +113,11 @@ TEST(unit_brigade, LinkedUnitsShareTheBrigadeAndTheCaptorsColours) {
     TestBrigade& held = regiment.Brigade(plain, 1);
     soldier.SetBrigade(&held);
     EXPECT_EQ(cart.brigade.Get(), &held);
-    EXPECT_FLOAT_EQ(soldier.teamColour.green, 0.5f);
-    EXPECT_FLOAT_EQ(cart.teamColour.green, 0.5f);
+    EXPECT_FLOAT_EQ(soldier.appearance.teamColour.green, 0.5f);
+    EXPECT_FLOAT_EQ(cart.appearance.teamColour.green, 0.5f);
     TestBrigade& proud = regiment.Brigade(native, 1);
     soldier.SetBrigade(&proud);
-    EXPECT_FLOAT_EQ(cart.teamColour.green, 0.25f);
+    EXPECT_FLOAT_EQ(cart.appearance.teamColour.green, 0.25f);
 
     // No brigade: refused, and nothing changes.
     soldier.health = 3.0f;
@@ -142,7 +142,7 @@ TEST(unit_brigade, FormationOffsetsAndTheFrontRowComeFromTheUnitsPlace) {
     EXPECT_EQ(offset, RV3Vector(0, 0));  // no brigade yet
     unit.SetBrigade(&brigade);
     for (uint32_t index : {0u, 4u}) {
-        unit.formationIndex = static_cast<int32_t>(index);
+        unit.targets.formationIndex = static_cast<int32_t>(index);
         const KVEntityFormation::FormationPos& place = box->GetPosition(index);
         ASSERT_NE(place.jitter, RV3Vector(0, 0));
         unit.GetFormationOffset(offset);
@@ -158,7 +158,7 @@ TEST(unit_brigade, FormationOffsetsAndTheFrontRowComeFromTheUnitsPlace) {
                   std::to_string(brigade.GetID()) + ", , NG N N N N)");
     brigade.target = box.get();
     unit.GetTargetFormationOffset(offset);
-    unit.formationIndex = 5;
+    unit.targets.formationIndex = 5;
     const std::string inner = ThrownMessage([&] { box->GetPosition(5); });
     EXPECT_EQ(ThrownMessage([&] { unit.GetFormationOffset(offset); }), who + inner);
 }

@@ -133,8 +133,8 @@ TEST(unit_combat_target, DropsAndKeepsOutOfCombat) {
         {"a routing unit has no target", [](Skirmish&, KVEntityUnit& u, KVEntityUnit&) {
              u.SetMode(KVUnitMode::Routing, KVUnitAction::Idle);
          }, false},
-        {"a unit fading in seeks none", [](Skirmish&, KVEntityUnit& u, KVEntityUnit&) { u.fade = 0.9f; }, false},
-        {"a target fading out is dropped", [](Skirmish&, KVEntityUnit&, KVEntityUnit& t) { t.fade = 0.5f; }, false},
+        {"a unit fading in seeks none", [](Skirmish&, KVEntityUnit& u, KVEntityUnit&) { u.fading.fade = 0.9f; }, false},
+        {"a target fading out is dropped", [](Skirmish&, KVEntityUnit&, KVEntityUnit& t) { t.fading.fade = 0.5f; }, false},
         {"a hidden target", [](Skirmish&, KVEntityUnit&, KVEntityUnit& t) { t.SetFlags(KVEntityUnit::kFlagHidden); }, false},
         {"a gap above 10", [](Skirmish&, KVEntityUnit& u, KVEntityUnit&) { u.combatTarget.distance = 10.01f; }, false},
         {"a gap of 10", [](Skirmish&, KVEntityUnit& u, KVEntityUnit&) { u.combatTarget.distance = 10.0f; }, true},

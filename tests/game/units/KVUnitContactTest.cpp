@@ -173,9 +173,9 @@ TEST(unit_contact, TheBlockedFlagAgesFromItsLastChange) {
     field.BrigadeOf(1).SetCaptive(KVBrigade::BrigadeCaptiveState::Surrendered);
     EXPECT_FALSE(unit.CanFight());
     unit.SetBlocked(true);
-    EXPECT_TRUE(unit.blocked);
+    EXPECT_TRUE(unit.blocking.blocked);
     EXPECT_FLOAT_EQ(unit.GetBlockedAge(), 0.0f);
-    unit.blockedTime = -2.0f;
+    unit.blocking.blockedTime = -2.0f;
     unit.SetBlocked(true);  // no change: the age keeps counting
     EXPECT_FLOAT_EQ(unit.GetBlockedAge(), 2.0f);
     unit.SetBlocked(false);

@@ -180,14 +180,14 @@ TEST(unit_drawing, TheLevelOfDetailFollowsTheDistanceAndTheBias) {
     for (const Case& c : cases) {
         renderer.bias = c.bias;
         ASSERT_TRUE(unit.SelectLodMesh(renderer, nullptr, c.distance * c.distance));
-        EXPECT_EQ(unit.lodMesh->GetType()->GetTypeName(), c.chosen) << c.distance << " " << c.bias;
-        EXPECT_EQ(unit.farMesh->GetType()->GetTypeName(), "drumfar");
+        EXPECT_EQ(unit.appearance.lodMesh->GetType()->GetTypeName(), c.chosen) << c.distance << " " << c.bias;
+        EXPECT_EQ(unit.appearance.farMesh->GetType()->GetTypeName(), "drumfar");
     }
     // A new instance (and its preparation) only when the level changes.
-    const RV3EntityBase* kept = unit.lodMesh.get();
+    const RV3EntityBase* kept = unit.appearance.lodMesh.get();
     const size_t prepared = renderer.prepared.size();
     ASSERT_TRUE(unit.SelectLodMesh(renderer, nullptr, 69.0f * 69.0f));
-    EXPECT_EQ(unit.lodMesh.get(), kept);
+    EXPECT_EQ(unit.appearance.lodMesh.get(), kept);
     EXPECT_EQ(renderer.prepared.size(), prepared);
     KVEntityUnit& plain = parade.Unit("galley");
     EXPECT_FALSE(plain.SelectLodMesh(renderer, nullptr, 1.0f));
@@ -202,8 +202,8 @@ TEST(unit_drawing, AUnitLikeTheLastSetsOnlyWhatChanged) {
     KVEntityUnit& second = parade.Unit();
     for (KVEntityUnit* unit : {&first, &second}) {
         unit->fatigue = 0.3f;
-        unit->shieldIndex = 9;
-        unit->faceIndex = 3;
+        unit->appearance.shieldIndex = 9;
+        unit->appearance.faceIndex = 3;
     }
     using C = KVUnitDrawContext;
     first.SetDrawParameters(renderer, static_cast<RV3EntityMesh&>(*mesh), nullptr, 0, near);
@@ -225,8 +225,8 @@ TEST(unit_drawing, AUnitLikeTheLastSetsOnlyWhatChanged) {
     // light is set, and bump textures are not.
     renderer.calls.clear();
     KVEntityUnit& third = parade.Unit();
-    third.shieldIndex = 9;
-    third.faceIndex = 4;
+    third.appearance.shieldIndex = 9;
+    third.appearance.faceIndex = 4;
     third.fatigue = 0.4f;
     third.SetDrawParameters(renderer, static_cast<RV3EntityMesh&>(*mesh), nullptr, 0, far);
     EXPECT_EQ(renderer.Constants(), (std::vector<int32_t>{C::kUnitColour, C::kShieldOffset, C::kShieldUVScale,
@@ -245,7 +245,7 @@ TEST(unit_drawing, AUnitLikeTheLastSetsOnlyWhatChanged) {
                                                           C::kFade}));
     // Sails take their own texture and a three by three grid of offsets.
     KVEntityUnit& galley = parade.Unit("galley");
-    galley.shieldIndex = 5;
+    galley.appearance.shieldIndex = 5;
     renderer.calls.clear();
     galley.SetDrawParameters(renderer, static_cast<RV3EntityMesh&>(*mesh), nullptr, 0, near);
     EXPECT_EQ(renderer.Find(C::kShieldTexture)->name, "sail");
@@ -419,14 +419,14 @@ TEST(unit_drawing, FogFadesUnitsOutAndBackIn) {
         parade.band->SetFogFlags(s.hidden, true);
         scene.SetFogBlend(s.blend);
         unit.UpdateFade();
-        EXPECT_FLOAT_EQ(unit.fade, s.fade) << &s - steps;
-        EXPECT_EQ(unit.fadeState, s.state) << &s - steps;
+        EXPECT_FLOAT_EQ(unit.fading.fade, s.fade) << &s - steps;
+        EXPECT_EQ(unit.fading.fadeState, s.state) << &s - steps;
     }
     // A unit on another's back takes its fade.
     KVEntityUnit& rider = parade.Unit();
     rider.parentUnit = unit.TrackSelf();
-    unit.fade = 0.3f;
+    unit.fading.fade = 0.3f;
     rider.UpdateFade();
-    EXPECT_FLOAT_EQ(rider.fade, 0.3f);
+    EXPECT_FLOAT_EQ(rider.fading.fade, 0.3f);
     parade.grid.game.SetGameScene(nullptr);
 }

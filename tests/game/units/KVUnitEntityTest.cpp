@@ -33,7 +33,7 @@ TEST(unit_entity, AUnitStartsIdleInItsDefaultMode) {
     EXPECT_EQ(unit.animation.nextState, 1u);
     EXPECT_FLOAT_EQ(unit.animation.duration, 0.2f);
     EXPECT_FLOAT_EQ(unit.direction.x, 1.0f);
-    EXPECT_FLOAT_EQ(unit.fade, 1.0f);
+    EXPECT_FLOAT_EQ(unit.fading.fade, 1.0f);
     EXPECT_FLOAT_EQ(unit.contact.timer, 5.0f);
     EXPECT_FLOAT_EQ(unit.contact.hitAgeFromBrigades, 5.0f);
     EXPECT_FLOAT_EQ(unit.combatTarget.distance, 9e9f);
@@ -97,7 +97,7 @@ TEST(unit_entity, SetModeSwapsSkeletonAndActionAndBack) {
     footSkeleton = unit.skeleton.get();
 
     // Routing keeps the same skeleton type, so the skeleton stays; it drops the fight.
-    unit.combatStance = true;
+    unit.stance.combatStance = true;
     unit.SetCombatTarget(&enemy, nullptr);
     unit.SetMoveBehaviour(2);
     unit.pendingSync = std::make_unique<KVEntityUnit::PendingSync>();
@@ -105,7 +105,7 @@ TEST(unit_entity, SetModeSwapsSkeletonAndActionAndBack) {
     unit.SetMode(KVUnitMode::Routing, -1);
     EXPECT_EQ(unit.skeleton.get(), footSkeleton);
     EXPECT_EQ(unit.currentAction, FindAction(soldier.GetMode(2), A::Walk, "", -1, ""));
-    EXPECT_FALSE(unit.combatStance);
+    EXPECT_FALSE(unit.stance.combatStance);
     EXPECT_FALSE(unit.combatTarget.unit.IsValid());
     EXPECT_TRUE(enemy.combatTarget.attackers.empty());
     EXPECT_EQ(unit.moveBehaviour, 0);
@@ -147,8 +147,8 @@ TEST(unit_entity, CopyStateFromTakesPlaceLightLowerHealthAndTheSameTypesAnimatio
     source.position = RV3Vector(4, 5);
     source.direction = RV3Vector(0, 1);
     source.height = 0.5f;
-    source.fade = 0.25f;
-    source.fadeState = 6;
+    source.fading.fade = 0.25f;
+    source.fading.fadeState = 6;
     source.randomFactor = -0.5f;
     source.terrainLighting.current = RV3Color(0.5f, 0.5f, 0.5f, 1);
     source.health = 3;
@@ -164,8 +164,8 @@ TEST(unit_entity, CopyStateFromTakesPlaceLightLowerHealthAndTheSameTypesAnimatio
     copy.CopyStateFrom(source);
     EXPECT_FLOAT_EQ(copy.position.y, 5.0f);
     EXPECT_FLOAT_EQ(copy.direction.y, 1.0f);
-    EXPECT_FLOAT_EQ(copy.fade, 0.25f);
-    EXPECT_EQ(copy.fadeState, 6);
+    EXPECT_FLOAT_EQ(copy.fading.fade, 0.25f);
+    EXPECT_EQ(copy.fading.fadeState, 6);
     EXPECT_FLOAT_EQ(copy.randomFactor, -0.5f);
     EXPECT_FLOAT_EQ(copy.terrainLighting.current.red, 0.5f);
     EXPECT_FLOAT_EQ(copy.health, 3.0f);

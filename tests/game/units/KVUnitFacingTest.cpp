@@ -30,7 +30,7 @@ struct Parade : UnitTypes {
         KVEntityUnit& made = Make(typeName, grid.app);
         made.brigade = refs[0];
         made.direction = RV3Vector(1, 0);
-        made.facingTarget = RV3Vector(0, 1);
+        made.targets.facingTarget = RV3Vector(0, 1);
         unit = &made;
     }
     ~Parade() { units.Clear(); }
@@ -135,7 +135,7 @@ TEST(unit_facing, DesiredFacingTakesTheFirstRuleThatApplies) {
              f.Own().groupSieging = true;
              f.Own().SetDummy(true);
              f.Run(capture).SetTarget(KVTarget(f.world.Ref(0x40002)));
-             u.facingTarget = RV3Vector(0, -1);
+             u.targets.facingTarget = RV3Vector(0, -1);
          }, {0, -1}},
         {"a phalangite turns to an enemy outside its melee angle", "soldier", false, [](Parade& f, KVEntityUnit& u) {
              u.SetCombatTarget(&f.Enemy(RV3Vector(0, 0.5f)), &f.Enemy());
@@ -156,23 +156,23 @@ TEST(unit_facing, DesiredFacingTakesTheFirstRuleThatApplies) {
              f.Own().facing = RV3Vector(-0.5f, 0);
          }, formation},
         {"in combat stance: the target", "cart", false, [](Parade& f, KVEntityUnit& u) {
-             u.combatStance = true;
+             u.stance.combatStance = true;
              u.SetCombatTarget(&f.Enemy(RV3Vector(0, -3)), &f.Enemy());
              u.combatTarget.offset = RV3Vector(0, -1);
          }, {0, -1}},
         {"camping: the formation, though in combat stance", "cart", false, [](Parade& f, KVEntityUnit& u) {
-             u.combatStance = true;
+             u.stance.combatStance = true;
              f.Own().camping = true;
              u.SetCombatTarget(&f.Enemy(RV3Vector(0, -3)), &f.Enemy());
              u.combatTarget.offset = RV3Vector(0, -1);
          }, formation},
         {"in combat stance, a fighting enemy brigade more than 2 away", "cart", false, [](Parade& f, KVEntityUnit& u) {
-             u.combatStance = true;
+             u.stance.combatStance = true;
              f.Own().engagedEnemy = &f.Enemy();
              f.Own().facing = RV3Vector(-1, 0);
          }, {-1, 0}},
         {"the same enemy brigade 2 away", "cart", false, [](Parade& f, KVEntityUnit& u) {
-             u.combatStance = true;
+             u.stance.combatStance = true;
              f.Own().engagedEnemy = &f.Enemy();
              f.Own().facing = RV3Vector(-1, 0);
              f.Enemy().at = RV3Vector(2, 0);

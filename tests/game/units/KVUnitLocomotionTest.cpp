@@ -150,7 +150,7 @@ TEST(unit_locomotion, MoveBehaviourKindsChangeByTheirRules) {
         unit.moveBehaviour = c.from;
         unit.moveBehaviourTime = m.grid.game.GetRealClock() - 6.0;
         unit.actionStartTime = m.grid.game.GetRealClock() - 6.0;
-        unit.combatStance = true;
+        unit.stance.combatStance = true;
         unit.SetCombatTarget(&enemy, &m.BrigadeOf(2));
         unit.combatTarget.distance = 0.2f;
         c.set(m, unit, enemy);
@@ -191,11 +191,11 @@ TEST(unit_locomotion, InTheFormationAUnitStepsAlongItsSteeringNeverPastIt) {
         unit.currentAction = unit.nextAction;
         m.Age(c.days);
         EXPECT_EQ(unit.UpdateLocomotion(A::Walk), A::Walk) << c.what;
-        EXPECT_NEAR(unit.moveTargetDistance, 2.0f, 1e-4f) << c.what;
+        EXPECT_NEAR(unit.targets.moveTargetDistance, 2.0f, 1e-4f) << c.what;
         EXPECT_NEAR(unit.position.y, kCentre.y - 2.0f + c.travelled, 1e-3f) << c.what;
         EXPECT_NEAR(unit.position.x, kCentre.x, 1e-4f) << c.what;
         EXPECT_FLOAT_EQ(unit.history.smoothedMove.y, 1.0f) << c.what;  // this tick's step alone
-        EXPECT_FALSE(unit.settled) << c.what;
+        EXPECT_FALSE(unit.blocking.settled) << c.what;
     }
     // A holding unit with nothing to do faces its place's facing, shuffling round.
     Marching m;
@@ -205,7 +205,7 @@ TEST(unit_locomotion, InTheFormationAUnitStepsAlongItsSteeringNeverPastIt) {
     unit.moveBehaviour = KVEntityUnit::kHolding;
     m.Age(0.01f);
     EXPECT_EQ(unit.UpdateLocomotion(A::Idle), A::Shuffle);
-    EXPECT_TRUE(unit.settled);
+    EXPECT_TRUE(unit.blocking.settled);
     const RV3Vector before = unit.direction;
     unit.UpdateLocomotion(A::Shuffle);
     EXPECT_GT(unit.direction.x, before.x);  // turned towards the brigade's facing
@@ -232,7 +232,7 @@ TEST(unit_locomotion, ALineFighterEdgesOnlyTowardsAnEnemyJustAheadOfTheFront) {
         KVEntityUnit& unit = m.Put(1, kCentre);
         KVEntityUnit& enemy = m.Put(2, RV3Vector(kCentre.x, kCentre.y + c.ahead), {0, -1});
         unit.moveBehaviour = KVEntityUnit::kLineFight;
-        unit.combatStance = true;
+        unit.stance.combatStance = true;
         unit.contact.timer = 0.02f;
         unit.combatTarget.searchTimer = -100.0f;
         unit.SetCombatTarget(&enemy, &m.BrigadeOf(2));

@@ -113,20 +113,20 @@ TEST(unit_steering, FormationSpotsRunAheadOfAMovingBrigadeAndSettleInTheTargetFr
         brigade.targetShift = RV3Vector(5, 0);
         KVEntityUnit& unit = field.Make("cart", field.grid.app);
         unit.brigade = field.refs[0];
-        unit.formationIndex = 1;
+        unit.targets.formationIndex = 1;
         unit.position = RV3Vector(9, 5);
         unit.UpdateFormationTargets();
-        ExpectNear(unit.moveTarget, {9, 8}, c.what);
-        EXPECT_NEAR(unit.moveTargetDistance, 3.0f, 1e-5f) << c.what;
-        ExpectNear(unit.moveTargetDirection, {0, 1}, c.what);
-        ExpectNear(unit.formationSpot, c.spot, c.what);
+        ExpectNear(unit.targets.moveTarget, {9, 8}, c.what);
+        EXPECT_NEAR(unit.targets.moveTargetDistance, 3.0f, 1e-5f) << c.what;
+        ExpectNear(unit.targets.moveTargetDirection, {0, 1}, c.what);
+        ExpectNear(unit.targets.formationSpot, c.spot, c.what);
         const RV3Vector toSpot(c.spot.x - 9, c.spot.y - 5);
         const float     length = std::hypot(toSpot.x, toSpot.y);
-        EXPECT_NEAR(unit.formationSpotDistance, length, 1e-4f) << c.what;
-        ExpectNear(unit.formationSpotDirection, {toSpot.x / length, toSpot.y / length}, c.what);
+        EXPECT_NEAR(unit.targets.formationSpotDistance, length, 1e-4f) << c.what;
+        ExpectNear(unit.targets.formationSpotDirection, {toSpot.x / length, toSpot.y / length}, c.what);
         // The current place faces (1, 0) in the formation: the brigade's right-hand side.
-        ExpectNear(unit.facingTarget, {-1, 0}, c.what);
-        EXPECT_FALSE(unit.settled) << c.what;
+        ExpectNear(unit.targets.facingTarget, {-1, 0}, c.what);
+        EXPECT_FALSE(unit.blocking.settled) << c.what;
     }
 }
 
@@ -140,11 +140,11 @@ TEST(unit_steering, HiddenUnitsAndBrigadesStandAtTheBrigadeAndCollisionSystemsPl
         unit.brigade = field.refs[0];
         unit.SetFlags(KVEntityUnit::kFlagHidden);
         unit.UpdateFormationTargets();  // reads no formation at all
-        ExpectNear(unit.moveTarget, {4, 6}, "hidden unit");
-        ExpectNear(unit.formationSpot, {4, 6}, "hidden unit");
-        ExpectNear(unit.facingTarget, {0, 1}, "hidden unit");
-        EXPECT_EQ(unit.moveTargetDistance, 0.0f);
-        EXPECT_TRUE(unit.settled);
+        ExpectNear(unit.targets.moveTarget, {4, 6}, "hidden unit");
+        ExpectNear(unit.targets.formationSpot, {4, 6}, "hidden unit");
+        ExpectNear(unit.targets.facingTarget, {0, 1}, "hidden unit");
+        EXPECT_EQ(unit.targets.moveTargetDistance, 0.0f);
+        EXPECT_TRUE(unit.blocking.settled);
     }
     {
         // A hidden brigade's target formation is not read, even one too small for the unit.
@@ -157,10 +157,10 @@ TEST(unit_steering, HiddenUnitsAndBrigadesStandAtTheBrigadeAndCollisionSystemsPl
         unit.brigade = field.refs[0];
         unit.position = RV3Vector(4, 3);
         unit.UpdateFormationTargets();
-        ExpectNear(unit.moveTarget, {4, 6}, "hidden brigade");
-        ExpectNear(unit.formationSpot, {4, 6}, "hidden brigade");
-        EXPECT_NEAR(unit.formationSpotDistance, 3.0f, 1e-5f);
-        EXPECT_FALSE(unit.settled);
+        ExpectNear(unit.targets.moveTarget, {4, 6}, "hidden brigade");
+        ExpectNear(unit.targets.formationSpot, {4, 6}, "hidden brigade");
+        EXPECT_NEAR(unit.targets.formationSpotDistance, 3.0f, 1e-5f);
+        EXPECT_FALSE(unit.blocking.settled);
     }
     {
         Battlefield field;
@@ -175,11 +175,11 @@ TEST(unit_steering, HiddenUnitsAndBrigadesStandAtTheBrigadeAndCollisionSystemsPl
                   "Collision object missing for unit (" + std::to_string(unit.GetID()) + ") in brigade (262145)");
         system.AddObject(static_cast<int32_t>(unit.GetID()), RV3Vector(4, 5), nullptr, 0.3f, false, false);
         unit.UpdateFormationTargets();
-        ExpectNear(unit.moveTarget, {4, 5}, "collision object");
-        ExpectNear(unit.formationSpot, {4, 5}, "collision object");
-        ExpectNear(unit.moveTargetDirection, {0.6f, 0.8f}, "collision object");
-        EXPECT_NEAR(unit.formationSpotDistance, 5.0f, 1e-5f);
-        ExpectNear(unit.facingTarget, {1, 0}, "collision object");
+        ExpectNear(unit.targets.moveTarget, {4, 5}, "collision object");
+        ExpectNear(unit.targets.formationSpot, {4, 5}, "collision object");
+        ExpectNear(unit.targets.moveTargetDirection, {0.6f, 0.8f}, "collision object");
+        EXPECT_NEAR(unit.targets.formationSpotDistance, 5.0f, 1e-5f);
+        ExpectNear(unit.targets.facingTarget, {1, 0}, "collision object");
     }
 }
 
@@ -206,13 +206,13 @@ TEST(unit_steering, AFormationIndexBeyondEitherFormationRaisesBeforeAnythingIsRe
         brigade.target = c.target;
         KVEntityUnit& unit = field.Make("cart", field.grid.app);
         unit.brigade = field.refs[0];
-        unit.formationIndex = 2;
-        unit.moveTarget = RV3Vector(7, 7);
+        unit.targets.formationIndex = 2;
+        unit.targets.moveTarget = RV3Vector(7, 7);
         const std::string expected = c.message ? c.message
                                                : "Error getting brigade formation. No valid formations are defined. (" +
                                                      std::to_string(brigade.GetID()) + ", , NG N N N N)";
         EXPECT_EQ(ThrownMessage([&] { unit.UpdateFormationTargets(); }), expected) << c.what;
-        ExpectNear(unit.moveTarget, {7, 7}, c.what);
+        ExpectNear(unit.targets.moveTarget, {7, 7}, c.what);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "UnitFieldFixture.h"
+#include "game/session/KVFrameStep.h"
+#include "game/units/KVUnitAction.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
 #include "rv3/app/RV3App.h"
@@ -266,6 +268,37 @@ TEST(unit_tick, BranchesOutOfTheWorldRidingAndDead) {
     }
 }
 
+// A killed unit lies among the game's dying units, which think it each frame, until its body has
+// sunk; then the game deletes it.
+TEST(unit_tick, TheGameDeletesADeadUnitOnceItsBodyHasSunk) {
+    UnitField f;
+    f.SetTuning(0.0f, 1.0f, 2.0f);
+    auto entry = f.grid.game.AddUnit(std::make_unique<KVEntityUnit>(f.grid.app, f.Find("cart")));
+    KVEntityUnit& unit = *entry;
+    unit.position = kTickMiddle;
+    unit.pathRegion = &f.ground;
+    unit.UpdateCell();
+    unit.currentAction = unit.nextAction = PickAction(unit.GetCurrentMode(), A::Dead);
+    ASSERT_TRUE(unit.currentAction);
+    unit.health = -50.0f;
+    unit.StampTime();
+    f.grid.game.AddDyingUnit(entry);
+
+    const float msPerDay = f.grid.game.GetTuning().msecInDay;
+    const KVFrameStep frame{.realMs = 0.25f * msPerDay, .phases = KVFrameStep::kClock | KVFrameStep::kDyingUnits};
+    // A day lying, then two sinking: the body is not down before the third day ends.
+    for (int i = 0; i < 10; ++i) f.grid.game.StepWorld(frame);
+    ASSERT_TRUE(entry.IsValid());
+    EXPECT_NE(unit.GetFlags() & KVEntityUnit::kFlagDecaying, 0u);
+    EXPECT_GT(unit.remains.decay, 0.7f);
+    EXPECT_LT(unit.remains.decay, 1.0f);
+    EXPECT_EQ(f.grid.game.GetDyingUnits().size(), 1u);
+
+    for (int i = 0; i < 4 && entry.IsValid(); ++i) f.grid.game.StepWorld(frame);
+    EXPECT_FALSE(entry.IsValid());
+    EXPECT_TRUE(f.grid.game.GetDyingUnits().empty());
+}
+
 // The debug override plays its action in place of the choice, only with the debug switch on; with
 // it off the override still keeps the choice away.
 TEST(unit_tick, TheActionOverrideReplacesTheChoice) {
@@ -346,13 +379,13 @@ TEST(unit_tick, CombatStanceCountsRealSecondsAndNeedsACombatIdle) {
     UnitField f;
     f.BrigadeOf(1).combatStance = true;
     KVEntityUnit& unit = f.Put(1, kTickMiddle);
-    unit.stanceDelay = 0.5f;
+    unit.stance.stanceDelay = 0.5f;
     f.Age(0.01f);  // a frame of about 99 ms
     unit.Think();
-    EXPECT_NEAR(unit.stanceDelay, 0.5f - 0.01f * KVTuning::Of(unit.GetWorld()).msecInDay / 1000.0f, 1e-3f);
-    EXPECT_FALSE(unit.combatStance);
-    unit.stanceDelay = 0.05f;
+    EXPECT_NEAR(unit.stance.stanceDelay, 0.5f - 0.01f * KVTuning::Of(unit.GetWorld()).msecInDay / 1000.0f, 1e-3f);
+    EXPECT_FALSE(unit.stance.combatStance);
+    unit.stance.stanceDelay = 0.05f;
     f.Age(0.01f);
     unit.Think();
-    EXPECT_TRUE(unit.combatStance);
+    EXPECT_TRUE(unit.stance.combatStance);
 }

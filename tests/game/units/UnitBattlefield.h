@@ -140,7 +140,7 @@ public:
         for (uint32_t i = 0; i < count; ++i) {
             KVEntityUnit& unit = Make(unitType, grid.app);
             unit.brigade = ref;
-            unit.formationIndex = static_cast<int32_t>(i);
+            unit.targets.formationIndex = static_cast<int32_t>(i);
             const RV3Vector slot = side.ranks->GetPositions()[i].offset;
             unit.position = brigade->GetFormationOffset(0, static_cast<int32_t>(i), slot.y, slot.x);
             unit.direction = facing;
@@ -148,7 +148,7 @@ public:
             unit.health = 100.0f;
             unit.UpdateCell();
             unit.moveBehaviourTime = grid.game.GetRealClock();
-            unit.settled = true;
+            unit.blocking.settled = true;
             unit.StampTime();
             side.units.push_back(&unit);
         }

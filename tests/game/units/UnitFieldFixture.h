@@ -78,7 +78,7 @@ struct UnitField : UnitTypes {
         unit.health = 100.0f;
         unit.UpdateCell();
         unit.moveBehaviourTime = grid.game.GetRealClock();
-        unit.settled = true;
+        unit.blocking.settled = true;
         return unit;
     }
     // An attacker of faction 1 in reach of the target, facing it.

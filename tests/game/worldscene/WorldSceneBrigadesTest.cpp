@@ -184,11 +184,11 @@ TEST_F(WorldSceneBrigadesTest, ShownBrigadesAndDyingUnitsInViewHandInTheirDrawab
     KVEntityUnit& dying = Make("marcher", grid.app);
     dying.position = RV3Vector(21.0f, 20.0f);
     dying.height = 0.05f;  // wading
-    dying.lodMesh = entities.CreateEntity("objectmesh", "marchmesh", kRV3ClassUNKN);
-    dying.farMesh = entities.CreateEntity("objectmesh", "marchmesh", kRV3ClassUNKN);
+    dying.appearance.lodMesh = entities.CreateEntity("objectmesh", "marchmesh", kRV3ClassUNKN);
+    dying.appearance.farMesh = entities.CreateEntity("objectmesh", "marchmesh", kRV3ClassUNKN);
     KVEntityUnit& gone = Make("marcher", grid.app);
     gone.position = RV3Vector(90.0f, 90.0f);
-    gone.lodMesh = entities.CreateEntity("objectmesh", "marchmesh", kRV3ClassUNKN);
+    gone.appearance.lodMesh = entities.CreateEntity("objectmesh", "marchmesh", kRV3ClassUNKN);
     game.GetDyingUnits().push_back(dying.gameListEntry);
     game.GetDyingUnits().push_back(gone.gameListEntry);
 

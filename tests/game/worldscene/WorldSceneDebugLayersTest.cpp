@@ -855,11 +855,11 @@ public:
         unit.position = {2.0f, 3.0f};
         unit.height = 1.0f;
         unit.direction = {0.0f, 1.0f};
-        unit.moveTarget = {2.0f, 5.0f};
-        unit.formationSpot = {4.0f, 3.0f};
-        unit.moveTargetDirection = {0.0f, 1.0f};
-        unit.moveTargetDistance = 2.0f;
-        unit.formationSpotDirection = {1.0f, 0.0f};  // weight 0: not drawn
+        unit.targets.moveTarget = {2.0f, 5.0f};
+        unit.targets.formationSpot = {4.0f, 3.0f};
+        unit.targets.moveTargetDirection = {0.0f, 1.0f};
+        unit.targets.moveTargetDistance = 2.0f;
+        unit.targets.formationSpotDirection = {1.0f, 0.0f};  // weight 0: not drawn
         unit.pushes.separation = {-1.0f, 0.0f};
         unit.pushes.separationStrength = 0.5f;
         unit.MarkDrawn(1);
@@ -933,7 +933,7 @@ TEST_F(WorldSceneUnitForcesTest, UnitsOutOfSightInsideOrDyingShowNothingAndNoUni
          2976},
         {"all four vectors weighted: 28",
          [](KVEntityUnit& u) {
-             u.moveTargetDistance = u.formationSpotDistance = 1.0f;
+             u.targets.moveTargetDistance = u.targets.formationSpotDistance = 1.0f;
              u.pushes.separationStrength = u.pushes.regionAvoidanceStrength = 1.0f;
          },
          28},

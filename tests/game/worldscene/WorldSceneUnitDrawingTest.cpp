@@ -160,9 +160,9 @@ TEST_F(world_scene_units, TheUnitLabelFollowsWhatTheUnitIsDoing) {
     const auto targetRef = game->AddUnit(std::move(target));
     KVEntityUnit& u = *unit;
     u.SetID(7);
-    u.blocked = true;
+    u.blocking.blocked = true;
     u.moveBehaviour = 3;
-    u.formationIndex = 4;
+    u.targets.formationIndex = 4;
     u.mode = 1;
     u.health = 0.5f;
     u.fatigue = 0.25f;

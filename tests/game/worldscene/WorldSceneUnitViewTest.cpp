@@ -179,13 +179,13 @@ TEST_F(world_scene_unit_view, ABrigadeOfTheDataSetsSoldiersDrawsItsMenWithTheirC
 
     // The last man drawn leaves his constants.
     const auto* last = static_cast<const KVEntityUnit*>(near.back().owner);
-    const RV3Color colour = last->teamColour;
+    const RV3Color colour = last->appearance.teamColour;
     EXPECT_EQ(Vector(42), (std::array<float, 4>{colour.red, colour.green, colour.blue, colour.alpha})) << "UnitColour";
     RV3TextureResource* skin = nullptr;
     app.GetShaderManager()->GetTextureParam(19, skin);
     EXPECT_EQ(skin, last->GetCurrentMode()->skinTexture) << "TexClr";
     // Fade: the unit's own at the 3-D view's blend, no highlight, near-detail weight 0 (no detail distance).
-    EXPECT_EQ(Vector(9), (std::array<float, 4>{last->fade, 0.0f, 0.0f, 0.0f})) << "Alpha";
+    EXPECT_EQ(Vector(9), (std::array<float, 4>{last->fading.fade, 0.0f, 0.0f, 0.0f})) << "Alpha";
     gfx9::D3DXMATRIX transposed;
     gfx9::D3DXMatrixTranspose(&transposed, &last->worldMatrix);
     const float* world = Param(0).Values();
@@ -207,7 +207,7 @@ TEST_F(world_scene_unit_view, TheMapBlendFadesUnitsAndTheShadowMapOnlyPlacesThem
     scene->strategyBlend = 0.25f;
     scene->DrawUnits(0);
     const auto* man = static_cast<const KVEntityUnit*>(scene->GetRenderList().GetLayer(0)[0].owner);
-    EXPECT_FLOAT_EQ(Vector(9)[0], 0.5f * man->fade) << "half faded a quarter of the way to the map";
+    EXPECT_FLOAT_EQ(Vector(9)[0], 0.5f * man->fading.fade) << "half faded a quarter of the way to the map";
 
     // The shadow map's pass sets no colour: a changed colour stays as it was.
     const float marker[4] = {9.0f, 9.0f, 9.0f, 9.0f};
