@@ -1434,6 +1434,21 @@ public:
     int32_t GetSkillPoints() const { return m_condition.skillpoints; }
     // The game text of its own name; 0 when it has none.
     int32_t GetNameIndex() const { return m_name; }
+    // The game texts of its tooltip and encyclopedia article (its type's until a script names others).
+    int32_t GetTooltipIndex() const { return m_tooltip; }
+    int32_t GetPediaIndex() const { return m_pedia; }
+    void SetNameIndex(int32_t text) { m_name = text; }
+    void SetTooltipIndex(int32_t text) { m_tooltip = text; }
+    void SetPediaIndex(int32_t text) { m_pedia = text; }
+    // Puts the brigade in the captive state and rebuilds what its panel shows for it.
+    void SetCaptiveState(BrigadeCaptiveState state);
+    // The type defines a camp formation.
+    bool CanCamp() const;
+    // Sets every unit's fade (KVEntityUnit::SetFade), in unit order, while the units are cached
+    // (flag kFlagUnitsCached); nothing otherwise.
+    void SetUnitsFade(int32_t mode, float alpha);
+    // Where a script puts a new brigade: position, destination and formation centre at the point.
+    void SetPlacement(const RV3Vector& point) { m_pos = m_goal = m_centre = point; }
 
     // Defeat (KVBrigadeDefeat.cpp) is OnDefeated.
 

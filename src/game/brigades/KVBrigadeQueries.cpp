@@ -10,6 +10,7 @@
 #include "game/nav/KVCollisionSystem.h"
 #include "game/map/KVMapRegion.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/units/KVEntityUnit.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
@@ -375,4 +376,19 @@ void KVBrigade::UpdateRegionAndVisibility() {
 void KVBrigade::ReleaseCollisionSystem() {
     if (KVCollisionSystem* system = m_collisionSystem.Get()) system->state = KVCollisionSystem::kReleased;
     m_collisionSystem.Reset();
+}
+
+void KVBrigade::SetCaptiveState(BrigadeCaptiveState state) {
+    m_captiveState = state;
+    RebuildStatusItems();
+}
+
+bool KVBrigade::CanCamp() const {
+    return m_brigadeType && m_brigadeType->GetFormationType(FormationKind::Camp) != nullptr;
+}
+
+void KVBrigade::SetUnitsFade(int32_t mode, float alpha) {
+    if (!(GetFlags() & kFlagUnitsCached)) return;
+    for (UnitEntry& entry : m_units)
+        if (KVEntityUnit* unit = entry.unit.Get()) unit->SetFade(mode, alpha);
 }

@@ -304,6 +304,9 @@ public:
     std::vector<KVEntityFaction*>& GetFactions() override { return m_factionTable.GetFactions(); }
     std::span<const KVEntityFaction* const> GetFactions() const { return std::as_const(m_factionTable).GetFactions(); }
     KVEntityFaction* GetFaction(int32_t index) const override { return m_factionTable.GetFaction(index); }
+    // Adds the object, looked up afresh by its ID, to the lists of the faction of that index;
+    // nothing for an index that names no faction or an ID the game does not know.
+    void AddObjectToFaction(int32_t factionIndex, const KVCmdObject& object);
     KVFactionSide* GetFactionSide(int32_t index) const override;
     FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override {
         return m_factionTable.GetFactionRelation(a, b);
