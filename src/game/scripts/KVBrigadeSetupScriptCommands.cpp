@@ -153,12 +153,14 @@ void KVScriptCommandAddBrigade::SetUp(KVGame& game, KVBrigade& brigade, const KV
 
 void KVScriptCommandAddBrigade::PlaceInContainer(KVGame& game, KVBrigade& brigade, const KVBrigade::BrigadeRef& self) {
     const KVCmdObject::Ref holder = ResolveObjectDesignator(game, container);
-    holder->AddContained(KVCmdObject::Ref(self));
+    // The captor is settled before the container takes the brigade in, so that a refusal leaves the
+    // container as it was.
     if (holder->GetFactionIndex() != brigade.GetFactionIndex()) {
         if (brigade.GetCaptorFaction() != -1)
             Raise("Overriding captor faction because brigade is being put in uncontrolled container.");
         brigade.SetCaptorFaction(holder->GetFactionIndex());
     }
+    holder->AddContained(KVCmdObject::Ref(self));
     RV3Vector exit;
     holder->GetExit(exit);
     brigade.SetPlacement(exit);
