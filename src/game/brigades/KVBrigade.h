@@ -709,6 +709,12 @@ public:
     float GetCachedDay() const { return m_cachedDay; }
     // The brigade a merged general sits in; null for any other brigade.
     KVBrigade* GetMergedGeneralHost() const;
+    // A general merged into a brigade: one held by a brigade whose type carries no troops.
+    bool IsAttachedGeneral() const;
+    // The brigade that holds this one (a ship, a general's host); null when none or another kind holds it.
+    KVBrigade* GetContainerBrigade() const;
+    // The type's "carrytroops".
+    bool TypeCarriesTroops() const;
     // Appends an entry of the type (at the front when asked); while cached its entity is made at once.
     UnitEntry& AddUnitEntry(KVEntityUnitType* type, bool atFront);
     // The type's composition gives up to count units: each entry's minimum in order (the units of
@@ -1449,6 +1455,9 @@ public:
     void SetUnitsFade(int32_t mode, float alpha);
     // Where a script puts a new brigade: position, destination and formation centre at the point.
     void SetPlacement(const RV3Vector& point) { m_pos = m_goal = m_centre = point; }
+    // Moves the brigade there at once: SetPlacement, then its region, its units to their spots and
+    // its buffs follow.
+    void PlaceAt(const RV3Vector& point);
 
     // Defeat (KVBrigadeDefeat.cpp) is OnDefeated.
 

@@ -392,3 +392,19 @@ void KVBrigade::SetUnitsFade(int32_t mode, float alpha) {
     for (UnitEntry& entry : m_units)
         if (KVEntityUnit* unit = entry.unit.Get()) unit->SetFade(mode, alpha);
 }
+
+bool KVBrigade::IsAttachedGeneral() const { return GetMergedGeneralHost() != nullptr; }
+
+KVBrigade* KVBrigade::GetContainerBrigade() const {
+    KVCmdObject* container = GetContainer().Get();
+    return container && container->IsKindOf(kTypeBrigade) ? dynamic_cast<KVBrigade*>(container) : nullptr;
+}
+
+bool KVBrigade::TypeCarriesTroops() const { return m_brigadeType && m_brigadeType->CarriesTroops(); }
+
+void KVBrigade::PlaceAt(const RV3Vector& point) {
+    SetPlacement(point);
+    UpdateRegion();
+    PlaceUnits();
+    UpdateBuffs(0.0f);
+}

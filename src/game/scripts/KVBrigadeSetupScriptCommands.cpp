@@ -22,7 +22,6 @@
 
 template class RV3BoundSerializerBase<KVScriptCommandAddBrigade>;
 template class RV3BoundSerializerBase<KVScriptCommandSetSkills>;
-template class RV3BoundSerializerBase<KVScriptCommandAddCargo>;
 
 namespace {
 
@@ -300,21 +299,4 @@ void RV3BoundSerializer<KVScriptCommandSetSkills>::WriteParam(std::wstring& line
     } catch (const std::exception&) {
         ThrowUsage(KVScriptCommandSetSkills::kUsage);
     }
-}
-
-void RV3BoundSerializer<KVScriptCommandAddCargo>::ReadParam(RV3ParamList& params) {
-    KVScriptCommandAddCargo& command = *m_value;
-    MakeBoundSerializer(&command.set, false).ReadNamedParamNotify(L"-set", params);
-    MakeBoundSerializer(&command.target).ReadParamNotify(params);
-    MakeBoundSerializer(&command.amount).ReadParamNotify(params);
-    command.cargoType = KVCmdObject::kCargoSupplies;
-    if (!params.AtEnd()) MakeBoundSerializer(&command.cargoType, KVCmdObject::kCargoSupplies).ReadParamNotify(params);
-}
-
-void RV3BoundSerializer<KVScriptCommandAddCargo>::WriteParam(std::wstring& line) {
-    KVScriptCommandAddCargo& command = *m_value;
-    MakeBoundSerializer(&command.set, false).WriteNamedParamNotify(L"-set", line);
-    MakeBoundSerializer(&command.target).WriteParamNotify(line);
-    MakeBoundSerializer(&command.amount).WriteParamNotify(line);
-    MakeBoundSerializer(&command.cargoType, KVCmdObject::kCargoSupplies).WriteParamNotify(line);
 }

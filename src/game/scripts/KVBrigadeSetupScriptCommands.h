@@ -15,6 +15,7 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/world/KVCmdObject.h"
 #include "rv3/core/RV3Vector.h"
+#include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptCommand.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
 
@@ -107,6 +108,14 @@ public:
 // amount held).
 class KVScriptCommandAddCargo : public RV3ScriptCommand {
 public:
+    // No usage text: a missing target or amount is the end-of-parameters error.
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Switch(L"-set", set);
+        args.Required(target);
+        args.Required(amount);
+        args.Optional(cargoType, KVCmdObject::kCargoSupplies);
+    }
+
     std::string           target;
     KVCmdObject::CargoType cargoType = KVCmdObject::kCargoSupplies;
     float                 amount = 0.0f;
@@ -131,16 +140,6 @@ public:
     void ReadParam(RV3ParamList& params) override;
 };
 
-template <>
-class RV3BoundSerializer<KVScriptCommandAddCargo> : public RV3BoundSerializerBase<KVScriptCommandAddCargo> {
-public:
-    using RV3BoundSerializerBase<KVScriptCommandAddCargo>::RV3BoundSerializerBase;
-
-    void WriteParam(std::wstring& line) override;
-    void ReadParam(RV3ParamList& params) override;
-};
-
 // Compiled once, in KVBrigadeSetupScriptCommands.cpp (see RV3BoundSerializerBase.h).
 extern template class RV3BoundSerializerBase<KVScriptCommandAddBrigade>;
 extern template class RV3BoundSerializerBase<KVScriptCommandSetSkills>;
-extern template class RV3BoundSerializerBase<KVScriptCommandAddCargo>;

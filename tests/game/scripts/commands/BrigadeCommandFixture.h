@@ -10,6 +10,7 @@
 // formation, initiative 2.5, 5 supplies a man), "cmdworker" (workers, no
 // camp, no experience), "cmdgeneral" (a general, no experience), "cmdship"
 // (carries troops, on water) and "cmdguard" (soldiers without experience).
+// Types earn experience unless they say "earnxp" false.
 
 #include <cmath>
 #include <memory>
@@ -76,18 +77,18 @@ inline void RegisterCommandBrigades(RV3App& app) {
                     "<formation type=\"stringlist\">Camp, formationbox, cmdcamp</formation>"
                     "<basenumunits type=\"int\">4</basenumunits><reinforcesize type=\"int\">2</reinforcesize>"
                     "<maxreinforcements type=\"int\">3</maxreinforcements><unit>cmdman, 0, 0, 1.0</unit>"
-                    "<earnxp>true</earnxp>") +
+                    "") +
             brigade("cmdworker",
-                    "<subclass>worker</subclass><basenumunits type=\"int\">2</basenumunits>"
+                    "<subclass>worker</subclass><basenumunits type=\"int\">2</basenumunits><earnxp>false</earnxp>"
                     "<unit>cmdman, 0, 0, 1.0</unit>") +
             brigade("cmdgeneral",
-                    "<subclass>general</subclass><basenumunits type=\"int\">1</basenumunits>"
+                    "<subclass>general</subclass><basenumunits type=\"int\">1</basenumunits><earnxp>false</earnxp>"
                     "<reinforcesize type=\"int\">0</reinforcesize><maxreinforcements type=\"int\">0</maxreinforcements>"
                     "<unit>cmdcaptain, 1, 1, 1.0</unit>") +
             brigade("cmdship",
                     "<basenumunits type=\"int\">1</basenumunits><waterunit>true</waterunit>"
-                    "<carrytroops>true</carrytroops><unit>cmdman, 0, 0, 1.0</unit><earnxp>true</earnxp>") +
-            brigade("cmdguard", "<basenumunits type=\"int\">3</basenumunits><unit>cmdman, 0, 0, 1.0</unit>") +
+                    "<carrytroops>true</carrytroops><unit>cmdman, 0, 0, 1.0</unit>") +
+            brigade("cmdguard", "<basenumunits type=\"int\">3</basenumunits><unit>cmdman, 0, 0, 1.0</unit><earnxp>false</earnxp>") +
             "</entities>");
     const std::string globals =
         "<globals>"
