@@ -1281,6 +1281,13 @@ public:
     void ApplyStandingOrderFormation();
     // It was hit (by a brigade or otherwise) less than that many days ago.
     bool WasHitWithin(float within) const;
+    // The same for hits by brigades alone and for hits by anything else alone.
+    bool HitByBrigadeWithin(float within) const;
+    bool HitByOtherWithin(float within) const;
+    // Its type builds (KVBrigadeType::CanBuild).
+    bool CanBuild() const;
+    // Leads a group in the layer: someone follows it there and it follows nobody.
+    bool IsGroupHead(int32_t layer) const;
     // The share of its units in melee contact; 0 while they are not cached.
     float GetMeleeShare() const;
     // Inside a live container, not a water unit, its container a brigade that is one.

@@ -408,3 +408,11 @@ void KVBrigade::PlaceAt(const RV3Vector& point) {
     PlaceUnits();
     UpdateBuffs(0.0f);
 }
+
+bool KVBrigade::CanBuild() const { return m_brigadeType && m_brigadeType->CanBuild(); }
+
+bool KVBrigade::IsGroupHead(int32_t layer) const {
+    const KVBrigadeGroupLinks& links = GetGroupLinks();
+    if (!links.HasLink(2, layer) && !links.HasLink(3, layer)) return false;
+    return !links.HasLink(0, layer) && !links.HasLink(1, layer);
+}

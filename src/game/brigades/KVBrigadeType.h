@@ -180,6 +180,10 @@ public:
     RV3XMLTree* BuildStatsXML(std::unique_ptr<RV3XMLTree>& out) const;
 
     Subclass GetSubclass() const { return m_subclass; }
+    // Brigades of the type build: plain soldiers, workers and slaves.
+    bool CanBuild() const {
+        return m_subclass == Subclass::None || m_subclass == Subclass::Worker || m_subclass == Subclass::Slave;
+    }
     // The two attack values; a brigade whose type has neither above 0 cannot fight.
     float GetMeleeAttack() const { return m_meleeAttack; }
     float GetRangedAttack() const { return m_rangedAttack; }

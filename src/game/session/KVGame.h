@@ -785,6 +785,12 @@ public:
     // The chip mesh entity made for a digit of the globals' "resourcechipmesh" keys.
     void SetResourceChipEntity(uint32_t digit, std::unique_ptr<RV3EntityBase> chip);
     KVBrigade* FindBrigadeByTag(const std::string& tag) override;
+    // The first selected object when it is a live brigade, else null.
+    KVBrigade* GetSelectedBrigade() {
+        return dynamic_cast<KVBrigade*>(m_selection.GetPrimarySelection(KVWorldObject::kTypeBrigade));
+    }
+    // The same brigade as a tracked link, which turns empty when the brigade goes; empty when none.
+    RV3PtrListIterTypes::tracked_iterator<KVBrigade> FindBrigadeLinkByTag(const std::string& tag);
     // The same lookups for the pressure plates.
     KVPlateWalker* FindPlateWalker(const std::string& tag) override;
     bool FindPlateCityPosition(const std::string& name, RV3Vector& position) override;

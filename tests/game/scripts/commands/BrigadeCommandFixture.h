@@ -9,7 +9,8 @@
 // Brigade types: "cmdfoot" (soldiers, 4 men, reinforcements up to 10, a camp
 // formation, initiative 2.5, 5 supplies a man), "cmdworker" (workers, no
 // camp, no experience), "cmdgeneral" (a general, no experience), "cmdship"
-// (carries troops, on water) and "cmdguard" (soldiers without experience).
+// (carries troops, on water), "cmdslaves" (slaves) and "cmdguard" (soldiers
+// without experience).
 // Types earn experience unless they say "earnxp" false.
 
 #include <cmath>
@@ -88,6 +89,8 @@ inline void RegisterCommandBrigades(RV3App& app) {
             brigade("cmdship",
                     "<basenumunits type=\"int\">1</basenumunits><waterunit>true</waterunit>"
                     "<carrytroops>true</carrytroops><unit>cmdman, 0, 0, 1.0</unit>") +
+            brigade("cmdslaves",
+                    "<subclass>slave</subclass><basenumunits type=\"int\">2</basenumunits><unit>cmdman, 0, 0, 1.0</unit>") +
             brigade("cmdguard", "<basenumunits type=\"int\">3</basenumunits><unit>cmdman, 0, 0, 1.0</unit><earnxp>false</earnxp>") +
             "</entities>");
     const std::string globals =
@@ -100,6 +103,8 @@ inline void RegisterCommandBrigades(RV3App& app) {
         "<brigadeconst brigadetype=\"cmdgeneral\"><constwalkspeed>8</constwalkspeed><construnspeed>14</construnspeed>"
         "</brigadeconst>"
         "<brigadeconst brigadetype=\"cmdship\"><constwalkspeed>7</constwalkspeed><construnspeed>9</construnspeed>"
+        "</brigadeconst>"
+        "<brigadeconst brigadetype=\"cmdslaves\"><constwalkspeed>4</constwalkspeed><construnspeed>8</construnspeed>"
         "</brigadeconst>"
         "<brigadeconst brigadetype=\"cmdguard\"><constwalkspeed>6</constwalkspeed><construnspeed>12</construnspeed>"
         "</brigadeconst>"

@@ -151,4 +151,51 @@ TEST_F(scriptObjectOperations, CampingNeedsACampFormationAndTheFormationTableEnd
     EXPECT_EQ(type.GetFormationType(static_cast<FormationKind>(18)), nullptr) << "past the table";
 }
 
+TEST_F(scriptObjectOperations, ABrigadesLinkByTagIsTheFirstOfThatExactTagAndEmptiesWhenItGoes) {
+    KVBrigade& first = Make(L"-pos 190 86 cmdfoot", "twin");
+    Make(L"-pos 190 86 cmdfoot", "twin");
+    KVBrigade::BrigadeRef link = game().FindBrigadeLinkByTag("twin");
+    ASSERT_TRUE(link.IsValid());
+    EXPECT_EQ(link.Get(), &first) << "the first in the list";
+    EXPECT_FALSE(game().FindBrigadeLinkByTag("Twin").IsValid()) << "letter case counts";
+    EXPECT_FALSE(game().FindBrigadeLinkByTag("").IsValid()) << "every brigade has a tag";
+    EXPECT_FALSE(game().FindBrigadeLinkByTag("twin ").IsValid());
+    game().EraseBrigade(first.GetSelfRef());
+    EXPECT_FALSE(link.IsValid()) << "the link follows the brigade out";
+    EXPECT_NE(game().FindBrigadeLinkByTag("twin").Get(), nullptr) << "the second is found now";
+}
+
+TEST_F(scriptObjectOperations, QueriesOfHitsBuildingAndGroupsAnswerFromTheBrigadesState) {
+    KVBrigade& lone = Make(L"-pos 190 86 cmdfoot", "lone");
+    // A new brigade's hit timers stand at their cap of 10: only a longer span holds a hit.
+    for (float within : {1.0f, 10.0f}) {
+        EXPECT_FALSE(lone.HitByBrigadeWithin(within)) << within;
+        EXPECT_FALSE(lone.HitByOtherWithin(within)) << within;
+        EXPECT_FALSE(lone.WasHitWithin(within)) << within;
+    }
+    EXPECT_TRUE(lone.HitByBrigadeWithin(11.0f));
+    EXPECT_TRUE(lone.HitByOtherWithin(11.0f));
+
+    struct Builds {
+        const wchar_t* type;
+        bool           builds;
+    };
+    for (const Builds& b : {Builds{L"cmdfoot", true}, Builds{L"cmdgeneral", false}, Builds{L"cmdworker", true},
+                            Builds{L"cmdslaves", true}}) {
+        KVBrigade& made = Make(std::wstring(L"-pos 190 86 ") + b.type, ToUTF8(b.type));
+        EXPECT_EQ(made.CanBuild(), b.builds) << ToUTF8(b.type);
+        EXPECT_EQ(made.GetBrigadeType()->CanBuild(), b.builds) << ToUTF8(b.type);
+    }
+
+    KVBrigade& head = Make(L"-pos 190 86 cmdfoot", "head");
+    KVBrigade& follower = Make(L"-pos 190 86 cmdfoot", "follower");
+    KVBrigade& leader = Make(L"-pos 190 86 cmdfoot", "leader");
+    head.GetGroupLinks().SetLink(KVBrigade::GroupLinkBack, 0, follower.GetSelfRef());
+    head.GetGroupLinks().SetLink(KVBrigade::GroupLinkFront, 1, leader.GetSelfRef());
+    EXPECT_FALSE(lone.IsGroupHead(0));
+    EXPECT_TRUE(head.IsGroupHead(0)) << "followed in layer 0, following nobody there";
+    EXPECT_FALSE(head.IsGroupHead(1)) << "following in layer 1";
+    EXPECT_FALSE(follower.IsGroupHead(0));
+}
+
 }  // namespace
