@@ -709,6 +709,12 @@ public:
     float GetCachedDay() const { return m_cachedDay; }
     // The brigade a merged general sits in; null for any other brigade.
     KVBrigade* GetMergedGeneralHost() const;
+    // A general merged into a brigade: one held by a brigade whose type carries no troops.
+    bool IsAttachedGeneral() const;
+    // The brigade that holds this one (a ship, a general's host); null when none or another kind holds it.
+    KVBrigade* GetContainerBrigade() const;
+    // The type's "carrytroops".
+    bool TypeCarriesTroops() const;
     // Appends an entry of the type (at the front when asked); while cached its entity is made at once.
     UnitEntry& AddUnitEntry(KVEntityUnitType* type, bool atFront);
     // The type's composition gives up to count units: each entry's minimum in order (the units of
@@ -970,8 +976,6 @@ public:
     // The outermost brigade holding it through brigades alone (a general's, a ship's); itself when
     // no brigade holds it.
     KVBrigade* GetTopContainer() const;
-    // A general held by a brigade whose type does not carry troops (its leader's).
-    bool IsAttachedGeneral() const;
     // The length of siege line it takes: 1.2 for each 20 units, 1.2 at least.
     float GetSiegeWidth() const;
     float GetMoraleCeiling() const;
@@ -1282,6 +1286,13 @@ public:
     void ApplyStandingOrderFormation();
     // It was hit (by a brigade or otherwise) less than that many days ago.
     bool WasHitWithin(float within) const;
+    // The same for hits by brigades alone and for hits by anything else alone.
+    bool HitByBrigadeWithin(float within) const;
+    bool HitByOtherWithin(float within) const;
+    // Its type builds (KVBrigadeType::CanBuild).
+    bool CanBuild() const;
+    // Leads a group in the layer: someone follows it there and it follows nobody.
+    bool IsGroupHead(int32_t layer) const;
     // The share of its units in melee contact; 0 while they are not cached.
     float GetMeleeShare() const;
     // Inside a live container, not a water unit, its container a brigade that is one.
@@ -1441,6 +1452,24 @@ public:
     int32_t GetSkillPoints() const { return m_condition.skillpoints; }
     // The game text of its own name; 0 when it has none.
     int32_t GetNameIndex() const { return m_name; }
+    // The game texts of its tooltip and encyclopedia article (its type's until a script names others).
+    int32_t GetTooltipIndex() const { return m_tooltip; }
+    int32_t GetPediaIndex() const { return m_pedia; }
+    void SetNameIndex(int32_t text) { m_name = text; }
+    void SetTooltipIndex(int32_t text) { m_tooltip = text; }
+    void SetPediaIndex(int32_t text) { m_pedia = text; }
+    // Puts the brigade in the captive state and rebuilds what its panel shows for it.
+    void SetCaptiveState(BrigadeCaptiveState state);
+    // The type defines a camp formation.
+    bool CanCamp() const;
+    // Sets every unit's fade (KVEntityUnit::SetFade), in unit order, while the units are cached
+    // (flag kFlagUnitsCached); nothing otherwise.
+    void SetUnitsFade(int32_t mode, float alpha);
+    // Where a script puts a new brigade: position, destination and formation centre at the point.
+    void SetPlacement(const RV3Vector& point) { m_pos = m_goal = m_centre = point; }
+    // Moves the brigade there at once: SetPlacement, then its region, its units to their spots and
+    // its buffs follow.
+    void PlaceAt(const RV3Vector& point);
 
     // Defeat (KVBrigadeDefeat.cpp) is OnDefeated.
 

@@ -10,6 +10,7 @@
 #include "game/nav/KVCollisionSystem.h"
 #include "game/map/KVMapRegion.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/units/KVEntityUnit.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
@@ -377,11 +378,43 @@ void KVBrigade::ReleaseCollisionSystem() {
     m_collisionSystem.Reset();
 }
 
-bool KVBrigade::IsAttachedGeneral() const {
-    if (!IsOfSubclass(KVBrigadeType::Subclass::General)) return false;
-    KVCmdObject* holder = GetContainer().Get();
-    const auto* brigade = holder && holder->IsKindOf(kTypeBrigade) ? dynamic_cast<const KVBrigade*>(holder) : nullptr;
-    return brigade && !(brigade->GetBrigadeType() && brigade->GetBrigadeType()->CarriesTroops());
+float KVBrigade::GetSiegeWidth() const { return static_cast<float>(std::max(m_unitCount / 20u, 1u)) * 1.2f; }
+
+void KVBrigade::SetCaptiveState(BrigadeCaptiveState state) {
+    m_captiveState = state;
+    RebuildStatusItems();
 }
 
-float KVBrigade::GetSiegeWidth() const { return static_cast<float>(std::max(m_unitCount / 20u, 1u)) * 1.2f; }
+bool KVBrigade::CanCamp() const {
+    return m_brigadeType && m_brigadeType->GetFormationType(FormationKind::Camp) != nullptr;
+}
+
+void KVBrigade::SetUnitsFade(int32_t mode, float alpha) {
+    if (!(GetFlags() & kFlagUnitsCached)) return;
+    for (UnitEntry& entry : m_units)
+        if (KVEntityUnit* unit = entry.unit.Get()) unit->SetFade(mode, alpha);
+}
+
+bool KVBrigade::IsAttachedGeneral() const { return GetMergedGeneralHost() != nullptr; }
+
+KVBrigade* KVBrigade::GetContainerBrigade() const {
+    KVCmdObject* container = GetContainer().Get();
+    return container && container->IsKindOf(kTypeBrigade) ? dynamic_cast<KVBrigade*>(container) : nullptr;
+}
+
+bool KVBrigade::TypeCarriesTroops() const { return m_brigadeType && m_brigadeType->CarriesTroops(); }
+
+void KVBrigade::PlaceAt(const RV3Vector& point) {
+    SetPlacement(point);
+    UpdateRegion();
+    PlaceUnits();
+    UpdateBuffs(0.0f);
+}
+
+bool KVBrigade::CanBuild() const { return m_brigadeType && m_brigadeType->CanBuild(); }
+
+bool KVBrigade::IsGroupHead(int32_t layer) const {
+    const KVBrigadeGroupLinks& links = GetGroupLinks();
+    if (!links.HasLink(2, layer) && !links.HasLink(3, layer)) return false;
+    return !links.HasLink(0, layer) && !links.HasLink(1, layer);
+}

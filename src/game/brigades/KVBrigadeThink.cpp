@@ -62,6 +62,8 @@ bool ThinkRowsNarrowed(const KVBrigade& head) {
 }  // namespace
 
 bool KVBrigade::WasHitWithin(float within) const { return within > m_combat.brigadeHitTimer || within > m_combat.otherHitTimer; }
+bool KVBrigade::HitByBrigadeWithin(float within) const { return within > m_combat.brigadeHitTimer; }
+bool KVBrigade::HitByOtherWithin(float within) const { return within > m_combat.otherHitTimer; }
 
 float KVBrigade::GetMeleeShare() const {
     if (!AreUnitsCached() || m_units.empty()) return 0.0f;

@@ -6,6 +6,7 @@
 // which the game's globals load calls). CreateInstance makes the brigade, a
 // KVBrigade.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -179,6 +180,10 @@ public:
     RV3XMLTree* BuildStatsXML(std::unique_ptr<RV3XMLTree>& out) const;
 
     Subclass GetSubclass() const { return m_subclass; }
+    // Brigades of the type build: plain soldiers, workers and slaves.
+    bool CanBuild() const {
+        return m_subclass == Subclass::None || m_subclass == Subclass::Worker || m_subclass == Subclass::Slave;
+    }
     // The two attack values; a brigade whose type has neither above 0 cannot fight.
     float GetMeleeAttack() const { return m_meleeAttack; }
     float GetRangedAttack() const { return m_rangedAttack; }
@@ -216,6 +221,12 @@ public:
         bool     buildForCaptor     = false; // "buildcaptorfaction": the captor pays no double cost
     };
     const BuildValues& GetBuildValues() const { return m_build; }
+    // The most units a brigade of the type fields: "basenumunits" and every reinforcement
+    // ("maxreinforcements" x "reinforcesize", negative values counting as 0).
+    int64_t GetFullUnitCount() const {
+        return static_cast<int64_t>(m_build.unitCount) +
+               static_cast<int64_t>(std::max(0, m_definition.maxreinforcements)) * std::max(0, m_definition.reinforcesize);
+    }
 
     // "alwaysswarm": its units leave the formation to close with their enemies.
     bool AlwaysSwarms() const { return m_definition.alwaysswarm; }

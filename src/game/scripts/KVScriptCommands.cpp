@@ -1,6 +1,7 @@
 #include "game/scripts/KVScriptCommands.h"
 
 #include "game/commands/KVScriptCommandAddPressurePlate.h"
+#include "game/scripts/KVBrigadeSetupScriptCommands.h"
 #include "game/scripts/KVTutorialScriptCommands.h"
 #include "rv3/script/RV3ScriptManager.h"
 
@@ -26,7 +27,7 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"listactions"),  // 16
     KVPlaceholderRow(L"debugaction"),  // 17
     KVPlaceholderRow(L"debugunitstance"),  // 18
-    KVPlaceholderRow(L"addbrigade"),  // 19
+    KVLiveRow<KVScriptCommandAddBrigade>(L"addbrigade"),  // 19
     KVPlaceholderRow(L"disbandbrigade"),  // 20
     KVPlaceholderRow(L"addmigrants"),  // 21
     KVPlaceholderRow(L"setfaction"),  // 22

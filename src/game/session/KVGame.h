@@ -306,6 +306,9 @@ public:
     std::vector<KVEntityFaction*>& GetFactions() override { return m_factionTable.GetFactions(); }
     std::span<const KVEntityFaction* const> GetFactions() const { return std::as_const(m_factionTable).GetFactions(); }
     KVEntityFaction* GetFaction(int32_t index) const override { return m_factionTable.GetFaction(index); }
+    // Adds the object, looked up afresh by its ID, to the lists of the faction of that index;
+    // nothing for an index that names no faction or an ID the game does not know.
+    void AddObjectToFaction(int32_t factionIndex, const KVCmdObject& object);
     KVFactionSide* GetFactionSide(int32_t index) const override;
     FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override {
         return m_factionTable.GetFactionRelation(a, b);
@@ -825,6 +828,12 @@ public:
     // The chip mesh entity made for a digit of the globals' "resourcechipmesh" keys.
     void SetResourceChipEntity(uint32_t digit, std::unique_ptr<RV3EntityBase> chip);
     KVBrigade* FindBrigadeByTag(const std::string& tag) override;
+    // The first selected object when it is a live brigade, else null.
+    KVBrigade* GetSelectedBrigade() {
+        return dynamic_cast<KVBrigade*>(m_selection.GetPrimarySelection(KVWorldObject::kTypeBrigade));
+    }
+    // The same brigade as a tracked link, which turns empty when the brigade goes; empty when none.
+    RV3PtrListIterTypes::tracked_iterator<KVBrigade> FindBrigadeLinkByTag(const std::string& tag);
     // The same lookups for the pressure plates.
     KVPlateWalker* FindPlateWalker(const std::string& tag) override;
     bool FindPlateCityPosition(const std::string& name, RV3Vector& position) override;

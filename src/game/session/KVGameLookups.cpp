@@ -311,3 +311,9 @@ void KVGame::ReleaseMarkedObjects() {
         if (KVCmdObject* object = entry.Get()) object->EndPreview(false);
     m_previewList.clear();
 }
+
+void KVGame::AddObjectToFaction(int32_t factionIndex, const KVCmdObject& object) {
+    KVEntityFaction* faction = GetFaction(factionIndex);
+    const CmdObjectRef found = FindCmdObject(object.GetID());
+    if (faction && found.IsValid()) faction->AddObject(found);
+}

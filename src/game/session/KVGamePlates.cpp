@@ -69,6 +69,12 @@ KVBrigade* KVGame::FindBrigadeByTag(const std::string& tag) {
     return nullptr;
 }
 
+RV3PtrListIterTypes::tracked_iterator<KVBrigade> KVGame::FindBrigadeLinkByTag(const std::string& tag) {
+    for (auto it = m_brigades.Begin(); it.IsValid(); ++it)
+        if (it->GetScriptTag() == tag) return it;
+    return {};
+}
+
 KVPlateWalker* KVGame::FindPlateWalker(const std::string& tag) { return FindBrigadeByTag(tag); }
 
 bool KVGame::FindPlateCityPosition(const std::string& name, RV3Vector& position) {

@@ -349,10 +349,7 @@ void KVScenarioCheck::CheckBrigade(const RV3XMLTree& element) const {
     uint32_t units = 0;
     MakeBoundSerializer(&units, 0u).ReadElementNotify(L"numunits", element);
     const KVBrigadeType::Definition* definition = type ? &type->GetDefinition() : nullptr;
-    const int64_t full = type ? static_cast<int64_t>(type->GetBuildValues().unitCount) +
-                                    static_cast<int64_t>(std::max(0, definition->maxreinforcements)) *
-                                        std::max(0, definition->reinforcesize)
-                              : 0;
+    const int64_t full = type ? type->GetFullUnitCount() : 0;
     if (static_cast<int64_t>(units) > full)
         Refuse(FormatWString(L"\"brigade\" %u has numunits %u; its type '%ls' fields at most %lld.", id, units,
                              ToWide(typeName).c_str(), static_cast<long long>(full)));

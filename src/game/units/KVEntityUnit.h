@@ -266,6 +266,11 @@ public:
     void UpdateBurning();
     // Moves the opacity by the fade state; fog of war fades units out and back in.
     void UpdateFade();
+    // Sets the fade state, and the opacity when alpha is 0 or more (a negative alpha keeps it).
+    void SetFade(int32_t mode, float alpha) {
+        fadeState = mode;
+        if (alpha >= 0.0f) fade = alpha;
+    }
 
     gfx9::D3DXMATRIX worldMatrix;  // row vectors: the last row holds the translation
     gfx9::D3DXMATRIX inverseYaw;

@@ -574,6 +574,11 @@ public:
     float GetCargo(int32_t type) const { return m_cargo.at(static_cast<size_t>(type)); }
     // Adds the amount (any sign).
     void AddCargo(int32_t type, float amount) { m_cargo.at(static_cast<size_t>(type)) += amount; }
+    // Makes the amount the store of that cargo holds; a type the object has no store for
+    // ("none", or a number from a script line) changes nothing.
+    void SetCargoAmount(int32_t type, float amount) {
+        if (type >= 0 && static_cast<size_t>(type) < m_cargo.size()) m_cargo[static_cast<size_t>(type)] = amount;
+    }
     // The first store, as saved games read and write it.
     float GetSupplies() const { return m_cargo[kCargoSupplies]; }
     void SetSupplies(float supplies) { m_cargo[kCargoSupplies] = supplies; }

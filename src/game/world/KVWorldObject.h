@@ -191,6 +191,8 @@ public:
 
     uint32_t GetFlags() const { return m_flags; }
     void SetFlags(uint32_t flags) { m_flags = flags; }
+    // Sets (on) or clears the mask's bits of the flag word, the others kept.
+    void SetFlagBits(uint32_t mask, bool on) { SetFlags(on ? GetFlags() | mask : GetFlags() & ~mask); }
 
     // Terrain light, which units, props, cities and buildings take their colour from.
     // The light the terrain gives an object at the ground point of the patch:

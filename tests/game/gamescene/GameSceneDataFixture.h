@@ -22,6 +22,7 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVTimeControls.h"
 #include "game/scenes/KVTitleSceneWindow.h"
+#include "game/scripts/KVScriptCommands.h"
 #include "game/session/KVSessionHost.h"
 #include "game/session/KVSessionSound.h"
 #include "rv3/app/RV3EngineEntityClasses.h"
@@ -136,6 +137,8 @@ protected:
         entities->RegisterClass(&RV3EntityTypePrototypeOf<worldscenetest::TestMeshType>::Instance(), "primitivemesh");
         entities->RegisterClass(&RV3EntityTypePrototypeOf<KVEntityGameSceneType>::Instance(), "KVGameScene");
         entities->RegisterClass(&KVTitleSceneWindowPrototype::Instance(), "KVTitleSceneWindow");
+        // The game's commands, which the data set's start-up script uses, as the program registers them.
+        RegisterScriptCommands(app.GetScriptManager());
         for (const auto& entry : fs::directory_iterator(fs::path(KESTRION_TEST_DATA_DIR) / "shaders" / "world"))
             app.memoryFiles->Add(L"resources\\shaders\\" + entry.path().filename().wstring(),
                                  mapgametest::FileText(entry.path()));

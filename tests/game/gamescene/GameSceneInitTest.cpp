@@ -135,22 +135,14 @@ TEST_F(GameSceneInit, WithoutCamNorthInitRaisesBeforeAnyRowIsBound) {
 
 TEST_F(GameSceneInit, TheStartupScriptRunsWhenTheDataHasOne) {
     ASSERT_EQ(LoadGameSceneData(), "");
-    for (bool present : {false, true}) {
-        SCOPED_TRACE(present ? "present" : "absent");
-        if (present) {
-            // A folder on disk: the script is read as the program reads it from its folders.
-            const fs::path folder = fs::path(KESTRION_TEST_HOME) / "startup";
-            fs::create_directories(folder / "resources" / "scripts");
-            std::ofstream(folder / "resources" / "scripts" / "gamestartup.gsc") << "delay 100000\n";
-            app.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(folder.wstring()), 0);
-        }
-        AddScene();
-        RV3ScriptManager& scripts = app.GetScriptManager();
-        const bool running = scripts.FindScript(L"resources\\scripts\\gamestartup.gsc", scripts.GetScripts().Begin()) !=
-                             scripts.GetScripts().End();
-        EXPECT_EQ(running, present);
-        RemoveScene();
-    }
+    // The data set holds one; the memory files, read first, give one that waits, so that it is
+    // seen running.
+    app.memoryFiles->Add(L"resources\\scripts\\gamestartup.gsc", "delay 100000\n");
+    AddScene();
+    RV3ScriptManager& scripts = app.GetScriptManager();
+    EXPECT_NE(scripts.FindScript(L"resources\\scripts\\gamestartup.gsc", scripts.GetScripts().Begin()),
+              scripts.GetScripts().End());
+    RemoveScene();
 }
 
 TEST_F(GameSceneInit, ANewLayoutDropsTheCommandGridForItsRebuild) {

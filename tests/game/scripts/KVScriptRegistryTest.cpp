@@ -10,6 +10,7 @@
 #include "game/commands/KVScriptCommandAddPressurePlate.h"
 #include "game/scripts/KVTutorialScriptCommands.h"
 #include "game/scripts/KVScriptCommandRow.h"
+#include "game/scripts/KVBrigadeSetupScriptCommands.h"
 #include "game/scripts/KVScriptCommands.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -125,7 +126,7 @@ TEST_F(scriptRegistry, RegisteringANameAgainRaisesAndKeepsTheFirstFactory) {
     }
     // The whole table a second time stops at its first live row.
     EXPECT_EQ(Raised([&] { RegisterScriptCommands(Scripts()); }),
-              "Command named 'addpressureplate' has already been registered with the script manager!");
+              "Command named 'addbrigade' has already been registered with the script manager!");
 }
 
 // A placeholder row is not registered; the same row made live through the same
@@ -203,7 +204,8 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     ExpectFactoryContract<RecordCommand>(Scripts(), L"record");
     ExpectFactoryContract<KVScriptCommandAddPressurePlate>(Scripts(), L"addpressureplate");
     ExpectFactoryContract<KVScriptCommandBlockOnBrigadeAction>(Scripts(), L"blockonbrigadeaction");
-    EXPECT_EQ(LiveGameNames(), (std::set<std::wstring>{L"addpressureplate", L"blockonbrigadeaction"}))
+    ExpectFactoryContract<KVScriptCommandAddBrigade>(Scripts(), L"addbrigade");
+    EXPECT_EQ(LiveGameNames(), (std::set<std::wstring>{L"addbrigade", L"addpressureplate", L"blockonbrigadeaction"}))
         << "a row made live joins the factory contract above";
 }
 

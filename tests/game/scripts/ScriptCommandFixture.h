@@ -86,11 +86,7 @@ std::string Raised(F fn) {
 
 class ScriptCommandTest : public ::testing::Test {
 protected:
-    explicit ScriptCommandTest(const kvtest::SessionSpec& spec = {}) : host(spec) {
-        static const RV3LanguageModule* const modules[] = {&RV3EngineLanguageModule(), &KVLanguageModule()};
-        LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", modules);
-        RegisterScriptCommands(Scripts());
-    }
+    explicit ScriptCommandTest(const kvtest::SessionSpec& spec = {}) : host(spec) { RegisterScriptCommands(Scripts()); }
 
     RV3ScriptManager& Scripts() { return host.GetScriptManager(); }
     std::unique_ptr<RV3ScriptCommand> CreateCommand(const std::wstring& line) { return Scripts().CreateCommand(line); }
@@ -101,7 +97,16 @@ protected:
     void Think() { Scripts().Think(33.0f, 33.0f); }
     std::size_t ScriptCount() { return Scripts().GetScripts().Size(); }
 
+    // Loaded before the session is made: a map's objects look their texts up as they are made.
+    struct BuiltTables {
+        BuiltTables() {
+            static const RV3LanguageModule* const modules[] = {&RV3EngineLanguageModule(), &KVLanguageModule()};
+            LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", modules);
+        }
+    };
+
     ScopedLanguageTables tables;
+    BuiltTables          built;
     ScriptTestHost       host;
 };
 

@@ -43,6 +43,10 @@ protected:
         {L"addpressureplate",
          {L"addpressureplate -region 1 gate -region 3", L"addpressureplate -origin 5 6 ring -radius 3 -city Tarsa",
           L"addpressureplate camp -unittag scout", L"addpressureplate -radius 4 -unittag scout camp"}},
+        {L"addbrigade",
+         {L"addbrigade hoplite", L"addbrigade -pos 10 20 -tag scout hoplite",
+          L"addbrigade -faction Kyme -captorfaction Teos -home selected -container 700 -camp -food 0 -units 3 "
+          L"-captivestate slave -initiative 2 -engineering 0 \"foot guard\""}},
         {L"blockonbrigadeaction", {L"blockonbrigadeaction scout move", L"blockonbrigadeaction \"west gate\" unknown"}},
     };
 };
