@@ -268,8 +268,8 @@ public:
     void UpdateFade();
     // Sets the fade state, and the opacity when alpha is 0 or more (a negative alpha keeps it).
     void SetFade(int32_t mode, float alpha) {
-        fadeState = mode;
-        if (alpha >= 0.0f) fade = alpha;
+        fading.fadeState = mode;
+        if (alpha >= 0.0f) fading.fade = alpha;
     }
 
     gfx9::D3DXMATRIX worldMatrix;  // row vectors: the last row holds the translation

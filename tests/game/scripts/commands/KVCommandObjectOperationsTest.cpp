@@ -90,20 +90,20 @@ TEST_F(scriptObjectOperations, UnitsFadeOnlyWhileTheBrigadesUnitsAreCached) {
     }
     brigade.SetUnitsFade(0, -1.0f);
     for (KVEntityUnit* unit : units) {
-        EXPECT_EQ(unit->fadeState, 0);
-        EXPECT_FLOAT_EQ(unit->fade, 0.5f) << "a negative alpha keeps each alpha";
+        EXPECT_EQ(unit->fading.fadeState, 0);
+        EXPECT_FLOAT_EQ(unit->fading.fade, 0.5f) << "a negative alpha keeps each alpha";
     }
     brigade.SetFlagBits(KVBrigade::kFlagUnitsCached, false);
     EXPECT_FALSE(brigade.GetFlags() & KVBrigade::kFlagUnitsCached);
     brigade.SetUnitsFade(4, 0.25f);
     for (KVEntityUnit* unit : units) {
-        EXPECT_EQ(unit->fadeState, 0) << "without the flag nothing changes";
-        EXPECT_FLOAT_EQ(unit->fade, 0.5f);
+        EXPECT_EQ(unit->fading.fadeState, 0) << "without the flag nothing changes";
+        EXPECT_FLOAT_EQ(unit->fading.fade, 0.5f);
     }
     brigade.SetFlagBits(KVBrigade::kFlagUnitsCached, true);
     brigade.SetUnitsFade(4, 0.25f);
-    EXPECT_EQ(units.front()->fadeState, 4);
-    EXPECT_FLOAT_EQ(units.back()->fade, 0.25f);
+    EXPECT_EQ(units.front()->fading.fadeState, 4);
+    EXPECT_FLOAT_EQ(units.back()->fading.fade, 0.25f);
 }
 
 TEST_F(scriptObjectOperations, PlacingABrigadeMovesItsPlaceRegionAndUnits) {
