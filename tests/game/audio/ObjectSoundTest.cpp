@@ -59,6 +59,14 @@ protected:
         WriteData("resources/sounds/object sounds.xnt", text);
         ASSERT_EQ(1, designer->LoadObjectSounds(false));
     }
+    // A walking class whose one looping layer plays a group without sounds: it serves nobody,
+    // so every instance stays and is looked at.
+    void LoadMuteWalk() {
+        AddGroup(*designer, "<soundgroup name=\"mute\"><mintocache>0</mintocache><custrolloff type=\"vector2d\">100000, 0</custrolloff></soundgroup>");
+        LoadClasses("<objectsound soundtype=\"walk\"><maxsources>4</maxsources>"
+                    "<layer layertype=\"looping\"><soundgroup name=\"mute\"/></layer>"
+                    "</objectsound>");
+    }
     SoundingObject& Add(RV3Vector3D point, float amount = 1.0f) {
         auto* object = new SoundingObject(point, amount);
         object->SetID(++lastId);
@@ -145,11 +153,7 @@ TEST_F(ObjectSoundTest, FourSourcesGoToTheFourOfGreatestWeightAndALowerSeventhIs
 // strongest first and equals in their last order, however far the objects
 // moved since the last update.
 TEST_F(ObjectSoundTest, InstancesStayInOrderOfStrengthWithEqualsInTheirLastOrder) {
-    // A group without sounds serves nobody, so every instance stays and is looked at.
-    AddGroup(*designer, "<soundgroup name=\"mute\"><mintocache>0</mintocache><custrolloff type=\"vector2d\">100000, 0</custrolloff></soundgroup>");
-    ASSERT_NO_FATAL_FAILURE(LoadClasses("<objectsound soundtype=\"walk\"><maxsources>4</maxsources>"
-                                        "<layer layertype=\"looping\"><soundgroup name=\"mute\"/></layer>"
-                                        "</objectsound>"));
+    ASSERT_NO_FATAL_FAILURE(LoadMuteWalk());
     KVObjectSound& walk = *designer->GetObjectSound(2);
     std::vector<SoundingObject*> crowd;
     for (int i = 0; i < 60; ++i) {
@@ -207,10 +211,7 @@ TEST_F(ObjectSoundTest, InstancesStayInOrderOfStrengthWithEqualsInTheirLastOrder
 // lives, as instances are forgotten, objects deleted and new ones attached in
 // their place, over more instances than attach between two updates.
 TEST_F(ObjectSoundTest, AttachingAgainAnswersEachObjectsOwnInstanceAsInstancesComeAndGo) {
-    AddGroup(*designer, "<soundgroup name=\"mute\"><mintocache>0</mintocache><custrolloff type=\"vector2d\">100000, 0</custrolloff></soundgroup>");
-    ASSERT_NO_FATAL_FAILURE(LoadClasses("<objectsound soundtype=\"walk\"><maxsources>4</maxsources>"
-                                        "<layer layertype=\"looping\"><soundgroup name=\"mute\"/></layer>"
-                                        "</objectsound>"));
+    ASSERT_NO_FATAL_FAILURE(LoadMuteWalk());
     KVObjectSound& walk = *designer->GetObjectSound(2);
     std::vector<SoundingObject*> crowd;
     std::vector<KVObjectSoundInstance*> first;

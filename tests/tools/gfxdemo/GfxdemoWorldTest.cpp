@@ -31,6 +31,25 @@ using gfxdemopictures::kData;
 using gfxdemopictures::Red;
 using gfxdemopictures::World;
 
+// A copy of the program folder the build assembles, in the test home under `name`, with the text
+// of one of its files, for a test that draws the world from data it changed.
+struct DataCopy {
+    std::filesystem::path folder;
+    std::filesystem::path file;
+    std::string           text;
+    void Write() const { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
+};
+DataCopy CopyProgramData(const std::string& name, const std::filesystem::path& relative) {
+    namespace fs = std::filesystem;
+    DataCopy copy{fs::path(KESTRION_TEST_HOME) / name, {}, {}};
+    fs::remove_all(copy.folder);
+    fs::copy(fs::path(KESTRION_TOOLS_DIR).parent_path() / "data", copy.folder, fs::copy_options::recursive);
+    copy.file = copy.folder / relative;
+    std::ifstream in(copy.file, std::ios::binary);
+    copy.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return copy;
+}
+
 // Seen from above the lake the world is drawn (no pixel keeps the clear colour, and the terrain
 // is not one flat colour), the camera stands where it was put, and the lake is bluer than its shore.
 TEST(gfxdemoWorld, TheDemoWorldShowsItsLakeFromAbove) {
@@ -115,20 +134,12 @@ TEST(gfxdemoWorld, TheLakesShoreIsSandOnBothTerrainSettings) {
 // A shader whose GLSL does not compile is not silent: the run says which file and pass did not
 // build, once, and what the compiler said.
 TEST(gfxdemoWorld, AShaderThatDoesNotCompileIsReported) {
-    namespace fs = std::filesystem;
-    const fs::path data = fs::path(KESTRION_TEST_HOME) / "gfxdemo-broken-shader";
-    fs::remove_all(data);
-    fs::copy(fs::path(KESTRION_TOOLS_DIR).parent_path() / "data", data, fs::copy_options::recursive);
-    const fs::path file = data / "resources" / "shaders" / "Terrain Low.shd";
-    std::string text;
-    {
-        std::ifstream in(file, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    DataCopy copy = CopyProgramData("gfxdemo-broken-shader", "resources/shaders/Terrain Low.shd");
+    const std::filesystem::path& data = copy.folder;
     const std::string light = "float light = ";
-    ASSERT_NE(text.find(light), std::string::npos);
-    text.replace(text.find(light), light.size(), "float light = noSuchValue + ");
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    ASSERT_NE(copy.text.find(light), std::string::npos);
+    copy.text.replace(copy.text.find(light), light.size(), "float light = noSuchValue + ");
+    copy.Write();
 
     const World world = DrawWorld("broken-shader", "--look 40 40 --zoom 30 --size 160x120 --frames 3 --data '" +
                                                        data.string() + "'");
@@ -139,7 +150,7 @@ TEST(gfxdemoWorld, AShaderThatDoesNotCompileIsReported) {
     EXPECT_NE(first, std::string::npos) << world.run.out;
     EXPECT_EQ(world.run.out.find(said, first + 1), std::string::npos) << "said more than once: " << world.run.out;
     EXPECT_NE(world.run.out.find("noSuchValue"), std::string::npos) << world.run.out;
-    fs::remove_all(data);
+    std::filesystem::remove_all(data);
 }
 
 // Far out (zoom 300 and 400, a second for the map to fade in) the view is the strategy map: the
@@ -193,22 +204,15 @@ bool IsMapRoadBrown(gfx9::D3DCOLOR c) { return Red(c) > Green(c) + 15 && Green(c
 bool IsLetterDark(gfx9::D3DCOLOR c) { return std::max({Red(c), Green(c), Blue(c)}) < 60; }
 
 TEST(gfxdemoWorld, FarOutTheMapsRoadAndRegionNamesShowOverThePaint) {
-    namespace fs = std::filesystem;
-    const fs::path data = fs::path(KESTRION_TEST_HOME) / "gfxdemo-map-without-lines";
-    fs::remove_all(data);
-    fs::copy(fs::path(KESTRION_TOOLS_DIR).parent_path() / "data", data, fs::copy_options::recursive);
-    const fs::path file = data / "resources" / "data" / "strategymap.xml";
-    std::string text;
-    {
-        std::ifstream in(file, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    DataCopy copy = CopyProgramData("gfxdemo-map-without-lines", "resources/data/strategymap.xml");
+    const std::filesystem::path& data = copy.folder;
+    std::string& text = copy.text;
     // A layer of a type the map does not know is skipped.
     for (const std::string type : {"\"lines\"", "\"text\""})
         for (std::size_t at = text.find("kestrion:layertype=" + type); at != std::string::npos;
              at = text.find("kestrion:layertype=" + type))
             text.replace(at + 19, type.size(), "\"none\"");
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    copy.Write();
 
     const std::string pose = "--look 64 64 --zoom 300 --heading 270 --frames 30 --size 320x240";
     const World map = DrawWorld("map-lines", pose);
@@ -222,7 +226,7 @@ TEST(gfxdemoWorld, FarOutTheMapsRoadAndRegionNamesShowOverThePaint) {
     EXPECT_GT(letters, 0.02) << "no name";
     EXPECT_LT(letters, 0.5) << "the name is a dark box, not letters";
     EXPECT_EQ(bare.ShareIn(IsLetterDark, 0.34, 0.31, 0.43, 0.34), 0.0);
-    fs::remove_all(data);
+    std::filesystem::remove_all(data);
 }
 
 // The grid flag draws the map grid's red lines over the same view, which has none without it.
