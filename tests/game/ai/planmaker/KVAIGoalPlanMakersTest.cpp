@@ -331,3 +331,31 @@ TEST_F(PlanMakersTest, AForceMoreThan15AlongItsRouteFromTheCityFirstMovesTo10Sho
     }
     route->ReleaseRequest();
 }
+
+TEST_F(PlanMakersTest, ShipsLandOnePerShoreSpotAndRaiseWhenTheirAgentsDoNotMatchTheSpots) {
+    // The shore column, land and water, lies west of the open sea.
+    const uint32_t column = session.SeaColumn() - 1;
+    KVPathRegion* shore = session.RegionAt(column, 1);
+    const float side = session.RegionSide();
+    const RV3Vector landing(side * (static_cast<float>(column) + 0.5f), side * 1.5f);
+    const RV3Vector sea(side * (static_cast<float>(column) + 1.5f), side * 1.5f);
+    Join(ships, sea);
+    Join(ships, {sea.x, sea.y + 3.0f});
+    EXPECT_EQ(goal->MakeLandingPlans(force, landing, shore, 0, &Unscored, 5), 1);
+    std::vector<KVAIPlan*> made = Queued();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->GetName(), "landing");
+    const std::vector<KVAISubPlan*> steps = Steps(*made[0]);
+    ASSERT_EQ(steps.size(), 2u) << "a step for each ship";
+    for (const KVAISubPlan* step : steps) {
+        ASSERT_NE(step->command, nullptr);
+        EXPECT_EQ(step->command->GetCommandKind(), KVEntityCommandType::kMove);
+    }
+    EXPECT_NE(steps[0]->target->position.y, steps[1]->target->position.y) << "apart along the shore";
+
+    // Two ships under one agent: two spots for one agent.
+    force->GetAgents(1).pop_back();
+    EXPECT_EQ(Raised([&] { goal->MakeLandingPlans(force, landing, shore, 0, &Unscored, 5); }),
+              "Error making landing plans. Number of positions doesn't match the number of brigade pois.");
+    EXPECT_TRUE(Queued().empty());
+}
