@@ -103,6 +103,11 @@ void KVBrigade::UpdateMiniature() {
 }
 
 void KVBrigade::UpdateLeaderMesh() {
+    // A brigade that leads only itself shows its own type's model.
+    if (!m_dummy) {
+        UpdateMiniature();
+        return;
+    }
     RV3App* app = GetApp();
     RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
     if (!entities || !m_brigadeType) return;

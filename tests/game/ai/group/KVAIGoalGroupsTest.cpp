@@ -386,4 +386,11 @@ TEST_F(AIGroupTest, TwoLandBrigadesAtAPositionFormBehindOneNewDummyLeaderThere) 
     const uint32_t before = session.game.GetBrigades().Size();
     EXPECT_FALSE(goal->ImplementGroup(out, shut, {Point(c), Point(d)}, 1.0f).IsValid());
     EXPECT_EQ(session.game.GetBrigades().Size(), before) << "no dummy";
+
+    // A leader of another kind than its group: the position is blocked for it.
+    leaders.SetWater(true);
+    Besieger& e = Besiege({5.3f, 12.3f});
+    Besieger& f = Besiege({6.3f, 12.3f});
+    EXPECT_EQ(Raised([&] { goal->ImplementGroup(out, place, {Point(e), Point(f)}, 1.0f); }),
+              "Can't place AI group. Given position is blocked. (20.30, 20.30)");
 }
