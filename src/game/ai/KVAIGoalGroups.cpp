@@ -249,6 +249,7 @@ POIRef KVAIGoal::ImplementGroup(POIRef& out, const POIRef& front, const std::lis
         dummy->SetPathRegion(region);
         dummy->RefitFormation(true);
     }
+    dummy->UpdateLeaderMesh();
     dummy->CountContents();
     dummy->UpdateGroupSpeeds();
     return out = AddObjectPOI(KVCmdObject::Ref(dummy->GetSelfRef()), false);

@@ -1020,8 +1020,11 @@ public:
     void UpdateRebellion();
     float GetRebelThreshold() const { return m_condition.rebelThreshold; }
     // Makes the small model that stands for the brigade: its type's, made once; for a dummy the
-    // one all its members share, else the dummy's own type's, made again when that changes.
+    // group head's (UpdateLeaderMesh).
     void UpdateMiniature();
+    // A group head's model: that of the member type with the most units in the group, or the
+    // head's own type's when no member type has more than every other; made again when it changes.
+    void UpdateLeaderMesh();
     RV3EntityBase* GetMiniature() const { return m_miniature.get(); }
     // For a dummy: the group's speeds, miniature and member census.
     void RefreshGroupLeader();

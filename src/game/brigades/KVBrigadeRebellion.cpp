@@ -1,6 +1,10 @@
 // A slave brigade's drift into rebellion, and the helpers that walk a brigade's group.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/RV3FourCC.h"
 #include "game/brigades/KVBrigade.h"
@@ -95,20 +99,44 @@ void KVBrigade::UpdateMiniature() {
         if (!m_miniature) m_miniature = entities->CreateEntity(own.className, own.typeName, RV3MakeId("OBJM"));
         return;
     }
-    const std::string* shared = nullptr;
-    bool agreed = true;
+    UpdateLeaderMesh();
+}
+
+void KVBrigade::UpdateLeaderMesh() {
+    // A brigade that leads only itself shows its own type's model.
+    if (!m_dummy) {
+        UpdateMiniature();
+        return;
+    }
+    RV3App* app = GetApp();
+    RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
+    if (!entities || !m_brigadeType) return;
+    // Units per member type, in the order the types first appear along the group.
+    std::vector<std::pair<const KVBrigadeType*, uint64_t>> census;
     int walked = 0;
     for (KVBrigade* member = GetFollower(0); member && walked < kRebelGroupWalk; member = member->GetFollower(0), ++walked) {
-        if (!member->m_brigadeType) continue;
-        const std::string& name = member->m_brigadeType->GetDefinition().miniatureent.typeName;
-        if (!shared) {
-            shared = &name;
-        } else if (name != *shared) {
-            agreed = false;
-            break;
+        if (!member->m_brigadeType || member->IsDummy()) continue;
+        auto entry = std::find_if(census.begin(), census.end(),
+                                  [member](const auto& e) { return e.first == member->m_brigadeType; });
+        if (entry == census.end()) entry = census.insert(census.end(), {member->m_brigadeType, 0});
+        entry->second += member->GetUnitCount();
+    }
+    // The type of the most units stands for the group; when none is alone at the top the head
+    // keeps its own, so a mixed group of equals is not drawn as any one of them.
+    const KVBrigadeType* largest = nullptr;
+    uint64_t most = 0;
+    bool alone = false;
+    for (const auto& [type, units] : census) {
+        if (!largest || units > most) {
+            largest = type;
+            most = units;
+            alone = true;
+        } else if (units == most) {
+            alone = false;
         }
     }
-    const std::string& chosen = shared && agreed ? *shared : own.typeName;
+    const KVBrigadeType* shown = largest && alone ? largest : m_brigadeType;
+    const std::string& chosen = shown->GetDefinition().miniatureent.typeName;
     const RV3EntityBaseType* current = m_miniature ? m_miniature->GetType() : nullptr;
     if (m_miniature && current && current->GetTypeName() == chosen) return;
     m_miniature.reset();
@@ -118,7 +146,7 @@ void KVBrigade::UpdateMiniature() {
 void KVBrigade::RefreshGroupLeader() {
     if (!m_dummy) return;
     UpdateGroupSpeeds();
-    UpdateMiniature();
+    UpdateLeaderMesh();
     CountContents();
 }
 

@@ -291,6 +291,7 @@ int KVEntityGameScene::IssueDefaultOrder(KVEntityCommand* command) {
         if (leader->IsGrouped(0) == leader->HasValidLinkAt(0)) {
             if (!leader->GetContainer().IsValid()) {
                 if (!leader->IsSelected()) selection.SetSelection(RefsOf(leader), true, false);
+                leader->UpdateLeaderMesh();
                 leader->CountContents();
             }
             if (!merging) leader->ExecuteCommand(command);

@@ -235,6 +235,18 @@ TEST_F(BrigadePriorityTest, AMiniatureIsTheTypesOrForADummyTheOneItsMembersShare
         second.SetBrigadeType(&archerType);
         dummy.RefreshGroupLeader();
         EXPECT_EQ("banner", dummy.GetMiniature()->GetType()->GetTypeName()) << "they differ";
+        second.SetUnitCount(first.GetUnitCount() + 1);
+        dummy.RefreshGroupLeader();
+        EXPECT_EQ("archers", dummy.GetMiniature()->GetType()->GetTypeName()) << "the type of the most units";
+        TickBrigade& third = Make();
+        third.SetUnitCount(2);
+        kvworldtest::LinkBrigades(second, KVBrigade::GroupLinkNext, third);
+        first.SetUnitCount(first.GetUnitCount() + 1);
+        dummy.UpdateLeaderMesh();
+        EXPECT_EQ("spearmen", dummy.GetMiniature()->GetType()->GetTypeName()) << "units summed over a type's brigades";
+        second.SetUnitCount(first.GetUnitCount() + third.GetUnitCount());
+        dummy.UpdateLeaderMesh();
+        EXPECT_EQ("banner", dummy.GetMiniature()->GetType()->GetTypeName()) << "a tie at the top";
         const std::size_t made = miniatures.requests.size();
         dummy.UpdateMiniature();
         EXPECT_EQ(made, miniatures.requests.size()) << "the same one is kept";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../brigades/GroupRowTestSupport.h"
 #include "../../session/SyntheticSession.h"
 #include "../../world/CmdObjectTestKinds.h"
 #include "../AITestKinds.h"
@@ -18,6 +19,7 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/world/KVTarget.h"
+#include "rv3/2d/RV3LineSegment.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace kvaigrouptest {
@@ -29,6 +31,37 @@ struct Plan : KVAIPlan {
     explicit Plan(const GoalRef& goal) : KVAIPlan(nullptr, goal, "test", 1) {}
     void GetDebugLabels(KVDebugLabel*&, uint32_t&, uint32_t) override {}
     void DrawDebug(KVDebugLineVertex*&, uint32_t&, uint32_t) override {}
+};
+
+// A brigade whose siege formation, when previewed, is a line of the width.
+struct Besieger : TickBrigade {
+    Besieger(RV3App* app, KVBrigadeType* type, KVEntityFormationType* formations)
+        : KVWorldObject(app), TickBrigade(app, type), formations(formations) {}
+    void PreviewFormation(FormationKind kind) override {
+        previewed.push_back(kind);
+        GetGroupLinks().SetFormation(FormationSlotPreview,
+                                     std::make_unique<kvgrouprowtest::ResizableFormation>(formations, 2.0f, 1.0f, 0.0f));
+    }
+    KVEntityFormationType*     formations;
+    std::vector<FormationKind> previewed;
+};
+
+// The game's dummy leaders: brigades of a type whose instances tell where they were made to stand.
+struct DummyLeader : TickBrigade {
+    DummyLeader(RV3App* app, KVBrigadeType* type, KVEntityFormationType* formations)
+        : KVWorldObject(app), TickBrigade(app, type), own(formations, 4.0f, 1.0f, 0.0f) {
+        current = &own;
+    }
+    RV3Vector Stood() const { return m_pos; }
+    kvgrouprowtest::ResizableFormation own;
+};
+struct DummyLeaderType : kvticktest::TickBrigadeType {
+    DummyLeaderType(RV3App* app, KVEntityFormationType* formations) : app(app), formations(formations) {}
+    std::unique_ptr<RV3EntityBase> CreateInstance() override {
+        return std::make_unique<DummyLeader>(app, this, formations);
+    }
+    RV3App*                app;
+    KVEntityFormationType* formations;
 };
 
 // Faction 1's goal on the land of 4 patches a side; brigades stand away from region edges.
@@ -46,6 +79,16 @@ protected:
 
     TickBrigade& Brigade(kvticktest::TickBrigadeType& type, const RV3Vector& at, int32_t owner = 1) {
         TickBrigade& brigade = session.AddBrigade(type, at, owner);
+        brigade.SetUnitCount(20);
+        brigade.SetMorale(1.0f);
+        return brigade;
+    }
+    Besieger& Besiege(const RV3Vector& at) {
+        auto& brigade = *new Besieger(&session.app, &soldiers, formationType.get());
+        brigade.SetOwnFaction(1);
+        brigade.Stand(at, RV3Vector(0.0f, 1.0f));
+        brigade.SetRadius(2.0f);
+        brigade.region = session.RegionUnder(at);
         brigade.SetUnitCount(20);
         brigade.SetMorale(1.0f);
         return brigade;
@@ -81,6 +124,9 @@ protected:
     kvaitest::AIProcessState     state;
     kvticktest::TickBrigadeType  soldiers;
     kvticktest::TickBrigadeType  ships;
+    // Before the session: the brigades it destroys refer to these.
+    std::unique_ptr<KVEntityFormationType> formationType = kvformationtest::MakeType<KVEntityFormationType>();
+    DummyLeaderType                        leaders{nullptr, formationType.get()};
     kvsynth::SyntheticSession    session{{.patches = 4, .factions = 3, .playerFaction = 0}};
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};
@@ -257,4 +303,94 @@ TEST_F(AIGroupTest, AMoraleTestLooksPastADummyFront) {
     b.SetMorale(-1.0f);
     const KVAISubPlan low(pd, {pb}, pa, nullptr, false, 1.0f);
     EXPECT_TRUE(low.MoraleTest(0.0f, true)) << "morale is taken as 0 at least";
+}
+
+TEST_F(AIGroupTest, ALeaderTakesTheStepsSpacingOnlyWhenItDiffersByMoreThanATenth) {
+    TickBrigade& lead = Brigade(soldiers, {5.3f, 5.3f});
+    kvgrouprowtest::ResizableFormation formation(formationType.get(), 4.0f, 1.0f, 0.0f);
+    formation.SetSpacing(2.0f, 1.5f);
+    lead.current = &formation;
+    const POIRef pl = Point(lead);
+    POIRef out;
+    struct Case {
+        float spacing;
+        float kept;
+    };
+    for (const Case& c : {Case{2.1f, 2.0f}, Case{1.95f, 2.0f}, Case{2.25f, 2.25f}, Case{1.5f, 1.5f}}) {
+        SCOPED_TRACE(c.spacing);
+        EXPECT_EQ(goal->ImplementGroup(out, pl, {pl}, c.spacing).Get(), pl.Get());
+        EXPECT_FLOAT_EQ(formation.GetColSpace(), c.kept);
+        EXPECT_FLOAT_EQ(formation.GetRowSpace(), 1.5f) << "rows as they were";
+    }
+    lead.current = nullptr;
+}
+
+TEST_F(AIGroupTest, BrigadesSentToASiegeLineJoinItsRowInOrderAlongTheLine) {
+    kvsynth::City& city = *session.cities[0];
+    city.SetOwnFaction(2);
+    auto line = std::make_unique<RV3LineSegment>();
+    line->SetPoints(city.at.x - 5.0f, city.at.y + 4.0f, city.at.x + 5.0f, city.at.y + 4.0f);
+    TickBrigade& row = session.AddBrigade(soldiers, city.at, 1);
+    row.MakeSiegeDummy(city.at, session.RegionUnder(city.at), 1, line.get());
+    city.AddContained(KVCmdObject::Ref(row.Self()));
+    auto& a = Besiege({city.at.x - 3.0f, city.at.y + 6.0f});
+    auto& b = Besiege({city.at.x + 3.0f, city.at.y + 6.0f});
+    const POIRef front = Point(row);
+    POIRef out;
+    EXPECT_EQ(goal->ImplementGroup(out, front, {Point(a), Point(b)}, 1.0f).Get(), front.Get());
+    EXPECT_EQ(row.GetGroupLinks().GetLink(2, 0), &a) << "the first is placed where it stands along the line";
+    EXPECT_EQ(a.GetGroupLinks().GetLink(3, 0), &b);
+    EXPECT_EQ(a.previewed, (std::vector<FormationKind>{FormationKind::Siege}));
+    EXPECT_EQ(city.GetSiegeFactionIndex(-1), 1) << "the row is this faction's now";
+
+    // Another faction's row turns a newcomer away.
+    auto& c = Besiege({city.at.x, city.at.y + 6.0f});
+    faction.SetIndex(3);
+    EXPECT_FALSE(goal->ImplementGroup(out, front, {Point(c)}, 1.0f).IsValid());
+    EXPECT_TRUE(c.previewed.empty());
+    faction.SetIndex(1);
+}
+
+TEST_F(AIGroupTest, TwoLandBrigadesAtAPositionFormBehindOneNewDummyLeaderThere) {
+    Besieger& a = Besiege({5.3f, 5.3f});
+    Besieger& b = Besiege({6.3f, 5.3f});
+    leaders.app = &session.app;
+    session.game.SetDummyBrigadeTypes(&leaders, &leaders);
+    soldiers.SetConstant(KVBrigadeType::kWalkSpeed, 5.0f);
+    soldiers.SetConstant(KVBrigadeType::kRunSpeed, 9.0f);
+    const RV3Vector there(20.3f, 20.3f);
+    const POIRef place = goal->AddPositionPOI(there, session.RegionUnder(there), true);
+    const uint32_t brigades = session.game.GetBrigades().Size();
+    POIRef out;
+    const POIRef formed = goal->ImplementGroup(out, place, {Point(a), Point(b)}, 1.0f);
+    ASSERT_TRUE(formed.IsValid());
+    EXPECT_EQ(session.game.GetBrigades().Size(), brigades + 1) << "one dummy leader";
+    KVBrigade* dummy = formed->GetBrigade();
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_TRUE(dummy->IsDummy());
+    EXPECT_EQ(a.GetGroupLeader(0), dummy);
+    EXPECT_EQ(b.GetGroupLeader(0), dummy);
+    ASSERT_NE(dynamic_cast<DummyLeader*>(dummy), nullptr);
+    EXPECT_FLOAT_EQ(static_cast<DummyLeader*>(dummy)->Stood().x, there.x);
+    EXPECT_FLOAT_EQ(static_cast<DummyLeader*>(dummy)->Stood().y, there.y);
+    EXPECT_EQ(dummy->GetPathRegion(), session.RegionUnder(there));
+    EXPECT_EQ(dummy->GetOwnFactionIndex(), 1);
+    EXPECT_FLOAT_EQ(dummy->GetRunSpeed(), 9.0f) << "its members' pace";
+
+    // A blocked position forms nothing.
+    Besieger& c = Besiege({5.3f, 9.3f});
+    Besieger& d = Besiege({6.3f, 9.3f});
+    const RV3Vector blocked(30.3f, 30.3f);
+    session.RegionUnder(blocked)->SetFlags(KVPathRegion::kLand | KVPathRegion::kBlocked);
+    const POIRef shut = goal->AddPositionPOI(blocked, session.RegionUnder(blocked), true);
+    const uint32_t before = session.game.GetBrigades().Size();
+    EXPECT_FALSE(goal->ImplementGroup(out, shut, {Point(c), Point(d)}, 1.0f).IsValid());
+    EXPECT_EQ(session.game.GetBrigades().Size(), before) << "no dummy";
+
+    // A leader of another kind than its group: the position is blocked for it.
+    leaders.SetWater(true);
+    Besieger& e = Besiege({5.3f, 12.3f});
+    Besieger& f = Besiege({6.3f, 12.3f});
+    EXPECT_EQ(Raised([&] { goal->ImplementGroup(out, place, {Point(e), Point(f)}, 1.0f); }),
+              "Can't place AI group. Given position is blocked. (20.30, 20.30)");
 }

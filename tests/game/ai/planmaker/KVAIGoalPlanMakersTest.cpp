@@ -15,9 +15,12 @@
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVPOIRoute.h"
 #include "game/cities/KVEntityFarm.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVFactionTaskForce.h"
+#include "game/nav/KVPathSearch.h"
 #include "rv3/2d/RV3LineSegment.h"
 #include "rv3/core/RV3Exception.h"
 
@@ -274,4 +277,85 @@ TEST_F(PlanMakersTest, BoardingTakesTheFirstOfTwoShipsAsNearAndTheShipOfTheSameP
     made = Queued();
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(Steps(*made[0])[0]->target->object.Get(), &docked);
+}
+
+TEST_F(PlanMakersTest, AForceMoreThan15AlongItsRouteFromTheCityFirstMovesTo10ShortOfIt) {
+    kvsynth::City& city = *session.cities[0];
+    city.SetOwnFaction(2);
+    city.SetPathRegion(session.RegionUnder(city.at));
+    auto line = std::make_unique<RV3LineSegment>();
+    line->SetPoints(city.at.x - 5.0f, city.at.y + 4.0f, city.at.x + 5.0f, city.at.y + 4.0f);
+    TickBrigade& row = session.AddBrigade(soldiers, city.at, 1);
+    row.MakeSiegeDummy(city.at, session.RegionUnder(city.at), 1, line.get());
+    city.AddContained(KVCmdObject::Ref(row.Self()));
+    const POIRef target = Point(city);
+    kinds.emplace_back();
+    RoleType& men = kinds.back().Role(KVAIForceDesc::kSieger, 1.0f);
+    TickBrigade& lead = Join(men, {5.3f, 5.3f});
+    Join(men, {6.3f, 5.3f});
+
+    // The front's route has found a straight path east; its length is what the test says.
+    KVPOIRoute* route = force->GetFront(0)->FindRoute(target, false);
+    ASSERT_NE(route, nullptr);
+    KVPathSearch found(nullptr);
+    found.state = KVPathSearch::kFinished;
+    found.start = lead.GetPosition();
+    found.goal = RV3Vector(lead.GetPosition().x + 15.5f, lead.GetPosition().y);
+    found.AddReference();
+    route->pathRequest = &found;
+    struct Case {
+        float       length;
+        std::string plan;
+    };
+    for (const Case& c : {Case{15.0f, "target siege"}, Case{15.5f, "move to siege"}}) {
+        SCOPED_TRACE(c.length);
+        route->state = KVPOIRoute::kNone;
+        route->length = c.length;
+        KVAIGoal::PlanRef out;
+        ASSERT_EQ(goal->MakeSiegePlans(out, force, target, "siege", 0, &Unscored, 6), 1);
+        ASSERT_TRUE(out.IsValid());
+        EXPECT_EQ(out->GetName(), c.plan);
+        const std::vector<KVAISubPlan*> steps = Steps(*out);
+        ASSERT_EQ(steps.size(), 1u);
+        if (c.plan == "move to siege") {
+            EXPECT_EQ(steps[0]->GetFrontBrigade(), &lead);
+            EXPECT_EQ(steps[0]->agents.size(), 2u);
+            EXPECT_NEAR(steps[0]->target->position.x, lead.GetPosition().x + 5.5f, 1e-4f) << "10 short of the end";
+            EXPECT_NEAR(steps[0]->target->position.y, lead.GetPosition().y, 1e-4f);
+            ASSERT_NE(steps[0]->command, nullptr);
+            EXPECT_EQ(steps[0]->command->GetCommandKind(), KVEntityCommandType::kMove);
+        } else {
+            EXPECT_EQ(steps[0]->GetFrontBrigade(), &row) << "straight into the row";
+        }
+        Queued();
+    }
+    route->ReleaseRequest();
+}
+
+TEST_F(PlanMakersTest, ShipsLandOnePerShoreSpotAndRaiseWhenTheirAgentsDoNotMatchTheSpots) {
+    // The shore column, land and water, lies west of the open sea.
+    const uint32_t column = session.SeaColumn() - 1;
+    KVPathRegion* shore = session.RegionAt(column, 1);
+    const float side = session.RegionSide();
+    const RV3Vector landing(side * (static_cast<float>(column) + 0.5f), side * 1.5f);
+    const RV3Vector sea(side * (static_cast<float>(column) + 1.5f), side * 1.5f);
+    Join(ships, sea);
+    Join(ships, {sea.x, sea.y + 3.0f});
+    EXPECT_EQ(goal->MakeLandingPlans(force, landing, shore, 0, &Unscored, 5), 1);
+    std::vector<KVAIPlan*> made = Queued();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->GetName(), "landing");
+    const std::vector<KVAISubPlan*> steps = Steps(*made[0]);
+    ASSERT_EQ(steps.size(), 2u) << "a step for each ship";
+    for (const KVAISubPlan* step : steps) {
+        ASSERT_NE(step->command, nullptr);
+        EXPECT_EQ(step->command->GetCommandKind(), KVEntityCommandType::kMove);
+    }
+    EXPECT_NE(steps[0]->target->position.y, steps[1]->target->position.y) << "apart along the shore";
+
+    // Two ships under one agent: two spots for one agent.
+    force->GetAgents(1).pop_back();
+    EXPECT_EQ(Raised([&] { goal->MakeLandingPlans(force, landing, shore, 0, &Unscored, 5); }),
+              "Error making landing plans. Number of positions doesn't match the number of brigade pois.");
+    EXPECT_TRUE(Queued().empty());
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../../brigades/BrigadeHelperTestSupport.h"
+#include "../../brigades/GroupRowTestSupport.h"
 #include "../../session/SyntheticSession.h"
 #include "../../world/CmdObjectTestKinds.h"
 #include "../AITestKinds.h"
@@ -25,6 +26,7 @@
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/world/KVTuning.h"
+#include "rv3/2d/RV3LineSegment.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace kvreinforcetest {
@@ -93,6 +95,25 @@ struct Escort : KVAIGoalOffense {
     KVCmdObject* sentTo = nullptr;
     RV3Vector  sentAt{-1.0f, -1.0f};
 };
+
+// A soldier whose siege formation, when previewed, is a line 2 wide.
+struct SiegeSoldier : TickBrigade {
+    SiegeSoldier(RV3App* app, KVBrigadeType* type, KVEntityFormationType* formations)
+        : KVWorldObject(app), TickBrigade(app, type), formations(formations) {}
+    void PreviewFormation(FormationKind) override {
+        GetGroupLinks().SetFormation(FormationSlotPreview,
+                                     std::make_unique<kvgrouprowtest::ResizableFormation>(formations, 2.0f, 1.0f, 0.0f));
+    }
+    KVEntityFormationType* formations;
+};
+
+// The siege plan's score: counted, and the plan worth 7.
+int32_t g_siegeScorings = 0;
+int32_t ScoreSiege(KVAIPlan* plan) {
+    ++g_siegeScorings;
+    plan->score = 7.0f;
+    return 1;
+}
 
 // Faction 1's goal on the synthetic land; its home is the first city of faction 1. The global
 // threat table gives every unit 1, so a brigade of 20 is worth 20 to its role.
@@ -171,6 +192,7 @@ protected:
 
     kvaitest::AIProcessState         state;
     std::deque<ForceType>            kinds;  // outlive the session's brigades
+    std::unique_ptr<KVEntityFormationType> formationType = kvformationtest::MakeType<KVEntityFormationType>();
     kvsynth::SyntheticSession        session{{.patches = 4, .factions = 3, .playerFaction = 0}};
     KVAIPlanManager                  plans{&session.app};
     kvworldtest::TestFactionType     type{"athens"};
@@ -517,4 +539,88 @@ TEST_F(ReinforcementsTest, APlanScoredNotANumberRanksAsFailed) {
     EXPECT_EQ(odd->GetState(), KVAIPlan::Failed);
     EXPECT_EQ(odd->score, KVAIPlan::kNoScore);
     EXPECT_EQ(goal->GetPendingPlans().size(), 1u);
+}
+
+TEST_F(ReinforcementsTest, DefendersSentFromHomeArriveAndAreSetInTheRowBesiegingACity) {
+    ForceType& defenders = Kind(Role::kDefender);
+    defenders.SetConstant(KVBrigadeType::kWalkSpeed, 5.0f);
+    defenders.SetConstant(KVBrigadeType::kRunSpeed, 9.0f);
+    std::vector<SiegeSoldier*> men;
+    for (int i = 0; i < 2; ++i) {
+        auto& man = *new SiegeSoldier(&session.app, &defenders, formationType.get());
+        man.SetOwnFaction(1);
+        man.Stand(home->GetPosition(), RV3Vector(0.0f, 1.0f));
+        man.SetRadius(2.0f);
+        man.region = home->GetPathRegion();
+        man.SetUnitCount(20);
+        man.SetMorale(1.0f);
+        home->AddContained(KVCmdObject::Ref(man.Self()));
+        men.push_back(&man);
+    }
+
+    // The besieged city, another faction's, with its siege line of 10.
+    kvsynth::City& city = *session.cities[0];
+    city.SetOwnFaction(2);
+    city.SetPathRegion(session.RegionUnder(city.at));
+    auto line = std::make_unique<RV3LineSegment>();
+    line->SetPoints(city.at.x - 5.0f, city.at.y + 4.0f, city.at.x + 5.0f, city.at.y + 4.0f);
+    TickBrigade& row = session.AddBrigade(kinds.front(), city.at, 1);
+    row.MakeSiegeDummy(city.at, session.RegionUnder(city.at), 1, line.get());
+    city.AddContained(KVCmdObject::Ref(row.Self()));
+    const RV3Vector camp(city.at.x, city.at.y + 6.0f);
+    goal->reinforcementTarget = Target(camp);
+
+    // The request takes both from the home.
+    ASSERT_TRUE(goal->RequestReinforcements(0, Needs(Role::kDefender, 40.0f), 2, homeRef,
+                                            KVAIGoal::kHomeOnly | KVAIGoal::kNoGarrison));
+    ASSERT_EQ(goal->GetReinforcements().size(), 1u);
+    EXPECT_EQ(goal->GetReinforcements().front()->GetBrigades(0).size(), 2u);
+
+    // On the way: out of the home and still far off, they stay a reinforcement.
+    const auto march = [&](const RV3Vector& to) {
+        for (SiegeSoldier* man : men) {
+            if (man->GetContainer().IsValid()) man->GetContainer()->RemoveContained(man->GetID());
+            man->Stand(to, RV3Vector(0.0f, 1.0f));
+            man->region = session.RegionUnder(to);
+        }
+    };
+    const float apart = home->at.Distance(camp);
+    ASSERT_GT(apart, 14.0f);
+    march({camp.x + (home->at.x - camp.x) * 14.0f / apart, camp.y + (home->at.y - camp.y) * 14.0f / apart});
+    ASSERT_GT(men[0]->GetPosition().Distance(camp), 10.0f);
+    goal->UpdateReinforcements();
+    ASSERT_EQ(goal->GetReinforcements().size(), 1u) << "far off";
+    march({camp.x - 3.0f, camp.y + 1.0f});
+    goal->UpdateReinforcements();
+    EXPECT_TRUE(goal->GetReinforcements().empty()) << "arrived";
+    ASSERT_TRUE(goal->own.IsValid());
+    for (SiegeSoldier* man : men) {
+        EXPECT_EQ(man->GetTaskForce().Get(), goal->own.Get());
+        EXPECT_EQ(man->GetTaskForceRole(), Role::kDefender);
+    }
+
+    // The goal's siege plan, scored by its function, chosen and carried out.
+    KVCmdObject::Ref cityRef;
+    city.GetTrackedSelf(cityRef);
+    const KVAIGoal::POIRef besieged = goal->InsertPOI(
+        new KVAIPointOfInterest(goal, cityRef, city.GetPosition(), city.GetPathRegion(), false), true);
+    KVAIGoal::PlanRef made;
+    g_siegeScorings = 0;
+    ASSERT_EQ(goal->MakeSiegePlans(made, goal->own, besieged, "siege", KVAIGoal::kPlanNoApproach, &ScoreSiege, 6), 1);
+    plans.Update();
+    EXPECT_EQ(g_siegeScorings, 1);
+    goal->RankPendingPlans();
+    ASSERT_FALSE(goal->GetScoredPlans().empty());
+    const KVAIGoal::PlanRef best = goal->GetScoredPlans().rbegin()->second;
+    EXPECT_EQ(best.Get(), made.Get());
+    EXPECT_EQ(best->score, 7.0f);
+    ASSERT_EQ(goal->ImplementPlan(best), 1);
+
+    // Both stand in the city's siege row, behind its line holder, and the row is faction 1's.
+    EXPECT_EQ(row.GetGroupLinks().GetLink(2, 0), men[0]);
+    EXPECT_EQ(men[0]->GetGroupLinks().GetLink(3, 0), men[1]);
+    EXPECT_EQ(men[1]->GetGroupLeader(0), &row);
+    EXPECT_EQ(city.GetSiegeFactionIndex(-1), 1);
+    EXPECT_EQ(row.executed, (std::vector<std::string>{"siege"})) << "the row is given the siege";
+    EXPECT_EQ(goal->GetImplementedPlans().size(), 1u);
 }
