@@ -111,15 +111,6 @@ protected:
         EXPECT_EQ(answer.Get(), out.Get());
         return answer;
     }
-    template <class F>
-    static std::string Raised(F&& f) {
-        try {
-            f();
-        } catch (const RV3Exception& e) {
-            return e.what();
-        }
-        return "(nothing raised)";
-    }
 
     kvaitest::AIProcessState     state;
     kvticktest::TickBrigadeType  soldiers;
@@ -149,7 +140,7 @@ TEST_F(AIGroupTest, APreviewFrontsTheAgentsWithWhatHoldsOrLeadsThemAllOrAPlaceTh
     KVPathRegion* blockedRegion = session.RegionUnder({30.3f, 30.3f});
     blockedRegion->SetFlags(KVPathRegion::kLand | KVPathRegion::kBlocked);
     EXPECT_EQ(Preview({pa}, {30.3f, 30.3f}).Get(), pa.Get()) << "one agent, wherever";
-    EXPECT_EQ(Raised([&] { Preview({}, open); }), "Error previewing AI group. No agents defined.");
+    EXPECT_EQ(kvtest::RaisedBy([&] { Preview({}, open); }), "Error previewing AI group. No agents defined.");
 
     const POIRef there = Preview({pa, pb}, open);
     EXPECT_FALSE(there->HasObject());
@@ -165,7 +156,7 @@ TEST_F(AIGroupTest, APreviewFrontsTheAgentsWithWhatHoldsOrLeadsThemAllOrAPlaceTh
     // Nowhere suits.
     session.RegionUnder(a.GetPosition())->SetFlags(KVPathRegion::kLand | KVPathRegion::kBlocked);
     session.RegionUnder(b.GetPosition())->SetFlags(KVPathRegion::kLand | KVPathRegion::kBlocked);
-    EXPECT_EQ(Raised([&] { Preview({pa, pb}, {20.3f, 31.3f}); }).rfind("Error previewing group. No valid positions could be found. \n(20.30, 31.30) ", 0),
+    EXPECT_EQ(kvtest::RaisedBy([&] { Preview({pa, pb}, {20.3f, 31.3f}); }).rfind("Error previewing group. No valid positions could be found. \n(20.30, 31.30) ", 0),
               0u);
 }
 
@@ -208,7 +199,7 @@ TEST_F(AIGroupTest, AGroupFormsUnderItsFrontBrigadeOrAsTheOneBrigadeAtAPlace) {
     TickBrigade& other = Brigade(soldiers, {6.3f, 5.3f});
     const POIRef pl = Point(lead), po = Point(other);
     POIRef out;
-    EXPECT_EQ(Raised([&] { goal->ImplementGroup(out, pl, {pl, po}, 1.0f); })
+    EXPECT_EQ(kvtest::RaisedBy([&] { goal->ImplementGroup(out, pl, {pl, po}, 1.0f); })
                   .rfind("Error implementing AI group. Non-dummy leader (", 0),
               0u);
     EXPECT_FALSE(goal->ImplementGroup(out, POIRef(), {pl}, 1.0f).IsValid()) << "no front";
@@ -281,7 +272,7 @@ TEST_F(AIGroupTest, AJoiningStepMovesItsBrigadesIntoTheTargetsTaskForceWithTheir
     auto* plan = new Plan(goal->GetSelf());
     plan->AddSubPlan(new KVAISubPlan(here, {goal->FindPOI(held.GetID())}, Point(host), Command("joingoal", host), false, 1.0f));
     const KVAIGoal::PlanRef ref = plans.AddPlan(plan, false);
-    EXPECT_EQ(Raised([&] { goal->ImplementPlan(ref); }),
+    EXPECT_EQ(kvtest::RaisedBy([&] { goal->ImplementPlan(ref); }),
               "Error joining goal. Brigade (" + std::to_string(held.GetID()) + ") is still in taskforce (" +
                   std::to_string(mine->GetId()) + ", " + std::to_string(goal->GetId()) + ")");
 }
@@ -391,6 +382,6 @@ TEST_F(AIGroupTest, TwoLandBrigadesAtAPositionFormBehindOneNewDummyLeaderThere) 
     leaders.SetWater(true);
     Besieger& e = Besiege({5.3f, 12.3f});
     Besieger& f = Besiege({6.3f, 12.3f});
-    EXPECT_EQ(Raised([&] { goal->ImplementGroup(out, place, {Point(e), Point(f)}, 1.0f); }),
+    EXPECT_EQ(kvtest::RaisedBy([&] { goal->ImplementGroup(out, place, {Point(e), Point(f)}, 1.0f); }),
               "Can't place AI group. Given position is blocked. (20.30, 20.30)");
 }

@@ -95,15 +95,6 @@ protected:
         for (auto it = plan.GetSubPlans().Begin(); it.IsValid(); ++it) out.push_back(it.Get());
         return out;
     }
-    template <class F>
-    static std::string Raised(F&& f) {
-        try {
-            f();
-        } catch (const RV3Exception& e) {
-            return e.what();
-        }
-        return "(nothing raised)";
-    }
 
     kvaitest::AIProcessState     state;
     kvticktest::TickBrigadeType  soldiers;
@@ -123,9 +114,9 @@ protected:
 using namespace kvplanmakertest;
 
 TEST_F(PlanMakersTest, ANonCombatPlanAsksWithLowSuppliesBelowHalfTheRoom) {
-    EXPECT_EQ(Raised([&] { goal->MakeNonCombatPlan(KVAIGoal::TaskForceRef(), POIRef(), 0, &Unscored); }),
+    EXPECT_EQ(kvtest::RaisedBy([&] { goal->MakeNonCombatPlan(KVAIGoal::TaskForceRef(), POIRef(), 0, &Unscored); }),
               "Taskforce is invalid. Cannot make non-combat plan.");
-    EXPECT_EQ(Raised([&] { goal->MakeNonCombatPlan(force, POIRef(), 0, &Unscored); }),
+    EXPECT_EQ(kvtest::RaisedBy([&] { goal->MakeNonCombatPlan(force, POIRef(), 0, &Unscored); }),
               "Cannot make non-combat plan. Leader is not valid. Force Type: 0");
     TickBrigade& carriers = Join(soldiers, {5.3f, 5.3f});  // holds 50
     auto* farm = new Farm(&session.app);
@@ -355,7 +346,7 @@ TEST_F(PlanMakersTest, ShipsLandOnePerShoreSpotAndRaiseWhenTheirAgentsDoNotMatch
 
     // Two ships under one agent: two spots for one agent.
     force->GetAgents(1).pop_back();
-    EXPECT_EQ(Raised([&] { goal->MakeLandingPlans(force, landing, shore, 0, &Unscored, 5); }),
+    EXPECT_EQ(kvtest::RaisedBy([&] { goal->MakeLandingPlans(force, landing, shore, 0, &Unscored, 5); }),
               "Error making landing plans. Number of positions doesn't match the number of brigade pois.");
     EXPECT_TRUE(Queued().empty());
 }

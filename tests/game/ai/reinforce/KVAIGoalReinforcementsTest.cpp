@@ -180,15 +180,6 @@ protected:
         auto* poi = new KVAIPointOfInterest(goal, KVCmdObject::Ref(), at, session.RegionUnder(at), false);
         return goal->InsertPOI(poi, true);
     }
-    template <class F>
-    static std::string Raised(F&& f) {
-        try {
-            f();
-        } catch (const RV3Exception& e) {
-            return e.what();
-        }
-        return "(nothing raised)";
-    }
 
     kvaitest::AIProcessState         state;
     std::deque<ForceType>            kinds;  // outlive the session's brigades
@@ -381,7 +372,7 @@ TEST_F(ReinforcementsTest, AReadyReinforcementIsDeliveredInside10OfItsTarget) {
     selection.Add(Role::kDefender, a.Self());
     selection.Add(Role::kRaider, b.Self());
     goal->AddReinforcement(selection);
-    EXPECT_EQ(Raised([&] { goal->AddReinforcement(KVAIForceSelection()); }),
+    EXPECT_EQ(kvtest::RaisedBy([&] { goal->AddReinforcement(KVAIForceSelection()); }),
               "Error adding reinforcement. Brigade list is empty.");
     ASSERT_EQ(goal->GetReinforcements().size(), 1u);
     const auto force = goal->GetReinforcements().front();
@@ -431,7 +422,7 @@ TEST_F(ReinforcementsTest, AnEscortIsReAimedAndAForceTakenByAnotherGoalIsLetGoOn
     EXPECT_EQ(escort->sentAt.x, 40.0f);
     EXPECT_EQ(escort->sentTo, nullptr);
     escort->flagged = false;
-    EXPECT_EQ(Raised([&] { goal->UpdateReinforcements(); }),
+    EXPECT_EQ(kvtest::RaisedBy([&] { goal->UpdateReinforcements(); }),
               "Reinforcement's offense goal is not flagged as a reinforcement.");
 
     // Taken by a goal that does not serve this one: the entry goes, the other goal keeps it.
@@ -457,7 +448,7 @@ TEST_F(ReinforcementsTest, DeliveringABrigadeOfAnotherTaskForceRaises) {
     force->SetGoal(goal->GetSelf());
     auto elsewhere = faction.MakeTaskForce(L"", 0.0f, 0.0f);
     a.SetTaskForce(elsewhere, Role::kDefender);
-    EXPECT_EQ(Raised([&] { goal->DeliverReinforcement(force); }),
+    EXPECT_EQ(kvtest::RaisedBy([&] { goal->DeliverReinforcement(force); }),
               "Brigade taskforce doesn't match when delivering reinforcements.");
     auto* stranger = new HoldingGoal(&faction, KVAIGoal::kGoalRaid);
     auto theirs = faction.MakeTaskForceFromRefs(L"", {Brigade(defenders).Self()}, 0.0f, 0.0f);
