@@ -309,6 +309,14 @@ int KVAIGoal::ImplementPlan(const PlanRef& plan) {
 
 // --- The group of a plan step ---
 
+bool KVAISubPlan::AnyOutsideRange(float level) const {
+    if (const KVBrigade* front = GetFrontBrigade(); front && front->IsOutsideRange(level)) return true;
+    for (const POIRef& agent : agents)
+        if (const KVBrigade* brigade = agent.IsValid() ? agent->GetBrigade() : nullptr; brigade && brigade->IsOutsideRange(level))
+            return true;
+    return false;
+}
+
 float KVAISubPlan::GetThreat() const {
     const KVBrigade* front = GetFrontBrigade();
     const KVWorldContext* world = front ? front->GetWorld() : nullptr;

@@ -53,6 +53,8 @@ struct KVAISubPlan {
     void GetSupplyState(float& supplies, float& capacity, float& dailyNeed, float& daysLeft) const;
     // The members' threat against the global threat table, their followers left out.
     float GetThreat() const;
+    // Whether the front's brigade or an agent's lies outside the range level (KVBrigade::IsOutsideRange).
+    bool AnyOutsideRange(float level) const;
     // Whether members' morale (0 at least) reaches level: any one of them, or with requireAll
     // every one. A dummy front is not a member.
     bool MoraleTest(float level, bool requireAll) const;

@@ -897,6 +897,8 @@ public:
     bool IsOutOfPlace() const { return m_group.outOfPlace; }
     void SetOutOfPlace(bool outOfPlace) { m_group.outOfPlace = outOfPlace; }
     float GetUnitConditionMinimum(int32_t index) const { return m_unitConditionMinima[static_cast<size_t>(index)]; }
+    // Whether level lies above either of its range values (the second and third condition minima).
+    bool IsOutsideRange(float level) const { return level > GetUnitConditionMinimum(1) || level > GetUnitConditionMinimum(2); }
     void SetUnitConditionMinimum(int32_t index, float value) { m_unitConditionMinima[static_cast<size_t>(index)] = value; }
 
     // Landing spots and the container exit. One spot on the shore per brigade to land.

@@ -144,9 +144,7 @@ bool KVFactionTaskForce::IsAnyBrigadeAboveFirstLevel(int which, float level) con
 }
 
 bool KVFactionTaskForce::IsAnyBrigadeOutsideRange(int which, float level) const {
-    return AnyBrigade(which, [&](const KVBrigade& b) {
-        return level > b.GetUnitConditionMinimum(1) || level > b.GetUnitConditionMinimum(2);
-    });
+    return AnyBrigade(which, [&](const KVBrigade& b) { return b.IsOutsideRange(level); });
 }
 
 bool KVFactionTaskForce::IsAnyBrigadeBelowSecondLevel(int which, float level) const {

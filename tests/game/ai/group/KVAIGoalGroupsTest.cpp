@@ -296,6 +296,25 @@ TEST_F(AIGroupTest, AMoraleTestLooksPastADummyFront) {
     EXPECT_TRUE(low.MoraleTest(0.0f, true)) << "morale is taken as 0 at least";
 }
 
+// A member lies outside the range level when the level passes either of its range values (its
+// second and third condition minima); the front is a member too.
+TEST_F(AIGroupTest, AGroupIsOutsideARangeLevelWhenAnyMemberPassesEitherOfItsRangeValues) {
+    TickBrigade& front = Brigade(soldiers, {5.3f, 5.3f});
+    TickBrigade& a = Brigade(soldiers, {6.3f, 5.3f});
+    for (TickBrigade* b : {&front, &a})
+        for (int32_t i = 0; i < 3; ++i) b->SetUnitConditionMinimum(i, 1.0f);
+    const POIRef pf = Point(front), pa = Point(a);
+    const KVAISubPlan group(pf, {pa}, pa, nullptr, false, 1.0f);
+    EXPECT_FALSE(group.AnyOutsideRange(1.0f)) << "a level equal to the values is inside";
+    a.SetUnitConditionMinimum(0, 0.2f);
+    EXPECT_FALSE(group.AnyOutsideRange(0.5f)) << "the first minimum is not a range value";
+    a.SetUnitConditionMinimum(2, 0.4f);
+    EXPECT_TRUE(group.AnyOutsideRange(0.5f)) << "an agent's third value";
+    a.SetUnitConditionMinimum(2, 1.0f);
+    front.SetUnitConditionMinimum(1, 0.4f);
+    EXPECT_TRUE(group.AnyOutsideRange(0.5f)) << "the front's second value";
+}
+
 TEST_F(AIGroupTest, ALeaderTakesTheStepsSpacingOnlyWhenItDiffersByMoreThanATenth) {
     TickBrigade& lead = Brigade(soldiers, {5.3f, 5.3f});
     kvgrouprowtest::ResizableFormation formation(formationType.get(), 4.0f, 1.0f, 0.0f);
