@@ -292,7 +292,7 @@ TEST_F(BuildingTest, RuinsAreTakenAtOnceAndOtherStagesTakeTheTypesCaptureDays) {
         float work;
     } cases[] = {{0.0f, 0.01f}, {0.5f, 1.5f}, {1.0f, 1.5f}, {3.0f, 1.5f}};
     for (const auto& c : cases) {
-        RecordingBuilding building(app, &capturable);
+        KVEntityBuilding building(app, &capturable);
         building.SetConstructionStage(c.stage);
         EXPECT_FLOAT_EQ(building.GetCaptureWork(), c.work) << "stage " << c.stage;
     }

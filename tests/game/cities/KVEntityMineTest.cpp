@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "BuildingKinds.h"
@@ -149,8 +150,12 @@ TEST_F(Mines, AMineIsTakenAtOnceUntilBuiltPastItsFirstStage) {
         float stage;
         float work;
     } cases[] = {{0.0f, 0.01f}, {1.0f, 0.01f}, {1.5f, 2.0f}, {2.0f, 2.0f}};
+    // The type's own mine, not the fixture's: what is asked is the mine's answer.
+    const std::unique_ptr<RV3EntityBase> made = type->CreateInstance();
+    auto* real = dynamic_cast<KVEntityMine*>(made.get());
+    ASSERT_NE(real, nullptr);
     for (const auto& c : cases) {
-        mine->SetStage(c.stage);
-        EXPECT_FLOAT_EQ(mine->GetCaptureWork(), c.work) << "stage " << c.stage;
+        real->SetConstructionStage(c.stage);
+        EXPECT_FLOAT_EQ(real->GetCaptureWork(), c.work) << "stage " << c.stage;
     }
 }

@@ -178,8 +178,14 @@ TEST(gfxdemoWorld, FarOutTheViewIsTheStrategyMap) {
 // the layers over it; drawn the other way round the opaque map hid every icon).
 bool IsIconDark(gfx9::D3DCOLOR c) { return std::max({Red(c), Green(c), Blue(c)}) < 50; }
 
+// The painted map over the ridge and the lake, drawn once for the tests that look at it.
+const World& FarMapOverTheLake() {
+    static const World map = DrawWorld("map-cities", "--look 96 108 --zoom 300 --heading 45 --frames 30 --size 320x240");
+    return map;
+}
+
 TEST(gfxdemoWorld, FarOutTheCitiesShowAsIconsOverThePaintedMap) {
-    const World map = DrawWorld("map-cities", "--look 96 108 --zoom 300 --heading 45 --frames 30 --size 320x240");
+    const World& map = FarMapOverTheLake();
     SKIP_WITHOUT_OPENGL(map);
     ASSERT_TRUE(map.pixels) << map.run.out;
     EXPECT_GT(map.ShareIn(IsIconDark, 0.34, 0.62, 0.40, 0.69), 0.01) << "the city's icon on the ridge";
@@ -189,7 +195,7 @@ TEST(gfxdemoWorld, FarOutTheCitiesShowAsIconsOverThePaintedMap) {
 // The player's routes are marked on the painted map too: the lane across the lake shows as a
 // dotted dark line over the lake's blue, which has nothing so dark without it.
 TEST(gfxdemoWorld, FarOutThePlayersLaneShowsAsDotsAcrossThePaintedLake) {
-    const World map = DrawWorld("map-lane", "--look 96 108 --zoom 300 --heading 45 --frames 30 --size 320x240");
+    const World& map = FarMapOverTheLake();
     SKIP_WITHOUT_OPENGL(map);
     ASSERT_TRUE(map.pixels) << map.run.out;
     // The middle of the painted lake, where the lane crosses it.
