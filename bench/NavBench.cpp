@@ -23,6 +23,9 @@
 //   the straight way; a mover whose search fails turns back. A frame is every
 //   mover's Think plus the graph's Think. move/floor/N advances the same
 //   points along the routes found beforehand.
+//
+// "--pairs N" searches N pairs in place of 10,000 (the test run's short
+// round: the figures of bench/README.md are of the full count).
 
 #include <benchmark/benchmark.h>
 
@@ -30,8 +33,11 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <queue>
@@ -60,7 +66,7 @@ using namespace rv3geom;
 constexpr uint32_t kCells = 141;
 // 64 patches of 11.52 units over 141 cells, a hair under so the patch count stays 64.
 constexpr float kCell = 5.2288f;
-constexpr int kPairs = 10000;
+int g_pairs = 10000;
 constexpr int kGridEvery = 10;
 
 // A small deterministic generator (the standard distributions differ between libraries).
@@ -132,7 +138,7 @@ struct NavWorld {
     NavWorld() : grid(GenerateGrid()), map(grid, kCell, &app) {
         for (std::size_t k = 0; k < map.game.GetRegionIndex().GetPathRegions().size(); ++k) index[map.game.GetRegionIndex().GetPathRegions()[k].get()] = static_cast<uint32_t>(k);
         LabelComponents();
-        pairs = MakePairs(kPairs, 50.0, 300.0, 1);
+        pairs = MakePairs(g_pairs, 50.0, 300.0, 1);
     }
 
     char Kind(uint32_t c, uint32_t r) const { return grid[kCells - 1 - r][c]; }
@@ -260,7 +266,7 @@ void BM_RegionSearchOurs(benchmark::State& state) {
             benchmark::DoNotOptimize(search.portals.data());
         }
     }
-    Report(state, kPairs, expansions, failures);
+    Report(state, g_pairs, expansions, failures);
 }
 BENCHMARK(BM_RegionSearchOurs)->Name("nav/regionsearch/ours")->Unit(benchmark::kMillisecond);
 
@@ -344,7 +350,7 @@ void BM_RegionSearchBoost(benchmark::State& state) {
             benchmark::DoNotOptimize(nav.predecessors[pair.goalIndex]);
         }
     }
-    Report(state, kPairs, expansions, failures);
+    Report(state, g_pairs, expansions, failures);
 }
 BENCHMARK(BM_RegionSearchBoost)->Name("nav/regionsearch/boost-astar")->Unit(benchmark::kMillisecond);
 
@@ -451,8 +457,8 @@ void Requests(benchmark::State& state, bool detours) {
             graph.Think(0.016f);
         }
     }
-    Report(state, kPairs, expansions, failures);
-    state.counters["detour_pieces"] = static_cast<double>(pieces) / (static_cast<double>(state.iterations()) * kPairs);
+    Report(state, g_pairs, expansions, failures);
+    state.counters["detour_pieces"] = static_cast<double>(pieces) / (static_cast<double>(state.iterations()) * g_pairs);
 }
 void BM_RequestFull(benchmark::State& state) { Requests(state, false); }
 void BM_RequestDetour(benchmark::State& state) { Requests(state, true); }
@@ -660,4 +666,18 @@ BENCHMARK(BM_MoveFloor)->Name("move/floor")->Arg(100)->Arg(1000)->Arg(4000)->Uni
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (i + 1 < argc && std::strcmp(argv[i], "--pairs") == 0)
+            g_pairs = std::max(1, std::atoi(argv[++i]));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
