@@ -11,9 +11,10 @@
 namespace mkguiart {
 namespace {
 
-// The demo world covers map points 0 to 128; the strategy map's border is 8 wide.
+// The demo world covers map points 0 to 128, and the strategy map stretches its background over
+// exactly that square (its border is drawn beyond it from the table's texture), so the painting
+// holds the world alone: painted with a border, every feature would sit off its true place.
 constexpr float kWorld = 128.0f;
-constexpr float kBorder = 8.0f;
 // The mini-map's fixed transform of map points into its image.
 constexpr float kImageOriginU = 242.145f, kImageOriginV = 226.238f, kImageSide = 1296.7429f;
 
@@ -74,10 +75,8 @@ gfx9::ImageBgra Painted(uint32_t side, const std::function<Rgba(float, float)>& 
 }  // namespace
 
 bool WriteMapArt(const std::string& folder) {
-    const float span = kWorld + 2.0f * kBorder;
-    bool ok = WriteArt(folder, "strategymap.png", Painted(512, [span](float s, float t) {
-                           return PaintedWorld(s * span - kBorder, t * span - kBorder);
-                       }));
+    bool ok = WriteArt(folder, "strategymap.png",
+                       Painted(512, [](float s, float t) { return PaintedWorld(s * kWorld, t * kWorld); }));
     ok = WriteArt(folder, "strategytable.png", Painted(128, [](float s, float t) {
              // Soft blotches that meet themselves at the edges, so the tiles do not show.
              const float blot = std::sin(s * 6.2831853f * 2.0f) * std::sin(t * 6.2831853f * 3.0f);

@@ -154,8 +154,8 @@ TEST(gfxdemoWorld, AShaderThatDoesNotCompileIsReported) {
 }
 
 // Far out (zoom 300 and 400, a second for the map to fade in) the view is the strategy map: the
-// painted demo world (its chequered fields, the ridge's brown, the lake in map blue) inside the
-// parchment border, where the 3-D world drew grass.
+// painted demo world (its chequered fields, the ridge's brown, the lake in map blue), where the
+// 3-D world drew grass.
 TEST(gfxdemoWorld, FarOutTheViewIsTheStrategyMap) {
     for (const char* zoom : {"300", "400"}) {
         const World map = DrawWorld(std::string("map") + zoom,
