@@ -284,10 +284,15 @@ void KVBrigade::ProcessCampOrder(KVEntityCommand& pending) {
         return;
     }
     KVWorldContext* world = GetWorld();
+    // A brigade pitches camp once it stands where the order was given (any later order clears
+    // the flag again); without this nothing would ever count as camped, and no camp would be
+    // laid out or lit.
+    if (m_group.arrived) m_orders.camped = true;
     bool campable = false;
     int walked = 0;
     for (KVBrigade* member = this; member && walked < kMaxGroupWalk; member = member->GetFollower(0), ++walked) {
         if (!member->m_dummy) {
+            if (member->m_group.arrived) member->m_orders.camped = true;
             KVBrigadeType* type = member->m_brigadeType;
             KVEntityFormationType* campFormation = type ? type->GetFormationType(FormationKind::Camp) : nullptr;
             campable = campable || campFormation;

@@ -2,31 +2,42 @@
 // player's and are drawn from the first frames; the pointer on them picks them out, a click
 // selects them, and a right click on the open field beyond (the context wheel's default there, a
 // move) sends them walking there, as does dragging them from where they stand to the field (the
-// move issued where the button is let go).
+// move issued where the button is let go). The panel's buttons give them their formations and
+// camping: the column, picked from the formation buttons, marches them to the field in a column
+// narrower than the line they stood in; the camp button makes them camp round a fire they light,
+// and the button shown in its place then breaks the camp.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "MapPointer.h"
 #include "PlayTest.h"
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/hud/KVCommandSlot.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSelection.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/world/KVEntityTerrainProp.h"
 #include "game/world/KVScreenAnchor.h"
 #include "game/world/KVWorldObject.h"
 #include "platform/Window.h"
+#include "rv3/2d/RV3VectorOps.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/core/RV3Vector.h"
+#include "rv3/gui/RV3EntityGUIButton.h"
 #include "rv3/resources/RV3ScreenResource.h"
 
 namespace {
@@ -83,19 +94,72 @@ protected:
         EXPECT_GT(start.Distance(Hoplites()->GetPosition()), 10.0f) << "they walked the field";
     }
 
+    // The right button on the field: the wheel's default order there, a move to that point.
+    void OrderThemToTheField() {
+        const std::optional<RV3Vector> field = PixelOfMapPoint(target);
+        ASSERT_TRUE(field) << "the field is not in view";
+        ASSERT_TRUE(Click(static_cast<int>(field->x), static_cast<int>(field->y), Button::Right));
+        const KVEntityCommand* order = Hoplites()->GetPendingCommand();
+        ASSERT_NE(nullptr, order) << "the order is given";
+        EXPECT_EQ(KVEntityCommandType::kMove, order->GetCommandKind()) << "a right click on the ground is a move";
+    }
+
+    // The commands the panel's buttons show, slot by slot ("" where a slot shows none).
+    std::vector<std::string> ShownCommands() const {
+        std::vector<std::string> shown;
+        for (uint32_t slot = 0; slot < KVEntityGameScene::kCommandSlotCount; ++slot) {
+            const KVCommandSlot& at = GameScene()->GetCommandSlot(slot);
+            const bool offered = at.button && IsShown(*at.button) && at.command && at.command->GetCommandType() &&
+                                 !at.command->HasError();
+            shown.push_back(offered ? at.command->GetCommandType()->GetTypeName() : std::string());
+        }
+        return shown;
+    }
+
+    // The player clicks the panel's button that offers the command.
+    bool ClickCommand(const std::string& command) {
+        const std::vector<std::string> shown = ShownCommands();
+        std::string listed;
+        for (uint32_t slot = 0; slot < shown.size(); ++slot) {
+            if (shown[slot] == command) return ClickWindow(*GameScene()->GetCommandSlot(slot).button);
+            listed += (shown[slot].empty() ? "-" : shown[slot]) + " ";
+        }
+        ADD_FAILURE() << "the panel offers no " << command << " button: " << listed;
+        return false;
+    }
+
+    // How far apart across their facing the hoplites' men stand: the width of their ranks.
+    float RankWidth() const {
+        RV3Vector facing;
+        Hoplites()->GetDirection(facing);
+        const RV3Vector across(-facing.y, facing.x);
+        float low = 0.0f, high = 0.0f;
+        bool first = true;
+        for (const KVBrigade::UnitEntry& entry : Hoplites()->GetUnits()) {
+            const KVEntityUnit* unit = entry.unit.Get();
+            if (!unit) continue;
+            const float at = rv3geom::Dot(across, unit->GetPosition());
+            low = first ? at : std::min(low, at);
+            high = first ? at : std::max(high, at);
+            first = false;
+        }
+        return high - low;
+    }
+
+    bool CampFireNear(const RV3Vector& point) const {
+        for (const KVEntityTerrainProp& prop : Game().GetTerrainProps().GetList())
+            if (prop.GetType() && prop.GetType()->GetTypeName() == "campfire" && prop.GetPosition().Distance(point) < 3.0f)
+                return true;
+        return false;
+    }
+
     RV3Vector start;
     RV3Vector target;
 };
 
 TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesAndARightClickOnTheFieldSendsThemWalkingThere) {
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
-    const std::optional<RV3Vector> field = PixelOfMapPoint(target);
-    ASSERT_TRUE(field) << "the field is not in view";
-    // The right button on open ground: the wheel's default order there, a move to that point.
-    ASSERT_TRUE(Click(static_cast<int>(field->x), static_cast<int>(field->y), Button::Right));
-    const KVEntityCommand* order = Hoplites()->GetPendingCommand();
-    ASSERT_NE(nullptr, order) << "the order is given";
-    EXPECT_EQ(KVEntityCommandType::kMove, order->GetCommandKind()) << "a right click on the ground is a move";
+    ASSERT_NO_FATAL_FAILURE(OrderThemToTheField());
     ASSERT_NO_FATAL_FAILURE(TheyWalkToTheField());
 }
 
@@ -109,6 +173,36 @@ TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesAndDraggingThemToTheFieldSend
                      static_cast<int>(field->y)));
     EXPECT_NE(nullptr, Hoplites()->GetPendingCommand()) << "the order is given";
     ASSERT_NO_FATAL_FAILURE(TheyWalkToTheField());
+}
+
+// The men take their places in the new formation as they march.
+TEST_F(CommandingSoldiers, TheColumnButtonMarchesTheHoplitesToTheFieldInAColumn) {
+    ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
+    const float lineWidth = Hoplites()->GetFormation()->GetWidth(), ranks = RankWidth();
+    // The formations are a page of their own, opened by the formation button.
+    ASSERT_TRUE(ClickCommand("formationmenu"));
+    ASSERT_TRUE(RunFrames(2));
+    ASSERT_TRUE(ClickCommand("formationcolumn"));
+    ASSERT_TRUE(RunFrames(2));
+    EXPECT_LT(Hoplites()->GetFormation()->GetWidth(), lineWidth * 0.75f) << "the column is no narrower than the line";
+    ASSERT_NO_FATAL_FAILURE(OrderThemToTheField());
+    ASSERT_NO_FATAL_FAILURE(TheyWalkToTheField());
+    EXPECT_TRUE(RunUntil([&] { return RankWidth() < ranks * 0.75f; }, 600))
+        << "the men stand " << RankWidth() << " across, as they did in line (" << ranks << ")";
+}
+
+TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampAndTheButtonInItsPlaceBreaksTheCamp) {
+    ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
+    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_FALSE(Hoplites()->IsCamping());
+    ASSERT_TRUE(ClickCommand("camp"));
+    EXPECT_TRUE(RunUntil([&] { return Hoplites()->IsCamping(); }, 600)) << "the hoplites never camp";
+    // They light a fire where they stand.
+    EXPECT_TRUE(RunUntil([&] { return CampFireNear(Hoplites()->GetPosition()); }, 600)) << "no camp fire is lit";
+    EXPECT_EQ(FormationKind::Camp, Hoplites()->GetTargetFormation()->GetFormationType()->GetFormationKind()) << "the men gather round it";
+    ASSERT_TRUE(RunFrames(10));
+    ASSERT_TRUE(ClickCommand("campbreak"));
+    EXPECT_TRUE(RunUntil([&] { return !Hoplites()->IsCamping(); }, 600)) << "the camp is never broken";
 }
 
 }  // namespace
