@@ -1,0 +1,94 @@
+// A fight as a player has one: a troop of the enemy, Teos, is brought beside the demo campaign's
+// hoplites at the console; the player selects the hoplites and right-clicks the enemy, which
+// orders the attack; men fall, their bodies lie on the field for a while, and once they have sunk
+// into the ground they are gone from the game.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MapPointer.h"
+#include "PlayTest.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVSelection.h"
+#include "game/units/KVEntityUnit.h"
+#include "platform/Window.h"
+#include "rv3/core/RV3Vector.h"
+#include "rv3/gui/RV3ConsoleWindow.h"
+
+namespace battle_play {
+
+// The hoplites of the demo campaign, in the west fields at (40, 60) facing east.
+constexpr uint32_t kHoplites = 65536;
+
+class Battle : public playtest::MapPointerPlayTest {
+protected:
+    KVBrigade* Hoplites() const { return dynamic_cast<KVBrigade*>(Game().FindCmdObject(kHoplites).Get()); }
+
+    // The brigade's men still standing.
+    static std::size_t Standing(const KVBrigade& brigade) {
+        std::size_t count = 0;
+        for (const KVBrigade::UnitEntry& entry : brigade.GetUnits())
+            if (const KVEntityUnit* unit = entry.unit.Get(); unit && unit->health > 0.0f) ++count;
+        return count;
+    }
+
+    // The console line typed and confirmed, the console closed again.
+    void AtTheConsole(const std::wstring& line) {
+        ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+        ASSERT_NE(Find<RV3ConsoleWindow>(), nullptr);
+        ASSERT_TRUE(RunFrames(2));
+        TypeText(line);
+        ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
+        ASSERT_TRUE(RunFrames(2));
+        ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+        ASSERT_TRUE(RunFrames(30));
+    }
+};
+
+TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesHaveSunk) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    Window().SetCursorPosition(960, 400);
+    ASSERT_TRUE(RunToGameScene());
+    ASSERT_NE(nullptr, Hoplites());
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Teos -pos 47 60 -tag raiders -units 6 hoplites"));
+    KVBrigade* raiders = Game().FindBrigadeByTag("raiders");
+    ASSERT_NE(nullptr, raiders) << "the console made no enemy troop";
+    ASSERT_FALSE(Game().IsPlayerFaction(raiders->GetOwnFactionIndex()));
+    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_TRUE(RunFrames(10));
+
+    for (int notch = 0; notch < 12 && !(OnScreen(Hoplites()->GetPosition()) && OnScreen(raiders->GetPosition())); ++notch) {
+        Wheel(-1);
+        ASSERT_TRUE(RunFrames(30));
+    }
+    const std::optional<RV3Vector> ours = PointAt(kHoplites, Hoplites()->GetPosition());
+    ASSERT_TRUE(ours) << "the pointer picks out no hoplites";
+    ASSERT_TRUE(Click(static_cast<int>(ours->x), static_cast<int>(ours->y)));
+    ASSERT_TRUE(RunFrames(2));
+    ASSERT_EQ(std::vector<KVBrigade*>{Hoplites()}, Game().GetSelection().GetLiveBrigades());
+
+    const std::size_t before = Standing(*raiders);
+    ASSERT_GT(before, 0u);
+    const std::optional<RV3Vector> enemy = PointAt(raiders->GetID(), raiders->GetPosition());
+    ASSERT_TRUE(enemy) << "the pointer picks out no enemy";
+    ASSERT_TRUE(Click(static_cast<int>(enemy->x), static_cast<int>(enemy->y), Button::Right));
+    const KVEntityCommand* order = Hoplites()->GetPendingCommand();
+    ASSERT_NE(nullptr, order) << "the right click gave no order";
+    EXPECT_EQ(KVEntityCommandType::kAttack, order->GetCommandKind()) << "a right click on the enemy is an attack";
+
+    EXPECT_TRUE(RunUntil([&] { return !Game().GetDyingUnits().empty(); }, 6000)) << "no man falls";
+    const std::size_t units = Game().GetUnits().Size();
+    // Each body lies on the field, then sinks; once it has, the game lets the man go.
+    EXPECT_TRUE(RunUntil([&] { return Game().GetUnits().Size() < units; }, 12000))
+        << "the fallen are never taken from the field";
+}
+
+}  // namespace battle_play
