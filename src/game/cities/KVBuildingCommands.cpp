@@ -63,6 +63,17 @@ void KVEntityBuilding::GetCommands(std::vector<CommandEntry>& list) {
     list[0] = {"centercameraselect", Cmd::kErrNone};
 }
 
+void KVEntityBuilding::GetCommands(KVCommandPanelButtons& buttons, int32_t page) const {
+    if (page != 1) return;
+    // The kinds fill their lists without changing the building.
+    std::vector<CommandEntry> list;
+    const_cast<KVEntityBuilding*>(this)->GetCommands(list);
+    for (size_t slot = 0; slot < buttons.size() && slot < list.size(); ++slot) {
+        buttons[slot].name = list[slot].key;
+        buttons[slot].errorCode = list[slot].code;
+    }
+}
+
 bool KVEntityBuilding::OffersTradeRoute() const {
     KVWorldContext* game = GetWorld();
     if (!game || !game->Factions().IsPlayerFaction(GetFactionIndex())) return false;

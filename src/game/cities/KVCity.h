@@ -323,7 +323,11 @@ public:
     };
     // Fills the page's buttons for the selection: its primary brigade (null when none) and how
     // many objects it holds. Other pages offer nothing.
-    void GetCommands(int32_t page, const KVBrigade* primary, uint32_t selected, std::vector<CommandButton>& buttons);
+    void GetCommands(int32_t page, const KVBrigade* primary, uint32_t selected, std::vector<CommandButton>& buttons) const;
+    // The panel asks in the commandable object's form: the selection is the world's, its primary
+    // brigade the first selected object when that is a brigade; a build button carries its type
+    // index as the command's brigade index.
+    void GetCommands(KVCommandPanelButtons& buttons, int32_t page) const override;
     void Capture(int32_t faction, int32_t kind) override;
     int32_t ExecuteCommand(KVEntityCommand* command) override;
     void AddCommandProgress(float amount, KVCmdObject* actor) override;
@@ -379,7 +383,7 @@ private:
     void ReleaseTradeRoutes();
     void PostBuildMessage(const KVBrigade& brigade) const;
     void FillMainPage(const KVBrigade* brigade, uint32_t selected, std::vector<CommandButton>& buttons) const;
-    void FillBuildPage(std::vector<CommandButton>& buttons);
+    void FillBuildPage(std::vector<CommandButton>& buttons) const;
 
     float                      m_upkeep          = 0.0f;
     float                      m_supplyShortfall = 0.0f;

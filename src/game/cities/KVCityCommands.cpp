@@ -7,6 +7,8 @@
 #include "game/cities/KVCity.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldSelection.h"
 
 namespace {
 
@@ -19,10 +21,23 @@ constexpr size_t kBackSlot = 2;
 }  // namespace
 
 void KVCity::GetCommands(int32_t page, const KVBrigade* primary, uint32_t selected,
-                         std::vector<CommandButton>& buttons) {
+                         std::vector<CommandButton>& buttons) const {
     buttons.assign(kButtonSlots, CommandButton());
     if (page == kMainPage) FillMainPage(primary, selected, buttons);
     else if (page == kBuildPage) FillBuildPage(buttons);
+}
+
+void KVCity::GetCommands(KVCommandPanelButtons& buttons, int32_t page) const {
+    KVWorldContext* world = GetWorld();
+    KVWorldSelection* selection = world ? &world->Selection() : nullptr;
+    const KVBrigade* primary = selection ? dynamic_cast<const KVBrigade*>(selection->GetFirstSelected()) : nullptr;
+    std::vector<CommandButton> offered;
+    GetCommands(page, primary, selection ? selection->CountSelected(0) : 0, offered);
+    for (size_t slot = 0; slot < buttons.size() && slot < offered.size(); ++slot) {
+        buttons[slot].name = offered[slot].key;
+        buttons[slot].errorCode = offered[slot].code;
+        if (offered[slot].typeIndex >= 0) buttons[slot].variables[Cmd::kBrigadeIndex].i = offered[slot].typeIndex;
+    }
 }
 
 // Every test of the brigade or its type fails while none is selected: its code stands.
@@ -64,7 +79,7 @@ void KVCity::FillMainPage(const KVBrigade* brigade, uint32_t selected, std::vect
 
 // The natives' types first, then, in a captor's hands, the captor's types it builds for itself;
 // past eight the back button takes the last slot.
-void KVCity::FillBuildPage(std::vector<CommandButton>& buttons) {
+void KVCity::FillBuildPage(std::vector<CommandButton>& buttons) const {
     KVEntityFaction* own       = GetOwnFaction();
     KVEntityFaction* effective = GetFaction();
     if (!own || !effective) return;
@@ -83,7 +98,7 @@ void KVCity::FillBuildPage(std::vector<CommandButton>& buttons) {
     const size_t shown = std::min(offered.size(), kButtonSlots);
     for (size_t k = 0; k < shown; ++k) {
         KVBrigadeType& type = *offered[k].first;
-        buttons[kBuildSlotOrder[k]] = {type.GetDefinition().buildcommandent, effective->CanBuildBrigade(type, *this),
+        buttons[kBuildSlotOrder[k]] = {type.GetDefinition().buildcommandent, effective->CanBuildBrigade(type, const_cast<KVCity&>(*this)),
                                        offered[k].second};
     }
     buttons[kBackSlot] = {"buildmenuback", 0};

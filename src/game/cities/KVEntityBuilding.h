@@ -251,7 +251,8 @@ public:
     int32_t CanBeEnteredBy(const std::list<Ref>&) override { return GetEnterAvailability(); }
     int32_t CanConstructDefences() override { return GetConstructAvailability(); }
     int32_t CanDismantleDefences() override { return GetDestructAvailability(); }
-    using KVCmdObject::GetCommands;
+    // The panel's main page shows the list's first nine entries.
+    void GetCommands(KVCommandPanelButtons& buttons, int32_t page) const override;
     // Whether the building offers a new route now: the player's own (or
     // every faction while debugging), built, a trade node without a route,
     // and a route end for the highlighted object when there is one.

@@ -1,24 +1,34 @@
 // The demo campaign's cities as a player finds them: the campaign opens with the fields and the
 // ridge discovered, and once the player has zoomed out over both, the pointer on either city
-// picks it out.
+// picks it out; a click selects it, and its panel raises brigades.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "MapPointer.h"
 #include "PlayTest.h"
 #include "game/app/KVApp.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
+#include "game/hud/KVCommandSlot.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSelection.h"
+#include "game/world/KVCmdObject.h"
 #include "game/world/KVScreenAnchor.h"
 #include "platform/Window.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/gui/RV3EntityGUIButton.h"
 #include "rv3/resources/RV3ScreenResource.h"
 
 namespace {
@@ -31,6 +41,20 @@ class CityPointer : public playtest::MapPointerPlayTest {
 protected:
     CityPointer() { flatInStrategyView = true; }
     static constexpr int kRingStep = 6;
+
+    // The player clicks the panel's button that offers the command, allowed.
+    bool ClickCommand(const std::string& command) {
+        std::string listed;
+        for (uint32_t slot = 0; slot < KVEntityGameScene::kCommandSlotCount; ++slot) {
+            const KVCommandSlot& shown = GameScene()->GetCommandSlot(slot);
+            if (!shown.button || !IsShown(*shown.button) || !shown.command || !shown.command->GetCommandType()) continue;
+            const std::string name = shown.command->GetCommandType()->GetTypeName();
+            if (name == command && !shown.command->HasError()) return ClickWindow(*shown.button);
+            listed += name + (shown.command->HasError() ? "(off) " : " ");
+        }
+        ADD_FAILURE() << "the panel offers no " << command << " button: " << listed;
+        return false;
+    }
 };
 
 // Neither city is in the opening view. The player turns the wheel toward them a notch at a time,
@@ -57,4 +81,42 @@ TEST_F(CityPointer, ZoomedOutOverTheDiscoveredRegionsThePointerPicksOutEachCity)
     EXPECT_TRUE(PointAt(kKyme, kymeAt, kRingStep)) << "the pointer finds no Kyme";
 }
 
+// The player clicks his city: its panel offers the build page, whose buttons raise the brigade
+// types of his faction; a click on the hoplites' button raises a brigade of hoplites in the city,
+// his own and at home there.
+TEST_F(CityPointer, TheCitysPanelRaisesABrigadeOfHoplitesInIt) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    Window().SetCursorPosition(960, 400);
+    ASSERT_TRUE(RunToGameScene());
+    KVCity* abdera = Game().GetCities().FindById(kAbdera).Get();
+    ASSERT_NE(nullptr, abdera);
+    for (int notch = 0; notch < 12 && !OnScreen(abdera->GetPosition()); ++notch) {
+        Wheel(-1);
+        ASSERT_TRUE(RunFrames(60));
+    }
+    const std::optional<RV3Vector> at = PointAt(kAbdera, abdera->GetPosition(), kRingStep);
+    ASSERT_TRUE(at) << "the pointer finds no Abdera";
+    ASSERT_TRUE(Click(static_cast<int>(at->x), static_cast<int>(at->y)));
+    ASSERT_TRUE(RunFrames(5));
+    ASSERT_EQ(abdera, Game().GetSelection().GetPrimarySelection(0)) << "the click selects the city";
+
+    ASSERT_TRUE(ClickCommand("buildmenu"));
+    ASSERT_TRUE(RunFrames(2));
+    std::vector<const KVBrigade*> before;
+    for (const KVCmdObject::Ref& contained : abdera->GetContents())
+        if (const auto* brigade = dynamic_cast<const KVBrigade*>(contained.Get())) before.push_back(brigade);
+    ASSERT_TRUE(ClickCommand("buildhoplites"));
+    ASSERT_TRUE(RunFrames(2));
+    const KVBrigade* raised = nullptr;
+    for (const KVCmdObject::Ref& contained : abdera->GetContents())
+        if (const auto* brigade = dynamic_cast<const KVBrigade*>(contained.Get());
+            brigade && std::find(before.begin(), before.end(), brigade) == before.end())
+            raised = brigade;
+    ASSERT_NE(nullptr, raised) << "no brigade is raised in the city";
+    EXPECT_EQ("hoplites", raised->GetBrigadeType()->GetTypeName());
+    EXPECT_EQ(Game().GetPlayerFactionIndex(), raised->GetOwnFactionIndex());
+    EXPECT_EQ(abdera, raised->GetHome().Get()) << "the brigade's home is the city that raised it";
+}
+
 }  // namespace
+
