@@ -53,6 +53,9 @@ public:
     // The game phase as its number (scripts raise it with "setgamephase").
     virtual int32_t GetMapGamePhase() const = 0;
     virtual int32_t GetMapPlayerFaction() const = 0;
+    // Whether the fog cell under the map point (first, second) is still unexplored; ground beyond
+    // the world's patches is not.
+    virtual bool IsMapPointUnexplored(float first, float second) const = 0;
 };
 
 class KVStrategyMapView {

@@ -252,6 +252,39 @@ TEST(gfxdemoWorld, FarOutTheMapsRoadAndRegionNamesShowOverThePaint) {
     std::filesystem::remove_all(data);
 }
 
+// Names tell only of explored land. Seen by a faction that holds nothing there (Teos), the demo
+// world is explored only where the campaign discovers it, the fields and the ridge: the lake
+// shore's name stays off the map while the fields keep theirs, and the same campaign discovering
+// the shore too shows its dark letters below the lake. (Abdera's own docks and ships see the
+// shore from the first frame.)
+TEST(gfxdemoWorld, FarOutTheUnexploredShoresNameStaysHidden) {
+    const std::string player = "<playerfaction>Abdera</playerfaction>";
+    const std::string ridge = "\t<region>\n\t\t<id>2</id>\n\t\t<discovered>true</discovered>\n\t</region>\n";
+    DataCopy unexplored = CopyProgramData("gfxdemo-map-shore-unexplored", "resources/entities/campaigns/corvane.xml");
+    ASSERT_NE(unexplored.text.find(player), std::string::npos);
+    ASSERT_NE(unexplored.text.find(ridge), std::string::npos);
+    unexplored.text.replace(unexplored.text.find(player), player.size(), "<playerfaction>Teos</playerfaction>");
+    unexplored.Write();
+    DataCopy explored = CopyProgramData("gfxdemo-map-shore-explored", "resources/entities/campaigns/corvane.xml");
+    explored.text = unexplored.text;
+    explored.text.insert(explored.text.find(ridge) + ridge.size(),
+                         "\t<region>\n\t\t<id>3</id>\n\t\t<discovered>true</discovered>\n\t</region>\n");
+    explored.Write();
+
+    const std::string pose = "--look 64 64 --zoom 300 --heading 270 --frames 30 --size 320x240";
+    const World hidden = DrawWorld("map-shore-unexplored", pose + " --data '" + unexplored.folder.string() + "'");
+    SKIP_WITHOUT_OPENGL(hidden);
+    const World shown = DrawWorld("map-shore-explored", pose + " --data '" + explored.folder.string() + "'");
+    ASSERT_TRUE(hidden.pixels && shown.pixels) << hidden.run.out << shown.run.out;
+    const double letters = shown.ShareIn(IsLetterDark, 0.55, 0.69, 0.67, 0.73);
+    EXPECT_GT(letters, 0.02) << "no name on the explored shore";
+    EXPECT_LT(letters, 0.5);
+    EXPECT_EQ(hidden.ShareIn(IsLetterDark, 0.55, 0.69, 0.67, 0.73), 0.0) << "the unexplored shore is named";
+    EXPECT_GT(hidden.ShareIn(IsLetterDark, 0.34, 0.31, 0.43, 0.34), 0.02) << "the explored fields lost their name";
+    std::filesystem::remove_all(unexplored.folder);
+    std::filesystem::remove_all(explored.folder);
+}
+
 // Far out each city's land is laid in its holder's colour at 35 % over the paint: every pixel of
 // the land is 0.65 of the same view without the areas plus 0.35 of the faction's interface colour
 // ("guicolour" of factions.xnt), and the lake, no one's land, is left as painted. The campaign
