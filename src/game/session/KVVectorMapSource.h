@@ -3,7 +3,7 @@
 // drawn by the interface (game/strategymap), and the session holds it only as
 // a KVSessionStrategyMap: the game answers KVVectorMapSource (its object
 // lists, the fog redraw queue and area, the control-mesh table, the lit trade
-// routes and the objective markers; KVGameMapSource,
+// routes, the objective markers and where the player has explored; KVGameMapSource,
 // session/KVGameStrategyMap.cpp) and hands it to the map, and the world scene
 // answers KVStrategyMapView (camera distance, blend, the objective under the
 // mouse, the alert groups) while it lives. A map without a view draws
