@@ -126,16 +126,25 @@ void Sample(const RV3PathSegment& segment, float d, RV3Vector& point, RV3Vector&
     segment.DirectionAt(local, direction);
 }
 
-// The ribbon as it is put together before it goes into the shared buffers:
-// the staging stays between builds and only grows, so a rebuild allocates
-// nothing new; vertices and indices are written through cursors into room
-// made for each segment beforehand.
+// The ribbon, written straight into the locked chunks, sized from the path's
+// estimate beforehand; vertices and indices go out through cursors into room
+// checked for each segment. Should the room run out, the builder carries on in
+// its staging, which stays between builds and only grows, and the chunks are
+// made again at the size it found.
 class RibbonBuilder {
 public:
-    RibbonBuilder(const RV3PathSegment& path, uint32_t kind, float curveStep, std::size_t pairs)
+    // The room of the chunks: that many vertices and indices from each pointer.
+    struct Room {
+        RibbonVertex* vertices = nullptr;
+        uint16_t*     indices = nullptr;
+        std::size_t   vertexCount = 0;
+        std::size_t   indexCount = 0;
+    };
+
+    RibbonBuilder(const RV3PathSegment& path, uint32_t kind, float curveStep, const Room& room)
         : m_path(path), m_kind(kind), m_curveStep(curveStep), m_uRibbon(static_cast<float>(kind) * kColumn),
-          m_vertices(Vertices()), m_indices(Indices()) {
-        Reserve(pairs + 4);
+          m_room(room), m_vertexOut(room.vertices), m_indexOut(room.indices) {
+        Reserve(3);  // the start cap's two pairs and the first pair
     }
 
     static std::vector<RibbonVertex>& Vertices() {
@@ -205,15 +214,35 @@ public:
 
     uint32_t VertexCount() const { return m_vertexCount; }
     uint32_t TriangleCount() const { return m_indexCount / 3; }
+    // Whether the ribbon outgrew the chunks' room and was built in the staging.
+    bool Spilled() const { return m_spilled; }
+    const RibbonVertex* WrittenVertices() const { return m_vertexOut; }
+    const uint16_t* WrittenIndices() const { return m_indexOut; }
+
+    // The pairs beyond a path's estimate that a build reserves: the caps' four, and one more
+    // that the last segment's reservation asks for.
+    static constexpr std::size_t kExtraPairs = 5;
 
 private:
     // Room for that many more pairs (two vertices and a quad's six indices each) past what is written.
     void Reserve(std::size_t pairs) {
         const std::size_t vertices = m_vertexCount + 2 * pairs, indices = m_indexCount + 6 * pairs;
-        if (m_vertices.size() < vertices) m_vertices.resize(std::max(vertices, 2 * m_vertices.size()));
-        if (m_indices.size() < indices) m_indices.resize(std::max(indices, 2 * m_indices.size()));
-        m_vertexOut = m_vertices.data();
-        m_indexOut = m_indices.data();
+        if (!m_spilled) {
+            if (vertices <= m_room.vertexCount && indices <= m_room.indexCount) return;
+            std::vector<RibbonVertex>& staging = Vertices();
+            std::vector<uint16_t>& stagingIndices = Indices();
+            staging.resize(std::max(staging.size(), std::size_t{m_vertexCount}));
+            stagingIndices.resize(std::max(stagingIndices.size(), std::size_t{m_indexCount}));
+            if (m_vertexCount) std::memcpy(staging.data(), m_vertexOut, m_vertexCount * sizeof(RibbonVertex));
+            if (m_indexCount) std::memcpy(stagingIndices.data(), m_indexOut, m_indexCount * sizeof(uint16_t));
+            m_spilled = true;
+        }
+        std::vector<RibbonVertex>& staging = Vertices();
+        std::vector<uint16_t>& stagingIndices = Indices();
+        if (staging.size() < vertices) staging.resize(std::max(vertices, 2 * staging.size()));
+        if (stagingIndices.size() < indices) stagingIndices.resize(std::max(indices, 2 * stagingIndices.size()));
+        m_vertexOut = staging.data();
+        m_indexOut = stagingIndices.data();
     }
     void Push(const RV3Vector& p, const RV3Vector& side, const RV3Vector& direction, float u, float v) {
         m_vertexOut[m_vertexCount++] = {p.y + side.y, 0.0f, p.x + side.x, u, v, direction.x, direction.y};
@@ -272,8 +301,13 @@ private:
         // be taken to change the builder's own fields.
         RibbonVertex* out = m_vertexOut + m_vertexCount;
         uint16_t* index = m_indexOut + m_indexCount;
-        auto at = static_cast<uint16_t>(m_vertexCount);
+        const auto at = static_cast<uint16_t>(m_vertexCount);
         const float u0 = m_uRibbon, u1 = m_uRibbon + kColumn;
+        // The quad's six indices as two words (near, near + 1, at, near + 1) and (at + 1, at),
+        // each index two more at every pair: no index reaches 65,536, so no lane carries.
+        const uint64_t near = static_cast<uint16_t>(at - 2);
+        uint64_t quad = near | (near + 1) << 16 | uint64_t{at} << 32 | (near + 1) << 48;
+        uint32_t rest = static_cast<uint32_t>(at + 1) | static_cast<uint32_t>(at) << 16;
         for (; t < usable; t += step) {
             const float px = centre.x + radius * rx, py = centre.y + radius * ry;
             const float dx = -sign * ry, dy = sign * rx;
@@ -283,14 +317,12 @@ private:
             // loop is bound by its stores, not its arithmetic.
             const float pair[14] = {py + sy, 0.0f, px + sx, u0, v, dx, dy, py - sy, 0.0f, px - sx, u1, v, dx, dy};
             StorePairs(out, pair);
-            const uint64_t near = static_cast<uint16_t>(at - 2);
-            const uint64_t quad = near | (near + 1) << 16 | uint64_t{at} << 32 | (near + 1) << 48;
-            const uint32_t rest = static_cast<uint32_t>(at + 1) | static_cast<uint32_t>(at) << 16;
             std::memcpy(index, &quad, sizeof quad);
             std::memcpy(index + 4, &rest, sizeof rest);
+            quad += 0x0002000200020002u;
+            rest += 0x00020002u;
             out += 2;
             index += 6;
-            at = static_cast<uint16_t>(at + 2);
             const float nx = rx * c - ry * s;
             ry = rx * s + ry * c;
             rx = nx;
@@ -367,12 +399,12 @@ private:
     uint32_t                   m_kind;
     float                      m_curveStep;
     float                      m_uRibbon;
-    std::vector<RibbonVertex>& m_vertices;
-    std::vector<uint16_t>&     m_indices;
+    Room                       m_room;
     RibbonVertex*              m_vertexOut = nullptr;
     uint16_t*                  m_indexOut = nullptr;
     uint32_t                   m_vertexCount = 0;
     uint32_t                   m_indexCount = 0;
+    bool                       m_spilled = false;
     float                      m_turn = 0.0f;  // the last arc step's angle, its cosine and sine
     float                      m_turnCos = 1.0f;
     float                      m_turnSin = 0.0f;
@@ -490,58 +522,74 @@ void KVTradeRoute::BuildRouteMesh() {
         if (room <= 0.0) return;  // too many segments for any ribbon
         curveStep = static_cast<float>(estimate.curvedLength / room * 1.01);
     }
-    RibbonBuilder builder(*m_path, GetKindIndex(), curveStep, static_cast<std::size_t>(std::min(estimate.pairs, pairLimit)));
+    RV3ResourceManager* resources = RV3ResourceManager::Instance();
+    if (!resources) return;
+    RibbonBuilder::Room room;
+    // Both chunks made for that many vertices and indices and locked. A lock
+    // that fails takes the whole ribbon back: the chunks would otherwise pass
+    // as valid with nothing in them, and the next collection builds it again.
+    const auto open = [&](std::size_t vertexRoom, std::size_t indexRoom) {
+        const auto bytes = static_cast<uint32_t>(vertexRoom * sizeof(RibbonVertex));
+        RV3ShaderMeshStream stream;
+        stream.signature = {kRibbonSignature};
+        stream.chunk = resources->CreateSharedVBChunkBySize(bytes, kRibbonResourceName);
+        if (!stream.chunk) return false;
+        m_routeStreams.push_back(stream);
+        void* data = nullptr;
+        bool locked = false;
+        try {
+            locked = stream.chunk->Lock(data) && data;
+        } catch (const RV3Exception&) {
+            // The shared buffer raises when the device refuses the lock; the
+            // ribbon waits for the next frame like any other failed lock.
+            locked = false;
+        }
+        if (!locked) {
+            FreeRouteMesh();
+            return false;
+        }
+        if (stream.chunk->GetSize() < bytes) {
+            stream.chunk->Unlock();
+            FreeRouteMesh();
+            RV3_THROW(RV3Exception, std::string("Error attempting to write beyond vertex buffer size."), "KVTradeRoute");
+        }
+        m_routeIndexChunk = resources->CreateSharedIBChunk(static_cast<uint32_t>(indexRoom), kRibbonResourceName);
+        void* indexData = nullptr;
+        if (!m_routeIndexChunk || !m_routeIndexChunk->Lock(indexData) || !indexData) {
+            stream.chunk->Unlock();
+            FreeRouteMesh();
+            return false;
+        }
+        room = {static_cast<RibbonVertex*>(data), static_cast<uint16_t*>(indexData), vertexRoom, indexRoom};
+        return true;
+    };
+    const auto unlock = [&] {
+        m_routeStreams.front().chunk->Unlock();
+        m_routeIndexChunk->Unlock();
+    };
+
+    const std::size_t pairs = static_cast<std::size_t>(std::min(estimate.pairs, pairLimit)) + RibbonBuilder::kExtraPairs;
+    if (!open(2 * pairs, 6 * pairs)) return;
+    RibbonBuilder builder(*m_path, GetKindIndex(), curveStep, room);
     builder.Build();
     const uint32_t vertexCount = builder.VertexCount();
-    const uint32_t triangleCount = builder.TriangleCount();
-    if (vertexCount > kMaxRibbonVertices) return;
-    RV3ResourceManager* resources = RV3ResourceManager::Instance();
-    if (!resources || vertexCount == 0 || triangleCount == 0) return;
-
-    // A lock that fails takes the whole ribbon back: the chunks would
-    // otherwise pass as valid with nothing in them, and the next collection
-    // builds it again.
-    const uint32_t bytes = vertexCount * static_cast<uint32_t>(sizeof(RibbonVertex));
-    RV3ShaderMeshStream stream;
-    stream.signature = {kRibbonSignature};
-    stream.chunk = resources->CreateSharedVBChunkBySize(bytes, kRibbonResourceName);
-    if (!stream.chunk) return;
-    m_routeStreams.push_back(stream);
-    void* data = nullptr;
-    bool locked = false;
-    try {
-        locked = stream.chunk->Lock(data) && data;
-    } catch (const RV3Exception&) {
-        // The shared buffer raises when the device refuses the lock; the
-        // ribbon waits for the next frame like any other failed lock.
-        locked = false;
+    const std::size_t indexCount = 3 * std::size_t{builder.TriangleCount()};
+    const bool fits = vertexCount <= kMaxRibbonVertices && vertexCount > 0 && indexCount > 0;
+    if (builder.Spilled()) {
+        // The estimate fell short: the chunks are made again at the size found.
+        unlock();
+        FreeRouteMesh();
+        if (!fits || !open(vertexCount, indexCount)) return;
+        std::memcpy(room.vertices, builder.WrittenVertices(), vertexCount * sizeof(RibbonVertex));
+        std::memcpy(room.indices, builder.WrittenIndices(), indexCount * sizeof(uint16_t));
     }
-    if (!locked) {
+    unlock();
+    if (!fits) {
         FreeRouteMesh();
         return;
     }
-    if (stream.chunk->GetSize() < bytes) {
-        stream.chunk->Unlock();
-        FreeRouteMesh();
-        RV3_THROW(RV3Exception, std::string("Error attempting to write beyond vertex buffer size."), "KVTradeRoute");
-    }
-    std::memcpy(data, RibbonBuilder::Vertices().data(), bytes);
-    stream.chunk->Unlock();
-
-    m_routeIndexChunk = resources->CreateSharedIBChunk(3 * triangleCount, kRibbonResourceName);
-    if (!m_routeIndexChunk) {
-        FreeRouteMesh();
-        return;
-    }
-    data = nullptr;
-    if (!m_routeIndexChunk->Lock(data) || !data) {
-        FreeRouteMesh();
-        return;
-    }
-    std::memcpy(data, RibbonBuilder::Indices().data(), 3 * triangleCount * sizeof(uint16_t));
-    m_routeIndexChunk->Unlock();
     m_routeVertexCount = vertexCount;
-    m_routeTriangleCount = triangleCount;
+    m_routeTriangleCount = builder.TriangleCount();
 }
 
 void KVTradeRoute::ReleaseRenderCache() {

@@ -22,6 +22,7 @@ public:
     void ListObjectiveMarkers(std::vector<ObjectiveMarker>& out) override;
     int32_t GetMapGamePhase() const override;
     int32_t GetMapPlayerFaction() const override;
+    bool IsMapPointUnexplored(float first, float second) const override;
 
 private:
     KVGame& m_game;

@@ -1,6 +1,8 @@
 // The game's strategy map: what it reads of the game, and the rebuild after
 // the display's device was reset.
 
+#include <cstddef>
+
 #include "game/session/KVSessionStrategyMap.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameMapSource.h"
@@ -53,6 +55,16 @@ void KVGameMapSource::ListObjectiveMarkers(std::vector<ObjectiveMarker>& out) {
 int32_t KVGameMapSource::GetMapGamePhase() const { return static_cast<int32_t>(m_game.GetGamePhase()); }
 
 int32_t KVGameMapSource::GetMapPlayerFaction() const { return m_game.GetPlayerFactionIndex(); }
+
+bool KVGameMapSource::IsMapPointUnexplored(float first, float second) const {
+    uint32_t column = 0, row = 0;
+    int32_t cell = 0;
+    m_game.GetPatchCell(first, second, column, row, cell, KVWorldPatch::kFogCellsPerSide);
+    const KVWorldPatch* patch = m_game.GetWorldPatch(column, row);
+    // A point on a patch's far edges falls outside its cells.
+    if (!patch || cell < 0 || static_cast<std::size_t>(cell) >= patch->fogCells.size()) return false;
+    return (patch->fogCells[static_cast<std::size_t>(cell)] & KVWorldPatch::kFogUnexplored) != 0;
+}
 
 void KVGame::SetStrategyMap(std::unique_ptr<KVSessionStrategyMap> map) {
     m_vectorMap = std::move(map);

@@ -3,7 +3,7 @@
 // drawn by the interface (game/strategymap), and the session holds it only as
 // a KVSessionStrategyMap: the game answers KVVectorMapSource (its object
 // lists, the fog redraw queue and area, the control-mesh table, the lit trade
-// routes and the objective markers; KVGameMapSource,
+// routes, the objective markers and where the player has explored; KVGameMapSource,
 // session/KVGameStrategyMap.cpp) and hands it to the map, and the world scene
 // answers KVStrategyMapView (camera distance, blend, the objective under the
 // mouse, the alert groups) while it lives. A map without a view draws
@@ -53,6 +53,9 @@ public:
     // The game phase as its number (scripts raise it with "setgamephase").
     virtual int32_t GetMapGamePhase() const = 0;
     virtual int32_t GetMapPlayerFaction() const = 0;
+    // Whether the fog cell under the map point (first, second) is still unexplored; ground beyond
+    // the world's patches is not.
+    virtual bool IsMapPointUnexplored(float first, float second) const = 0;
 };
 
 class KVStrategyMapView {

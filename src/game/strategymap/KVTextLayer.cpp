@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/session/KVVectorMapSource.h"
 #include "game/strategymap/KVMapLayerBuffers.h"
 #include "game/strategymap/KVVectorMap.h"
 #include "platform/gfx9/D3DXMath.h"
@@ -124,8 +125,9 @@ void KVTextLayer::Update(float frameTime) {
     if (inBand) m_style.pixelSize = ChooseFontSize(d);
     for (const auto& owned : m_labels) {
         Label& label = *owned;
-        const bool shown = inBand && m_map.OverlapsView(label.x, label.y - m_height,
-                                                        label.x + label.aspect * m_height, label.y);
+        const bool shown = inBand &&
+                           m_map.OverlapsView(label.x, label.y - m_height, label.x + label.aspect * m_height, label.y) &&
+                           !UnderUnexploredFog(label);
         if (!shown) {
             if (label.shown || label.fontSize != 0 || label.mesh) Hide(label);
             continue;
@@ -136,6 +138,13 @@ void KVTextLayer::Update(float frameTime) {
         if (label.fontSize != m_style.pixelSize) Rebuild(label);
         if (!label.mesh) MakeMesh(label);
     }
+}
+
+// A name tells of land the player has seen: one whose middle lies in unexplored fog is hidden
+// like one out of view, and fades in again once that ground is explored.
+bool KVTextLayer::UnderUnexploredFog(const Label& label) const {
+    const KVVectorMapSource* source = m_map.GetSource();
+    return source && source->IsMapPointUnexplored(label.x + 0.5f * label.aspect * m_height, label.y - 0.5f * m_height);
 }
 
 void KVTextLayer::Rebuild(Label& label) {

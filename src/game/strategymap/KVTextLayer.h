@@ -7,7 +7,8 @@
 // "kestrion:text" holds "pos" (x y) and "content", whose game text
 // "<content>::NAME" the label shows. Labels are rasterised at 32, 64 or 128
 // pixels by the camera's distance; across all text layers at most 5 label
-// rebuilds' worth a frame.
+// rebuilds' worth a frame. A label whose middle lies under unexplored fog is
+// not shown.
 
 #include <array>
 #include <cstdint>
@@ -56,6 +57,7 @@ public:
 private:
     void Rebuild(Label& label);
     void Hide(Label& label);
+    bool UnderUnexploredFog(const Label& label) const;
     void MakeMesh(Label& label);
 
     std::vector<std::unique_ptr<Label>> m_labels;

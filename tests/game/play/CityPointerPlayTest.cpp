@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVSelection.h"
 #include "game/world/KVCmdObject.h"
+#include "game/strategymap/KVVectorMap.h"
 #include "game/world/KVScreenAnchor.h"
 #include "platform/Window.h"
 #include "rv3/3d/RV3Camera.h"
@@ -55,6 +57,14 @@ protected:
         ADD_FAILURE() << "the panel offers no " << command << " button: " << listed;
         return false;
     }
+
+    void ZoomOutUntilBothShow(const RV3Vector& abderaAt, const RV3Vector& kymeAt) {
+        for (int notch = 0; notch < 12 && !(OnScreen(abderaAt) && OnScreen(kymeAt)); ++notch) {
+            Wheel(-1);
+            ASSERT_TRUE(RunFrames(60));
+        }
+        ASSERT_TRUE(OnScreen(abderaAt) && OnScreen(kymeAt)) << "the wheel never brought both cities into view";
+    }
 };
 
 // Neither city is in the opening view. The player turns the wheel toward them a notch at a time,
@@ -70,11 +80,7 @@ TEST_F(CityPointer, ZoomedOutOverTheDiscoveredRegionsThePointerPicksOutEachCity)
     const RV3Vector abderaAt = abdera->GetPosition(), kymeAt = kyme->GetPosition();
     ASSERT_FALSE(OnScreen(abderaAt) && OnScreen(kymeAt)) << "both cities are in the opening view";
 
-    for (int notch = 0; notch < 12 && !(OnScreen(abderaAt) && OnScreen(kymeAt)); ++notch) {
-        Wheel(-1);
-        ASSERT_TRUE(RunFrames(60));
-    }
-    ASSERT_TRUE(OnScreen(abderaAt) && OnScreen(kymeAt)) << "the wheel never brought both cities into view";
+    ASSERT_NO_FATAL_FAILURE(ZoomOutUntilBothShow(abderaAt, kymeAt));
     EXPECT_TRUE(abdera->IsDiscovered());
     EXPECT_TRUE(kyme->IsDiscovered());
     EXPECT_TRUE(PointAt(kAbdera, abderaAt, kRingStep)) << "the pointer finds no Abdera";
@@ -116,6 +122,25 @@ TEST_F(CityPointer, TheCitysPanelRaisesABrigadeOfHoplitesInIt) {
     EXPECT_EQ("hoplites", raised->GetBrigadeType()->GetTypeName());
     EXPECT_EQ(Game().GetPlayerFactionIndex(), raised->GetOwnFactionIndex());
     EXPECT_EQ(abdera, raised->GetHome().Get()) << "the brigade's home is the city that raised it";
+}
+
+// Zoomed out to the strategy map, each city's land is laid out in its holder's colour: the map's
+// faction areas hold the data set's two lands (Abdera's ridge in two triangles, Kyme's fields and
+// beach in four), each group numbered by its city's map id.
+TEST_F(CityPointer, ZoomedOutTheMapLaysOutEachCitysLand) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    Window().SetCursorPosition(960, 400);
+    ASSERT_TRUE(RunToGameScene());
+    const KVCity* abdera = Game().GetCities().FindById(kAbdera).Get();
+    const KVCity* kyme = Game().GetCities().FindById(kKyme).Get();
+    ASSERT_TRUE(abdera && kyme);
+    ASSERT_NO_FATAL_FAILURE(ZoomOutUntilBothShow(abdera->GetPosition(), kyme->GetPosition()));
+    EXPECT_GE(GameScene()->strategyBlend, 0.5f);
+    const auto* map = dynamic_cast<const KVVectorMap*>(Game().GetStrategyMap());
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->GetControlMeshType(), nullptr) << "the data set has no faction areas";
+    EXPECT_EQ(Game().GetControlLayerCities(), (std::map<uint32_t, uint32_t>{{0, kAbdera}, {1, kKyme}}));
+    EXPECT_EQ(map->GetControlVertexCount(), 3u * (2 + 4));
 }
 
 }  // namespace

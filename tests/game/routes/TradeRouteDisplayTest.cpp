@@ -363,6 +363,25 @@ TEST_F(TradeRouteDisplay, TheRenderCacheGoesOnlyWhenTheRouteIsNotMarkedDrawn) {
     EXPECT_EQ(route.GetRouteVertexCount(), 0u);
 }
 
+// The ribbon's triangles are quads, each across two pairs (a, a + 1) and (a + 2, a + 3): the
+// start cap's from vertex 0, then one joining each pair to the next from the pair after the cap's,
+// then the end cap's past the last pair.
+void ExpectQuadsAlongTheRibbon(const std::vector<uint16_t>& indices, uint32_t vertices) {
+    ASSERT_EQ(indices.size() % 6, 0u);
+    ASSERT_GE(indices.size(), 18u);
+    uint32_t before = 0;
+    for (std::size_t k = 0; k < indices.size(); k += 6) {
+        const uint32_t a = indices[k];
+        const std::vector<uint32_t> quad(indices.begin() + static_cast<std::ptrdiff_t>(k),
+                                         indices.begin() + static_cast<std::ptrdiff_t>(k) + 6);
+        ASSERT_EQ(quad, (std::vector<uint32_t>{a, a + 1, a + 2, a + 1, a + 3, a + 2})) << "quad " << k / 6;
+        const bool cap = k == 0 || k + 6 == indices.size(), afterCap = k == 6;
+        if (k > 0) ASSERT_EQ(a, before + (cap || afterCap ? 4u : 2u)) << "quad " << k / 6;
+        before = a;
+    }
+    EXPECT_EQ(before + 4, vertices);
+}
+
 TEST_F(TradeRouteDisplay, ALongWindingRouteTakesALongerCurveStepSoItsRibbonFits) {
     // Half circles of radius 0.4: at an eighth of each, 5,000 units would take over 70,000 vertices.
     KVTradeRoute& route = LandPath(Winding(5.0f, 20.0f, 0.4f, 5000.0f));
@@ -374,6 +393,7 @@ TEST_F(TradeRouteDisplay, ALongWindingRouteTakesALongerCurveStepSoItsRibbonFits)
     uint32_t highest = 0;
     for (uint16_t i : indices) highest = std::max<uint32_t>(highest, i);
     EXPECT_EQ(highest + 1, route.GetRouteVertexCount()) << "every vertex is reached, none past the end";
+    ExpectQuadsAlongTheRibbon(indices, route.GetRouteVertexCount());
     // The ribbon runs from one end of the path to the other.
     const std::vector<Vertex> v = Vertices(route);
     RV3Vector end;
@@ -388,6 +408,7 @@ TEST_F(TradeRouteDisplay, ALongWindingRouteTakesALongerCurveStepSoItsRibbonFits)
     const uint32_t arcs = static_cast<uint32_t>(std::ceil(20.0f / (3.14159265f * 0.4f)));
     EXPECT_GE(shorter.GetRouteVertexCount(), 2u * 8u * (arcs - 2));
     EXPECT_LE(shorter.GetRouteVertexCount(), 8u + 2u * (8u * arcs + 1u));
+    ExpectQuadsAlongTheRibbon(Indices(shorter), shorter.GetRouteVertexCount());
 }
 
 // The ribbon follows its path's curves as the segments themselves give them: every pair

@@ -117,4 +117,35 @@ TEST_F(strategy_map_layers, LabelsRebuildAtMostFiveAFrameAtTheLayersFontSize) {
     EXPECT_EQ(rebuilt(), 0);
 }
 
+// A name is shown only over explored ground, judged at its middle: the label whose text box
+// reaches into unexplored ground but whose middle does not shows; the one whose middle is
+// unexplored is not built, and a label that shows is dropped when its ground is unexplored
+// again (a loaded game); exploring the ground brings it back, fading in from nothing.
+TEST_F(strategy_map_layers, LabelsShowOnlyWhereTheirMiddleIsExplored) {
+    LoadFonts();
+    // Height 24: each label spans second 26 to 50 and first from its x over its text's width.
+    LoadText(Document("<kestrion:maplayer kestrion:layertype=\"text\" kestrion:font=\"Day Roman\">"
+                      "<kestrion:text><pos>0 50</pos><content>x</content></kestrion:text>"
+                      "<kestrion:text><pos>200 50</pos><content>x</content></kestrion:text>"
+                      "</kestrion:maplayer>"));
+    auto& layer = LayerAt<KVTextLayer>(0);
+    const KVTextLayer::Label& west = *layer.GetLabels()[0];
+    const KVTextLayer::Label& east = *layer.GetLabels()[1];
+    source.unexplored = {{150.0f, 0.0f, 300.0f, 100.0f}, {-100.0f, 0.0f, 100.0f, 30.0f}};
+    for (int frame = 0; frame < 2; ++frame) map.Think(16.0f);
+    EXPECT_TRUE(west.shown) << "its middle, at second 38, is explored";
+    EXPECT_NE(west.fontSize, 0);
+    EXPECT_FALSE(east.shown);
+    EXPECT_EQ(east.fontSize, 0);
+    EXPECT_EQ(east.mesh, nullptr);
+
+    source.unexplored = {{-100.0f, 0.0f, 100.0f, 100.0f}};
+    map.Think(16.0f);
+    EXPECT_FALSE(west.shown);
+    EXPECT_EQ(west.fontSize, 0);
+    EXPECT_TRUE(east.shown);
+    EXPECT_GT(east.fade, 0.0f);
+    EXPECT_LT(east.fade, 0.01f);
+}
+
 }  // namespace strategymaptest

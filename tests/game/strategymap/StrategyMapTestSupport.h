@@ -62,6 +62,11 @@ struct TestSource : KVVectorMapSource {
     }
     int32_t GetMapGamePhase() const override { return phase; }
     int32_t GetMapPlayerFaction() const override { return player; }
+    bool IsMapPointUnexplored(float first, float second) const override {
+        for (const auto& area : unexplored)
+            if (first >= area[0] && first < area[2] && second >= area[1] && second < area[3]) return true;
+        return false;
+    }
 
     std::list<KVWorldPatch*>       queue;
     std::array<int32_t, 4>         area{1023, 1023, 0, 0};
@@ -74,6 +79,8 @@ struct TestSource : KVVectorMapSource {
     std::vector<ObjectiveMarker>   markers;
     int32_t                        phase = 5;
     int32_t                        player = 1;
+    // Rectangles (first, second, first, second; the far sides open) of unexplored ground.
+    std::vector<std::array<float, 4>> unexplored;
 };
 
 struct TestView : KVStrategyMapView {

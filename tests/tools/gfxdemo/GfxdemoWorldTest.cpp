@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -153,13 +154,29 @@ TEST(gfxdemoWorld, AShaderThatDoesNotCompileIsReported) {
     std::filesystem::remove_all(data);
 }
 
+// The program folder with the strategy map's faction areas taken out (their mesh renamed), for
+// the tests that look at the paint under them; made once.
+const std::filesystem::path& DataWithoutFactionAreas() {
+    static const std::filesystem::path folder = [] {
+        DataCopy copy = CopyProgramData("gfxdemo-map-without-areas", "resources/data/meshes.xnt");
+        const std::string type = "<type>MapMeshLayers</type>";
+        const std::size_t at = copy.text.find(type);
+        if (at != std::string::npos) copy.text.replace(at, type.size(), "<type>NoMapMeshLayers</type>");
+        copy.Write();
+        return copy.folder;
+    }();
+    return folder;
+}
+
 // Far out (zoom 300 and 400, a second for the map to fade in) the view is the strategy map: the
 // painted demo world (its chequered fields, the ridge's brown, the lake in map blue), where the
-// 3-D world drew grass.
+// 3-D world drew grass. The paint is seen without the faction areas laid over it, which shift its
+// colours toward the holders'.
 TEST(gfxdemoWorld, FarOutTheViewIsTheStrategyMap) {
     for (const char* zoom : {"300", "400"}) {
-        const World map = DrawWorld(std::string("map") + zoom,
-                                    std::string("--look 96 108 --zoom ") + zoom + " --heading 45 --frames 30 --size 320x240");
+        const World map = DrawWorld(std::string("map") + zoom, std::string("--look 96 108 --zoom ") + zoom +
+                                                                   " --heading 45 --frames 30 --size 320x240 --data '" +
+                                                                   DataWithoutFactionAreas().string() + "'");
         SKIP_WITHOUT_OPENGL(map);
         ASSERT_TRUE(map.pixels) << map.run.out;
         EXPECT_GT(map.normalizedZoom, 3.0f) << zoom;
@@ -233,6 +250,103 @@ TEST(gfxdemoWorld, FarOutTheMapsRoadAndRegionNamesShowOverThePaint) {
     EXPECT_LT(letters, 0.5) << "the name is a dark box, not letters";
     EXPECT_EQ(bare.ShareIn(IsLetterDark, 0.34, 0.31, 0.43, 0.34), 0.0);
     std::filesystem::remove_all(data);
+}
+
+// Names tell only of explored land. Seen by a faction that holds nothing there (Teos), the demo
+// world is explored only where the campaign discovers it, the fields and the ridge: the lake
+// shore's name stays off the map while the fields keep theirs, and the same campaign discovering
+// the shore too shows its dark letters below the lake. (Abdera's own docks and ships see the
+// shore from the first frame.)
+TEST(gfxdemoWorld, FarOutTheUnexploredShoresNameStaysHidden) {
+    const std::string player = "<playerfaction>Abdera</playerfaction>";
+    const std::string ridge = "\t<region>\n\t\t<id>2</id>\n\t\t<discovered>true</discovered>\n\t</region>\n";
+    DataCopy unexplored = CopyProgramData("gfxdemo-map-shore-unexplored", "resources/entities/campaigns/corvane.xml");
+    ASSERT_NE(unexplored.text.find(player), std::string::npos);
+    ASSERT_NE(unexplored.text.find(ridge), std::string::npos);
+    unexplored.text.replace(unexplored.text.find(player), player.size(), "<playerfaction>Teos</playerfaction>");
+    unexplored.Write();
+    DataCopy explored = CopyProgramData("gfxdemo-map-shore-explored", "resources/entities/campaigns/corvane.xml");
+    explored.text = unexplored.text;
+    explored.text.insert(explored.text.find(ridge) + ridge.size(),
+                         "\t<region>\n\t\t<id>3</id>\n\t\t<discovered>true</discovered>\n\t</region>\n");
+    explored.Write();
+
+    const std::string pose = "--look 64 64 --zoom 300 --heading 270 --frames 30 --size 320x240";
+    const World hidden = DrawWorld("map-shore-unexplored", pose + " --data '" + unexplored.folder.string() + "'");
+    SKIP_WITHOUT_OPENGL(hidden);
+    const World shown = DrawWorld("map-shore-explored", pose + " --data '" + explored.folder.string() + "'");
+    ASSERT_TRUE(hidden.pixels && shown.pixels) << hidden.run.out << shown.run.out;
+    const double letters = shown.ShareIn(IsLetterDark, 0.55, 0.69, 0.67, 0.73);
+    EXPECT_GT(letters, 0.02) << "no name on the explored shore";
+    EXPECT_LT(letters, 0.5);
+    EXPECT_EQ(hidden.ShareIn(IsLetterDark, 0.55, 0.69, 0.67, 0.73), 0.0) << "the unexplored shore is named";
+    EXPECT_GT(hidden.ShareIn(IsLetterDark, 0.34, 0.31, 0.43, 0.34), 0.02) << "the explored fields lost their name";
+    std::filesystem::remove_all(unexplored.folder);
+    std::filesystem::remove_all(explored.folder);
+}
+
+// Far out each city's land is laid in its holder's colour at 35 % over the paint: every pixel of
+// the land is 0.65 of the same view without the areas plus 0.35 of the faction's interface colour
+// ("guicolour" of factions.xnt), and the lake, no one's land, is left as painted. The campaign
+// gives both cities to Abdera (blue); with Kyme held by its own faction (red) the west fields turn
+// red and the ridge stays blue. Routes join places of one faction, so that copy has none.
+struct Rgb {
+    double red, green, blue;
+};
+constexpr Rgb kAbderaBlue{0.25 * 255, 0.45 * 255, 0.85 * 255};
+constexpr Rgb kKymeRed{0.85 * 255, 0.3 * 255, 0.2 * 255};
+
+// The share of the box whose pixels are the bare view's with the colour laid over it at 35 %.
+double ShareTinted(const World& map, const World& bare, const Rgb& colour, double left, double top, double right,
+                   double bottom) {
+    const auto x0 = static_cast<uint32_t>(left * map.pixels->Width()), x1 = static_cast<uint32_t>(right * map.pixels->Width());
+    const auto y0 = static_cast<uint32_t>(top * map.pixels->Height()), y1 = static_cast<uint32_t>(bottom * map.pixels->Height());
+    const auto near = [](double seen, double under, double over) { return std::abs(seen - (0.65 * under + 0.35 * over)) <= 8.0; };
+    double count = 0.0;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x) {
+            const gfx9::D3DCOLOR seen = map.pixels->At(x, y), under = bare.pixels->At(x, y);
+            count += near(Red(seen), Red(under), colour.red) && near(Green(seen), Green(under), colour.green) &&
+                     near(Blue(seen), Blue(under), colour.blue);
+        }
+    return count / (static_cast<double>(x1 - x0) * (y1 - y0));
+}
+
+TEST(gfxdemoWorld, FarOutEachCitysLandShowsItsHoldersColourOverThePaint) {
+    DataCopy kymeCopy = CopyProgramData("gfxdemo-map-kyme-free", "resources/entities/campaigns/corvane.xml");
+    std::string& campaign = kymeCopy.text;
+    const std::string kyme = "<scripttag>Kyme</scripttag>\n\t\t<id>720</id>\n\t\t<faction>Abdera</faction>";
+    ASSERT_NE(campaign.find(kyme), std::string::npos);
+    campaign.replace(campaign.find(kyme) + kyme.size() - 16, 6, "Kyme");
+    for (std::size_t at = campaign.find("\t<traderoute id="); at != std::string::npos; at = campaign.find("\t<traderoute id=")) {
+        const std::size_t end = campaign.find("</traderoute>\n", at);
+        ASSERT_NE(end, std::string::npos);
+        campaign.erase(at, end + 14 - at);
+    }
+    kymeCopy.Write();
+
+    const std::string pose = "--look 64 64 --zoom 300 --heading 270 --frames 30 --size 320x240";
+    const World map = DrawWorld("map-areas", pose);
+    SKIP_WITHOUT_OPENGL(map);
+    const World bare = DrawWorld("map-no-areas", pose + " --data '" + DataWithoutFactionAreas().string() + "'");
+    const World free = DrawWorld("map-areas-kyme", pose + " --data '" + kymeCopy.folder.string() + "'");
+    ASSERT_TRUE(map.pixels && bare.pixels && free.pixels) << map.run.out << bare.run.out << free.run.out;
+    // The west fields (Kyme's), the ridge (Abdera's) and the lake's south shore (no one's).
+    const double fields[4] = {0.34, 0.35, 0.48, 0.7}, ridge[4] = {0.52, 0.33, 0.66, 0.5}, lake[4] = {0.56, 0.62, 0.66, 0.7};
+    const auto tinted = [&bare](const World& world, const Rgb& colour, const double* box) {
+        return ShareTinted(world, bare, colour, box[0], box[1], box[2], box[3]);
+    };
+    EXPECT_GT(tinted(map, kAbderaBlue, fields), 0.9);
+    EXPECT_GT(tinted(map, kAbderaBlue, ridge), 0.9);
+    EXPECT_GT(tinted(free, kKymeRed, fields), 0.9) << "Kyme's land is not in its holder's colour";
+    EXPECT_EQ(tinted(free, kAbderaBlue, fields), 0.0);
+    EXPECT_GT(tinted(free, kAbderaBlue, ridge), 0.9);
+    uint32_t changed = 0, total = 0;
+    for (uint32_t y = static_cast<uint32_t>(lake[1] * 240); y < static_cast<uint32_t>(lake[3] * 240); ++y)
+        for (uint32_t x = static_cast<uint32_t>(lake[0] * 320); x < static_cast<uint32_t>(lake[2] * 320); ++x, ++total)
+            changed += map.pixels->At(x, y) != bare.pixels->At(x, y);
+    EXPECT_EQ(changed, 0u) << "of " << total << " pixels of the lake";
+    std::filesystem::remove_all(kymeCopy.folder);
 }
 
 // The grid flag draws the map grid's red lines over the same view, which has none without it.
