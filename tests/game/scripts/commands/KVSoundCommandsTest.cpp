@@ -12,6 +12,7 @@
 
 #include "../ScriptCommandFixture.h"
 #include "SoundFixtures.h"
+#include "TestHome.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/audio/KVMusicComposer.h"
 #include "game/audio/KVObjectSound.h"
