@@ -1,5 +1,6 @@
 // The data set's start-up script as a player meets it: the game scene runs it when the demo
-// campaign starts, and the brigade it makes stands in the world beside the campaign's own.
+// campaign starts, the brigade it makes stands in the world beside the campaign's own, the view
+// opens over the two troops, and once the time has run a while the music is asked to move on.
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST_F(StartUpScript, TheStartUpScriptAddsItsBrigadeToTheCampaign) {
 }
 
 // "cameramove" opens the view over the scouts and the campaign's hoplites at the campaign's
-// zoom; after a while of game time "musicsetsection" asks for the music's second section.
+// zoom; after 40 s of game time "musicsetsection" asks for the music's second section.
 TEST_F(StartUpScript, TheStartUpScriptMovesTheCameraAndRequestsTheSecondSection) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     ASSERT_TRUE(RunToGameScene());
@@ -61,6 +62,9 @@ TEST_F(StartUpScript, TheStartUpScriptMovesTheCameraAndRequestsTheSecondSection)
     ASSERT_NE(composer, nullptr);
     ASSERT_NE(composer->FindSection("B"), nullptr);
     EXPECT_NE(composer->GetNextSection(), composer->FindSection("B")) << "asked for only after its delay";
+    // The campaign opens paused, and the delay counts game time: the player lets the time run.
+    if (game.GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_FALSE(game.GetGameTime().IsPaused());
     const auto requested = [&] {
         return composer->GetNextSection() == composer->FindSection("B") ||
                composer->GetCurrentSection() == composer->FindSection("B");
