@@ -18,6 +18,8 @@
 #include "game/audio/KVObjectSound.h"
 #include "game/audio/KVObjectSoundLayer.h"
 #include "game/audio/KVSoundDesigner.h"
+#include "platform/Clock.h"
+#include "platform/null/ManualClock.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/sound/RV3SoundHandleBase.h"
@@ -213,6 +215,36 @@ TEST_F(scriptcommandsSound, TheMusicsIntensityIsHeldAndReleasedAndItsSectionRequ
     ASSERT_EQ(Run(L"musicsetsection War"), RV3ScriptCommand::kDone);
     ASSERT_NE(composer.GetNextSection(), nullptr);
     EXPECT_EQ(composer.GetNextSection()->GetName(), "War");
+}
+
+TEST_F(scriptcommandsSound, TheSectionPlayingIsNoRequestAndLeavesTheOneAskedForBefore) {
+    // The composer's loop runs on the sound manager's clock: time goes on from its reading now.
+    struct InstalledClock {
+        InstalledClock() {
+            clock.SetMsec(plat::MsecNow());
+            previous = plat::SetClock(&clock);
+        }
+        ~InstalledClock() { plat::SetClock(previous); }
+        plat::ManualClock clock;
+        plat::Clock*      previous = nullptr;
+    } installed;
+    plat::ManualClock& clock = installed.clock;
+    KVMusicComposer& composer = *designer->GetComposer();
+    ASSERT_TRUE(composer.SetSection("Peace"));
+    ASSERT_TRUE(composer.SetLoopTime(composer.GetLoopLength() - 100));
+    for (int frame = 0; frame < 2; ++frame) {
+        clock.Advance(100);
+        composer.Think(100.0f);
+        host.GetSoundManager()->Think(100.0f);
+    }
+    EXPECT_EQ(composer.GetCurrentSection(), composer.FindSection("Peace"));
+
+    EXPECT_EQ(Run(L"musicsetsection War"), RV3ScriptCommand::kDone);
+    EXPECT_EQ(composer.GetNextSection(), composer.FindSection("War"));
+    EXPECT_EQ(Run(L"musicsetsection Peace"), RV3ScriptCommand::kDone);
+    EXPECT_EQ(composer.GetNextSection(), composer.FindSection("War")) << "the section playing is asked for nothing";
+    EXPECT_EQ(Run(L"musicsetsection"), RV3ScriptCommand::kDone);
+    EXPECT_EQ(composer.GetNextSection(), composer.FindSection("War"));
 }
 
 TEST_F(scriptcommandsSound, ReloadsReadObjectAmbientAndInterfaceSoundsInThatOrderAndMusicNothing) {
