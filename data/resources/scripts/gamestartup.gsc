@@ -1,3 +1,8 @@
 # Run by the game scene when it starts: a scout troop of hoplites joins the player's faction in
 # the west fields, beside the campaign's own hoplites. Scripts and the console find it by its tag.
 addbrigade -pos 44 52 -tag westscouts -units 6 hoplites
+# The view opens over the two troops of hoplites, at the campaign's zoom.
+cameramove -unit westscouts -unit westhoplites -zoom 2.0 -instant
+# Once the opening section of the music has been heard a while, the second follows at its next loop.
+delay 40000
+musicsetsection B

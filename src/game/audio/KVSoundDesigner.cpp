@@ -408,9 +408,7 @@ void KVSoundDesigner::PlayGUISound(int32_t type) {
     if (!group || !sounds) return;
     const int32_t id = group->Pick();
     if (id < 0 || id >= sounds->GetSoundCount()) return;
-    const float master = settings ? settings->MasterVolume : 0.0f;
-    const float gui = settings ? settings->GUIVolume : 0.0f;
-    sounds->PlaySound2D(id, master + gui + sound->GetVolume(), nullptr, nullptr, std::wstring());
+    sounds->PlaySound2D(id, GetGUIVolume() + sound->GetVolume(), nullptr, nullptr, std::wstring());
 }
 
 const KVGUISound* KVSoundDesigner::GetGUISound(int32_t type) const {
@@ -689,19 +687,29 @@ float KVSoundDesigner::GetSoundVariations() const { return settings ? settings->
 
 // --- levels ---
 
-float KVSoundDesigner::GetMasterVolume() const { return settings ? settings->MasterVolume : 0.0f; }
+float KVSoundDesigner::GetMasterVolume() const {
+    if (masterMuted) return kSilence;
+    return settings ? settings->MasterVolume : 0.0f;
+}
 float KVSoundDesigner::GetEffectsVolume() const {
+    if (masterMuted) return kSilence;
     return (settings ? settings->EffectsVolume : 0.0f) + GetMasterVolume() + effectsOffset;
 }
 float KVSoundDesigner::GetAtmosVolume() const {
+    if (masterMuted || atmosMuted) return kSilence;
     return (settings ? settings->AtmosVolume : 0.0f) + GetMasterVolume() + atmosOffset;
 }
-float KVSoundDesigner::GetGUIVolume() const { return (settings ? settings->GUIVolume : 0.0f) + GetMasterVolume(); }
+float KVSoundDesigner::GetGUIVolume() const {
+    if (masterMuted) return kSilence;
+    return (settings ? settings->GUIVolume : 0.0f) + GetMasterVolume();
+}
 float KVSoundDesigner::GetMusicVolume() const {
+    if (masterMuted || musicMuted) return kSilence;
     return (settings ? settings->MusicVolume : 0.0f) + GetMasterVolume() + musicOffset;
 }
 RV3SoundManager* KVSoundDesigner::GetSoundManager() const { return app ? app->GetSoundManager() : nullptr; }
 float KVSoundDesigner::GetCutsceneVolume() const {
+    if (masterMuted) return kSilence;
     return (settings ? settings->CutsceneVolume : 0.0f) + GetMasterVolume();
 }
 

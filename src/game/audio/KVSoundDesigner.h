@@ -181,7 +181,15 @@ public:
     void DeleteGUISounds();
     const KVGUISound* GetGUISound(int32_t type) const;
 
-    // The levels.
+    // The levels. A muted channel is silent (every channel while the master
+    // is muted) whatever the settings say; the settings keep the player's
+    // levels, so unmuting brings them back.
+    void SetMasterMuted(bool muted) { masterMuted = muted; }
+    void SetMusicMuted(bool muted) { musicMuted = muted; }
+    void SetAtmosMuted(bool muted) { atmosMuted = muted; }
+    bool IsMasterMuted() const { return masterMuted; }
+    bool IsMusicMuted() const { return musicMuted; }
+    bool IsAtmosMuted() const { return atmosMuted; }
     float GetMasterVolume() const;
     float GetEffectsVolume() const;
     float GetAtmosVolume() const;
@@ -239,6 +247,9 @@ private:
     std::vector<KVSoundGroup*>                                   groupOrder;  // soundGroups by place
     std::map<std::string, GroupRef>                              groupIndex;
     bool                                                         groupCaching = false;
+    bool                                                         masterMuted = false;
+    bool                                                         musicMuted = false;
+    bool                                                         atmosMuted = false;
     std::size_t                                                  cacheCursor = 0;  // past the end: start over
     int32_t                                                      pendingSoundId = -1;
 };

@@ -828,6 +828,16 @@ public:
     bool RequiresPathSearch(float) const override { return false; }
     // The centre of its units, the world object's position; in 3D (second, height, first).
     RV3Vector GetPosition() const override { return m_centre; }
+    // Where the player last saw it: its centre at the latest think it was not
+    // hidden. While the flag is set the alternative point is the one to show
+    // in its place; (0, 0) there means none, and nothing is shown.
+    const RV3Vector& GetLastKnownPosition() const { return m_lastKnownPos; }
+    bool GetLastKnownFlag() const { return m_lastKnownFlag; }
+    const RV3Vector& GetLastKnownAltPosition() const { return m_lastKnownAltPos; }
+    void SetLastKnownAlternative(bool flag, const RV3Vector& point) {
+        m_lastKnownFlag = flag;
+        m_lastKnownAltPos = point;
+    }
     RV3Vector3D GetPosition3D(int32_t a, int32_t b) override;
     // Under way, or farther than a short step from its goal.
     bool IsMoving() const override;
@@ -1546,6 +1556,8 @@ protected:
     RV3Vector                        m_displayFacing{0.0f, -1.0f};
     RV3Vector                        m_side{1.0f, 0.0f};
     RV3Vector                        m_lastKnownPos{0.0f, 0.0f};
+    RV3Vector                        m_lastKnownAltPos{0.0f, 0.0f};
+    bool                             m_lastKnownFlag = false;
     float                            m_height = 0.0f;
     // The name the panel and the texts show, rewritten by BuildDisplayName.
     mutable RV3MacroString           m_displayName;

@@ -230,6 +230,8 @@ KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {
     clone->SetCaptorFaction(GetCaptorFaction());
     clone->m_pos = clone->m_centre = clone->m_goal = m_pos;
     clone->m_lastKnownPos = m_lastKnownPos;
+    clone->m_lastKnownAltPos = m_lastKnownAltPos;
+    clone->m_lastKnownFlag = m_lastKnownFlag;
     clone->m_dir = m_dir;
     clone->SetFogFlags(IsHidden(), IsDiscovered());
     clone->m_worldPatch = m_worldPatch;

@@ -6,11 +6,22 @@
 
 #include "rv3/script/RV3ScriptCommand.h"
 
-// "savesoundcache": the sound groups written to their cache file.
-class KVScriptCommandSaveSoundCache : public RV3ScriptCommand {};
+// "savesoundcache": the sound groups written to their cache file. It writes
+// outside the session, so a saved game may not hold it.
+class KVScriptCommandSaveSoundCache : public RV3ScriptCommand {
+public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return false; }
+};
 
-// "loadsoundcache": the roll-off curves, then the sound-group cache, read again.
-class KVScriptCommandLoadSoundCache : public RV3ScriptCommand {};
+// "loadsoundcache": the roll-off curves, then the sound-group cache, read
+// again (groups defined before are read anew) with the group caching on. It
+// reloads outside the session, so a saved game may not hold it.
+class KVScriptCommandLoadSoundCache : public RV3ScriptCommand {
+public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return false; }
+};
 
 // "autosavereport": how long until the next autosave.
 class KVScriptAutoSaveReport : public RV3ScriptCommand {};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptCommand.h"
 
 // "savegame [-xml] [-nevermind] [-numbered]|[-usecwd] <filename>": saves on its
@@ -44,9 +45,15 @@ public:
     float        duration = 3.0f;
 };
 
-// "cameraloadpath <file>": a scripted camera flight read from a file.
+// "cameraloadpath <file>": a scripted camera flight read from a file of the
+// game's folders (the file manager's confined lookup, whoever names it); a
+// saved game may name only a relative path that stays inside them.
 class KVScriptCommandCameraLoadPath : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return IsContainedRelativePath(file); }
+    void BindArguments(RV3ScriptArguments& args) { args.Required(file); }
+
     std::wstring file;
 };
 

@@ -2,6 +2,10 @@
 
 #include "game/commands/KVScriptCommandAddPressurePlate.h"
 #include "game/scripts/KVBrigadeSetupScriptCommands.h"
+#include "game/scripts/KVCameraScriptCommands.h"
+#include "game/scripts/KVReportScriptCommands.h"
+#include "game/scripts/KVSaveCaptionScriptCommands.h"
+#include "game/scripts/KVSoundScriptCommands.h"
 #include "game/scripts/KVTutorialScriptCommands.h"
 #include "rv3/script/RV3ScriptManager.h"
 
@@ -11,13 +15,13 @@ namespace {
 constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"awardgold"),  // 1
     KVPlaceholderRow(L"hidegui"),  // 2
-    KVPlaceholderRow(L"playsound"),  // 3
-    KVPlaceholderRow(L"soundreload"),  // 4
-    KVPlaceholderRow(L"soundvolume"),  // 5
-    KVPlaceholderRow(L"mute"),  // 6
-    KVPlaceholderRow(L"solo"),  // 7
-    KVPlaceholderRow(L"musicoverrideintensity"),  // 8
-    KVPlaceholderRow(L"musicsetsection"),  // 9
+    KVLiveRow<RV3ScriptCommandPlaySound>(L"playsound"),  // 3
+    KVLiveRow<KVScriptCommandSoundReload>(L"soundreload"),  // 4
+    KVLiveRow<KVScriptCommandSoundVolume>(L"soundvolume"),  // 5
+    KVLiveRow<KVScriptCommandSoundMute>(L"mute"),  // 6
+    KVLiveRow<KVScriptCommandSoundSolo>(L"solo"),  // 7
+    KVLiveRow<KVScriptCommandMusicOverrideIntensity>(L"musicoverrideintensity"),  // 8
+    KVLiveRow<KVScriptCommandMusicSetSection>(L"musicsetsection"),  // 9
     KVPlaceholderRow(L"debugfontsize"),  // 10
     KVPlaceholderRow(L"reloadentities"),  // 11
     KVPlaceholderRow(L"reloadtextures"),  // 12
@@ -45,17 +49,17 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandAddPressurePlate>(L"addpressureplate"),  // 34
     KVPlaceholderRow(L"pause"),  // 35
     KVPlaceholderRow(L"timerate"),  // 36
-    KVPlaceholderRow(L"cameramove"),  // 37
-    KVPlaceholderRow(L"camerareport"),  // 38
-    KVPlaceholderRow(L"cameratrack"),  // 39
-    KVPlaceholderRow(L"cameradisable"),  // 40
-    KVPlaceholderRow(L"cameraclear"),  // 41
-    KVPlaceholderRow(L"cameraforceupdate"),  // 42
-    KVPlaceholderRow(L"cameraloadpath"),  // 43
-    KVPlaceholderRow(L"camerasavepos"),  // 44
-    KVPlaceholderRow(L"camerarecallpos"),  // 45
-    KVPlaceholderRow(L"cameraclearpos"),  // 46
-    KVPlaceholderRow(L"lastknownpos"),  // 47
+    KVLiveRow<KVScriptCommandCamera>(L"cameramove"),  // 37
+    KVLiveRow<KVScriptCommandCameraReport>(L"camerareport"),  // 38
+    KVLiveRow<KVScriptCommandCameraTrack>(L"cameratrack"),  // 39
+    KVLiveRow<KVScriptCommandCameraDisable>(L"cameradisable"),  // 40
+    KVLiveRow<KVScriptCommandCameraClear>(L"cameraclear"),  // 41
+    KVLiveRow<KVScriptCommandCameraForceUpdate>(L"cameraforceupdate"),  // 42
+    KVLiveRow<KVScriptCommandCameraLoadPath>(L"cameraloadpath"),  // 43
+    KVLiveRow<KVScriptCommandCameraSavePos>(L"camerasavepos"),  // 44
+    KVLiveRow<KVScriptCommandCameraRecallPos>(L"camerarecallpos"),  // 45
+    KVLiveRow<KVScriptCommandCameraClearPos>(L"cameraclearpos"),  // 46
+    KVLiveRow<KVScriptCommandLastKnownPos>(L"lastknownpos"),  // 47
     KVPlaceholderRow(L"processcommand"),  // 48
     KVPlaceholderRow(L"fog"),  // 49
     KVPlaceholderRow(L"fadefog"),  // 50
@@ -118,8 +122,8 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"tutorialconstruct"),  // 107
     KVPlaceholderRow(L"tutorialpauseattack"),  // 108
     KVLiveRow<KVScriptCommandBlockOnBrigadeAction>(L"blockonbrigadeaction"),  // 109
-    KVPlaceholderRow(L"savesoundcache"),  // 110
-    KVPlaceholderRow(L"loadsoundcache"),  // 111
+    KVLiveRow<KVScriptCommandSaveSoundCache>(L"savesoundcache"),  // 110
+    KVLiveRow<KVScriptCommandLoadSoundCache>(L"loadsoundcache"),  // 111
     KVPlaceholderRow(L"autosavereport"),  // 112
     KVPlaceholderRow(L"ignite"),  // 113
     KVPlaceholderRow(L"multiplycargo"),  // 114

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "PlayTest.h"
+#include "game/app/KVApp.h"
+#include "game/app/settings/KVSettings.h"
+#include "game/audio/KVSoundDesigner.h"
+#include "game/camera/CameraLogic.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/nav/KVPressurePlateManager.h"
 #include "game/session/KVGame.h"
@@ -129,6 +133,49 @@ TEST_F(Console, AWaitOnABrigadesOrderHoldsTheConsoleUntilTheOrderComes) {
     ASSERT_NO_FATAL_FAILURE(type(L"echo moving"));
     ASSERT_TRUE(RunFrames(10));
     EXPECT_FALSE(shows(L"moving")) << "the wait let the next line through without a move";
+    EXPECT_TRUE(GameScene());
+}
+
+// The camera and sound commands at the console: "cameramove" sends the view to a point, "mute
+// music" silences the music while the player's music level stays in the settings, and a camera
+// path named outside the game's folders is refused with the file manager's reason.
+TEST_F(Console, CameraAndSoundCommandsRunFromTheConsoleAndAPathOutsideIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    ASSERT_TRUE(RunToGameScene());
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+    auto* console = Find<RV3ConsoleWindow>();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(RunFrames(2));
+    auto type = [&](const std::wstring& line) {
+        TypeText(line);
+        ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
+        ASSERT_TRUE(RunFrames(2));
+    };
+
+    auto* camera = dynamic_cast<CameraLogic*>(Game().GetCameraLogic());
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NO_FATAL_FAILURE(type(L"cameramove -move 60 66 -instant"));
+    EXPECT_NEAR(camera->GetMapPosition().x, 60.0f, 1e-3f);
+    EXPECT_NEAR(camera->GetMapPosition().y, 66.0f, 1e-3f);
+
+    KVSoundDesigner* designer = App().GetSoundDesigner();
+    ASSERT_NE(designer, nullptr);
+    const float level = App().GetSettings().MusicVolume;
+    ASSERT_NO_FATAL_FAILURE(type(L"mute music"));
+    EXPECT_TRUE(designer->IsMusicMuted());
+    EXPECT_FLOAT_EQ(designer->GetMusicVolume(), -80.0f);
+    EXPECT_FLOAT_EQ(App().GetSettings().MusicVolume, level);
+    ASSERT_NO_FATAL_FAILURE(type(L"mute music off"));
+    EXPECT_FALSE(designer->IsMusicMuted());
+
+    const std::size_t before = Lines(*console).size();
+    ASSERT_NO_FATAL_FAILURE(type(L"cameraloadpath ../x"));
+    const std::vector<std::wstring> after = Lines(*console);
+    bool refused = false;
+    for (std::size_t i = before; i < after.size(); ++i)
+        refused = refused || after[i].find(L"The file '../x' cannot be read") != std::wstring::npos;
+    EXPECT_TRUE(refused) << ToUTF8(after.back());
+    EXPECT_EQ(camera->GetAction(CameraLogic::kSlotPath), nullptr);
     EXPECT_TRUE(GameScene());
 }
 

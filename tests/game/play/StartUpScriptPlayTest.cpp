@@ -1,10 +1,15 @@
 // The data set's start-up script as a player meets it: the game scene runs it when the demo
-// campaign starts, and the brigade it makes stands in the world beside the campaign's own.
+// campaign starts, the brigade it makes stands in the world beside the campaign's own, the view
+// opens over the two troops, and once the time has run a while the music is asked to move on.
 
 #include <gtest/gtest.h>
 
 #include "PlayTest.h"
+#include "game/app/KVApp.h"
+#include "game/audio/KVMusicComposer.h"
+#include "game/audio/KVSoundDesigner.h"
 #include "game/brigades/KVBrigade.h"
+#include "game/camera/CameraLogic.h"
 #include "game/session/KVGame.h"
 
 namespace {
@@ -30,6 +35,41 @@ TEST_F(StartUpScript, TheStartUpScriptAddsItsBrigadeToTheCampaign) {
     KVBrigade* hoplites = game.FindBrigadeByTag("westhoplites");
     ASSERT_NE(hoplites, nullptr);
     EXPECT_EQ(hoplites->GetID(), 65536u);
+}
+
+// "cameramove" opens the view over the scouts and the campaign's hoplites at the campaign's
+// zoom; after 40 s of game time "musicsetsection" asks for the music's second section.
+TEST_F(StartUpScript, TheStartUpScriptMovesTheCameraAndRequestsTheSecondSection) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    ASSERT_TRUE(RunToGameScene());
+    ASSERT_TRUE(RunFrames(5));
+    KVGame&    game = Game();
+    KVBrigade* scouts = game.FindBrigadeByTag("westscouts");
+    KVBrigade* hoplites = game.FindBrigadeByTag("westhoplites");
+    ASSERT_TRUE(scouts && hoplites);
+    RV3Vector a, b;
+    scouts->GetPosition2D(a);
+    hoplites->GetPosition2D(b);
+    auto* camera = dynamic_cast<CameraLogic*>(game.GetCameraLogic());
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(camera->GetMapPosition().x, (a.x + b.x) / 2.0f, 2.0f) << "the campaign's view is at 55, 60";
+    EXPECT_NEAR(camera->GetMapPosition().y, (a.y + b.y) / 2.0f, 2.0f);
+    EXPECT_NEAR(camera->GetNormalizedZoom(), 2.0f, 1e-3f);
+
+    KVSoundDesigner* designer = App().GetSoundDesigner();
+    ASSERT_NE(designer, nullptr);
+    KVMusicComposer* composer = designer->GetComposer();
+    ASSERT_NE(composer, nullptr);
+    ASSERT_NE(composer->FindSection("B"), nullptr);
+    EXPECT_NE(composer->GetNextSection(), composer->FindSection("B")) << "asked for only after its delay";
+    // The campaign opens paused, and the delay counts game time: the player lets the time run.
+    if (game.GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_FALSE(game.GetGameTime().IsPaused());
+    const auto requested = [&] {
+        return composer->GetNextSection() == composer->FindSection("B") ||
+               composer->GetCurrentSection() == composer->FindSection("B");
+    };
+    EXPECT_TRUE(RunUntil(requested, 4000)) << "the second section was never asked for";
 }
 
 }  // namespace

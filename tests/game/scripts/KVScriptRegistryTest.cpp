@@ -11,6 +11,10 @@
 #include "game/scripts/KVTutorialScriptCommands.h"
 #include "game/scripts/KVScriptCommandRow.h"
 #include "game/scripts/KVBrigadeSetupScriptCommands.h"
+#include "game/scripts/KVCameraScriptCommands.h"
+#include "game/scripts/KVReportScriptCommands.h"
+#include "game/scripts/KVSaveCaptionScriptCommands.h"
+#include "game/scripts/KVSoundScriptCommands.h"
 #include "game/scripts/KVScriptCommands.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -125,8 +129,11 @@ TEST_F(scriptRegistry, RegisteringANameAgainRaisesAndKeepsTheFirstFactory) {
         EXPECT_EQ(Scripts().GetCommands().at(name).get(), first);
     }
     // The whole table a second time stops at its first live row.
+    std::wstring firstLive;
+    for (const KVScriptCommandRow& row : GameScriptCommandRows())
+        if (row.IsLive() && firstLive.empty()) firstLive = row.name;
     EXPECT_EQ(Raised([&] { RegisterScriptCommands(Scripts()); }),
-              "Command named 'addbrigade' has already been registered with the script manager!");
+              "Command named '" + ToUTF8(firstLive) + "' has already been registered with the script manager!");
 }
 
 // A placeholder row is not registered; the same row made live through the same
@@ -205,7 +212,33 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     ExpectFactoryContract<KVScriptCommandAddPressurePlate>(Scripts(), L"addpressureplate");
     ExpectFactoryContract<KVScriptCommandBlockOnBrigadeAction>(Scripts(), L"blockonbrigadeaction");
     ExpectFactoryContract<KVScriptCommandAddBrigade>(Scripts(), L"addbrigade");
-    EXPECT_EQ(LiveGameNames(), (std::set<std::wstring>{L"addbrigade", L"addpressureplate", L"blockonbrigadeaction"}))
+    ExpectFactoryContract<KVScriptCommandCamera>(Scripts(), L"cameramove");
+    ExpectFactoryContract<KVScriptCommandCameraReport>(Scripts(), L"camerareport");
+    ExpectFactoryContract<KVScriptCommandCameraTrack>(Scripts(), L"cameratrack");
+    ExpectFactoryContract<KVScriptCommandCameraDisable>(Scripts(), L"cameradisable");
+    ExpectFactoryContract<KVScriptCommandCameraClear>(Scripts(), L"cameraclear");
+    ExpectFactoryContract<KVScriptCommandCameraForceUpdate>(Scripts(), L"cameraforceupdate");
+    ExpectFactoryContract<KVScriptCommandCameraLoadPath>(Scripts(), L"cameraloadpath");
+    ExpectFactoryContract<KVScriptCommandCameraSavePos>(Scripts(), L"camerasavepos");
+    ExpectFactoryContract<KVScriptCommandCameraRecallPos>(Scripts(), L"camerarecallpos");
+    ExpectFactoryContract<KVScriptCommandCameraClearPos>(Scripts(), L"cameraclearpos");
+    ExpectFactoryContract<KVScriptCommandLastKnownPos>(Scripts(), L"lastknownpos");
+    ExpectFactoryContract<RV3ScriptCommandPlaySound>(Scripts(), L"playsound");
+    ExpectFactoryContract<KVScriptCommandSoundReload>(Scripts(), L"soundreload");
+    ExpectFactoryContract<KVScriptCommandSoundVolume>(Scripts(), L"soundvolume");
+    ExpectFactoryContract<KVScriptCommandSoundMute>(Scripts(), L"mute");
+    ExpectFactoryContract<KVScriptCommandSoundSolo>(Scripts(), L"solo");
+    ExpectFactoryContract<KVScriptCommandMusicOverrideIntensity>(Scripts(), L"musicoverrideintensity");
+    ExpectFactoryContract<KVScriptCommandMusicSetSection>(Scripts(), L"musicsetsection");
+    ExpectFactoryContract<KVScriptCommandSaveSoundCache>(Scripts(), L"savesoundcache");
+    ExpectFactoryContract<KVScriptCommandLoadSoundCache>(Scripts(), L"loadsoundcache");
+    EXPECT_EQ(LiveGameNames(),
+              (std::set<std::wstring>{L"addbrigade", L"addpressureplate", L"blockonbrigadeaction", L"cameraclear",
+                                      L"cameraclearpos", L"cameradisable", L"cameraforceupdate", L"cameraloadpath",
+                                      L"cameramove", L"camerarecallpos", L"camerareport", L"camerasavepos",
+                                      L"cameratrack", L"lastknownpos", L"loadsoundcache", L"musicoverrideintensity",
+                                      L"musicsetsection", L"mute", L"playsound", L"savesoundcache", L"solo",
+                                      L"soundreload", L"soundvolume"}))
         << "a row made live joins the factory contract above";
 }
 

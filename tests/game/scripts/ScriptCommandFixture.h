@@ -27,7 +27,8 @@
 
 namespace scriptstest {
 
-// The program's host over a test session: no AI targets, no sound designer.
+// The program's host over a test session: no AI targets, and the sound
+// designer a test gives it (none unless it does).
 class ScriptTestHost : public kvtest::TestSession, public KVScriptHost {
 public:
     explicit ScriptTestHost(const kvtest::SessionSpec& spec = {}) : kvtest::TestSession(spec) {}
@@ -35,7 +36,7 @@ public:
     const std::vector<std::wstring>& GetArguments() const override { return arguments; }
     KVSettings& GetSettings() override { return settings; }
     KVAIPlanManager* GetAIPlanManager() const override { return nullptr; }
-    KVSessionSound* GetSoundDesigner() const override { return nullptr; }
+    KVSessionSound* GetSoundDesigner() const override { return soundDesigner; }
     KVGame* GetGame() const override { return static_cast<KVGame*>(RV3App::GetGame()); }
     RV3Display* GetDisplay() const override { return RV3App::GetDisplay(); }
     RV3EntityManagerServices* GetEntityManager() const override { return RV3App::GetEntityManager(); }
@@ -43,6 +44,7 @@ public:
     RV3SoundManager* GetSoundManager() const override { return RV3App::GetSoundManager(); }
 
     std::vector<std::wstring> arguments;
+    KVSessionSound*           soundDesigner = nullptr;  // not owned
     // What the test commands did, in order.
     std::vector<std::wstring> record;
 };
