@@ -12,6 +12,15 @@
 #include "game/scripts/KVScriptCommandRow.h"
 #include "game/scripts/KVBrigadeSetupScriptCommands.h"
 #include "game/scripts/KVScriptCommands.h"
+#include "game/scripts/KVDevelopmentScriptCommands.h"
+#include "game/scripts/KVFactionBoundaryScriptCommands.h"
+#include "game/scripts/KVFlowScriptCommands.h"
+#include "game/scripts/KVGameFileScriptCommands.h"
+#include "game/scripts/KVReportScriptCommands.h"
+#include "game/scripts/KVRuleScriptCommands.h"
+#include "game/scripts/KVSaveCaptionScriptCommands.h"
+#include "game/scripts/KVScriptCommandDraw.h"
+#include "game/scripts/KVScriptCommandPause.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/script/RV3ScriptReader.h"
@@ -99,8 +108,10 @@ TEST_F(scriptRegistry, TheTableHoldsTheHundredAndTwentyNamesOnceEachAndNoEngineN
 
 // Names match whole and by case; a placeholder's name is as unknown as any other.
 TEST_F(scriptRegistry, ACapitalLetterOrAPlaceholderNameIsAnUnknownCommand) {
-    for (const std::wstring name : {L"Awardgold", L"awardGold", L"AWARDGOLD", L"awardgolD", L"awardgold",
-                                     L"wait", L"AddPressurePlate"}) {
+    std::vector<std::wstring> names = {L"Awardgold", L"awardGold", L"AWARDGOLD", L"awardgolD", L"AddPressurePlate"};
+    for (const KVScriptCommandRow& row : GameScriptCommandRows())
+        if (!row.IsLive() && names.size() < 7) names.emplace_back(row.name);
+    for (const std::wstring& name : names) {
         try {
             CreateCommand(name + L" 1");
             ADD_FAILURE() << "no error for " << ToUTF8(name);
@@ -126,7 +137,7 @@ TEST_F(scriptRegistry, RegisteringANameAgainRaisesAndKeepsTheFirstFactory) {
     }
     // The whole table a second time stops at its first live row.
     EXPECT_EQ(Raised([&] { RegisterScriptCommands(Scripts()); }),
-              "Command named 'addbrigade' has already been registered with the script manager!");
+              "Command named 'awardgold' has already been registered with the script manager!");
 }
 
 // A placeholder row is not registered; the same row made live through the same
@@ -205,7 +216,40 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     ExpectFactoryContract<KVScriptCommandAddPressurePlate>(Scripts(), L"addpressureplate");
     ExpectFactoryContract<KVScriptCommandBlockOnBrigadeAction>(Scripts(), L"blockonbrigadeaction");
     ExpectFactoryContract<KVScriptCommandAddBrigade>(Scripts(), L"addbrigade");
-    EXPECT_EQ(LiveGameNames(), (std::set<std::wstring>{L"addbrigade", L"addpressureplate", L"blockonbrigadeaction"}))
+    ExpectFactoryContract<KVScriptCommandAwardGold>(Scripts(), L"awardgold");
+    ExpectFactoryContract<KVScriptCommandDebugFontSize>(Scripts(), L"debugfontsize");
+    ExpectFactoryContract<KVScriptCommandReloadEntities>(Scripts(), L"reloadentities");
+    ExpectFactoryContract<KVScriptCommandReloadTextures>(Scripts(), L"reloadtextures");
+    ExpectFactoryContract<KVScriptCommandDump>(Scripts(), L"dump");
+    ExpectFactoryContract<KVScriptCommandPause>(Scripts(), L"pause");
+    ExpectFactoryContract<KVScriptCommandTimeRate>(Scripts(), L"timerate");
+    ExpectFactoryContract<KVScriptCommandFog>(Scripts(), L"fog");
+    ExpectFactoryContract<KVScriptCommandFadeFog>(Scripts(), L"fadefog");
+    ExpectFactoryContract<KVScriptCommandLoadGlobals>(Scripts(), L"loadglobals");
+    ExpectFactoryContract<KVScriptCommandDraw>(Scripts(), L"draw");
+    ExpectFactoryContract<KVScriptCommandClipping>(Scripts(), L"clipping");
+    ExpectFactoryContract<KVScriptCommandChangeSeason>(Scripts(), L"changeseason");
+    ExpectFactoryContract<KVScriptCommandSetDay>(Scripts(), L"setday");
+    ExpectFactoryContract<KVScriptCommandWait>(Scripts(), L"wait");
+    ExpectFactoryContract<KVScriptCommandSetBoundary>(Scripts(), L"setboundary");
+    ExpectFactoryContract<KVScriptCommandClearBoundary>(Scripts(), L"clearboundary");
+    ExpectFactoryContract<KVScriptCommandSetGamePhase>(Scripts(), L"setgamephase");
+    ExpectFactoryContract<KVScriptCommandBuildCatapults>(Scripts(), L"buildcatapults");
+    ExpectFactoryContract<KVScriptCommandBuildTriremes>(Scripts(), L"buildtriremes");
+    ExpectFactoryContract<KVScriptCommandBuildPhalangites>(Scripts(), L"buildphalangites");
+    ExpectFactoryContract<KVScriptAutoSaveReport>(Scripts(), L"autosavereport");
+    ExpectFactoryContract<KVScriptSetGamma>(Scripts(), L"setgamma");
+    ExpectFactoryContract<KVScriptLaunchWei>(Scripts(), L"launchwei");
+    EXPECT_EQ(LiveGameNames(),
+              (std::set<std::wstring>{L"addbrigade", L"addpressureplate", L"blockonbrigadeaction",
+                                      // one plain value or none
+                                      L"awardgold", L"debugfontsize", L"reloadentities", L"reloadtextures", L"dump",
+                                      L"pause", L"timerate", L"loadglobals", L"clipping", L"wait", L"setgamephase",
+                                      L"buildcatapults", L"buildtriremes", L"buildphalangites", L"autosavereport",
+                                      L"launchwei",
+                                      // the world's state and its display
+                                      L"fog", L"fadefog", L"draw", L"changeseason", L"setday", L"setboundary",
+                                      L"clearboundary", L"setgamma"}))
         << "a row made live joins the factory contract above";
 }
 
