@@ -108,6 +108,53 @@ TEST_F(scriptOneValueCommands, EachLineReadsItsValueOrIsRefusedWithTheReadersErr
     for (const auto& c : cases) EXPECT_EQ(ReadError(c.line), c.raised) << ToUTF8(c.line);
 }
 
+// Some readers give their usage line in place of their reading's errors, some
+// only in place of a missing value, the others the bare errors.
+TEST_F(scriptOneValueCommands, TheWorldCommandsRefuseTheirLinesWithTheirOwnForms) {
+    const std::string fogSyntax = "Syntax: Fog [clear|foggy|discover|undiscover|off|on] [PatchX PatchY]";
+    std::wstring unknownLayer = scriptstest::EngineText(13);
+    ReplaceAll(unknownLayer, L"%NAME%", L"forests");
+    const struct {
+        const wchar_t* line;
+        std::string    raised;
+    } cases[] = {
+        {L"changeseason", "Usage: changeseason <season number>"},
+        {L"changeseason spring", "Usage: changeseason <season number>"},
+        {L"changeseason 4", "Season must be between 0 and 3"},
+        {L"changeseason -0.01", "Season must be between 0 and 3"},
+        {L"changeseason 3.99", kNothing},
+        {L"setday", "Usage: SetDay [-abs] <day>"},
+        {L"setday -abs", "Usage: SetDay [-abs] <day>"},
+        {L"setday soon", "Usage: SetDay [-abs] <day>"},
+        {L"setday 4 -abs", kNothing},  // a flag anywhere on the line
+        {L"fadefog 0.5", "Syntax: fadefog <fog blend (0..1)> <fade time>"},
+        {L"fadefog dark 1", "Bad lexical cast."},
+        {L"fadefog 2 1", kNothing},  // the blend is not held to 0..1
+        {L"fog", "Missing Parameter: Fog [clear|foggy|discover|undiscover|on|off] [PatchX PatchY]"},
+        {L"fog Clear", "Unrecognized fog command. " + fogSyntax},
+        {L"fog clear x", "Bad lexical cast."},
+        {L"fog clear 1 2 3", kNothing},
+        {L"setboundary -pt 1 2", MissingValueText()},
+        {L"setboundary -pt 1 x -message key", "Bad lexical cast."},
+        {L"setboundary -message key -pt 1 2 -pt 3", kNothing},  // a point short of a value ends the list
+        {L"clearboundary now", kNothing},
+        {L"draw", MissingValueText()},
+        {L"draw on forests", ToUTF8(unknownLayer)},
+        {L"draw set", kNothing},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadError(c.line), c.raised) << ToUTF8(c.line);
+}
+
+// A "!" line still pending when its script goes runs once, as the script goes.
+TEST_F(scriptOneValueCommands, AMarkedLineRunsWhenItsScriptIsDestroyed) {
+    game().SetGameDay(2.0f);
+    CreateScript(L"record hold blocked\n!setday 3\nsetday 100", L"marked");
+    Think();
+    EXPECT_FLOAT_EQ(game().GetGameDay(), 2.0f);
+    Scripts().GetScripts().Clear();
+    EXPECT_FLOAT_EQ(game().GetGameDay(), 5.0f) << "the marked line ran, the other did not";
+}
+
 // "dump" consumes only its own words; another word stays for nobody and keeps "all".
 TEST_F(scriptOneValueCommands, DumpPrintsTheStatisticsItsWordNames) {
     const std::string resources = "RV3 Resource Manager Stats", sounds = "RV3 Sound Manager Stats";
