@@ -63,10 +63,6 @@ template class RV3BoundSerializerBase<KVScriptCommandDump>;
 
 namespace {
 
-constexpr int kDone = RV3ScriptCommand::kDone;
-constexpr int kFailed = RV3ScriptCommand::kFailed;
-constexpr int kBlocked = RV3ScriptCommand::kBlocked;
-
 constexpr const wchar_t* kFogMissing =
     L"Missing Parameter: Fog [clear|foggy|discover|undiscover|on|off] [PatchX PatchY]";
 constexpr const wchar_t* kFogSyntax = L"Syntax: Fog [clear|foggy|discover|undiscover|off|on] [PatchX PatchY]";
