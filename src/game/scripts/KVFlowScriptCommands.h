@@ -30,9 +30,10 @@ public:
 // and "on" also switch the fog of war.
 class KVScriptCommandFog : public RV3ScriptCommand {
 public:
+    enum Mode : int32_t { kClear = 0, kFoggy = 1, kDiscover = 2, kUndiscover = 3, kOff = 4, kOn = 5 };
+
     int Execute(float frameTime, float gameTime, RV3Script* script) override;
     bool MayRunFromSavedGame() const override { return true; }
-    enum Mode : int32_t { kClear = 0, kFoggy = 1, kDiscover = 2, kUndiscover = 3, kOff = 4, kOn = 5 };
 
     Mode    mode = kClear;
     int32_t patchX = -1;  // -1: every patch
