@@ -57,6 +57,11 @@ TEST_F(ConsoleWorldCommands, TheConsoleSwitchesLayersTimeTheCalendarAndTheDispla
     ASSERT_NO_FATAL_FAILURE(Enter(L"debugfontsize 30"));
     ASSERT_NE(scene.debugFont, nullptr);
     EXPECT_GT(scene.debugFont->GetLineHeight(), lineHeight);
+    // A height beyond any screen is taken as the largest the command draws, 256 pixels.
+    ASSERT_NO_FATAL_FAILURE(Enter(L"debugfontsize 4000000000"));
+    ASSERT_NE(scene.debugFont, nullptr);
+    EXPECT_GT(scene.debugFont->GetLineHeight(), 200);
+    EXPECT_LT(scene.debugFont->GetLineHeight(), 400);
 
     ASSERT_NO_FATAL_FAILURE(Enter(L"setgamma 2"));
     gfx9::D3DGAMMARAMP ramp{};
