@@ -11,8 +11,10 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
+#include "game/world/KVTuning.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/Gfx9Types.h"
+#include "rv3/3d/RV3Camera.h"
 #include "rv3/app/RV3Display.h"
 #include "rv3/gui/RV3ConsoleWindow.h"
 #include "rv3/gui/text/RV3DebugFont.h"
@@ -29,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(ConsoleWorldCommands, TheConsoleSwitchesLayersTimeTheCalendarAndTheDisplaysGamma) {
+TEST_F(ConsoleWorldCommands, TheConsoleSwitchesLayersTimeTheCalendarTheCameraTheFogAndTheDisplaysGamma) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     ASSERT_TRUE(RunToGameScene());
     ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
@@ -62,6 +64,17 @@ TEST_F(ConsoleWorldCommands, TheConsoleSwitchesLayersTimeTheCalendarAndTheDispla
     ASSERT_NE(scene.debugFont, nullptr);
     EXPECT_GT(scene.debugFont->GetLineHeight(), 200);
     EXPECT_LT(scene.debugFont->GetLineHeight(), 400);
+
+    ASSERT_NE(Game().GetCamera(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(Enter(L"clipping off"));
+    EXPECT_EQ(Game().GetCamera()->GetOwnerFlag(), 0u) << "the camera no longer keeps out of the ground";
+    ASSERT_NO_FATAL_FAILURE(Enter(L"clipping on"));
+    EXPECT_EQ(Game().GetCamera()->GetOwnerFlag(), 1u);
+
+    ASSERT_NO_FATAL_FAILURE(Enter(L"fog off"));
+    EXPECT_FALSE(Game().GetTuning().fogOfWar);
+    ASSERT_NO_FATAL_FAILURE(Enter(L"fog on"));
+    EXPECT_TRUE(Game().GetTuning().fogOfWar);
 
     ASSERT_NO_FATAL_FAILURE(Enter(L"setgamma 2"));
     gfx9::D3DGAMMARAMP ramp{};
