@@ -3,6 +3,10 @@
 addbrigade -pos 44 52 -tag westscouts -units 6 hoplites
 # The view opens over the two troops of hoplites, at the campaign's zoom.
 cameramove -unit westscouts -unit westhoplites -zoom 2.0 -instant
+# The fog of war is on for the whole map, and the map's boundary band is drawn over the layers the
+# world scene draws by default.
+fog on
+draw on boundary
 # Once the opening section of the music has been heard a while, the second follows at its next loop.
 delay 40000
 musicsetsection B

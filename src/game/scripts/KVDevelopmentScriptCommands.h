@@ -9,7 +9,11 @@
 #include <string>
 
 #include "game/units/KVUnitAction.h"
+#include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptCommand.h"
+#include "rv3/types/RV3BoundSerializerBase.h"
+
+class RV3ParamList;
 
 // "hidegui true|false".
 class KVScriptCommandHideGui : public RV3ScriptCommand {
@@ -17,21 +21,37 @@ public:
     bool hide = false;
 };
 
-// "debugfontsize <pixels>".
+// "debugfontsize <pixels>": the world scene's debug font made again at that
+// height; nothing for a scene of another kind.
 class KVScriptCommandDebugFontSize : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return false; }
+    void BindArguments(RV3ScriptArguments& args) { args.Required(height); }
+
     uint32_t height = 0;
 };
 
 // "reloadentities": every entity definition file read again.
-class KVScriptCommandReloadEntities : public RV3ScriptCommand {};
+class KVScriptCommandReloadEntities : public RV3ScriptCommand {
+public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return false; }
+};
 
 // "reloadtextures": every loaded file texture read again.
-class KVScriptCommandReloadTextures : public RV3ScriptCommand {};
+class KVScriptCommandReloadTextures : public RV3ScriptCommand {
+public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return false; }
+};
 
-// "dump [all|resstats|soundstats]".
+// "dump [all|resstats|soundstats]": the statistics on the standard output.
+// Another word keeps "all" and stays on the line.
 class KVScriptCommandDump : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
     // 0 both statistics, 1 the resources only, 2 the sounds only.
     int32_t what = 0;
 };
@@ -61,3 +81,16 @@ public:
     // 0 none, 1 always the combat stance, 2 never.
     int32_t stance = 0;
 };
+
+// The word, when it is one of the three; written back unless it is "all".
+template <>
+class RV3BoundSerializer<KVScriptCommandDump> : public RV3BoundSerializerBase<KVScriptCommandDump> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandDump>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+// Compiled once, in KVDebugScripts.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVScriptCommandDump>;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "rv3/core/RV3Vector.h"
+#include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptCommand.h"
+#include "rv3/types/RV3BoundSerializerVector.h"
 
 // "setfactionrelations <primary> <secondary> [-status <status>] [-cost <n>]
 // [-hostility <n>] [-intimidation <n>] [-relative] [-fixedcost] [-usebestcost]
@@ -28,9 +30,18 @@ public:
     bool         invertMatch = false;
 };
 
-// "setboundary [-message <key>] [-pt <x> <y>]...".
+// "setboundary [-pt <x> <y>]... -message <key>": the map boundary through
+// the points (three at least; none keeps the boundary) and the key of the
+// text shown when a command would cross it. An unknown key changes nothing.
 class KVScriptCommandSetBoundary : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.ListOption(L"-pt", points);
+        args.Option(L"-message", message);
+    }
+
     std::string            message;
     std::vector<RV3Vector> points;
 };

@@ -9,7 +9,11 @@
 #include "rv3/script/RV3ScriptCommand.h"
 
 // "loadglobals": the globals tuning table read again.
-class KVScriptCommandLoadGlobals : public RV3ScriptCommand {};
+class KVScriptCommandLoadGlobals : public RV3ScriptCommand {
+public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return false; }
+};
 
 // "loadgame <file> [-usecwd]".
 class KVScriptCommandLoad : public RV3ScriptCommand {

@@ -4,6 +4,7 @@
 // Their readers, writers and Execute come with the commands' logic; a class
 // without them cannot be made yet.
 
+#include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptCommand.h"
 
 // "savesoundcache": the sound groups written to their cache file. It writes
@@ -23,14 +24,28 @@ public:
     bool MayRunFromSavedGame() const override { return false; }
 };
 
-// "autosavereport": how long until the next autosave.
-class KVScriptAutoSaveReport : public RV3ScriptCommand {};
+// "autosavereport": how long until the next autosave, on the script's log.
+class KVScriptAutoSaveReport : public RV3ScriptCommand {
+public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+};
 
-// "setgamma <factor>".
+// "setgamma <factor>": the display's gamma ramp, entry i the whole part of
+// i x factor held to 0..255 (a negative or NaN product gives 255).
 class KVScriptSetGamma : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return false; }
+    void BindArguments(RV3ScriptArguments& args) { args.Required(factor); }
+
     float factor = 1.0f;
 };
 
-// "launchwei": the system's performance panel, where there is one.
-class KVScriptLaunchWei : public RV3ScriptCommand {};
+// "launchwei": the system's performance panel. This system has none, so it
+// does nothing and answers Done.
+class KVScriptLaunchWei : public RV3ScriptCommand {
+public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return false; }
+};

@@ -57,8 +57,13 @@ public:
     std::wstring file;
 };
 
-// "awardgold <amount>": gold for the player's faction; a negative amount takes it.
+// "awardgold <amount>": gold for the player's faction; a negative amount
+// takes it. The sum is held to the 32-bit range.
 class KVScriptCommandAwardGold : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) { args.Required(amount); }
+
     int32_t amount = 0;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // The "draw" command: switches debug drawing layers of the world scene
 // ("draw on|off|toggle|set <layer>..."). The mode is required; any number of
-// layer names may follow. Its Execute comes with the commands' logic; until
-// then the class cannot be made.
+// layer names may follow. Without a game it answers Failed; without a game
+// scene it raises the game's text "Strings::ScriptExceptionNoScene".
 
 #include <cstdint>
 #include <list>
@@ -14,6 +14,8 @@
 
 class KVScriptCommandDraw : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
     // How the layers named are applied to the scene's drawing flags.
     enum Mode : int32_t { kOn = 0, kOff = 1, kToggle = 2, kSet = 3 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The "pause" command: sets or clears the user pause, the system pause or
-// both ("pause [true|false] [user|sys|all]"). Its Execute comes with the
-// commands' logic; until then the class cannot be made.
+// both ("pause [true|false] [user|sys|all]"). Without a game it answers
+// Failed.
 
 #include <cstdint>
 
@@ -11,6 +11,8 @@
 
 class KVScriptCommandPause : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
     // Which pause: a bit set, 1 the user pause and 2 the system pause.
     enum PauseType : int32_t { kPauseUser = 1, kPauseSystem = 2, kPauseAll = 3 };
 

@@ -3,8 +3,15 @@
 #include "game/commands/KVScriptCommandAddPressurePlate.h"
 #include "game/scripts/KVBrigadeSetupScriptCommands.h"
 #include "game/scripts/KVCameraScriptCommands.h"
+#include "game/scripts/KVDevelopmentScriptCommands.h"
+#include "game/scripts/KVFactionBoundaryScriptCommands.h"
+#include "game/scripts/KVFlowScriptCommands.h"
+#include "game/scripts/KVGameFileScriptCommands.h"
 #include "game/scripts/KVReportScriptCommands.h"
+#include "game/scripts/KVRuleScriptCommands.h"
 #include "game/scripts/KVSaveCaptionScriptCommands.h"
+#include "game/scripts/KVScriptCommandDraw.h"
+#include "game/scripts/KVScriptCommandPause.h"
 #include "game/scripts/KVSoundScriptCommands.h"
 #include "game/scripts/KVTutorialScriptCommands.h"
 #include "rv3/script/RV3ScriptManager.h"
@@ -13,7 +20,7 @@ namespace {
 
 // The numbers are the rows' places in the order of registration.
 constexpr std::array<KVScriptCommandRow, 120> kRows = {
-    KVPlaceholderRow(L"awardgold"),  // 1
+    KVLiveRow<KVScriptCommandAwardGold>(L"awardgold"),  // 1
     KVPlaceholderRow(L"hidegui"),  // 2
     KVLiveRow<RV3ScriptCommandPlaySound>(L"playsound"),  // 3
     KVLiveRow<KVScriptCommandSoundReload>(L"soundreload"),  // 4
@@ -22,12 +29,12 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandSoundSolo>(L"solo"),  // 7
     KVLiveRow<KVScriptCommandMusicOverrideIntensity>(L"musicoverrideintensity"),  // 8
     KVLiveRow<KVScriptCommandMusicSetSection>(L"musicsetsection"),  // 9
-    KVPlaceholderRow(L"debugfontsize"),  // 10
-    KVPlaceholderRow(L"reloadentities"),  // 11
-    KVPlaceholderRow(L"reloadtextures"),  // 12
+    KVLiveRow<KVScriptCommandDebugFontSize>(L"debugfontsize"),  // 10
+    KVLiveRow<KVScriptCommandReloadEntities>(L"reloadentities"),  // 11
+    KVLiveRow<KVScriptCommandReloadTextures>(L"reloadtextures"),  // 12
     KVPlaceholderRow(L"editcity"),  // 13
     KVPlaceholderRow(L"buildingstage"),  // 14
-    KVPlaceholderRow(L"dump"),  // 15
+    KVLiveRow<KVScriptCommandDump>(L"dump"),  // 15
     KVPlaceholderRow(L"listactions"),  // 16
     KVPlaceholderRow(L"debugaction"),  // 17
     KVPlaceholderRow(L"debugunitstance"),  // 18
@@ -47,8 +54,8 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"attachleader"),  // 32
     KVPlaceholderRow(L"setobjectflags"),  // 33
     KVLiveRow<KVScriptCommandAddPressurePlate>(L"addpressureplate"),  // 34
-    KVPlaceholderRow(L"pause"),  // 35
-    KVPlaceholderRow(L"timerate"),  // 36
+    KVLiveRow<KVScriptCommandPause>(L"pause"),  // 35
+    KVLiveRow<KVScriptCommandTimeRate>(L"timerate"),  // 36
     KVLiveRow<KVScriptCommandCamera>(L"cameramove"),  // 37
     KVLiveRow<KVScriptCommandCameraReport>(L"camerareport"),  // 38
     KVLiveRow<KVScriptCommandCameraTrack>(L"cameratrack"),  // 39
@@ -61,8 +68,8 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandCameraClearPos>(L"cameraclearpos"),  // 46
     KVLiveRow<KVScriptCommandLastKnownPos>(L"lastknownpos"),  // 47
     KVPlaceholderRow(L"processcommand"),  // 48
-    KVPlaceholderRow(L"fog"),  // 49
-    KVPlaceholderRow(L"fadefog"),  // 50
+    KVLiveRow<KVScriptCommandFog>(L"fog"),  // 49
+    KVLiveRow<KVScriptCommandFadeFog>(L"fadefog"),  // 50
     KVPlaceholderRow(L"enableai"),  // 51
     KVPlaceholderRow(L"addfactiontarget"),  // 52
     KVPlaceholderRow(L"resetfactiontargets"),  // 53
@@ -79,30 +86,30 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"debugbrigadeformation"),  // 64
     KVPlaceholderRow(L"debugpathsearch"),  // 65
     KVPlaceholderRow(L"pauseai"),  // 66
-    KVPlaceholderRow(L"loadglobals"),  // 67
+    KVLiveRow<KVScriptCommandLoadGlobals>(L"loadglobals"),  // 67
     KVPlaceholderRow(L"addcargo"),  // 68
     KVPlaceholderRow(L"savegame"),  // 69
     KVPlaceholderRow(L"loadgame"),  // 70
     KVPlaceholderRow(L"addnewstag"),  // 71
-    KVPlaceholderRow(L"draw"),  // 72
-    KVPlaceholderRow(L"clipping"),  // 73
+    KVLiveRow<KVScriptCommandDraw>(L"draw"),  // 72
+    KVLiveRow<KVScriptCommandClipping>(L"clipping"),  // 73
     KVPlaceholderRow(L"unitaction"),  // 74
     KVPlaceholderRow(L"discoverobjective"),  // 75
     KVPlaceholderRow(L"showobjective"),  // 76
-    KVPlaceholderRow(L"changeseason"),  // 77
-    KVPlaceholderRow(L"setday"),  // 78
-    KVPlaceholderRow(L"wait"),  // 79
+    KVLiveRow<KVScriptCommandChangeSeason>(L"changeseason"),  // 77
+    KVLiveRow<KVScriptCommandSetDay>(L"setday"),  // 78
+    KVLiveRow<KVScriptCommandWait>(L"wait"),  // 79
     KVPlaceholderRow(L"message"),  // 80
     KVPlaceholderRow(L"pedia"),  // 81
     KVPlaceholderRow(L"showtip"),  // 82
     KVPlaceholderRow(L"levelupwindow"),  // 83
     KVPlaceholderRow(L"addgeneral"),  // 84
-    KVPlaceholderRow(L"setboundary"),  // 85
-    KVPlaceholderRow(L"clearboundary"),  // 86
-    KVPlaceholderRow(L"setgamephase"),  // 87
-    KVPlaceholderRow(L"buildcatapults"),  // 88
-    KVPlaceholderRow(L"buildtriremes"),  // 89
-    KVPlaceholderRow(L"buildphalangites"),  // 90
+    KVLiveRow<KVScriptCommandSetBoundary>(L"setboundary"),  // 85
+    KVLiveRow<KVScriptCommandClearBoundary>(L"clearboundary"),  // 86
+    KVLiveRow<KVScriptCommandSetGamePhase>(L"setgamephase"),  // 87
+    KVLiveRow<KVScriptCommandBuildCatapults>(L"buildcatapults"),  // 88
+    KVLiveRow<KVScriptCommandBuildTriremes>(L"buildtriremes"),  // 89
+    KVLiveRow<KVScriptCommandBuildPhalangites>(L"buildphalangites"),  // 90
     KVPlaceholderRow(L"tracktask"),  // 91
     KVPlaceholderRow(L"rewardore"),  // 92
     KVPlaceholderRow(L"expandunit"),  // 93
@@ -124,11 +131,11 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandBlockOnBrigadeAction>(L"blockonbrigadeaction"),  // 109
     KVLiveRow<KVScriptCommandSaveSoundCache>(L"savesoundcache"),  // 110
     KVLiveRow<KVScriptCommandLoadSoundCache>(L"loadsoundcache"),  // 111
-    KVPlaceholderRow(L"autosavereport"),  // 112
+    KVLiveRow<KVScriptAutoSaveReport>(L"autosavereport"),  // 112
     KVPlaceholderRow(L"ignite"),  // 113
     KVPlaceholderRow(L"multiplycargo"),  // 114
-    KVPlaceholderRow(L"setgamma"),  // 115
-    KVPlaceholderRow(L"launchwei"),  // 116
+    KVLiveRow<KVScriptSetGamma>(L"setgamma"),  // 115
+    KVLiveRow<KVScriptLaunchWei>(L"launchwei"),  // 116
     KVPlaceholderRow(L"spawnsheep"),  // 117
     KVPlaceholderRow(L"iscomplete"),  // 118
     KVPlaceholderRow(L"sethitpoints"),  // 119

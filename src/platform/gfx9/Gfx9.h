@@ -289,6 +289,12 @@ public:
     virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices,
                                     uint32_t stride) = 0;
 
+    // The gamma ramp of a swap chain's display (flags 0: no calibration);
+    // a backend whose window system refuses ramps keeps it all the same, so
+    // GetGammaRamp answers what was asked for. Identity at first.
+    virtual void SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3DGAMMARAMP* ramp) = 0;
+    virtual void GetGammaRamp(uint32_t swapChain, D3DGAMMARAMP* ramp) = 0;
+
     // Every call made on the device and its resources, in order.
     virtual CallLog& Log() = 0;
 };

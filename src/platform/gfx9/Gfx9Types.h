@@ -505,6 +505,13 @@ struct D3DINDEXBUFFER_DESC {
     uint32_t Size;
 };
 
+// The display's gamma ramp: 256 entries a channel, 65535 full intensity.
+struct D3DGAMMARAMP {
+    uint16_t red[256];
+    uint16_t green[256];
+    uint16_t blue[256];
+};
+
 struct D3DDISPLAYMODE {
     uint32_t Width;
     uint32_t Height;

@@ -63,6 +63,10 @@ bool SdlGlContext::DrawableSize(uint32_t& width, uint32_t& height) const {
     return true;
 }
 
+bool SdlGlContext::SetGammaRamp(const D3DGAMMARAMP& ramp) {
+    return SDL_SetWindowGammaRamp(window_.Handle(), ramp.red, ramp.green, ramp.blue) == 0;
+}
+
 std::vector<D3DDISPLAYMODE> SdlGlContext::DisplayModes() const {
     std::vector<D3DDISPLAYMODE> modes;
     const int display = SDL_GetWindowDisplayIndex(window_.Handle());

@@ -29,6 +29,7 @@ public:
     void Present(uint32_t framebuffer, uint32_t width, uint32_t height) override;
     bool DrawableSize(uint32_t& width, uint32_t& height) const override;
     std::vector<D3DDISPLAYMODE> DisplayModes() const override;
+    bool SetGammaRamp(const D3DGAMMARAMP& ramp) override;
 
 private:
     SdlGlContext(plat::SdlWindow& window, void* context) : window_(window), context_(context) {}

@@ -34,7 +34,11 @@ TEST_F(app_scripts, TheStartedProgramHoldsEveryEngineCommandAndEveryLiveGameRow)
     EXPECT_EQ(KVScriptHost::Of(script), static_cast<KVScriptHost*>(&app));
     EXPECT_EQ(KVScriptHost::GameOf(script), app.GetGame());
     EXPECT_NE(scripts.CreateCommand(L"addpressureplate -region 1 gate"), nullptr);
-    EXPECT_THROW(scripts.CreateCommand(L"awardgold 100"), RV3ScriptException);
+    for (const KVScriptCommandRow& row : GameScriptCommandRows())
+        if (!row.IsLive()) {
+            EXPECT_THROW(scripts.CreateCommand(std::wstring(row.name) + L" 100"), RV3ScriptException) << ToUTF8(row.name);
+            break;
+        }
 
     SetTheApp(nullptr);
     m_app.reset();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@
 #include "game/audio/KVSoundDesigner.h"
 #include "game/camera/CameraLogic.h"
 #include "game/brigades/KVBrigade.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPressurePlateManager.h"
+#include "game/scripts/KVScriptCommandRow.h"
+#include "game/scripts/KVScriptCommands.h"
 #include "game/session/KVGame.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -74,8 +78,8 @@ TEST_F(Console, TheConsoleKeyOpensTheConsoleAndATypedCommandIsAnswered) {
 }
 
 // A game command typed at the console runs in the game: "addpressureplate" lays a plate over a
-// region of the map. A command of the game that is not built yet ("awardgold") is answered as an
-// unknown command, and the game goes on.
+// region of the map and "awardgold" adds to the player's gold. A command of the game that is not
+// built yet is answered as an unknown command, and the game goes on.
 TEST_F(Console, TheGamesOwnCommandsRunFromTheConsole) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     ASSERT_TRUE(RunToGameScene());
@@ -89,14 +93,26 @@ TEST_F(Console, TheGamesOwnCommandsRunFromTheConsole) {
     ASSERT_TRUE(RunFrames(2));
     EXPECT_TRUE(Game().GetPressurePlateManager().GetHandle("consolegate").IsBound());
 
-    const std::size_t before = Lines(*console).size();
+    KVEntityFaction* player = Game().GetFaction(Game().GetPlayerFactionIndex());
+    ASSERT_NE(player, nullptr);
+    const int32_t gold = player->GetBaseIncome();
     TypeText(L"awardgold 100");
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
+    ASSERT_TRUE(RunFrames(2));
+    EXPECT_EQ(player->GetBaseIncome(), gold + 100);
+
+    std::wstring placeholder;
+    for (const KVScriptCommandRow& row : GameScriptCommandRows())
+        if (!row.IsLive() && placeholder.empty()) placeholder = row.name;
+    if (placeholder.empty()) GTEST_SKIP() << "every game command is built";
+    const std::size_t before = Lines(*console).size();
+    TypeText(placeholder + L" 100");
     ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
     ASSERT_TRUE(RunFrames(2));
     const std::vector<std::wstring> after = Lines(*console);
     ASSERT_GT(after.size(), before);
     std::wstring unknown = LanguageEntryText(GetLanguage(kLanguageRV3).GetString(49));
-    ReplaceAll(unknown, L"%COMMAND%", L"awardgold");
+    ReplaceAll(unknown, L"%COMMAND%", placeholder);
     bool answered = false;
     for (std::size_t i = before; i < after.size(); ++i) answered = answered || after[i].find(unknown) != std::wstring::npos;
     EXPECT_TRUE(answered) << ToUTF8(after.back());

@@ -10,6 +10,9 @@
 #include "game/audio/KVSoundDesigner.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/camera/CameraLogic.h"
+#include "game/scenes/KVEntityGameScene.h"
+#include "game/scenes/KVEntityWorldScene.h"
+#include "game/world/KVTuning.h"
 #include "game/session/KVGame.h"
 
 namespace {
@@ -70,6 +73,17 @@ TEST_F(StartUpScript, TheStartUpScriptMovesTheCameraAndRequestsTheSecondSection)
                composer->GetCurrentSection() == composer->FindSection("B");
     };
     EXPECT_TRUE(RunUntil(requested, 4000)) << "the second section was never asked for";
+}
+
+// "fog on" and "draw on boundary" after it: the fog of war stays on and the world scene draws the
+// boundary band over its default layers.
+TEST_F(StartUpScript, TheStartUpScriptSwitchesTheFogOfWarAndTheDrawnLayers) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    ASSERT_TRUE(RunToGameScene());
+    ASSERT_TRUE(RunFrames(5));
+    EXPECT_TRUE(Game().GetTuning().fogOfWar);
+    ASSERT_NE(GameScene(), nullptr);
+    EXPECT_EQ(GameScene()->drawFlags, KVEntityWorldScene::kDrawDefault | KVEntityWorldScene::kDrawBoundary);
 }
 
 }  // namespace

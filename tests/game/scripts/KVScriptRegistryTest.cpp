@@ -16,6 +16,13 @@
 #include "game/scripts/KVSaveCaptionScriptCommands.h"
 #include "game/scripts/KVSoundScriptCommands.h"
 #include "game/scripts/KVScriptCommands.h"
+#include "game/scripts/KVDevelopmentScriptCommands.h"
+#include "game/scripts/KVFactionBoundaryScriptCommands.h"
+#include "game/scripts/KVFlowScriptCommands.h"
+#include "game/scripts/KVGameFileScriptCommands.h"
+#include "game/scripts/KVRuleScriptCommands.h"
+#include "game/scripts/KVScriptCommandDraw.h"
+#include "game/scripts/KVScriptCommandPause.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/script/RV3ScriptReader.h"
@@ -103,8 +110,10 @@ TEST_F(scriptRegistry, TheTableHoldsTheHundredAndTwentyNamesOnceEachAndNoEngineN
 
 // Names match whole and by case; a placeholder's name is as unknown as any other.
 TEST_F(scriptRegistry, ACapitalLetterOrAPlaceholderNameIsAnUnknownCommand) {
-    for (const std::wstring name : {L"Awardgold", L"awardGold", L"AWARDGOLD", L"awardgolD", L"awardgold",
-                                     L"wait", L"AddPressurePlate"}) {
+    std::vector<std::wstring> names = {L"Awardgold", L"awardGold", L"AWARDGOLD", L"awardgolD", L"AddPressurePlate"};
+    for (const KVScriptCommandRow& row : GameScriptCommandRows())
+        if (!row.IsLive() && names.size() < 7) names.emplace_back(row.name);
+    for (const std::wstring& name : names) {
         try {
             CreateCommand(name + L" 1");
             ADD_FAILURE() << "no error for " << ToUTF8(name);
@@ -232,13 +241,40 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     ExpectFactoryContract<KVScriptCommandMusicSetSection>(Scripts(), L"musicsetsection");
     ExpectFactoryContract<KVScriptCommandSaveSoundCache>(Scripts(), L"savesoundcache");
     ExpectFactoryContract<KVScriptCommandLoadSoundCache>(Scripts(), L"loadsoundcache");
+    ExpectFactoryContract<KVScriptCommandAwardGold>(Scripts(), L"awardgold");
+    ExpectFactoryContract<KVScriptCommandDebugFontSize>(Scripts(), L"debugfontsize");
+    ExpectFactoryContract<KVScriptCommandReloadEntities>(Scripts(), L"reloadentities");
+    ExpectFactoryContract<KVScriptCommandReloadTextures>(Scripts(), L"reloadtextures");
+    ExpectFactoryContract<KVScriptCommandDump>(Scripts(), L"dump");
+    ExpectFactoryContract<KVScriptCommandPause>(Scripts(), L"pause");
+    ExpectFactoryContract<KVScriptCommandTimeRate>(Scripts(), L"timerate");
+    ExpectFactoryContract<KVScriptCommandFog>(Scripts(), L"fog");
+    ExpectFactoryContract<KVScriptCommandFadeFog>(Scripts(), L"fadefog");
+    ExpectFactoryContract<KVScriptCommandLoadGlobals>(Scripts(), L"loadglobals");
+    ExpectFactoryContract<KVScriptCommandDraw>(Scripts(), L"draw");
+    ExpectFactoryContract<KVScriptCommandClipping>(Scripts(), L"clipping");
+    ExpectFactoryContract<KVScriptCommandChangeSeason>(Scripts(), L"changeseason");
+    ExpectFactoryContract<KVScriptCommandSetDay>(Scripts(), L"setday");
+    ExpectFactoryContract<KVScriptCommandWait>(Scripts(), L"wait");
+    ExpectFactoryContract<KVScriptCommandSetBoundary>(Scripts(), L"setboundary");
+    ExpectFactoryContract<KVScriptCommandClearBoundary>(Scripts(), L"clearboundary");
+    ExpectFactoryContract<KVScriptCommandSetGamePhase>(Scripts(), L"setgamephase");
+    ExpectFactoryContract<KVScriptCommandBuildCatapults>(Scripts(), L"buildcatapults");
+    ExpectFactoryContract<KVScriptCommandBuildTriremes>(Scripts(), L"buildtriremes");
+    ExpectFactoryContract<KVScriptCommandBuildPhalangites>(Scripts(), L"buildphalangites");
+    ExpectFactoryContract<KVScriptAutoSaveReport>(Scripts(), L"autosavereport");
+    ExpectFactoryContract<KVScriptSetGamma>(Scripts(), L"setgamma");
+    ExpectFactoryContract<KVScriptLaunchWei>(Scripts(), L"launchwei");
     EXPECT_EQ(LiveGameNames(),
-              (std::set<std::wstring>{L"addbrigade", L"addpressureplate", L"blockonbrigadeaction", L"cameraclear",
-                                      L"cameraclearpos", L"cameradisable", L"cameraforceupdate", L"cameraloadpath",
-                                      L"cameramove", L"camerarecallpos", L"camerareport", L"camerasavepos",
-                                      L"cameratrack", L"lastknownpos", L"loadsoundcache", L"musicoverrideintensity",
-                                      L"musicsetsection", L"mute", L"playsound", L"savesoundcache", L"solo",
-                                      L"soundreload", L"soundvolume"}))
+              (std::set<std::wstring>{
+                                      L"addbrigade", L"addpressureplate", L"autosavereport", L"awardgold", L"blockonbrigadeaction", L"buildcatapults",
+                                      L"buildphalangites", L"buildtriremes", L"cameraclear", L"cameraclearpos", L"cameradisable", L"cameraforceupdate",
+                                      L"cameraloadpath", L"cameramove", L"camerarecallpos", L"camerareport", L"camerasavepos", L"cameratrack",
+                                      L"changeseason", L"clearboundary", L"clipping", L"debugfontsize", L"draw", L"dump",
+                                      L"fadefog", L"fog", L"lastknownpos", L"launchwei", L"loadglobals", L"loadsoundcache",
+                                      L"musicoverrideintensity", L"musicsetsection", L"mute", L"pause", L"playsound", L"reloadentities",
+                                      L"reloadtextures", L"savesoundcache", L"setboundary", L"setday", L"setgamephase", L"setgamma",
+                                      L"solo", L"soundreload", L"soundvolume", L"timerate", L"wait"}))
         << "a row made live joins the factory contract above";
 }
 

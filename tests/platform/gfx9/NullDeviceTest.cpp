@@ -610,6 +610,29 @@ TEST_F(gfx9_null_device, MarkAndSinceShowWhetherAnyCallWasMade) {
     EXPECT_EQ(device_->Log().Count("SetRenderState"), 1u);
 }
 
+// The ramp starts as the identity (255 widened to 65535) and keeps what the
+// implicit chain was given; another chain has none.
+TEST_F(gfx9_null_device, TheGammaRampStartsAsTheIdentityAndKeepsWhatItIsGiven) {
+    D3DGAMMARAMP ramp{};
+    device_->GetGammaRamp(0, &ramp);
+    EXPECT_EQ(ramp.red[0], 0u);
+    EXPECT_EQ(ramp.green[128], 128u * 257u);
+    EXPECT_EQ(ramp.blue[255], 65535u);
+
+    D3DGAMMARAMP dark{};
+    for (uint32_t i = 0; i < 256; ++i) dark.red[i] = dark.green[i] = dark.blue[i] = static_cast<uint16_t>(i * 100);
+    device_->SetGammaRamp(0, 0, &dark);
+    device_->GetGammaRamp(0, &ramp);
+    EXPECT_EQ(ramp.red[200], 20000u);
+    EXPECT_TRUE(null_->Diagnostics().empty());
+
+    device_->SetGammaRamp(1, 0, &ramp);
+    device_->SetGammaRamp(0, 0, nullptr);
+    EXPECT_EQ(null_->Diagnostics().size(), 2u);
+    device_->GetGammaRamp(0, &ramp);
+    EXPECT_EQ(ramp.red[200], 20000u) << "a refused call changes nothing";
+}
+
 TEST_F(gfx9_null_device, MultiplyTransformAppliesTheGivenMatrixFirst) {
     D3DMATRIX scale{};
     scale._11 = 2.0f;

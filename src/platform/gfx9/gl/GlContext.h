@@ -30,6 +30,9 @@ public:
     // empty when the context cannot tell (a software renderer, a window
     // system that does not say).
     virtual std::string DrmDeviceFile() const { return {}; }
+    // Hands the display the gamma ramp; false when the window system refuses
+    // it (Wayland does). Off-screen there is no display to refuse.
+    virtual bool SetGammaRamp(const D3DGAMMARAMP&) { return true; }
 };
 
 }  // namespace gfx9::gl

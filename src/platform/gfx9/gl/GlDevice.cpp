@@ -85,6 +85,13 @@ void GlDevice::NoteOnce(bool& noted, const std::string& text) {
     plat::DebugOutput("gfx9 gl: " + text + "\n");
 }
 
+void GlDevice::SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3DGAMMARAMP* ramp) {
+    NullDevice::SetGammaRamp(swapChain, flags, ramp);
+    if (swapChain != 0 || !ramp) return;
+    if (!context_->SetGammaRamp(*ramp))
+        NoteOnce(gammaRefusalNoted_, "the window system refuses gamma ramps; the display keeps its own");
+}
+
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     uint32_t width = 0, height = 0;
     if (params && params->Windowed && context_->DrawableSize(width, height)) {

@@ -47,6 +47,9 @@ public:
     bool MakeCurrent();
 
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+    // Kept as the null device keeps it, and handed to the window's display;
+    // a refusal writes one debug line.
+    void SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3DGAMMARAMP* ramp) override;
     HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, SwapChain** chain) override;
     HRESULT UpdateTexture(BaseTexture* source, BaseTexture* dest) override;
     HRESULT CreateVertexShader(const void* code, uint32_t size, VertexShader** shader) override;
@@ -105,6 +108,7 @@ private:
     GLuint presentFramebuffer_ = 0;
     bool lightingNoted_ = false;
     bool samplerKindNoted_ = false;
+    bool gammaRefusalNoted_ = false;
 };
 
 }  // namespace gfx9::gl

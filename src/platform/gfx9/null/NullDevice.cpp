@@ -87,7 +87,37 @@ std::string ElementsText(const std::vector<D3DVERTEXELEMENT9>& elements) {
 }  // namespace
 
 NullDevice::NullDevice(const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps) : params_(params), caps_(caps) {
+    for (uint32_t i = 0; i < 256; ++i) {
+        const auto identity = static_cast<uint16_t>(i * 257);
+        gammaRamp_.red[i] = gammaRamp_.green[i] = gammaRamp_.blue[i] = identity;
+    }
     CreateImplicitObjects();
+}
+
+void NullDevice::SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3DGAMMARAMP* ramp) {
+    const auto callArgs = [&] { return std::vector<std::string>{args::Num(swapChain), args::Hex(flags)}; };
+    HRESULT hr;
+    if (Injected("SetGammaRamp", callArgs, &hr)) return;
+    if (!ramp) {
+        Violation("SetGammaRamp", callArgs, "no ramp");
+        return;
+    }
+    if (swapChain != 0) {
+        Violation("SetGammaRamp", callArgs, "no swap chain of that index has a ramp");
+        return;
+    }
+    gammaRamp_ = *ramp;
+    Record("SetGammaRamp", callArgs, D3D_OK);
+}
+
+void NullDevice::GetGammaRamp(uint32_t swapChain, D3DGAMMARAMP* ramp) {
+    const auto callArgs = [&] { return std::vector<std::string>{args::Num(swapChain)}; };
+    if (!ramp || swapChain != 0) {
+        Violation("GetGammaRamp", callArgs, ramp ? "no swap chain of that index has a ramp" : "no ramp");
+        return;
+    }
+    *ramp = gammaRamp_;
+    Record("GetGammaRamp", callArgs, D3D_OK);
 }
 
 NullDevice::~NullDevice() = default;

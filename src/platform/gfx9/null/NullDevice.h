@@ -157,6 +157,10 @@ public:
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices,
                             uint32_t stride) override;
 
+    // Only the implicit chain (0) has a ramp; another index or no ramp is a violation.
+    void SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3DGAMMARAMP* ramp) override;
+    void GetGammaRamp(uint32_t swapChain, D3DGAMMARAMP* ramp) override;
+
     CallLog& Log() override { return log_; }
 
     // Whether presenting answers D3DERR_DEVICELOST now (for the swap chains).
@@ -205,6 +209,7 @@ private:
     Held<Surface> autoDepthStencil_;
     LossState lossState_ = LossState::Ok;
     uint32_t queryLatency_ = 1;
+    D3DGAMMARAMP gammaRamp_{};
 };
 
 }  // namespace gfx9::null

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "../ScriptCommandFixture.h"
-#include "CommandSceneFixture.h"
 #include "game/scripts/KVRuleScriptCommands.h"
 #include "game/scripts/KVScriptCommandPause.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -15,16 +14,8 @@
 
 namespace {
 
-using scriptcommandstest::Completed;
-
 class scriptFlowArguments : public scriptstest::ScriptCommandTest {
 protected:
-    // Their rows are not live yet: test subclasses stand in their place.
-    scriptFlowArguments() {
-        const KVScriptCommandRow rows[] = {KVLiveRow<Completed<KVScriptCommandPause>>(L"pause"),
-                                           KVLiveRow<Completed<KVScriptCommandSetGamePhase>>(L"setgamephase")};
-        KVRegisterScriptCommandRows(Scripts(), rows);
-    }
     RV3ScriptManager& Manager() { return Scripts(); }
     template <class Command>
     Command& Read(const std::wstring& line) {
