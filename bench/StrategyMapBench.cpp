@@ -59,6 +59,7 @@ struct FogSource : KVVectorMapSource {
     void ListObjectiveMarkers(std::vector<ObjectiveMarker>&) override {}
     int32_t GetMapGamePhase() const override { return 0; }
     int32_t GetMapPlayerFaction() const override { return 0; }
+    bool IsMapPointUnexplored(float, float) const override { return false; }
 
     std::list<KVWorldPatch*>     queue;
     std::array<int32_t, 4>       area{1023, 1023, 0, 0};
