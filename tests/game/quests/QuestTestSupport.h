@@ -47,8 +47,9 @@ struct Task : KVQuestTask {
     void Activate(bool track) override { activations.push_back(track); }
     bool IsTracked() const override { return tracked; }
     bool IsDiscovered() const override { return discovered; }
+    void Start() override { ++starts; }
     bool complete = false, tracked = false, discovered = true;
-    int checks = 0;
+    int checks = 0, starts = 0;
     std::vector<bool> activations;
 };
 
@@ -141,6 +142,7 @@ protected:
         objective.name = L"o";
         task.name = L"t";
         task.objective = &objective;
+        task.app = &session;
     }
 
     // The subtask made part of the task, its record attached as the manager would.
