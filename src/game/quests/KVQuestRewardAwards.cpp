@@ -64,6 +64,12 @@ std::vector<KVEntityFaction*> ListedFactions(KVWorldContext& world, const std::l
     return found;
 }
 
+// The object of that script tag; none for the empty tag, which untagged
+// objects would otherwise answer.
+KVCmdObject::Ref FindTagged(KVWorldObjects& objects, const std::string& tag) {
+    return tag.empty() ? KVCmdObject::Ref() : objects.FindCmdObjectByName(tag);
+}
+
 // old + change within low .. high; a result that is no number is low.
 float Clamped(float value, float low, float high) {
     if (std::isnan(value)) return low;
@@ -99,11 +105,11 @@ void KVQuestRewardBrigade::Award(KVQuestTask& task) {
     if (!type) kvrewardawards::Fail("Unrecognized brigade entity type: " + brigadetype);
     KVCmdObject::Ref homeRef;
     if (!home.empty()) {
-        homeRef = objects.FindCmdObjectByName(home);
+        homeRef = kvrewardawards::FindTagged(objects, home);
         if (!homeRef.IsValid()) kvrewardawards::Fail("Unrecognized home: " + home);
     }
     if (name == 0) RV3_THROW(RV3Exception, std::wstring(L"Reward brigade name cannot be 0"), "KVQuestReward");
-    const KVCmdObject::Ref holder = objects.FindCmdObjectByName(container.empty() ? home : container);
+    const KVCmdObject::Ref holder = kvrewardawards::FindTagged(objects, container.empty() ? home : container);
     if (!holder.IsValid()) kvrewardawards::Fail("Brigade container " + container + " not found.");
     KVEntityFaction& playerFaction = PlayerFaction(world);
     const int32_t player = world.Factions().GetPlayerFactionIndex();
@@ -183,7 +189,7 @@ void KVQuestRewardCargo::Award(KVQuestTask& task) {
         }
         receiver = objects.FindCmdObject(id);
     } else {
-        receiver = objects.FindCmdObjectByName(object);
+        receiver = kvrewardawards::FindTagged(objects, object);
     }
     if (receiver.IsValid()) receiver->AddCargo(type, cargo);
 }

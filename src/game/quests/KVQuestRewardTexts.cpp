@@ -158,7 +158,8 @@ std::unique_ptr<RV3XMLTree> KVQuestRewardBrigade::FillText(KVQuestTask& task, st
         else
             at->AddChild(shown);
     }
-    const KVCmdObject::Ref holder = RewardWorld(task).Objects().FindCmdObjectByName(container);
+    const KVCmdObject::Ref holder =
+        container.empty() ? KVCmdObject::Ref() : RewardWorld(task).Objects().FindCmdObjectByName(container);
     if (!holder.IsValid())
         RV3_THROW(RV3Exception, "Brigade reward container " + container + " not found.", "KVQuestReward");
     if (RV3XMLTree* at = kvrewardtexts::Placeholder(*text, L"container")) {
@@ -196,7 +197,8 @@ std::unique_ptr<RV3XMLTree> KVQuestRewardObjective::FillText(KVQuestTask& task, 
 std::unique_ptr<RV3XMLTree> KVQuestRewardCargo::FillText(KVQuestTask& task, std::unique_ptr<RV3XMLTree> text) {
     kvrewardtexts::AppendInt(*text, L"val", static_cast<int32_t>(std::trunc(cargo)));
     // The text finds its object by tag only: an object given by ID shows no name.
-    const KVCmdObject::Ref found = RewardWorld(task).Objects().FindCmdObjectByName(object);
+    const KVCmdObject::Ref found =
+        object.empty() ? KVCmdObject::Ref() : RewardWorld(task).Objects().FindCmdObjectByName(object);
     if (found.IsValid() && dynamic_cast<KVHabitation*>(found.Get()))
         kvrewardtexts::AppendText(*text, L"object", found->GetDisplayName());
     return text;
