@@ -49,13 +49,11 @@ void AppendInt(RV3XMLTree& text, const wchar_t* id, int32_t value) {
     if (RV3XMLTree* at = Placeholder(text, id)) at->AddChild(new RV3XMLInt(value));
 }
 
-// A game text parsed as markup, as the content of a new nameless tree; none
-// for text 0, which the table does not hold.
-RV3XMLTree* ParsedText(int32_t index) {
-    auto* parsed = new RV3XMLTree();
+// A game text parsed as markup, appended to parent's content; nothing for
+// text 0, which the table does not hold.
+void AppendParsed(RV3XMLTree& parent, int32_t index) {
     if (index != 0)
-        RV3XMLElement::Parse(*parsed, LanguageEntryText(GetLanguage(kLanguageKV).GetString(static_cast<uint32_t>(index))));
-    return parsed;
+        RV3XMLElement::Parse(parent, LanguageEntryText(GetLanguage(kLanguageKV).GetString(static_cast<uint32_t>(index))));
 }
 
 // A float as the default stream form writes it (six significant digits).
@@ -67,10 +65,13 @@ std::wstring FloatText(float value) {
 
 std::wstring PositionText(const RV3Vector& point) { return FloatText(point.x) + L", " + FloatText(point.y); }
 
-RV3XMLTree* Link(const wchar_t* attribute, const std::wstring& target, RV3XMLElement* content) {
-    auto* link = new RV3XMLTree(L"a", content);
+// A new link element "a" at the end of parent, leading to target; the caller
+// fills its content.
+RV3XMLTree& AppendLink(RV3XMLTree& parent, const wchar_t* attribute, const std::wstring& target) {
+    auto* link = new RV3XMLTree(L"a");
     link->SetAttribute(attribute, new RV3XMLCData(target));
-    return link;
+    parent.AddChild(link);
+    return *link;
 }
 
 // An encyclopedia page exists for name when the table has its title text.
@@ -152,22 +153,21 @@ std::unique_ptr<RV3XMLTree> KVQuestRewardGold::FillText(KVQuestTask&, std::uniqu
 std::unique_ptr<RV3XMLTree> KVQuestRewardBrigade::FillText(KVQuestTask& task, std::unique_ptr<RV3XMLTree> text) {
     const RV3Language& table = GetLanguage(kLanguageKV);
     if (RV3XMLTree* at = kvrewardtexts::Placeholder(*text, L"brigade")) {
-        RV3XMLTree* shown = kvrewardtexts::ParsedText(name);
         if (pedia != 0)
-            at->AddChild(kvrewardtexts::Link(L"href", ToWide(table.GetName(static_cast<uint32_t>(pedia))), shown));
+            kvrewardtexts::AppendParsed(
+                kvrewardtexts::AppendLink(*at, L"href", ToWide(table.GetName(static_cast<uint32_t>(pedia)))), name);
         else
-            at->AddChild(shown);
+            kvrewardtexts::AppendParsed(*at, name);
     }
     const KVCmdObject::Ref holder =
         container.empty() ? KVCmdObject::Ref() : RewardWorld(task).Objects().FindCmdObjectByName(container);
     if (!holder.IsValid())
         RV3_THROW(RV3Exception, "Brigade reward container " + container + " not found.", "KVQuestReward");
     if (RV3XMLTree* at = kvrewardtexts::Placeholder(*text, L"container")) {
-        auto* shown = new RV3XMLCData(holder->GetDisplayName());
-        if (kvrewardtexts::HasArticle(container))
-            at->AddChild(kvrewardtexts::Link(L"href", ToWide(container), shown));
-        else
-            at->AddChild(shown);
+        RV3XMLTree& shown = kvrewardtexts::HasArticle(container)
+                                ? kvrewardtexts::AppendLink(*at, L"href", ToWide(container))
+                                : *at;
+        shown.AddChild(new RV3XMLCData(holder->GetDisplayName()));
     }
     if (RV3XMLTree* anchor = kvrewardtexts::Placeholder(*text, L"gotobrigadeanchor"))
         anchor->SetAttribute(L"gototag", new RV3XMLCData(ToWide(tag)));
@@ -177,7 +177,7 @@ std::unique_ptr<RV3XMLTree> KVQuestRewardBrigade::FillText(KVQuestTask& task, st
 }
 
 std::unique_ptr<RV3XMLTree> KVQuestRewardExpand::FillText(KVQuestTask&, std::unique_ptr<RV3XMLTree> text) {
-    if (RV3XMLTree* at = kvrewardtexts::Placeholder(*text, L"name")) at->AddChild(kvrewardtexts::ParsedText(name));
+    if (RV3XMLTree* at = kvrewardtexts::Placeholder(*text, L"name")) kvrewardtexts::AppendParsed(*at, name);
     return text;
 }
 
@@ -190,7 +190,7 @@ std::unique_ptr<RV3XMLTree> KVQuestRewardObjective::FillText(KVQuestTask& task, 
     KVQuestTask*      targetTask = nullptr;
     manager->FindTask(objective, target, targetTask);
     const int32_t title = targetTask ? targetTask->title : target ? target->title : 0;
-    at->AddChild(kvrewardtexts::Link(L"questlog", objective, kvrewardtexts::ParsedText(title)));
+    kvrewardtexts::AppendParsed(kvrewardtexts::AppendLink(*at, L"questlog", objective), title);
     return text;
 }
 

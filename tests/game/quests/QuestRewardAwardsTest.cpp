@@ -1,7 +1,5 @@
-// What each reward kind gives when its task completes, in a small loaded map:
-// the city Abdera (700) of the player's faction 1, the fort 520 of faction 2,
-// the program's own brigades of the script commands' types ("cmdfoot": 4 men,
-// initiative 2.5 from its type).
+// What each reward kind gives when its task completes, in the rewards' world
+// (QuestRewardWorld.h).
 
 #include <gtest/gtest.h>
 
@@ -11,80 +9,28 @@
 #include <memory>
 #include <string>
 
-#include "../scripts/commands/BrigadeCommandFixture.h"
-#include "QuestTestSupport.h"
-#include "ScopedLanguageTables.h"
-#include "game/KVLanguageModule.h"
+#include "QuestRewardWorld.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVEntityFactionRelation.h"
 #include "game/quests/KVQuestRewardKinds.h"
 #include "game/session/KVGame.h"
-#include "rv3/core/RV3LanguageLoader.h"
-#include "rv3/core/RV3LanguageModule.h"
 
 namespace {
 
 using questtest::MessageOf;
 using questtest::Read;
 
-class QuestRewardAwards : public ::testing::Test {
-protected:
-    // Loaded before the session is made: the map's objects look their texts up as they are made.
-    struct BuiltTables {
-        BuiltTables() {
-            static const RV3LanguageModule* const modules[] = {&RV3EngineLanguageModule(), &KVLanguageModule()};
-            LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", modules);
-        }
-    };
-
-    QuestRewardAwards() {
-        auto owned = std::make_unique<questtest::Manager>();
-        manager = owned.get();
-        game.SetQuestManager(std::move(owned));
-        objective.name = L"o";
-        task.name = L"t";
-        task.objective = &objective;
-        task.app = &session;
-        abdera = game.GetCities().FindById(700).Get();
-        abdera->SetOwnFaction(kPlayer);
-        abdera->SetScriptTag("abdera");
-        fort = game.GetBuildings().FindById(520).Get();
-        fort->SetOwnFaction(kKyme);
-        fort->SetScriptTag("kymefort");
-    }
-
-    template <class Kind>
-    void Award(const std::string& markup) {
-        Kind reward;
-        Read(reward, markup);
-        reward.Award(task);
-    }
-    KVEntityFactionRelation& Relation(int32_t faction) {
-        return game.GetFactionRelation(static_cast<uint32_t>(faction), static_cast<uint32_t>(kPlayer));
-    }
-    KVBrigade* Tagged(const std::string& tag) { return game.FindBrigadeByTag(tag); }
-
-    static constexpr int32_t kPlayer = 1;
-    static constexpr int32_t kKyme = 2;
-
-    ScopedLanguageTables tables;
-    BuiltTables          built;
-    kvtest::TestSession  session{brigadecommandstest::CommandMapSpec()};
-    KVGame&              game = *session.game;
-    questtest::Manager*  manager = nullptr;
-    questtest::Objective objective;
-    questtest::Task      task;
-    KVCity*              abdera = nullptr;
-    KVCmdObject*         fort = nullptr;
-};
+using questtest::QuestRewardAwards;
 
 TEST_F(QuestRewardAwards, GoldJoinsTheIncomeOfThePlayersFaction) {
-    KVEntityFaction& player = *game.GetFaction(kPlayer);
+    auto& player = static_cast<kvworldtest::TestFaction&>(*game.GetFaction(kPlayer));
     const int32_t income = player.GetBaseIncome();
+    const int recounts = player.recounts;
     Award<KVQuestRewardGold>("<s><gold>500</gold></s>");
     EXPECT_EQ(player.GetBaseIncome(), income + 500);
+    EXPECT_EQ(player.recounts, recounts + 1) << "the holdings are counted again";
     // Without its element the amount is 0: nothing is given.
     Award<KVQuestRewardGold>("<s/>");
     EXPECT_EQ(player.GetBaseIncome(), income + 500);
