@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,7 +91,9 @@ void ChangeRelations(KVQuestTask& task, const std::list<std::string>& names, con
 
 void KVQuestRewardGold::Award(KVQuestTask& task) {
     KVEntityFaction& player = PlayerFaction(RewardWorld(task));
-    player.SetBaseIncome(player.GetBaseIncome() + static_cast<int32_t>(gold));
+    // Held at the income's largest value rather than wrapping round to a debt.
+    const int64_t income = int64_t{player.GetBaseIncome()} + int64_t{gold};
+    player.SetBaseIncome(static_cast<int32_t>(std::min<int64_t>(income, std::numeric_limits<int32_t>::max())));
     player.RecalculateHoldings();
 }
 

@@ -4,8 +4,11 @@
 // links the game follows when one is clicked ("gotopos", "gototag", "gotoid",
 // "href", "questlog"). A placeholder the text lacks gets nothing.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <list>
 #include <sstream>
 #include <string>
 
@@ -146,7 +149,7 @@ int32_t KVQuestRewardCargo::GetDefaultCompleteTextId(KVQuestTask&) const {
 }
 
 std::unique_ptr<RV3XMLTree> KVQuestRewardGold::FillText(KVQuestTask&, std::unique_ptr<RV3XMLTree> text) {
-    kvrewardtexts::AppendInt(*text, L"gold", static_cast<int32_t>(gold));
+    kvrewardtexts::AppendInt(*text, L"gold", static_cast<int32_t>(std::min<uint32_t>(gold, std::numeric_limits<int32_t>::max())));
     return text;
 }
 
@@ -195,7 +198,12 @@ std::unique_ptr<RV3XMLTree> KVQuestRewardObjective::FillText(KVQuestTask& task, 
 }
 
 std::unique_ptr<RV3XMLTree> KVQuestRewardCargo::FillText(KVQuestTask& task, std::unique_ptr<RV3XMLTree> text) {
-    kvrewardtexts::AppendInt(*text, L"val", static_cast<int32_t>(std::trunc(cargo)));
+    // Truncated toward zero, within the integer's range (a float beyond it has no integer).
+    const float whole = std::isnan(cargo) ? 0.0f : std::trunc(cargo);
+    const float bound = static_cast<float>(std::numeric_limits<int32_t>::max());
+    kvrewardtexts::AppendInt(*text, L"val", whole >= bound ? std::numeric_limits<int32_t>::max()
+                                            : whole <= -bound ? std::numeric_limits<int32_t>::min()
+                                                              : static_cast<int32_t>(whole));
     // The text finds its object by tag only: an object given by ID shows no name.
     const KVCmdObject::Ref found =
         object.empty() ? KVCmdObject::Ref() : RewardWorld(task).Objects().FindCmdObjectByName(object);

@@ -34,6 +34,11 @@ TEST_F(QuestRewardAwards, GoldJoinsTheIncomeOfThePlayersFaction) {
     // Without its element the amount is 0: nothing is given.
     Award<KVQuestRewardGold>("<s/>");
     EXPECT_EQ(player.GetBaseIncome(), income + 500);
+    // The largest amount holds the income at its top instead of wrapping round to a debt.
+    KVQuestRewardGold fortune;
+    fortune.gold = std::numeric_limits<uint32_t>::max();
+    fortune.Award(task);
+    EXPECT_EQ(player.GetBaseIncome(), std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(QuestRewardAwards, PopulationStaysWithinNoneAndTheCitysMaximum) {
