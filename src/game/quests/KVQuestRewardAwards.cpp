@@ -238,7 +238,11 @@ void KVQuestRewardIntimidation::Award(KVQuestTask& task) {
     });
 }
 
-// The migrant goal is the AI's: the lookup of faction 0's goal of type 2 as a
-// migrant goal, and its AddMigrants(spawnpoint, size), go here. Until then the
-// reward gives nothing.
-void KVQuestRewardMigrants::Award(KVQuestTask& task) { RewardWorld(task); }
+// The migrants come from the migrant goal of the game's first faction, which
+// the AI keeps: that faction ("Migrant faction not found."), its goal of type 2
+// (FindGoalByType; "Spawn migrant goal not found in faction."), the goal as a
+// KVAIGoalManageMigrants ("Spawn migrant goal not valid in faction."), then
+// AddMigrants(spawnpoint, size), which finds the spawn point by its script tag
+// and raises for one it lacks. This is the one place they go; until the goal
+// is reachable from here the reward gives nothing.
+void KVQuestRewardMigrants::Award(KVQuestTask&) {}
