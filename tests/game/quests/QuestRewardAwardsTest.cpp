@@ -218,6 +218,12 @@ TEST_F(QuestBrigadeReward, AHomeCityTakesTheBrigadeInAndListsIt) {
     abdera->GetExit(exit);
     EXPECT_EQ(brigade->GetPosition().x, exit.x);
     EXPECT_EQ(brigade->GetPosition().y, exit.y);
+    // Its type uses unit points: a second brigade of the type at home gets a number of its own.
+    Award<KVQuestRewardBrigade>(
+        "<s><brigadetype>cmdfoot</brigadetype><name>Strings::RewardGoldComplete</name><tag>second</tag>"
+        "<home>abdera</home></s>");
+    ASSERT_NE(Tagged("second"), nullptr);
+    EXPECT_NE(Tagged("second")->GetHomeCityNumber(), brigade->GetHomeCityNumber());
 }
 
 TEST_F(QuestBrigadeReward, AForeignContainerIsTheCaptorAndAFortHomeIsOnlyTheHome) {
