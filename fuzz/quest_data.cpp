@@ -4,9 +4,12 @@
 // multi-match, incremental), 5 to 10 a progress record element read by its
 // kind's (base, simple, capture, counted, counted-unique, incremental), 11
 // to 32 a subtask element read by the field list of a kind, in the order of
-// kKindReaders below. Other values are left for the readers to come. Refused only with the
-// engine's errors, the string table's or "Bad lexical cast."; what was read must write an
-// element that reads into a fresh object writing the same text.
+// kKindReaders below, 33 to 45 a reward element read by the field list of a
+// reward kind, in the order of kRewardReaders, 46 a task element whose
+// subtask and reward items are read into a task's two lists. Other values are
+// left for the readers to come. Refused only with the engine's errors, the
+// string table's or "Bad lexical cast."; what was read must write an element
+// that reads into a fresh object writing the same text.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +27,10 @@
 #include "game/quests/KVQuestSubTaskEconomy.h"
 #include "game/quests/KVQuestSubTaskIncremental.h"
 #include "game/quests/KVQuestSubTaskPlaces.h"
+#include "game/quests/KVQuestRewardKinds.h"
 #include "game/quests/KVQuestSubTaskSimple.h"
+#include "game/quests/KVQuestTask.h"
+#include "game/quests/KVQuestTaskLists.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -79,17 +85,83 @@ constexpr KindReader kKindReaders[] = {
 };
 constexpr uint8_t kFirstKindMode = 11;
 
+// The reward kinds' field lists, modes 33 on, in the order of their keys.
+constexpr KindReader kRewardReaders[] = {
+    &ReadAndRoundTrip<KVQuestReward>,
+    &ReadAndRoundTrip<KVQuestRewardGold>,
+    &ReadAndRoundTrip<KVQuestRewardBrigade>,
+    &ReadAndRoundTrip<KVQuestRewardExpand>,
+    &ReadAndRoundTrip<KVQuestRewardObjective>,
+    &ReadAndRoundTrip<KVQuestRewardCargo>,
+    &ReadAndRoundTrip<KVQuestRewardMigrants>,
+    &ReadAndRoundTrip<KVQuestRewardPop>,
+    &ReadAndRoundTrip<KVQuestRewardPreventRebellion>,
+    &ReadAndRoundTrip<KVQuestRewardCapture>,
+    &ReadAndRoundTrip<KVQuestRewardFillRecruits>,
+    &ReadAndRoundTrip<KVQuestRewardHostility>,
+    &ReadAndRoundTrip<KVQuestRewardIntimidation>,
+};
+constexpr uint8_t kFirstRewardMode = kFirstKindMode + std::size(kKindReaders);
+constexpr uint8_t kTaskListsMode = kFirstRewardMode + std::size(kRewardReaders);
+
+// The lists' holder; nothing here plays.
+struct ListTask : KVQuestTask {
+    bool IsComplete() const override { return false; }
+    void CheckComplete() override {}
+    void Activate(bool) override {}
+    bool IsTracked() const override { return false; }
+    bool IsDiscovered() const override { return false; }
+    void Start() override {}
+};
+
+std::string WrittenLists(ListTask& task) {
+    RV3XMLTree tree;
+    tree.SetName(L"task");
+    KVQuestTaskLists::Write(task, tree);
+    std::stringbuf out;
+    tree.WriteText(out);
+    return out.str();
+}
+
+// A task element's items read into the two lists; accepted ones come back the same.
+void ReadTaskLists(const RV3XMLTree& element) {
+    ListTask first;
+    try {
+        KVQuestTaskLists::Read(first, element);
+    } catch (const RV3Exception&) {
+        return;
+    } catch (const RV3LanguageException&) {
+        return;
+    } catch (const std::bad_cast&) {
+        return;
+    }
+    const std::string text = WrittenLists(first);
+    RV3XMLTree again;
+    again.LoadTextFromMemory(text);
+    ListTask second;
+    KVQuestTaskLists::Read(second, again);
+    if (WrittenLists(second) != text) fuzz::Fail("a task's lists read back differently");
+}
+
 }  // namespace
 
 int FuzzQuestData(const uint8_t* data, std::size_t size) {
     fuzz::LoadStrings();
     if (size < 1) return 0;
     const uint8_t mode = data[0];
-    if (mode >= kFirstKindMode + std::size(kKindReaders)) return 0;
+    if (mode > kTaskListsMode) return 0;
     RV3XMLTree element;
     try {
         element.LoadTextFromMemory(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     } catch (const RV3Exception&) {
+        return 0;
+    }
+    if (mode == kTaskListsMode) {
+        ReadTaskLists(element);
+        return 0;
+    }
+    if (mode >= kFirstRewardMode) {
+        kRewardReaders[mode - kFirstRewardMode](element);
         return 0;
     }
     if (mode >= kFirstKindMode) {

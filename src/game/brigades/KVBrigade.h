@@ -970,6 +970,9 @@ public:
     void SetHome(const KVCmdObject::Ref& home) { m_home = home; }
     void SetHomeCityNumber(int32_t number) { m_supply.homecitynumber = number; }
     float GetRecruitProgress() const { return m_supply.recruitprogress; }
+    // The reinforcements the brigade may still take in ("numreinforcements").
+    int32_t GetNumReinforcements() const { return m_supply.numreinforcements; }
+    void SetNumReinforcements(int32_t count) { m_supply.numreinforcements = count; }
     // Stands the brigade at the point, at rest, facing and sided that way.
     void StandAt(const RV3Vector& point, const RV3Vector& facing) {
         m_pos = m_goal = point;

@@ -224,10 +224,10 @@ void KVQuestWindow::FillPage(RV3XMLTree& page, KVQuestObjective& objective, KVQu
         QuestFillParsed(page, L"taskbodyincomplete", static_cast<uint32_t>(task->description));
         QuestFillParsed(page, L"taskbodycomplete", static_cast<uint32_t>(task->completeMessage));
         auto subtasks = std::make_unique<RV3XMLTree>(L"ul");
-        for (const auto& subtask : task->subtasks) {
-            if (subtask->hidden) continue;
-            RV3XMLElement* status = subtask->BuildStatusMarkup().release();
-            subtasks->AddChild(new RV3XMLTree(L"li", subtask->IsDone() ? new RV3XMLTree(L"s", status) : status));
+        for (KVQuestSubTask& subtask : task->subtasks) {
+            if (subtask.hidden) continue;
+            RV3XMLElement* status = subtask.BuildStatusMarkup().release();
+            subtasks->AddChild(new RV3XMLTree(L"li", subtask.IsDone() ? new RV3XMLTree(L"s", status) : status));
         }
         QuestFill(page, L"subtasks", std::move(subtasks));
         auto open = std::make_unique<RV3XMLTree>(L"ul"), done = std::make_unique<RV3XMLTree>(L"ul");

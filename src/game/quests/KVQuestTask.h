@@ -5,14 +5,16 @@
 // quest log reads of it and the tracking it toggles.
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "game/quests/KVQuestReward.h"
 #include "game/quests/KVQuestSubTask.h"
+#include "rv3/core/RV3PtrList.h"
 
 class KVQuestObjective;
+class RV3App;
 
 class KVQuestTask {
 public:
@@ -32,6 +34,8 @@ public:
     // The saved state: the tracker shows the task; the player knows of it.
     virtual bool IsTracked() const = 0;
     virtual bool IsDiscovered() const = 0;
+    // Starts the task; a task that has started stays as it is.
+    virtual void Start() = 0;
 
     std::wstring name;                 // unique within its objective; compared exactly
     int32_t      title = 0;            // game text indexes
@@ -39,6 +43,9 @@ public:
     int32_t      completeMessage = 0;
     bool         critical = false;
     KVQuestObjective* objective = nullptr;                 // the owner
-    std::vector<std::unique_ptr<KVQuestSubTask>> subtasks;  // owned, in definition order
-    std::vector<std::shared_ptr<KVQuestReward>>  rewards;   // in definition order
+    RV3PtrList<KVQuestSubTask>                   subtasks;  // owned, in definition order
+    std::list<std::shared_ptr<KVQuestReward>>    rewards;   // in definition order, awarded in that order
+    // The application whose game the rewards change; set when the quest
+    // manager links the quests, not owned.
+    RV3App* app = nullptr;
 };

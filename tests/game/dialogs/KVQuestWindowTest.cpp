@@ -62,6 +62,7 @@ struct Task : KVQuestTask {
     }
     bool IsTracked() const override { return tracked; }
     bool IsDiscovered() const override { return discovered; }
+    void Start() override {}
     bool complete = false, tracked = false, discovered = true;
     std::vector<bool> activations;
 };
@@ -239,9 +240,9 @@ TEST_F(QuestWindow, EachTaskStateHasItsTemplateAndHiddenStepsAreLeftOut) {
     Objective& pass = quests->Add(L"pass");
     Task& bridge = pass.AddTask(L"bridge");
     bridge.critical = true;
-    bridge.subtasks.push_back(std::make_unique<Step>(L"scouted", true, false));
-    bridge.subtasks.push_back(std::make_unique<Step>(L"secret", false, true));
-    bridge.subtasks.push_back(std::make_unique<Step>(L"held", false, false));
+    bridge.subtasks.PushBack(new Step(L"scouted", true, false));
+    bridge.subtasks.PushBack(new Step(L"secret", false, true));
+    bridge.subtasks.PushBack(new Step(L"held", false, false));
     bridge.rewards.push_back(std::make_shared<Gold>());
     KVQuestWindow& window = Open();
 

@@ -83,6 +83,7 @@ struct Goal : KVQuestObjective {
         void Activate(bool) override {}
         bool IsTracked() const override { return false; }
         bool IsDiscovered() const override { return true; }
+        void Start() override {}
         bool complete = false;
     };
     bool IsDiscovered() const override { return true; }

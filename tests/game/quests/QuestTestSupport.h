@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "../session/TestSession.h"
@@ -33,12 +34,13 @@ namespace questtest {
 
 struct Objective : KVQuestObjective {
     bool IsDiscovered() const override { return discovered; }
-    void Start() override {}
+    void Start() override { ++starts; }
     bool IsComplete() override { return complete; }
     std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
     void DrawPillar(KVRenderList&) override {}
     bool discovered = true;
     bool complete = false;
+    int starts = 0;
 };
 
 struct Task : KVQuestTask {
@@ -47,8 +49,9 @@ struct Task : KVQuestTask {
     void Activate(bool track) override { activations.push_back(track); }
     bool IsTracked() const override { return tracked; }
     bool IsDiscovered() const override { return discovered; }
+    void Start() override { ++starts; }
     bool complete = false, tracked = false, discovered = true;
-    int checks = 0;
+    int checks = 0, starts = 0;
     std::vector<bool> activations;
 };
 
@@ -58,7 +61,11 @@ struct Manager : KVQuestManager {
     void NotifyDiscoverSubTasks(const std::string&) override {}
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
     void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}
-    void FindTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&) override {}
+    void FindTask(const std::wstring& name, KVQuestObjective*& objective, KVQuestTask*& task) override {
+        const auto found = tasks.find(name);
+        if (found == tasks.end()) RV3_THROW(RV3Exception, L"Couldn't find objective '" + name + L"'", "test");
+        std::tie(objective, task) = found->second;
+    }
     void FindSubTask(const std::wstring& path, KVQuestObjective*& objective, KVQuestTask*& task,
                      KVQuestSubTask*& subtask) override {
         const auto found = paths.find(path);
@@ -76,6 +83,7 @@ struct Manager : KVQuestManager {
     long Holds(const KVQuestSubTask& subtask) const { return std::count(held.begin(), held.end(), &subtask); }
 
     std::map<std::wstring, std::tuple<KVQuestObjective*, KVQuestTask*, KVQuestSubTask*>> paths;
+    std::map<std::wstring, std::pair<KVQuestObjective*, KVQuestTask*>> tasks;  // what FindTask resolves
     std::vector<KVQuestSubTask*> held;
     int changes = 0;
 };
@@ -141,6 +149,7 @@ protected:
         objective.name = L"o";
         task.name = L"t";
         task.objective = &objective;
+        task.app = &session;
     }
 
     // The subtask made part of the task, its record attached as the manager would.

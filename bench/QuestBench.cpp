@@ -1,0 +1,172 @@
+// A quest task's two lists through their registries: task elements of 35
+// items each (one of every subtask and reward key, every field set), 1 to
+// 1,000 of them.
+//   - quest/read reads every element's items into a task's lists, building the
+//     two registries for each element as the task reader does;
+//   - quest/write writes every task's lists into a fresh element the same way;
+//   - quest/registries builds and drops the two registries and their bound
+//     copies alone, once per element: the share of the read and the write
+//     that building them takes;
+//   - quest/parse-floor parses the document of the same elements with the
+//     project's text reader: the floor any reader of these elements stands on.
+// Figures and the command: README.md.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/KVLanguageModule.h"
+#include "game/quests/KVQuestTask.h"
+#include "game/quests/KVQuestTaskLists.h"
+#include "rv3/core/RV3LanguageLoader.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+// One item of every key, each field away from its default.
+const char* const kTaskItems =
+    "<kill><name>k</name><daystohold>2</daystohold><targettag>x</targettag></kill>"
+    "<pressureplate><name>a2</name><daystohold>2</daystohold></pressureplate>"
+    "<capture><name>a3</name><daystohold>2</daystohold></capture>"
+    "<blockade><name>a4</name><daystohold>2</daystohold></blockade>"
+    "<captureallcities><name>a5</name><daystohold>2</daystohold></captureallcities>"
+    "<captureslaves><name>a6</name><daystohold>2</daystohold></captureslaves>"
+    "<build><name>a7</name><daystohold>2</daystohold></build>"
+    "<createunit><name>a8</name><daystohold>2</daystohold></createunit>"
+    "<settle><name>a9</name><daystohold>2</daystohold></settle>"
+    "<createtraderoute><name>a10</name><daystohold>2</daystohold></createtraderoute>"
+    "<container><name>a11</name><daystohold>2</daystohold><minbrigades>2</minbrigades><combatonly>true</combatonly>"
+    "</container>"
+    "<garrison><name>a12</name><daystohold>2</daystohold></garrison>"
+    "<getcargo><name>a13</name><daystohold>2</daystohold></getcargo>"
+    "<cavalrycharge><name>a14</name><daystohold>2</daystohold></cavalrycharge>"
+    "<flankingpenalty><name>a15</name><daystohold>2</daystohold></flankingpenalty>"
+    "<merge><name>a16</name><daystohold>2</daystohold></merge>"
+    "<discover><name>a17</name><daystohold>2</daystohold></discover>"
+    "<engage><name>a18</name><daystohold>2</daystohold><targettag>x</targettag></engage>"
+    "<extinguish><name>a19</name><daystohold>2</daystohold></extinguish>"
+    "<changehome><name>a20</name><daystohold>2</daystohold></changehome>"
+    "<createrelation><name>a21</name><daystohold>2</daystohold></createrelation>"
+    "<complete><name>a22</name><daystohold>2</daystohold></complete>"
+    "<reward><stringincomplete>Strings::RewardGoldIncomplete</stringincomplete>"
+    "<stringcomplete>Strings::RewardGoldComplete</stringcomplete></reward>"
+    "<rewardgold><gold>500</gold></rewardgold>"
+    "<rewardbrigade><brigadetype>Hoplites</brigadetype><specialtype>general</specialtype>"
+    "<name>Strings::RewardGoldComplete</name><tooltip>Strings::RewardGoldIncomplete</tooltip>"
+    "<pedia>Pedia_Resupply</pedia><tag>b</tag><home>athens</home><container>fort</container>"
+    "<initiative>1</initiative><engineering>2</engineering><heroics>3</heroics><logistics>4</logistics></rewardbrigade>"
+    "<rewardexpand><tag>b</tag><name>Strings::RewardGoldComplete</name></rewardexpand>"
+    "<rewardobjective><objective>o.t</objective></rewardobjective>"
+    "<rewardcargo><object>12</object><cargo>2.5</cargo><type>ore</type></rewardcargo>"
+    "<rewardmigrants><spawnpoint>well</spawnpoint><size>4</size></rewardmigrants>"
+    "<rewardpop><city>athens</city><size>-3</size></rewardpop>"
+    "<rewardpreventrebellion><city>athens</city></rewardpreventrebellion>"
+    "<rewardcapture><city>sparta</city></rewardcapture>"
+    "<rewardfillrecruits><citytag>athens</citytag></rewardfillrecruits>"
+    "<rewardhostility><hostility>0.25</hostility><faction>sparta</faction><faction>neutral</faction></rewardhostility>"
+    "<rewardintimidation><intimidation>-0.5</intimidation><faction>sparta</faction></rewardintimidation>";
+
+struct BenchTask : KVQuestTask {
+    bool IsComplete() const override { return false; }
+    void CheckComplete() override {}
+    void Activate(bool) override {}
+    bool IsTracked() const override { return false; }
+    bool IsDiscovered() const override { return false; }
+    void Start() override {}
+};
+
+void LoadTexts() {
+    static const bool loaded = [] {
+        static const RV3LanguageModule* const game[] = {&KVLanguageModule()};
+        LoadStringTables(KESTRION_BUILD_DATA_DIR, "English");
+        LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", game);
+        return true;
+    }();
+    (void)loaded;
+}
+
+// The document of n task elements, each with its name and the 35 items.
+std::string Document(int64_t n) {
+    std::string text = "<objective>";
+    for (int64_t i = 0; i < n; ++i) text += "<task><name>t" + std::to_string(i) + "</name>" + kTaskItems + "</task>";
+    return text + "</objective>";
+}
+
+std::vector<const RV3XMLTree*> Tasks(const RV3XMLTree& document) {
+    std::vector<const RV3XMLTree*> tasks;
+    for (const RV3XMLElement* node : document.GetChildren())
+        if (const RV3XMLTree* task = node->AsTree()) tasks.push_back(task);
+    return tasks;
+}
+
+void BM_QuestRead(benchmark::State& state) {
+    LoadTexts();
+    RV3XMLTree document;
+    document.LoadTextFromMemory(Document(state.range(0)));
+    const std::vector<const RV3XMLTree*> elements = Tasks(document);
+    std::vector<BenchTask> tasks(elements.size());
+    for (auto _ : state)
+        for (std::size_t i = 0; i < elements.size(); ++i) KVQuestTaskLists::Read(tasks[i], *elements[i]);
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_QuestWrite(benchmark::State& state) {
+    LoadTexts();
+    RV3XMLTree document;
+    document.LoadTextFromMemory(Document(state.range(0)));
+    const std::vector<const RV3XMLTree*> elements = Tasks(document);
+    std::vector<BenchTask> tasks(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) KVQuestTaskLists::Read(tasks[i], *elements[i]);
+    for (auto _ : state) {
+        RV3XMLTree written;
+        written.SetName(L"objective");
+        for (BenchTask& task : tasks) {
+            auto* element = new RV3XMLTree(L"task");
+            written.AddChild(element);
+            KVQuestTaskLists::Write(task, *element);
+        }
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// What the read and the write do for each element before the first item: the
+// two registries made, filled and copied into their bound lists, then dropped.
+void BM_QuestRegistries(benchmark::State& state) {
+    BenchTask task;
+    for (auto _ : state)
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            {
+                KVQuestTaskLists::SubTaskSerializer subtasks;
+                KVQuestTaskLists::MapSubTaskKinds(subtasks);
+                auto bound = subtasks.Bind(&task.subtasks);
+                benchmark::DoNotOptimize(bound);
+            }
+            KVQuestTaskLists::RewardSerializer rewards;
+            KVQuestTaskLists::MapRewardKinds(rewards);
+            RV3SznSmartPtrContainer handle(&task.rewards);
+            auto bound = rewards.Bind(&handle);
+            benchmark::DoNotOptimize(bound);
+        }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_QuestParseFloor(benchmark::State& state) {
+    const std::string text = Document(state.range(0));
+    for (auto _ : state) {
+        RV3XMLTree document;
+        document.LoadTextFromMemory(text);
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_QuestRead)->Name("quest/read")->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_QuestWrite)->Name("quest/write")->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_QuestRegistries)->Name("quest/registries")->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_QuestParseFloor)->Name("quest/parse-floor")->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK_MAIN();
