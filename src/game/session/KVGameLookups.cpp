@@ -181,6 +181,11 @@ RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> KVGame::LightCampFire
     return GetTerrainProps().Insert(prop);
 }
 
+RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> KVGame::AddTerrainProp(KVEntityTerrainProp* prop) {
+    if (!prop) return {};
+    return GetTerrainProps().Insert(prop);
+}
+
 RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> KVGame::CreateCargoPile(int32_t cargoType, float amount,
                                                                                  bool stacked) {
     const char* typeName = cargoType == KVCmdObject::kCargoSupplies ? "supplypile"

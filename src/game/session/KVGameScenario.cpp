@@ -553,11 +553,19 @@ struct GoalPolicy {
                 lookups.object = [this](uint32_t id) { return game.FindCmdObject(id); };
                 lookups.log = [this](const std::string& line) { game.ReportToConsole(ToWide(line)); };
                 goal->LoadBase(element, lookups);
+                if (const KVAIGoal::SavedKindFields* fields = FieldsOf(*goal); fields && fields->load)
+                    fields->load(*goal, element);
             }
             void WriteElementNotify(const std::wstring& name, RV3XMLTree& root) {
                 auto* element = new RV3XMLTree(name.c_str());
                 root.AddChild(element);
                 goal->SaveBase(*element);
+                if (const KVAIGoal::SavedKindFields* fields = FieldsOf(*goal); fields && fields->save)
+                    fields->save(*goal, *element);
+            }
+            // The kind's own fields follow the base part.
+            static const KVAIGoal::SavedKindFields* FieldsOf(const KVAIGoal& goal) {
+                return KVAIGoal::FindSavedKindFields(KVAIGoal::GoalTypeKey(goal.GetGoalType()));
             }
             KVGame&   game;
             KVAIGoal* goal;
