@@ -8,12 +8,17 @@
 
 #include "../SpawnGoalWorld.h"
 #include "game/ai/KVAIGoalManageMigrants.h"
+#include "game/ai/KVAIGoalManageSheep.h"
+#include "game/ai/KVAISavedKinds.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameScenario.h"
+#include "game/session/KVScenarioCheck.h"
+#include "game/session/KVScenarioIncludes.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -272,6 +277,106 @@ TEST_F(MigrantGoalTest, APointOffOpenLandOrNamingAMissingRegionOrBrigadeIsRefuse
                       Parse("<aigoal>" + SpawnPointXml("camp", 1.0f, 12.0f, 1, 0, "<migrant>4711</migrant>") + "</aigoal>"));
               }),
               "Migrant brigade not found: 4711");
+}
+
+}  // namespace kvmigrantgoaltest
+
+namespace kvmigrantgoaltest {
+
+// The spawning goals in a saved game: written and read back through the game's scenario document
+// as the kinds the program enters, and refused by the check that runs before anything is cleared
+// when the map lacks what they name.
+class SavedSpawnGoalsTest : public MigrantGoalTest {
+protected:
+    SavedSpawnGoalsTest() { KVRegisterSavedGoalKinds(); }
+    std::string Refusal(const std::string& goals) {
+        RV3XMLTree document;
+        document.LoadTextFromMemory("<scenario>" + goals + "</scenario>");
+        return Refusal(document);
+    }
+    std::string Refusal(const RV3XMLTree& document) {
+        KVScenarioIncludes includes(world.session.app.GetFileManager());
+        try {
+            KVScenarioCheck(world.session.game, includes).Check(document);
+        } catch (const RV3Exception& error) {
+            return error.NarrowMessage();
+        }
+        return {};
+    }
+};
+
+TEST_F(SavedSpawnGoalsTest, BothKindsRoundTripThroughTheScenarioDocument) {
+    KVAIGoalManageMigrants& migrants = Goal("<proptype>tent</proptype>" + SpawnPointXml("camp", 1.0f, 12.0f, 2));
+    migrants.SetScriptTag(L"wanderers");
+    UpdateAt(migrants, 3.5f);
+    ASSERT_EQ(migrants.GetSpawnPoints().front().migrants.size(), 1u);
+    const uint32_t migrantId = migrants.GetSpawnPoints().front().migrants.front()->GetID();
+    auto* sheep = new KVAIGoalManageSheep(&world.migrants());
+    sheep->LoadFields(Parse("<aigoal><spawnpoint><pos>6 20</pos><scripttag>pen</scripttag></spawnpoint></aigoal>"));
+    sheep->SpawnSheepAt(L"pen");
+    const uint32_t flockId = sheep->GetSheep().front()->GetID();
+
+    RV3XMLTree document(L"scenario");
+    MakeScenarioSerializer(world.session.game).WriteXML(document);
+    RV3XMLTree goals(L"scenario");
+    for (const RV3XMLElement* child : document.GetChildren())
+        if (const RV3XMLTree* element = child->AsTree(); element && element->GetName() == L"aigoal")
+            goals.AddChild(element->Clone());
+    std::stringbuf text;
+    goals.WriteText(text);
+    const std::string written = text.str();
+    EXPECT_NE(written.find("goaltype='managemigrants'"), std::string::npos) << written;
+    EXPECT_NE(written.find("<migrant>" + std::to_string(migrantId) + "</migrant>"), std::string::npos) << written;
+    EXPECT_NE(written.find("<sheep>" + std::to_string(flockId) + "</sheep>"), std::string::npos) << written;
+    RV3XMLTree checked(L"scenario");
+    for (const RV3XMLElement* child : document.GetChildren())
+        if (const RV3XMLTree* element = child->AsTree();
+            element && (element->GetName() == L"aigoal" || element->GetName() == L"brigade"))
+            checked.AddChild(element->Clone());
+    EXPECT_EQ(Refusal(checked), "") << "the document makes the brigades its goals name";
+
+    world.migrants().GetGoals().Clear();
+    RV3XMLTree read;
+    read.LoadTextFromMemory(written);
+    MakeScenarioSerializer(world.session.game).ReadXML(read);
+    auto* readMigrants =
+        dynamic_cast<KVAIGoalManageMigrants*>(world.migrants().FindGoalByType(KVAIGoal::kGoalManageMigrants));
+    auto* readSheep = dynamic_cast<KVAIGoalManageSheep*>(world.migrants().FindGoalByType(KVAIGoal::kGoalManageSheep));
+    ASSERT_NE(readMigrants, nullptr);
+    ASSERT_NE(readSheep, nullptr);
+    EXPECT_EQ(readMigrants->GetScriptTag(), L"wanderers");
+    ASSERT_EQ(readMigrants->GetSpawnPoints().size(), 1u);
+    ASSERT_EQ(readMigrants->GetSpawnPoints().front().migrants.size(), 1u);
+    EXPECT_EQ(readMigrants->GetSpawnPoints().front().migrants.front()->GetID(), migrantId);
+    ASSERT_EQ(readSheep->GetSheep().size(), 1u);
+    EXPECT_EQ(readSheep->GetSheep().front()->GetID(), flockId);
+}
+
+TEST_F(SavedSpawnGoalsTest, TheCheckRefusesWhatTheGoalsReadersWouldRaiseOn) {
+    const auto migrantGoal = [](const std::string& points) {
+        return "<aigoal goaltype=\"managemigrants\" faction=\"faction0\">" + points + "</aigoal>";
+    };
+    world.session.RegionUnder(RV3Vector(1.0f, 20.0f))->SetFlags(KVPathRegion::kLand | KVPathRegion::kBlocked);
+    struct Case {
+        std::string document;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {migrantGoal(SpawnPointXml("camp", 1.0f, 12.0f, 1, 1032)), ""},
+        {migrantGoal(SpawnPointXml("camp", 1.0f, 12.0f, 1, 4242)),
+         "\"aigoal\" (managemigrants) has a spawn point in region 4242, which is not a region of the map."},
+        {migrantGoal(SpawnPointXml("camp", -50.0f, 12.0f, 1)),
+         "\"aigoal\" (managemigrants) has a spawn point at (-50.00, 12.00), which is not open land of the map."},
+        {migrantGoal(SpawnPointXml("camp", 1.0f, 20.0f, 1)),
+         "\"aigoal\" (managemigrants) has a spawn point at (1.00, 20.00), which is not open land of the map."},
+        {migrantGoal(SpawnPointXml("camp", 1.0f, 12.0f, 1, 0, "<migrant>4711</migrant>")),
+         "\"aigoal\" names object 4711, which is not a brigade of the map or of the document."},
+        {"<aigoal goaltype=\"managesheep\" faction=\"faction0\"><sheep>4712</sheep></aigoal>",
+         "\"aigoal\" names object 4712, which is not a brigade of the map or of the document."},
+        {"<aigoal goaltype=\"managesheep\" faction=\"faction0\"><spawnpoint><pos>30 5</pos></spawnpoint></aigoal>",
+         "\"aigoal\" (managesheep) has a spawn point at (30.00, 5.00), which is not open land of the map."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Refusal(c.document), c.refusal) << c.document;
 }
 
 }  // namespace kvmigrantgoaltest
