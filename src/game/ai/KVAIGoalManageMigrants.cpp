@@ -47,7 +47,7 @@ int KVAIGoalManageMigrants::Update(float) {
     const uint32_t n = static_cast<uint32_t>(m_spawnPoints.size());
     if (m_nextSpawnPoint >= n) return 1;
     SpawnPoint& point = m_spawnPoints[m_nextSpawnPoint];
-    KVWorldContext* world = GetWorld();
+    KVWorldContext* world = kvspawn::FindWorld(*this);
     const float today = world ? world->Clock().GetGameDay() : 0.0f;
     if (today - point.lastSpawnDay > kMigrantIntervalDays &&
         point.numMigrants > static_cast<int32_t>(point.migrants.size())) {
@@ -75,7 +75,7 @@ bool KVAIGoalManageMigrants::IsSpawnPointClear(const SpawnPoint& point) const {
 void KVAIGoalManageMigrants::SpawnMigrant(SpawnPoint& point) {
     KVBrigade* brigade = kvspawn::MakeBrigade(*this, "migrantbrigade");
     if (!brigade) RV3_THROW(RV3ScriptException, std::string("Migrant entity not found."), "KVAIGoalManageMigrants");
-    KVWorldContext* world = GetWorld();
+    KVWorldContext* world = kvspawn::FindWorld(*this);
     try {
         brigade->SetPlacement(point.pos);
         brigade->SetOwnFaction(0);
@@ -92,6 +92,8 @@ void KVAIGoalManageMigrants::SpawnMigrant(SpawnPoint& point) {
         brigade->UpdateRegionAndVisibility();
         brigade->Camp();
         brigade->UpdateBuffs(0.0f);
+        // Filed in the scheduler's bins, without which it would never think.
+        brigade->UpdateSchedulerPriority();
     } catch (...) {
         // A half-made migrant would stay on the map and the next attempt would make another.
         kvspawn::Discard(world, *brigade);

@@ -58,7 +58,7 @@ float KVAIGoalManageSheep::Constant(int32_t which) const {
 }
 
 int KVAIGoalManageSheep::Update(float) {
-    KVWorldContext* world = GetWorld();
+    KVWorldContext* world = kvspawn::FindWorld(*this);
     const float today = world ? world->Clock().GetGameDay() : 0.0f;
     const float daysInYear = world ? world->Rules().GetTuning().daysInYear : 360.0f;
     const float yearDay = daysInYear > 0.0f ? std::fmod(today, daysInYear) : today;
@@ -108,7 +108,7 @@ void KVAIGoalManageSheep::SpawnSheepAt(const std::wstring& tag) {
 void KVAIGoalManageSheep::SpawnSheep(SpawnPoint& point) {
     KVBrigade* brigade = kvspawn::MakeBrigade(*this, "sheep");
     if (!brigade) RV3_THROW(RV3Exception, std::string("Could not create sheep brigade."), "KVAIGoalManageSheep");
-    KVWorldContext* world = GetWorld();
+    KVWorldContext* world = kvspawn::FindWorld(*this);
     try {
         const KVBrigadeType* type = brigade->GetBrigadeType();
         const int64_t full = type ? type->GetFullUnitCount() : 0;
@@ -132,6 +132,8 @@ void KVAIGoalManageSheep::SpawnSheep(SpawnPoint& point) {
             brigade->AddCargo(KVCmdObject::kCargoSupplies,
                               static_cast<float>(full) * type->GetConstant(KVBrigadeType::kCargoCapacityPerUnit));
         brigade->UpdateContextOrderCodes();
+        // Filed in the scheduler's bins, without which it would never think.
+        brigade->UpdateSchedulerPriority();
     } catch (...) {
         // A flock left half made would stand on the map outside the goal's count, and the next
         // update would make another.

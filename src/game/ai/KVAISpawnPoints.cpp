@@ -8,6 +8,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVEntityFactionType.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/world/KVEntityTerrainPropType.h"
@@ -32,16 +33,29 @@ namespace {
     throw RV3Exception(message, source, __LINE__);
 }
 
+// The application the goal's faction lives in: its plan manager's, else its type's (a faction read
+// before it was given a plan manager).
+const RV3App* AppOf(const KVAIGoal& goal) {
+    if (KVAIPlanManager* plans = goal.GetPlanManager(); plans && plans->GetApp()) return plans->GetApp();
+    const KVEntityFaction* faction = goal.GetFaction();
+    const KVEntityFactionType* type = faction ? faction->GetType() : nullptr;
+    return type ? dynamic_cast<const RV3App*>(type->GetApp()) : nullptr;
+}
+
 RV3EntityManagerServices* EntitiesOf(const KVAIGoal& goal) {
-    KVAIPlanManager* plans = goal.GetPlanManager();
-    RV3App* app = plans ? plans->GetApp() : nullptr;
+    const RV3App* app = AppOf(goal);
     return app ? app->GetEntityManager() : nullptr;
 }
 
 }  // namespace
 
+KVWorldContext* FindWorld(const KVAIGoal& goal) {
+    if (KVWorldContext* world = goal.GetWorld()) return world;
+    return KVWorldContext::Of(AppOf(goal));
+}
+
 KVWorldContext& WorldOf(const KVAIGoal& goal, const char* source) {
-    KVWorldContext* world = goal.GetWorld();
+    KVWorldContext* world = FindWorld(goal);
     if (!world) Raise(std::string("The goal has no session to keep its spawn points in."), source);
     return *world;
 }
@@ -104,6 +118,8 @@ void Discard(KVWorldContext* world, KVBrigade& brigade) {
         if (KVEntityFaction* faction = world->Factions().GetFaction(brigade.GetOwnFactionIndex()))
             faction->GetBrigades().erase(brigade.GetID());
     brigade.SetPendingRemoval();
+    // The scheduler is where the game takes brigades marked for removal out.
+    brigade.UpdateSchedulerPriority();
 }
 
 bool IsLive(const BrigadeRef& brigade) { return brigade.IsValid() && brigade.Get() && !brigade->IsPendingRemoval(); }

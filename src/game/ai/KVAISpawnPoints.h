@@ -47,14 +47,16 @@ KVBrigade* MakeBrigade(KVAIGoal& goal, const std::string& typeName);
 // The first brigade of the game's list with that object ID; empty for none.
 BrigadeRef FindBrigade(KVWorldContext& world, uint32_t id);
 
-// A brigade whose set-up failed leaves its faction's lists and is marked for removal, so that a
-// failed spawn leaves nothing on the map.
+// A brigade whose set-up failed leaves its faction's lists and is marked for removal (and filed
+// in the scheduler, which takes it out), so that a failed spawn leaves nothing on the map.
 void Discard(KVWorldContext* world, KVBrigade& brigade);
 
 // Live and not on its way out of the game.
 bool IsLive(const BrigadeRef& brigade);
 
-// The session of the goal; raises with source when the goal plans in none.
+// The session of the goal: its plan manager's, else its faction's; null for none.
+KVWorldContext* FindWorld(const KVAIGoal& goal);
+// The same; raises with source when there is none.
 KVWorldContext& WorldOf(const KVAIGoal& goal, const char* source);
 
 }  // namespace kvspawn

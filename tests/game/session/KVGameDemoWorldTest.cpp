@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "DemoWorld.h"
+#include "game/ai/KVAISavedKinds.h"
+#include "game/world/KVEntityTerrainProp.h"
+#include "game/world/KVWorldObject.h"
 #include "MapGameFixture.h"
 #include "SavedSessionWorld.h"
 #include "TestSession.h"
@@ -50,6 +53,7 @@ using demoworld::Spec;
 // globals look up by name.
 void PrepareForCampaign(kvtest::TestSession& session) {
     KVGame& game = *session.game;
+    KVRegisterSavedGoalKinds();
     for (int32_t level = 0; level < 6; ++level) game.GetBrigadeScheduler().SetFrameBin(level, 1);
     auto& entities = dynamic_cast<RV3EntityManager&>(*session.GetEntityManager());
     for (std::size_t kind : {KVSession::kBrigadeLandCaravan, KVSession::kBrigadeSeaCaravan})
@@ -144,7 +148,11 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
     EXPECT_TRUE(city->IsCapital());
     // The map's own objects carry map IDs, so putting the session back to the map before the
     // campaign keeps them (props with IDs of the transient space would be erased).
-    EXPECT_EQ(game.GetTerrainProps().GetList().Size(), 5u);
+    // The independents' spawn points add their marks, with IDs of play.
+    std::size_t mapProps = 0;
+    for (const KVEntityTerrainProp& prop : game.GetTerrainProps().GetList())
+        mapProps += prop.GetID() < KVWorldObject::kPlayIdOrMask ? 1 : 0;
+    EXPECT_EQ(mapProps, 5u);
     EXPECT_NE(game.GetCityParts().FindById(701).Get(), nullptr);
 
     // Three active routes: the road between the markets, twice upgraded; the farm's; the lake's.
