@@ -183,7 +183,9 @@ RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> KVGame::LightCampFire
 
 RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> KVGame::AddTerrainProp(KVEntityTerrainProp* prop) {
     if (!prop) return {};
-    return GetTerrainProps().Insert(prop);
+    // Entered in the index's tree as well: the world scene finds the props it draws there, and the
+    // tree was built from the map's props before this one was made.
+    return GetTerrainProps().Insert(prop, true);
 }
 
 RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> KVGame::CreateCargoPile(int32_t cargoType, float amount,

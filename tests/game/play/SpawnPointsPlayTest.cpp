@@ -69,7 +69,7 @@ TEST_F(SpawnPoints, MigrantsComeToTheirCampsAndFlocksToThePasturesAsTheYearTurns
     for (const auto& point : sheep->GetSpawnPoints()) {
         ASSERT_FALSE(point.props.empty());
         EXPECT_EQ(point.props.front()->GetPosition(), point.pos);
-        EXPECT_GE(point.props.size(), 7u) << "the centre and a ring of props 2.5 to 5 apart, 5 from it";
+        EXPECT_GE(point.props.size(), 6u) << "the centre and a ring of props 4 to 8 apart, 7 from it";
     }
     ASSERT_TRUE(RunFrames(60));
     EXPECT_TRUE(sheep->GetSheep().empty());
