@@ -8,7 +8,6 @@
 
 #include "base/RV3FourCC.h"
 #include "game/ai/KVAIPlanManager.h"
-#include "game/ai/KVAISavedKinds.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/app/KVMainLoop.h"
 #include "game/audio/KVSoundDesigner.h"
@@ -194,7 +193,6 @@ bool KVApp::Initialize() {
         m_aiPlanManager.reset();
         Fail("Could not initialize ai target manager.");
     }
-    KVRegisterSavedGoalKinds();
     return true;
 }
 

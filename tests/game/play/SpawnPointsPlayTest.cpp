@@ -1,6 +1,6 @@
 // The independents' spawn points in the demo campaign as the program runs it: a band of migrants
-// comes to each of the two camps in the first frames, each pasture stands marked by its stone in a
-// ring of props, and once the year turns the flocks appear on the pastures.
+// comes to camp at each of the two camps in the first frames, each pasture stands marked by its
+// stone in a ring of props, and once the year turns the flocks appear on the pastures.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(SpawnPoints, MigrantsComeToTheirCampsAndFlocksToThePasturesAsTheYearTurns) {
+TEST_F(SpawnPoints, MigrantsCampAtTheirCampsAndFlocksComeToThePasturesAsTheYearTurns) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     ASSERT_TRUE(RunToGameScene());
     // The campaign opens paused: the player lets the time run.
@@ -49,11 +49,11 @@ TEST_F(SpawnPoints, MigrantsComeToTheirCampsAndFlocksToThePasturesAsTheYearTurns
     ASSERT_EQ(migrants->GetSpawnPoints().size(), 2u);
     ASSERT_EQ(sheep->GetSpawnPoints().size(), 3u);
 
-    // Day 150: each camp soon has its band, made at its point.
+    // Day 150: each camp soon has its band of the independents, camping on it.
     ASSERT_TRUE(RunUntil(
         [&] {
             for (const auto& point : migrants->GetSpawnPoints())
-                if (LiveMigrants(point) == 0) return false;
+                if (LiveMigrants(point) == 0 || !point.migrants.front()->IsCamping()) return false;
             return true;
         },
         600));
@@ -62,6 +62,7 @@ TEST_F(SpawnPoints, MigrantsComeToTheirCampsAndFlocksToThePasturesAsTheYearTurns
         const KVBrigade& band = *point.migrants.front();
         EXPECT_LT(band.GetPosition().DistanceSquared(point.pos), 25.0f);
         EXPECT_EQ(band.GetBrigadeType()->GetTypeName(), "migrantbrigade");
+        EXPECT_EQ(band.GetOwnFactionIndex(), 0);
         EXPECT_EQ(band.GetUnitCount(), 3u);
         EXPECT_EQ(point.props.size(), 1u) << "the camp's stone";
     }

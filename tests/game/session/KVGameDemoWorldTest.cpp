@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "DemoWorld.h"
-#include "game/ai/KVAISavedKinds.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/world/KVWorldObject.h"
 #include "MapGameFixture.h"
@@ -53,7 +52,6 @@ using demoworld::Spec;
 // globals look up by name.
 void PrepareForCampaign(kvtest::TestSession& session) {
     KVGame& game = *session.game;
-    KVRegisterSavedGoalKinds();
     for (int32_t level = 0; level < 6; ++level) game.GetBrigadeScheduler().SetFrameBin(level, 1);
     auto& entities = dynamic_cast<RV3EntityManager&>(*session.GetEntityManager());
     for (std::size_t kind : {KVSession::kBrigadeLandCaravan, KVSession::kBrigadeSeaCaravan})

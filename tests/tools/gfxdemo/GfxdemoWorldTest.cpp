@@ -326,10 +326,10 @@ TEST(gfxdemoWorld, RefusesUnusableWorldOptions) {
 
 namespace gfxdemopictures {
 
-// The independents' east pasture at (50, 45) stands marked: its stone in the middle of the view
+// The independents' middle pasture at (12, 44) stands marked: its stone in the middle of the view
 // and, 7 away all round, a ring of rocks and oaks, with the grass between them open.
 TEST(gfxdemoWorld, APastureShowsItsStoneInARingOfProps) {
-    const World world = DrawWorld("pasture", "--look 50 45 --zoom 30 --heading 0 --frames 10 --size 640x480");
+    const World world = DrawWorld("pasture", "--look 12 44 --zoom 30 --heading 0 --frames 10 --size 640x480");
     SKIP_WITHOUT_OPENGL(world);
     ASSERT_TRUE(world.pixels) << world.run.out;
     const auto prop = [](gfx9::D3DCOLOR c) { return !IsClear(c) && Green(c) <= Red(c) + 5 && Red(c) >= Blue(c); };
