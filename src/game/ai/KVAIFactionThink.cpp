@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalManageMigrants.h"
 #include "game/factions/KVEntityFaction.h"
 
 KVAIFactionThink& KVAIFactionThink::Instance() {
@@ -32,4 +33,9 @@ bool KVAIFactionThink::GiveGoal(KVEntityFaction&, KVFactionTaskForce&) { return 
 void KVAIFactionThink::FormTaskForce(KVEntityFaction& faction, const std::list<KVBrigade*>& brigades, float x,
                                      float y) {
     faction.MakeTaskForceFromBrigades(std::wstring(), brigades, x, y);
+}
+
+void KVAIFactionThink::ForgetMigrant(KVEntityFaction& faction, uint32_t brigadeId) {
+    if (auto* migrants = dynamic_cast<KVAIGoalManageMigrants*>(faction.FindGoalByType(KVAIGoal::kGoalManageMigrants)))
+        migrants->RemoveMigrant(brigadeId);
 }

@@ -5,6 +5,7 @@
 // are not made yet: such a task force waits as it is. It keeps no state, so
 // one serves every faction.
 
+#include <cstdint>
 #include <list>
 
 #include "game/factions/KVFactionAI.h"
@@ -16,4 +17,5 @@ public:
     void UpdateGoals(KVEntityFaction& faction, float seconds) override;
     bool GiveGoal(KVEntityFaction& faction, KVFactionTaskForce& taskForce) override;
     void FormTaskForce(KVEntityFaction& faction, const std::list<KVBrigade*>& brigades, float x, float y) override;
+    void ForgetMigrant(KVEntityFaction& faction, uint32_t brigadeId) override;
 };

@@ -204,8 +204,18 @@ public:
     // empties the table, and each kind enters itself when it is built.
     using SavedKindMaker = KVAIGoal* (*)(KVEntityFaction& faction);
     static void RegisterSavedKind(const std::string& key, SavedKindMaker maker);
+    // A kind with fields of its own enters, besides its maker, how they are written after the
+    // base part and read back after it. Each is handed a goal of the key's type, and leaves alone
+    // a goal that is not of its class.
+    struct SavedKindFields {
+        void (*save)(const KVAIGoal& goal, RV3XMLTree& element) = nullptr;
+        void (*load)(KVAIGoal& goal, const RV3XMLTree& element) = nullptr;
+    };
+    static void RegisterSavedKind(const std::string& key, SavedKindMaker maker, SavedKindFields fields);
     // The kind's maker; null for a key no kind entered.
     static SavedKindMaker FindSavedKind(const std::string& key);
+    // The kind's own fields; null for a key no kind entered, or one entered without fields.
+    static const SavedKindFields* FindSavedKindFields(const std::string& key);
     // The session the goal plans in, through its plan manager's application; null without one.
     KVWorldContext* GetWorld() const;
 

@@ -8,6 +8,7 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionAI.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
@@ -119,6 +120,9 @@ uint32_t KVCity::SettleMigrants(KVBrigade& migrant) {
         if (KVQuestManager* quests = world->Messages().GetQuestManager()) quests->NotifySettleSubTasks();
         if (KVEntityFaction* faction = world->Factions().GetFaction(migrant.GetOwnFactionIndex()))
             faction->GetBrigades().erase(migrant.GetID());
+        // The migrant faction's goal keeps its points' counts: a settled migrant is not replaced.
+        if (KVEntityFaction* migrants = world->Factions().GetFaction(0); migrants && migrants->GetAI())
+            migrants->GetAI()->ForgetMigrant(*migrants, migrant.GetID());
     }
     migrant.SetPendingRemoval();
     m_nativePopulation += 1.0f;

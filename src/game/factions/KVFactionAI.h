@@ -1,10 +1,11 @@
 #pragma once
 // What a faction's think asks of the AI, which knows the kinds of the goals
 // the faction holds: that its goals be updated (the finished ones deleted),
-// a goal for a task force that has none, and idle brigades joined in a
-// task force. The AI implements it
-// (KVAIFactionThink); whoever makes a faction hands it one.
+// a goal for a task force that has none, idle brigades joined in a task
+// force, and a settled migrant forgotten by the goal that spawned it. The AI
+// implements it (KVAIFactionThink); whoever makes a faction hands it one.
 
+#include <cstdint>
 #include <list>
 
 class KVBrigade;
@@ -21,6 +22,9 @@ public:
     virtual bool GiveGoal(KVEntityFaction& faction, KVFactionTaskForce& taskForce) = 0;
     // Makes the brigades, in list order, one new untagged task force of the faction at (x, y).
     virtual void FormTaskForce(KVEntityFaction& faction, const std::list<KVBrigade*>& brigades, float x, float y) = 0;
+    // The migrant brigade of that object ID settled in a city: the faction's migrant goal, when it
+    // has one, no longer counts it and does not replace it.
+    virtual void ForgetMigrant(KVEntityFaction& faction, uint32_t brigadeId) = 0;
 
 protected:
     KVFactionAI() = default;

@@ -1,3 +1,4 @@
+#include "game/ai/KVAISavedKinds.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionView.h"
 
@@ -83,6 +84,9 @@ KVGame::KVGame(RV3App* app)
     m_vectorMapSource = std::make_unique<KVGameMapSource>(*this);
     KVWorldContext::Register(app, this);
     m_cityMaker = [](RV3App* owner) { return std::make_unique<KVCity>(owner); };
+    // The goal kinds a saved game may hold and the AI has built, which the saved games it reads
+    // make by name.
+    KVRegisterSavedGoalKinds();
 }
 
 // The world's objects and the map go first, while the ID map and the lists

@@ -491,6 +491,7 @@ public:
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> AddRaidNode(KVRaidNode* node);
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile* pile) override;
     RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> LightCampFire(const RV3Vector& at) override;
+    RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> AddTerrainProp(KVEntityTerrainProp* prop) override;
     // A dummy brigade standing in for the brigade, of the water dummy type
     // when the brigade moves on water: of its faction and captor, with its
     // commands and update level worked out, in the brigade list. Null when

@@ -181,6 +181,13 @@ RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> KVGame::LightCampFire
     return GetTerrainProps().Insert(prop);
 }
 
+RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> KVGame::AddTerrainProp(KVEntityTerrainProp* prop) {
+    if (!prop) return {};
+    // Entered in the index's tree as well: the world scene finds the props it draws there, and the
+    // tree was built from the map's props before this one was made.
+    return GetTerrainProps().Insert(prop, true);
+}
+
 RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> KVGame::CreateCargoPile(int32_t cargoType, float amount,
                                                                                  bool stacked) {
     const char* typeName = cargoType == KVCmdObject::kCargoSupplies ? "supplypile"

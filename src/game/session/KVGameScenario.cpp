@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ai/KVAIFactionThink.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/brigades/KVBrigadeSaved.h"
@@ -24,6 +25,7 @@
 #include "game/session/KVAIGoalDispatch.h"
 #include "game/session/KVGameCamera.h"
 #include "game/session/KVScenarioIncludes.h"
+#include "game/session/KVSessionHost.h"
 #include "game/session/KVSessionView.h"
 #include "platform/SystemInfo.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -234,7 +236,14 @@ void ReadFactions(Context& context, const RV3XMLChildIndex& scenario) {
     std::vector<std::unique_ptr<KVEntityFaction>> made;
     for (const RV3XMLTree* element : scenario.Named(L"faction"))
         made.emplace_back(KVEntityFaction::Load(entities, *element));
-    for (std::unique_ptr<KVEntityFaction>& faction : made) context.game.GetFactionTable().AddFaction(faction.release());
+    // Each faction thinks through the AI and plans with the application's plan manager, which its
+    // goals reach the session through.
+    KVSessionHost* host = context.game.GetHost();
+    for (std::unique_ptr<KVEntityFaction>& faction : made) {
+        faction->SetAI(&KVAIFactionThink::Instance());
+        if (KVAIPlanManager* plans = host ? host->GetAIPlanManager() : nullptr) faction->SetPlanManager(plans);
+        context.game.GetFactionTable().AddFaction(faction.release());
+    }
 }
 
 // Without a faction at the player's index there is no name to write; the
@@ -553,11 +562,19 @@ struct GoalPolicy {
                 lookups.object = [this](uint32_t id) { return game.FindCmdObject(id); };
                 lookups.log = [this](const std::string& line) { game.ReportToConsole(ToWide(line)); };
                 goal->LoadBase(element, lookups);
+                if (const KVAIGoal::SavedKindFields* fields = FieldsOf(*goal); fields && fields->load)
+                    fields->load(*goal, element);
             }
             void WriteElementNotify(const std::wstring& name, RV3XMLTree& root) {
                 auto* element = new RV3XMLTree(name.c_str());
                 root.AddChild(element);
                 goal->SaveBase(*element);
+                if (const KVAIGoal::SavedKindFields* fields = FieldsOf(*goal); fields && fields->save)
+                    fields->save(*goal, *element);
+            }
+            // The kind's own fields follow the base part.
+            static const KVAIGoal::SavedKindFields* FieldsOf(const KVAIGoal& goal) {
+                return KVAIGoal::FindSavedKindFields(KVAIGoal::GoalTypeKey(goal.GetGoalType()));
             }
             KVGame&   game;
             KVAIGoal* goal;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string_view>
 
+#include "game/ai/KVAISpawnPoints.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
@@ -14,6 +15,7 @@
 #include "game/factions/KVEntityFactionRelation.h"
 #include "game/factions/KVEntityFactionType.h"
 #include "game/map/KVMapRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPressurePlate.h"
 #include "game/nav/KVPressurePlateManager.h"
 #include "game/session/KVGame.h"
@@ -26,6 +28,8 @@
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/script/RV3ScriptManager.h"
+#include "rv3/types/RV3BoundSerializerString.h"
+#include "rv3/types/RV3BoundSerializerVector.h"
 #include "rv3/types/RV3Serializer.h"
 #include "rv3/types/RV3XMLChildIndex.h"
 #include "rv3/types/RV3XMLChildIterator.h"
@@ -177,6 +181,7 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
         CheckBrigadeTie(element);
     else if (name == L"quickselect") CheckQuickSelect(element);
     else if (name == L"aitaskforce") CheckTaskForce(element);
+    else if (name == L"aigoal") CheckGoal(element);
     else if (name == L"traderoute") CheckTradeRoute(element);
     else if (name == L"raidnode") {
         uint32_t id = 0;
@@ -443,6 +448,43 @@ void KVScenarioCheck::CheckTaskForce(const RV3XMLTree& element) {
         if (!m_taskForceBrigades.insert(brigade).second)
             Refuse(FormatWString(L"\"aitaskforce\" %u names brigade %u, which another task force holds.", id, brigade));
         m_cmdObjects.push_back({element.GetName(), id, brigade, true});
+    }
+}
+
+// The spawning goals' points must stand where their readers will find open land, and the flocks
+// and migrants they name must be brigades: each reader raises half way through the goal otherwise.
+void KVScenarioCheck::CheckGoal(const RV3XMLTree& element) {
+    std::string type;
+    MakeBoundSerializer(&type, std::string()).ReadAttributeNotify(L"goaltype", element);
+    const bool migrants = type == "managemigrants";
+    if (!migrants && type != "managesheep") return;
+    const std::wstring kind = ToWide(type);
+    for (RV3XMLChildIterator it(L"spawnpoint", element); !it.AtEnd(); it.Next()) {
+        const RV3XMLTree* point = it.Current().AsTree();
+        if (!point) continue;
+        RV3Vector pos;
+        uint32_t regionId = 0;
+        MakeBoundSerializer(&pos).ReadElementNotify(L"pos", *point);
+        MakeBoundSerializer(&regionId, 0u).ReadElementNotify(L"region", *point);
+        if (regionId != 0 && !m_game.GetRegionById(static_cast<int32_t>(regionId)))
+            Refuse(FormatWString(L"\"aigoal\" (%ls) has a spawn point in region %u, which is not a region of the map.",
+                                 kind.c_str(), regionId));
+        const KVPathRegion* region = m_game.FindPathRegionAt(pos);
+        if (!region || !kvspawn::IsOpenLand(region->GetFlags()))
+            Refuse(FormatWString(L"\"aigoal\" (%ls) has a spawn point at (%.2f, %.2f), which is not open land of the map.",
+                                 kind.c_str(), static_cast<double>(pos.x), static_cast<double>(pos.y)));
+        if (migrants) AddBrigadeReferences(element, *point, L"migrant");
+    }
+    if (!migrants) AddBrigadeReferences(element, element, L"sheep");
+}
+
+void KVScenarioCheck::AddBrigadeReferences(const RV3XMLTree& element, const RV3XMLTree& holder, const wchar_t* key) {
+    for (RV3XMLChildIterator it(key, holder); !it.AtEnd(); it.Next()) {
+        const RV3XMLTree* saved = it.Current().AsTree();
+        if (!saved) continue;
+        uint32_t id = 0;
+        MakeBoundSerializer(&id, 0u).ReadXMLNotify(*saved);
+        m_cmdObjects.push_back({element.GetName(), 0, id, true});
     }
 }
 

@@ -68,6 +68,10 @@ private:
     // A task force's row: its brigades as references, none of them in another task force, and
     // an id its faction gives no other task force.
     void CheckTaskForce(const RV3XMLTree& element);
+    // A spawning goal's row: its spawn points on open land of the map (a saved region id one of
+    // the map's), and its migrants or flocks as brigade references.
+    void CheckGoal(const RV3XMLTree& element);
+    void AddBrigadeReferences(const RV3XMLTree& element, const RV3XMLTree& holder, const wchar_t* key);
     // A faction's row names a faction type of the game and holds values its reader takes; the
     // faction joins those the documents create.
     void CheckFaction(const RV3XMLTree& element);

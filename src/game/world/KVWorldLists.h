@@ -48,6 +48,10 @@ public:
     // list draws at random, fading in with a random heading, in the game's terrain props, which own it;
     // empty when the list is empty or no prop is made.
     virtual RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> LightCampFire(const RV3Vector& at) = 0;
+    // Enters a prop made during play (a spawn point's marks) in the game's terrain props, which own it
+    // from then on, and in their tree, where the world scene finds what it draws; the reference to
+    // its entry (empty for null).
+    virtual RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> AddTerrainProp(KVEntityTerrainProp* prop) = 0;
     // Missiles and blood decals. Gives the missile an ID from the space of missiles and enters it in
     // the game's list of missiles, which owns it from then on; a tracked reference to its entry
     // (empty for null). The shooter launches it afterwards.

@@ -115,8 +115,8 @@ TEST(formation_kinds, TheDataSetFormationsLayOutABrigade) {
         EXPECT_EQ(formations.CreateFormation(24)->GetPositions().size(), 24u) << className;
     }
     EXPECT_EQ(kinds, (std::vector<FormationKind>{FormationKind::Line, FormationKind::Column, FormationKind::Open,
-                                                 FormationKind::Wedge, FormationKind::Circle, FormationKind::Convex,
-                                                 FormationKind::Concave, FormationKind::Camp}));
+                                                 FormationKind::Camp, FormationKind::Wedge, FormationKind::Circle,
+                                                 FormationKind::Convex, FormationKind::Concave}));
 }
 
 // A box whose width a test sets, to compare formations.

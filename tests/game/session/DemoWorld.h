@@ -18,7 +18,6 @@
 #include "TestSession.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/brigades/KVFormationBox.h"
-#include "game/brigades/KVFormationCircle.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFarm.h"
 #include "game/factions/KVEntityFactionType.h"
@@ -70,7 +69,6 @@ inline void LoadDataSetTypes(RV3App& app) {
     entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntityObjectMeshType>::Instance(), "objectmesh");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntityPrimitiveMeshType>::Instance(), "primitivemesh");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationBoxType>::Instance(), "formationbox");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationCircleType>::Instance(), "formationcircle");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityUnitType>::Instance(), "unit");
     entities.RegisterClass(&KVBrigadeTypePrototype<KVBrigadeType>::Instance(), "brigade");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityTerrainPropType>::Instance(), "terrainprop");

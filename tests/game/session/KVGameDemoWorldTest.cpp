@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "DemoWorld.h"
+#include "game/world/KVEntityTerrainProp.h"
+#include "game/world/KVWorldObject.h"
 #include "MapGameFixture.h"
 #include "SavedSessionWorld.h"
 #include "TestSession.h"
@@ -144,7 +146,11 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
     EXPECT_TRUE(city->IsCapital());
     // The map's own objects carry map IDs, so putting the session back to the map before the
     // campaign keeps them (props with IDs of the transient space would be erased).
-    EXPECT_EQ(game.GetTerrainProps().GetList().Size(), 5u);
+    // The independents' spawn points add their marks, with IDs of play.
+    std::size_t mapProps = 0;
+    for (const KVEntityTerrainProp& prop : game.GetTerrainProps().GetList())
+        mapProps += prop.GetID() < KVWorldObject::kPlayIdOrMask ? 1 : 0;
+    EXPECT_EQ(mapProps, 5u);
     EXPECT_NE(game.GetCityParts().FindById(701).Get(), nullptr);
 
     // Three active routes: the road between the markets, twice upgraded; the farm's; the lake's.

@@ -33,7 +33,6 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/brigades/KVFormations.h"
 #include "game/brigades/KVFormationBox.h"
-#include "game/brigades/KVFormationCircle.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityFort.h"
 #include "game/commands/KVEntityCommand.h"
@@ -238,7 +237,6 @@ inline void RegisterSessionBrigades(RV3App& app) {
     auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
     entities.RegisterClass(&KVBrigadeTypePrototype<SessionBrigadeKind>::Instance(), "brigade");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationBoxType>::Instance(), "formationbox");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationCircleType>::Instance(), "formationcircle");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityUnitType>::Instance(), "unit");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityCommandType>::Instance(), "command");
     const std::string text =

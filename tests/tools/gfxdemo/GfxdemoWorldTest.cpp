@@ -437,3 +437,21 @@ TEST(gfxdemoWorld, RefusesUnusableWorldOptions) {
 }
 
 }  // namespace gfxdemoworld
+
+namespace gfxdemopictures {
+
+// The independents' middle pasture at (12, 44) stands marked: its stone in the middle of the view
+// and, 7 away all round, a ring of rocks and oaks, with the grass between them open.
+TEST(gfxdemoWorld, APastureShowsItsStoneInARingOfProps) {
+    const World world = DrawWorld("pasture", "--look 12 44 --zoom 30 --heading 0 --frames 10 --size 640x480");
+    SKIP_WITHOUT_OPENGL(world);
+    ASSERT_TRUE(world.pixels) << world.run.out;
+    const auto prop = [](gfx9::D3DCOLOR c) { return !IsClear(c) && Green(c) <= Red(c) + 5 && Red(c) >= Blue(c); };
+    EXPECT_GT(world.ShareIn(+prop, 0.47, 0.43, 0.53, 0.5), 0.5) << "no stone in the middle";
+    EXPECT_LT(world.ShareIn(+prop, 0.56, 0.42, 0.62, 0.5), 0.05) << "the ground between stone and ring is grass";
+    EXPECT_GT(world.ShareIn(+prop, 0.64, 0.3, 0.76, 0.7), 0.1) << "no ring east of the stone";
+    EXPECT_GT(world.ShareIn(+prop, 0.2, 0.1, 0.45, 0.7), 0.1) << "no ring west of the stone";
+    EXPECT_LT(world.ShareIn(+prop, 0.0, 0.8, 1.0, 1.0), 0.01) << "nothing beyond the ring";
+}
+
+}  // namespace gfxdemopictures

@@ -24,7 +24,6 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/brigades/KVFormationBox.h"
-#include "game/brigades/KVFormationCircle.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/present/KVBrigadeTypePrototype.h"
 #include "game/scenes/KVEntityGameScene.h"
@@ -52,7 +51,6 @@ inline void RegisterCommandBrigades(RV3App& app) {
     entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntitySkeletonType>::Instance(), "skeleton");
     entities.RegisterClass(&KVBrigadeTypePrototype<KVBrigadeType>::Instance(), "brigade");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationBoxType>::Instance(), "formationbox");
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationCircleType>::Instance(), "formationcircle");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityUnitType>::Instance(), "unit");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityCommandType>::Instance(), "command");
     const auto brigade = [](const std::string& name, const std::string& keys) {

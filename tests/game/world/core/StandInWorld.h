@@ -254,6 +254,7 @@ public:
     KVObjectScheduler<KVBrigade>& GetBrigadeScheduler() override { Outside("GetBrigadeScheduler"); }
     RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> AddCargoPile(KVEntityCargoPile*) override { Outside("AddCargoPile"); }
     RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> LightCampFire(const RV3Vector&) override { Outside("LightCampFire"); }
+    RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> AddTerrainProp(KVEntityTerrainProp*) override { Outside("AddTerrainProp"); }
     RV3PtrListIterTypes::tracked_iterator<KVEntityMissile> AddMissile(std::unique_ptr<KVEntityMissile>) override { Outside("AddMissile"); }
     RV3PtrListIterTypes::tracked_iterator<KVEntityTurret> AddTurret(std::unique_ptr<KVEntityTurret>) override { Outside("AddTurret"); }
     void RemoveTurret(const RV3PtrListIterTypes::tracked_iterator<KVEntityTurret>&) override { Outside("RemoveTurret"); }
