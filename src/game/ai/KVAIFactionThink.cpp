@@ -5,6 +5,7 @@
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIGoalManageMigrants.h"
 #include "game/factions/KVEntityFaction.h"
+#include "rv3/core/RV3Exception.h"
 
 KVAIFactionThink& KVAIFactionThink::Instance() {
     static KVAIFactionThink instance;
@@ -38,4 +39,27 @@ void KVAIFactionThink::FormTaskForce(KVEntityFaction& faction, const std::list<K
 void KVAIFactionThink::ForgetMigrant(KVEntityFaction& faction, uint32_t brigadeId) {
     if (auto* migrants = dynamic_cast<KVAIGoalManageMigrants*>(faction.FindGoalByType(KVAIGoal::kGoalManageMigrants)))
         migrants->RemoveMigrant(brigadeId);
+}
+
+namespace {
+
+KVAIGoalManageMigrants& MigrantGoal(KVEntityFaction& faction) {
+    KVAIGoal* goal = faction.FindGoalByType(KVAIGoal::kGoalManageMigrants);
+    if (!goal) RV3_THROW(RV3Exception, std::string("Spawn migrant goal not found in faction."), "KVAIFactionThink");
+    auto* migrants = dynamic_cast<KVAIGoalManageMigrants*>(goal);
+    if (!migrants) RV3_THROW(RV3Exception, std::string("Spawn migrant goal not valid in faction."), "KVAIFactionThink");
+    return *migrants;
+}
+
+}  // namespace
+
+void KVAIFactionThink::AddMigrants(KVEntityFaction& faction, const std::wstring& tag, uint32_t count) {
+    MigrantGoal(faction).AddMigrants(tag, count);
+}
+
+bool KVAIFactionThink::FindMigrantSpawnPoint(KVEntityFaction& faction, const std::wstring& tag, RV3Vector& pos) {
+    const KVAIGoalManageMigrants::SpawnPoint* point = MigrantGoal(faction).FindSpawnPoint(tag);
+    if (!point) return false;
+    pos = point->pos;
+    return true;
 }

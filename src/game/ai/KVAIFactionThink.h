@@ -18,4 +18,6 @@ public:
     bool GiveGoal(KVEntityFaction& faction, KVFactionTaskForce& taskForce) override;
     void FormTaskForce(KVEntityFaction& faction, const std::list<KVBrigade*>& brigades, float x, float y) override;
     void ForgetMigrant(KVEntityFaction& faction, uint32_t brigadeId) override;
+    void AddMigrants(KVEntityFaction& faction, const std::wstring& tag, uint32_t count) override;
+    bool FindMigrantSpawnPoint(KVEntityFaction& faction, const std::wstring& tag, RV3Vector& pos) override;
 };

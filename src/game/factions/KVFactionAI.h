@@ -2,11 +2,15 @@
 // What a faction's think asks of the AI, which knows the kinds of the goals
 // the faction holds: that its goals be updated (the finished ones deleted),
 // a goal for a task force that has none, idle brigades joined in a task
-// force, and a settled migrant forgotten by the goal that spawned it. The AI
+// force, a settled migrant forgotten by the goal that spawned it, and migrants
+// ordered at a spawn point of that goal. The AI
 // implements it (KVAIFactionThink); whoever makes a faction hands it one.
 
 #include <cstdint>
 #include <list>
+#include <string>
+
+#include "rv3/core/RV3Vector.h"
 
 class KVBrigade;
 class KVEntityFaction;
@@ -25,6 +29,14 @@ public:
     // The migrant brigade of that object ID settled in a city: the faction's migrant goal, when it
     // has one, no longer counts it and does not replace it.
     virtual void ForgetMigrant(KVEntityFaction& faction, uint32_t brigadeId) = 0;
+    // Quest rewards order migrants from the faction's migrant goal: count more at its spawn point
+    // of that script tag. Raises "Spawn migrant goal not found in faction." when the faction has
+    // no goal of the migrant kind, "Spawn migrant goal not valid in faction." when that goal is no
+    // migrant goal, and the goal's own error for a tag none of its points has.
+    virtual void AddMigrants(KVEntityFaction& faction, const std::wstring& tag, uint32_t count) = 0;
+    // Where the migrant goal's spawn point of that tag stands; false when it has no such point.
+    // The two goal errors as AddMigrants raises them.
+    virtual bool FindMigrantSpawnPoint(KVEntityFaction& faction, const std::wstring& tag, RV3Vector& pos) = 0;
 
 protected:
     KVFactionAI() = default;

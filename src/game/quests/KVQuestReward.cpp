@@ -52,6 +52,12 @@ KVEntityFaction& PlayerFaction(KVWorldContext& world) {
     return *player;
 }
 
+KVEntityFaction& MigrantFaction(KVWorldContext& world) {
+    KVEntityFaction* independents = world.Factions().GetFaction(0);
+    if (!independents) RV3_THROW(RV3Exception, std::string("Migrant faction not found."), "KVQuestReward");
+    return *independents;
+}
+
 }  // namespace kvquests
 
 KVQuestReward::~KVQuestReward() = default;

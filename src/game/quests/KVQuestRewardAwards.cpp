@@ -20,6 +20,7 @@
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVEntityFactionRelation.h"
+#include "game/factions/KVFactionAI.h"
 #include "game/factions/KVFactionTable.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
@@ -238,11 +239,12 @@ void KVQuestRewardIntimidation::Award(KVQuestTask& task) {
     });
 }
 
-// The migrants come from the migrant goal of the game's first faction, which
-// the AI keeps: that faction ("Migrant faction not found."), its goal of type 2
-// (FindGoalByType; "Spawn migrant goal not found in faction."), the goal as a
-// KVAIGoalManageMigrants ("Spawn migrant goal not valid in faction."), then
-// AddMigrants(spawnpoint, size), which finds the spawn point by its script tag
-// and raises for one it lacks. This is the one place they go; until the goal
-// is reachable from here the reward gives nothing.
-void KVQuestRewardMigrants::Award(KVQuestTask&) {}
+// The migrants come from the migrant goal of the game's first faction, which the AI keeps and the
+// faction reaches through its AI: without that faction "Migrant faction not found.", then the AI's
+// own refusals (no migrant goal, a goal of another kind, a tag no spawn point has).
+void KVQuestRewardMigrants::Award(KVQuestTask& task) {
+    KVEntityFaction& independents = kvquests::MigrantFaction(RewardWorld(task));
+    KVFactionAI* ai = independents.GetAI();
+    if (!ai) kvrewardawards::Fail("Spawn migrant goal not found in faction.");
+    ai->AddMigrants(independents, spawnpoint, size);
+}

@@ -22,5 +22,8 @@ RV3BoundSerializer<std::string> BindTextName(int32_t& index, bool withDefault = 
 KVWorldContext& RewardWorld(const KVQuestTask& task);
 // The player's faction of that game; raises without one.
 KVEntityFaction& PlayerFaction(KVWorldContext& world);
+// The game's first faction, whose AI keeps the migrants; raises "Migrant faction not found."
+// without one.
+KVEntityFaction& MigrantFaction(KVWorldContext& world);
 
 }  // namespace kvquests

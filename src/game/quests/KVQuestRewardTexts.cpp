@@ -16,7 +16,9 @@
 #include "game/cities/KVCity.h"
 #include "game/cities/KVHabitation.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionAI.h"
 #include "game/factions/KVFactionTable.h"
+#include "game/map/KVMapRegion.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/quests/KVQuestRewardKinds.h"
@@ -25,6 +27,7 @@
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldGround.h"
 #include "game/world/KVWorldMessages.h"
 #include "game/world/KVWorldObjects.h"
 #include "rv3/core/RV3Base.h"
@@ -212,11 +215,20 @@ std::unique_ptr<RV3XMLTree> KVQuestRewardCargo::FillText(KVQuestTask& task, std:
     return text;
 }
 
-// The spawn point is the migrant goal's, which the AI keeps: "gotoanchor"
-// (its position) and "region" (the named map region there) are filled once
-// the goal is looked up here. Until then the text stays unfilled, as for a
-// spawn point the goal does not have.
-std::unique_ptr<RV3XMLTree> KVQuestRewardMigrants::FillText(KVQuestTask&, std::unique_ptr<RV3XMLTree> text) {
+// The spawn point is the migrant goal's, which the AI keeps: "gotoanchor" (its position) and
+// "region" (the named map region there); the text stays unfilled for a point the goal does not
+// have, and the goal's refusals are the award's.
+std::unique_ptr<RV3XMLTree> KVQuestRewardMigrants::FillText(KVQuestTask& task, std::unique_ptr<RV3XMLTree> text) {
+    KVWorldContext& world = RewardWorld(task);
+    KVEntityFaction& independents = kvquests::MigrantFaction(world);
+    KVFactionAI* ai = independents.GetAI();
+    if (!ai) RV3_THROW(RV3Exception, std::string("Spawn migrant goal not found in faction."), "KVQuestReward");
+    RV3Vector pos;
+    if (!ai->FindMigrantSpawnPoint(independents, spawnpoint, pos)) return text;
+    if (RV3XMLTree* anchor = kvrewardtexts::Placeholder(*text, L"gotoanchor"))
+        anchor->SetAttribute(L"gotopos", new RV3XMLCData(kvrewardtexts::PositionText(pos)));
+    if (const KVMapRegion* region = world.Ground().FindMapRegionAt(pos); region && region->m_titleText)
+        kvrewardtexts::AppendText(*text, L"region", region->m_titleText->text);
     return text;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "QuestRewardWorld.h"
+#include "game/ai/KVAIFactionThink.h"
+#include "game/ai/KVAIGoalManageMigrants.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
@@ -292,3 +294,35 @@ TEST_F(QuestBrigadeReward, ExpandGivesTheTaggedBrigadeOneMoreReinforcement) {
 }
 
 }  // namespace
+
+namespace questtest {
+
+// The migrants are ordered from the independents' migrant goal, which their AI keeps: the spawn
+// point of the tag keeps that many more and may spawn again at once. Without the goal, or without
+// such a point, the award raises and nothing changes.
+TEST_F(QuestRewardAwards, MigrantsAreOrderedAtTheIndependentsSpawnPoint) {
+    KVEntityFaction* independents = game.GetFaction(0);
+    ASSERT_NE(independents, nullptr);
+    const std::string markup = "<s><spawnpoint>well</spawnpoint><size>3</size></s>";
+    EXPECT_EQ(MessageOf([&] { Award<KVQuestRewardMigrants>(markup); }), "Spawn migrant goal not found in faction.")
+        << "a faction without an AI";
+    independents->SetAI(&KVAIFactionThink::Instance());
+    EXPECT_EQ(MessageOf([&] { Award<KVQuestRewardMigrants>(markup); }), "Spawn migrant goal not found in faction.");
+
+    auto* goal = new KVAIGoalManageMigrants(independents);
+    KVAIGoalManageMigrants::SpawnPoint well;
+    well.scriptTag = L"well";
+    well.pos = RV3Vector(20.0f, 30.0f);
+    well.numMigrants = 1;
+    well.lastSpawnDay = 40.0f;
+    goal->GetSpawnPoints().push_back(well);
+    Award<KVQuestRewardMigrants>(markup);
+    EXPECT_EQ(goal->GetSpawnPoints().front().numMigrants, 4);
+    EXPECT_EQ(goal->GetSpawnPoints().front().lastSpawnDay, 0.0f) << "the point may spawn again at once";
+    EXPECT_EQ(MessageOf([&] { Award<KVQuestRewardMigrants>("<s><spawnpoint>ford</spawnpoint></s>"); }),
+              "Error spawning migrants. Spawn point not found: ford");
+    EXPECT_EQ(goal->GetSpawnPoints().front().numMigrants, 4);
+    independents->SetAI(nullptr);
+}
+
+}  // namespace questtest

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "QuestRewardWorld.h"
+#include "game/ai/KVAIFactionThink.h"
+#include "game/ai/KVAIGoalManageMigrants.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/quests/KVQuestRewardKinds.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/xml/RV3XMLBasicType.h"
@@ -81,6 +84,7 @@ TEST_F(QuestRewardTexts, EveryKindFillsItsDefaultTexts) {
         {"cargo-ore", &QuestRewardTexts::Texts<KVQuestRewardCargo>,
          "<s><object>abdera</object><cargo>3</cargo><type>ore</type></s>"},
         {"migrants", &QuestRewardTexts::Texts<KVQuestRewardMigrants>, "<s><spawnpoint>well</spawnpoint></s>"},
+        {"migrants-nowhere", &QuestRewardTexts::Texts<KVQuestRewardMigrants>, "<s><spawnpoint>ford</spawnpoint></s>"},
         {"pop", &QuestRewardTexts::Texts<KVQuestRewardPop>, "<s><city>abdera</city><size>-20</size></s>"},
         {"pop-nowhere", &QuestRewardTexts::Texts<KVQuestRewardPop>, "<s><city>nowhere</city><size>20</size></s>"},
         {"prevent-rebellion", &QuestRewardTexts::Texts<KVQuestRewardPreventRebellion>, "<s><city>abdera</city></s>"},
@@ -95,6 +99,15 @@ TEST_F(QuestRewardTexts, EveryKindFillsItsDefaultTexts) {
          "<s><stringincomplete>QuestTestTwoCities</stringincomplete><city>abdera</city></s>"},
     };
     abdera->SetPosition(RV3Vector(190.5f, 86.25f));
+    // The independents' migrant goal, which their AI keeps, has its spawn point "well" at Abdera.
+    KVEntityFaction* independents = game.GetFaction(0);
+    ASSERT_NE(independents, nullptr);
+    independents->SetAI(&KVAIFactionThink::Instance());
+    auto* migrants = new KVAIGoalManageMigrants(independents);
+    KVAIGoalManageMigrants::SpawnPoint well;
+    well.scriptTag = L"well";
+    well.pos = abdera->GetPosition();
+    migrants->GetSpawnPoints().push_back(well);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
         ExpectGolden((this->*c.texts)(c.markup), c.golden);
