@@ -9,5 +9,4 @@ void KVBrigadeCombatState::VisitSavedFields(KVSavedFields& fields) {
     fields.Field(L"protected", markedProtected, false);
     fields.Field(L"separation", separation, true);
     fields.Field(L"spreadkind", spreadKind, 0);
-    fields.Field(L"scratch", chargeTagDay, -1.0f);
 }

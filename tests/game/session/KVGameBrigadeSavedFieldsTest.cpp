@@ -161,7 +161,6 @@ TEST_F(BrigadeSavedFieldsTest, TheMarksItsUnitsReadAndItsFactionsSurviveASave) {
         brigade.SetProtected(true);
         brigade.SetSeparation(false);
         brigade.SetSpreadKind(1);
-        brigade.SetChargeTagDay(2.5f);
         brigade.SetOwnFaction(1);
         brigade.SetCaptorFaction(0);
         saved = Saved(brigade);
@@ -175,8 +174,6 @@ TEST_F(BrigadeSavedFieldsTest, TheMarksItsUnitsReadAndItsFactionsSurviveASave) {
     EXPECT_TRUE(loaded.IsProtected());
     EXPECT_FALSE(loaded.UsesSeparation());
     EXPECT_EQ(1, loaded.GetSpreadKind());
-    EXPECT_NE(std::string::npos, Text(saved).find("<scratch>2.5</scratch>")) << Text(saved);
-    EXPECT_EQ(2.5f, loaded.GetChargeTagDay());
     EXPECT_EQ(0, loaded.GetOwnFactionIndex()) << "Sparta";
     EXPECT_EQ(1, loaded.GetCaptorFaction()) << "Athens";
     EXPECT_EQ(Text(saved), Text(Saved(loaded)));
