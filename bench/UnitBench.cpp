@@ -71,7 +71,8 @@ struct Army {
                 // In melee as the brigade update marks brigades that meet, both under orders to attack.
                 for (SoldierField::Side* side : {&a, &b}) {
                     TestBrigade& brigade = *side->brigade;
-                    brigade.combatStance = brigade.attackCommand = brigade.arrived = true;
+                    brigade.combatStance = brigade.attackCommand = true;
+                    brigade.SetArrived(true);
                     brigade.SetFlags(KVBrigade::kFlagInMelee | KVBrigade::kFlagUnitsCharging);
                 }
             }

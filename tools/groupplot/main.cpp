@@ -127,8 +127,6 @@ public:
     bool HasLineFight() const override { return false; }
     bool UsesSeparation() const override { return false; }
     bool HasGroupFormation() const override { return false; }
-    float GetSpeedOverride() const override { return 0.0f; }
-    void SetSpeedOverride(float) override {}
     float GetLastFightAge() const override { return 0.0f; }
     bool IsGroupSlotFree() const override { return true; }
     float GetFlankingValue() const override { return 0.0f; }
@@ -137,8 +135,6 @@ public:
     float GetCombatTimer(int32_t) const override { return 1.0f; }
     float GetRegionPenalty() const override { return 0.0f; }
     float GetThreat() const override { return 0.0f; }
-    float GetChargeTagDay() const override { return 0.0f; }
-    void SetChargeTagDay(float) override {}
 };
 
 // The group in the game: the dummy leader first, then A to I.

@@ -29,8 +29,9 @@
 // them: a test brigade answers its units from fields the test sets
 // (tests/game/units/BrigadeUnitAnswers.h) and counts those calls
 // (tests/game/brigades/OrderAnswers.h). What the brigade keeps itself and
-// nothing overrides (its protection from the player, its spread kind) is not
-// virtual.
+// nothing overrides (its protection from the player, its spread kind, the
+// speed it is held to, its last charge tag, whether it has arrived and where
+// it is going) is not virtual.
 
 #include <array>
 #include <algorithm>
@@ -552,7 +553,7 @@ public:
     // The group head's pending command is a Siege.
     virtual bool IsGroupSieging() const;
     // The brigade stands at its destination.
-    virtual bool HasArrived() const;
+    bool HasArrived() const;
 
     // The brigade's combat stance, which its units take after a delay.
     virtual bool HasCombatStance() const;
@@ -574,9 +575,9 @@ public:
     virtual bool HasGroupFormation() const;
     void SetSeparation(bool value) { m_combat.separation = value; }
     void SetSpreadKind(int32_t kind) { m_combat.spreadKind = kind; }
-    virtual RV3Vector GetDestination() const;
-    virtual float GetSpeedOverride() const;
-    virtual void SetSpeedOverride(float speed);
+    RV3Vector GetDestination() const;
+    float GetSpeedOverride() const;
+    void SetSpeedOverride(float speed);
     virtual float GetLastFightAge() const;
     virtual float DistanceToBrigade(const KVBrigade& other) const { return DistanceToBrigade(other, false); }
     // The brigade's group slot is free or held by a group leader.
@@ -854,8 +855,8 @@ public:
     // 0 on land; for a ship 1 in rough water, the winter weight in open water, 0 near a shore.
     virtual float GetRegionPenalty() const;
     virtual float GetThreat() const;
-    virtual float GetChargeTagDay() const;
-    virtual void SetChargeTagDay(float day);
+    float GetChargeTagDay() const;
+    void SetChargeTagDay(float day);
     // Books damage an attacking brigade dealt to this one's units, with the game day (for
     // experience): one entry per attacker, in order of first hit, summing its damage.
     void AddDamageCredit(KVBrigade* attacker, float amount, float day);
@@ -1448,7 +1449,7 @@ public:
     // out with friendly brigades, forages in camp, pays its upkeep and shows buff 11. Each object
     // counts once however many nearby patches list it; at most kMaxSharedSuppliers brigades share
     // in one run, the others wait for a later one.
-    virtual void UpdateSharedSuppliers();
+    void UpdateSharedSuppliers();
     static constexpr uint32_t kMaxSharedSuppliers = 32;
     const std::list<KVCmdObject::Ref>& GetSharedSuppliers() const { return m_supply.sharedSuppliers; }
 

@@ -52,7 +52,6 @@ struct HelperBrigade : kvworldtest::TestBrigade {
         m_centre = centre;
         m_radius = radius;
     }
-    void SetArrived(bool arrived) { m_group.arrived = arrived; }
     void SetOutOfPlaceForTest(bool on) { m_group.outOfPlace = on; }
     void MarkForRemoval() { m_pendingRemoval = true; }
     void SetSkills(int32_t initiative, int32_t logistics, int32_t heroics, int32_t engineering) {

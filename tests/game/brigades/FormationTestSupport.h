@@ -112,7 +112,6 @@ struct FormationBrigade : kvworldtest::TestBrigade {
         m_centre = centre;
         m_radius = radius;
     }
-    void SetArrived(bool arrived) { m_group.arrived = arrived; }
     void MarkTargetBlocked() { m_group.targetBlocked = true; }
     // Enters a unit of the game's list among its units, and marks the units cached.
     KVEntityUnit& AddUnit(std::unique_ptr<KVEntityUnit> made) {

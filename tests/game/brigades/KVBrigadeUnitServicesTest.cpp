@@ -16,18 +16,11 @@ namespace {
 
 using Captive = KVBrigade::BrigadeCaptiveState;
 
-// The brigade as the class row makes it, with a way to set its record; it overrides nothing.
-struct PlainBrigade : KVBrigade {
-    PlainBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), KVBrigade(app, type) {}
-    void SetCaptiveForTest(Captive state) { m_captiveState = state; }
-    const BrigadeRef& Ref() const { return m_selfRef; }
-};
-
 class BrigadeUnitServicesTest : public testing::Test {
 protected:
-    // The game's list owns the brigade.
-    PlainBrigade& Make(int32_t units) {
-        auto* brigade = new PlainBrigade(&types.app, types.Find("escort"));
+    // The brigade as the class row makes it; the game's list owns it.
+    KVBrigade& Make(int32_t units) {
+        auto* brigade = new KVBrigade(&types.app, types.Find("escort"));
         if (units > 0) brigade->SpawnUnits(units);
         return *brigade;
     }
@@ -39,7 +32,7 @@ TEST_F(BrigadeUnitServicesTest, ThreatIsTheClassEntryPerManAndNothingForThoseOut
     std::array<float, 10> table{};
     for (std::size_t i = 0; i < table.size(); ++i) table[i] = 1.5f + static_cast<float>(i);
     types.game->SetBrigadeThreatTable(table);
-    PlainBrigade& brigade = Make(8);
+    KVBrigade& brigade = Make(8);
     ASSERT_EQ(brigade.GetUnitCount(), 8u);
     const auto cls = static_cast<std::size_t>(brigade.GetBrigadeType()->GetDefinition().threatclass);
     EXPECT_FLOAT_EQ(brigade.GetThreat(), table[cls] * 8.0f);
@@ -56,7 +49,7 @@ TEST_F(BrigadeUnitServicesTest, ThreatIsTheClassEntryPerManAndNothingForThoseOut
         {Captive::Normal, true, 0.0f, "a group's dummy head"},
     };
     for (const auto& c : cases) {
-        brigade.SetCaptiveForTest(c.state);
+        brigade.SetCaptiveState(c.state);
         brigade.SetDummy(c.dummy);
         EXPECT_FLOAT_EQ(brigade.GetThreat(), c.threat) << c.what;
     }
@@ -64,20 +57,20 @@ TEST_F(BrigadeUnitServicesTest, ThreatIsTheClassEntryPerManAndNothingForThoseOut
 }
 
 TEST_F(BrigadeUnitServicesTest, TheGroupSlotIsFreeInTheFrontRowBehindTheHeadOnly) {
-    PlainBrigade& head = Make(0);
+    KVBrigade& head = Make(0);
     head.SetDummy(true);
-    PlainBrigade& front = Make(0);
-    PlainBrigade& behind = Make(0);
+    KVBrigade& front = Make(0);
+    KVBrigade& behind = Make(0);
     EXPECT_TRUE(front.IsGroupSlotFree()) << "ungrouped";
-    front.GetGroupLinks().SetLink(KVBrigade::GroupLinkFront, 0, head.Ref());
-    behind.GetGroupLinks().SetLink(KVBrigade::GroupLinkFront, 0, front.Ref());
+    front.GetGroupLinks().SetLink(KVBrigade::GroupLinkFront, 0, head.GetSelfRef());
+    behind.GetGroupLinks().SetLink(KVBrigade::GroupLinkFront, 0, front.GetSelfRef());
     ASSERT_EQ(behind.GetGroupLeader(0), &head);
     EXPECT_TRUE(front.IsGroupSlotFree()) << "only the head stands in front";
     EXPECT_FALSE(behind.IsGroupSlotFree()) << "a member stands in front";
 }
 
 TEST_F(BrigadeUnitServicesTest, ANewBrigadeHasShownNoChargeTagAndFollowsEachDynamicPlateOnce) {
-    PlainBrigade& brigade = Make(0);
+    KVBrigade& brigade = Make(0);
     // A day-0 mark would hold back the first charge tag of a battle fought early in the game.
     EXPECT_LT(brigade.GetChargeTagDay(), 0.0f);
     EXPECT_TRUE(brigade.UsesSeparation()) << "units keep apart from enemies unless told otherwise";

@@ -88,15 +88,11 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     bool HasLineFight() const override { return false; }
     bool UsesSeparation() const override { return false; }
     bool HasGroupFormation() const override { return false; }
-    float GetSpeedOverride() const override { return 0.0f; }
-    void SetSpeedOverride(float) override {}
     float GetLastFightAge() const override { return 0.0f; }
     bool IsGroupSlotFree() const override { return true; }
     float GetFlankingValue() const override { return flanking; }
     float GetChargeBonus() const override { return chargeBonus; }
     float GetThreat() const override { return threat; }
-    float GetChargeTagDay() const override { return 0.0f; }
-    void SetChargeTagDay(float) override {}
 
     // The record's fields as the brigade's update would set them.
     void SetUnitCount(uint32_t count) { m_unitCount = count; }

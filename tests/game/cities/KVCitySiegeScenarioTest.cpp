@@ -181,7 +181,7 @@ TEST(citysiegescenario, TheBesiegersBringTheWallsDownUnderFireAndTakeTheCityByFo
     auto& engines = field.AddBrigade(kBesiegers, catapults, "archer", 2, 2, RV3Vector(12.5f, 18.0f), {1, 0});
     kvworldtest::LinkBrigades(*head.brigade, KVBrigade::GroupLinkBack, *foot.brigade);
     kvworldtest::LinkBrigades(*foot.brigade, KVBrigade::GroupLinkNext, *engines.brigade);
-    for (auto* side : {&foot, &engines}) side->brigade->arrived = true;
+    for (auto* side : {&foot, &engines}) side->brigade->SetArrived(true);
     KVCmdObject::Ref headRef;
     head.brigade->GetTrackedSelf(headRef);
     city.AddContained(headRef);

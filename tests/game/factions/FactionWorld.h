@@ -83,16 +83,6 @@ struct CostedType : kvticktest::TickBrigadeType {
     void SetThreatClass(ThreatClass threat) { m_definition.threatclass = threat; }
 };
 
-// A brigade whose captive state a test sets; it joins the game's brigade list.
-struct HeldBrigade : kvticktest::TickBrigade {
-    // The world object is a virtual base: an inherited constructor would leave it without the application.
-    HeldBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), TickBrigade(app, type) {}
-    void SetCaptiveState(BrigadeCaptiveState state) { m_captiveState = state; }
-    void SetRemoved() { m_pendingRemoval = true; }
-    void SetMen(uint32_t count) { m_unitCount = count; }
-    void SetScripted() { SetFlags(GetFlags() | kFlagScripted); }
-};
-
 // A route between two places whose start, unit cost and upgrade level a test gives.
 struct LedgerRoute : kvsynth::Route {
     LedgerRoute(RV3App* app, KVCmdObject& from, KVCmdObject& to, int32_t unitCost, uint32_t level)
@@ -155,8 +145,8 @@ public:
         to.routes.push_back(ref);
         return *route;
     }
-    HeldBrigade& AddBrigade(KVBrigadeType& type, int32_t faction, int32_t captor = -1) {
-        auto* brigade = new HeldBrigade(&session.app, &type);
+    kvticktest::TickBrigade& AddBrigade(KVBrigadeType& type, int32_t faction, int32_t captor = -1) {
+        auto* brigade = new kvticktest::TickBrigade(&session.app, &type);
         brigade->SetOwnFaction(faction);
         brigade->SetCaptorFaction(captor);
         brigade->Stand(RV3Vector(5.0f, 5.0f), RV3Vector(0.0f, 1.0f));

@@ -26,7 +26,7 @@ TEST(factionMembership, ObjectsJoinTheListOfTheirKindOnceAndLeaveItByID) {
     Faction& faction = world.Faction(1);
     kvsynth::City& city = world.AddCity(1, 3.0f);
     KVEntityBuilding& shrine = world.AddBuilding(1, KVWorldObject::kTypeShrine);
-    kvfactiontest::HeldBrigade& brigade = world.AddBrigade(troops, 1);
+    kvticktest::TickBrigade& brigade = world.AddBrigade(troops, 1);
     world.Join(1, city);
     world.Join(1, shrine);
     EXPECT_EQ(faction.GetCities().size(), 1u) << "a city added twice is kept once";
@@ -53,7 +53,7 @@ TEST(factionMembership, RemovingTheBrigadeUnderTheWalkMovesTheWalkOn) {
     CostedType troops(1.0f);
     FactionWorld world;
     Faction& faction = world.Faction(1);
-    std::vector<kvfactiontest::HeldBrigade*> brigades;
+    std::vector<kvticktest::TickBrigade*> brigades;
     for (int i = 0; i < 7; ++i) brigades.push_back(&world.AddBrigade(troops, 1));
     faction.Think(16.0f);  // no AI: the walk only moves, five entries on
     // The entry the walk stands on now goes; the walk goes on from the next one without fault.

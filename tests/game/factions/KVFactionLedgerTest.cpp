@@ -15,7 +15,7 @@ namespace {
 
 using kvfactiontest::CostedType;
 using kvfactiontest::FactionWorld;
-using kvfactiontest::HeldBrigade;
+using kvticktest::TickBrigade;
 using Faction = KVEntityFaction;
 using Relation = KVEntityFaction::FactionRelation;
 using Status = Relation::Status;
@@ -72,9 +72,9 @@ TEST(factionLedger, EachHoldingIsBookedInItsRowOfFactionOnesLedger) {
              r.activeCost = 40;
          }, Faction::kBudgetAlliance, 0, 40},
         {"brigade", [&](FactionWorld& w) { w.AddBrigade(troops, 1); }, Faction::kBudgetNative, 0, 3},
-        {"routing brigade", [&](FactionWorld& w) { w.AddBrigade(troops, 1).SetCaptiveState(State::Routing); },
+        {"routing brigade", [&](FactionWorld& w) { w.AddBrigade(troops, 1).SetCaptive(State::Routing); },
          Faction::kBudgetNative, 0, 0},
-        {"surrendered brigade", [&](FactionWorld& w) { w.AddBrigade(troops, 1).SetCaptiveState(State::Surrendered); },
+        {"surrendered brigade", [&](FactionWorld& w) { w.AddBrigade(troops, 1).SetCaptive(State::Surrendered); },
          Faction::kBudgetNative, 0, 0},
         {"brigade captured from faction 2", [&](FactionWorld& w) { w.AddBrigade(troops, 2, 1); },
          Faction::kBudgetMerc, 0, 6},
@@ -272,8 +272,8 @@ TEST(factionLedger, UpkeepIsOwedOnlyForTheFactionsOwnStandingBrigades) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        HeldBrigade& brigade = world.AddBrigade(troops, c.own, c.captor);
-        brigade.SetCaptiveState(c.state);
+        TickBrigade& brigade = world.AddBrigade(troops, c.own, c.captor);
+        brigade.SetCaptive(c.state);
         EXPECT_EQ(world.Faction(1).GetBrigadeUpkeep(brigade), c.upkeep);
     }
 }

@@ -19,7 +19,7 @@ namespace {
 
 using kvfactiontest::CostedType;
 using kvfactiontest::FactionWorld;
-using kvfactiontest::HeldBrigade;
+using kvticktest::TickBrigade;
 using Faction = KVEntityFaction;
 using Relation = KVEntityFaction::FactionRelation;
 using Status = Relation::Status;
@@ -85,7 +85,7 @@ TEST(factionThink, IdleBrigadesOfAComputerFactionEachBecomeATaskForce) {
         const char* brigade;
         int32_t faction;
         KVBrigadeType* type;
-        std::function<void(FactionWorld&, HeldBrigade&)> set;
+        std::function<void(FactionWorld&, TickBrigade&)> set;
         bool joins;
     } cases[] = {
         {"idle", 1, &troops, nullptr, true},
@@ -95,16 +95,16 @@ TEST(factionThink, IdleBrigadesOfAComputerFactionEachBecomeATaskForce) {
         {"migrants", 1, &migrants, nullptr, false},
         {"a caravan", 1, &caravans, nullptr, false},
         {"the player's", 2, &troops, nullptr, false},
-        {"routing", 1, &troops, [](FactionWorld&, HeldBrigade& b) { b.SetCaptiveState(State::Routing); }, false},
-        {"surrendered", 1, &troops, [](FactionWorld&, HeldBrigade& b) { b.SetCaptiveState(State::Surrendered); }, false},
-        {"removed", 1, &troops, [](FactionWorld&, HeldBrigade& b) { b.SetRemoved(); }, false},
-        {"scripted", 1, &troops, [](FactionWorld&, HeldBrigade& b) { b.SetScripted(); }, false},
-        {"in a city", 1, &troops, [](FactionWorld& w, HeldBrigade& b) {
+        {"routing", 1, &troops, [](FactionWorld&, TickBrigade& b) { b.SetCaptive(State::Routing); }, false},
+        {"surrendered", 1, &troops, [](FactionWorld&, TickBrigade& b) { b.SetCaptive(State::Surrendered); }, false},
+        {"removed", 1, &troops, [](FactionWorld&, TickBrigade& b) { b.SetPendingRemoval(); }, false},
+        {"scripted", 1, &troops, [](FactionWorld&, TickBrigade& b) { b.SetFlags(b.GetFlags() | KVBrigade::kFlagScripted); }, false},
+        {"in a city", 1, &troops, [](FactionWorld& w, TickBrigade& b) {
              KVCmdObject::Ref city;
              w.AddCity(1, 1.0f).GetTrackedSelf(city);
              b.SetContainerRef(city);
          }, false},
-        {"in a task force", 1, &troops, [](FactionWorld& w, HeldBrigade& b) {
+        {"in a task force", 1, &troops, [](FactionWorld& w, TickBrigade& b) {
              w.Faction(1).MakeTaskForceFromBrigades(L"kept", {&b}, 0.0f, 0.0f);
          }, false},
     };
@@ -113,7 +113,7 @@ TEST(factionThink, IdleBrigadesOfAComputerFactionEachBecomeATaskForce) {
         FactionWorld world(3, 2);
         Faction& faction = world.Faction(c.faction);
         faction.SetAI(&KVAIFactionThink::Instance());
-        HeldBrigade& brigade = world.AddBrigade(*c.type, c.faction);
+        TickBrigade& brigade = world.AddBrigade(*c.type, c.faction);
         if (c.set) c.set(world, brigade);
         const uint32_t before = faction.GetTaskForces().Size();
         faction.Think(16.0f);
@@ -130,7 +130,7 @@ TEST(factionThink, TheWalkLooksAtFiveBrigadesAFrameAndClearsDeadEntries) {
     FactionWorld world;
     Faction& faction = world.Faction(1);
     faction.SetAI(&KVAIFactionThink::Instance());
-    std::vector<HeldBrigade*> brigades;
+    std::vector<TickBrigade*> brigades;
     for (int i = 0; i < 12; ++i) brigades.push_back(&world.AddBrigade(troops, 1));
     std::vector<uint32_t> forces;
     for (int frame = 0; frame < 3; ++frame) {
@@ -160,14 +160,14 @@ TEST(factionThink, TheWalkSurvivesTheBrigadeMapRehashingUnderIt) {
     FactionWorld world;
     Faction& faction = world.Faction(1);
     faction.SetAI(&KVAIFactionThink::Instance());
-    std::vector<HeldBrigade*> brigades;
+    std::vector<TickBrigade*> brigades;
     for (int i = 0; i < 1000; ++i) brigades.push_back(&world.AddBrigade(troops, 1));
     for (int frame = 0; frame < 3; ++frame) faction.Think(16.0f);
     const std::size_t buckets = faction.GetBrigades().bucket_count();
     for (int i = 0; i < 100; ++i) brigades.push_back(&world.AddBrigade(troops, 1));
     EXPECT_NE(faction.GetBrigades().bucket_count(), buckets) << "the map rehashed";
     for (int frame = 0; frame < 500; ++frame) faction.Think(16.0f);
-    for (HeldBrigade* brigade : brigades) ASSERT_TRUE(brigade->GetTaskForce().IsValid());
+    for (TickBrigade* brigade : brigades) ASSERT_TRUE(brigade->GetTaskForce().IsValid());
     EXPECT_EQ(faction.GetTaskForces().Size(), 1100u) << "no brigade was given two";
 }
 
@@ -191,7 +191,7 @@ TEST(factionThink, AGoalLessTaskForceThatCannotActIsDeletedOneAFrame) {
         KVCmdObject::Ref shared;
         if (c.cities == 1) world.AddCity(1, 1.0f).GetTrackedSelf(shared);
         for (int i = 0; c.cities >= 0 && i < 2; ++i) {
-            HeldBrigade& brigade = world.AddBrigade(troops, 1);
+            TickBrigade& brigade = world.AddBrigade(troops, 1);
             KVCmdObject::Ref own;
             if (c.cities == 2) world.AddCity(1, 1.0f).GetTrackedSelf(own);
             if (c.cities > 0) brigade.SetContainerRef(c.cities == 1 ? shared : own);
@@ -261,10 +261,10 @@ TEST(factionThink, TheMilitaryThreatSumsTheBrigadesByTheGamesTable) {
     table.fill(2.0f);
     world.game.SetBrigadeThreatTable(table);
     Faction& faction = world.Faction(1);
-    HeldBrigade& first = world.AddBrigade(troops, 1);
-    HeldBrigade& second = world.AddBrigade(troops, 1);
-    first.SetMen(4);
-    second.SetMen(6);
+    TickBrigade& first = world.AddBrigade(troops, 1);
+    TickBrigade& second = world.AddBrigade(troops, 1);
+    first.SetUnitCount(4);
+    second.SetUnitCount(6);
     faction.UpdateMilitaryThreat();
     EXPECT_FLOAT_EQ(faction.GetMilitaryThreat(), first.GetThreatFromTable(false, table.data()) +
                                                      second.GetThreatFromTable(false, table.data()));

@@ -315,7 +315,7 @@ TEST_F(sessionDummyBrigadeTest, ADummyTakesTheBrigadesFactionsAndJoinsTheGame) {
     for (bool onWater : {false, true}) {
         SCOPED_TRACE(onWater);
         source.onWater = onWater;
-        auto* dummy = dynamic_cast<sessiontest::EntityBrigade*>(game.CreateDummyBrigade(&source));
+        auto* dummy = dynamic_cast<kvworldtest::TestBrigade*>(game.CreateDummyBrigade(&source));
         ASSERT_NE(nullptr, dummy);
         EXPECT_EQ(onWater ? static_cast<RV3EntityBaseType*>(&water) : &land, dummy->GetType());
         EXPECT_TRUE(dummy->IsDummy());
@@ -332,7 +332,7 @@ TEST_F(sessionDummyBrigadeTest, ADummyTakesTheBrigadesFactionsAndJoinsTheGame) {
 struct SelfListingType : sessiontest::DummyBrigadeType {
     using DummyBrigadeType::DummyBrigadeType;
     std::unique_ptr<RV3EntityBase> CreateInstance() override {
-        auto brigade = std::make_unique<sessiontest::EntityBrigade>(this, app);
+        auto brigade = std::make_unique<kvworldtest::TestBrigade>(app, this, kvworldtest::TestBrigade::FromType{});
         static_cast<KVGame*>(brigade->GetWorld())->AddBrigade(brigade.get());
         return brigade;
     }

@@ -72,12 +72,7 @@ T* Made(uint32_t id, Args&&... args) {
     return object;
 }
 
-// A brigade the entity manager makes from a dummy type.
-struct EntityBrigade : kvworldtest::TestBrigade {
-    EntityBrigade(RV3EntityBaseType* type, RV3App* app)
-        : KVWorldObject(app), TestBrigade(app, static_cast<KVBrigadeType*>(type), FromType{}) {}
-};
-
+// Makes the test brigade of its type, as the entity manager makes brigades.
 struct DummyBrigadeType : KVBrigadeType {
     DummyBrigadeType(RV3App* app, const char* name, bool makes = true)
         : KVBrigadeType(nullptr, nullptr), app(app), makes(makes) {
@@ -85,7 +80,7 @@ struct DummyBrigadeType : KVBrigadeType {
     }
     std::unique_ptr<RV3EntityBase> CreateInstance() override {
         if (!makes) return nullptr;
-        return std::make_unique<EntityBrigade>(this, app);
+        return std::make_unique<kvworldtest::TestBrigade>(app, this, kvworldtest::TestBrigade::FromType{});
     }
     RV3App* app;
     bool    makes;

@@ -2,8 +2,9 @@
 // What a test brigade answers its units: each query reads a field the test sets. The formation
 // slots map to the brigade's position plus forward along its facing and lateral to its right;
 // kind 1 (the frame at the target) adds targetShift. What the brigade keeps itself (its
-// protection from the player, its spread kind, the speed it is held to, its last charge tag)
-// it answers itself: tests set it through the brigade's own setters.
+// protection from the player, its spread kind, the speed it is held to, its last charge tag,
+// whether it has arrived and where it is going) it answers itself: tests set it through the
+// brigade's own setters and SetArrived.
 
 #include <cmath>
 #include <iterator>
@@ -79,14 +80,12 @@ struct BrigadeUnitAnswers : Base {
     bool HasCaptureCommand() const override { return captureCommand; }
     bool IsCamping() const override { return camping; }
     bool IsGroupSieging() const override { return groupSieging; }
-    bool HasArrived() const override { return arrived; }
     bool IsMoving() const override { return moving; }
     bool HasCombatStance() const override { return combatStance; }
     bool IsSprinting() const override { return sprinting; }
     bool HasLineFight() const override { return lineFight; }
     bool UsesSeparation() const override { return separationSwitch; }
     bool HasGroupFormation() const override { return groupFormation; }
-    RV3Vector GetDestination() const override { return destination; }
     float GetLastFightAge() const override { return lastFightAge; }
     using Base::DistanceToBrigade;
     float DistanceToBrigade(const KVBrigade&) const override { return brigadeGap; }
@@ -108,6 +107,8 @@ struct BrigadeUnitAnswers : Base {
         if (step.IsValid()) this->m_homeRoute.push_back(step);
     }
     void SetBrigadeType(KVBrigadeType* type) { this->m_brigadeType = type; }
+    // Whether it stands at its goal, as its group's layout records it.
+    void SetArrived(bool arrived) { this->m_group.arrived = arrived; }
     void SetSpeeds(float walk, float run, bool running) {
         this->m_walkSpeed = walk;
         this->m_runSpeed = run;
@@ -129,14 +130,12 @@ struct BrigadeUnitAnswers : Base {
     bool                       captureCommand = false;
     bool                       camping = false;
     bool                       groupSieging = false;
-    bool                       arrived = false;
     bool                       moving = false;
     bool                       combatStance = false;
     bool                       sprinting = false;
     bool                       lineFight = true;
     bool                       separationSwitch = false;
     bool                       groupFormation = false;
-    RV3Vector                  destination;
     float                      lastFightAge = 5.0f;
     float                      brigadeGap = 0.0f;
     bool                       groupSlotFree = true;

@@ -127,11 +127,13 @@ TEST(unit_action_choice, IdleRulesSwitchModesStartDyingAndTakeUpPastimes) {
              e.combatTarget.unit = u.TrackSelf();
          }, -2},
         {"camping at its place: camp", [](UnitField& f, KVEntityUnit& u, KVEntityUnit&) {
-             f.BrigadeOf(1).camping = f.BrigadeOf(1).arrived = true;
+             f.BrigadeOf(1).camping = true;
+             f.BrigadeOf(1).SetArrived(true);
              AddAction(*u.GetCurrentMode(), A::Camp);
          }, A::Camp},
         {"camping but just struck: no camp", [](UnitField& f, KVEntityUnit& u, KVEntityUnit&) {
-             f.BrigadeOf(1).camping = f.BrigadeOf(1).arrived = true;
+             f.BrigadeOf(1).camping = true;
+             f.BrigadeOf(1).SetArrived(true);
              AddAction(*u.GetCurrentMode(), A::Camp);
              u.contact.timer = 0.05f;
          }, A::Idle},

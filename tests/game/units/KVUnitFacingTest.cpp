@@ -122,7 +122,7 @@ TEST(unit_facing, DesiredFacingTakesTheFirstRuleThatApplies) {
              u.contact.pushDirection = RV3Vector(0, -1);
          }, formation},
         {"workers face what their arrived leader captures", "cart", false, [&](Parade& f, KVEntityUnit&) {
-             f.Own().arrived = true;
+             f.Own().SetArrived(true);
              f.Own().captureCommand = true;
              f.Run(capture).SetTarget(KVTarget(f.world.Ref(0x40002)));
          }, {1, 0}},
@@ -131,7 +131,7 @@ TEST(unit_facing, DesiredFacingTakesTheFirstRuleThatApplies) {
              f.Run(capture).SetTarget(KVTarget(f.world.Ref(0x40002)));
          }, formation},
         {"a dummy leader: its formation", "cart", false, [&](Parade& f, KVEntityUnit& u) {
-             f.Own().arrived = true;
+             f.Own().SetArrived(true);
              f.Own().groupSieging = true;
              f.Own().SetDummy(true);
              f.Run(capture).SetTarget(KVTarget(f.world.Ref(0x40002)));

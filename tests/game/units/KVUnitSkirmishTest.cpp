@@ -94,7 +94,8 @@ Outcome RunSkirmish() {
         side->brigade->SetFlags(KVBrigade::kFlagInMelee | KVBrigade::kFlagUnitsCharging);
     }
     attack.brigade->lineFight = false;
-    attack.brigade->attackCommand = attack.brigade->arrived = true;  // under orders to attack: they keep at it
+    attack.brigade->attackCommand = true;
+    attack.brigade->SetArrived(true);  // under orders to attack: they keep at it
     // The field is in view: the shots fly as missiles, which the game's step thinks.
     for (SoldierField::Side* side : {&attack, &defence})
         for (KVEntityUnit* unit : side->units) unit->stateEffectsOn = true;

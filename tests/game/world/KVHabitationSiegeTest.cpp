@@ -118,13 +118,13 @@ protected:
         TestBrigade& leader = world.Add(new TestBrigade(app, &dummyType, 0), 50);
         leader.MakeSiegeLeader();
         leader.groupSieging = true;
-        leader.arrived = true;
+        leader.SetArrived(true);
         place.AddContained(world.Ref(50));
         KVBrigade* previous = &leader;
         int32_t dir = 2;
         for (uint32_t id : ids) {
             TestBrigade& b = Brigade(id, 10, &fighter, false, faction);
-            b.arrived = true;
+            b.SetArrived(true);
             LinkBrigades(*previous, dir, b);
             previous = &b;
             dir = 3;
@@ -270,7 +270,7 @@ TEST_F(HabitationSiege, APlaceFallsOnlyJustAfterAHitWithABesiegerFound) {
             other.AddContained(world.Ref(60));
             TestBrigade& b = world.Add(new TestBrigade(app, &fighter, 10), 61);
             b.SetOwnFaction(3);
-            b.arrived = true;
+            b.SetArrived(true);
             LinkBrigades(leader, 2, b);
         }
         other.TakeSiegeDamage(1.0f, true);
@@ -380,7 +380,7 @@ TEST_F(HabitationSiege, TheTurretShootsAtItsRateFromPreludeOn) {
 
 TEST_F(HabitationSiege, IncomingDamageIsWhatTheRowsInPositionAndTheCatapultsInRangeWouldDoADay) {
     LaySiege({10, 11});
-    static_cast<TestBrigade&>(*world.Ref(11)).arrived = false;
+    static_cast<TestBrigade&>(*world.Ref(11)).SetArrived(false);
     EXPECT_FLOAT_EQ(place.GetIncomingSiegeDamage(), 100.0f);
 
     KVTuning tuning = game.GetTuning();

@@ -954,19 +954,13 @@ TEST_F(WorldSceneUnitForcesTest, UnitsOutOfSightInsideOrDyingShowNothingAndNoUni
     }
 }
 
-// A brigade shown with a collision system of its own.
-struct FormingBrigade : ShownBrigade {
-    using ShownBrigade::ShownBrigade;
-    KVCollisionSystem* GetCollisionSystem() const override { return system; }
-    KVCollisionSystem* system = nullptr;
-};
-
 TEST_F(WorldSceneUnitForcesTest, TheChosenBrigadesCollisionSystemFollowsTheCircles) {
     scene->GetRenderList().Clear();
     KVCollisionSystem system(nullptr);
     system.AddObject(1, {10.0f, 20.0f}, nullptr, 0.5f, true, false);
-    auto* forming = new FormingBrigade(&session, &troops, {10.0f, 20.0f}, 3.0f);
-    forming->system = &system;
+    // A brigade shown with a collision system of its own.
+    auto* forming = new ShownBrigade(&session, &troops, {10.0f, 20.0f}, 3.0f);
+    forming->collisionSystem = &system;
     game.AddBrigade(forming);
     scene->DrawOverlays();
     ASSERT_EQ(2u * 16, scene->lines.at(0).size()) << "no brigade chosen: its circle only";
