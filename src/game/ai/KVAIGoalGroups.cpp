@@ -317,6 +317,14 @@ bool KVAISubPlan::AnyOutsideRange(float level) const {
     return false;
 }
 
+bool KVAISubPlan::AnyAgentEngagedWithin(float days) const {
+    if (const KVBrigade* front = GetFrontBrigade(); front && front->IsInCombat(days)) return true;
+    for (const POIRef& agent : agents)
+        if (const KVBrigade* brigade = agent.IsValid() ? agent->GetBrigade() : nullptr; brigade && brigade->IsInCombat(days))
+            return true;
+    return false;
+}
+
 float KVAISubPlan::GetThreat() const {
     const KVBrigade* front = GetFrontBrigade();
     const KVWorldContext* world = front ? front->GetWorld() : nullptr;
