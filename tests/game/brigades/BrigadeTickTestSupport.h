@@ -29,6 +29,8 @@ struct TickBrigadeType : kvworldtest::TestBrigadeType {
     void SetBaseUnits(uint32_t count) { m_build.unitCount = count; }
     void SetConstant(Constant which, float value) { m_constants[static_cast<std::size_t>(which)] = value; }
     void SetRanged(float attack) { m_rangedAttack = attack; }
+    void SetMissileRange(float range) { m_missileRange = range; }
+    void SetMissileDefence(float defence) { m_build.missileDefence = defence; }
     void SetMiniature(const std::string& className, const std::string& typeName) {
         m_definition.miniatureent = {className, typeName};
     }
@@ -65,6 +67,12 @@ struct TickBrigade : kvworldtest::TestBrigade {
     void SetRebelThreshold(float threshold) { m_condition.rebelThreshold = threshold; }
     void SetFlag(uint32_t bit, bool on) { SetFlags(on ? GetFlags() | bit : GetFlags() & ~bit); }
     void SetRadius(float radius) { m_radius = radius; }
+    // Days since it last fought in melee, was hit by a brigade and was hit by anything else.
+    void SetTimers(float melee, float brigadeHit, float otherHit) {
+        m_combat.meleeTimer = melee;
+        m_combat.brigadeHitTimer = brigadeHit;
+        m_combat.otherHitTimer = otherHit;
+    }
     // Sets out towards the goal.
     void Walk(const RV3Vector& goal) {
         m_goal = goal;

@@ -20,20 +20,6 @@ namespace kvtaskforceagents {
 using ArmyRef = KVEntityFaction::TaskForceRef;
 using AgentRef = KVAIGoal::POIRef;
 
-// A combat goal that remembers the enemies it is told of.
-struct Fight : KVAIGoalCombat {
-    Fight(KVEntityFaction* faction, const GoalRef& parent) : KVAIGoalCombat(faction, parent) {}
-    void SetEnemies(const std::list<BrigadeRef>& list) override {
-        enemies.clear();
-        for (const BrigadeRef& brigade : list) enemies.push_back(brigade.Get());
-    }
-    int Update(float) override { return 1; }
-    void ResetState() override {}
-    bool IsComplete() override { return false; }
-    bool IsRunning() override { return true; }
-    std::vector<KVBrigade*> enemies;
-};
-
 struct IdlePlan : KVAIPlan {
     explicit IdlePlan(const GoalRef& goal) : KVAIPlan(nullptr, goal, "quiet", 3) {}
     void GetDebugLabels(KVDebugLabel*&, uint32_t&, uint32_t) override {}
@@ -121,11 +107,12 @@ TEST_F(TaskForceAgentsTest, ACombatGoalTakesTheTaskForceInCombatAndGivesItBackAf
     goal->CreateCombatGoals(link, true, army, enemies);
     EXPECT_FALSE(link.IsValid()) << "a new combat goal is the combat kind's to make";
 
-    auto* fight = new Fight(&faction, goal->GetSelf());
-    army->SetGoal(fight->GetSelf());
+    auto* fight = new KVAIGoalCombat(&faction, goal->GetSelf(), army, {});
     link = fight->GetSelf();
     goal->CreateCombatGoals(link, true, army, enemies);
-    EXPECT_EQ(fight->enemies, (std::vector<KVBrigade*>{&foe})) << "the live brigades, in order";
+    std::vector<const KVCmdObject*> fought;
+    for (const AgentRef& enemy : fight->GetEnemies()) fought.push_back(enemy.IsValid() ? enemy->object.Get() : nullptr);
+    EXPECT_EQ(fought, (std::vector<const KVCmdObject*>{&foe})) << "the live brigades, in order";
     EXPECT_EQ(army->GetGoal().Get(), fight);
 
     goal->CreateCombatGoals(link, false, army, enemies);
