@@ -346,7 +346,7 @@ void KVAIGoalCombat::RequestRoutes() {
                 const KVBrigade* own = cb::BrigadeOf(agent);
                 if (!own || !IsPOIRunByGoal(agent)) continue;
                 const POIAgentCombatData* data = AgentData(agent, false);
-                if ((data && data->mode != kHold) || own->IsInCombat(kRouteRequestMelee)) continue;
+                if ((data && data->mode != kHold) || cb::MeleeWithin(*own, kRouteRequestMelee)) continue;
                 for (const POIRef& enemy : m_enemies) {
                     const KVBrigade* foe = cb::BrigadeOf(enemy);
                     if (!foe || (side == KVFactionTaskForce::kWater && !foe->IsWaterUnit())) continue;

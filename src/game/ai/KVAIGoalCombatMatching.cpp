@@ -74,7 +74,7 @@ int KVAIGoalCombat::ScorePair(const POIRef& agent, const POIRef& enemy) {
     if (own->GetTargetContacts().count(foe->GetID())) {
         score = 10.0f;  // already fighting it: the way there no longer matters
     } else {
-        if (own->IsInCombat(cb::kEngagedDays) || blocked) return 2;
+        if (cb::MeleeWithin(*own, cb::kEngagedDays) || blocked) return 2;
         score = 10.0f * LogisticFall(2.0f, 15.0f, route->cost);
     }
     const float ownThreat = cb::ThreatOf(*own), foeThreat = cb::ThreatOf(*foe);

@@ -162,7 +162,7 @@ int KVAIGoalCombat::ExecuteAgent(const POIRef& agent) {
     KVCmdObject* target = cb::Live(data->target) && data->target->HasObject() ? data->target->object.Get() : nullptr;
 
     // Caught in a melee with something else than its target: fight what it is fighting.
-    const bool engaged = own->IsInCombat(cb::kEngagedDays);
+    const bool engaged = cb::MeleeWithin(*own, cb::kEngagedDays);
     if (engaged && !(data->mode == kAttack && target && own->GetTargetContacts().count(target->GetID()))) {
         for (const auto& [id, contact] : own->GetTargetContacts()) {
             if (!cb::Live(contact.object) || cb::Live(contact.object->GetContainer())) continue;

@@ -43,6 +43,9 @@ inline RV3Vector Towards(const RV3Vector& a, const RV3Vector& b, float* distance
     return d > 0.0f ? RV3Vector((b.x - a.x) / d, (b.y - a.y) / d) : RV3Vector();
 }
 
+// Fought in melee less than days ago (the melee timer counts the days since).
+inline bool MeleeWithin(const KVBrigade& brigade, float days) { return days > brigade.GetCombatTimer(0); }
+
 inline bool IsGeneral(const KVBrigade& brigade) { return brigade.IsOfSubclass(KVBrigadeType::Subclass::General); }
 
 // The brigade's threat, its followers left out, against the game's global table.

@@ -67,12 +67,6 @@ struct TickBrigade : kvworldtest::TestBrigade {
     void SetRebelThreshold(float threshold) { m_condition.rebelThreshold = threshold; }
     void SetFlag(uint32_t bit, bool on) { SetFlags(on ? GetFlags() | bit : GetFlags() & ~bit); }
     void SetRadius(float radius) { m_radius = radius; }
-    // Days since it last fought in melee, was hit by a brigade and was hit by anything else.
-    void SetTimers(float melee, float brigadeHit, float otherHit) {
-        m_combat.meleeTimer = melee;
-        m_combat.brigadeHitTimer = brigadeHit;
-        m_combat.otherHitTimer = otherHit;
-    }
     // Sets out towards the goal.
     void Walk(const RV3Vector& goal) {
         m_goal = goal;
