@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../world/CmdObjectTestKinds.h"
 #include "game/brigades/KVBrigade.h"
@@ -12,6 +13,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
+#include "game/world/KVTarget.h"
 #include "game/world/KVWorldObject.h"
 #include "game/world/KVWorldLists.h"
 
@@ -93,9 +95,11 @@ struct TickBrigade : kvworldtest::TestBrigade {
     }
     int32_t ExecuteCommand(KVEntityCommand* command) override {
         executed.push_back(command ? command->GetCommandType()->GetTypeName() : std::string());
+        executedTargets.push_back(command ? command->GetTarget() : KVTarget());
         return 1;
     }
     std::vector<std::string> executed;
+    std::vector<KVTarget>    executedTargets;  // what each of them aimed at
 };
 
 }  // namespace kvticktest
