@@ -307,8 +307,9 @@ public:
 
     // The combat goal of one task force, combatLink the caller's reference to it. Out of
     // combat a live combat goal gives the task force back to this goal and is cancelled;
-    // in combat a live one is told the live brigades of enemies' live objects, in order.
-    // Making a new combat goal is the combat kind's (combatLink stays empty until it is).
+    // in combat a live one is told the live brigades of enemies' live objects, in order, and
+    // without one a new combat goal serving this one takes the task force over against them
+    // (a dead task force raises as the combat goal's construction does).
     void CreateCombatGoals(GoalRef& combatLink, bool inCombat, const TaskForceRef& taskForceLink,
                            const std::list<POIRef>& enemies);
 

@@ -105,14 +105,19 @@ TEST_F(TaskForceAgentsTest, ACombatGoalTakesTheTaskForceInCombatAndGivesItBackAf
 
     KVAIGoal::GoalRef link;
     goal->CreateCombatGoals(link, true, army, enemies);
-    EXPECT_FALSE(link.IsValid()) << "a new combat goal is the combat kind's to make";
-
-    auto* fight = new KVAIGoalCombat(&faction, goal->GetSelf(), army, {});
-    link = fight->GetSelf();
-    goal->CreateCombatGoals(link, true, army, enemies);
+    ASSERT_TRUE(link.IsValid()) << "a new combat goal serving the caller";
+    auto* fight = static_cast<KVAIGoalCombat*>(link.Get());
+    EXPECT_EQ(fight->GetGoalType(), KVAIGoal::kGoalCombat);
+    EXPECT_EQ(fight->parentGoal.Get(), goal);
     std::vector<const KVCmdObject*> fought;
     for (const AgentRef& enemy : fight->GetEnemies()) fought.push_back(enemy.IsValid() ? enemy->object.Get() : nullptr);
     EXPECT_EQ(fought, (std::vector<const KVCmdObject*>{&foe})) << "the live brigades, in order";
+    kvticktest::TickBrigade& more = Brigade({6.0f, 9.0f}, 1);
+    const std::list<AgentRef> joined = {enemies.front(), goal->AddObjectPOI(KVCmdObject::Ref(more.Self()), true),
+                                        goal->AddObjectPOI(KVCmdObject::Ref(foe.Self()), true)};
+    goal->CreateCombatGoals(link, true, army, joined);
+    EXPECT_EQ(link.Get(), fight) << "a live combat goal is told its new enemies";
+    EXPECT_EQ(fight->GetEnemies().size(), 2u);
     EXPECT_EQ(army->GetGoal().Get(), fight);
 
     goal->CreateCombatGoals(link, false, army, enemies);
