@@ -72,10 +72,12 @@ KVEntityFaction* RequireTaskForce(KVEntityFaction* faction, const KVAIGoal::Task
 
 // --- The records ---
 
-void KVAIGoalCombat::InsertCandidate(Candidates& list, float score, const POIRef& poi) {
-    auto at = list.begin();
-    while (at != list.end() && !(at->first < score)) ++at;
-    list.insert(at, {score, poi});
+void KVAIGoalCombat::InsertCandidate(Candidates& list, float score, const POIRef& poi) { list.emplace(score, poi); }
+
+void KVAIGoalCombat::IndexEnemies() {
+    m_enemyIndex.clear();
+    for (const POIRef& poi : m_enemies)
+        if (cb::Live(poi)) m_enemyIndex.insert(poi.Get());
 }
 
 void KVAIGoalCombat::POIAgentCombatData::SetTask(int32_t newMode, const POIRef& newTarget, const RV3Vector& newPosition,
@@ -131,6 +133,7 @@ KVAIGoalCombat::KVAIGoalCombat(KVEntityFaction* faction, const GoalRef& parent, 
         if (brigade.IsCombatant() && !brigade.IsRoutingOrSurrendered()) m_armedEnemy = true;
         m_enemies.push_back(AddObjectPOI(KVCmdObject::Ref(brigade.GetSelfRef()), false));
     }
+    IndexEnemies();
 }
 
 KVAIGoalCombat::KVAIGoalCombat(KVEntityFaction* faction, const GoalRef& parent) : KVAIGoal(faction, parent) {}
@@ -164,6 +167,7 @@ void KVAIGoalCombat::SetEnemies(const std::list<BrigadeRef>& enemies) {
             if (cb::Live(poi) && poi->HasObject() && poi->object->GetID() == brigade->GetID()) known = true;
         if (!known) m_enemies.push_back(AddObjectPOI(KVCmdObject::Ref(brigade->GetSelfRef()), false));
     }
+    IndexEnemies();
 }
 
 void KVAIGoalCombat::ReleaseAgentsOf(uint32_t objectId) {
@@ -191,13 +195,6 @@ void KVAIGoalCombat::RebuildSweeps() {
     m_enemyCursor = m_enemySweep.end();
 }
 
-bool KVAIGoalCombat::IsEnemyBrigade(const KVBrigade* brigade) const {
-    if (!brigade) return false;
-    for (const POIRef& poi : m_enemies)
-        if (cb::BrigadeOf(poi) == brigade) return true;
-    return false;
-}
-
 bool KVAIGoalCombat::IsCursorAgentValid() const {
     if (m_agentCursor == m_agentSweep.end()) return false;
     const KVBrigade* brigade = cb::BrigadeOf(*m_agentCursor);
@@ -206,8 +203,10 @@ bool KVAIGoalCombat::IsCursorAgentValid() const {
 }
 
 bool KVAIGoalCombat::IsCursorEnemyValid() const {
-    if (m_enemyCursor == m_enemySweep.end()) return false;
-    return IsEnemyBrigade(cb::BrigadeOf(*m_enemyCursor));
+    // A live point of the list holds its brigade for this goal alone (one point per object),
+    // so finding the point finds the brigade without walking the list each update.
+    if (m_enemyCursor == m_enemySweep.end() || !cb::BrigadeOf(*m_enemyCursor)) return false;
+    return m_enemyIndex.count(m_enemyCursor->Get()) != 0;
 }
 
 bool KVAIGoalCombat::AdvanceCursors() {
@@ -281,7 +280,13 @@ int KVAIGoalCombat::Update(float) {
         break;
     case kOrders:
         if (m_agentCursor != m_agentSweep.end()) {
-            RefreshPOIPositions();
+            // The orders read the agent's point and its target's; refreshing every point each
+            // update would make an update's cost grow with the battle.
+            if (cb::Live(*m_agentCursor) && (*m_agentCursor)->HasObject()) {
+                (*m_agentCursor)->RefreshFromObject();
+                const POIAgentCombatData* data = AgentData(*m_agentCursor, false);
+                if (data && cb::Live(data->target) && data->target->HasObject()) data->target->RefreshFromObject();
+            }
             if (IsCursorAgentValid()) ExecuteAgent(*m_agentCursor);
             ++m_agentCursor;
         }
@@ -442,6 +447,7 @@ void KVAIGoalCombat::Load(const RV3XMLTree& element, const KVAISavedLookups& loo
                       "KVAIGoalCombat");
         m_enemies.push_back(poi);
     }
+    IndexEnemies();
 }
 
 // --- Debug output ---

@@ -15,9 +15,11 @@
 // turns tasks into commands).
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "game/ai/KVAIGoal.h"
@@ -44,9 +46,9 @@ public:
     // Days between full re-plans, and between passes of orders.
     static constexpr float kReplanDays = 3.0f, kOrderDays = 1.0f;
 
-    // A list kept best first; a new entry goes before the first lower score, so the older of
-    // equal scores stays ahead.
-    using Candidates = std::list<std::pair<float, POIRef>>;
+    // Kept best first; a new entry goes before the first lower score, so the older of equal
+    // scores stays ahead (a multimap places an equal key after those it holds).
+    using Candidates = std::multimap<float, POIRef, std::greater<float>>;
     static void InsertCandidate(Candidates& list, float score, const POIRef& poi);
 
     // The fight as one own brigade sees it.
@@ -166,12 +168,14 @@ private:
     void Watch();
     // The agent lists of the task force, land then water; empty without one.
     std::list<POIRef> AllAgents() const;
-    bool IsEnemyBrigade(const KVBrigade* brigade) const;
+    // The enemy points by address, for the cursor's check of every update.
+    void IndexEnemies();
 
     int32_t            m_state = kWatch;
     TaskForceRef       m_taskForce;
     bool               m_armedEnemy = false;
     std::list<POIRef>  m_enemies;
+    std::unordered_set<const KVAIPointOfInterest*> m_enemyIndex;
     Sweep              m_agentSweep;
     Sweep              m_enemySweep;
     Sweep::iterator    m_agentCursor = m_agentSweep.end();

@@ -131,7 +131,7 @@ void KVAIGoalCombat::AssignRemaining() {
             if (cb::IsGeneral(*own)) {
                 data->SetTask(kMerge, agent, own->GetPosition(), RV3Vector(), 0.0f);
             } else if (!data->candidates.empty() && (own->IsAvailable() || own->CanMelee())) {
-                const POIRef enemy = data->candidates.front().second;
+                const POIRef enemy = data->candidates.begin()->second;
                 if (KVBrigade* foe = cb::BrigadeOf(enemy)) {
                     if (own->IsAvailable()) {
                         data->SetTask(kRange, enemy, own->GetPosition(), RV3Vector(), 0.0f);

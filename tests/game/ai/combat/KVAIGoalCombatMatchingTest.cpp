@@ -72,10 +72,10 @@ TEST_F(CombatTest, APairScoresItsDistanceStrengthAndWeaponTerms) {
             EXPECT_TRUE(Enemy(*fight, *c.enemy).candidates.empty()) << c.what;
         } else {
             ASSERT_EQ(record.candidates.size(), 1u) << c.what;
-            EXPECT_NEAR(record.candidates.front().first, c.score, 1e-4f) << c.what;
-            EXPECT_EQ(record.candidates.front().second, enemy) << c.what;
+            EXPECT_NEAR(record.candidates.begin()->first, c.score, 1e-4f) << c.what;
+            EXPECT_EQ(record.candidates.begin()->second, enemy) << c.what;
             ASSERT_EQ(Enemy(*fight, *c.enemy).candidates.size(), 1u) << c.what;
-            EXPECT_EQ(Enemy(*fight, *c.enemy).candidates.front().second, agent) << c.what;
+            EXPECT_EQ(Enemy(*fight, *c.enemy).candidates.begin()->second, agent) << c.what;
         }
     }
     EXPECT_EQ(fight->ScorePair(POIRef(), PointOf(*fight, foe)), 2) << "a pair without its agent";
