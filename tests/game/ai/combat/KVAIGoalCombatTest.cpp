@@ -244,3 +244,40 @@ TEST_F(CombatTest, TheSavedFormLivesInsideTheParentsElement) {
     EXPECT_FALSE(orphan->GetTaskForce(0).IsValid()) << "task force 0 is none";
     other.GetTaskForces().Clear();
 }
+
+TEST_F(CombatTest, AReplanStartsFromTheFightsUnderWayAndClearsTheOldTasks) {
+    TickBrigade& fighting = Own(session.troops, {5.0f, 5.0f});
+    TickBrigade& shooter = Own(archers, {5.0f, 9.0f});
+    TickBrigade& met = Foe(session.troops, {8.0f, 5.0f});
+    TickBrigade& other = Foe(session.troops, {15.0f, 9.0f});
+    TickBrigade& ship = Foe(ships, {42.0f, 5.0f});
+    KVAIGoalCombat* fight = Fight(Army({&fighting, &shooter}), {&met, &other, &ship});
+    fighting.KVBrigade::RecordTarget(&ship, 1.0f);  // a ship moves on water: no melee with it
+    fighting.KVBrigade::RecordTarget(&met, 1.0f);
+    shooter.KVBrigade::RecordTarget(&other, 1.0f);  // a shooter is in no melee
+    Agent(*fight, shooter).SetTask(Mode::kRange, PointOf(*fight, other), {}, {}, 0.0f);
+    Enemy(*fight, other).attackers.push_back(PointOf(*fight, shooter));
+
+    fight->ResetState();
+    fight->Update(0.1f);
+    EXPECT_EQ(Agent(*fight, shooter).mode, Mode::kHold) << "the re-plan starts afresh";
+    EXPECT_TRUE(Enemy(*fight, other).attackers.empty());
+    fight->Update(0.1f);
+    EXPECT_EQ(Agent(*fight, fighting).mode, Mode::kAttack);
+    EXPECT_EQ(Agent(*fight, fighting).target, PointOf(*fight, met));
+    EXPECT_EQ(Enemy(*fight, met).attackers, std::list<POIRef>{PointOf(*fight, fighting)});
+    EXPECT_EQ(Agent(*fight, shooter).mode, Mode::kHold);
+}
+
+TEST_F(CombatTest, TheDebugTextListsEachAgentsTask) {
+    TickBrigade& own = Own(session.troops, {5.0f, 5.0f});
+    TickBrigade& foe = Foe(session.troops, {12.0f, 5.0f});
+    KVAIGoalCombat* fight = Fight(Army({&own}), {&foe});
+    const POIRef agent = PointOf(*fight, own), enemy = PointOf(*fight, foe);
+    Agent(*fight, own).SetTask(Mode::kAttack, enemy, foe.GetPosition(), {1.0f, 0.0f}, 2.0f);
+    EXPECT_EQ(fight->GetDebugText(), std::to_string(fight->GetId()) + " - Combat (Parent: " +
+                                         std::to_string(parent->GetId()) + ")\n\n\t" + std::to_string(agent->id) + " (" +
+                                         std::to_string(own.GetID()) + ", helpertest) - attack: " +
+                                         std::to_string(enemy->id) + " (" + std::to_string(foe.GetID()) +
+                                         "), (1.00, 0.00)\n");
+}
