@@ -102,6 +102,8 @@ int FuzzGameData(const uint8_t* data, std::size_t size);
 int FuzzGameScripts(const uint8_t* data, std::size_t size);
 // A brigade command's saved form read into a game of three objects.
 int FuzzCommandRead(const uint8_t* data, std::size_t size);
+// A combat goal's saved form read into a goal of a small fight, read back, then 60 updates.
+int FuzzCombatGoal(const uint8_t* data, std::size_t size);
 // A camera path document handed to the camera controller, then 200 frames of its flight.
 int FuzzCameraPath(const uint8_t* data, std::size_t size);
 // A campaign list file read into the campaign chooser's tree of entries, and copied.

@@ -63,6 +63,7 @@ const Target kTargets[] = {
     {"path_search", FuzzPathSearch},
     {"game_data", FuzzGameData},
     {"command_read", FuzzCommandRead},
+    {"combat_goal", FuzzCombatGoal},
     {"game_scripts", FuzzGameScripts},
     {"camera_path", FuzzCameraPath},
     {"campaign_list", FuzzCampaignList},

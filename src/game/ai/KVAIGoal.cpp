@@ -128,6 +128,26 @@ void KVAIGoal::ClearPlan() {
     m_scoredPlans.clear();
 }
 
+void KVAIGoal::ReleaseActivePlans() {
+    if (m_planManager)
+        for (const PlanRef& plan : m_implementedPlans) m_planManager->DeletePlan(plan);
+    m_implementedPlans.clear();
+}
+
+void KVAIGoal::ClearCandidatePlans() {
+    if (m_planManager)
+        for (const auto& [score, plan] : m_scoredPlans) m_planManager->DeletePlan(plan);
+    m_scoredPlans.clear();
+}
+
+void KVAIGoal::ClearRegionLinks() {
+    // Each record takes its brigade watch off its region as it goes.
+    for (auto& [region, record] : m_regions) delete record;
+    m_regions.clear();
+    for (KVAIRegion* record : m_pendingRegions) delete record;
+    m_pendingRegions.clear();
+}
+
 std::string KVAIGoal::GetDebugText() const {
     return "Goal: " + std::to_string(m_id) + " - " + boost::core::demangle(typeid(*this).name()) + "\n";
 }

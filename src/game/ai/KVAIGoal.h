@@ -121,12 +121,26 @@ public:
     virtual void ClearPlan();
     // "Goal: <id> - <class name>\n".
     virtual std::string GetDebugText() const;
+    // Told that one of the goal's brigades is gone; nothing by default, and nothing tells it yet.
+    virtual void OnBrigadeLost(KVBrigade* brigade) {}
+
+    // Deletes the plans being carried out (with the plan manager) and forgets them.
+    void ReleaseActivePlans();
+    // Deletes the scored plans waiting to be chosen and forgets them.
+    void ClearCandidatePlans();
+    // Forgets the reinforcements on their way; their task forces are left as they are.
+    void ClearReinforcementRequests() { m_reinforcements.clear(); }
+    // Stops watching every region, held or queued, so that the goal can grow its regions again
+    // from another seed; the goal itself lives on.
+    void ClearRegionLinks();
 
     // True when this goal, or a goal it serves (its parent, and that one's,
     // for as long as the links are live), is of that kind.
     bool IsGoalType(int32_t type) const;
     // True when the goal's id is goalId or its live parent chain holds it.
     bool IsSameOrChildOf(int32_t goalId) const;
+    // The kind test of IsSameOrChildOf: this goal or one up its live parent chain is of that kind.
+    bool IsOrDescendsFromType(int32_t type) const { return IsGoalType(type); }
 
     // The goal this one serves; empty for a goal of its own.
     GoalRef parentGoal;
@@ -303,8 +317,9 @@ public:
 
     // The combat goal of one task force, combatLink the caller's reference to it. Out of
     // combat a live combat goal gives the task force back to this goal and is cancelled;
-    // in combat a live one is told the live brigades of enemies' live objects, in order.
-    // Making a new combat goal is the combat kind's (combatLink stays empty until it is).
+    // in combat a live one is told the live brigades of enemies' live objects, in order, and
+    // without one a new combat goal serving this one takes the task force over against them
+    // (a dead task force raises as the combat goal's construction does).
     void CreateCombatGoals(GoalRef& combatLink, bool inCombat, const TaskForceRef& taskForceLink,
                            const std::list<POIRef>& enemies);
 

@@ -32,5 +32,9 @@ void KVAIGoal::CreateCombatGoals(GoalRef& combatLink, bool inCombat, const TaskF
     for (const POIRef& poi : enemies)
         if (poi.IsValid())
             if (KVBrigade* brigade = poi->GetBrigade()) brigades.push_back(brigade->GetSelfRef());
-    if (combat) combat->SetEnemies(brigades);
+    if (combat) {
+        combat->SetEnemies(brigades);
+        return;
+    }
+    combatLink = (new KVAIGoalCombat(m_faction, m_self, taskForceLink, brigades))->GetSelf();
 }

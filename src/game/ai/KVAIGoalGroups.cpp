@@ -317,6 +317,14 @@ bool KVAISubPlan::AnyOutsideRange(float level) const {
     return false;
 }
 
+bool KVAISubPlan::AnyAgentEngagedWithin(float days) const {
+    if (const KVBrigade* front = GetFrontBrigade(); front && days > front->GetCombatTimer(0)) return true;
+    for (const POIRef& agent : agents)
+        if (const KVBrigade* brigade = agent.IsValid() ? agent->GetBrigade() : nullptr; brigade && days > brigade->GetCombatTimer(0))
+            return true;
+    return false;
+}
+
 float KVAISubPlan::GetThreat() const {
     const KVBrigade* front = GetFrontBrigade();
     const KVWorldContext* world = front ? front->GetWorld() : nullptr;

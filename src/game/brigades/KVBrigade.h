@@ -792,6 +792,10 @@ public:
 
     // Its type's "constmissiledamageperthrow" above 0, and neither routing, surrendered nor a slave.
     virtual bool IsAvailable() const;
+    // Its type's "constmeleedamageperday" above 0, and neither routing, surrendered nor a slave.
+    bool CanMelee() const;
+    // Hit by a brigade or by anything else less than window days ago (the two contact timers).
+    bool HadContactWithin(float window) const { return window > GetCombatTimer(1) || window > GetCombatTimer(2); }
     // Appends a bonus x as the share of the work it saves, in whole percent: 1 gives 50, 0.25 gives 20.
     static void FormatBonusPercent(std::wstring& text, float x);
 

@@ -308,7 +308,7 @@ public:
     KVEntityFaction* GetFaction(int32_t index) const override { return m_factionTable.GetFaction(index); }
     // Adds the object, looked up afresh by its ID, to the lists of the faction of that index;
     // nothing for an index that names no faction or an ID the game does not know.
-    void AddObjectToFaction(int32_t factionIndex, const KVCmdObject& object);
+    void AddObjectToFaction(int32_t factionIndex, const KVCmdObject& object) override;
     KVFactionSide* GetFactionSide(int32_t index) const override;
     FactionRelation& GetFactionRelation(uint32_t a, uint32_t b) override {
         return m_factionTable.GetFactionRelation(a, b);
@@ -318,6 +318,7 @@ public:
     }
     bool FindAllyOf(int32_t faction, int32_t* ally) override;
     bool AreAllied(uint32_t a, uint32_t b) override;
+    bool AreFactionsHostile(uint32_t a, uint32_t b) override;
     float GetRecruitmentLevel() const override;
     float GetPlayerRecruitingBias() const override;
     // Faction a takes the current cost of its relation with b as the one it pays: the running

@@ -287,6 +287,10 @@ bool KVGame::AreAllied(uint32_t a, uint32_t b) {
     return GetFactionRelation(a, b).status == FactionRelation::Status::Alliance;
 }
 
+bool KVGame::AreFactionsHostile(uint32_t a, uint32_t b) {
+    return GetFactionRelation(a, b).status == FactionRelation::Status::Hostile;
+}
+
 bool KVGame::FindAllyOf(int32_t faction, int32_t* ally) {
     const auto count = static_cast<int32_t>(GetFactions().size());
     if (faction < 0 || faction >= count) return false;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../world/CmdObjectTestKinds.h"
 #include "game/brigades/KVBrigade.h"
@@ -12,6 +13,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
+#include "game/world/KVTarget.h"
 #include "game/world/KVWorldObject.h"
 #include "game/world/KVWorldLists.h"
 
@@ -29,6 +31,8 @@ struct TickBrigadeType : kvworldtest::TestBrigadeType {
     void SetBaseUnits(uint32_t count) { m_build.unitCount = count; }
     void SetConstant(Constant which, float value) { m_constants[static_cast<std::size_t>(which)] = value; }
     void SetRanged(float attack) { m_rangedAttack = attack; }
+    void SetMissileRange(float range) { m_missileRange = range; }
+    void SetMissileDefence(float defence) { m_build.missileDefence = defence; }
     void SetMiniature(const std::string& className, const std::string& typeName) {
         m_definition.miniatureent = {className, typeName};
     }
@@ -91,9 +95,11 @@ struct TickBrigade : kvworldtest::TestBrigade {
     }
     int32_t ExecuteCommand(KVEntityCommand* command) override {
         executed.push_back(command ? command->GetCommandType()->GetTypeName() : std::string());
+        executedTargets.push_back(command ? command->GetTarget() : KVTarget());
         return 1;
     }
     std::vector<std::string> executed;
+    std::vector<KVTarget>    executedTargets;  // what each of them aimed at
 };
 
 }  // namespace kvticktest

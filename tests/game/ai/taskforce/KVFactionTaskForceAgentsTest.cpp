@@ -20,20 +20,6 @@ namespace kvtaskforceagents {
 using ArmyRef = KVEntityFaction::TaskForceRef;
 using AgentRef = KVAIGoal::POIRef;
 
-// A combat goal that remembers the enemies it is told of.
-struct Fight : KVAIGoalCombat {
-    Fight(KVEntityFaction* faction, const GoalRef& parent) : KVAIGoalCombat(faction, parent) {}
-    void SetEnemies(const std::list<BrigadeRef>& list) override {
-        enemies.clear();
-        for (const BrigadeRef& brigade : list) enemies.push_back(brigade.Get());
-    }
-    int Update(float) override { return 1; }
-    void ResetState() override {}
-    bool IsComplete() override { return false; }
-    bool IsRunning() override { return true; }
-    std::vector<KVBrigade*> enemies;
-};
-
 struct IdlePlan : KVAIPlan {
     explicit IdlePlan(const GoalRef& goal) : KVAIPlan(nullptr, goal, "quiet", 3) {}
     void GetDebugLabels(KVDebugLabel*&, uint32_t&, uint32_t) override {}
@@ -119,13 +105,19 @@ TEST_F(TaskForceAgentsTest, ACombatGoalTakesTheTaskForceInCombatAndGivesItBackAf
 
     KVAIGoal::GoalRef link;
     goal->CreateCombatGoals(link, true, army, enemies);
-    EXPECT_FALSE(link.IsValid()) << "a new combat goal is the combat kind's to make";
-
-    auto* fight = new Fight(&faction, goal->GetSelf());
-    army->SetGoal(fight->GetSelf());
-    link = fight->GetSelf();
-    goal->CreateCombatGoals(link, true, army, enemies);
-    EXPECT_EQ(fight->enemies, (std::vector<KVBrigade*>{&foe})) << "the live brigades, in order";
+    ASSERT_TRUE(link.IsValid()) << "a new combat goal serving the caller";
+    auto* fight = static_cast<KVAIGoalCombat*>(link.Get());
+    EXPECT_EQ(fight->GetGoalType(), KVAIGoal::kGoalCombat);
+    EXPECT_EQ(fight->parentGoal.Get(), goal);
+    std::vector<const KVCmdObject*> fought;
+    for (const AgentRef& enemy : fight->GetEnemies()) fought.push_back(enemy.IsValid() ? enemy->object.Get() : nullptr);
+    EXPECT_EQ(fought, (std::vector<const KVCmdObject*>{&foe})) << "the live brigades, in order";
+    kvticktest::TickBrigade& more = Brigade({6.0f, 9.0f}, 1);
+    const std::list<AgentRef> joined = {enemies.front(), goal->AddObjectPOI(KVCmdObject::Ref(more.Self()), true),
+                                        goal->AddObjectPOI(KVCmdObject::Ref(foe.Self()), true)};
+    goal->CreateCombatGoals(link, true, army, joined);
+    EXPECT_EQ(link.Get(), fight) << "a live combat goal is told its new enemies";
+    EXPECT_EQ(fight->GetEnemies().size(), 2u);
     EXPECT_EQ(army->GetGoal().Get(), fight);
 
     goal->CreateCombatGoals(link, false, army, enemies);

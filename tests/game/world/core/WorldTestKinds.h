@@ -173,7 +173,8 @@ public:
                  {KVEntityCommandType::kJoinGoal, "joingoal"},
                  {KVEntityCommandType::kEnter, "enter"},
                  {KVEntityCommandType::kSiege, "siege"},
-                 {KVEntityCommandType::kAttackRange, "attackrange"}})
+                 {KVEntityCommandType::kAttackRange, "attackrange"},
+                 {KVEntityCommandType::kMerge, "merge"}})
             m_types[name] = std::make_unique<TestCommandType>(kind, name);
     }
     KVEntityCommandType& Type(const std::string& name) { return *m_types.at(name); }
