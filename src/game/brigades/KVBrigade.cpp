@@ -104,6 +104,17 @@ bool KVBrigade::IsAvailable() const {
            m_captiveState != BrigadeCaptiveState::Slave;
 }
 
+bool KVBrigade::CanMelee() const {
+    if (!m_brigadeType || !(m_brigadeType->GetMeleeAttack() > 0.0f)) return false;
+    return m_captiveState != BrigadeCaptiveState::Routing && m_captiveState != BrigadeCaptiveState::Surrendered &&
+           m_captiveState != BrigadeCaptiveState::Slave;
+}
+
+bool KVBrigade::IsInHabitation() const {
+    const KVCmdObject* container = GetContainer().IsValid() ? GetContainer().Get() : nullptr;
+    return container && container->IsKindOf(kTypeHabitation);
+}
+
 KVEntityFormation* KVBrigade::GetPreviewFormation() const {
     KVEntityFormation* formation = m_group.links.GetFormation(kPreviewSlot);
     if (!formation) RV3_THROW(RV3Exception, std::wstring(L"Preview formation not defined."), "KVBrigade");

@@ -791,6 +791,12 @@ public:
 
     // Its type's "constmissiledamageperthrow" above 0, and neither routing, surrendered nor a slave.
     virtual bool IsAvailable() const;
+    // Its type's "constmeleedamageperday" above 0, and neither routing, surrendered nor a slave.
+    bool CanMelee() const;
+    // Either of its two contact timers (days since it was last hit) is below the window.
+    bool HadContactWithin(float window) const { return window > GetCombatTimer(1) || window > GetCombatTimer(2); }
+    // It stands inside a habitation (a city, a fort, any place that houses brigades).
+    bool IsInHabitation() const;
     // Appends a bonus x as the share of the work it saves, in whole percent: 1 gives 50, 0.25 gives 20.
     static void FormatBonusPercent(std::wstring& text, float x);
 
