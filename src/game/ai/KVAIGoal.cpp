@@ -121,6 +121,24 @@ void KVAIGoal::AbandonPlans() {
     if (IsRunning()) ResetState();
 }
 
+void KVAIGoal::ReleaseActivePlans() {
+    if (m_planManager)
+        for (const PlanRef& plan : m_implementedPlans) m_planManager->DeletePlan(plan);
+    m_implementedPlans.clear();
+}
+
+void KVAIGoal::ClearCandidatePlans() {
+    if (m_planManager)
+        for (const auto& [score, plan] : m_scoredPlans) m_planManager->DeletePlan(plan);
+    m_scoredPlans.clear();
+}
+
+void KVAIGoal::ClearRegionLinks() {
+    // Each record takes its brigade watch off its region as it goes.
+    for (auto& [region, record] : m_regions) delete record;
+    m_regions.clear();
+}
+
 void KVAIGoal::ClearPlan() {
     m_planCounter = 0;
     if (m_planManager)

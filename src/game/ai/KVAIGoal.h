@@ -127,6 +127,19 @@ public:
     bool IsGoalType(int32_t type) const;
     // True when the goal's id is goalId or its live parent chain holds it.
     bool IsSameOrChildOf(int32_t goalId) const;
+    // True when this goal or a goal of its live parent chain is of that type.
+    bool IsOrDescendsFromType(int32_t type) const { return IsGoalType(type); }
+    // Deletes the plans being carried out (the implemented ones) and forgets them.
+    void ReleaseActivePlans();
+    // Deletes the scored plans waiting to be chosen and forgets them.
+    void ClearCandidatePlans();
+    // Forgets the reinforcements on their way.
+    void ClearReinforcementRequests() { m_reinforcements.clear(); }
+    // Lets go of every AI region the goal holds (their brigade watches taken off); the goal
+    // grows its regions again from new seeds.
+    void ClearRegionLinks();
+    // Told when one of the goal's brigades is lost; nothing by default.
+    virtual void OnBrigadeLost(KVBrigade* brigade) {}
 
     // The goal this one serves; empty for a goal of its own.
     GoalRef parentGoal;

@@ -317,6 +317,14 @@ bool KVAISubPlan::AnyOutsideRange(float level) const {
     return false;
 }
 
+bool KVAISubPlan::AnyAgentEngagedWithin(float within) const {
+    const auto engaged = [within](const KVBrigade* b) { return b && within > b->GetCombatTimer(0); };
+    if (engaged(GetFrontBrigade())) return true;
+    for (const POIRef& agent : agents)
+        if (agent.IsValid() && engaged(agent->GetBrigade())) return true;
+    return false;
+}
+
 float KVAISubPlan::GetThreat() const {
     const KVBrigade* front = GetFrontBrigade();
     const KVWorldContext* world = front ? front->GetWorld() : nullptr;
