@@ -3,7 +3,13 @@
 #include <string>
 
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalHoldGround.h"
+#include "game/ai/KVAIGoalPlayer.h"
+#include "game/ai/KVAIPlanManager.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTaskForce.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
 
 KVAIFactionThink& KVAIFactionThink::Instance() {
     static KVAIFactionThink instance;
@@ -27,7 +33,17 @@ void KVAIFactionThink::UpdateGoals(KVEntityFaction& faction, float seconds) {
     }
 }
 
-bool KVAIFactionThink::GiveGoal(KVEntityFaction&, KVFactionTaskForce&) { return false; }
+// The player's task forces get the player's goal, every other faction's the goal of holding
+// the ground; the goal's constructor makes it run the task force.
+bool KVAIFactionThink::GiveGoal(KVEntityFaction& faction, KVFactionTaskForce& taskForce) {
+    if (taskForce.GetGoal().IsValid() && taskForce.GetGoal().Get()) return false;
+    const KVAIPlanManager* plans = faction.GetPlanManager();
+    const KVWorldContext* world = plans ? KVWorldContext::Of(plans->GetApp()) : nullptr;
+    const bool player = world ? world->Factions().IsPlayerFaction(faction.GetIndex()) : false;
+    if (player) new KVAIGoalPlayer(&faction, KVAIGoal::GoalRef(), taskForce.GetSelf());
+    else new KVAIGoalHoldGround(&faction, KVAIGoal::GoalRef(), taskForce.GetSelf());
+    return true;
+}
 
 void KVAIFactionThink::FormTaskForce(KVEntityFaction& faction, const std::list<KVBrigade*>& brigades, float x,
                                      float y) {
