@@ -35,10 +35,19 @@ bool IsLiveHG(const KVAIGoal::POIRef& poi) { return poi.IsValid() && poi.Get(); 
 
 }  // namespace
 
+namespace {
+
+// The task force is checked before the goal joins its faction's list: a goal that fails to
+// construct must leave nothing registered there.
+KVEntityFaction* KVAIGoalHoldGroundFaction(KVEntityFaction* faction, const KVAIGoal::TaskForceRef& taskForce) {
+    if (!taskForce.IsValid() || !taskForce.Get()) RV3_THROW(RV3Exception, "Hold ground goal needs a valid task force.", "KVAIGoalHoldGround");
+    return faction;
+}
+
+}  // namespace
+
 KVAIGoalHoldGround::KVAIGoalHoldGround(KVEntityFaction* faction, const GoalRef& parent, const TaskForceRef& taskForce)
-    : KVAIGoal(faction, parent), m_taskForce(taskForce) {
-    if (!m_taskForce.IsValid() || !m_taskForce.Get())
-        RV3_THROW(RV3Exception, "Hold ground goal needs a valid task force.", "KVAIGoalHoldGround");
+    : KVAIGoal(KVAIGoalHoldGroundFaction(faction, taskForce), parent), m_taskForce(taskForce) {
     m_taskForce->SetGoal(m_self);
     for (const auto& brigade : m_taskForce->GetBrigades(KVFactionTaskForce::kLand))
         if (brigade.IsValid() && brigade.Get() && brigade->GetCaptiveState() == Captive::Rebel) m_hasRebel = true;

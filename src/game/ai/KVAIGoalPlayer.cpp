@@ -48,10 +48,19 @@ float InfluencePG(KVAIGoal* goal, void* context, const RV3Vector& point, const R
 
 }  // namespace
 
+namespace {
+
+// The task force is checked before the goal joins its faction's list: a goal that fails to
+// construct must leave nothing registered there.
+KVEntityFaction* KVAIGoalPlayerFaction(KVEntityFaction* faction, const KVAIGoal::TaskForceRef& taskForce) {
+    if (!taskForce.IsValid() || !taskForce.Get()) RV3_THROW(RV3Exception, "Player goal needs a valid task force.", "KVAIGoalPlayer");
+    return faction;
+}
+
+}  // namespace
+
 KVAIGoalPlayer::KVAIGoalPlayer(KVEntityFaction* faction, const GoalRef& parent, const TaskForceRef& taskForce)
-    : KVAIGoal(faction, parent), m_taskForce(taskForce) {
-    if (!m_taskForce.IsValid() || !m_taskForce.Get())
-        RV3_THROW(RV3Exception, "Player goal needs a valid task force.", "KVAIGoalPlayer");
+    : KVAIGoal(KVAIGoalPlayerFaction(faction, taskForce), parent), m_taskForce(taskForce) {
     m_taskForce->SetGoal(m_self);
 }
 

@@ -173,7 +173,11 @@ public:
                  {KVEntityCommandType::kJoinGoal, "joingoal"},
                  {KVEntityCommandType::kEnter, "enter"},
                  {KVEntityCommandType::kSiege, "siege"},
-                 {KVEntityCommandType::kAttackRange, "attackrange"}})
+                 {KVEntityCommandType::kAttackRange, "attackrange"},
+                 // The orders of the goals that hold the ground.
+                 {KVEntityCommandType::kCamp, "camp"},
+                 {KVEntityCommandType::kMoveNear, "movenear"},
+                 {KVEntityCommandType::kPickupCargo, "pickupcargo"}})
             m_types[name] = std::make_unique<TestCommandType>(kind, name);
     }
     KVEntityCommandType& Type(const std::string& name) { return *m_types.at(name); }
