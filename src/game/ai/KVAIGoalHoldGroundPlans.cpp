@@ -307,7 +307,7 @@ int32_t KVAIGoalHoldGround::ScorePlan(KVAIPlan* plan) {
         auto* brigade = dynamic_cast<KVBrigade*>(object);
         switch (kind) {
         case KVEntityCommandType::kEnter:
-            plan->score += constants[kHavenBonus] / std::max(route->length / 3.0f, 1.0f) + pressed + hungry;
+            plan->score += constants[kHavenBonus] / std::max(route->cost / 3.0f, 1.0f) + pressed + hungry;
             break;
         case KVEntityCommandType::kCapture:
             if (goal->m_mode == kWithdraw || !object) return 2;
@@ -336,7 +336,8 @@ int32_t KVAIGoalHoldGround::ScorePlan(KVAIPlan* plan) {
             if (!brigade || inside || goal->m_mode == kWithdraw || !(goal->m_supplyDays > 0.5f) ||
                 !step.MoraleTest(0.0f, false))
                 return 2;
-            const float len = std::max(route->length / 8.0f, 1.0f);
+            // The travel length of the found path (its straight length is set only by a straight route).
+            const float len = std::max(route->cost / 8.0f, 1.0f);
             const float t = brigade->GetThreatFromTable(false, table);
             if (force.HasBrigadeWithKey(brigade->GetID(), KVFactionTaskForce::kBoth)) {
                 plan->score += 20.0f;

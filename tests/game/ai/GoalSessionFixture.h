@@ -24,6 +24,7 @@
 #include "game/brigades/KVFormationBox.h"
 #include "game/brigades/KVFormations.h"
 #include "game/factions/KVFactionTaskForce.h"
+#include "game/nav/KVPathRegionGraph.h"
 #include "game/world/KVWorldRules.h"
 
 namespace kvgoaltest {
@@ -55,7 +56,7 @@ struct LeaderKind : Kind {
 class GoalSession : public testing::Test {
 protected:
     GoalSession() {
-        session.game.MakePathRegionGraph();
+        graph = &session.game.MakePathRegionGraph();
         session.game.SetDummyBrigadeTypes(&dummies, &waterDummies);
         std::array<float, 10> threat{};
         threat.fill(1.0f);
@@ -105,6 +106,14 @@ protected:
         return out;
     }
     static KVAISubPlan& Step(KVAIPlan& plan) { return *plan.GetSubPlans().Begin(); }
+    // The scoring function's answer once the path searches it waits for have run.
+    int32_t Score(KVAIPlan::ScoreFunction score, KVAIPlan* plan) {
+        for (int frame = 0; frame < 400; ++frame) {
+            if (const int32_t answer = score(plan); answer != 0) return answer;
+            graph->Think(0.05f);
+        }
+        return 0;
+    }
 
     kvaitest::AIProcessState               state;
     std::unique_ptr<KVEntityFormationBoxType> lineType = kvformationtest::MakeType<KVEntityFormationBoxType>();
@@ -118,6 +127,7 @@ protected:
     KVAIPlanManager                        plans{&session.app};
     kvworldtest::TestFactionType           type{"athens"};
     kvworldtest::TestFaction               faction{&type};
+    KVPathRegionGraph*                     graph = nullptr;
 
 public:
     void SetUp() override {
