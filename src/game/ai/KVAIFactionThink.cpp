@@ -40,9 +40,10 @@ bool KVAIFactionThink::GiveGoal(KVEntityFaction& faction, KVFactionTaskForce& ta
     const KVAIPlanManager* plans = faction.GetPlanManager();
     const KVWorldContext* world = plans ? KVWorldContext::Of(plans->GetApp()) : nullptr;
     const bool player = world ? world->Factions().IsPlayerFaction(faction.GetIndex()) : false;
-    if (player) new KVAIGoalPlayer(&faction, KVAIGoal::GoalRef(), taskForce.GetSelf());
-    else new KVAIGoalHoldGround(&faction, KVAIGoal::GoalRef(), taskForce.GetSelf());
-    return true;
+    const KVAIGoal* goal = player ? static_cast<KVAIGoal*>(new KVAIGoalPlayer(&faction, KVAIGoal::GoalRef(), taskForce.GetSelf()))
+                                  : new KVAIGoalHoldGround(&faction, KVAIGoal::GoalRef(), taskForce.GetSelf());
+    // A goal that could not take the task force ended at once; the task force waits for a later turn.
+    return !goal->IsFinished();
 }
 
 void KVAIFactionThink::FormTaskForce(KVEntityFaction& faction, const std::list<KVBrigade*>& brigades, float x,

@@ -15,6 +15,7 @@
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldObject.h"
 #include "game/world/KVWorldRules.h"
+#include "platform/DebugOutput.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 
@@ -48,7 +49,19 @@ KVEntityFaction* KVAIGoalHoldGroundFaction(KVEntityFaction* faction, const KVAIG
 
 KVAIGoalHoldGround::KVAIGoalHoldGround(KVEntityFaction* faction, const GoalRef& parent, const TaskForceRef& taskForce)
     : KVAIGoal(KVAIGoalHoldGroundFaction(faction, taskForce), parent), m_taskForce(taskForce) {
-    m_taskForce->SetGoal(m_self);
+    // Running the task force makes a point of interest of each brigade; one the goal cannot make
+    // (a brigade in no path region) leaves the task force as it was and the goal ends at once, so
+    // that its faction never holds a goal half made.
+    try {
+        m_taskForce->SetGoal(m_self);
+    } catch (const RV3Exception& error) {
+        plat::DebugOutput(std::string("Hold ground goal cannot run its task force: ") + error.what() + "\n");
+        m_taskForce->SetGoal(GoalRef());
+        m_taskForce.Reset();
+        m_state = kDone;
+        m_finished = true;
+        return;
+    }
     for (const auto& brigade : m_taskForce->GetBrigades(KVFactionTaskForce::kLand))
         if (brigade.IsValid() && brigade.Get() && brigade->GetCaptiveState() == Captive::Rebel) m_hasRebel = true;
 }

@@ -61,7 +61,19 @@ KVEntityFaction* KVAIGoalPlayerFaction(KVEntityFaction* faction, const KVAIGoal:
 
 KVAIGoalPlayer::KVAIGoalPlayer(KVEntityFaction* faction, const GoalRef& parent, const TaskForceRef& taskForce)
     : KVAIGoal(KVAIGoalPlayerFaction(faction, taskForce), parent), m_taskForce(taskForce) {
-    m_taskForce->SetGoal(m_self);
+    // Running the task force makes a point of interest of each brigade; one the goal cannot make
+    // (a brigade in no path region) leaves the task force as it was and the goal ends at once, so
+    // that its faction never holds a goal half made.
+    try {
+        m_taskForce->SetGoal(m_self);
+    } catch (const RV3Exception& error) {
+        plat::DebugOutput(std::string("Player goal cannot run its task force: ") + error.what() + "\n");
+        m_taskForce->SetGoal(GoalRef());
+        m_taskForce.Reset();
+        m_state = kFinished;
+        m_finished = true;
+        return;
+    }
 }
 
 KVAIGoalPlayer::~KVAIGoalPlayer() {

@@ -76,6 +76,17 @@ TEST_F(PlayerGoalTest, AnIdleTaskForceGetsThePlayersGoalInThePlayersFactionAndHo
     think.UpdateGoals(player, 0.0f);
     think.UpdateGoals(faction, 0.0f);
     EXPECT_EQ(own->GetGoal()->GetGoalType(), KVAIGoal::kGoalPlayer);
+
+    // A brigade standing in no path region cannot be a point of interest: the goal made for its
+    // task force lets it go and ends at once, and the think deletes it.
+    TickBrigade& lost = Brigade(soldiers, {40.3f, 20.3f}, 1);
+    lost.region = nullptr;
+    const KVAIGoal::TaskForceRef stray = Force({&lost});
+    EXPECT_FALSE(think.GiveGoal(faction, *stray));
+    EXPECT_FALSE(stray->GetGoal().IsValid());
+    EXPECT_TRUE(stray->GetAgents(0).empty());
+    think.UpdateGoals(faction, 0.0f);
+    EXPECT_EQ(faction.GetGoals().Size(), 1u) << "only the goal that holds its ground";
 }
 
 TEST_F(PlayerGoalTest, TheGoalRunsOneBrigadeAndEndsWhenItIsGoneOrAboard) {
