@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ai/KVAIFactionThink.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/brigades/KVBrigadeSaved.h"
@@ -24,6 +25,7 @@
 #include "game/session/KVAIGoalDispatch.h"
 #include "game/session/KVGameCamera.h"
 #include "game/session/KVScenarioIncludes.h"
+#include "game/session/KVSessionHost.h"
 #include "game/session/KVSessionView.h"
 #include "platform/SystemInfo.h"
 #include "rv3/2d/RV3StaticPoly.h"
@@ -234,7 +236,14 @@ void ReadFactions(Context& context, const RV3XMLChildIndex& scenario) {
     std::vector<std::unique_ptr<KVEntityFaction>> made;
     for (const RV3XMLTree* element : scenario.Named(L"faction"))
         made.emplace_back(KVEntityFaction::Load(entities, *element));
-    for (std::unique_ptr<KVEntityFaction>& faction : made) context.game.GetFactionTable().AddFaction(faction.release());
+    // Each faction thinks with the AI and plans through the application's plan manager.
+    KVSessionHost* host = context.game.GetHost();
+    KVAIPlanManager* plans = host ? host->GetAIPlanManager() : nullptr;
+    for (std::unique_ptr<KVEntityFaction>& faction : made) {
+        faction->SetAI(&KVAIFactionThink::Instance());
+        if (plans) faction->SetPlanManager(plans);
+        context.game.GetFactionTable().AddFaction(faction.release());
+    }
 }
 
 // Without a faction at the player's index there is no name to write; the
