@@ -64,6 +64,9 @@ KVAIGoalHoldGround::KVAIGoalHoldGround(KVEntityFaction* faction, const GoalRef& 
     }
     for (const auto& brigade : m_taskForce->GetBrigades(KVFactionTaskForce::kLand))
         if (brigade.IsValid() && brigade.Get() && brigade->GetCaptiveState() == Captive::Rebel) m_hasRebel = true;
+    // One line per goal made, so that a run's log tells which task forces the computer took up.
+    plat::DebugOutput(FormatString("Goal: %d - Holdground takes task force %u of faction %d\n", m_id,
+                                   m_taskForce->GetId(), m_faction->GetIndex()));
 }
 
 KVAIGoalHoldGround::~KVAIGoalHoldGround() {
