@@ -302,6 +302,8 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
     chosen.Resolution = RV3Point{static_cast<int32_t>(options.width), static_cast<int32_t>(options.height)};
     // Full screen, the back buffer takes the asked size; windowed it would take the off-screen surface's.
     chosen.Windowed = false;
+    // The load steps load the scenario the command line names, as the program's do.
+    if (!options.campaign.empty()) app.SetArguments({L"gfxdemo", ToWide(options.campaign)});
     app.Initialize();
     Device* device = app.GetDevice();
     KVGame* game = app.GetGame();

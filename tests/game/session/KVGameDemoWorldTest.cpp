@@ -127,12 +127,9 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
 
     std::map<std::string, RV3Vector> placed;
     std::map<std::string, int> caravans;
-    std::map<std::string, RV3Vector> computers;
     for (KVBrigade& brigade : game.GetBrigades()) {
         if (brigade.IsDummy()) continue;
         if (brigade.GetTradeRoute().IsValid()) ++caravans[brigade.GetBrigadeType()->GetTypeName()];
-        else if (brigade.GetOwnFactionIndex() != game.GetPlayerFactionIndex())
-            computers[brigade.GetScriptTag()] = brigade.GetPosition();
         else placed[brigade.GetBrigadeType()->GetTypeName()] = brigade.GetPosition();
     }
     ASSERT_EQ(placed.size(), 3u);
@@ -142,10 +139,6 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
     EXPECT_FLOAT_EQ(placed["hoplites"].x, 40.0f);
     EXPECT_FLOAT_EQ(placed["archers"].y, 60.0f);
     EXPECT_FLOAT_EQ(placed["general"].x, 50.0f);
-    // Two brigades of Teos's hoplites on the fields east of the player's.
-    ASSERT_EQ(computers.size(), 2u);
-    EXPECT_FLOAT_EQ(computers["teoshoplites"].x, 56.0f);
-    EXPECT_FLOAT_EQ(computers["teosreserve"].y, 64.0f);
     KVCity* city = game.GetCities().FindById(700).Get();
     ASSERT_NE(city, nullptr);
     EXPECT_TRUE(city->IsCapital());

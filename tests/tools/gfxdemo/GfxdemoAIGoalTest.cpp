@@ -1,7 +1,8 @@
 // gfxdemo --world --debug-goal: the AI-actions layer over the demo world draws what the chosen
-// goal knows and plans. Teos's hoplites on the fields east of the player's hold their ground under
-// goal 1 from the first frames; with the goal chosen the layer writes its points' labels, their
-// routes and its plans' lines over the fields, and without one it draws nothing.
+// goal knows and plans. In the demo campaign with Teos's soldiers (teosraid.xml) the hoplites on
+// the fields east of the player's hold their ground under goal 1 from the first frames; with the
+// goal chosen the layer writes its points' labels, their routes and its plans' lines over the
+// fields, and without one it draws nothing.
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,9 @@ using gfxdemopictures::Green;
 using gfxdemopictures::Red;
 using gfxdemopictures::World;
 
-// The fields between the player's hoplites (40, 60) and Teos's (56, 56 and 58, 64).
-const std::string kFields = "--scene KVGameScene --look 50 60 --zoom 14 --heading 0 --size 640x480 --frames 150";
+// The fields between the player's hoplites (40, 60) and Teos's (56, 52 and 58, 72).
+const std::string kFields = "--campaign 'resources\\entities\\campaigns\\teosraid.xml' --scene KVGameScene --look 50 60 "
+                            "--zoom 14 --heading 0 --size 640x480 --frames 150";
 
 // The layer's labels: white text.
 bool IsLabel(gfx9::D3DCOLOR c) { return Red(c) > 215 && Green(c) > 215 && Blue(c) > 215; }

@@ -1,6 +1,6 @@
-// The program headless over the demo campaign, whose computer faction Teos has soldiers on the
-// fields near the player's: its idle brigades become task forces that hold their ground, and
-// the run ends cleanly.
+// The program headless over the demo campaign with Teos's soldiers on the fields near the
+// player's (resources\entities\campaigns\teosraid.xml): the computer's idle brigades become task
+// forces that hold their ground, and the run ends cleanly.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -24,7 +24,7 @@ TEST(HoldGroundInTheGame, TheComputersBrigadesNearThePlayersHoldTheirGroundFor20
                                 " && KESTRION_BACKEND=null KESTRION_FRAMES=2000 KESTRION_DEBUG_LOG=" + log.string() +
                                 " KESTRION_USER_DIR=" + (root / "user").string() +
                                 " KESTRION_COMMON_DIR=" + (root / "common").string() +
-                                " ./kestrion 'resources\\entities\\campaigns\\corvane.xml' > " +
+                                 " ./kestrion 'resources\\entities\\campaigns\\teosraid.xml' > " +
                                 (root / "output.txt").string() + " 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream in(log, std::ios::binary);
