@@ -18,6 +18,7 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVTarget.h"
+#include "game/world/KVTuning.h"
 
 namespace kvholdgroundplanstest {
 
@@ -254,12 +255,26 @@ TEST_F(HoldGroundPlansTest, ScoresFollowTheRulesOfEachOrder) {
     ASSERT_FLOAT_EQ(goal->GetEnemyThreat(), 30.0f);
     ASSERT_FLOAT_EQ(goal->GetOwnStrength(), 10.0f);
 
-    // Shelter: the haven bonus over a third of the way, and 10 x (3 - 0.75) / 3 for the odds.
+    // Shelter: the haven bonus over a third of the way, 10 x (3 - 0.75) / 3 for the odds, and with
+    // two days of food left 5 x (12 - 2) / 12 for the hunger: about 16.67 at a way of 6.
     kvsynth::City& city = *session.cities[0];
     city.SetOwnFaction(1);
     KVAIPlan* shelter = HandPlan("enter", Point(city, *goal), Aim(city));
     ASSERT_EQ(Score(&Goal::ScorePlan, shelter), 1);
-    EXPECT_NEAR(shelter->score, 10.0f / std::max(RouteLength(*shelter) / 3.0f, 1.0f) + 7.5f, 1e-3f);
+    EXPECT_NEAR(shelter->score, 10.0f / std::max(RouteLength(*shelter) / 3.0f, 1.0f) + 7.5f, 1e-3f) << "fed";
+    KVTuning tuning = session.game.GetTuning();
+    tuning.unitSupplyConsumption = 0.1f;  // a day's food for the 10 men: 1
+    session.game.SetTuning(tuning);
+    soldiers.SetConsumesSupplies(true);
+    men.SetCargoAmount(KVCmdObject::kCargoSupplies, 2.0f);
+    goal->AssessSituation();
+    ASSERT_NEAR(goal->GetSupplyDays(), 2.0f, 1e-4f);
+    shelter->ResetScore();
+    ASSERT_EQ(Score(&Goal::ScorePlan, shelter), 1);
+    EXPECT_NEAR(shelter->score, 10.0f / std::max(RouteLength(*shelter) / 3.0f, 1.0f) + 7.5f + 50.0f / 12.0f, 1e-3f);
+    soldiers.SetConsumesSupplies(false);
+    goal->AssessSituation();
+    goal->SetMode(Goal::kHold);  // short of food it had chosen to withdraw
 
     // Attack by strength 10: threat 3 at any length adds 10 over a route's eighth; threat 6 adds
     // 4 near by, and far away too little to be worth it.
