@@ -793,7 +793,7 @@ public:
     virtual bool IsAvailable() const;
     // Its type's "constmeleedamageperday" above 0, and neither routing, surrendered nor a slave.
     bool CanMelee() const;
-    // Either of its two contact timers (days since it was last hit) is below the window.
+    // Hit by a brigade or by anything else less than window days ago (the two contact timers).
     bool HadContactWithin(float window) const { return window > GetCombatTimer(1) || window > GetCombatTimer(2); }
     // It stands inside a habitation (a city, a fort, any place that houses brigades).
     bool IsInHabitation() const;
