@@ -121,6 +121,13 @@ void KVAIGoal::AbandonPlans() {
     if (IsRunning()) ResetState();
 }
 
+void KVAIGoal::ClearPlan() {
+    m_planCounter = 0;
+    if (m_planManager)
+        for (const auto& [score, plan] : m_scoredPlans) m_planManager->DeletePlan(plan);
+    m_scoredPlans.clear();
+}
+
 void KVAIGoal::ReleaseActivePlans() {
     if (m_planManager)
         for (const PlanRef& plan : m_implementedPlans) m_planManager->DeletePlan(plan);
@@ -137,13 +144,8 @@ void KVAIGoal::ClearRegionLinks() {
     // Each record takes its brigade watch off its region as it goes.
     for (auto& [region, record] : m_regions) delete record;
     m_regions.clear();
-}
-
-void KVAIGoal::ClearPlan() {
-    m_planCounter = 0;
-    if (m_planManager)
-        for (const auto& [score, plan] : m_scoredPlans) m_planManager->DeletePlan(plan);
-    m_scoredPlans.clear();
+    for (KVAIRegion* record : m_pendingRegions) delete record;
+    m_pendingRegions.clear();
 }
 
 std::string KVAIGoal::GetDebugText() const {

@@ -121,25 +121,26 @@ public:
     virtual void ClearPlan();
     // "Goal: <id> - <class name>\n".
     virtual std::string GetDebugText() const;
+    // Told that one of the goal's brigades is gone; nothing by default, and nothing tells it yet.
+    virtual void OnBrigadeLost(KVBrigade* brigade) {}
+
+    // Deletes the plans being carried out (with the plan manager) and forgets them.
+    void ReleaseActivePlans();
+    // Deletes the scored plans waiting to be chosen and forgets them.
+    void ClearCandidatePlans();
+    // Forgets the reinforcements on their way; their task forces are left as they are.
+    void ClearReinforcementRequests() { m_reinforcements.clear(); }
+    // Stops watching every region, held or queued, so that the goal can grow its regions again
+    // from another seed; the goal itself lives on.
+    void ClearRegionLinks();
 
     // True when this goal, or a goal it serves (its parent, and that one's,
     // for as long as the links are live), is of that kind.
     bool IsGoalType(int32_t type) const;
     // True when the goal's id is goalId or its live parent chain holds it.
     bool IsSameOrChildOf(int32_t goalId) const;
-    // True when this goal or a goal of its live parent chain is of that type.
+    // The kind test of IsSameOrChildOf: this goal or one up its live parent chain is of that kind.
     bool IsOrDescendsFromType(int32_t type) const { return IsGoalType(type); }
-    // Deletes the plans being carried out (the implemented ones) and forgets them.
-    void ReleaseActivePlans();
-    // Deletes the scored plans waiting to be chosen and forgets them.
-    void ClearCandidatePlans();
-    // Forgets the reinforcements on their way.
-    void ClearReinforcementRequests() { m_reinforcements.clear(); }
-    // Lets go of every AI region the goal holds (their brigade watches taken off); the goal
-    // grows its regions again from new seeds.
-    void ClearRegionLinks();
-    // Told when one of the goal's brigades is lost; nothing by default.
-    virtual void OnBrigadeLost(KVBrigade* brigade) {}
 
     // The goal this one serves; empty for a goal of its own.
     GoalRef parentGoal;

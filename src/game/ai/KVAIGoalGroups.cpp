@@ -317,11 +317,11 @@ bool KVAISubPlan::AnyOutsideRange(float level) const {
     return false;
 }
 
-bool KVAISubPlan::AnyAgentEngagedWithin(float within) const {
-    const auto engaged = [within](const KVBrigade* b) { return b && within > b->GetCombatTimer(0); };
-    if (engaged(GetFrontBrigade())) return true;
+bool KVAISubPlan::AnyAgentEngagedWithin(float days) const {
+    if (const KVBrigade* front = GetFrontBrigade(); front && front->IsInCombat(days)) return true;
     for (const POIRef& agent : agents)
-        if (agent.IsValid() && engaged(agent->GetBrigade())) return true;
+        if (const KVBrigade* brigade = agent.IsValid() ? agent->GetBrigade() : nullptr; brigade && brigade->IsInCombat(days))
+            return true;
     return false;
 }
 

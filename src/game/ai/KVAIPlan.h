@@ -55,9 +55,8 @@ struct KVAISubPlan {
     float GetThreat() const;
     // Whether the front's brigade or an agent's lies outside the range level (KVBrigade::IsOutsideRange).
     bool AnyOutsideRange(float level) const;
-    // Whether the front's brigade or an agent's fought in melee less than `within` days ago (its
-    // melee timer below it).
-    bool AnyAgentEngagedWithin(float within) const;
+    // Whether the front's brigade or an agent's fought in melee less than days ago.
+    bool AnyAgentEngagedWithin(float days) const;
     // Whether members' morale (0 at least) reaches level: any one of them, or with requireAll
     // every one. A dummy front is not a member.
     bool MoraleTest(float level, bool requireAll) const;

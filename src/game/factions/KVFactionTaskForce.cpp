@@ -88,6 +88,13 @@ void KVFactionTaskForce::RankBrigades(int side, Ranking& ranking, ScoreFunction 
         if (brigade.IsValid()) ranking.emplace(score(context, value, brigade.Get()), brigade);
 }
 
+float KVFactionTaskForce::GetCombatStrength() const {
+    float strength = 0.0f;
+    for (const BrigadeRef& brigade : m_brigades[Side(kLand)])
+        if (brigade.IsValid() && brigade->IsCombatant()) strength += brigade->GetThreat();
+    return strength;
+}
+
 float KVFactionTaskForce::GetThreat(const float* table, int side) const {
     float threat = 0.0f;
     for (const BrigadeRef& brigade : m_brigades[Side(side)])

@@ -103,6 +103,9 @@ public:
 
     // The summed threat of the side's brigades against the table, their groups left out.
     float GetThreat(const float* table, int side) const;
+    // The summed threat of the land brigades that fight (combatants, never slaves), against the
+    // game's own threat table.
+    float GetCombatStrength() const;
     // The side's brigades by their roles there, against the table (defined with the AI's
     // force descriptors).
     KVAIForceDesc GetForceDesc(const float* table, int side) const;
