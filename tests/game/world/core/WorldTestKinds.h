@@ -164,6 +164,10 @@ public:
                  {KVEntityCommandType::kDropCargo, "dropcargo"},
                  {KVEntityCommandType::kDestroyCargo, "destroycargo"},
                  {KVEntityCommandType::kExtinguishCargo, "extinguishcargo"},
+                 // The orders of the goals that hold the ground.
+                 {KVEntityCommandType::kCamp, "camp"},
+                 {KVEntityCommandType::kMoveNear, "movenear"},
+                 {KVEntityCommandType::kPickupCargo, "pickupcargo"},
                  // The orders the AI gives against targets.
                  {KVEntityCommandType::kAttack, "attack"},
                  {KVEntityCommandType::kExecute, "execute"},
@@ -173,11 +177,7 @@ public:
                  {KVEntityCommandType::kJoinGoal, "joingoal"},
                  {KVEntityCommandType::kEnter, "enter"},
                  {KVEntityCommandType::kSiege, "siege"},
-                 {KVEntityCommandType::kAttackRange, "attackrange"},
-                 // The orders of the goals that hold the ground.
-                 {KVEntityCommandType::kCamp, "camp"},
-                 {KVEntityCommandType::kMoveNear, "movenear"},
-                 {KVEntityCommandType::kPickupCargo, "pickupcargo"}})
+                 {KVEntityCommandType::kAttackRange, "attackrange"}})
             m_types[name] = std::make_unique<TestCommandType>(kind, name);
     }
     KVEntityCommandType& Type(const std::string& name) { return *m_types.at(name); }
