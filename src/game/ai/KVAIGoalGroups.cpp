@@ -318,9 +318,9 @@ bool KVAISubPlan::AnyOutsideRange(float level) const {
 }
 
 bool KVAISubPlan::AnyAgentEngagedWithin(float days) const {
-    if (const KVBrigade* front = GetFrontBrigade(); front && front->IsInCombat(days)) return true;
+    if (const KVBrigade* front = GetFrontBrigade(); front && days > front->GetCombatTimer(0)) return true;
     for (const POIRef& agent : agents)
-        if (const KVBrigade* brigade = agent.IsValid() ? agent->GetBrigade() : nullptr; brigade && brigade->IsInCombat(days))
+        if (const KVBrigade* brigade = agent.IsValid() ? agent->GetBrigade() : nullptr; brigade && days > brigade->GetCombatTimer(0))
             return true;
     return false;
 }

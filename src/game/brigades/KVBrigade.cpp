@@ -110,11 +110,6 @@ bool KVBrigade::CanMelee() const {
            m_captiveState != BrigadeCaptiveState::Slave;
 }
 
-bool KVBrigade::IsInHabitation() const {
-    const KVCmdObject* container = GetContainer().IsValid() ? GetContainer().Get() : nullptr;
-    return container && container->IsKindOf(kTypeHabitation);
-}
-
 KVEntityFormation* KVBrigade::GetPreviewFormation() const {
     KVEntityFormation* formation = m_group.links.GetFormation(kPreviewSlot);
     if (!formation) RV3_THROW(RV3Exception, std::wstring(L"Preview formation not defined."), "KVBrigade");

@@ -713,6 +713,8 @@ public:
     bool IsAttachedGeneral() const;
     // The brigade that holds this one (a ship, a general's host); null when none or another kind holds it.
     KVBrigade* GetContainerBrigade() const;
+    // It stands inside a habitation (a city, a fort, any place that houses brigades).
+    bool IsInHabitation() const;
     // The type's "carrytroops".
     bool TypeCarriesTroops() const;
     // Appends an entry of the type (at the front when asked); while cached its entity is made at once.
@@ -795,8 +797,6 @@ public:
     bool CanMelee() const;
     // Hit by a brigade or by anything else less than window days ago (the two contact timers).
     bool HadContactWithin(float window) const { return window > GetCombatTimer(1) || window > GetCombatTimer(2); }
-    // It stands inside a habitation (a city, a fort, any place that houses brigades).
-    bool IsInHabitation() const;
     // Appends a bonus x as the share of the work it saves, in whole percent: 1 gives 50, 0.25 gives 20.
     static void FormatBonusPercent(std::wstring& text, float x);
 

@@ -318,8 +318,6 @@ public:
     }
     bool FindAllyOf(int32_t faction, int32_t* ally) override;
     bool AreAllied(uint32_t a, uint32_t b) override;
-    bool AreFactionsHostile(uint32_t a, uint32_t b) override;
-    void AddObjectToFaction(int32_t index, KVCmdObject& object) override;
     float GetRecruitmentLevel() const override;
     float GetPlayerRecruitingBias() const override;
     // Faction a takes the current cost of its relation with b as the one it pays: the running

@@ -3,8 +3,6 @@
 
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"
-#include "game/factions/KVEntityFaction.h"
-#include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/world/KVEntityTerrainPropType.h"
@@ -280,18 +278,6 @@ KVFactionSide* KVGame::GetFactionSide(int32_t index) const { return GetFaction(i
 
 bool KVGame::AreAllied(uint32_t a, uint32_t b) {
     return GetFactionRelation(a, b).status == FactionRelation::Status::Alliance;
-}
-
-bool KVGame::AreFactionsHostile(uint32_t a, uint32_t b) {
-    return GetFactionRelation(a, b).status == FactionRelation::Status::Hostile;
-}
-
-void KVGame::AddObjectToFaction(int32_t index, KVCmdObject& object) {
-    KVEntityFaction* faction = GetFaction(index);
-    if (!faction) return;
-    KVCmdObject::Ref self;
-    object.GetTrackedSelf(self);
-    faction->AddObject(self);
 }
 
 bool KVGame::FindAllyOf(int32_t faction, int32_t* ally) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-class KVCmdObject;
 class KVEntityFaction;
 class KVEntityFactionRelation;
 class KVFactionSide;
@@ -33,10 +32,6 @@ public:
     virtual bool FindAllyOf(int32_t faction, int32_t* ally) = 0;
     // The relation of the two factions is an alliance; raises as GetFactionRelation does.
     virtual bool AreAllied(uint32_t a, uint32_t b) = 0;
-    // The relation of the two factions is war; raises as GetFactionRelation does.
-    virtual bool AreFactionsHostile(uint32_t a, uint32_t b) = 0;
-    // Enters the object in the lists of the faction of that index; nothing outside the list.
-    virtual void AddObjectToFaction(int32_t index, KVCmdObject& object) = 0;
     // Faction a takes the current cost of its relation with b as the one it pays.
     virtual void AcceptTruceCost(uint32_t a, uint32_t b) = 0;
     // Recruits a native raises per day at the chosen recruitment level, and what the chosen

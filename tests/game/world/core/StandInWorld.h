@@ -230,8 +230,6 @@ public:
     FactionRelation& GetFactionRelation(uint32_t, uint32_t) override { Outside("GetFactionRelation"); }
     bool FindAllyOf(int32_t, int32_t*) override { Outside("FindAllyOf"); }
     bool AreAllied(uint32_t, uint32_t) override { Outside("AreAllied"); }
-    bool AreFactionsHostile(uint32_t, uint32_t) override { Outside("AreFactionsHostile"); }
-    void AddObjectToFaction(int32_t, KVCmdObject&) override { Outside("AddObjectToFaction"); }
     void AcceptTruceCost(uint32_t, uint32_t) override { Outside("AcceptTruceCost"); }
     float GetRecruitmentLevel() const override { Outside("GetRecruitmentLevel"); }
     float GetPlayerRecruitingBias() const override { Outside("GetPlayerRecruitingBias"); }
