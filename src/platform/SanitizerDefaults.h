@@ -8,7 +8,7 @@ extern "C" {
 // Leaks inside system libraries only; never our own code.
 const char* __lsan_default_suppressions() {
     return "leak:libEGL\nleak:libGLX\nleak:libgallium\nleak:libLLVM\nleak:libSDL2\nleak:libX11\n"
-           "leak:libfontconfig\nleak:libdbus\n";
+           "leak:libfontconfig\nleak:libdbus\nleak:swrast_dri\n";
 }
 
 // The runtime of GCC 12 tracks each thread's dynamic TLS blocks by

@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "Offscreen.h"
+#include "game/ai/KVAIGoal.h"
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/camera/CameraLogic.h"
 #include "game/dialogs/KVDialogManager.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityLoadingScene.h"
 #include "game/scenes/KVEntityWorldScene.h"
@@ -152,6 +154,20 @@ bool RunLoadSteps(KVGame& game) {
         } while (!step->IsDone());
     }
     return true;
+}
+
+// Makes the goal of that id the AI debug goal once a faction holds it (the computer's goals are
+// made as the factions think, frames after the start).
+void WatchDebugGoal(KVGame& game, int32_t id) {
+    if (KVAIGoal::DebugGoal.IsValid() && KVAIGoal::DebugGoal.Get()) return;
+    for (KVEntityFaction* faction : game.GetFactions()) {
+        if (!faction) continue;
+        for (auto it = faction->GetGoals().Begin(); it.IsValid(); ++it)
+            if (it->GetId() == id) {
+                KVAIGoal::DebugGoal = KVAIGoal::GoalRef(it);
+                return;
+            }
+    }
 }
 
 // One frame of the application as RV3App::Draw draws it, without the pointer
@@ -286,6 +302,8 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
     chosen.Resolution = RV3Point{static_cast<int32_t>(options.width), static_cast<int32_t>(options.height)};
     // Full screen, the back buffer takes the asked size; windowed it would take the off-screen surface's.
     chosen.Windowed = false;
+    // The load steps load the scenario the command line names, as the program's do.
+    if (!options.campaign.empty()) app.SetArguments({L"gfxdemo", ToWide(options.campaign)});
     app.Initialize();
     Device* device = app.GetDevice();
     KVGame* game = app.GetGame();
@@ -391,6 +409,7 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
     // The scene takes the keys, as it does once the player has clicked into it.
     if (!options.presses.empty()) scripted->FocusInParent();
     for (int frame = 0; frame < options.frames; ++frame) {
+        if (options.debugGoal) WatchDebugGoal(*game, *options.debugGoal);
         if (scripted) RunScript(app, *game, *scripted, options, frame);
         if (gameScene) {
             StepFrame(app, *device);
@@ -405,6 +424,8 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         scene->GetRenderList().Clear();
     }
     ReportDrawFailures();
+    if (options.debugGoal && !KVAIGoal::DebugGoal.IsValid())
+        std::fprintf(stderr, "gfxdemo: no faction held AI goal %d\n", *options.debugGoal);
     std::unique_ptr<ImageBgra> pixels = BackBufferPixels(*device);
     if (!pixels || !WritePicture(out.string(), WritePng(*pixels, false))) {
         std::fprintf(stderr, "gfxdemo: cannot write %s\n", out.c_str());

@@ -33,6 +33,9 @@ struct WorldOptions {
     std::string settings;  // a Settings.xml to start with; empty: the settings are detected
     std::string path;      // a camera path document to fly before the frames; empty: none
     std::string out = "world.png";
+    // A scenario of the program folder to load instead of the demo campaign (as named on the
+    // program's command line); empty: the demo campaign.
+    std::string campaign;
     std::string scene = "KVWorldScene";  // the class (and type) of the scene opened over the world
     // The game scene opens the title menu over the world, as the program does when no game is named;
     // otherwise it starts as with a campaign named on the command line (paused).
@@ -47,6 +50,9 @@ struct WorldOptions {
     std::vector<ScriptedPress> presses;  // the game scene's scripted input, in any order
     std::vector<ScriptedAlert> alerts;
     std::optional<float> pointerX, pointerY;  // the pointer's screen pixel; unset: the middle
+    // The AI goal whose labels, routes and plans the AI-actions layer draws (KVAIGoal::DebugGoal), by
+    // its id, as soon as a faction holds it; unset: none.
+    std::optional<int32_t> debugGoal;
     int      frames = 1;
     unsigned width = 640;
     unsigned height = 480;

@@ -14,7 +14,8 @@
 // with --select, a dialog opened through its dialog manager with --dialog, the buttons of a binding
 // of the controls pressed before a frame and released before a later one with --press (repeatable),
 // an object's alert raised before a frame with --alert (repeatable: building, attack, visible), the
-// pointer at a screen pixel with --cursor),
+// pointer at a screen pixel with --cursor, another scenario of the program folder with --campaign, the AI
+// goal whose plans the AI-actions layer draws with --debug-goal),
 // the game's camera posed at a map point, zoom and heading (and flying a
 // camera path with --path), and prints where the camera ended.
 //
@@ -25,7 +26,8 @@
 //   gfxdemo [--strings FOLDER] --headless --world [--scene CLASS] [--title [--page LINK]] [--select ID]
 //           [--dialog NAME] [--press BINDING@FRAME[-FRAME]]... [--alert LIGHT:ID@FRAME]... [--cursor X Y]
 //           [--look U V] [--zoom Z] [--heading DEG] [--settings FILE] [--draw NAME,NAME...]
-//           [--path FILE] [--frames N] [--out world.png] [--size WxH] [--data DIR]
+//           [--campaign FILE] [--debug-goal ID] [--path FILE] [--frames N] [--out world.png] [--size WxH]
+//           [--data DIR]
 //
 // Error texts come from the string tables the build makes, or from FOLDER.
 
@@ -84,7 +86,8 @@ int Usage() {
                  "       gfxdemo [--strings FOLDER] --headless --world [--scene CLASS] [--title [--page LINK]]\n"
                  "               [--select ID] [--dialog NAME] [--press BINDING@FRAME[-FRAME]]... [--alert LIGHT:ID@FRAME]...\n"
                  "               [--cursor X Y] [--look U V] [--zoom Z] [--heading DEG]\n"
-                 "               [--settings FILE] [--draw NAME,NAME...] [--path FILE] [--frames N]\n"
+                 "               [--settings FILE] [--draw NAME,NAME...] [--campaign FILE] [--debug-goal ID]\n"
+                 "               [--path FILE] [--frames N]\n"
                  "               [--out file.png] [--size WxH] [--data DIR]\n");
     return 2;
 }
@@ -172,6 +175,16 @@ const OptionRule kOptionRules[] = {
          o.worldView.alerts.push_back(alert);
          return true;
      }},
+    {"--campaign", 1, [](Options& o, const std::string* v) { o.worldView.campaign = v[0]; return !v[0].empty(); }},
+    {"--debug-goal", 1,
+     [](Options& o, const std::string* v) {
+         int32_t id = 0;
+         const char* end = v[0].data() + v[0].size();
+         const auto [at, error] = std::from_chars(v[0].data(), end, id);
+         if (error != std::errc() || at != end || id <= 0) return false;
+         o.worldView.debugGoal = id;
+         return true;
+     }},
     {"--draw", 1,
      [](Options& o, const std::string* v) {
          uint32_t flags = 0;
@@ -185,7 +198,8 @@ const OptionRule kOptionRules[] = {
 bool HasWorldOptions(const Options& options) {
     const gfxdemo::WorldOptions& w = options.worldView;
     return w.lookU || w.zoom || w.headingDegrees || !w.settings.empty() || !w.path.empty() || w.drawFlags || w.title ||
-           !w.page.empty() || w.select || !w.dialog.empty() || !w.presses.empty() || !w.alerts.empty();
+           !w.page.empty() || w.select || !w.dialog.empty() || !w.presses.empty() || !w.alerts.empty() || w.debugGoal ||
+           !w.campaign.empty();
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options) {

@@ -3,8 +3,14 @@
 #include <string>
 
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalHoldGround.h"
 #include "game/ai/KVAIGoalManageMigrants.h"
+#include "game/ai/KVAIGoalPlayer.h"
+#include "game/ai/KVAIPlanManager.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTaskForce.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
 #include "rv3/core/RV3Exception.h"
 
 KVAIFactionThink& KVAIFactionThink::Instance() {
@@ -29,7 +35,18 @@ void KVAIFactionThink::UpdateGoals(KVEntityFaction& faction, float seconds) {
     }
 }
 
-bool KVAIFactionThink::GiveGoal(KVEntityFaction&, KVFactionTaskForce&) { return false; }
+// The player's task forces get the player's goal, every other faction's the goal of holding
+// the ground; the goal's constructor makes it run the task force.
+bool KVAIFactionThink::GiveGoal(KVEntityFaction& faction, KVFactionTaskForce& taskForce) {
+    if (taskForce.GetGoal().IsValid() && taskForce.GetGoal().Get()) return false;
+    const KVAIPlanManager* plans = faction.GetPlanManager();
+    const KVWorldContext* world = plans ? KVWorldContext::Of(plans->GetApp()) : nullptr;
+    const bool player = world ? world->Factions().IsPlayerFaction(faction.GetIndex()) : false;
+    const KVAIGoal* goal = player ? static_cast<KVAIGoal*>(new KVAIGoalPlayer(&faction, KVAIGoal::GoalRef(), taskForce.GetSelf()))
+                                  : new KVAIGoalHoldGround(&faction, KVAIGoal::GoalRef(), taskForce.GetSelf());
+    // A goal that could not take the task force ended at once; the task force waits for a later turn.
+    return !goal->IsFinished();
+}
 
 void KVAIFactionThink::FormTaskForce(KVEntityFaction& faction, const std::list<KVBrigade*>& brigades, float x,
                                      float y) {

@@ -1,9 +1,9 @@
 #pragma once
 // The AI's share of every faction's think: it updates the faction's goals,
-// deleting the finished ones, and joins idle brigades into task forces. The
-// goals a goal-less task force would get (a player's goal, holding ground)
-// are not made yet: such a task force waits as it is. It keeps no state, so
-// one serves every faction.
+// deleting the finished ones, joins idle brigades into task forces and gives
+// a goal-less task force its goal: the player's goal in the player's faction,
+// holding the ground in any other. It keeps no state, so one serves every
+// faction.
 
 #include <cstdint>
 #include <list>

@@ -714,6 +714,8 @@ public:
     bool IsAttachedGeneral() const;
     // The brigade that holds this one (a ship, a general's host); null when none or another kind holds it.
     KVBrigade* GetContainerBrigade() const;
+    // It stands inside a habitation (a city, a fort, any place that houses brigades).
+    bool IsInHabitation() const;
     // The type's "carrytroops".
     bool TypeCarriesTroops() const;
     // Appends an entry of the type (at the front when asked); while cached its entity is made at once.

@@ -402,6 +402,11 @@ KVBrigade* KVBrigade::GetContainerBrigade() const {
     return container && container->IsKindOf(kTypeBrigade) ? dynamic_cast<KVBrigade*>(container) : nullptr;
 }
 
+bool KVBrigade::IsInHabitation() const {
+    const KVCmdObject* container = GetContainer().IsValid() ? GetContainer().Get() : nullptr;
+    return container && container->IsKindOf(kTypeHabitation);
+}
+
 bool KVBrigade::TypeCarriesTroops() const { return m_brigadeType && m_brigadeType->CarriesTroops(); }
 
 void KVBrigade::PlaceAt(const RV3Vector& point) {

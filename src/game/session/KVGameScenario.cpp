@@ -236,12 +236,12 @@ void ReadFactions(Context& context, const RV3XMLChildIndex& scenario) {
     std::vector<std::unique_ptr<KVEntityFaction>> made;
     for (const RV3XMLTree* element : scenario.Named(L"faction"))
         made.emplace_back(KVEntityFaction::Load(entities, *element));
-    // Each faction thinks through the AI and plans with the application's plan manager, which its
-    // goals reach the session through.
+    // Each faction thinks with the AI and plans through the application's plan manager.
     KVSessionHost* host = context.game.GetHost();
+    KVAIPlanManager* plans = host ? host->GetAIPlanManager() : nullptr;
     for (std::unique_ptr<KVEntityFaction>& faction : made) {
         faction->SetAI(&KVAIFactionThink::Instance());
-        if (KVAIPlanManager* plans = host ? host->GetAIPlanManager() : nullptr) faction->SetPlanManager(plans);
+        if (plans) faction->SetPlanManager(plans);
         context.game.GetFactionTable().AddFaction(faction.release());
     }
 }

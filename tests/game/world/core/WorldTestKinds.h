@@ -164,6 +164,10 @@ public:
                  {KVEntityCommandType::kDropCargo, "dropcargo"},
                  {KVEntityCommandType::kDestroyCargo, "destroycargo"},
                  {KVEntityCommandType::kExtinguishCargo, "extinguishcargo"},
+                 // The orders of the goals that hold the ground.
+                 {KVEntityCommandType::kCamp, "camp"},
+                 {KVEntityCommandType::kMoveNear, "movenear"},
+                 {KVEntityCommandType::kPickupCargo, "pickupcargo"},
                  // The orders the AI gives against targets.
                  {KVEntityCommandType::kAttack, "attack"},
                  {KVEntityCommandType::kExecute, "execute"},

@@ -1,0 +1,55 @@
+// gfxdemo --world --debug-goal: the AI-actions layer over the demo world draws what the chosen
+// goal knows and plans. In the demo campaign with Teos's soldiers (teosraid.xml) the hoplites on
+// the fields east of the player's hold their ground under goal 1 from the first frames; with the
+// goal chosen the layer writes its points' labels, their routes and its plans' lines over the
+// fields, and without one it draws nothing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "WorldPicture.h"
+
+// A named namespace: the folder's files share one unity build.
+namespace gfxdemoaigoal {
+
+using gfxdemopictures::Blue;
+using gfxdemopictures::DrawWorld;
+using gfxdemopictures::Green;
+using gfxdemopictures::Red;
+using gfxdemopictures::World;
+
+// The fields between the player's hoplites (40, 60) and Teos's (56, 52 and 58, 72).
+const std::string kFields = "--campaign 'resources\\entities\\campaigns\\teosraid.xml' --scene KVGameScene --look 50 60 "
+                            "--zoom 14 --heading 0 --size 640x480 --frames 150";
+
+// The layer's labels: white text.
+bool IsLabel(gfx9::D3DCOLOR c) { return Red(c) > 215 && Green(c) > 215 && Blue(c) > 215; }
+
+TEST(gfxdemoAIGoal, TheDebugGoalsPointsRoutesAndPlansShowOverTheFields) {
+    const World plain = DrawWorld("aigoal-none", kFields + " --draw default,aiactions");
+    SKIP_WITHOUT_OPENGL(plain);
+    ASSERT_EQ(plain.run.exitCode, 0) << plain.run.out;
+    const World debugged = DrawWorld("aigoal-holdground", kFields + " --draw default,aiactions --debug-goal 1");
+    ASSERT_EQ(debugged.run.exitCode, 0) << debugged.run.out;
+    ASSERT_TRUE(plain.pixels && debugged.pixels);
+    EXPECT_EQ(debugged.run.out.find("no faction held AI goal"), std::string::npos) << debugged.run.out;
+    // The world's own frame shows hardly any pure white in the fields; the goal's labels do.
+    const double before = plain.ShareIn(IsLabel, 0.0, 0.0, 1.0, 0.8);
+    const double after = debugged.ShareIn(IsLabel, 0.0, 0.0, 1.0, 0.8);
+    EXPECT_GT(after, 3.0 * before + 0.0002) << before << " then " << after;
+
+    // A goal that never comes to be is told of, and the picture is still written.
+    const World missing = DrawWorld("aigoal-missing", kFields + " --draw default,aiactions --debug-goal 99");
+    ASSERT_EQ(missing.run.exitCode, 0) << missing.run.out;
+    EXPECT_NE(missing.run.out.find("gfxdemo: no faction held AI goal 99"), std::string::npos) << missing.run.out;
+}
+
+TEST(gfxdemoAIGoal, RefusesADebugGoalThatIsNoId) {
+    for (const char* id : {"0", "-3", "one", "12x"}) {
+        const World refused = DrawWorld("aigoal-refused", std::string("--debug-goal ") + id);
+        EXPECT_NE(refused.run.exitCode, 0) << id;
+    }
+}
+
+}  // namespace gfxdemoaigoal
