@@ -30,9 +30,10 @@ TEST(HoldGroundInTheGame, TheComputersBrigadesNearThePlayersHoldTheirGroundFor20
     std::ifstream in(log, std::ios::binary);
     const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-    // Teos is faction 3 of the campaign; its hoplites and its archers stand apart, each a task force.
-    for (const char* line : {"Goal: 1 - Holdground takes task force 1 of faction 3\n",
-                             "Goal: 2 - Holdground takes task force 2 of faction 3\n"})
+    // Teos is faction 3 of the campaign; its hoplites and its archers stand apart, each a task force
+    // (the goals' numbers follow those of the independents' migrants and sheep).
+    for (const char* line : {" - Holdground takes task force 1 of faction 3\n",
+                             " - Holdground takes task force 2 of faction 3\n"})
         EXPECT_NE(lines.find(line), std::string::npos) << line;
     EXPECT_EQ(lines.find("xception"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("cannot run its task force"), std::string::npos);
