@@ -178,7 +178,7 @@ RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> KVGame::LightCampFire
     prop->SetPlacement(at, prop->GetScale(), heading, GetTerrainHeight(at.x, at.y));
     prop->SetOpacity(0.0f);
     prop->SetFadeState(KVEntityTerrainProp::kFadingIn);
-    return GetTerrainProps().Insert(prop);
+    return AddTerrainProp(prop);
 }
 
 RV3PtrListIterTypes::tracked_iterator<KVEntityTerrainProp> KVGame::AddTerrainProp(KVEntityTerrainProp* prop) {

@@ -146,10 +146,12 @@ protected:
         return high - low;
     }
 
+    // A camp fire stands there, filed where the world scene looks for the props it draws.
     bool CampFireNear(const RV3Vector& point) const {
-        for (const KVEntityTerrainProp& prop : Game().GetTerrainProps().GetList())
-            if (prop.GetType() && prop.GetType()->GetTypeName() == "campfire" && prop.GetPosition().Distance(point) < 3.0f)
-                return true;
+        std::vector<KVEntityTerrainProp*> near;
+        Game().GetTerrainProps().QuerySquare(point.x - 3.0f, point.y - 3.0f, point.x + 3.0f, point.y + 3.0f, near);
+        for (const KVEntityTerrainProp* prop : near)
+            if (prop->GetType() && prop->GetType()->GetTypeName() == "campfire") return true;
         return false;
     }
 
