@@ -1,5 +1,6 @@
 // The hold-ground goal: construction, the state machine and the goal operations it overrides.
 #include "game/ai/KVAIGoalHoldGround.h"
+#include "game/ai/KVAIGoalTaskForceRun.h"
 
 #include <string>
 
@@ -36,28 +37,12 @@ bool IsLiveHG(const KVAIGoal::POIRef& poi) { return poi.IsValid() && poi.Get(); 
 
 }  // namespace
 
-namespace {
-
-// The task force is checked before the goal joins its faction's list: a goal that fails to
-// construct must leave nothing registered there.
-KVEntityFaction* KVAIGoalHoldGroundFaction(KVEntityFaction* faction, const KVAIGoal::TaskForceRef& taskForce) {
-    if (!taskForce.IsValid() || !taskForce.Get()) RV3_THROW(RV3Exception, "Hold ground goal needs a valid task force.", "KVAIGoalHoldGround");
-    return faction;
-}
-
-}  // namespace
-
 KVAIGoalHoldGround::KVAIGoalHoldGround(KVEntityFaction* faction, const GoalRef& parent, const TaskForceRef& taskForce)
-    : KVAIGoal(KVAIGoalHoldGroundFaction(faction, taskForce), parent), m_taskForce(taskForce) {
-    // Running the task force makes a point of interest of each brigade; one the goal cannot make
-    // (a brigade in no path region) leaves the task force as it was and the goal ends at once, so
-    // that its faction never holds a goal half made.
-    try {
-        m_taskForce->SetGoal(m_self);
-    } catch (const RV3Exception& error) {
-        plat::DebugOutput(std::string("Hold ground goal cannot run its task force: ") + error.what() + "\n");
-        m_taskForce->SetGoal(GoalRef());
-        m_taskForce.Reset();
+    : KVAIGoal(kvaigoals::CheckedFaction(faction, taskForce, "Hold ground goal needs a valid task force.",
+                                         "KVAIGoalHoldGround"),
+               parent),
+      m_taskForce(taskForce) {
+    if (!kvaigoals::RunTaskForce(m_taskForce, m_self, "Hold ground goal")) {
         m_state = kDone;
         m_finished = true;
         return;
@@ -70,9 +55,7 @@ KVAIGoalHoldGround::KVAIGoalHoldGround(KVEntityFaction* faction, const GoalRef& 
 }
 
 KVAIGoalHoldGround::~KVAIGoalHoldGround() {
-    if (m_taskForce.IsValid() && m_taskForce.Get() && m_taskForce->GetGoal().IsValid() &&
-        m_taskForce->GetGoal().Get() == this)
-        m_taskForce->ReleaseFromGoal();
+    kvaigoals::ReleaseTaskForce(m_taskForce, this);
     if (m_combatGoal.IsValid() && m_combatGoal.Get()) m_combatGoal->Cancel();
     m_nearbyEnemies.clear();
     m_leader.Reset();
@@ -93,9 +76,7 @@ int32_t KVAIGoalHoldGround::Phase() const {
 KVBrigade* KVAIGoalHoldGround::LeaderBrigade() const { return IsLiveHG(m_leader) ? m_leader->GetBrigade() : nullptr; }
 
 KVAIGoal::PlanRef KVAIGoalHoldGround::RunningPlan() const {
-    if (m_implementedPlans.empty()) return PlanRef();
-    const PlanRef& first = m_implementedPlans.front();
-    return first.IsValid() && first.Get() ? first : PlanRef();
+    return kvaigoals::FirstLivePlan(m_implementedPlans);
 }
 
 KVAIGoal::TaskForceRef KVAIGoalHoldGround::GetTaskForce(int medium) {

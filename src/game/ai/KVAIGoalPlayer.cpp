@@ -1,5 +1,6 @@
 // The player's goal: one brigade of the player's faction kept in view of the AI's planning.
 #include "game/ai/KVAIGoalPlayer.h"
+#include "game/ai/KVAIGoalTaskForceRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,28 +49,12 @@ float InfluencePG(KVAIGoal* goal, void* context, const RV3Vector& point, const R
 
 }  // namespace
 
-namespace {
-
-// The task force is checked before the goal joins its faction's list: a goal that fails to
-// construct must leave nothing registered there.
-KVEntityFaction* KVAIGoalPlayerFaction(KVEntityFaction* faction, const KVAIGoal::TaskForceRef& taskForce) {
-    if (!taskForce.IsValid() || !taskForce.Get()) RV3_THROW(RV3Exception, "Player goal needs a valid task force.", "KVAIGoalPlayer");
-    return faction;
-}
-
-}  // namespace
-
 KVAIGoalPlayer::KVAIGoalPlayer(KVEntityFaction* faction, const GoalRef& parent, const TaskForceRef& taskForce)
-    : KVAIGoal(KVAIGoalPlayerFaction(faction, taskForce), parent), m_taskForce(taskForce) {
-    // Running the task force makes a point of interest of each brigade; one the goal cannot make
-    // (a brigade in no path region) leaves the task force as it was and the goal ends at once, so
-    // that its faction never holds a goal half made.
-    try {
-        m_taskForce->SetGoal(m_self);
-    } catch (const RV3Exception& error) {
-        plat::DebugOutput(std::string("Player goal cannot run its task force: ") + error.what() + "\n");
-        m_taskForce->SetGoal(GoalRef());
-        m_taskForce.Reset();
+    : KVAIGoal(kvaigoals::CheckedFaction(faction, taskForce, "Player goal needs a valid task force.",
+                                         "KVAIGoalPlayer"),
+               parent),
+      m_taskForce(taskForce) {
+    if (!kvaigoals::RunTaskForce(m_taskForce, m_self, "Player goal")) {
         m_state = kFinished;
         m_finished = true;
         return;
@@ -77,9 +62,7 @@ KVAIGoalPlayer::KVAIGoalPlayer(KVEntityFaction* faction, const GoalRef& parent, 
 }
 
 KVAIGoalPlayer::~KVAIGoalPlayer() {
-    if (m_taskForce.IsValid() && m_taskForce.Get() && m_taskForce->GetGoal().IsValid() &&
-        m_taskForce->GetGoal().Get() == this)
-        m_taskForce->ReleaseFromGoal();
+    kvaigoals::ReleaseTaskForce(m_taskForce, this);
     m_enemies.clear();
     m_brigade.Reset();
     m_taskForce.Reset();
@@ -95,9 +78,7 @@ const float* KVAIGoalPlayer::GetConstants() const { return KVAIConstants::Consta
 const float* KVAIGoalPlayer::GetThreatTable(int) const { return KVAIConstants::ThreatTable(kGoalPlayer); }
 
 KVAIGoal::PlanRef KVAIGoalPlayer::ActivePlan() const {
-    if (m_implementedPlans.empty()) return PlanRef();
-    const PlanRef& first = m_implementedPlans.front();
-    return first.IsValid() && first.Get() ? first : PlanRef();
+    return kvaigoals::FirstLivePlan(m_implementedPlans);
 }
 
 std::string KVAIGoalPlayer::GetDebugText() const {
