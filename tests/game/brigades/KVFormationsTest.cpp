@@ -116,7 +116,7 @@ TEST(formation_kinds, TheDataSetFormationsLayOutABrigade) {
     }
     EXPECT_EQ(kinds, (std::vector<FormationKind>{FormationKind::Line, FormationKind::Column, FormationKind::Open,
                                                  FormationKind::Camp, FormationKind::Wedge, FormationKind::Circle,
-                                                 FormationKind::Convex, FormationKind::Concave}));
+                                                 FormationKind::Convex, FormationKind::Concave, FormationKind::Rout}));
 }
 
 // A box whose width a test sets, to compare formations.

@@ -1,7 +1,8 @@
 // A fight as a player has one: a troop of the enemy, Teos, is brought beside the demo campaign's
 // hoplites at the console; the player selects the hoplites and right-clicks the enemy, which
 // orders the attack; men fall, their bodies lie on the field for a while, and once they have sunk
-// into the ground they are gone from the game.
+// into the ground they are gone from the game; the raiders break and flee, loose, as a routed
+// troop does.
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,14 @@ TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesH
     // Each body lies on the field, then sinks; once it has, the game lets the man go.
     EXPECT_TRUE(RunUntil([&] { return Game().GetUnits().Size() < units; }, 12000))
         << "the fallen are never taken from the field";
+    // The fight goes on until the raiders break: they rout (or fall to the last man), and the game
+    // goes on.
+    const auto broken = [&] {
+        KVBrigade* left = Game().FindBrigadeByTag("raiders");
+        return !left || Standing(*left) == 0 || left->IsRoutingOrSurrendered();
+    };
+    EXPECT_TRUE(RunUntil(broken, 12000)) << "the raiders never break";
+    EXPECT_TRUE(RunFrames(120)) << "the game stops after the rout";
 }
 
 }  // namespace battle_play
