@@ -306,14 +306,7 @@ void KVAIGoalHoldGround::Watch() {
 }
 
 void KVAIGoalHoldGround::Recheck() {
-    if (const PlanRef running = RunningPlan(); running.IsValid()) {
-        const int32_t answer = ScorePlan(running.Get());
-        if (answer == 0) return;
-        if (answer == 2 || running->score < 0.0f) {
-            HaltPlan(running.Get());
-            ReleaseActivePlans();
-        }
-    }
+    if (!kvaigoals::RescoreRunningPlan(*this, RunningPlan())) return;
     const float now = Now();
     const float window = HasPOIChangesSince(m_lastPlanDay) ? kReplanChangedDaysHG : kReplanQuietDaysHG;
     if (now - m_lastPlanDay > window) {

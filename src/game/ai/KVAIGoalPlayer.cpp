@@ -277,14 +277,7 @@ void KVAIGoalPlayer::Run() {
 }
 
 void KVAIGoalPlayer::Recheck() {
-    if (const PlanRef active = ActivePlan(); active.IsValid()) {
-        const int32_t answer = ScorePlan(active.Get());
-        if (answer == 0) return;
-        if (answer == 2 || active->score < 0.0f) {
-            HaltPlan(active.Get());
-            ReleaseActivePlans();
-        }
-    }
+    if (!kvaigoals::RescoreRunningPlan(*this, ActivePlan())) return;
     const float now = Now();
     const float limit = HasPOIChangesSince(m_lastPlanDay) ? kReplanChangedDaysPG : kReplanQuietDaysPG;
     if (now - m_lastPlanDay > limit) {

@@ -1,12 +1,14 @@
 #pragma once
 // What the goals that run one task force for its whole life (holding ground, the player's) share:
 // the task force checked before the goal joins its faction, handed to the goal, given back when
-// the goal goes, and the plan the goal carries out first.
+// the goal goes, and the plan the goal carries out first, scored again as it runs.
 
+#include <cstdint>
 #include <list>
 #include <string>
 
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIPlan.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "platform/DebugOutput.h"
 #include "rv3/core/RV3Exception.h"
@@ -41,6 +43,21 @@ inline void ReleaseTaskForce(KVAIGoal::TaskForceRef& taskForce, const KVAIGoal* 
     if (taskForce.IsValid() && taskForce.Get() && taskForce->GetGoal().IsValid() && taskForce->GetGoal().Get() == goal)
         taskForce->ReleaseFromGoal();
     taskForce.Reset();
+}
+
+// A goal carrying out a plan scores it again: false while its score is still to come (answer 0);
+// a plan that fails (answer 2) or scores below 0 is halted and the goal's plans are dropped. True
+// when the goal goes on to decide whether to plan again.
+template <class Goal>
+bool RescoreRunningPlan(Goal& goal, const KVAIGoal::PlanRef& running) {
+    if (!running.IsValid()) return true;
+    const int32_t answer = Goal::ScorePlan(running.Get());
+    if (answer == 0) return false;
+    if (answer == 2 || running->score < 0.0f) {
+        goal.HaltPlan(running.Get());
+        goal.ReleaseActivePlans();
+    }
+    return true;
 }
 
 // The first of the plans carried out, when it lives.
