@@ -146,7 +146,7 @@ struct Field {
                 brigade.UpdateSpeeds();
             }
             else if (b < walking + fighting && b > 0) {
-                brigade.combatTimers[1] = 0.05f;
+                brigade.SetCombatTimer(1, 0.05f);
                 brigade.AddAttacker(*brigades.back(), s.game.GetGameDay());
             }
             if (b < kCached)

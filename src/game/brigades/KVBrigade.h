@@ -858,6 +858,7 @@ public:
     virtual float GetChargeBonus() const;
     virtual float GetCrowding() const { return m_crowding; }
     virtual float GetCombatTimer(int32_t index) const;
+    void SetCombatTimer(int32_t index, float days);
     // 0 on land; for a ship 1 in rough water, the winter weight in open water, 0 near a shore.
     virtual float GetRegionPenalty() const;
     virtual float GetThreat() const;
@@ -910,13 +911,13 @@ public:
     // over all units of the distance the units not in place still have to go.
     float GetUnitsInPlace(float* averageGap) const;
     // What the move speed reads of the brigade's update: a follower moving to its group slot, and
-    // the three lowest unit condition values.
+    // the three lowest unit condition values, which are the combat timers the unit pass keeps (the
+    // days since the units last fought in melee, were hit by a brigade, were hit by anything else).
     bool IsOutOfPlace() const { return m_group.outOfPlace; }
     void SetOutOfPlace(bool outOfPlace) { m_group.outOfPlace = outOfPlace; }
-    float GetUnitConditionMinimum(int32_t index) const { return m_unitConditionMinima[static_cast<size_t>(index)]; }
+    float GetUnitConditionMinimum(int32_t index) const { return GetCombatTimer(index); }
     // Whether level lies above either of its range values (the second and third condition minima).
     bool IsOutsideRange(float level) const { return level > GetUnitConditionMinimum(1) || level > GetUnitConditionMinimum(2); }
-    void SetUnitConditionMinimum(int32_t index, float value) { m_unitConditionMinima[static_cast<size_t>(index)] = value; }
 
     // Landing spots and the container exit. One spot on the shore per brigade to land.
     struct LandingSpot {
@@ -1611,8 +1612,6 @@ protected:
     std::list<DamageContributor>     m_damageContributors;
 
 
-    // What the move speed reads: the lowest unit condition values 1, 2 and 3 (the update keeps them).
-    std::array<float, 3>             m_unitConditionMinima{1.0f, 1.0f, 1.0f};
     // Truce and route watch.
     float                            m_truceCheckDay = 0.0f;
     std::set<int32_t>                m_truceViolations;

@@ -89,7 +89,7 @@ float KVBrigade::GetMoveSpeed() const {
             f->GetMoveTarget(slot);
             gaps += std::max(0.0f, at.Distance(slot) - 0.1f);
             ++outOfPlace;
-            const bool fWorn = f->m_unitConditionMinima[1] < kWornFollower || f->m_unitConditionMinima[2] < kWornFollower;
+            const bool fWorn = f->m_combat.brigadeHitTimer < kWornFollower || f->m_combat.otherHitTimer < kWornFollower;
             worn = worn || fWorn;
             wornArrived = wornArrived || (fWorn && f->m_group.arrived);
         }
@@ -108,7 +108,7 @@ float KVBrigade::GetMoveSpeed() const {
                      : L + (kCatchUpFactor * v - L) * std::min(2.0f * d, 1.0f);
         }
     }
-    if (!sprinting && !fleeing && (m_unitConditionMinima[1] < kWornUnits || m_unitConditionMinima[2] < kWornUnits))
+    if (!sprinting && !fleeing && (m_combat.brigadeHitTimer < kWornUnits || m_combat.otherHitTimer < kWornUnits))
         v *= 0.5f;
 
     float gap = 0.0f;

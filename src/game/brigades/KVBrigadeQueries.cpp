@@ -72,6 +72,14 @@ float KVBrigade::GetCombatTimer(int32_t index) const {
     }
 }
 
+void KVBrigade::SetCombatTimer(int32_t index, float value) {
+    switch (index) {
+    case 0: m_combat.meleeTimer = value; break;
+    case 1: m_combat.brigadeHitTimer = value; break;
+    default: m_combat.otherHitTimer = value; break;
+    }
+}
+
 int32_t KVBrigade::GetPortraitCount() const {
     if (IsOfSubclass(Subclass::General)) return 1;
     return KVCmdObject::GetPortraitCount();

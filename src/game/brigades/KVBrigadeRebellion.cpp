@@ -140,6 +140,9 @@ void KVBrigade::UpdateLeaderMesh() {
     const RV3EntityBaseType* current = m_miniature ? m_miniature->GetType() : nullptr;
     if (m_miniature && current && current->GetTypeName() == chosen) return;
     m_miniature.reset();
+    // A type that names no miniature has none, as a brigade alone of that type has none: asking
+    // the entities for a nameless mesh would stop the game whenever such brigades group.
+    if (chosen.empty()) return;
     m_miniature = entities->CreateEntity("objectmesh", chosen, RV3MakeId("UNKN"));
 }
 

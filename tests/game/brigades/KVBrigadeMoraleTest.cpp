@@ -117,7 +117,7 @@ TEST_F(BrigadeMoraleTest, ASeriesOfStepsFallsHealsHoldsAndCrowds) {
     for (const Expected& step : steps) {
         SCOPED_TRACE(step.what);
         brigade.AddCargo(KVCmdObject::kCargoSupplies, step.supplies - brigade.GetCargo(KVCmdObject::kCargoSupplies));
-        brigade.combatTimers[0] = step.fightTimer;
+        brigade.SetCombatTimer(0, step.fightTimer);
         brigade.SetCrowdingLevel(step.crowding);
         Step(brigade, 0.5f);
         EXPECT_NEAR(step.morale, brigade.GetMorale(), 1e-5f);

@@ -147,7 +147,7 @@ TEST_F(BrigadeMoveSpeedTest, AGroupHeadWaitsForFollowersOutOfPlace) {
                 f->Aim(RV3Vector(c.offSlot, 0.0f));
             }
         }
-        b.SetUnitConditionMinimum(2, c.wornCondition);
+        b.SetCombatTimer(2, c.wornCondition);
         b.SetArrived(c.wornArrived);
         EXPECT_NEAR(Speed(head), c.expected, 1e-5f);
         brigades.Clear();
@@ -179,7 +179,7 @@ TEST_F(BrigadeMoveSpeedTest, AFollowerCatchesUpWithItsLeader) {
 
 TEST_F(BrigadeMoveSpeedTest, WornOrScatteredUnitsSlowTheBrigade) {
     HelperBrigade& worn = Add(1, foot);
-    worn.SetUnitConditionMinimum(1, 0.19f);
+    worn.SetCombatTimer(1, 0.19f);
     EXPECT_FLOAT_EQ(Speed(worn), 3.0f);
     worn.SetCaptive(Captive::Routing);
     EXPECT_FLOAT_EQ(Speed(worn), 12.0f) << "a routing brigade runs on";

@@ -46,9 +46,9 @@ TEST_F(BrigadePriorityTest, TheLevelIsTheFirstRuleThatApplies) {
     const Case cases[] = {
         {"idle on the map", [](TickBrigade&) {}, 3},
         {"a pending command", [&](TickBrigade& b) { GivePending(b); }, 2},
-        {"fought 0.09 days ago", [](TickBrigade& b) { b.combatTimers[0] = 0.09f; }, 1},
-        {"hit by others at exactly 0.1", [](TickBrigade& b) { b.combatTimers[2] = 0.1f; }, 3},
-        {"hit by brigades, with a command", [&](TickBrigade& b) { b.combatTimers[1] = 0.0f; GivePending(b); }, 1},
+        {"fought 0.09 days ago", [](TickBrigade& b) { b.SetCombatTimer(0, 0.09f); }, 1},
+        {"hit by others at exactly 0.1", [](TickBrigade& b) { b.SetCombatTimer(2, 0.1f); }, 3},
+        {"hit by brigades, with a command", [&](TickBrigade& b) { b.SetCombatTimer(1, 0.0f); GivePending(b); }, 1},
         {"selected", [](TickBrigade& b) { b.Select(); }, 1},
         {"in view", [](TickBrigade& b) { b.MarkDrawn(0); }, 0},
         {"left the view this frame", [](TickBrigade& b) { b.SetDrawState(1); }, 0},
@@ -101,14 +101,14 @@ TEST_F(BrigadePriorityTest, AChangedLevelMovesTheBrigadeFromItsBinToTheNew) {
     TickBrigade& brigade = Make();
     brigade.UpdateSchedulerPriority();
     EXPECT_EQ(1u, BinSize(3));
-    brigade.combatTimers[0] = 0.0f;
+    brigade.SetCombatTimer(0, 0.0f);
     brigade.UpdateSchedulerPriority();
     EXPECT_EQ(0u, BinSize(3));
     EXPECT_EQ(1u, BinSize(1));
     // Staying at its level leaves it where it is: a second entry would be refused.
     brigade.UpdateSchedulerPriority();
     EXPECT_EQ(1u, BinSize(1));
-    brigade.combatTimers[0] = 5.0f;
+    brigade.SetCombatTimer(0, 5.0f);
     brigade.Select();
     EXPECT_EQ(1, brigade.GetSchedulerPriority()) << "selecting it works the level out again";
     brigade.Deselect();
@@ -250,6 +250,12 @@ TEST_F(BrigadePriorityTest, AMiniatureIsTheTypesOrForADummyTheOneItsMembersShare
         const std::size_t made = miniatures.requests.size();
         dummy.UpdateMiniature();
         EXPECT_EQ(made, miniatures.requests.size()) << "the same one is kept";
+        // Members of a type without a miniature: the group has none, and nothing nameless is asked.
+        TickBrigadeType plainType;
+        for (TickBrigade* member : {&first, &second, &third}) member->SetBrigadeType(&plainType);
+        dummy.UpdateLeaderMesh();
+        EXPECT_EQ(nullptr, dummy.GetMiniature()) << "members whose type names no miniature";
+        EXPECT_EQ(made, miniatures.requests.size()) << "no nameless mesh asked for";
         host.game.GetBrigades().Clear();
     }
     host.app.SetEntityManager(&host.registry);

@@ -1,8 +1,8 @@
 // A fight as a player has one: a troop of the enemy, Teos, is brought beside the demo campaign's
 // hoplites at the console; the player selects the hoplites and right-clicks the enemy, which
-// orders the attack; men fall, their bodies lie on the field for a while, and once they have sunk
-// into the ground they are gone from the game; the raiders break and flee, loose, as a routed
-// troop does.
+// orders the attack; the enemy's AI fights back under a combat goal; men fall, their bodies lie
+// on the field for a while, and once they have sunk into the ground they are gone from the game;
+// the raiders break and flee, loose, as a routed troop does.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,11 @@
 
 #include "MapPointer.h"
 #include "PlayTest.h"
+#include "game/ai/KVAIGoal.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSelection.h"
 #include "game/units/KVEntityUnit.h"
@@ -86,6 +88,12 @@ TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesH
     EXPECT_EQ(KVEntityCommandType::kAttack, order->GetCommandKind()) << "a right click on the enemy is an attack";
 
     EXPECT_TRUE(RunUntil([&] { return !Game().GetDyingUnits().empty(); }, 6000)) << "no man falls";
+    // Teos's troop, a task force that held its ground, turns to fight the men on it: its faction's
+    // AI hands the melee to a combat goal.
+    KVEntityFaction* teos = Game().GetFaction(raiders->GetOwnFactionIndex());
+    ASSERT_NE(nullptr, teos);
+    EXPECT_TRUE(RunUntil([&] { return teos->FindGoalByType(KVAIGoal::kGoalCombat) != nullptr; }, 1200))
+        << "the enemy fights back under no combat goal";
     const std::size_t units = Game().GetUnits().Size();
     // Each body lies on the field, then sinks; once it has, the game lets the man go.
     EXPECT_TRUE(RunUntil([&] { return Game().GetUnits().Size() < units; }, 12000))

@@ -418,7 +418,7 @@ private:
             auto& brigade = AddBrigade(troops, at, static_cast<int32_t>(b % spec.factions));
             if (b < walking) brigade.Walk(RV3Vector(landWidth, at.y));
             else if (b < walking + fighting && b > 0) {
-                brigade.combatTimers[1] = 0.05f;
+                brigade.SetCombatTimer(1, 0.05f);
                 brigade.AddAttacker(*brigades[b - 1], game.GetGameDay());
             }
             if (b < spec.cached)

@@ -93,7 +93,6 @@ struct BrigadeUnitAnswers : Base {
     float GetFlankingValue() const override { return flanking; }
     float GetChargeBonus() const override { return chargeBonus; }
     float GetCrowding() const override { return crowding; }
-    float GetCombatTimer(int32_t index) const override { return combatTimers[static_cast<size_t>(index)]; }
     float GetRegionPenalty() const override { return regionPenalty; }
     float GetThreat() const override { return threat; }
     using Base::GetUnits;
@@ -142,7 +141,6 @@ struct BrigadeUnitAnswers : Base {
     float                      flanking = 0.0f;
     float                      chargeBonus = 0.0f;
     float                      crowding = 0.0f;
-    float                      combatTimers[3] = {5.0f, 5.0f, 5.0f};
     float                      regionPenalty = 0.0f;
     float                      threat = 0.0f;
     struct DamageCredit {

@@ -184,7 +184,7 @@ TEST(unit_tick, HealthHealsWhenQuietAndSuffersInHarmfulRegions) {
         f.types[0].Set(50.0f, c.subclass);
         f.SetTuning(20.0f, 1.0f, 1.0f);
         f.BrigadeOf(1).regionPenalty = c.penalty;
-        f.BrigadeOf(1).combatTimers[1] = c.combatTimer;
+        f.BrigadeOf(1).SetCombatTimer(1, c.combatTimer);
         KVEntityUnit& unit = f.Put(1, kTickMiddle);
         unit.health = c.start;
         f.Age(0.1f);
@@ -197,7 +197,7 @@ TEST(unit_tick, HealthHealsWhenQuietAndSuffersInHarmfulRegions) {
 TEST(unit_tick, AWoundedGeneralDrawsOnTheNearestSoldiers) {
     UnitField f;
     f.SetTuning(0.0f, 1.0f, 1.0f);
-    f.BrigadeOf(1).combatTimers[0] = 0.1f;  // not quiet: no healing
+    f.BrigadeOf(1).SetCombatTimer(0, 0.1f);  // not quiet: no healing
     f.Find("soldier")->general = true;
     KVEntityUnit& general = f.Put(1, kTickMiddle, {0, 1}, "soldier");
     KVEntityUnit& nearSoldier = f.Put(1, {kTickMiddle.x + 1.0f, kTickMiddle.y});

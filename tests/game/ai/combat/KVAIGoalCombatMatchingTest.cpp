@@ -65,7 +65,7 @@ TEST_F(CombatTest, APairScoresItsDistanceStrengthAndWeaponTerms) {
         record.pathBlocked[c.enemy->GetID()] = c.blocked;
         agent->FindRoute(enemy, false)->cost = c.length;
         c.agent->KVBrigade::RecordTarget(c.attacked ? c.enemy : nullptr, 1.0f);
-        c.agent->combatTimers[0] = c.meleeTimer;
+        c.agent->SetCombatTimer(0, c.meleeTimer);
         EXPECT_EQ(fight->ScorePair(agent, enemy), c.answer) << c.what;
         if (std::isnan(c.score)) {
             EXPECT_TRUE(record.candidates.empty()) << c.what;

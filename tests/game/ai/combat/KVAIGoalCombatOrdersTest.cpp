@@ -123,7 +123,7 @@ TEST_F(CombatTest, BeatenAndHarmlessEnemiesAreCapturedOrExecuted) {
         TickBrigade& own = Own(session.troops, {5.0f, 20.0f});
         TickBrigade& foe = Foe(*c.type, {9.0f, 20.0f});
         foe.SetCaptive(c.captive);
-        own.combatTimers[0] = c.meleeTimer;
+        own.SetCombatTimer(0, c.meleeTimer);
         KVAIGoalCombat* fight = Fight(Army({&own}), {&foe});
         Agent(*fight, own).SetTask(Mode::kAttack, PointOf(*fight, foe), foe.GetPosition(), {1.0f, 0.0f}, 2.0f);
         EXPECT_EQ(Order(*fight, PointOf(*fight, own), own), Strings{c.order}) << c.what;
@@ -184,7 +184,7 @@ TEST_F(CombatTest, AnAgentCaughtInAMeleeFightsTheEnemyItIsFighting) {
     TickBrigade& met = Foe(session.troops, {8.0f, 20.0f});
     KVAIGoalCombat* fight = Fight(Army({&own}), {&planned, &met});
     KVAIGoalCombat::POIAgentCombatData& record = Agent(*fight, own);
-    own.combatTimers[0] = 0.01f;
+    own.SetCombatTimer(0, 0.01f);
     own.KVBrigade::RecordTarget(&met, 1.0f);
     EXPECT_EQ(Order(*fight, PointOf(*fight, own), own), Strings{"attack"});
     EXPECT_EQ(own.executedTargets.at(0).GetObject().Get(), &met);
@@ -193,7 +193,7 @@ TEST_F(CombatTest, AnAgentCaughtInAMeleeFightsTheEnemyItIsFighting) {
     EXPECT_EQ(Enemy(*fight, met).attackers, std::list<POIRef>{PointOf(*fight, own)});
 
     // Out of the melee, an idle agent is stopped.
-    own.combatTimers[0] = 5.0f;
+    own.SetCombatTimer(0, 5.0f);
     record.Idle();
     own.SetPendingCommand(KVEntityCommand::Create(session.registry, "attack", KVTarget(KVCmdObject::Ref(met.Self())))
                               .release());

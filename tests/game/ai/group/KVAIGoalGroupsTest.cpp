@@ -302,16 +302,16 @@ TEST_F(AIGroupTest, AGroupIsOutsideARangeLevelWhenAnyMemberPassesEitherOfItsRang
     TickBrigade& front = Brigade(soldiers, {5.3f, 5.3f});
     TickBrigade& a = Brigade(soldiers, {6.3f, 5.3f});
     for (TickBrigade* b : {&front, &a})
-        for (int32_t i = 0; i < 3; ++i) b->SetUnitConditionMinimum(i, 1.0f);
+        for (int32_t i = 0; i < 3; ++i) b->SetCombatTimer(i, 1.0f);
     const POIRef pf = Point(front), pa = Point(a);
     const KVAISubPlan group(pf, {pa}, pa, nullptr, false, 1.0f);
     EXPECT_FALSE(group.AnyOutsideRange(1.0f)) << "a level equal to the values is inside";
-    a.SetUnitConditionMinimum(0, 0.2f);
+    a.SetCombatTimer(0, 0.2f);
     EXPECT_FALSE(group.AnyOutsideRange(0.5f)) << "the first minimum is not a range value";
-    a.SetUnitConditionMinimum(2, 0.4f);
+    a.SetCombatTimer(2, 0.4f);
     EXPECT_TRUE(group.AnyOutsideRange(0.5f)) << "an agent's third value";
-    a.SetUnitConditionMinimum(2, 1.0f);
-    front.SetUnitConditionMinimum(1, 0.4f);
+    a.SetCombatTimer(2, 1.0f);
+    front.SetCombatTimer(1, 0.4f);
     EXPECT_TRUE(group.AnyOutsideRange(0.5f)) << "the front's second value";
 }
 

@@ -246,7 +246,7 @@ TEST_F(HoldGroundTest, TheAssessmentPicksTheModeByThreatDistanceFriendsAndTime) 
         faction.GetTaskForces().Clear();
         const RV3Vector at(20.3f, 20.3f);
         TickBrigade& men = Brigade(soldiers, at);
-        men.SetUnitConditionMinimum(0, c.meleeLevel);
+        men.SetCombatTimer(0, c.meleeLevel);
         Hold({&men});
         goal->UpdateGroup();
         session.game.SetGamePhase(static_cast<KVWorldRules::GamePhase>(c.phase));

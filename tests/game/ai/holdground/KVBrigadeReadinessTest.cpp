@@ -41,9 +41,9 @@ TEST_F(BrigadeReadinessTest, ContactWithinAWindowReadsEitherHitTimerAndHabitatio
                  {1.0f, 1.0f, 0.4f, 0.5f, true},
                  {1.0f, 0.5f, 0.5f, 0.5f, false}};
     for (const auto& c : cases) {
-        men.combatTimers[0] = c.melee;
-        men.combatTimers[1] = c.brigadeHit;
-        men.combatTimers[2] = c.otherHit;
+        men.SetCombatTimer(0, c.melee);
+        men.SetCombatTimer(1, c.brigadeHit);
+        men.SetCombatTimer(2, c.otherHit);
         EXPECT_EQ(men.HadContactWithin(c.window), c.contact) << c.brigadeHit << " " << c.otherHit;
     }
 

@@ -153,9 +153,9 @@ TEST_F(PlayerGoalTest, TheAssessmentListsNearEnemiesCountsEveryThreatAndTellsHow
         int   need;
     } cases[] = {{0.01f, 1.0f, 1.0f, 2}, {1.0f, 0.01f, 1.0f, 2}, {1.0f, 1.0f, 0.01f, 1}, {1.0f, 1.0f, 1.0f, 0}};
     for (const auto& c : cases) {
-        men.SetUnitConditionMinimum(0, c.melee);
-        men.SetUnitConditionMinimum(1, c.brigadeHit);
-        men.SetUnitConditionMinimum(2, c.otherHit);
+        men.SetCombatTimer(0, c.melee);
+        men.SetCombatTimer(1, c.brigadeHit);
+        men.SetCombatTimer(2, c.otherHit);
         goal->AssessBrigade();
         EXPECT_EQ(goal->GetNeed(), c.need) << c.melee << " " << c.brigadeHit << " " << c.otherHit;
     }
@@ -169,7 +169,7 @@ TEST_F(PlayerGoalTest, TheAssessmentListsNearEnemiesCountsEveryThreatAndTellsHow
 
     // A hard-pressed brigade waits for scores and chooses; a quiet one goes back to watching.
     for (const auto& [melee, next] : {std::pair{0.01f, Goal::kCollect}, std::pair{1.0f, Goal::kRun}}) {
-        men.SetUnitConditionMinimum(0, melee);
+        men.SetCombatTimer(0, melee);
         goal->SetState(Goal::kAssess);
         goal->Update(0.0f);
         EXPECT_EQ(goal->GetState(), next);

@@ -339,10 +339,10 @@ TEST_F(TaskForceTest, QueriesOverLiveBrigades) {
 
     // Only the first weak brigade decides; levels compare with each brigade's own minima.
     EXPECT_FALSE(army->IsAnyBrigadeAboveFirstLevel(KVFactionTaskForce::kBoth, 0.2f));
-    ship.SetUnitConditionMinimum(0, 0.1f);
+    ship.SetCombatTimer(0, 0.1f);
     EXPECT_FALSE(army->IsAnyBrigadeAboveFirstLevel(KVFactionTaskForce::kLand, 0.2f)) << "a ship is not on land";
     EXPECT_TRUE(army->IsAnyBrigadeAboveFirstLevel(KVFactionTaskForce::kBoth, 0.2f));
-    foot.SetUnitConditionMinimum(2, 0.1f);
+    foot.SetCombatTimer(2, 0.1f);
     EXPECT_TRUE(army->IsAnyBrigadeOutsideRange(KVFactionTaskForce::kLand, 0.2f));
     EXPECT_TRUE(army->IsAnyBrigadeBelowThirdLevel(KVFactionTaskForce::kLand, 0.2f));
     EXPECT_FALSE(army->IsAnyBrigadeBelowSecondLevel(KVFactionTaskForce::kLand, 0.2f));
