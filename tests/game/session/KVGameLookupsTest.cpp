@@ -100,6 +100,33 @@ TEST_F(sessionLookupsTest, ScriptTagsMatchExactlyAndABrigadeComesBeforeACity) {
     EXPECT_FALSE(game.FindCmdObjectByName("road").IsValid()) << "trade routes are not searched by tag";
 }
 
+// A building is found by its name (its script tag) exactly as written, the first of two in list
+// order; an index without buildings finds none.
+TEST_F(sessionLookupsTest, BuildingsAreFoundByTheirExactNameFirstInListOrder) {
+    EXPECT_FALSE(game.GetBuildings().FindByName("granary").IsValid()) << "no buildings yet";
+    EXPECT_FALSE(game.GetBuildings().FindByName("").IsValid());
+    struct Named {
+        uint32_t    id;
+        const char* name;
+    };
+    for (const Named& n : {Named{1, "granary"}, Named{2, "granary"}, Named{3, "Mine"}, Named{4, ""}}) {
+        TestBuilding* building = Made<TestBuilding>(n.id, nullptr, 1.0f, false);
+        building->SetScriptTag(n.name);
+        game.GetBuildings().Insert(building);
+    }
+    struct Case {
+        const char* name;
+        uint32_t    found;  // 0: none
+    };
+    for (const Case& c : {Case{"granary", 1}, Case{"Mine", 3}, Case{"mine", 0}, Case{"GRANARY", 0}, Case{"granary ", 0},
+                          Case{"", 4}}) {
+        SCOPED_TRACE(c.name);
+        const auto found = game.GetBuildings().FindByName(c.name);
+        EXPECT_EQ(found.IsValid() ? found->GetID() : 0u, c.found);
+        EXPECT_EQ(game.FindBuildingByTag(c.name).Get(), found.Get());
+    }
+}
+
 TEST_F(sessionLookupsTest, APileOnlyInTheCargoPileIndexIsFoundAsACommandObjectOnly) {
     TestPile* pile = Made<TestPile>(40, &pileType, &host.app, 1.0f);
     game.GetCargoPileIndex().Insert(pile);

@@ -8,7 +8,7 @@
 //
 // Brigade types: "cmdfoot" (soldiers, 4 men, reinforcements up to 10, a camp
 // formation, initiative 2.5, 5 supplies a man), "cmdworker" (workers, no
-// camp, no experience), "cmdgeneral" (a general, no experience), "cmdship"
+// camp but a rout formation, no experience), "cmdgeneral" (a general, no experience), "cmdship"
 // (carries troops, on water), "cmdslaves" (slaves) and "cmdguard" (soldiers
 // without experience).
 // Types earn experience unless they say "earnxp" false.
@@ -63,6 +63,7 @@ inline void RegisterCommandBrigades(RV3App& app) {
         "<entities>"
         "<entity><class>formationbox</class><type>cmdline</type><formationtype>Line</formationtype></entity>"
         "<entity><class>formationbox</class><type>cmdcamp</type><formationtype>Camp</formationtype></entity>"
+        "<entity><class>formationbox</class><type>cmdrout</type><formationtype>Rout</formationtype></entity>"
         "<entity><class>skeleton</class><type>cmdbones</type><animlength>1</animlength><numbones>1</numbones>"
         "<restoffsets type=\"float\" numvals=\"16\">1, 0, 0, 0,  0, 1, 0, 0,  0, 0, 1, 0,  0, 0, 0, 1</restoffsets>"
         "<skeletonstate><duration>0.5</duration><name>Idle</name><positions type=\"float\" numvals=\"3\">0, 0, 0"
@@ -80,6 +81,7 @@ inline void RegisterCommandBrigades(RV3App& app) {
                     "<maxreinforcements type=\"int\">3</maxreinforcements><unit>cmdman, 0, 0, 1.0</unit>"
                     "") +
             brigade("cmdworker",
+                    "<formation type=\"stringlist\">Rout, formationbox, cmdrout</formation>"
                     "<subclass>worker</subclass><basenumunits type=\"int\">2</basenumunits><earnxp>false</earnxp>"
                     "<unit>cmdman, 0, 0, 1.0</unit>") +
             brigade("cmdgeneral",

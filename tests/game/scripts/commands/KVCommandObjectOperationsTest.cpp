@@ -11,6 +11,7 @@
 #include "BrigadeCommandFixture.h"
 #include "CommandSceneFixture.h"
 #include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVFormations.h"
 #include "game/cities/KVCity.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/scripts/KVRosterScriptCommands.h"
@@ -142,13 +143,18 @@ TEST_F(scriptObjectOperations, AGeneralIsAttachedOnlyInsideABrigadeThatCarriesNo
     EXPECT_EQ(inFort.GetContainerBrigade(), nullptr) << "a fort is no brigade";
 }
 
-TEST_F(scriptObjectOperations, CampingNeedsACampFormationAndTheFormationTableEndsAtSeventeen) {
+TEST_F(scriptObjectOperations, CampingNeedsACampFormationAndTheFormationTableEndsWithTheRoutAtSeventeen) {
     EXPECT_TRUE(Make(L"-pos 190 86 cmdfoot", "a").CanCamp());
     EXPECT_FALSE(Make(L"-pos 190 86 cmdworker", "b").CanCamp());
     const KVBrigadeType& type = *Tagged("a")->GetBrigadeType();
     EXPECT_NE(type.GetFormationType(FormationKind::Camp), nullptr);
     EXPECT_EQ(type.GetFormationType(static_cast<FormationKind>(17)), nullptr) << "no rout formation defined";
     EXPECT_EQ(type.GetFormationType(static_cast<FormationKind>(18)), nullptr) << "past the table";
+    const KVBrigadeType& workers = *Tagged("b")->GetBrigadeType();
+    const KVEntityFormationType* rout = workers.GetFormationType(static_cast<FormationKind>(17));
+    ASSERT_NE(rout, nullptr) << "the last entry of the table";
+    EXPECT_EQ(rout->GetTypeName(), "cmdrout");
+    EXPECT_EQ(workers.GetFormationType(static_cast<FormationKind>(18)), nullptr);
 }
 
 TEST_F(scriptObjectOperations, ABrigadesLinkByTagIsTheFirstOfThatExactTagAndEmptiesWhenItGoes) {
