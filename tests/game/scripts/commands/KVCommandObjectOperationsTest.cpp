@@ -181,6 +181,13 @@ TEST_F(scriptObjectOperations, QueriesOfHitsBuildingAndGroupsAnswerFromTheBrigad
     }
     EXPECT_TRUE(lone.HitByBrigadeWithin(11.0f));
     EXPECT_TRUE(lone.HitByOtherWithin(11.0f));
+    // A hit a day ago: a span of one day does not reach it, a longer one does; each timer alone.
+    lone.SetCombatTimer(1, 1.0f);
+    EXPECT_FALSE(lone.HitByBrigadeWithin(1.0f));
+    EXPECT_TRUE(lone.HitByBrigadeWithin(1.5f));
+    EXPECT_FALSE(lone.HitByOtherWithin(1.5f)) << "the other timer is still at its cap";
+    lone.SetCombatTimer(2, 1.0f);
+    EXPECT_TRUE(lone.HitByOtherWithin(1.5f));
 
     struct Builds {
         const wchar_t* type;
