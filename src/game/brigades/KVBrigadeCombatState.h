@@ -12,7 +12,7 @@ class KVSavedFields;
 
 struct KVBrigadeCombatState {
     // The saved fields, after the rest of the element (older saves lack them and read the
-    // defaults): the mark, the switch and the spread kind.
+    // defaults): the mark, the switch, the spread kind and the three combat timers.
     void VisitSavedFields(KVSavedFields& fields);
 
     bool    markedProtected = false;

@@ -43,6 +43,7 @@ std::string DocumentWithEveryField() {
             "<tooltip>GROUPNAME</tooltip><pedia>TYPENAME</pedia><initiative>1</initiative>"
             "<engineering>4</engineering><captivestate>rebel</captivestate><numunits>5</numunits>"
             "<protected>true</protected><separation>false</separation><spreadkind>1</spreadkind>"
+            "<meleetimer>0.25</meleetimer><brigadehittimer>0.5</brigadehittimer><otherhittimer>1.5</otherhittimer>"
             "<formationlocaltarget>");
     return text;
 }
@@ -53,7 +54,7 @@ const std::vector<std::string> kKingFields = {
     "morale", "skillpoints", "xp", "logistics", "initiative", "heroics", "engineering", "pos", "dir",
     "region", "pressureplate", "home", "captivestate", "king", "supplies", "homecitynumber", "numreinforcements",
     "recruitprogress", "numunits", "formationlocaltarget", "pathpos", "path", "protected", "separation",
-    "spreadkind"};
+    "spreadkind", "meleetimer", "brigadehittimer", "otherhittimer"};
 
 class BrigadeSavedFieldsTest : public testing::Test {
 protected:
@@ -121,6 +122,9 @@ TEST_F(BrigadeSavedFieldsTest, EveryFieldAwayFromItsDefaultComesBackFromAFreshSe
     EXPECT_NE(nullptr, is.GetGroupLinks().GetFormation(KVBrigade::FormationSlotLocalTarget));
     ASSERT_NE(nullptr, is.GetPath());
     EXPECT_EQ(1.5f, is.GetPathPosition());
+    EXPECT_EQ(0.25f, is.GetCombatTimer(0));
+    EXPECT_EQ(0.5f, is.GetCombatTimer(1));
+    EXPECT_EQ(1.5f, is.GetCombatTimer(2));
 }
 
 std::string Text(const RV3XMLTree& element) {
@@ -144,7 +148,8 @@ KVBrigade& RealBrigade(savedsession::SessionWorld& world) {
 }
 
 // The player's mark against attacking it, the separation switch and the loose spread steer its
-// units; a loaded game that dropped them would fight and march otherwise. The commandable
+// units, and the combat timers tell how long ago it fought; a loaded game that dropped them would
+// fight, march and recruit otherwise. The commandable
 // object's factions go by name into the fresh session's table.
 TEST_F(BrigadeSavedFieldsTest, TheMarksItsUnitsReadAndItsFactionsSurviveASave) {
     RV3XMLTree saved;
@@ -161,6 +166,7 @@ TEST_F(BrigadeSavedFieldsTest, TheMarksItsUnitsReadAndItsFactionsSurviveASave) {
         brigade.SetProtected(true);
         brigade.SetSeparation(false);
         brigade.SetSpreadKind(1);
+        brigade.SetCombatTimer(0, 0.125f);
         brigade.SetOwnFaction(1);
         brigade.SetCaptorFaction(0);
         saved = Saved(brigade);
@@ -174,6 +180,8 @@ TEST_F(BrigadeSavedFieldsTest, TheMarksItsUnitsReadAndItsFactionsSurviveASave) {
     EXPECT_TRUE(loaded.IsProtected());
     EXPECT_FALSE(loaded.UsesSeparation());
     EXPECT_EQ(1, loaded.GetSpreadKind());
+    EXPECT_EQ(0.125f, loaded.GetCombatTimer(0)) << "a fight an eighth of a day before the save";
+    EXPECT_EQ(10.0f, loaded.GetCombatTimer(1)) << "no hit: at its cap";
     EXPECT_EQ(0, loaded.GetOwnFactionIndex()) << "Sparta";
     EXPECT_EQ(1, loaded.GetCaptorFaction()) << "Athens";
     EXPECT_EQ(Text(saved), Text(Saved(loaded)));
