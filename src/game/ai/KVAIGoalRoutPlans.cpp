@@ -85,8 +85,13 @@ std::unique_ptr<KVEntityCommand> MakeCommandRP(KVAIPlanManager* plans, const cha
     return entities ? KVEntityCommand::Create(*entities, name, target) : nullptr;
 }
 
-const RV3PathSegment* FirstSegmentRP(const KVPOIRoute& route) {
-    return route.pathRequest && route.pathRequest->Succeeded() ? route.pathRequest->segments.get() : nullptr;
+// The found path's chain: the search's own while it holds one, else one built from its portals
+// into built (which the caller keeps while it reads the chain).
+const RV3PathSegment* FirstSegmentRP(const KVPOIRoute& route, std::unique_ptr<RV3PathSegment>& built) {
+    if (!route.pathRequest || !route.pathRequest->Succeeded()) return nullptr;
+    if (route.pathRequest->segments) return route.pathRequest->segments.get();
+    built = route.pathRequest->BuildSegments();
+    return built.get();
 }
 
 }  // namespace
@@ -258,7 +263,8 @@ int32_t KVAIGoalRout::ScorePlan(KVAIPlan* plan) {
         KVPOIRoute* route = step.front->FindRoute(step.target, brigade.IsWaterUnit());
         if (!route) return 2;
         if (const int r = route->CalcMovePath(*world, step.spacing); r != 1) return r;
-        if (const RV3PathSegment* path = FirstSegmentRP(*route)) {
+        std::unique_ptr<RV3PathSegment> built;
+        if (const RV3PathSegment* path = FirstSegmentRP(*route, built)) {
             if (goal->m_firstPlan && IsUnitRP(goal->m_initialRoutDir)) {
                 const float dot = DotRP(route->startDirection, goal->m_initialRoutDir);
                 if (dot < constants[kInitialDirDot]) {

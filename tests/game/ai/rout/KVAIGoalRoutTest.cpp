@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../GoalSessionFixture.h"
@@ -15,6 +17,9 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/ai/KVPOIRoute.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/world/KVWorldPatch.h"
 #include "game/session/KVFrameStep.h"
 #include "game/world/KVTarget.h"
 #include "game/world/KVTuning.h"
@@ -62,6 +67,9 @@ protected:
     TickBrigade& Fleeing(const RV3Vector& at) {
         TickBrigade& b = Placed(fleeing, at, 1);
         b.SetCaptive(Captive::Routing);
+        // Formed as the game forms a rout brigade, so that a plan carried out can fit it.
+        formations.push_back(lineType->CreateFormation(b.GetUnitCount()));
+        b.current = formations.back().get();
         return b;
     }
     TickBrigade& Placed(Kind& kind, const RV3Vector& at, int32_t owner) {
@@ -92,6 +100,11 @@ protected:
         }
         return goal->GetState() == state;
     }
+    // The brigade stands there now, centre and all.
+    static void Move(TickBrigade& b, const RV3Vector& to) {
+        b.SetPlacement(to);
+        b.Stand(to, RV3Vector(0.0f, 1.0f));
+    }
     void Frame(float ms) { session.game.StepWorld(KVFrameStep::ClockOnly(ms)); }
     float MsPerDay() const { return KVTuning::Of(static_cast<const KVWorldContext*>(&session.game)).msecInDay; }
     KVAIPlan* Find(const std::vector<KVAIPlan*>& queued, const std::string& name) {
@@ -108,6 +121,7 @@ protected:
     // The goal's faction's city (faction 1's, the second of the lattice) and a brigade beside it.
     kvsynth::City& OwnCity() { return *session.cities[1]; }
     FleeingKind fleeing{lineType.get()};
+    std::deque<std::unique_ptr<KVEntityFormation>> formations;
     Rout* goal = nullptr;
 };
 
@@ -160,6 +174,53 @@ TEST_F(RoutGoalTest, ATaskForceRunByAnotherGoalRaises) {
     } catch (const RV3Exception& error) {
         EXPECT_NE(std::string(error.what()).find("Rout AI lost control of brigade. This shouldn't happen ..."),
                   std::string::npos);
+    }
+}
+
+// The first flight is ordered (home, the only plan), and the invulnerability then runs down on
+// the frames' game time; while it lasts melee does not make the brigade surrender.
+TEST_F(RoutGoalTest, InvulnerableUntilTheFirstPlanAndHalfADayOfFrameTimeAfter) {
+    TickBrigade& b = Fleeing(RV3Vector(20.0f, 12.0f));
+    Rout& g = Goal(b, &OwnCity());
+    Frame(MsPerDay());  // a whole day before the first plan does not count
+    ASSERT_TRUE(RunUntil(Rout::kRun));
+    EXPECT_FALSE(g.IsFirstPlan());
+    ASSERT_EQ(b.executed.size(), 1u);
+    EXPECT_EQ(b.executed[0], "enter");
+    EXPECT_FLOAT_EQ(g.GetInvulnerableDays(), 0.5f);
+    EXPECT_TRUE(b.IsInvulnerable());
+
+    b.SetMeleeTimer(0.0f);
+    Frame(0.3f * MsPerDay());
+    g.Update(0.0f);
+    EXPECT_TRUE(b.IsInvulnerable());
+    EXPECT_NE(g.GetState(), Rout::kSurrendered);
+    EXPECT_NEAR(g.GetInvulnerableDays(), 0.2f, 1e-3f);
+
+    Frame(0.25f * MsPerDay());
+    g.SetState(Rout::kRun);
+    g.Update(0.0f);
+    EXPECT_FALSE(b.IsInvulnerable());
+    EXPECT_FLOAT_EQ(g.GetInvulnerableDays(), 0.0f);
+    EXPECT_EQ(g.GetState(), Rout::kSurrendered);
+    EXPECT_EQ(b.executed.back(), "surrender");
+}
+
+TEST_F(RoutGoalTest, MeleeWithinATenthOfADayMakesAVulnerableBrigadeSurrender) {
+    for (float timer : {0.09f, 0.1f}) {
+        SCOPED_TRACE(timer);
+        TickBrigade& b = Fleeing(RV3Vector(20.0f, 12.0f + timer * 20.0f));
+        Rout& g = Goal(b, &OwnCity());
+        ASSERT_TRUE(RunUntil(Rout::kRun));
+        Frame(0.6f * MsPerDay());
+        g.Update(0.0f);
+        ASSERT_FALSE(b.IsInvulnerable());
+        b.SetMeleeTimer(timer);
+        b.executed.clear();
+        g.SetState(Rout::kRun);
+        g.Update(0.0f);
+        EXPECT_EQ(g.GetState() == Rout::kSurrendered, timer < 0.1f);
+        EXPECT_EQ(b.executed, timer < 0.1f ? std::vector<std::string>{"surrender"} : std::vector<std::string>{});
     }
 }
 
@@ -222,8 +283,7 @@ TEST_F(RoutGoalTest, MovingTenRebuildsTheRegionsFirst) {
         TickBrigade& b = Fleeing(RV3Vector(12.0f, 12.0f + moved));
         Rout& g = Goal(b);
         g.SetState(Rout::kRun);
-        b.SetPlacement(RV3Vector(12.0f + moved, 12.0f + moved));
-        b.Stand(RV3Vector(12.0f + moved, 12.0f + moved), RV3Vector(0.0f, 1.0f));
+        Move(b, RV3Vector(12.0f + moved, 12.0f + moved));
         g.Update(0.0f);
         EXPECT_EQ(g.GetState(), moved >= 10.0f ? Rout::kRegions : Rout::kRun);
         if (moved >= 10.0f) {
@@ -232,6 +292,89 @@ TEST_F(RoutGoalTest, MovingTenRebuildsTheRegionsFirst) {
             EXPECT_FALSE(g.GetRegions().empty());
         }
     }
+}
+
+// The first flight of a brigade with a direction away from the enemy: a retreat point about 20
+// along it; coming within 5 of it restarts planning, at most every quarter of a day.
+TEST_F(RoutGoalTest, ARetreatArrivedAtRestartsPlanningAtMostEveryQuarterDay) {
+    TickBrigade& b = Fleeing(RV3Vector(6.0f, 6.0f));
+    Rout& g = Goal(b);
+    g.SetInitialRoutDir(RV3Vector(0.0f, 1.0f));
+    ASSERT_TRUE(RunUntil(Rout::kRun));
+    ASSERT_EQ(b.executed.size(), 1u);
+    EXPECT_EQ(b.executed[0], "move");
+    const RV3Vector target = b.executedTargets[0].GetPosition();
+    EXPECT_NEAR(target.x, 6.76f, 0.05f);
+    EXPECT_NEAR(target.y, 26.02f, 0.05f);
+
+    // More than 10 on and still 5.1 short: the regions first, then nothing.
+    Move(b, RV3Vector(target.x, target.y - 5.1f));
+    g.Update(0.0f);
+    EXPECT_EQ(g.GetState(), Rout::kRegions);
+    ASSERT_TRUE(RunUntil(Rout::kRun, 50));
+    Day(10.1f);
+    g.Update(0.0f);
+    EXPECT_NE(g.GetState(), Rout::kRestart);
+    ASSERT_TRUE(RunUntil(Rout::kRun));  // the running plan scored again
+    Move(b, RV3Vector(target.x, target.y - 4.9f));
+    Day(10.15f);
+    g.Update(0.0f);
+    EXPECT_EQ(g.GetState(), Rout::kRestart);
+    g.SetState(Rout::kRun);
+    Day(10.3f);
+    g.Update(0.0f);
+    EXPECT_NE(g.GetState(), Rout::kRestart) << "0.15 days since the last restart";
+}
+
+// The direction away from the enemy: from each own unit, away from every enemy unit in the 3 by
+// 3 cells around it; own units and enemies farther off do not count.
+TEST_F(RoutGoalTest, TheInitialDirectionPointsAwayFromTheEnemyUnitsAroundTheBrigadesUnits) {
+    KVWorldPatch* patch = session.game.GetWorldPatch(0, 0);
+    const float cell = kvsynth::kPatchSide / static_cast<float>(KVWorldPatch::kUnitCellsPerSide);
+    const auto at = [&](uint32_t column, uint32_t row) {
+        return RV3Vector((static_cast<float>(column) + 0.5f) * cell, (static_cast<float>(row) + 0.5f) * cell);
+    };
+    TickBrigade& b = Fleeing(at(5, 5));
+    TickBrigade& friends = Placed(soldiers, at(2, 2), 1);
+    TickBrigade& enemy = Placed(soldiers, at(12, 12), 2);
+    // The units leave their cells before the game lets them go.
+    struct Celled {
+        KVWorldPatch* patch;
+        std::vector<std::pair<uint32_t, KVEntityUnit*>> placed;
+        ~Celled() {
+            for (const auto& [index, unit] : placed) patch->RemoveUnitFromCell(index, unit);
+        }
+    } cells{patch, {}};
+    const auto unit = [&](TickBrigade& owner, uint32_t column, uint32_t row) {
+        auto made = std::make_unique<KVEntityUnit>(&session.app, nullptr);
+        made->position = at(column, row);
+        made->brigade = owner.Self();
+        // A brigade whose units are in the world would file the unit in its cell itself.
+        owner.SetFlag(KVBrigade::kFlagUnitsCached, false);
+        KVEntityUnit& placed = owner.AddCachedUnit(std::move(made));
+        const uint32_t index = row * KVWorldPatch::kUnitCellsPerSide + column;
+        patch->AddUnitToCell(index, &placed);
+        cells.placed.emplace_back(index, &placed);
+    };
+    unit(b, 5, 5);
+    unit(b, 9, 5);
+    unit(enemy, 6, 5);     // east of the first: away is west
+    unit(enemy, 9, 6);     // north of the second: away is south
+    unit(enemy, 5, 13);    // eight cells off: not around either
+    unit(friends, 4, 5);   // own side: not counted
+    Rout& g = Goal(b);
+    g.SetState(Rout::kInitialDirection);
+    g.Update(0.0f);
+    EXPECT_EQ(g.GetState(), Rout::kMakePlans);
+    EXPECT_NEAR(g.GetInitialRoutDir().x, -std::sqrt(0.5f), 1e-4f);
+    EXPECT_NEAR(g.GetInitialRoutDir().y, -std::sqrt(0.5f), 1e-4f);
+
+    // Units that are not in the world (not cached) give no direction.
+    b.SetFlag(KVBrigade::kFlagUnitsCached, false);
+    g.SetState(Rout::kInitialDirection);
+    g.Update(0.0f);
+    EXPECT_FLOAT_EQ(g.GetInitialRoutDir().x, 0.0f);
+    EXPECT_FLOAT_EQ(g.GetInitialRoutDir().y, 0.0f);
 }
 
 TEST_F(RoutGoalTest, PlansHomeForceBaseSafehousesAndTheFirstRetreat) {
@@ -300,6 +443,27 @@ TEST_F(RoutGoalTest, TheRetreatWalkFollowsTheDirectionAndStopsAtTheEdgeOrTheSea)
     }
 }
 
+// A corridor of open regions between blocked ones: the walk goes on through the one edge that is
+// not the way back, straight across it, and where the corridor ends it stops 0.5 short of the
+// edge ahead.
+TEST_F(RoutGoalTest, TheRetreatWalkFollowsACorridorToItsDeadEnd) {
+    const float side = session.RegionSide();
+    for (uint32_t row = 4; row <= 10; ++row)
+        for (uint32_t column : {1u, 3u}) session.RegionAt(column, row)->SetFlags(KVPathRegion::kLand | KVPathRegion::kBlocked);
+    session.RegionAt(2, 9)->SetFlags(KVPathRegion::kLand | KVPathRegion::kBlocked);
+    // The brigade stands in column 2, row 5, and would flee north-east.
+    TickBrigade& b = Fleeing(RV3Vector(2.5f * side, 5.5f * side));
+    Rout& g = Goal(b);
+    g.SetInitialRoutDir(RV3Vector(0.6f, 0.8f));
+    RV3Vector p;
+    KVPathRegion* region = nullptr;
+    ASSERT_TRUE(g.FindRetreatPoint(p, region));
+    EXPECT_EQ(region, session.RegionAt(2, 8));
+    EXPECT_NEAR(p.y, 9.0f * side - 0.5f, 0.01f);
+    EXPECT_GT(p.x, 2.0f * side);
+    EXPECT_LT(p.x, 3.0f * side);
+}
+
 // The score of one-step plans of a goal: a place counts by its distance, an own city by its rank
 // and its nearness, a target the goal turned away from fails.
 TEST_F(RoutGoalTest, ScoresPlacesAndCitiesByRankAndDistance) {
@@ -334,6 +498,32 @@ TEST_F(RoutGoalTest, ScoresPlacesAndCitiesByRankAndDistance) {
         ASSERT_EQ(Score(&Rout::ScorePlan, plan), 1);
         EXPECT_NEAR(plan->score, 6.0f + (gap < 20.0f ? 5.0f : 0.0f), 1e-3f);
     }
+}
+
+// The first plan's route must set out away from the enemy: a start heading at a dot of 0.3 with
+// the direction fails against "constinitialdirdot" 0.5 and passes against 0.3.
+TEST_F(RoutGoalTest, TheFirstPlansRouteMustStartAlongTheDirection) {
+    for (float least : {0.5f, 0.3f}) {
+        SCOPED_TRACE(least);
+        KVAIConstants::Constants(KVAIGoal::kGoalRout)[Rout::kInitialDirDot] = least;
+        TickBrigade& b = Fleeing(RV3Vector(6.3f, 3.0f + 10.0f * least));
+        Rout& g = Goal(b);
+        const RV3Vector from = b.GetPosition();
+        const RV3Vector to(from.x, from.y + 15.0f);
+        const POIRef target = g.AddPositionPOI(to, session.RegionUnder(to), false);
+        auto* plan = new KVAIPlan(&Rout::ScorePlan, g.GetSelf(), "retreat", 0);
+        plans.AddPlan(plan, false);
+        plan->AddSubPlan(new KVAISubPlan(g.GetBrigadePOI(), target,
+                                         KVEntityCommand::Create(session.registry, "move", KVTarget(to)), false, 12.0f));
+        // Without a direction the route is found and scored; then the direction is turned off the
+        // route's start heading to a dot of 0.3 (a hair more, for the float's sake).
+        ASSERT_EQ(Score(&Rout::ScorePlan, plan), 1);
+        const RV3Vector heading = g.GetBrigadePOI()->FindRoute(target, false)->startDirection;
+        const float along = 0.3001f, across = std::sqrt(1.0f - along * along);
+        g.SetInitialRoutDir(RV3Vector(along * heading.x - across * heading.y, along * heading.y + across * heading.x));
+        EXPECT_EQ(Score(&Rout::ScorePlan, plan), least > 0.4f ? 2 : 1);
+    }
+    KVAIConstants::Constants(KVAIGoal::kGoalRout)[Rout::kInitialDirDot] = 0.5f;
 }
 
 // An enemy near the route: nearer than the least block distance fails the plan, farther adds the
