@@ -143,6 +143,32 @@ TEST_F(RoutGoalTest, TakesItsBrigadeIntoATaskForceOfItsOwnAndMakesItInvulnerable
     EXPECT_EQ(g.GetState(), Rout::kRestart);
 }
 
+// A home that stands in no path region (a caravan guard's trade route) gets no point of interest
+// and so no plan; the goal is made all the same, where making the point would raise.
+TEST_F(RoutGoalTest, AHomeInNoRegionIsKeptWithoutAPoint) {
+    TickBrigade& b = Fleeing(RV3Vector(20.0f, 12.0f));
+    ASSERT_FALSE(session.allRoutes.empty());
+    Rout& g = Goal(b, session.allRoutes.front());
+    EXPECT_TRUE(g.GetHome().IsValid());
+    EXPECT_FALSE(g.GetHomePOI().IsValid());
+    g.SetInitialRoutDir(RV3Vector(0.0f, 1.0f));
+    g.SetState(Rout::kMakePlans);
+    g.Update(0.0f);
+    EXPECT_EQ(Names(Queued(g)), std::vector<std::string>{"retreat"});
+}
+
+// A brigade the goal cannot make a point of (it stands in no region) ends the goal at once; the
+// brigade's rout, which makes the goal, does not raise.
+TEST_F(RoutGoalTest, ABrigadeInNoRegionEndsTheGoalInsteadOfRaising) {
+    TickBrigade& b = Fleeing(RV3Vector(20.0f, 12.0f));
+    b.region = nullptr;
+    Rout& g = Goal(b);
+    EXPECT_FALSE(g.GetBrigade().IsValid());
+    EXPECT_FALSE(b.IsInvulnerable());
+    g.Update(0.0f);
+    EXPECT_TRUE(g.IsFinished());
+}
+
 TEST_F(RoutGoalTest, FinishesWhenItsBrigadeIsSafeRalliedOrOutOfItsTaskForce) {
     enum Case { kRallied, kSlave, kInsideCity, kLeftForce, kLost };
     for (Case c : {kRallied, kSlave, kInsideCity, kLeftForce, kLost}) {
