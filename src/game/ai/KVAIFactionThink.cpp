@@ -6,6 +6,8 @@
 #include "game/ai/KVAIGoalHoldGround.h"
 #include "game/ai/KVAIGoalManageMigrants.h"
 #include "game/ai/KVAIGoalPlayer.h"
+#include "game/ai/KVAIGoalRout.h"
+#include "game/brigades/KVBrigade.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTaskForce.h"
@@ -79,4 +81,26 @@ bool KVAIFactionThink::FindMigrantSpawnPoint(KVEntityFaction& faction, const std
     if (!point) return false;
     pos = point->pos;
     return true;
+}
+
+void KVAIFactionThink::MakeRoutGoal(KVEntityFaction& faction, KVBrigade& routing, uint32_t parentBrigade,
+                                    const CmdObjectRef& home, const CmdObjectRef& rally) {
+    // The goal joins the faction's list as it is made, which owns it from then on.
+    new KVAIGoalRout(&faction, KVAIGoal::GoalRef(), routing.GetSelfRef(), parentBrigade, home, rally);
+}
+
+KVFactionAI::CmdObjectRef KVAIFactionThink::GetRallyObject(const KVFactionTaskForce& taskForce) {
+    const KVAIGoal::GoalRef& runner = taskForce.GetGoal();
+    KVAIGoal* goal = runner.IsValid() ? runner.Get() : nullptr;
+    if (goal && goal->GetGoalType() == KVAIGoal::kGoalCombat)
+        goal = goal->parentGoal.IsValid() ? goal->parentGoal.Get() : nullptr;
+    return goal ? goal->GetForceBase() : CmdObjectRef();
+}
+
+uint32_t KVAIFactionThink::GetRoutParent(const KVFactionTaskForce& taskForce) {
+    const KVAIGoal::GoalRef& runner = taskForce.GetGoal();
+    KVAIGoal* goal = runner.IsValid() ? runner.Get() : nullptr;
+    if (!goal || goal->GetGoalType() != KVAIGoal::kGoalRout) return 0;
+    const auto* rout = dynamic_cast<const KVAIGoalRout*>(goal);
+    return rout ? rout->GetParentBrigade() : 0;
 }

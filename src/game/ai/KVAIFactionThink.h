@@ -20,4 +20,8 @@ public:
     void ForgetMigrant(KVEntityFaction& faction, uint32_t brigadeId) override;
     void AddMigrants(KVEntityFaction& faction, const std::wstring& tag, uint32_t count) override;
     bool FindMigrantSpawnPoint(KVEntityFaction& faction, const std::wstring& tag, RV3Vector& pos) override;
+    void MakeRoutGoal(KVEntityFaction& faction, KVBrigade& routing, uint32_t parentBrigade, const CmdObjectRef& home,
+                      const CmdObjectRef& rally) override;
+    CmdObjectRef GetRallyObject(const KVFactionTaskForce& taskForce) override;
+    uint32_t GetRoutParent(const KVFactionTaskForce& taskForce) override;
 };

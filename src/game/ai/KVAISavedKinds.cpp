@@ -3,6 +3,7 @@
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIGoalManageMigrants.h"
 #include "game/ai/KVAIGoalManageSheep.h"
+#include "game/ai/KVAIGoalRout.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -24,9 +25,13 @@ KVAIGoal* Make(KVEntityFaction& faction) {
     return new Kind(&faction);
 }
 
+// A saved rout goal is made empty and filled by its reader.
+KVAIGoal* MakeRout(KVEntityFaction& faction) { return new KVAIGoalRout(&faction, KVAIGoal::GoalRef()); }
+
 }  // namespace
 
 void KVRegisterSavedGoalKinds() {
+    KVAIGoal::RegisterSavedKind("rout", &MakeRout, FieldsOf<KVAIGoalRout>());
     KVAIGoal::RegisterSavedKind("managemigrants", &Make<KVAIGoalManageMigrants>, FieldsOf<KVAIGoalManageMigrants>());
     KVAIGoal::RegisterSavedKind("managesheep", &Make<KVAIGoalManageSheep>, FieldsOf<KVAIGoalManageSheep>());
 }

@@ -10,11 +10,15 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionAI.h"
+#include "game/factions/KVFactionTaskForce.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldLists.h"
+#include "game/world/KVWorldObjects.h"
 #include "game/world/KVWorldSelection.h"
 #include "rv3/core/RV3Exception.h"
 
@@ -55,10 +59,21 @@ float RecruitsPerMan(const KVBrigade& brigade) {
 
 }  // namespace
 
-KVCity* KVBrigade::GetRoutHome(RV3Vector&) const {
-    // The AI's rout goal names the city a beaten brigade goes back to; a brigade outside any task
-    // force has none.
-    return nullptr;
+KVCity* KVBrigade::GetRoutHome(RV3Vector& from) const {
+    // The AI's rout goal names the brigade the beaten men broke from, whose home takes them back; a
+    // brigade outside any task force, or run by another goal, has none.
+    if (!m_taskForce.IsValid() || !m_taskForce.Get()) return nullptr;
+    KVEntityFaction* faction = m_taskForce->GetFaction();
+    KVWorldContext* world = GetWorld();
+    if (!faction || !faction->GetAI() || !world) return nullptr;
+    const uint32_t parentId = faction->GetAI()->GetRoutParent(*m_taskForce);
+    if (parentId == 0) return nullptr;
+    const KVCmdObject::Ref parentRef = world->Objects().FindCmdObject(parentId);
+    const auto* parent = parentRef.IsValid() ? dynamic_cast<const KVBrigade*>(parentRef.Get()) : nullptr;
+    if (!parent || !parent->m_home.IsValid() || !parent->m_home.Get()) return nullptr;
+    auto* home = parent->m_home->IsKindOf(kTypeCity) ? dynamic_cast<KVCity*>(parent->m_home.Get()) : nullptr;
+    if (home) from = parent->m_centre;
+    return home;
 }
 
 void KVBrigade::ProcessEnterOrder(KVEntityCommand& pending) {

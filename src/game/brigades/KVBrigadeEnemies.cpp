@@ -302,6 +302,9 @@ void KVBrigade::ReturnHome() {
     if (KVBrigade* waiting = m_orders.exitFrom.Get())
         if (waiting->m_orders.containerExit) waiting->m_orders.containerExit->container.Reset();
     home->AddContained(KVCmdObject::Ref(m_selfRef));
+    // Inside its home the brigade has no men in the field: the recruits it takes there come as
+    // entries only, since a man made in the world inside a city would stand in no region.
+    ClearCached();
     RV3Vector exit;
     home->GetExit(exit);
     m_pos = m_goal = exit;

@@ -6,6 +6,8 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionAI.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
@@ -126,8 +128,6 @@ KVBrigade::UnitRef KVBrigade::CreateUnitEntity(KVEntityUnitType* type) {
     return world->Lists().AddUnit(std::move(unit));
 }
 
-// The rout goal and the rally at its task force goal's force base come with the goal kinds: a
-// routing brigade is given none yet and rallies nowhere.
 void KVBrigade::LeaveTaskForce() {
     if (m_taskForce.IsValid()) {
         m_taskForce->RemoveBrigade(GetID());
@@ -135,8 +135,19 @@ void KVBrigade::LeaveTaskForce() {
     }
     m_taskForceRole = 0;
 }
-void KVBrigade::MakeRoutGoal(const BrigadeRef&, const KVCmdObject::Ref&) {}
-KVCmdObject::Ref KVBrigade::GetRallyObject() const { return {}; }
+// The goals are the AI's, which the faction reaches for the brigade; a faction without an AI (a
+// tool's, a test's) gives its routing brigades no goal.
+void KVBrigade::MakeRoutGoal(const BrigadeRef& routing, const KVCmdObject::Ref& rally) {
+    KVBrigade* fleeing = routing.IsValid() ? routing.Get() : nullptr;
+    KVEntityFaction* faction = fleeing ? fleeing->GetFaction() : nullptr;
+    if (!faction || !faction->GetAI()) return;
+    faction->GetAI()->MakeRoutGoal(*faction, *fleeing, GetID(), m_home, rally);
+}
+KVCmdObject::Ref KVBrigade::GetRallyObject() const {
+    if (!m_taskForce.IsValid() || !m_taskForce.Get()) return {};
+    KVEntityFaction* faction = m_taskForce->GetFaction();
+    return faction && faction->GetAI() ? faction->GetAI()->GetRallyObject(*m_taskForce) : KVCmdObject::Ref();
+}
 KVAIGoal* KVBrigade::GetTaskForceGoal() const {
     if (!m_taskForce.IsValid()) return nullptr;
     const RV3PtrListIterTypes::tracked_iterator<KVAIGoal>& goal = m_taskForce->GetGoal();

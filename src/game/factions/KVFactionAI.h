@@ -2,17 +2,20 @@
 // What a faction's think asks of the AI, which knows the kinds of the goals
 // the faction holds: that its goals be updated (the finished ones deleted),
 // a goal for a task force that has none, idle brigades joined in a task
-// force, a settled migrant forgotten by the goal that spawned it, and migrants
-// ordered at a spawn point of that goal. The AI
+// force, a settled migrant forgotten by the goal that spawned it, migrants
+// ordered at a spawn point of that goal, and the goal of a routing brigade with
+// what its rout reads of the goals (where it rallies, where its men go home). The AI
 // implements it (KVAIFactionThink); whoever makes a faction hands it one.
 
 #include <cstdint>
 #include <list>
 #include <string>
 
+#include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
 
 class KVBrigade;
+class KVCmdObject;
 class KVEntityFaction;
 class KVFactionTaskForce;
 
@@ -37,6 +40,18 @@ public:
     // Where the migrant goal's spawn point of that tag stands; false when it has no such point.
     // The two goal errors as AddMigrants raises them.
     virtual bool FindMigrantSpawnPoint(KVEntityFaction& faction, const std::wstring& tag, RV3Vector& pos) = 0;
+    using CmdObjectRef = RV3PtrListIterTypes::tracked_iterator<KVCmdObject>;
+    // The routing brigade (of this faction) gets its rout goal: parentBrigade is the object ID of
+    // the brigade its units broke from, home that brigade's home, rally the force base it rallies
+    // at; either may be empty.
+    virtual void MakeRoutGoal(KVEntityFaction& faction, KVBrigade& routing, uint32_t parentBrigade,
+                              const CmdObjectRef& home, const CmdObjectRef& rally) = 0;
+    // Where a brigade of the task force rallies when it routs: the force base of the goal that runs
+    // the task force (of the goal a combat goal serves); empty without one.
+    virtual CmdObjectRef GetRallyObject(const KVFactionTaskForce& taskForce) = 0;
+    // The object ID of the brigade whose units the task force's rout goal runs; 0 when its goal is
+    // no rout goal.
+    virtual uint32_t GetRoutParent(const KVFactionTaskForce& taskForce) = 0;
 
 protected:
     KVFactionAI() = default;

@@ -69,6 +69,14 @@ struct TickBrigade : kvworldtest::TestBrigade {
     void SetRebelThreshold(float threshold) { m_condition.rebelThreshold = threshold; }
     void SetFlag(uint32_t bit, bool on) { SetFlags(on ? GetFlags() | bit : GetFlags() & ~bit); }
     void SetRadius(float radius) { m_radius = radius; }
+    // Days since the brigade last fought in melee; from then on its melee test answers by it (the
+    // test kinds otherwise never fight).
+    void SetMeleeTimer(float days) {
+        m_combat.meleeTimer = days;
+        answersMelee = true;
+    }
+    bool IsInCombat(float within) const override { return answersMelee && KVBrigade::IsInCombat(within); }
+    bool answersMelee = false;
     // Sets out towards the goal.
     void Walk(const RV3Vector& goal) {
         m_goal = goal;

@@ -82,8 +82,13 @@ TEST(brigaderoutcopy, ABrigadeGoesHomeIntoItsCityAtItsExitButNeverARebelOrSlave)
     brigade.SetCaptive(Captive::Routing);
     brigade.SetTimers(0.1f, 0.1f, 0.1f);
     world.Pend(brigade, Kind::kMove, KVTarget(RV3Vector(9.0f, 9.0f)));
+    // Its units were seen in the field before the rout took them.
+    brigade.SetFlags(brigade.GetFlags() | KVBrigade::kFlagUnitsCached);
     brigade.ReturnHome();
     EXPECT_EQ(&city, brigade.GetContainer().Get());
+    EXPECT_FALSE(brigade.AreUnitsCached()) << "a recruit inside the city must not be made in the world";
+    brigade.AddUnitEntry(nullptr, false);
+    EXPECT_EQ(0u, world.game.GetUnits().Size());
     RV3Vector at;
     brigade.GetPosition2D(at);
     EXPECT_FLOAT_EQ(2.0f, at.x);

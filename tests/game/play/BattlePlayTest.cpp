@@ -2,7 +2,9 @@
 // hoplites at the console; the player selects the hoplites and right-clicks the enemy, which
 // orders the attack; the enemy's AI fights back under a combat goal; men fall, their bodies lie
 // on the field for a while, and once they have sunk into the ground they are gone from the game;
-// the raiders break and flee, loose, as a routed troop does.
+// the raiders break and flee, loose, as a routed troop does. And a small levy of the player's,
+// sent against a large troop of Teos, breaks: its routed men flee for their home city under their
+// rout goal, and the game goes on.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,9 @@
 #include "MapPointer.h"
 #include "PlayTest.h"
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalRout.h"
 #include "game/brigades/KVBrigade.h"
+#include "game/cities/KVCity.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
@@ -105,6 +109,69 @@ TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesH
         return !left || Standing(*left) == 0 || left->IsRoutingOrSurrendered();
     };
     EXPECT_TRUE(RunUntil(broken, 12000)) << "the raiders never break";
+    EXPECT_TRUE(RunFrames(120)) << "the game stops after the rout";
+}
+
+// The routed men of the levy: a brigade of the player's that is routing or has surrendered, and
+// that the rout has split off (it carries no tag).
+KVBrigade* RoutedLevy(const KVGame& game) {
+    for (const KVBrigade& brigade : game.GetBrigades())
+        if (brigade.IsRoutingOrSurrendered() && game.IsPlayerFaction(brigade.GetOwnFactionIndex()) &&
+            brigade.GetScriptTag().empty() && !brigade.IsPendingRemoval())
+            return const_cast<KVBrigade*>(&brigade);
+    return nullptr;
+}
+
+TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    Window().SetCursorPosition(960, 400);
+    ASSERT_TRUE(RunToGameScene());
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 44 52 -tag levy -units 2 -home Abdera hoplites"));
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Teos -pos 48 52 -tag host -units 16 hoplites"));
+    KVBrigade* levy = Game().FindBrigadeByTag("levy");
+    KVBrigade* host = Game().FindBrigadeByTag("host");
+    ASSERT_NE(nullptr, levy);
+    ASSERT_NE(nullptr, host);
+    const KVCity* home = dynamic_cast<const KVCity*>(levy->GetHome().Get());
+    ASSERT_NE(nullptr, home) << "the levy has no home city";
+    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_TRUE(RunFrames(10));
+
+    for (int notch = 0; notch < 12 && !(OnScreen(levy->GetPosition()) && OnScreen(host->GetPosition())); ++notch) {
+        Wheel(-1);
+        ASSERT_TRUE(RunFrames(30));
+    }
+    const std::optional<RV3Vector> ours = PointAt(levy->GetID(), levy->GetPosition());
+    ASSERT_TRUE(ours) << "the pointer picks out no levy";
+    ASSERT_TRUE(Click(static_cast<int>(ours->x), static_cast<int>(ours->y)));
+    ASSERT_TRUE(RunFrames(2));
+    const std::optional<RV3Vector> enemy = PointAt(host->GetID(), host->GetPosition());
+    ASSERT_TRUE(enemy) << "the pointer picks out no enemy";
+    ASSERT_TRUE(Click(static_cast<int>(enemy->x), static_cast<int>(enemy->y), Button::Right));
+
+    ASSERT_TRUE(RunUntil([&] { return RoutedLevy(Game()) != nullptr; }, 12000)) << "the levy never breaks";
+    KVBrigade* routed = RoutedLevy(Game());
+    const KVAIGoal* goal = routed->GetTaskForceGoal();
+    ASSERT_NE(nullptr, goal) << "the routed men have no goal";
+    ASSERT_EQ(KVAIGoal::kGoalRout, goal->GetGoalType());
+    const auto* rout = dynamic_cast<const KVAIGoalRout*>(goal);
+    ASSERT_NE(nullptr, rout);
+    EXPECT_EQ(home, rout->GetHome().Get()) << "the rout goal knows the levy's home";
+
+    // They make for home under the goal: nearer to it by 5 than where they broke, or on their way
+    // back man by man, or off the field; the game goes on through all of it.
+    const uint32_t routedId = routed->GetID();
+    const float broke = routed->GetPosition().Distance(home->GetPosition());
+    const auto homeward = [&] {
+        const auto* still = dynamic_cast<const KVBrigade*>(Game().FindCmdObject(routedId).Get());
+        // Gone from the field: home, its men given back, or fallen.
+        if (!still || still->IsPendingRemoval()) return true;
+        // With the enemy between them and home, no flight qualifies: the goal sends them home.
+        const KVEntityCommand* pending = still->GetPendingCommand();
+        if (pending && pending->GetCommandKind() == KVEntityCommandType::kReturnHome) return true;
+        return still->GetPosition().Distance(home->GetPosition()) < broke - 5.0f;
+    };
+    EXPECT_TRUE(RunUntil(homeward, 12000)) << "the routed men do not head for home";
     EXPECT_TRUE(RunFrames(120)) << "the game stops after the rout";
 }
 

@@ -178,7 +178,10 @@ public:
                  {KVEntityCommandType::kEnter, "enter"},
                  {KVEntityCommandType::kSiege, "siege"},
                  {KVEntityCommandType::kAttackRange, "attackrange"},
-                 {KVEntityCommandType::kMerge, "merge"}})
+                 {KVEntityCommandType::kMerge, "merge"},
+                 // The orders a routing brigade's goal gives it.
+                 {KVEntityCommandType::kSurrender, "surrender"},
+                 {KVEntityCommandType::kReturnHome, "returnhome"}})
             m_types[name] = std::make_unique<TestCommandType>(kind, name);
     }
     KVEntityCommandType& Type(const std::string& name) { return *m_types.at(name); }
