@@ -207,7 +207,8 @@ KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {
     const bool cached = AreUnitsCached();
     for (UnitEntry& entry : m_units) {
         KVEntityUnit* unit = entry.unit.Get();
-        if (unit && (unit->GetFlags() & kFlagUnitsEntering) != 0) {
+        // A hidden unit is one inside a container: it is given up, not taken along.
+        if (unit && (unit->GetFlags() & KVEntityUnit::kFlagHidden) != 0) {
             if (world) world->Lists().EraseUnit(*unit);
             continue;
         }
