@@ -132,26 +132,6 @@ public:
     static constexpr RegionTreeIndex kDisplayRegionTree = KVWorldGround::kDisplayRegionTree;
     static constexpr RegionTreeIndex kRegionTreeCount = KVWorldGround::kRegionTreeCount;
 
-    // The roles the world reaches the game through (KVWorldContext).
-    KVWorldClock& Clock() override { return *this; }
-    const KVWorldClock& Clock() const override { return *this; }
-    KVWorldFactions& Factions() override { return *this; }
-    const KVWorldFactions& Factions() const override { return *this; }
-    KVWorldRules& Rules() override { return *this; }
-    const KVWorldRules& Rules() const override { return *this; }
-    KVWorldGround& Ground() override { return *this; }
-    const KVWorldGround& Ground() const override { return *this; }
-    KVWorldObjects& Objects() override { return *this; }
-    const KVWorldObjects& Objects() const override { return *this; }
-    KVWorldLists& Lists() override { return *this; }
-    const KVWorldLists& Lists() const override { return *this; }
-    KVWorldSelection& Selection() override { return *this; }
-    const KVWorldSelection& Selection() const override { return *this; }
-    KVWorldMessages& Messages() override { return *this; }
-    const KVWorldMessages& Messages() const override { return *this; }
-    KVWorldDrawing& Drawing() override { return *this; }
-    const KVWorldDrawing& Drawing() const override { return *this; }
-
     enum class Difficulty : int32_t { Casual = 0, Normal = 1, Expert = 2 };
     enum class RecruitmentRate : int32_t { Off = 0, Normal = 1, High = 2 };
     enum class FoodProduction : int32_t { Normal = 0, High = 1 };

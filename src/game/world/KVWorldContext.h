@@ -40,29 +40,45 @@ public:
     static void Register(const RV3App* app, KVWorldContext* context);
     static void Withdraw(const RV3App* app, const KVWorldContext* context);
 
-    // The roles.
-    virtual KVWorldClock& Clock() = 0;
-    virtual const KVWorldClock& Clock() const = 0;
-    virtual KVWorldFactions& Factions() = 0;
-    virtual const KVWorldFactions& Factions() const = 0;
-    virtual KVWorldRules& Rules() = 0;
-    virtual const KVWorldRules& Rules() const = 0;
-    virtual KVWorldGround& Ground() = 0;
-    virtual const KVWorldGround& Ground() const = 0;
-    virtual KVWorldObjects& Objects() = 0;
-    virtual const KVWorldObjects& Objects() const = 0;
-    virtual KVWorldLists& Lists() = 0;
-    virtual const KVWorldLists& Lists() const = 0;
-    virtual KVWorldSelection& Selection() = 0;
-    virtual const KVWorldSelection& Selection() const = 0;
-    virtual KVWorldMessages& Messages() = 0;
-    virtual const KVWorldMessages& Messages() const = 0;
-    virtual KVWorldDrawing& Drawing() = 0;
-    virtual const KVWorldDrawing& Drawing() const = 0;
+    // The roles. Each is where the session said it is when it was made: a world object reaches
+    // a role many times a frame, so finding one is a load, not a call.
+    KVWorldClock& Clock() { return *m_roles.clock; }
+    const KVWorldClock& Clock() const { return *m_roles.clock; }
+    KVWorldFactions& Factions() { return *m_roles.factions; }
+    const KVWorldFactions& Factions() const { return *m_roles.factions; }
+    KVWorldRules& Rules() { return *m_roles.rules; }
+    const KVWorldRules& Rules() const { return *m_roles.rules; }
+    KVWorldGround& Ground() { return *m_roles.ground; }
+    const KVWorldGround& Ground() const { return *m_roles.ground; }
+    KVWorldObjects& Objects() { return *m_roles.objects; }
+    const KVWorldObjects& Objects() const { return *m_roles.objects; }
+    KVWorldLists& Lists() { return *m_roles.lists; }
+    const KVWorldLists& Lists() const { return *m_roles.lists; }
+    KVWorldSelection& Selection() { return *m_roles.selection; }
+    const KVWorldSelection& Selection() const { return *m_roles.selection; }
+    KVWorldMessages& Messages() { return *m_roles.messages; }
+    const KVWorldMessages& Messages() const { return *m_roles.messages; }
+    KVWorldDrawing& Drawing() { return *m_roles.drawing; }
+    const KVWorldDrawing& Drawing() const { return *m_roles.drawing; }
 
 protected:
-    KVWorldContext() = default;
+    // Where the session implements each role; none is null.
+    struct Roles {
+        KVWorldClock*     clock;
+        KVWorldFactions*  factions;
+        KVWorldRules*     rules;
+        KVWorldGround*    ground;
+        KVWorldObjects*   objects;
+        KVWorldLists*     lists;
+        KVWorldSelection* selection;
+        KVWorldMessages*  messages;
+        KVWorldDrawing*   drawing;
+    };
+    explicit KVWorldContext(const Roles& roles) : m_roles(roles) {}
     KVWorldContext(const KVWorldContext&) = delete;
     KVWorldContext& operator=(const KVWorldContext&) = delete;
     virtual ~KVWorldContext() = default;
+
+private:
+    Roles m_roles;
 };

@@ -162,35 +162,32 @@ TEST_F(slotgeometry, RemainingDistanceFollowsAPathThatEndsAtTheGoal) {
 
 namespace {
 
-// A lone brigade of the navigation map, standing where a test puts it.
-struct NudgedBrigade : kvworldtest::TestBrigade {
-    NudgedBrigade(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), kvworldtest::TestBrigade(app, type) {}
-    void Stand(const RV3Vector& position, const RV3Vector& facing) {
-        m_pos = position;
-        m_dir = facing;
-    }
-    const RV3Vector& Position() const { return m_pos; }
-};
-
 // The open field of the navigation map spans x 0-11, z 6-11, with nothing beyond it.
 TEST(slotnudge, MovesTheBrigadeOnlyOntoGroundItCanStandOn) {
+    // The type outlives the world, whose game's list owns the brigade made of it.
+    kvworldtest::TestBrigadeType type(KVBrigadeType::Subclass::None, 1.0f);
     kvtest::NavigationWorld world;
     world.game.MakePathRegionGraph();
-    kvworldtest::TestBrigadeType type(KVBrigadeType::Subclass::None, 1.0f);
-    NudgedBrigade brigade(&world.session, &type);
-    brigade.region = world.field;
-    brigade.Stand(RV3Vector(5.0f, 8.0f), RV3Vector(0.0f, 1.0f));
+    // A lone brigade of the type.
+    KVBrigade& brigade = *new KVBrigade(&world.session, &type);
+    brigade.SetPathRegion(world.field);
+    brigade.StandAt(RV3Vector(5.0f, 8.0f), RV3Vector(0.0f, 1.0f));
+    const auto position = [&brigade] {
+        RV3Vector at;
+        brigade.GetPosition2D(at);
+        return at;
+    };
 
     brigade.NudgeBy(RV3Vector(0.0f, 0.0f));
-    EXPECT_EQ(brigade.Position(), RV3Vector(5.0f, 8.0f));
+    EXPECT_EQ(position(), RV3Vector(5.0f, 8.0f));
 
     const RV3Vector inside = brigade.GetFormationPosition(0, 0, 1.0f, 0.5f);
     brigade.NudgeBy(RV3Vector(0.5f, 1.0f));
-    EXPECT_EQ(brigade.Position(), inside) << "forward 1, lateral 0.5, still on the field";
+    EXPECT_EQ(position(), inside) << "forward 1, lateral 0.5, still on the field";
     EXPECT_NE(inside, RV3Vector(5.0f, 8.0f));
 
     brigade.NudgeBy(RV3Vector(0.0f, 10.0f));
-    EXPECT_EQ(brigade.Position(), inside) << "ten ahead lies off the map";
+    EXPECT_EQ(position(), inside) << "ten ahead lies off the map";
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ class StandInWorld final : public KVWorldContext,
 public:
     using CmdObjectRef = KVWorldObjects::CmdObjectRef;
 
-    StandInWorld() { KVWorldContext::Register(&app, this); }
+    StandInWorld() : KVWorldContext({this, this, this, this, this, this, this, this, this}) {
+        KVWorldContext::Register(&app, this);
+    }
     StandInWorld(const StandInWorld&) = delete;
     StandInWorld& operator=(const StandInWorld&) = delete;
     // The objects it owns go first, while they can still reach the world.
@@ -135,26 +137,6 @@ public:
     RV3App  app;
     bool    paused = false;
     int32_t playerFaction = 1;  // the player's faction index, as a session starts
-
-    // The roles.
-    KVWorldClock& Clock() override { return *this; }
-    const KVWorldClock& Clock() const override { return *this; }
-    KVWorldFactions& Factions() override { return *this; }
-    const KVWorldFactions& Factions() const override { return *this; }
-    KVWorldRules& Rules() override { return *this; }
-    const KVWorldRules& Rules() const override { return *this; }
-    KVWorldGround& Ground() override { return *this; }
-    const KVWorldGround& Ground() const override { return *this; }
-    KVWorldObjects& Objects() override { return *this; }
-    const KVWorldObjects& Objects() const override { return *this; }
-    KVWorldLists& Lists() override { return *this; }
-    const KVWorldLists& Lists() const override { return *this; }
-    KVWorldSelection& Selection() override { return *this; }
-    const KVWorldSelection& Selection() const override { return *this; }
-    KVWorldMessages& Messages() override { return *this; }
-    const KVWorldMessages& Messages() const override { return *this; }
-    KVWorldDrawing& Drawing() override { return *this; }
-    const KVWorldDrawing& Drawing() const override { return *this; }
 
     // Clocks.
     float GetGameDay() const override { return m_day; }
