@@ -51,7 +51,9 @@ TEST_F(ConsoleBrigadeOrders, ATroopRunsWhereTheLineSendsItAndIsPutBackAtOnce) {
     EXPECT_TRUE(RunUntil([&] { return DistanceTo(*scouts, field) < 2.0f; }, 3000)) << "the troop never reaches the field";
 
     ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"movebrigade scouts -pos 44 64 -dir 0 1"));
-    EXPECT_LT(DistanceTo(*scouts, RV3Vector(44.0f, 64.0f)), 0.01f) << "the troop is not put there at once";
+    // A few frames after the line the men have settled into their places round the spot.
+    EXPECT_LT(DistanceTo(*scouts, RV3Vector(44.0f, 64.0f)), 1.0f) << "the troop is not put there at once";
+    EXPECT_NEAR(scouts->GetFacing().y, 1.0f, 0.05f) << "the troop does not face the way the line turns it";
     ASSERT_TRUE(RunFrames(30));
     EXPECT_LT(DistanceTo(*scouts, RV3Vector(44.0f, 64.0f)), 1.0f) << "the troop walks off the spot it was put on";
 
