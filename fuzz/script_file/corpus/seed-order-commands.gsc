@@ -16,3 +16,9 @@ tagbrigade -faction Kyme scouts
 tagbrigade -city Abdera -faction "Kyme League" -type hoplites éclaireurs
 tagbrigade -faction
 tagbrigade
+setobjectflags Abdera on citydontrebel stayhappy
+setobjectflags 31 OFF NotScared
+setobjectflags 31 set
+setobjectflags 31 on hungry
+setobjectflags 31
+setobjectflags

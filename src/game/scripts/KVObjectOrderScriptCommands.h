@@ -3,7 +3,8 @@
 // "select", "brigadewalk", "brigadeenter", "movebrigade", "tagbrigade",
 // "attachleader", "setobjectflags" and "processcommand" ("addpressureplate"
 // is whole: game/commands/KVScriptCommandAddPressurePlate.h). The order
-// commands ("brigadewalk", "brigadeenter", "movebrigade", "attachleader", "tagbrigade") are
+// commands ("brigadewalk", "brigadeenter", "movebrigade", "attachleader", "tagbrigade") and
+// "setobjectflags" are
 // whole; the others' readers and Execute come with their logic, and until then
 // those classes cannot be made. Objects are kept as designators, looked up
 // when a command runs.
@@ -131,9 +132,16 @@ public:
     std::string leader;   // the first word
 };
 
-// "setobjectflags <object> on|off|toggle|set <flag>...".
+// "setobjectflags <object tag or ID> on|off|toggle|set <flag>...": switches behaviour bits of the
+// object's flags word; "set" replaces the whole word, game bits included.
 class KVScriptCommandSetObjectFlags : public RV3ScriptCommand {
 public:
+    static constexpr const char* kSyntax =
+        "SetObjectFlags <id|tag> <mode=[on|off|toggle|set]> <flag=[nothungry|notscared|stayhappy]>";
+
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+
     enum Mode : int32_t { kOn = 0, kOff = 1, kToggle = 2, kSet = 3 };
     // The flag words' bits, OR-ed into `flags`.
     enum Flag : uint32_t {
@@ -154,6 +162,18 @@ class KVScriptCommandProcessCommand : public RV3ScriptCommand {
 public:
     uint32_t    objectId = 0;
     std::string command;
+};
+
+// The reader walks the words itself: the object, the mode word, then flag words to the end of the
+// line, each lower-cased; the writer writes them back in that form.
+template <>
+class RV3BoundSerializer<KVScriptCommandSetObjectFlags>
+    : public RV3BoundSerializerBase<KVScriptCommandSetObjectFlags> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandSetObjectFlags>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
 };
 
 // The two readers that replace any reading error with their command's "Invalid syntax: ..." text.
@@ -178,3 +198,4 @@ public:
 // Compiled once, in KVObjectOrderScripts.cpp (see RV3BoundSerializerBase.h).
 extern template class RV3BoundSerializerBase<KVScriptCommandMoveBrigade>;
 extern template class RV3BoundSerializerBase<KVScriptCommandAttachLeader>;
+extern template class RV3BoundSerializerBase<KVScriptCommandSetObjectFlags>;

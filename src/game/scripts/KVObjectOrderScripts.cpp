@@ -20,6 +20,7 @@
 
 template class RV3BoundSerializerBase<KVScriptCommandMoveBrigade>;
 template class RV3BoundSerializerBase<KVScriptCommandAttachLeader>;
+template class RV3BoundSerializerBase<KVScriptCommandSetObjectFlags>;
 
 namespace {
 
@@ -70,6 +71,30 @@ template <class X>
 void WriteBound(X& command, std::wstring& line) {
     RV3ScriptArgumentWriter writer(line);
     command.BindArguments(writer);
+}
+
+using Flags = KVScriptCommandSetObjectFlags;
+
+struct FlagWord {
+    const wchar_t* word;
+    uint32_t       bit;
+};
+// In the order the writer writes them.
+constexpr FlagWord kFlagWords[] = {{L"citydontrebel", Flags::kCityDontRebel},
+                                   {L"nothungry", Flags::kNotHungry},
+                                   {L"notscared", Flags::kNotScared},
+                                   {L"stayhappy", Flags::kStayHappy},
+                                   {L"scripted", Flags::kScripted}};
+constexpr const wchar_t* kModeWords[] = {L"on", L"off", L"toggle", L"set"};
+
+std::wstring LowerAscii(std::wstring text) {
+    for (wchar_t& c : text)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return text;
+}
+
+[[noreturn]] void RaiseFlagsSyntax(const std::wstring& what) {
+    RV3_THROW(RV3ScriptException, ToUTF8(what) + "\nSyntax: " + Flags::kSyntax, "KVObjectOrderScripts");
 }
 
 }  // namespace
@@ -194,3 +219,61 @@ void RV3BoundSerializer<KVScriptCommandMoveBrigade>::ReadParam(RV3ParamList& par
 void RV3BoundSerializer<KVScriptCommandMoveBrigade>::WriteParam(std::wstring& line) { WriteBound(*m_value, line); }
 void RV3BoundSerializer<KVScriptCommandAttachLeader>::ReadParam(RV3ParamList& params) { ReadOrInvalid(*m_value, params); }
 void RV3BoundSerializer<KVScriptCommandAttachLeader>::WriteParam(std::wstring& line) { WriteBound(*m_value, line); }
+
+int KVScriptCommandSetObjectFlags::Execute(float, float, RV3Script* script) {
+    KVGame* game = KVScriptHost::GameOf(script);
+    if (!game) return kFailed;
+    const KVCmdObject::Ref found =
+        StartsWithLetter(object) ? game->FindCmdObjectByName(object) : game->FindCmdObject(ObjectIdOf(object));
+    if (!found.IsValid()) RV3_THROW(RV3Exception, L"Object not found: " + ToWide(object), "KVObjectOrderScripts");
+    KVCmdObject& target = *found;
+    const uint32_t word = target.GetFlags();
+    switch (mode) {
+    case kOn: target.SetFlags(word | flags); break;
+    case kOff: target.SetFlags(word & ~flags); break;
+    case kToggle: target.SetFlags(word ^ flags); break;
+    case kSet: target.SetFlags(flags); break;
+    }
+    return kDone;
+}
+
+void RV3BoundSerializer<KVScriptCommandSetObjectFlags>::ReadParam(RV3ParamList& params) {
+    KVScriptCommandSetObjectFlags& command = *m_value;
+    command.mode = KVScriptCommandSetObjectFlags::kOn;
+    command.flags = 0;
+    // The words are read where they stand and left in the list.
+    params.SeekFrom(params.Cursor());
+    if (params.AtEnd()) RV3_THROW(RV3ExceptionUnexpectedEndOfParams, L"Missing Object tag/id", "KVObjectOrderScripts");
+    command.object = ToUTF8(params.CurrentText());
+    params.SkipConsumed();
+    if (params.AtEnd()) RV3_THROW(RV3ExceptionUnexpectedEndOfParams, L"Missing flag mode", "KVObjectOrderScripts");
+    const std::wstring modeWord = LowerAscii(params.CurrentText());
+    bool               known = false;
+    for (int32_t at = 0; at < 4; ++at)
+        if (modeWord == kModeWords[at]) {
+            command.mode = static_cast<KVScriptCommandSetObjectFlags::Mode>(at);
+            known = true;
+        }
+    if (!known) RaiseFlagsSyntax(L"Unrecognized command: " + modeWord);
+    for (params.SkipConsumed(); !params.AtEnd(); params.SkipConsumed()) {
+        const std::wstring flagWord = LowerAscii(params.CurrentText());
+        uint32_t           bit = 0;
+        for (const FlagWord& entry : kFlagWords)
+            if (flagWord == entry.word) bit = entry.bit;
+        if (bit == 0) RaiseFlagsSyntax(L"Unknown Object flag: " + flagWord);
+        command.flags |= bit;
+    }
+}
+
+void RV3BoundSerializer<KVScriptCommandSetObjectFlags>::WriteParam(std::wstring& line) {
+    KVScriptCommandSetObjectFlags& command = *m_value;
+    // Written in the reader's form: a pending line written as its bare name would not read back.
+    MakeBoundSerializer(&command.object).WriteParamNotify(line);
+    line += L" ";
+    line += kModeWords[static_cast<std::size_t>(command.mode) & 3u];
+    for (const FlagWord& entry : kFlagWords)
+        if ((command.flags & entry.bit) != 0) {
+            line += L" ";
+            line += entry.word;
+        }
+}

@@ -53,7 +53,7 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandMoveBrigade>(L"movebrigade"),  // 30
     KVLiveRow<KVScriptCommandTagBrigade>(L"tagbrigade"),  // 31
     KVLiveRow<KVScriptCommandAttachLeader>(L"attachleader"),  // 32
-    KVPlaceholderRow(L"setobjectflags"),  // 33
+    KVLiveRow<KVScriptCommandSetObjectFlags>(L"setobjectflags"),  // 33
     KVLiveRow<KVScriptCommandAddPressurePlate>(L"addpressureplate"),  // 34
     KVLiveRow<KVScriptCommandPause>(L"pause"),  // 35
     KVLiveRow<KVScriptCommandTimeRate>(L"timerate"),  // 36

@@ -271,6 +271,7 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     ExpectFactoryContract<KVScriptCommandMoveBrigade>(Scripts(), L"movebrigade");
     ExpectFactoryContract<KVScriptCommandAttachLeader>(Scripts(), L"attachleader");
     ExpectFactoryContract<KVScriptCommandTagBrigade>(Scripts(), L"tagbrigade");
+    ExpectFactoryContract<KVScriptCommandSetObjectFlags>(Scripts(), L"setobjectflags");
     EXPECT_EQ(LiveGameNames(),
               (std::set<std::wstring>{
                                       L"addbrigade", L"addpressureplate", L"attachleader", L"autosavereport", L"awardgold", L"blockonbrigadeaction",
@@ -280,7 +281,7 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
                                       L"changeseason", L"clearboundary", L"clipping", L"debugfontsize", L"draw", L"dump",
                                       L"fadefog", L"fog", L"lastknownpos", L"launchwei", L"loadglobals", L"loadsoundcache",
                                       L"musicoverrideintensity", L"musicsetsection", L"mute", L"pause", L"playsound", L"reloadentities",
-                                      L"reloadtextures", L"savesoundcache", L"setboundary", L"setday", L"setgamephase", L"setgamma",
+                                      L"reloadtextures", L"savesoundcache", L"setboundary", L"setday", L"setgamephase", L"setgamma", L"setobjectflags",
                                       L"solo", L"soundreload", L"soundvolume", L"tagbrigade", L"timerate", L"wait"}))
         << "a row made live joins the factory contract above";
 }

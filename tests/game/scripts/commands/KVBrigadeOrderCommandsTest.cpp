@@ -290,6 +290,48 @@ TEST_F(scriptBrigadeOrders, TagBrigadeTagsTheFirstBrigadeThatFitsEveryGivenTest)
     }
 }
 
+TEST_F(scriptBrigadeOrders, SetObjectFlagsSwitchesTheNamedBitsOfTheFlagsWord) {
+    KVCmdObject& city = *game().FindCmdObject(700);
+    constexpr uint32_t kGameBits = 0x3u;  // bits the flag words never name
+    struct Case {
+        const wchar_t* line;
+        uint32_t       before;
+        uint32_t       after;
+    };
+    const Case cases[] = {
+        {L"setobjectflags Abdera on citydontrebel stayhappy", kGameBits, kGameBits | 0x88u},
+        {L"setobjectflags 700 OFF NotScared", kGameBits | 0x40u | 0x20u, kGameBits | 0x20u},
+        {L"setobjectflags 700 toggle scripted nothungry", kGameBits | 0x20u, kGameBits | 0x800u},
+        {L"setobjectflags 700 set", kGameBits | 0x80u, 0u},
+        {L"setobjectflags 700 set notscared", kGameBits, 0x40u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUTF8(c.line));
+        city.SetFlags(c.before);
+        ASSERT_EQ(Run(c.line), kOrderDone);
+        EXPECT_EQ(city.GetFlags(), c.after);
+    }
+
+    const std::string syntax = std::string("\nSyntax: ") + KVScriptCommandSetObjectFlags::kSyntax;
+    const struct {
+        const wchar_t* line;
+        std::string    message;
+    } refused[] = {
+        {L"setobjectflags 700 on hungry", "Unknown Object flag: hungry" + syntax},
+        {L"setobjectflags 700 dance scripted", "Unrecognized command: dance" + syntax},
+        {L"setobjectflags 700", "Missing flag mode"},
+        {L"setobjectflags", "Missing Object tag/id"},
+        {L"setobjectflags Atlantis on scripted", "Object not found: Atlantis"},
+        {L"setobjectflags 999 on scripted", "Object not found: 999"},
+    };
+    city.SetFlags(kGameBits);
+    for (const auto& c : refused) {
+        SCOPED_TRACE(ToUTF8(c.line));
+        EXPECT_EQ(Raised([&] { Run(c.line); }), c.message);
+        EXPECT_EQ(city.GetFlags(), kGameBits);
+    }
+}
+
 // A pending line comes back from a saved game as the line it was.
 TEST_F(scriptBrigadeOrders, WrittenLinesReadBackTheSameFields) {
     const wchar_t* lines[][2] = {
@@ -299,6 +341,7 @@ TEST_F(scriptBrigadeOrders, WrittenLinesReadBackTheSameFields) {
         {L"movebrigade scouts -pos 190 86", L"movebrigade"},
         {L"attachleader general1 scouts", L"attachleader"},
         {L"tagbrigade -type cmdfoot -faction Kyme scouts", L"tagbrigade"},
+        {L"setobjectflags Abdera TOGGLE StayHappy citydontrebel", L"setobjectflags"},
     };
     for (const auto& [line, name] : lines) {
         SCOPED_TRACE(ToUTF8(line));
@@ -316,6 +359,11 @@ TEST_F(scriptBrigadeOrders, WrittenLinesReadBackTheSameFields) {
         if (auto* walk = dynamic_cast<KVScriptCommandBrigadeWalk*>(again.get())) {
             EXPECT_TRUE(walk->run);
             EXPECT_FLOAT_EQ(walk->target.y, 340.0f);
+        }
+        if (auto* flags = dynamic_cast<KVScriptCommandSetObjectFlags*>(again.get())) {
+            EXPECT_EQ(written, L"setobjectflags Abdera toggle citydontrebel stayhappy");
+            EXPECT_EQ(flags->flags, 0x88u);
+            EXPECT_EQ(flags->mode, KVScriptCommandSetObjectFlags::kToggle);
         }
         EXPECT_TRUE(again->MayRunFromSavedGame());
     }
