@@ -32,10 +32,13 @@ bool HasUnitTag(const RV3ParamList& params) {
                        [](const RV3ParamList::Token& token) { return token.available && token.text == L"-unittag"; });
 }
 
+constexpr float kFollowerRadius = 6.0f;
+
 }  // namespace
 
-// The plate's saved form gives a following plate a radius of 6 when it has none; the command
-// line's default is no radius, so its fields are read and written here.
+// A following plate's radius is 6 unless the line gives one, as in the plate's saved form: a
+// follower without a radius would never find its brigade inside it. Its fields are read and
+// written here because the static plate's default is no radius.
 void RV3BoundSerializer<KVScriptCommandAddPressurePlate>::ReadParam(RV3ParamList& params) {
     if (!HasUnitTag(params)) {
         auto fixed = std::make_unique<KVPressurePlateStatic>();
@@ -44,9 +47,9 @@ void RV3BoundSerializer<KVScriptCommandAddPressurePlate>::ReadParam(RV3ParamList
         return;
     }
     std::string tag, name;
-    float       radius = KVPressurePlateStatic::kNoRadius;
+    float       radius = kFollowerRadius;
     MakeBoundSerializer(&tag).ReadNamedParamNotify(L"-unittag", params);
-    MakeBoundSerializer(&radius, KVPressurePlateStatic::kNoRadius).ReadNamedParamNotify(L"-radius", params);
+    MakeBoundSerializer(&radius, kFollowerRadius).ReadNamedParamNotify(L"-radius", params);
     MakeBoundSerializer(&name).ReadParamNotify(params);
     m_value->plate = std::make_unique<KVPressurePlateDynamic>(name, tag, radius);
 }
@@ -57,7 +60,7 @@ void RV3BoundSerializer<KVScriptCommandAddPressurePlate>::WriteParam(std::wstrin
         std::string tag = follower->GetUnitTag(), name = follower->GetName();
         float       radius = follower->GetRadius();
         MakeBoundSerializer(&tag).WriteNamedParamNotify(L"-unittag", line);
-        MakeBoundSerializer(&radius, KVPressurePlateStatic::kNoRadius).WriteNamedParamNotify(L"-radius", line);
+        MakeBoundSerializer(&radius, kFollowerRadius).WriteNamedParamNotify(L"-radius", line);
         MakeBoundSerializer(&name).WriteParamNotify(line);
     } else if (auto* fixed = dynamic_cast<KVPressurePlateStatic*>(plate)) {
         RV3Serializer<KVPressurePlateStatic>().Bind(fixed).WriteParamNotify(line);

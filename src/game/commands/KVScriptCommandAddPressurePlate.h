@@ -5,7 +5,7 @@
 // "-radius", then the name); any other line a plate over fixed ground
 // ("-region" any number of times, "-city", "-origin" x y, "-radius", then the
 // name). The named parameters may stand anywhere; the name is the first token
-// they leave. A radius left out means none, on both kinds.
+// they leave. A radius left out means none on fixed ground and 6 on a following plate.
 
 #include <memory>
 

@@ -7,6 +7,7 @@
 #include "game/scripts/KVFactionBoundaryScriptCommands.h"
 #include "game/scripts/KVFlowScriptCommands.h"
 #include "game/scripts/KVGameFileScriptCommands.h"
+#include "game/scripts/KVObjectOrderScriptCommands.h"
 #include "game/scripts/KVReportScriptCommands.h"
 #include "game/scripts/KVRuleScriptCommands.h"
 #include "game/scripts/KVSaveCaptionScriptCommands.h"
@@ -47,12 +48,12 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"capture"),  // 25
     KVPlaceholderRow(L"setskills"),  // 26
     KVPlaceholderRow(L"select"),  // 27
-    KVPlaceholderRow(L"brigadewalk"),  // 28
-    KVPlaceholderRow(L"brigadeenter"),  // 29
-    KVPlaceholderRow(L"movebrigade"),  // 30
-    KVPlaceholderRow(L"tagbrigade"),  // 31
-    KVPlaceholderRow(L"attachleader"),  // 32
-    KVPlaceholderRow(L"setobjectflags"),  // 33
+    KVLiveRow<KVScriptCommandBrigadeWalk>(L"brigadewalk"),  // 28
+    KVLiveRow<KVScriptCommandBrigadeEnter>(L"brigadeenter"),  // 29
+    KVLiveRow<KVScriptCommandMoveBrigade>(L"movebrigade"),  // 30
+    KVLiveRow<KVScriptCommandTagBrigade>(L"tagbrigade"),  // 31
+    KVLiveRow<KVScriptCommandAttachLeader>(L"attachleader"),  // 32
+    KVLiveRow<KVScriptCommandSetObjectFlags>(L"setobjectflags"),  // 33
     KVLiveRow<KVScriptCommandAddPressurePlate>(L"addpressureplate"),  // 34
     KVLiveRow<KVScriptCommandPause>(L"pause"),  // 35
     KVLiveRow<KVScriptCommandTimeRate>(L"timerate"),  // 36

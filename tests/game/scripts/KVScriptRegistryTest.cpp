@@ -20,6 +20,7 @@
 #include "game/scripts/KVFactionBoundaryScriptCommands.h"
 #include "game/scripts/KVFlowScriptCommands.h"
 #include "game/scripts/KVGameFileScriptCommands.h"
+#include "game/scripts/KVObjectOrderScriptCommands.h"
 #include "game/scripts/KVRuleScriptCommands.h"
 #include "game/scripts/KVScriptCommandDraw.h"
 #include "game/scripts/KVScriptCommandPause.h"
@@ -265,16 +266,23 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     ExpectFactoryContract<KVScriptAutoSaveReport>(Scripts(), L"autosavereport");
     ExpectFactoryContract<KVScriptSetGamma>(Scripts(), L"setgamma");
     ExpectFactoryContract<KVScriptLaunchWei>(Scripts(), L"launchwei");
+    ExpectFactoryContract<KVScriptCommandBrigadeWalk>(Scripts(), L"brigadewalk");
+    ExpectFactoryContract<KVScriptCommandBrigadeEnter>(Scripts(), L"brigadeenter");
+    ExpectFactoryContract<KVScriptCommandMoveBrigade>(Scripts(), L"movebrigade");
+    ExpectFactoryContract<KVScriptCommandAttachLeader>(Scripts(), L"attachleader");
+    ExpectFactoryContract<KVScriptCommandTagBrigade>(Scripts(), L"tagbrigade");
+    ExpectFactoryContract<KVScriptCommandSetObjectFlags>(Scripts(), L"setobjectflags");
     EXPECT_EQ(LiveGameNames(),
               (std::set<std::wstring>{
-                                      L"addbrigade", L"addpressureplate", L"autosavereport", L"awardgold", L"blockonbrigadeaction", L"buildcatapults",
+                                      L"addbrigade", L"addpressureplate", L"attachleader", L"autosavereport", L"awardgold", L"blockonbrigadeaction",
+                                      L"brigadeenter", L"brigadewalk", L"buildcatapults", L"movebrigade",
                                       L"buildphalangites", L"buildtriremes", L"cameraclear", L"cameraclearpos", L"cameradisable", L"cameraforceupdate",
                                       L"cameraloadpath", L"cameramove", L"camerarecallpos", L"camerareport", L"camerasavepos", L"cameratrack",
                                       L"changeseason", L"clearboundary", L"clipping", L"debugfontsize", L"draw", L"dump",
                                       L"fadefog", L"fog", L"lastknownpos", L"launchwei", L"loadglobals", L"loadsoundcache",
                                       L"musicoverrideintensity", L"musicsetsection", L"mute", L"pause", L"playsound", L"reloadentities",
-                                      L"reloadtextures", L"savesoundcache", L"setboundary", L"setday", L"setgamephase", L"setgamma",
-                                      L"solo", L"soundreload", L"soundvolume", L"timerate", L"wait"}))
+                                      L"reloadtextures", L"savesoundcache", L"setboundary", L"setday", L"setgamephase", L"setgamma", L"setobjectflags",
+                                      L"solo", L"soundreload", L"soundvolume", L"tagbrigade", L"timerate", L"wait"}))
         << "a row made live joins the factory contract above";
 }
 

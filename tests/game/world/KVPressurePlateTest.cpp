@@ -487,9 +487,11 @@ TEST_F(mapobj_plates, TheAddPlateCommandReadsEitherKindFromItsLine) {
     const Case cases[] = {
         {L"addpressureplate -region 1 gate -region 3", "static gate regions=1,3, city= origin=0,0 r=inf"},
         {L"addpressureplate -origin 5 6 ring -radius 3 -city Tarsa", "static ring regions= city=Tarsa origin=5,6 r=3"},
-        {L"addpressureplate camp -unittag scout", "dynamic camp tag=scout r=inf"},
+        // A following plate without a radius takes 6, as its saved form does.
+        {L"addpressureplate camp -unittag scout", "dynamic camp tag=scout r=6"},
+        {L"addpressureplate -unittag scout -radius 6 camp", "dynamic camp tag=scout r=6"},
         {L"addpressureplate -radius 4 -unittag scout camp", "dynamic camp tag=scout r=4"},
-        {L"addpressureplate -unittag -region camp", "dynamic camp tag=-region r=inf"},
+        {L"addpressureplate -unittag -region camp", "dynamic camp tag=-region r=6"},
     };
     for (const Case& c : cases) {
         auto command = ReadCommand(scripts, c.line);
