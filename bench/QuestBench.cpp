@@ -180,8 +180,8 @@ void BM_QuestParseFloor(benchmark::State& state) {
 
 // The objective read; nothing here lists or draws it.
 struct BenchObjective : KVQuestObjective {
-    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
-    void DrawPillar(KVRenderList&) override {}
+    std::unique_ptr<RV3XMLTree> BuildListEntry() { return nullptr; }
+    void DrawPillar(KVRenderList&) {}
 };
 
 constexpr int kObjectiveFiles = 50;

@@ -21,16 +21,17 @@ std::string FileBytes(const std::filesystem::path& path) {
 
 }  // namespace
 
-// The demo campaign's quest section reads as the game reads it: both
-// objectives, their tasks with each subtask's key and path and the rewards.
+// The demo campaign's objective files read as the game reads them: each
+// objective, its tasks with each subtask's key and path, and the rewards.
 TEST(questcheck, ReadsTheDemoCampaignsObjectives) {
-    const ToolRunResult run = RunTool("questcheck", kData + "/resources/entities/campaigns/corvane.xml 2>&1");
+    const std::string quests = kData + "/resources/entities/quests/";
+    const ToolRunResult run = RunTool("questcheck", quests + "kyme.xml " + quests + "shore.xml 2>&1");
     EXPECT_EQ(run.out,
-              "objective kyme (resources\\entities\\quests\\kyme.xml)\n"
+              "objective kyme (kyme.xml)\n"
               "  task hold\n"
               "    garrison kyme.hold.garrison\n"
               "    discover kyme.hold.lake\n"
-              "objective shore (resources\\entities\\quests\\shore.xml)\n"
+              "objective shore (shore.xml)\n"
               "  task landing\n"
               "    garrison shore.landing.abdera\n"
               "    rewardgold\n");
