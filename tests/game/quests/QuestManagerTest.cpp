@@ -172,7 +172,7 @@ protected:
     }
 
     ScopedLanguageTables tables;
-    kvtest::TestSession  session{{.factions = {"neutral", "athens", "sparta"}}};
+    kvtest::TestSession  session{{.files = kvtest::SessionFiles::MemoryOverData, .factions = {"neutral", "athens", "sparta"}}};
     KVGame&              game = *session.game;
     LoggedQuests*        quests = nullptr;
     QuestSceneEvents*    events = nullptr;
@@ -574,6 +574,37 @@ TEST_F(QuestManagerTest, ACompletedTaskTakesItsStepsInOrderAndAFailingRewardStop
     EXPECT_NE(std::string::npos, events->captions[1].find(">2</b> of <b id='total'>2</b>")) << events->captions[1];
     quests->NotifyDiscoverSubTasks("far");
     EXPECT_EQ(income + 500, athens.GetBaseIncome());
+}
+
+TEST_F(QuestManagerTest, TheCriticalScriptFileRunsOnceTheLastCriticalTaskCompletes) {
+    session.memoryFiles->Add(L"scripts/finale.gsc", "echo finale\n");
+    quests->SetCriticalCompleteScriptFile(L"scripts/finale.gsc");
+    PlayObjective& a = Objective(L"A");
+    std::vector<std::string> regions;
+    for (const wchar_t* name : {L"one", L"two", L"three"}) {
+        const std::string region = ToUTF8(name);
+        Sub(Task(a, name, true), L"s", region);
+        Region(region);
+        regions.push_back(region);
+    }
+    Sub(Task(a, L"side"), L"s", "side");
+    Region("side");
+    ObjectiveRecord(L"A", KVQuestObjectiveData::Discovered);
+    quests->LinkObjectives();
+    const auto finales = [&] {
+        const std::vector<std::wstring> names = ScriptNames();
+        return std::count(names.begin(), names.end(), L"scripts/finale.gsc");
+    };
+    quests->NotifyDiscoverSubTasks("one");
+    quests->NotifyDiscoverSubTasks("two");
+    EXPECT_EQ(0, finales());
+    quests->NotifyDiscoverSubTasks("three");
+    EXPECT_EQ(1, finales()) << Console();
+    quests->NotifyDiscoverSubTasks("side");
+    EXPECT_EQ(1, finales()) << "a task that is not critical runs no check";
+    ASSERT_EQ(3u, events->captions.size());
+    EXPECT_NE(std::string::npos, events->captions[0].find(">1</b> of <b id='total'>3</b>")) << events->captions[0];
+    EXPECT_NE(std::string::npos, events->captions[2].find(">3</b> of <b id='total'>3</b>")) << events->captions[2];
 }
 
 TEST_F(QuestManagerTest, AnEventHandlerThatFailsIsReportedAndTheOthersStillHear) {
