@@ -72,6 +72,9 @@ struct Quests : KVQuestManager {
     std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return nullptr; }
     void NotifyDiscoverSubTasks(const std::string&) override {}
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
+    void PostCompleteMessage(KVQuestObjective&, KVQuestTask*) override {}
+    void RebuildTracker() override {}
+    void UpdateTrackerFrame(float) override {}
     void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}
     void FindTask(const std::wstring& name, KVQuestObjective*& objective, KVQuestTask*& task) override {
         objective = nullptr;

@@ -222,6 +222,9 @@ KVBrigade::BrigadeRef KVBrigade::CaptureBrigade(int32_t faction, int32_t kind) {
         return {};
     }
 
+    // The quests count the enslaved while the brigade still has its faction and its men.
+    if (world && faction == world->Factions().GetPlayerFactionIndex())
+        if (KVQuestManager* quests = world->Messages().GetQuestManager()) quests->NotifyCaptureSlavesSubTasks(*this);
     LeaveTaskForce();
     captureContents();
     BrigadeRef made;

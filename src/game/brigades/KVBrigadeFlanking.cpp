@@ -78,5 +78,5 @@ void KVBrigade::UpdateFlanking() {
         flanked = flanked || (m_flankSectors[static_cast<size_t>(k)] && m_flankRing[static_cast<size_t>(k)] >= kFlankedPressure);
     if (flanked) m_flankPenalty = kFlankedPenalty;
     if (playerInvolved && m_flankPenalty > 0.0f)
-        if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyFlankingSubTasks(*this);
+        if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyFlankingPenaltySubTasks(*this);
 }

@@ -100,7 +100,7 @@ void KVCity::Capture(int32_t faction, int32_t kind) {
         newFaction->RecalculateHoldings();
         newFaction->RecountTotals();
     }
-    if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyCaptureAllCities();
+    if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyCaptureAllCitiesSubTasks();
     PostCaptureMessage(oldIndex, faction, kind);
     for (KVObjectWatcher* watcher : CaptureWatchers()) watcher->Evaluate();
     if (m_wallQuestTask) m_wallQuestTask->Evaluate();

@@ -5,6 +5,19 @@
 // against the cursor; the objective's definition, tasks, scripts and the
 // pillar's meshes come with the quests. The quest log lists the started
 // objectives by the entries they build and describes the selected one.
+//
+// Its definition is an objective file, text XML or Fast Infoset, whose root
+// (of any name) holds the fields as child elements in any order, the last of
+// a repeated one counting: "name" (wide text), "title" and "description"
+// (keys of the game's texts), "pos" (two numbers, or "x" and "y"),
+// "scriptinit" and "scriptcompleted" (script text), any number of "task"
+// elements (KVQuestTask.h) and of "discoverregion" (a map region's name).
+// Other children and every attribute are passed over. A quest section names
+// the file by an "ObjectiveFile" element: the path as its leading text, then
+// "completemessage" (a text's key) and "awardgold", which only that element
+// gives. The path is a relative name inside the game's data folders (a
+// scenario or saved game comes from other players), read through the file
+// manager.
 
 #include <cstdint>
 #include <map>
@@ -15,7 +28,13 @@
 #include "game/quests/KVQuestTask.h"
 #include "rv3/core/RV3Vector.h"
 
+#include "rv3/types/RV3BoundSerializerBase.h"
+#include "rv3/types/RV3Serializer.h"
+
 class KVRenderList;
+class KVWorldPatch;
+class RV3App;
+class RV3FileManager;
 class RV3XMLTree;
 namespace gfx9 {
 struct D3DXMATRIX;
@@ -51,13 +70,71 @@ public:
     bool HitTestPillar(const RV3Vector& clip, const RV3Vector& direction, const RV3Vector& side,
                        const gfx9::D3DXMATRIX& viewProjection, float& depth) const;
 
+    // Stores the map point and finds the world patch under it and the point's
+    // cell in the patch's 8 by 8 division; no patch without a game or a terrain.
+    void SetPosition(const RV3Vector& point);
+    // Fills the definition's fields from an objective file's root, as the
+    // quest section's reader does but for the fields of its "ObjectiveFile"
+    // element; raises what the field or task failing raises.
+    void ReadDefinition(const RV3XMLTree& file);
+    // Appends the definition's fields to an objective file's root in the
+    // form the reader takes: "name", "title" unless 0, "description" (empty
+    // for none), "pos", the two scripts, the tasks, the regions.
+    void WriteDefinition(RV3XMLTree& file);
+
+    // The definition, as its file and its "ObjectiveFile" element give it.
+    std::wstring objectiveFile;    // the path the quest section names
+    std::wstring scriptInit;       // script text, run as name + "@init"
+    std::wstring scriptCompleted;  // script text, run as name + "@complete"
     std::wstring name;             // compared exactly
-    int32_t   title = 0;           // game text indexes
+    int32_t   title = 0;           // game text indexes; 0: none
     int32_t   description = 0;
+    int32_t   awardGold = 0;       // from the "ObjectiveFile" element
+    int32_t   completeMessage = 0; // from the "ObjectiveFile" element
     bool      hasCriticalTask = false;  // any of its tasks is critical
     bool      expanded = false;    // the quest log shows its tasks
     RV3Vector position;            // map point ("pos")
     bool      visible = false;     // its pillar was drawn this frame
     std::vector<std::unique_ptr<KVQuestTask>> tasks;  // owned, in definition order
+    std::vector<std::string> discoverRegions;          // map region names, in definition order
+
     std::map<std::wstring, KVQuestTask*> tasksByName;  // not owned
+    // The application whose game the objective plays in, as its reader was
+    // given it; not owned.
+    RV3App*       app = nullptr;
+    KVWorldPatch* patch = nullptr;  // under the position; null: none
+    int32_t       cell = 0;         // the position's cell in the patch's 8 by 8 division
 };
+
+// The type serializer of an objective carries the application its reader
+// hands to the objective and to its tasks, and the file manager the
+// objective files are read through (the application's unless one is given).
+template <>
+class RV3Serializer<KVQuestObjective> : public RV3SerializerBase<KVQuestObjective> {
+public:
+    explicit RV3Serializer(RV3App* app = nullptr, RV3FileManager* files = nullptr) : m_app(app), m_files(files) {}
+    RV3App* GetApp() const { return m_app; }
+    // Null when there is neither: then no objective file can be read.
+    RV3FileManager* GetFiles() const;
+
+private:
+    RV3App*         m_app;    // not owned; may be null
+    RV3FileManager* m_files;  // not owned; may be null
+};
+
+template <>
+class RV3BoundSerializer<KVQuestObjective> : public RV3BoundSerializerBase<KVQuestObjective> {
+public:
+    using RV3BoundSerializerBase<KVQuestObjective>::RV3BoundSerializerBase;
+    // Appends the path as text, then "completemessage" (its key) and
+    // "awardgold", each only when not 0: what the reader takes from the
+    // element, so a saved game keeps them.
+    void WriteXML(RV3XMLTree& tree) override;
+    // Fills the objective from the "ObjectiveFile" element tree and the file
+    // it names. Any failure raises game text 5400, "%NAME%" the name read so
+    // far and "%ERROR%" the failure's message.
+    void ReadXML(const RV3XMLTree& tree) override;
+};
+
+// Compiled once, in game/quests/KVQuestObjectiveDefinition.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVQuestObjective>;

@@ -1,7 +1,7 @@
 #pragma once
 // What the reward kinds share: the binding of a game text field by its name,
 // the game a task plays in and the player's faction. Included only by the
-// rewards' sources.
+// rewards' sources and the objective's and task's definitions.
 
 #include <cstdint>
 #include <string>

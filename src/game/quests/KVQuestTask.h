@@ -3,6 +3,14 @@
 // rewards their completion gives. The task's definition, its saved state
 // record and its scripts come with the quests; declared here is what the
 // quest log reads of it and the tracking it toggles.
+//
+// Its definition is a "task" element of the objective file: child elements in
+// any order, the last of a repeated field counting: "name" (wide text),
+// "title", "description" and "completemessage" (keys of the game's texts),
+// "scriptinit" and "scriptcompleted" (script text), "critical",
+// "minsubtaskstocomplete" and "startundiscovered"; among them the subtasks
+// and rewards, each named by its kind's key (KVQuestTaskLists.h). Other
+// children and every attribute are passed over.
 
 #include <cstdint>
 #include <list>
@@ -12,6 +20,7 @@
 #include "game/quests/KVQuestReward.h"
 #include "game/quests/KVQuestSubTask.h"
 #include "rv3/core/RV3PtrList.h"
+#include "rv3/types/RV3BoundSerializerBase.h"
 
 class KVQuestObjective;
 class RV3App;
@@ -38,10 +47,14 @@ public:
     virtual void Start() = 0;
 
     std::wstring name;                 // unique within its objective; compared exactly
-    int32_t      title = 0;            // game text indexes
+    int32_t      title = 0;            // game text indexes; 0: none
+    bool         critical = false;
+    uint32_t     minSubTasksToComplete = 0;  // 0: every subtask that is not optional
+    std::wstring scriptInit;           // script text, run when the task starts
+    std::wstring scriptCompleted;      // script text, run when it completes
     int32_t      description = 0;
     int32_t      completeMessage = 0;
-    bool         critical = false;
+    bool         startUndiscovered = false;  // the player learns of it only when it starts
     KVQuestObjective* objective = nullptr;                 // the owner
     RV3PtrList<KVQuestSubTask>                   subtasks;  // owned, in definition order
     std::list<std::shared_ptr<KVQuestReward>>    rewards;   // in definition order, awarded in that order
@@ -49,3 +62,19 @@ public:
     // manager links the quests, not owned.
     RV3App* app = nullptr;
 };
+
+template <>
+class RV3BoundSerializer<KVQuestTask> : public RV3BoundSerializerBase<KVQuestTask> {
+public:
+    using RV3BoundSerializerBase<KVQuestTask>::RV3BoundSerializerBase;
+    // Writes the fields, the texts by their keys, leaving out what is 0,
+    // false or empty but "name", "description", "scriptinit" and
+    // "scriptcompleted"; then the subtasks and the rewards.
+    void WriteXML(RV3XMLTree& tree) override;
+    // Fills the task from its "task" element. Any failure raises game text
+    // 5423, "%NAME%" the name read so far and "%ERROR%" the failure's message.
+    void ReadXML(const RV3XMLTree& tree) override;
+};
+
+// Compiled once, in game/quests/KVQuestTaskDefinition.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVQuestTask>;

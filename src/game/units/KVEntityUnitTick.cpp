@@ -10,6 +10,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
+#include "game/quests/KVQuestManager.h"
 #include "game/units/KVUnitStates.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVSessionConstants.h"
@@ -325,7 +326,11 @@ void KVEntityUnit::StrikeInMelee(KVEntityUnit& target, float dt) {
             if (charge > 0.0f && theirs && order && order->GetTargetId() == theirs->GetID()) {
                 const bool blocked = theirs->GetBrigadeType() && theirs->GetBrigadeType()->BlocksImpact();
                 if (!blocked) m += 20.0f * charge + 5.0f;
-                if (player) ShowChargeTag(*own, charge, blocked);
+                if (player) {
+                    ShowChargeTag(*own, charge, blocked);
+                    if (KVQuestManager* quests = world->Messages().GetQuestManager())
+                        quests->NotifyCavalryChargeSubTasks(*theirs);
+                }
             }
         }
         if (theirs && theirs->HasHalfDamage()) m *= 0.5f;

@@ -180,10 +180,10 @@ RV3Script* RV3ScriptManager::LoadScriptFile(const std::wstring& path) {
         RV3_THROW(RV3ScriptException, message, "RV3ScriptManager");
     }
     std::istream stream(bytes.get());
-    return StartScriptFile(path, stream);
+    return StartScriptFile(path, stream, RV3CommandOrigin::Program);
 }
 
-RV3Script* RV3ScriptManager::LoadNamedScriptFile(const std::wstring& path) {
+RV3Script* RV3ScriptManager::LoadNamedScriptFile(const std::wstring& path, RV3CommandOrigin origin) {
     RequireRoomForScript(path);
     RV3FileManager* files = m_app ? m_app->GetFileManager() : nullptr;
     if (!files) {
@@ -192,13 +192,13 @@ RV3Script* RV3ScriptManager::LoadNamedScriptFile(const std::wstring& path) {
         RV3_THROW(RV3ScriptException, message, "RV3ScriptManager");
     }
     std::istringstream stream(files->ReadNamedFile(path));
-    return StartScriptFile(path, stream);
+    return StartScriptFile(path, stream, origin);
 }
 
-RV3Script* RV3ScriptManager::StartScriptFile(const std::wstring& path, std::istream& bytes) {
+RV3Script* RV3ScriptManager::StartScriptFile(const std::wstring& path, std::istream& bytes, RV3CommandOrigin origin) {
     auto script = std::make_unique<RV3Script>(this, path);
     script->SetLog(std::make_unique<RV3LogDeferred>(&m_log, path + L": "));
-    ReadScriptFile(*this, *script, bytes);
+    ReadScriptFile(*this, *script, bytes, origin);
     return Start(std::move(script));
 }
 

@@ -81,7 +81,9 @@ public:
     // The same for a file that a script or other data names (the "load"
     // command, a link): found through the file manager's confined lookup
     // (RV3FileManager::OpenNamedFile), so it stays inside the game's folders.
-    RV3Script* LoadNamedScriptFile(const std::wstring& path);
+    // A file that a saved game or a scenario names is made as a saved game's
+    // commands are (origin), so it starts only what a saved game may.
+    RV3Script* LoadNamedScriptFile(const std::wstring& path, RV3CommandOrigin origin = RV3CommandOrigin::Program);
     // The first running script at or after from named name exactly, or the end position.
     RV3PtrList<RV3Script>::iterator FindScript(const std::wstring& name, RV3PtrList<RV3Script>::iterator from);
     // Runs every running script once, removing those that finished or
@@ -129,7 +131,7 @@ private:
     // Appends a new script to the running ones, noting it when an update runs.
     RV3Script* Start(std::unique_ptr<RV3Script> script);
     // Reads a script file's bytes into a new script named path and starts it.
-    RV3Script* StartScriptFile(const std::wstring& path, std::istream& bytes);
+    RV3Script* StartScriptFile(const std::wstring& path, std::istream& bytes, RV3CommandOrigin origin);
     void RegisterEngineCommands();
 
     RV3ScriptHost*                 m_app;  // not owned

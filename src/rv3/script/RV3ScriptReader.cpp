@@ -143,7 +143,7 @@ void ReadSavedScriptText(RV3ScriptManager& manager, RV3Script& script, const std
     }
 }
 
-void ReadScriptFile(RV3ScriptManager& manager, RV3Script& script, std::istream& bytes) {
+void ReadScriptFile(RV3ScriptManager& manager, RV3Script& script, std::istream& bytes, RV3CommandOrigin origin) {
     std::wstring line;
     std::wstring pending;
     int32_t number = 0;
@@ -164,7 +164,7 @@ void ReadScriptFile(RV3ScriptManager& manager, RV3Script& script, std::istream& 
         }
         pending += trimmed;
         try {
-            if (auto command = manager.CreateCommand(pending)) script.AppendCommand(std::move(command));
+            if (auto command = manager.CreateCommand(pending, origin)) script.AppendCommand(std::move(command));
         } catch (const std::exception& error) {
             RV3_THROW(RV3ScriptException, ErrorOnLineMessage(number, script.GetName(), error), "RV3ScriptManager");
         }

@@ -30,6 +30,8 @@
 #include <istream>
 #include <string>
 
+#include "rv3/script/RV3ScriptManager.h"
+
 inline constexpr std::size_t kMaxScriptLineLength = 65536;
 // Writing a command back at most doubles its characters (escapes) and adds
 // quotes around its arguments.
@@ -49,7 +51,8 @@ void ReadScriptText(RV3ScriptManager& manager, RV3Script& script, const std::wst
 // Appends the commands of a saved script's text to script.
 void ReadSavedScriptText(RV3ScriptManager& manager, RV3Script& script, const std::wstring& text);
 // Appends the commands of a script file's bytes to script; errors raise.
-void ReadScriptFile(RV3ScriptManager& manager, RV3Script& script, std::istream& bytes);
+void ReadScriptFile(RV3ScriptManager& manager, RV3Script& script, std::istream& bytes,
+                    RV3CommandOrigin origin = RV3CommandOrigin::Program);
 // The script as script text: one line per pending command, "!" first for a
 // flagged one. Raises for a command whose class is not registered.
 std::wstring WriteScriptText(const RV3ScriptManager& manager, RV3Script& script);

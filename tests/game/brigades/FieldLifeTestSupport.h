@@ -45,12 +45,15 @@ struct LiveBrigade : RecordBrigade {
 struct HeardQuests : KVQuestManager {
     void NotifyDiscoverSubTasks(const std::string&) override {}
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
+    void PostCompleteMessage(KVQuestObjective&, KVQuestTask*) override {}
+    void RebuildTracker() override {}
+    void UpdateTrackerFrame(float) override {}
     void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}
     void FindTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&) override {}
     void FindSubTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&, KVQuestSubTask*&) override {}
     std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return nullptr; }
     void NotifyKillSubTasks(KVBrigade& brigade) override { kills.push_back(&brigade); }
-    void NotifyFlankingSubTasks(KVBrigade& brigade) override { flanked.push_back(&brigade); }
+    void NotifyFlankingPenaltySubTasks(KVBrigade& brigade) override { flanked.push_back(&brigade); }
     void NotifyCreateUnitSubTasks(const std::string& tag, const std::string& type) override {
         created.push_back(tag + "/" + type);
     }

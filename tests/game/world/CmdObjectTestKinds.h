@@ -103,6 +103,9 @@ struct TestQuestManager : KVQuestManager {
     std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return nullptr; }
     void NotifyDiscoverSubTasks(const std::string&) override {}
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
+    void PostCompleteMessage(KVQuestObjective&, KVQuestTask*) override {}
+    void RebuildTracker() override {}
+    void UpdateTrackerFrame(float) override {}
     void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}
     void FindSubTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&, KVQuestSubTask*&) override {}
     void FindTask(const std::wstring&, KVQuestObjective*& objective, KVQuestTask*& task) override {
