@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx9/D3DXMath.h"
+#include "rv3/entities/RV3EntityBase.h"
 
 KVQuestObjective::~KVQuestObjective() = default;
 

@@ -31,7 +31,10 @@
 #include "rv3/types/RV3BoundSerializerBase.h"
 #include "rv3/types/RV3Serializer.h"
 
+class KVQuestManager;
+class KVQuestObjectiveData;
 class KVRenderList;
+class RV3EntityBase;
 class KVWorldPatch;
 class RV3App;
 class RV3FileManager;
@@ -45,11 +48,22 @@ public:
     virtual ~KVQuestObjective();
 
     // Whether the objective has been discovered (its saved discover state is not 0).
-    virtual bool IsDiscovered() const = 0;
-    // Starts the objective unless it is discovered already.
-    virtual void Start() = 0;
-    // Every task is complete; stores the completed share in the saved state.
-    virtual bool IsComplete() = 0;
+    virtual bool IsDiscovered() const;
+    // Starts the objective unless it is discovered already: its start-up, then every subtask
+    // of its tasks (by task name) looks at its condition.
+    virtual void Start();
+    // Every task is complete; stores the completed share in the saved state. An objective
+    // without tasks is complete.
+    virtual bool IsComplete();
+    // The start-up: selects the objective in the quest window, runs its init script and the
+    // init scripts of its discovered tasks (by name).
+    void RunInitScripts();
+    // After one of its tasks completed: once every task is complete, runs the completed
+    // script, gives the player's faction the award gold and posts the complete message.
+    void CheckComplete();
+    // A task of this objective made outside its file; it has no record until the next link.
+    KVQuestTask* AddTask(const std::wstring& taskName, int32_t taskTitle, int32_t taskDescription,
+                         int32_t taskCompleteMessage, bool isCritical);
     // The number of its tasks that are complete.
     uint32_t CountCompletedTasks() const;
     // The objective's entry in the quest log's list; the caller owns it. Every
@@ -107,6 +121,20 @@ public:
     RV3App*       app = nullptr;
     KVWorldPatch* patch = nullptr;  // under the position; null: none
     int32_t       cell = 0;         // the position's cell in the patch's 8 by 8 division
+
+    // Set when the quest manager links the quests; not owned.
+    KVQuestObjectiveData* data = nullptr;     // the manager's record list owns it
+    KVQuestManager*       manager = nullptr;
+    bool                  initialised = false;  // its start-up has run
+    // The fire on top of the pillar once no critical task is open; made on first need.
+    std::unique_ptr<RV3EntityBase> fireParticles;
+
+protected:
+    // The application the objective plays in: its own, else its manager's.
+    RV3App* App() const;
+    // Creates the script of the text under the objective's name and the suffix; nothing for
+    // an empty text or without an application.
+    void CreateScript(const std::wstring& text, const std::wstring& suffix) const;
 };
 
 // The type serializer of an objective carries the application its reader

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,7 +23,9 @@
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
 
+class KVQuestManager;
 class KVQuestObjective;
+class KVQuestTaskData;
 class RV3App;
 
 class KVQuestTask {
@@ -34,17 +37,26 @@ public:
 
     // Enough subtasks are complete: at least minsubtaskstocomplete of them,
     // or, when that is 0, every subtask that is not optional.
-    virtual bool IsComplete() const = 0;
-    // After one of its subtasks completed: completes the task when it is complete now.
-    virtual void CheckComplete() = 0;
+    virtual bool IsComplete() const;
+    // After one of its subtasks completed: completes the task when it is complete now. Its
+    // steps, in order: untracked, the complete message, the rewards (one that fails is reported
+    // and the next still given), the completed script; for a critical task the critical count
+    // with its script file, the announcement, the log entry and the tip; then the subtasks that
+    // wait for it, and the objective.
+    virtual void CheckComplete();
     // Sets the tracked flag, marks the quest manager changed and starts the
     // objective and the task when they have not started.
-    virtual void Activate(bool track) = 0;
+    virtual void Activate(bool track);
     // The saved state: the tracker shows the task; the player knows of it.
-    virtual bool IsTracked() const = 0;
-    virtual bool IsDiscovered() const = 0;
-    // Starts the task; a task that has started stays as it is.
-    virtual void Start() = 0;
+    virtual bool IsTracked() const;
+    virtual bool IsDiscovered() const;
+    // Starts the task; a task that has started stays as it is: discovered, its init script run,
+    // then each subtask looks at its condition.
+    virtual void Start();
+    // Runs the init script at once when the task is discovered.
+    void RunInitScript();
+    // Its objective's manager; null before the link.
+    KVQuestManager* Manager() const;
 
     std::wstring name;                 // unique within its objective; compared exactly
     int32_t      title = 0;            // game text indexes; 0: none
@@ -61,6 +73,14 @@ public:
     // The application whose game the rewards change; set when the quest
     // manager links the quests, not owned.
     RV3App* app = nullptr;
+    // Set when the quest manager links the quests; not owned.
+    KVQuestTaskData*                         data = nullptr;  // the manager's record list owns it
+    std::map<std::wstring, KVQuestSubTask*> subtasksByName;
+
+private:
+    // Creates the script of the text under "objective.task" and the suffix, run at once with
+    // runNow; nothing for an empty text or without an application.
+    void CreateScript(const std::wstring& text, const std::wstring& suffix, bool runNow) const;
 };
 
 template <>

@@ -104,6 +104,10 @@ void KVInterfaceEvents::QueueCaption(const RV3XMLTree& text, float displayTime) 
     if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene())) scene->QueueCaption(text, displayTime);
 }
 
+void KVInterfaceEvents::ShowQuest(KVQuestObjective* objective, KVQuestTask* task, bool open) {
+    if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene())) scene->ShowQuest(objective, task, open);
+}
+
 void KVInterfaceEvents::RefreshOpenDialog() {
     auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene());
     if (KVDialogManager* dialogs = scene ? scene->GetDialogManager() : nullptr) dialogs->RefreshDiplomacy();

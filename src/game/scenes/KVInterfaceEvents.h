@@ -46,6 +46,8 @@ public:
     void QueueCaption(const RV3XMLTree& text, float displayTime) override;
     // The dialog manager's diplomacy page, the one whose values the world changes.
     void RefreshOpenDialog() override;
+    // The game scene's dialog manager selects it in the quest window.
+    void ShowQuest(KVQuestObjective* objective, KVQuestTask* task, bool open) override;
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddTruceViolationNews(int32_t faction) override;
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddTruceCostNews(int32_t faction) override;
 

@@ -89,7 +89,7 @@ KVGame::KVGame(RV3App* app)
     KVRegisterSavedGoalKinds();
 }
 
-// The world's objects and the map go first, while the ID map and the lists
+// The quests go first, then the world's objects and the map, while the ID map and the lists
 // that refer to them still stand; then the factions, the entities the world
 // scene made from the globals' names, then the message log; the members
 // follow in reverse order. Only what the game owns is touched: the window
@@ -98,6 +98,8 @@ KVGame::~KVGame() {
     // The application lets go of its game before destroying it: the world
     // objects released below find no context, as they found no game.
     KVWorldContext::Withdraw(m_app, this);
+    // The quests' subtasks withdraw from the objects and plates they watch while those stand.
+    if (m_questManager) m_questManager->Clear();
     if (m_anchorHandlerInstalled) RV3EntityGUIPageLayout::SetDefaultAnchorCallback(nullptr);
     ReleaseWorldObjects();
     ClearMap();

@@ -10,6 +10,8 @@
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/map/KVEnvSoundRegion.h"
 #include "game/session/KVGame.h"
+
+#include "game/quests/KVQuestManager.h"
 #include "game/session/KVSessionSound.h"
 #include "game/session/KVSessionView.h"
 #include "game/units/KVEntityMissile.h"
@@ -37,6 +39,9 @@ constexpr std::size_t kWorldPatchBuckets = 8;
 }  // namespace
 
 int KVGame::ClearWorld(bool keepMap) {
+    // The quests go first: their subtasks withdraw from the objects and plates they watch
+    // while those still stand.
+    if (m_questManager) m_questManager->Clear();
     ClearScripts();
     m_selection.Reset();
     if (KVSessionView* view = KVSessionView::Of(GetGameScene())) view->ForgetWorld();

@@ -17,6 +17,8 @@
 
 class KVBrigade;
 class KVCmdObject;
+class KVQuestObjective;
+class KVQuestTask;
 class RV3MacroString;
 class RV3Vector3D;
 class RV3XMLTree;
@@ -80,6 +82,9 @@ public:
     virtual void QueueCaption(const RV3XMLTree& /*text*/, float /*displayTime*/) {}
     // The game scene's open dialog shows its values again; nothing without one.
     virtual void RefreshOpenDialog() {}
+    // Selects the objective (and its task, when one is given) in the quest window, opening the
+    // window when open is set; nothing without a game scene.
+    virtual void ShowQuest(KVQuestObjective* /*objective*/, KVQuestTask* /*task*/, bool /*open*/) {}
     // The news of a relation with the player: the other faction broke the truce, or the cost of
     // the truce or alliance rose. The tag the scene keeps, empty when there is no scene.
     virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddTruceViolationNews(int32_t /*faction*/) {

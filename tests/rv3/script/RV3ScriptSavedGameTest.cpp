@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "ScriptTestSupport.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/script/RV3ScriptCommandDelay.h"
@@ -204,6 +207,18 @@ TEST_F(saved_scripts, CommandsThatMayNotRunFromASavedGameAreRefused) {
             EXPECT_EQ(lines.size(), linesBefore);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A script file that a scenario or saved game names is made as a saved game's commands are.
+TEST_F(saved_scripts, ANamedFileFromASavedGameRefusesWhatASavedGameMayNotStart) {
+    std::ofstream(std::string(KESTRION_TEST_HOME) + "/finale.gsc") << "probe first\ncrash\n";
+    EXPECT_THROW(Manager().LoadNamedScriptFile(L"finale.gsc", RV3CommandOrigin::SavedGame), RV3Exception);
+    EXPECT_EQ(ScriptCount(), 0u);
+    EXPECT_NE(Manager().LoadNamedScriptFile(L"finale.gsc"), nullptr) << "the program's own may";
 }
 
 }  // namespace
