@@ -8,19 +8,34 @@
 //     copies alone, once per element: the share of the read and the write
 //     that building them takes;
 //   - quest/parse-floor parses the document of the same elements with the
-//     project's text reader: the floor any reader of these elements stands on.
+//     project's text reader: the floor any reader of these elements stands on;
+//   - quest/objective-files reads 50 objective files of 10 tasks each (three
+//     subtasks and a reward a task) from disk through the file manager, as the
+//     quest section's reader does, and quest/objective-files-pugixml parses
+//     the same 50 files from disk with pugixml: the peer the reading is held to
+//     (within 4 times it).
 // Figures and the command: README.md.
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 #include "game/KVLanguageModule.h"
+#include "game/quests/KVQuestObjective.h"
 #include "game/quests/KVQuestTask.h"
 #include "game/quests/KVQuestTaskLists.h"
 #include "rv3/core/RV3LanguageLoader.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/files/RV3AppStrings.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/win32/RV3Win32FileSystem.h"
+#include "rv3/xml/RV3XMLCData.h"
+#include "rv3/entities/RV3EntityBase.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -163,8 +178,79 @@ void BM_QuestParseFloor(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// The objective read; nothing here lists or draws it.
+struct BenchObjective : KVQuestObjective {
+    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
+    void DrawPillar(KVRenderList&) override {}
+};
+
+constexpr int kObjectiveFiles = 50;
+constexpr int kTasksPerObjective = 10;
+
+// A campaign's objective file: its texts, position and scripts, ten tasks of
+// three subtasks and a reward, two regions.
+std::string ObjectiveFile(int index) {
+    std::string text = "<objective>\n\t<name>o" + std::to_string(index) +
+                       "</name>\n\t<title>DemoQuestKymeTitle</title>\n\t<description>DemoQuestKymeText</description>"
+                       "\n\t<pos>26 104</pos>\n\t<scriptinit>echo begins</scriptinit>\n";
+    for (int t = 0; t < kTasksPerObjective; ++t)
+        text += "\t<task>\n\t\t<name>t" + std::to_string(t) +
+                "</name>\n\t\t<title>DemoQuestHoldTitle</title>\n\t\t<description>DemoQuestHoldText</description>\n"
+                "\t\t<critical>true</critical>\n"
+                "\t\t<garrison><name>g</name><status>DemoQuestGarrisonStatus</status><numtotal>2</numtotal>"
+                "<scripttag>Kyme</scripttag></garrison>\n"
+                "\t\t<discover><name>d</name><status>DemoQuestLakeStatus</status><scripttag>lakeshore</scripttag>"
+                "</discover>\n"
+                "\t\t<kill><name>k</name><optional>true</optional><numtotal>3</numtotal><targetfaction>Teos</targetfaction>"
+                "</kill>\n"
+                "\t\t<rewardgold><gold>100</gold></rewardgold>\n\t</task>\n";
+    return text + "\t<discoverregion>lakeshore</discoverregion>\n\t<discoverregion>eastridge</discoverregion>\n</objective>\n";
+}
+
+// The 50 files, written once into a folder of their own.
+const std::filesystem::path& ObjectiveFolder() {
+    static const std::filesystem::path folder = [] {
+        const std::filesystem::path made = std::filesystem::temp_directory_path() / "bench_quest_objectives";
+        std::filesystem::create_directories(made);
+        for (int i = 0; i < kObjectiveFiles; ++i)
+            std::ofstream(made / ("o" + std::to_string(i) + ".xml"), std::ios::binary) << ObjectiveFile(i);
+        return made;
+    }();
+    return folder;
+}
+
+void BM_QuestObjectiveFiles(benchmark::State& state) {
+    LoadTexts();
+    RV3AppStrings strings;
+    RV3FileManager files(&strings);
+    files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(ObjectiveFolder().string() + "/")), 0);
+    std::vector<std::unique_ptr<RV3XMLTree>> elements;
+    for (int i = 0; i < kObjectiveFiles; ++i) {
+        elements.push_back(std::make_unique<RV3XMLTree>(L"ObjectiveFile"));
+        elements.back()->AddChild(new RV3XMLCData(L"o" + std::to_wstring(i) + L".xml"));
+    }
+    for (auto _ : state)
+        for (const auto& element : elements) {
+            BenchObjective objective;
+            RV3Serializer<KVQuestObjective>(nullptr, &files).Bind(&objective).ReadXML(*element);
+            benchmark::DoNotOptimize(objective.tasks.data());
+        }
+}
+
+void BM_QuestObjectiveFilesPugixml(benchmark::State& state) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < kObjectiveFiles; ++i) paths.push_back((ObjectiveFolder() / ("o" + std::to_string(i) + ".xml")).string());
+    for (auto _ : state)
+        for (const std::string& path : paths) {
+            pugi::xml_document document;
+            benchmark::DoNotOptimize(document.load_file(path.c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+        }
+}
+
 }  // namespace
 
+BENCHMARK(BM_QuestObjectiveFiles)->Name("quest/objective-files")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuestObjectiveFilesPugixml)->Name("quest/objective-files-pugixml")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuestRead)->Name("quest/read")->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_QuestWrite)->Name("quest/write")->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_QuestRegistries)->Name("quest/registries")->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);

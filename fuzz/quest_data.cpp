@@ -6,10 +6,13 @@
 // to 32 a subtask element read by the field list of a kind, in the order of
 // kKindReaders below, 33 to 45 a reward element read by the field list of a
 // reward kind, in the order of kRewardReaders, 46 a task element whose
-// subtask and reward items are read into a task's two lists. Other values are
-// left for the readers to come. Refused only with the engine's errors, the
-// string table's or "Bad lexical cast."; what was read must write an element
-// that reads into a fresh object writing the same text.
+// subtask and reward items are read into a task's two lists, 47 an objective
+// file (text or Fast Infoset) that an "ObjectiveFile" element names, read
+// through the file manager as a scenario's quest section reads it. Other
+// values are left for the readers to come. Refused only with the engine's
+// errors, the string table's or "Bad lexical cast."; what was read must write
+// an element (or objective file) that reads into a fresh object writing the
+// same text.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +33,13 @@
 #include "game/quests/KVQuestRewardKinds.h"
 #include "game/quests/KVQuestSubTaskSimple.h"
 #include "game/quests/KVQuestTask.h"
+#include "game/quests/KVQuestObjective.h"
 #include "game/quests/KVQuestTaskLists.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/files/FakeFileSystem.h"
+#include "rv3/files/RV3AppStrings.h"
+#include "rv3/files/RV3FileManager.h"
+#include "rv3/entities/RV3EntityBase.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -143,13 +151,60 @@ void ReadTaskLists(const RV3XMLTree& element) {
     if (WrittenLists(second) != text) fuzz::Fail("a task's lists read back differently");
 }
 
+constexpr uint8_t kObjectiveFileMode = kTaskListsMode + 1;
+
+// The objective read; nothing here lists or draws it.
+struct FileObjective : KVQuestObjective {
+    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
+    void DrawPillar(KVRenderList&) override {}
+};
+
+// The objective that an "ObjectiveFile" element names, the file holding bytes.
+void ReadObjective(const std::string& bytes, KVQuestObjective& objective) {
+    RV3AppStrings strings;
+    RV3FileManager files(&strings);
+    auto memory = std::make_unique<FakeFileSystem>("DATA");
+    memory->Add(L"quests/o.xml", bytes);
+    files.Mount(std::move(memory), 0);
+    RV3XMLTree element;
+    element.LoadTextFromMemory("<ObjectiveFile>quests/o.xml</ObjectiveFile>");
+    RV3Serializer<KVQuestObjective>(nullptr, &files).Bind(&objective).ReadXML(element);
+}
+
+std::string WrittenDefinition(KVQuestObjective& objective) {
+    RV3XMLTree tree;
+    tree.SetName(L"objective");
+    objective.WriteDefinition(tree);
+    std::stringbuf out;
+    tree.WriteText(out);
+    return out.str();
+}
+
+// An objective file as the game reads it; an accepted one comes back the same through its written form.
+void ReadObjectiveFile(const std::string& bytes) {
+    FileObjective first;
+    try {
+        ReadObjective(bytes, first);
+    } catch (const RV3Exception&) {
+        return;
+    }
+    const std::string text = WrittenDefinition(first);
+    FileObjective second;
+    ReadObjective(text, second);
+    if (WrittenDefinition(second) != text) fuzz::Fail("an objective file read back differently");
+}
+
 }  // namespace
 
 int FuzzQuestData(const uint8_t* data, std::size_t size) {
     fuzz::LoadStrings();
     if (size < 1) return 0;
     const uint8_t mode = data[0];
-    if (mode > kTaskListsMode) return 0;
+    if (mode > kObjectiveFileMode) return 0;
+    if (mode == kObjectiveFileMode) {
+        ReadObjectiveFile(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+        return 0;
+    }
     RV3XMLTree element;
     try {
         element.LoadTextFromMemory(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));

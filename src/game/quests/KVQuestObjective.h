@@ -90,13 +90,10 @@ public:
     // Stores the map point and finds the world patch under it and the point's
     // cell in the patch's 8 by 8 division; no patch without a game or a terrain.
     void SetPosition(const RV3Vector& point);
-    // Fills the definition's fields from an objective file's root, as the
-    // quest section's reader does but for the fields of its "ObjectiveFile"
-    // element; raises what the field or task failing raises.
-    void ReadDefinition(const RV3XMLTree& file);
     // Appends the definition's fields to an objective file's root in the
-    // form the reader takes: "name", "title" unless 0, "description" (empty
-    // for none), "pos", the two scripts, the tasks, the regions.
+    // form the quest section's reader takes, as campaign authors' tools
+    // write objective files back: "name", "title" unless 0, "description"
+    // (empty for none), "pos", the two scripts, the tasks, the regions.
     void WriteDefinition(RV3XMLTree& file);
 
     // The definition, as its file and its "ObjectiveFile" element give it.

@@ -13,6 +13,7 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/types/RV3BoundSerializer.h"
+#include "rv3/types/RV3BoundSerializerVector.h"
 #include "rv3/types/RV3ElementTrail.h"
 #include "rv3/types/RV3SznContainer.h"
 #include "rv3/xml/RV3XMLCData.h"
@@ -23,7 +24,70 @@ template class RV3BoundSerializerBase<KVQuestObjective>;
 // Named, not anonymous: the unity build joins this file with others.
 namespace kvobjectivedefinition {
 
+constexpr uint32_t kObjectiveErrorText = 5400;
+constexpr uint32_t kErrorInFileText = 5;  // of the engine's XML texts
 constexpr uint32_t kPositionCells = 8;
+
+using kvquests::BindTextName;
+
+[[noreturn]] void RaiseObjectiveError(const KVQuestObjective& objective, const std::exception& error) {
+    std::wstring message = LanguageEntryText(GetLanguage(kLanguageKV).GetString(kObjectiveErrorText));
+    ReplaceAll(message, L"%NAME%", objective.name);
+    ReplaceAll(message, L"%ERROR%", ToWide(error.what()));
+    RV3_THROW(RV3Exception, message, "KVQuestObjective");
+}
+
+// The file, text or Fast Infoset, as a tree. Only a relative name inside the
+// game's data folders is read: the file manager refuses any other, saying why.
+RV3XMLTree LoadObjectiveFile(RV3FileManager* files, const std::wstring& path) {
+    if (!files)
+        RV3_THROW(RV3Exception, L"The objective file '" + path + L"' cannot be read: there are no data folders.",
+                  "KVQuestObjective");
+    const std::string bytes = files->ReadNamedFile(path);
+    RV3XMLTree tree;
+    try {
+        if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B)
+            RV3_THROW(RV3Exception, std::wstring(L"RV3 was not built with gzip support"), "RV3XMLElement");
+        std::istringstream in(bytes);
+        tree.Load(in);
+    } catch (const std::exception& error) {
+        std::wstring message = LanguageEntryText(GetLanguage(kLanguageRV3X).GetString(kErrorInFileText));
+        ReplaceAll(message, L"%FILE%", path);
+        ReplaceAll(message, L"%ERROR%", ToWide(error.what()));
+        RV3_THROW(RV3XMLException, message, "RV3XMLElement");
+    }
+    return tree;
+}
+
+void ReadHead(KVQuestObjective& objective, const RV3XMLTree& file) {
+    objective.position = RV3Vector(0.0f, 0.0f);
+    MakeBoundSerializer(&objective.name).ReadElementNotify(L"name", file);
+    BindTextName(objective.title).ReadElementNotify(L"title", file);
+    // Without the element the objective has no description, like the other texts.
+    objective.description = 0;
+    BindTextName(objective.description, false).ReadElementNotify(L"description", file);
+}
+
+void ReadTasks(KVQuestObjective& objective, const RV3XMLTree& file) {
+    objective.tasks.clear();
+    for (const RV3XMLElement* child : file.GetChildren()) {
+        const RV3XMLTree* element = child->AsTree();
+        if (!element || element->GetName() != L"task") continue;
+        auto task = std::make_unique<KVQuestTask>();
+        task->app = objective.app;
+        RV3ElementTrail::Within(*element, [&] { RV3Serializer<KVQuestTask>().Bind(task.get()).ReadXMLNotify(*element); });
+        objective.tasks.push_back(std::move(task));
+    }
+}
+
+void ReadBody(KVQuestObjective& objective, const RV3XMLTree& file) {
+    MakeBoundSerializer(&objective.position).ReadElementNotify(L"pos", file);
+    MakeBoundSerializer(&objective.scriptInit).ReadElementNotify(L"scriptinit", file);
+    MakeBoundSerializer(&objective.scriptCompleted).ReadElementNotify(L"scriptcompleted", file);
+    ReadTasks(objective, file);
+    RV3SznContainer regions(&objective.discoverRegions);
+    MakeBoundSerializer(&regions).ReadElementNotify(L"discoverregion", file);
+}
 
 }  // namespace kvobjectivedefinition
 
@@ -38,7 +102,50 @@ void KVQuestObjective::SetPosition(const RV3Vector& point) {
     patch = world->Ground().GetWorldPatch(column, row);
 }
 
+void KVQuestObjective::WriteDefinition(RV3XMLTree& file) {
+    using kvobjectivedefinition::BindTextName;
+    MakeBoundSerializer(&name).WriteElementNotify(L"name", file);
+    BindTextName(title).WriteElementNotify(L"title", file);
+    BindTextName(description, false).WriteElementNotify(L"description", file);
+    MakeBoundSerializer(&position).WriteElementNotify(L"pos", file);
+    MakeBoundSerializer(&scriptInit).WriteElementNotify(L"scriptinit", file);
+    MakeBoundSerializer(&scriptCompleted).WriteElementNotify(L"scriptcompleted", file);
+    for (const std::unique_ptr<KVQuestTask>& task : tasks) {
+        auto* element = new RV3XMLTree();
+        file.AddChild(element);
+        RV3Serializer<KVQuestTask>().Bind(task.get()).WriteXMLNotify(*element);
+        element->SetName(L"task");
+    }
+    RV3SznContainer regions(&discoverRegions);
+    MakeBoundSerializer(&regions).WriteElementNotify(L"discoverregion", file);
+}
+
 RV3FileManager* RV3Serializer<KVQuestObjective>::GetFiles() const {
     if (m_files) return m_files;
     return m_app ? m_app->GetFileManager() : nullptr;
+}
+
+void RV3BoundSerializer<KVQuestObjective>::WriteXML(RV3XMLTree& tree) {
+    KVQuestObjective& objective = *m_value;
+    tree.AddChild(new RV3XMLCData(objective.objectiveFile));
+    kvobjectivedefinition::BindTextName(objective.completeMessage).WriteElementNotify(L"completemessage", tree);
+    MakeBoundSerializer(&objective.awardGold, 0).WriteElementNotify(L"awardgold", tree);
+}
+
+void RV3BoundSerializer<KVQuestObjective>::ReadXML(const RV3XMLTree& tree) {
+    namespace def = kvobjectivedefinition;
+    KVQuestObjective& objective = *m_value;
+    try {
+        objective.app = GetSerializer().GetApp();
+        const RV3XMLDataAny* path = FirstData(tree);
+        if (!path) RV3_THROW(RV3Exception, std::wstring(L"The element names no objective file."), "KVQuestObjective");
+        objective.objectiveFile = std::wstring(path->GetString().Get());
+        const RV3XMLTree file = def::LoadObjectiveFile(GetSerializer().GetFiles(), objective.objectiveFile);
+        def::ReadHead(objective, file);
+        def::BindTextName(objective.completeMessage).ReadElementNotify(L"completemessage", tree);
+        MakeBoundSerializer(&objective.awardGold, 0).ReadElementNotify(L"awardgold", tree);
+        def::ReadBody(objective, file);
+    } catch (const std::exception& error) {
+        def::RaiseObjectiveError(objective, error);
+    }
 }
