@@ -180,7 +180,7 @@ void BM_QuestParseFloor(benchmark::State& state) {
 
 // The objective read; nothing here lists or draws it.
 struct BenchObjective : KVQuestObjective {
-    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
+    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
     void DrawPillar(KVRenderList&) override {}
 };
 

@@ -155,7 +155,7 @@ constexpr uint8_t kObjectiveFileMode = kTaskListsMode + 1;
 
 // The objective read; nothing here lists or draws it.
 struct FileObjective : KVQuestObjective {
-    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
+    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
     void DrawPillar(KVRenderList&) override {}
 };
 
