@@ -19,6 +19,7 @@
 // scenario or saved game comes from other players), read through the file
 // manager.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "game/quests/KVQuestTask.h"
+#include "platform/gfx9/D3DXMath.h"
 #include "rv3/core/RV3Vector.h"
 
 #include "rv3/types/RV3BoundSerializerBase.h"
@@ -35,13 +37,12 @@ class KVQuestManager;
 class KVQuestObjectiveData;
 class KVRenderList;
 class RV3EntityBase;
+class RV3EntityMesh;
+class RV3Shader;
 class KVWorldPatch;
 class RV3App;
 class RV3FileManager;
 class RV3XMLTree;
-namespace gfx9 {
-struct D3DXMATRIX;
-}
 
 class KVQuestObjective {
 public:
@@ -76,9 +77,21 @@ public:
     // yet, then the complete ones (KVQuestLog.cpp).
     virtual std::unique_ptr<RV3XMLTree> BuildQuestListEntry();
 
-    // Adds the pillar's meshes to the frame's render lists; the world scene calls it for each
-    // objective whose pillar is in view.
-    virtual void DrawPillar(KVRenderList& list) = 0;
+    // One mesh of the pillar as filed into the render list: its objective, where it stands,
+    // its colour, and whether it is the shadow pass's copy (drawn in place by the shader).
+    struct PillarItem {
+        KVQuestObjective*    objective = nullptr;
+        gfx9::D3DXMATRIX     world;
+        std::array<float, 4> colour{};
+        bool                 shadow = false;
+    };
+    // Adds the pillar's meshes to the frame's render lists (layer 23, and 25 for the shadow):
+    // base, top, one segment per task lit from the bottom by the completed ones, the critical
+    // marker; and, once no critical task is open, keeps its fire burning. The world scene calls
+    // it for each objective whose pillar is in view; an objective without tasks draws nothing.
+    virtual void DrawPillar(KVRenderList& list);
+    // The draw callback of every pillar item: the shader's constants, then the mesh drawn.
+    int SetPillarShaderConstants(RV3EntityMesh& mesh, RV3Shader& shader, const PillarItem& item) const;
     // Whether the cursor (clip space) lies on the pillar's screen box: the box spans the
     // position moved back along the camera's ground direction d and to both sides along its
     // perpendicular (-d.y, d.x), 1.6 each, from the ground to height 15, all bounds inclusive.
@@ -132,6 +145,8 @@ protected:
     // Creates the script of the text under the objective's name and the suffix; nothing for
     // an empty text or without an application.
     void CreateScript(const std::wstring& text, const std::wstring& suffix) const;
+
+    bool m_fireRefused = false;  // the fire could not be made: asked for no more
 };
 
 // The type serializer of an objective carries the application its reader

@@ -267,6 +267,8 @@ bool KVEntityWorldScene::Init() {
         return name.second.empty() ? nullptr : entities->CreateEntity(name.first, name.second, kTagMesh);
     };
     if (!m_game->GetMiniatureBaseMesh()) m_game->SetMiniatureBase(makeMesh(globals.miniatureBase));
+    for (uint32_t part = 0; part < KVGame::kQuestPillarPartCount; ++part)
+        if (!m_game->GetQuestPillarMesh(part)) m_game->SetQuestPillarEntity(part, makeMesh(globals.questPillarParts[part]));
     for (uint32_t digit = 0; digit < KVGame::kResourceChipCount; ++digit)
         if (!m_game->GetResourceChipMesh(digit)) m_game->SetResourceChipEntity(digit, makeMesh(globals.resourceChips[digit]));
     lineVB = resources->CreateDynamicVBResource(kFvfPositionColour, 20000, "");

@@ -327,3 +327,11 @@ void KVComputeLightDirection(gfx9::D3DXVECTOR3& out, const gfx9::D3DXVECTOR3& li
 }
 
 RV3EntityMesh* KVGame::GetMiniatureBaseMesh() const { return dynamic_cast<RV3EntityMesh*>(m_miniatureBaseEntity.get()); }
+
+RV3EntityMesh* KVGame::GetQuestPillarMesh(uint32_t part) const {
+    return part < kQuestPillarPartCount ? dynamic_cast<RV3EntityMesh*>(m_questPillarEntities[part].get()) : nullptr;
+}
+
+void KVGame::SetQuestPillarEntity(uint32_t part, std::unique_ptr<RV3EntityBase> entity) {
+    if (part < kQuestPillarPartCount) m_questPillarEntities[part] = std::move(entity);
+}

@@ -849,6 +849,8 @@ public:
     // The mesh of the contents markers, which the world scene makes from
     // "miniaturebaseent" when it starts; null until then or when it is no mesh.
     RV3EntityMesh* GetMiniatureBaseMesh() const override;
+    RV3EntityMesh* GetQuestPillarMesh(uint32_t part) const override;
+    void SetQuestPillarEntity(uint32_t part, std::unique_ptr<RV3EntityBase> entity);
     void SetMiniatureBase(std::unique_ptr<RV3EntityBase> entity) { m_miniatureBaseEntity = std::move(entity); }
     KVObjectPresenter* GetObjectPresenter() const override { return &m_objectPresenters; }
     const std::array<float, 10>& GetBrigadeThreatTable() const override { return m_brigadeThreatTable; }

@@ -26,6 +26,9 @@ public:
     // The mesh of the bases that mark an object's contents; null until the
     // world scene makes it.
     virtual RV3EntityMesh* GetMiniatureBaseMesh() const = 0;
+    // The quest pillar's mesh of the part (0 base, 1 top, 2 segment, 3 critical marker); null
+    // until the world scene makes it, or when the globals name none.
+    virtual RV3EntityMesh* GetQuestPillarMesh(uint32_t /*part*/) const { return nullptr; }
     // What fills the interface's windows for an object (its panels, rollover and buff icons);
     // null while the session has none, and then the windows stay as they are.
     virtual KVObjectPresenter* GetObjectPresenter() const = 0;

@@ -8,10 +8,13 @@
 // The game keeps the view it is given (KVGame::SetWorldView) from the scene's construction until
 // the scene lets its resources go; while no scene draws the world has no view.
 
+#include <array>
+
 #include "game/world/KVRenderList.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/core/RV3Vector3D.h"
 
+class KVQuestObjective;
 class KVUnitDrawContext;
 class RV3Camera;
 class RV3EntityGUIWindow;
@@ -30,6 +33,14 @@ public:
     virtual bool IsCircleInView(const RV3Vector& /*centre*/, float /*radius*/) const { return false; }
     // How far the strategy map's miniatures are faded in, 0 to 1.
     virtual float GetMapFade() const = 0;
+    // What the quest pillars are faded with: p and f, their alpha being (p - 0.5) * 2 * f, and a
+    // third value above 0.5 while their fires burn on. The pillars show as the strategy map
+    // blends in, with its miniatures.
+    virtual std::array<float, 3> GetPillarFades() const {
+        return {GetStrategyMapBlend(), GetMapFade(), GetStrategyMapBlend()};
+    }
+    // The objective whose pillar is under the cursor; null for none.
+    virtual const KVQuestObjective* GetHighlightedObjective() const { return nullptr; }
     // The strategy map's zoom; at 1 and above undiscovered objects vanish from it.
     virtual float GetMapZoom() const = 0;
     // The shader units are drawn with, which their level of detail is readied for.

@@ -25,7 +25,9 @@
 #include "game/quests/KVQuestTask.h"
 #include "game/quests/KVQuestTaskLists.h"
 #include "game/session/KVGame.h"
+#include "game/world/KVRenderList.h"
 #include "game/world/KVWorldEvents.h"
+#include "rv3/3d/mesh/RV3EntityMesh.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLTree.h"
 #include <typeindex>
@@ -37,10 +39,9 @@
 
 namespace {
 
-// The quest log's list entry and the pillar's drawing are not this test's: they stand empty.
+// The quest log's list entry is not this test's: it stands empty.
 struct PlayObjective : KVQuestObjective {
     std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
-    void DrawPillar(KVRenderList&) override {}
 };
 
 // The quest log and tracker the manager posts to, recorded.
@@ -171,7 +172,7 @@ protected:
     }
 
     ScopedLanguageTables tables;
-    kvtest::TestSession  session{{.factions = {"neutral", "athens", "sparta"}}};
+    kvtest::TestSession  session{{.files = kvtest::SessionFiles::MemoryOverData, .factions = {"neutral", "athens", "sparta"}}};
     KVGame&              game = *session.game;
     LoggedQuests*        quests = nullptr;
     QuestSceneEvents*    events = nullptr;
@@ -575,6 +576,37 @@ TEST_F(QuestManagerTest, ACompletedTaskTakesItsStepsInOrderAndAFailingRewardStop
     EXPECT_EQ(income + 500, athens.GetBaseIncome());
 }
 
+TEST_F(QuestManagerTest, TheCriticalScriptFileRunsOnceTheLastCriticalTaskCompletes) {
+    session.memoryFiles->Add(L"scripts/finale.gsc", "echo finale\n");
+    quests->SetCriticalCompleteScriptFile(L"scripts/finale.gsc");
+    PlayObjective& a = Objective(L"A");
+    std::vector<std::string> regions;
+    for (const wchar_t* name : {L"one", L"two", L"three"}) {
+        const std::string region = ToUTF8(name);
+        Sub(Task(a, name, true), L"s", region);
+        Region(region);
+        regions.push_back(region);
+    }
+    Sub(Task(a, L"side"), L"s", "side");
+    Region("side");
+    ObjectiveRecord(L"A", KVQuestObjectiveData::Discovered);
+    quests->LinkObjectives();
+    const auto finales = [&] {
+        const std::vector<std::wstring> names = ScriptNames();
+        return std::count(names.begin(), names.end(), L"scripts/finale.gsc");
+    };
+    quests->NotifyDiscoverSubTasks("one");
+    quests->NotifyDiscoverSubTasks("two");
+    EXPECT_EQ(0, finales());
+    quests->NotifyDiscoverSubTasks("three");
+    EXPECT_EQ(1, finales()) << Console();
+    quests->NotifyDiscoverSubTasks("side");
+    EXPECT_EQ(1, finales()) << "a task that is not critical runs no check";
+    ASSERT_EQ(3u, events->captions.size());
+    EXPECT_NE(std::string::npos, events->captions[0].find(">1</b> of <b id='total'>3</b>")) << events->captions[0];
+    EXPECT_NE(std::string::npos, events->captions[2].find(">3</b> of <b id='total'>3</b>")) << events->captions[2];
+}
+
 TEST_F(QuestManagerTest, AnEventHandlerThatFailsIsReportedAndTheOthersStillHear) {
     PlayObjective& a = Objective(L"A");
     KVQuestTask& t = Task(a, L"t");
@@ -588,6 +620,100 @@ TEST_F(QuestManagerTest, AnEventHandlerThatFailsIsReportedAndTheOthersStillHear)
         << Console();
     EXPECT_TRUE(fine.data->complete);
     EXPECT_FALSE(broken.data->complete);
+}
+
+// ---- Pillar ----------------------------------------------------------------
+
+class QuestPillarTest : public QuestManagerTest {
+protected:
+    QuestPillarTest() {
+        for (uint32_t part = 0; part < KVGame::kQuestPillarPartCount; ++part)
+            game.SetQuestPillarEntity(part, std::make_unique<RV3EntityMesh>(nullptr));
+    }
+    // The items filed into a layer, in filing order.
+    std::vector<const KVQuestObjective::PillarItem*> Items(const KVRenderList& list, int32_t layer) {
+        std::vector<const KVQuestObjective::PillarItem*> items;
+        for (const KVRenderList::Entry& entry : list.GetLayer(layer))
+            items.push_back(static_cast<const KVQuestObjective::PillarItem*>(entry.owner));
+        return items;
+    }
+};
+
+TEST_F(QuestPillarTest, SegmentsFillTheShaftAndLightUpWithTheCompletedTasks) {
+    struct Case {
+        const char* label;
+        uint32_t    tasks, complete;
+        bool        discovered;
+    };
+    for (const Case& row : {Case{"one task", 1, 0, true}, Case{"four tasks, two done", 4, 2, true},
+                            Case{"undiscovered", 4, 2, false}}) {
+        SCOPED_TRACE(row.label);
+        quests->Clear();
+        PlayObjective& a = Objective(L"A");
+        a.position = RV3Vector(5.0f, 7.0f);
+        for (uint32_t i = 0; i < row.tasks; ++i) Sub(Task(a, L"t" + std::to_wstring(i)), L"s");
+        if (row.discovered) ObjectiveRecord(L"A", KVQuestObjectiveData::Discovered);
+        quests->LinkObjectives();
+        for (uint32_t i = 0; i < row.complete; ++i) a.tasks[i]->subtasks.Front().data->complete = true;
+        KVRenderList list;
+        a.DrawPillar(list);
+
+        const auto shown = Items(list, 23);
+        ASSERT_EQ(2 + row.tasks, shown.size());
+        const float step = 12.0f / static_cast<float>(row.tasks);
+        for (uint32_t i = 0; i < row.tasks; ++i) {
+            const KVQuestObjective::PillarItem& segment = *shown[2 + i];
+            EXPECT_FLOAT_EQ(1.705f + static_cast<float>(i) * step, segment.world.m[3][1]);
+            EXPECT_FLOAT_EQ((step - 0.15f) / 1.77f, segment.world.m[1][1]);
+            EXPECT_FLOAT_EQ(7.0f, segment.world.m[3][0]) << "the map's v is the world's x";
+            EXPECT_FLOAT_EQ(5.0f, segment.world.m[3][2]);
+            const float grey = !row.discovered ? 0.1f : i < row.complete ? 0.9f : 0.3f;
+            EXPECT_EQ((std::array<float, 4>{grey, grey, grey, 1.0f}), segment.colour);
+        }
+        EXPECT_FLOAT_EQ(13.63f, shown[1]->world.m[3][1]);
+        EXPECT_FLOAT_EQ(row.discovered ? 0.9f : 0.1f, shown[0]->colour[0]);
+        const auto shadows = Items(list, 25);
+        ASSERT_EQ(shown.size(), shadows.size());
+        for (const auto* shadow : shadows) {
+            EXPECT_TRUE(shadow->shadow);
+            EXPECT_EQ((std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f}), shadow->colour);
+        }
+    }
+}
+
+TEST_F(QuestPillarTest, ACriticalObjectiveWearsItsMarkerAndLightsItsFireOnlyOnceNothingCriticalIsOpen) {
+    PlayObjective& a = Objective(L"A");
+    KVQuestSubTask& open = Sub(Task(a, L"t", true), L"s");
+    ObjectiveRecord(L"A", KVQuestObjectiveData::Discovered);
+    quests->LinkObjectives();
+    KVRenderList list;
+    a.DrawPillar(list);
+    const auto shown = Items(list, 23);
+    ASSERT_EQ(4u, shown.size());
+    EXPECT_FLOAT_EQ(15.085f, shown[3]->world.m[3][1]);
+    EXPECT_FLOAT_EQ(12.0f, shown[3]->world.m[0][0]);
+    EXPECT_FLOAT_EQ(12.0f, shown[3]->world.m[1][1]);
+    EXPECT_EQ(std::wstring(), Console()) << "no fire while a critical task is open";
+
+    // With the task done the fire is asked for once: this game has no such particles, which is
+    // said once and the pillar goes on.
+    open.data->complete = true;
+    a.DrawPillar(list);
+    a.DrawPillar(list);
+    const std::wstring said = Console();
+    EXPECT_EQ(1, std::count(said.begin(), said.end(), L'\n')) << said;
+    EXPECT_NE(std::wstring::npos, said.find(L"Quest 'A': ")) << said;
+    EXPECT_EQ(12u, list.GetLayer(23).size());
+}
+
+TEST_F(QuestPillarTest, AnObjectiveWithoutTasksDrawsNoPillar) {
+    PlayObjective& a = Objective(L"A");
+    quests->LinkObjectives();
+    KVRenderList list;
+    a.DrawPillar(list);
+    EXPECT_TRUE(list.GetLayer(23).empty());
+    EXPECT_TRUE(a.IsComplete());
+    EXPECT_EQ(1.0f, a.data->completedFraction);
 }
 
 }  // namespace
