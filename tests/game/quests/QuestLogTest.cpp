@@ -41,11 +41,6 @@ namespace questlogtest {
 
 using questtest::Text;
 
-// The pillar is drawn elsewhere; only its drawing is filled in here.
-struct PillarlessObjective : KVQuestObjective {
-    void DrawPillar(KVRenderList&) override {}
-};
-
 struct LogTask : KVQuestTask {
     bool IsComplete() const override { return complete; }
     bool IsTracked() const override { return tracked; }
@@ -173,7 +168,7 @@ protected:
     static int32_t Index(const std::string& name) { return questtest::GameIndex(name); }
 
     KVQuestObjective& AddObjective(const std::wstring& name, const std::string& title) {
-        auto* objective = new PillarlessObjective();
+        auto* objective = new KVQuestObjective();
         objective->name = name;
         objective->title = Index(title);
         objective->app = &session;
