@@ -180,8 +180,8 @@ void BM_QuestParseFloor(benchmark::State& state) {
 
 // The objective read; nothing here lists or draws it.
 struct BenchObjective : KVQuestObjective {
-    std::unique_ptr<RV3XMLTree> BuildListEntry() { return nullptr; }
-    void DrawPillar(KVRenderList&) {}
+    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
+    void DrawPillar(KVRenderList&) override {}
 };
 
 constexpr int kObjectiveFiles = 50;

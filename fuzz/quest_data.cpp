@@ -155,8 +155,8 @@ constexpr uint8_t kObjectiveFileMode = kTaskListsMode + 1;
 
 // The objective read; nothing here lists or draws it.
 struct FileObjective : KVQuestObjective {
-    std::unique_ptr<RV3XMLTree> BuildListEntry() { return nullptr; }
-    void DrawPillar(KVRenderList&) {}
+    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
+    void DrawPillar(KVRenderList&) override {}
 };
 
 // The objective that an "ObjectiveFile" element names, the file holding bytes.

@@ -69,7 +69,7 @@ struct QuietScene : KVEntityGameScene {
 
 // Knows every quest but those whose name holds a full stop.
 struct Quests : KVQuestManager {
-    std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return nullptr; }
+    std::unique_ptr<RV3XMLTree> BuildCriticalTaskList() override { return nullptr; }
     void NotifyDiscoverSubTasks(const std::string&) override {}
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
     void PostCompleteMessage(KVQuestObjective&, KVQuestTask*) override {}

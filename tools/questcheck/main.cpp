@@ -75,8 +75,8 @@ std::string DataFolderOf(const std::string& scenario) {
 
 // The tool reads and writes objectives; it neither lists nor draws them.
 struct CheckedObjective : KVQuestObjective {
-    std::unique_ptr<RV3XMLTree> BuildListEntry() { return nullptr; }
-    void DrawPillar(KVRenderList&) {}
+    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
+    void DrawPillar(KVRenderList&) override {}
 };
 
 struct Checker {

@@ -207,5 +207,5 @@ void KVPediaPage::ExpandRegionCities(RV3XMLTree& element) const {
 
 void KVPediaPage::ExpandObjectiveList(RV3XMLTree& element) const {
     KVQuestManager* quests = m_game ? m_game->GetQuestManager() : nullptr;
-    PediaReplaceChildren(element, quests ? quests->BuildQuestLog().release() : nullptr);
+    PediaReplaceChildren(element, quests ? quests->BuildCriticalTaskList().release() : nullptr);
 }

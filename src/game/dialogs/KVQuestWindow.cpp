@@ -169,7 +169,7 @@ void KVQuestWindow::BuildQuestList() {
             for (KVQuestObjective& objective : quests->GetObjectives()) {
                 const bool placed = objective.position.x != 0.0f || objective.position.y != 0.0f;
                 if (objective.IsDiscovered() && placed && objective.IsComplete() == completeOnes)
-                    entries.AddChild(objective.BuildListEntry().release());
+                    entries.AddChild(objective.BuildQuestListEntry().release());
             }
     }
     list->TakeXML(entries, true);

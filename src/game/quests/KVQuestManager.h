@@ -87,18 +87,23 @@ public:
     virtual void FindSubTask(const std::wstring& path, KVQuestObjective*& objective, KVQuestTask*& task,
                              KVQuestSubTask*& subtask);
 
-    // The objective list of the quest log and the encyclopedia; the caller owns it.
-    virtual std::unique_ptr<RV3XMLTree> BuildQuestLog() = 0;
+    // The quest log's markup (KVQuestLog.cpp); each call builds a new tree, which the caller owns.
+    // The encyclopedia's list of critical tasks: a line for every critical task of every
+    // objective in order, discovered or not, its link struck through once the task is complete.
+    virtual std::unique_ptr<RV3XMLTree> BuildCriticalTaskList();
     // Posts the message-log news of a newly discovered objective, and of the
-    // task when one is given.
-    virtual void PostDiscoveredMessage(KVQuestObjective& objective, KVQuestTask* task) = 0;
-    // Posts the message-log news of a completed objective, or of its task when one is given.
-    virtual void PostCompleteMessage(KVQuestObjective& objective, KVQuestTask* task) = 0;
-    // Builds the tracker's markup again from the tracked tasks and clears the changed flag.
-    virtual void RebuildTracker() = 0;
+    // task when one is given (game text 1335, its "objectivelink" filled).
+    virtual void PostDiscoveredMessage(KVQuestObjective& objective, KVQuestTask* task);
+    // Posts the message-log news of a completed objective, or of its task when one is given (game
+    // text 1334); a task's rewards follow, a line each, in the list its "rewardlist" is given.
+    virtual void PostCompleteMessage(KVQuestObjective& objective, KVQuestTask* task);
+    // The tracker (KVQuestTracker.cpp). Builds its page again from the tracked tasks that are open
+    // and clears the changed flag; without a game scene it waits, the flag kept. A status line
+    // that fails is left out and named on the console.
+    virtual void RebuildTracker();
     // Places the tracker's background and fades it with the cursor over the tracker, the frame
     // time in milliseconds; hides both while there are no objectives.
-    virtual void UpdateTrackerFrame(float frameMs) = 0;
+    virtual void UpdateTrackerFrame(float frameMs);
 
     // Has the quest log and tracker rebuilt on the next update.
     virtual void MarkChanged() { m_changed = true; }

@@ -72,7 +72,10 @@ public:
     // "task" (the task's name), the expand control "expand" and a task's
     // tracking control "tracker". The objective's line is the anchor whose
     // "id" is its name, a task's line the one whose "id" is the task's name.
-    virtual std::unique_ptr<RV3XMLTree> BuildListEntry() = 0;
+    // Collapsed, the entry is the objective's line alone; expanded, its tasks
+    // follow: the open ones the player knows of, then those not discovered
+    // yet, then the complete ones (KVQuestLog.cpp).
+    virtual std::unique_ptr<RV3XMLTree> BuildQuestListEntry();
 
     // One mesh of the pillar as filed into the render list: its objective, where it stands,
     // its colour, and whether it is the shadow pass's copy (drawn in place by the shader).

@@ -80,6 +80,10 @@ void KVInterfaceEvents::AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_
     m_game.AddLogMessage(std::move(markup), category, 0);
 }
 
+void KVInterfaceEvents::AddContinuedLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t sound) {
+    m_game.AddLogMessage(std::move(markup), sound, 1);
+}
+
 void KVInterfaceEvents::ShowTip(int32_t topic) { m_game.ShowTip(topic); }
 
 void KVInterfaceEvents::ConfirmDisband(KVBrigade& brigade, const char* warning) {

@@ -30,6 +30,7 @@ public:
     float GetFogBlend() const override;
     // The game scene's message log, which keeps no category yet; nothing without a scene.
     void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category) override;
+    void AddContinuedLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t sound) override;
     // Marks the topic shown in the game's record; the tip's news item comes with the tip windows.
     void ShowTip(int32_t topic) override;
     // The alert lights of the game scene: hungry objects and enemies in sight.
@@ -49,6 +50,13 @@ public:
     void ShowQuest(KVQuestObjective* objective, KVQuestTask* task, bool open) override;
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddTruceViolationNews(int32_t faction) override;
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddTruceCostNews(int32_t faction) override;
+
+    // The game scene's tracker page and its background (KVInterfaceQuestTracker.cpp).
+    bool SetQuestTrackerMarkup(const RV3XMLTree& markup) override;
+    bool GetQuestTrackerFrame(QuestTrackerFrame& frame) const override;
+    void HideQuestTracker() override;
+    void ShowQuestTracker(const RV3Vector& backgroundPosition, const RV3Vector& backgroundSize,
+                          float backgroundOpacity) override;
 
 private:
     KVGame& m_game;

@@ -87,6 +87,8 @@ KVGame::KVGame(RV3App* app)
     // The goal kinds a saved game may hold and the AI has built, which the saved games it reads
     // make by name.
     KVRegisterSavedGoalKinds();
+    // The game's quests live as long as it does; tests may give it others.
+    SetQuestManager(std::make_unique<KVQuestManager>(app));
 }
 
 // The quests go first, then the world's objects and the map, while the ID map and the lists

@@ -19,6 +19,8 @@
 #include "game/factions/KVEntityFactionRelation.h"
 #include "game/factions/KVFactionTable.h"
 #include "game/factions/KVFactionTaskForce.h"
+#include "game/quests/KVQuestManager.h"
+#include "game/quests/KVQuestState.h"
 #include "game/commands/KVEntityCommandSaved.h"
 #include "game/session/BrigadeInContainer.h"
 #include "game/session/BrigadeLink.h"
@@ -527,6 +529,20 @@ void ReadScripts(Context& context, const RV3XMLChildIndex& scenario) {
         MakeBoundSerializer(&app->GetScriptManager()).ReadElementsNotify(scenario.Named(L"scriptmanager"));
 }
 
+// The quest manager's state, one "quest" element; the check pass refuses a document that holds
+// more than one, counting its includes, before the world reset.
+void WriteQuests(Context& context, RV3XMLTree& scenario) {
+    if (KVQuestManager* quests = context.game.GetQuestManager())
+        MakeBoundSerializer(quests).WriteElementNotify(L"quest", scenario);
+}
+void ReadQuests(Context& context, const RV3XMLChildIndex& scenario) {
+    const RV3XMLChildIndex::Elements elements = scenario.Named(L"quest");
+    if (elements.empty()) return;
+    KVQuestManager* quests = context.game.GetQuestManager();
+    if (!quests) RefuseUnbuilt(L"quest");
+    MakeBoundSerializer(quests).ReadElementsNotify(elements);
+}
+
 constexpr const wchar_t* kAlertTipNames[] = {L"alerttipfirstenemy", L"alerttiprurevuzspotted", L"alerttipfirstraiders",
                                              L"alerttipoutoffood", L"alerttipbuildingattacked"};
 static_assert(std::size(kAlertTipNames) == KVGame::kAlertTipCount);
@@ -809,7 +825,7 @@ constexpr KVScenarioItem kItems[] = {
     {kFactionRelation, true, &WriteFactionRelations, &ReadFactionRelations},
     {L"camera", true, &WriteCamera, &ReadCamera},
     {L"scriptmanager", true, &WriteScripts, &ReadScripts},
-    NotBuilt<kQuest>(),
+    {kQuest, true, &WriteQuests, &ReadQuests},
     AlertTipItem<0>::Item(),
     AlertTipItem<1>::Item(),
     AlertTipItem<2>::Item(),

@@ -24,6 +24,7 @@
 #include "game/world/KVEntityCargoPile.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3EntityManager.h"
+#include "rv3/files/RV3FileManager.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -200,6 +201,7 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
             }
     }
     else if (name == L"scriptmanager") CheckScripts(element);
+    else if (name == L"quest") CheckQuest(element);
     else if (IsMessageKeyElement(name)) CheckMessageKey(element);
     else if (name == L"playerfaction") CheckPlayerFaction(element);
     else if (name == L"factionrelation") CheckFactionRelation(element);
@@ -225,6 +227,29 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
             MakeBoundSerializer(&plate).ReadXMLNotify(*it.Current().AsTree());
             m_standingPlates.emplace_back(id, plate);
         }
+    }
+}
+
+// Reading a second quest element would read the state again over the first
+// while the manager's lookups still point at what that read deletes. The
+// files it names come from another player: the objective files are read and
+// the script file is run, so each must name a file of the game's data folders.
+void KVScenarioCheck::CheckQuest(const RV3XMLTree& element) {
+    if (++m_questElements > 1)
+        Refuse(L"The documents hold more than one \"quest\" element; a game has one quest state.");
+    for (const RV3XMLElement* child : element.GetChildren()) {
+        const RV3XMLTree* section = child->AsTree();
+        if (!section) continue;
+        const bool objective = section->GetName() == L"ObjectiveFile";
+        if (!objective && section->GetName() != L"CriticalCompleteScriptFile") continue;
+        std::wstring file;
+        MakeBoundSerializer(&file).ReadXMLNotify(*section);
+        // No script file is a quest state without one; every objective names its file.
+        if (!objective && file.empty()) continue;
+        // The rule the objective files' reader and the script file's loader apply.
+        if (!RV3FileManager::IsConfinedPath(file))
+            Refuse(L"\"" + section->GetName() + L"\" names '" + file +
+                   L"', which is no relative path inside the game's data folders (no \"..\", \"~\", drive or \"name:\").");
     }
 }
 

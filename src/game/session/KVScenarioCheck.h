@@ -8,7 +8,9 @@
 // element may nest deeper than kMaxNesting, and every number must be finite.
 // No brigade may end up inside itself through its containers, and the group
 // links may hold no ring (a brigade linked to itself, two linked twice):
-// the walks up those chains would never end.
+// the walks up those chains would never end. The documents hold at most one
+// "quest" element, and the objective and script files it names are files of
+// the game's data folders.
 
 #include <cstdint>
 #include <optional>
@@ -82,6 +84,8 @@ private:
     // The player's faction is one the documents have created by the time it is read.
     void CheckPlayerFaction(const RV3XMLTree& element) const;
     void CheckScripts(const RV3XMLTree& element) const;
+    // One "quest" element in all the documents, and the files it names inside the data folders.
+    void CheckQuest(const RV3XMLTree& element);
     static bool IsMessageKeyElement(const std::wstring& name);
     void CheckMessageKey(const RV3XMLTree& element) const;
     void CheckReferences() const;
@@ -106,7 +110,8 @@ private:
     std::set<std::string>     m_factionNames;    // the factions' type names, ASCII lower case
     std::vector<Reference>    m_cmdObjects;      // command objects named
     std::set<std::string>     m_plates;          // the plates the documents make
-    bool                      m_platesRead = false;  // some document replaces the game's plates
+    bool                      m_platesRead = false;
+    uint32_t                  m_questElements = 0;  // in the documents walked so far  // some document replaces the game's plates
     std::vector<std::pair<uint32_t, std::string>> m_standingPlates;  // brigade, plate it stands on
     std::vector<std::pair<uint32_t, uint32_t>> m_containerTies;  // brigade, container, in reading order
     std::vector<std::pair<uint32_t, uint32_t>> m_groupLinks;     // the two brigades of each link

@@ -13,13 +13,13 @@
 
 #include "game/world/KVTagBase.h"
 #include "rv3/core/RV3PtrList.h"
+#include "rv3/core/RV3Vector.h"
 
 class KVBrigade;
 class KVCmdObject;
 class KVQuestObjective;
 class KVQuestTask;
 class RV3MacroString;
-class RV3Vector;
 class RV3Vector3D;
 class RV3XMLTree;
 
@@ -58,6 +58,9 @@ public:
     virtual void ShowLevelUp(KVBrigade& brigade) = 0;
     // Adds a line to the message log, which takes the markup over; the category picks its look.
     virtual void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category) = 0;
+    // Adds the markup to the list whose "id" is "continue" in the log's last line, playing the
+    // interface sound (17: none); nothing while no scene keeps a log.
+    virtual void AddContinuedLogMessage(std::unique_ptr<RV3XMLTree> /*markup*/, int32_t /*sound*/) {}
     // Shows the tutorial tip of the topic the first time it is asked for in a game.
     virtual void ShowTip(int32_t topic) = 0;
     // Raises the alert light for an object that cannot pay its upkeep; no light while no
@@ -88,6 +91,28 @@ public:
         return {};
     }
     virtual RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddTruceCostNews(int32_t /*faction*/) { return {}; }
+
+    // The quest tracker: the page "QuestTracker" under the game scene's "Items" window, and the
+    // sprite "QuestTrackerBackground" beside it.
+    struct QuestTrackerFrame {
+        RV3Vector position;                 // the page's, in the units of "Items"
+        RV3Vector size;
+        float     screenHeight = 0.0f;      // the screen's height in those units
+        RV3Vector cursor;                   // the cursor in the page's own units
+        float     backgroundOpacity = 0.0f;
+    };
+    // Gives the page a copy of the markup, keeps its vertical scroll offset as far as its visible
+    // height (the horizontal one returns to 0) and lays it out once; false, doing nothing, when
+    // the scene has no such page.
+    virtual bool SetQuestTrackerMarkup(const RV3XMLTree& /*markup*/) { return false; }
+    // The page and its background as they stand; false when either is missing.
+    virtual bool GetQuestTrackerFrame(QuestTrackerFrame& /*frame*/) const { return false; }
+    // Hides the page and the background.
+    virtual void HideQuestTracker() {}
+    // Shows the page and puts the background at the rectangle with the opacity, shown exactly
+    // while the opacity is above 0.
+    virtual void ShowQuestTracker(const RV3Vector& /*backgroundPosition*/, const RV3Vector& /*backgroundSize*/,
+                                  float /*backgroundOpacity*/) {}
 
     KVWorldEvents() = default;
     KVWorldEvents(const KVWorldEvents&) = delete;

@@ -27,6 +27,7 @@
 #include "rv3/types/RV3CommonSerializer.h"
 #include "rv3/types/RV3CommonSerializerBase.h"
 #include "rv3/types/RV3Serializer.h"
+#include "rv3/types/RV3SznNameRegistry.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 // RV3Exception: name is mapped already.
@@ -54,10 +55,7 @@ public:
 
     RV3Serializer() = default;
     // Clones every factory; each class keeps the name it is written under.
-    RV3Serializer(const RV3Serializer& other) : RV3SerializerBase<RV3SznSmartPtrContainer<C>>(other) {
-        for (const auto& [name, factory] : other.m_names) m_names.emplace(name, factory->Clone());
-        for (const auto& [type, entry] : other.m_types) m_types[type] = m_names.find(entry->first);
-    }
+    RV3Serializer(const RV3Serializer&) = default;
     RV3Serializer& operator=(const RV3Serializer&) = delete;
 
     // Reads elements called name as X and writes X under name; a class
@@ -65,35 +63,20 @@ public:
     // A name mapped before raises and changes nothing.
     template <class X>
     RV3Serializer& Map(const RV3Serializer<X>& serializer, const std::wstring& name) {
-        if (m_names.count(name)) RV3SznThrowSmartPtrNameAlreadyMapped(name);
-        const auto entry = m_names.emplace(name, std::make_unique<RV3CommonSerializer<X, Item>>(serializer)).first;
-        m_types[&typeid(X)] = entry;
+        if (!m_registry.Add(serializer, name)) RV3SznThrowSmartPtrNameAlreadyMapped(name);
         return *this;
     }
 
     // The factory that reads elements called name, or null.
-    Factory* FindName(const std::wstring& name) const {
-        const auto found = m_names.find(name);
-        return found == m_names.end() ? nullptr : found->second.get();
-    }
+    Factory* FindName(const std::wstring& name) const { return m_registry.FindName(name); }
     // The element name and factory that objects of exactly class type are
     // written with, or null.
-    const std::pair<const std::wstring, std::unique_ptr<Factory>>* FindType(const std::type_info& type) const {
-        const auto found = m_types.find(&type);
-        return found == m_types.end() ? nullptr : &*found->second;
+    const typename RV3SznNameRegistry<Item>::Entry* FindType(const std::type_info& type) const {
+        return m_registry.FindType(type);
     }
 
 private:
-    // type_info objects of one class need not be unique, so they are ordered
-    // by before(), never by address.
-    struct TypeOrder {
-        bool operator()(const std::type_info* a, const std::type_info* b) const { return a->before(*b); }
-    };
-    using Names = std::map<std::wstring, std::unique_ptr<Factory>>;
-    using Types = std::map<const std::type_info*, typename Names::iterator, TypeOrder>;
-
-    Names m_names;  // owns the factories
-    Types m_types;
+    RV3SznNameRegistry<Item> m_registry;
 };
 
 template <class C>

@@ -51,7 +51,7 @@ struct HeardQuests : KVQuestManager {
     void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation&) override {}
     void FindTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&) override {}
     void FindSubTask(const std::wstring&, KVQuestObjective*&, KVQuestTask*&, KVQuestSubTask*&) override {}
-    std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return nullptr; }
+    std::unique_ptr<RV3XMLTree> BuildCriticalTaskList() override { return nullptr; }
     void NotifyKillSubTasks(KVBrigade& brigade) override { kills.push_back(&brigade); }
     void NotifyFlankingPenaltySubTasks(KVBrigade& brigade) override { flanked.push_back(&brigade); }
     void NotifyCreateUnitSubTasks(const std::string& tag, const std::string& type) override {

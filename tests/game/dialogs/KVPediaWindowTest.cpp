@@ -61,7 +61,7 @@ struct PlainCity : KVCity {
 };
 
 struct ListingQuests : kvworldtest::TestQuestManager {
-    std::unique_ptr<RV3XMLTree> BuildQuestLog() override {
+    std::unique_ptr<RV3XMLTree> BuildCriticalTaskList() override {
         return std::make_unique<RV3XMLTree>(L"ul", new RV3XMLTree(L"li", new RV3XMLCData(L"Hold the pass")));
     }
 };

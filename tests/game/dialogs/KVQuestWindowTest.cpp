@@ -74,7 +74,7 @@ struct Objective : KVQuestObjective {
     void Start() override {}
     void DrawPillar(KVRenderList&) override {}
     bool IsComplete() override { return complete; }
-    std::unique_ptr<RV3XMLTree> BuildListEntry() override {
+    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override {
         auto entry = std::make_unique<RV3XMLTree>(L"p");
         entry->AddChild(Anchor(name, nullptr, L"expand", L"objective " + name));
         if (expanded)
@@ -109,7 +109,7 @@ struct Objective : KVQuestObjective {
 };
 
 struct Quests : kvworldtest::TestQuestManager {
-    std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return std::make_unique<RV3XMLTree>(L"ul"); }
+    std::unique_ptr<RV3XMLTree> BuildCriticalTaskList() override { return std::make_unique<RV3XMLTree>(L"ul"); }
     Objective& Add(const std::wstring& name, RV3Vector at = RV3Vector(1.0f, 1.0f)) {
         auto* objective = new Objective;
         objective->name = name;

@@ -89,7 +89,7 @@ struct Goal : KVQuestObjective {
     bool IsDiscovered() const override { return true; }
     void Start() override {}
     bool IsComplete() override { return CountCompletedTasks() == tasks.size(); }
-    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
+    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
     void DrawPillar(KVRenderList&) override {}
 };
 

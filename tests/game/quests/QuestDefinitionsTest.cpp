@@ -56,8 +56,8 @@ std::string MissingKeyMessage(const std::string& key) {
 // What is read and written here; the quest log's entry and the pillar's
 // drawing stand in for what the log and the world scene build.
 struct DefinedObjective : KVQuestObjective {
-    std::unique_ptr<RV3XMLTree> BuildListEntry() { return nullptr; }
-    void DrawPillar(KVRenderList&) {}
+    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
+    void DrawPillar(KVRenderList&) override {}
 };
 
 class QuestDefinitions : public ::testing::Test {

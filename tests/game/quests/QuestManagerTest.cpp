@@ -41,13 +41,13 @@ namespace {
 
 // The quest log's list entry is not this test's: it stands empty.
 struct PlayObjective : KVQuestObjective {
-    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
+    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
 };
 
 // The quest log and tracker the manager posts to, recorded.
 struct LoggedQuests : KVQuestManager {
     using KVQuestManager::KVQuestManager;
-    std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return nullptr; }
+    std::unique_ptr<RV3XMLTree> BuildCriticalTaskList() override { return nullptr; }
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
     void PostCompleteMessage(KVQuestObjective& objective, KVQuestTask* task) override {
         posted.push_back(L"message " + objective.name + (task ? L"." + task->name : L""));

@@ -36,7 +36,7 @@ struct Objective : KVQuestObjective {
     bool IsDiscovered() const override { return discovered; }
     void Start() override { ++starts; }
     bool IsComplete() override { return complete; }
-    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
+    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
     void DrawPillar(KVRenderList&) override {}
     bool discovered = true;
     bool complete = false;
@@ -57,7 +57,7 @@ struct Task : KVQuestTask {
 
 // Resolves the paths it was given; an unknown one raises as the quest system does.
 struct Manager : KVQuestManager {
-    std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return nullptr; }
+    std::unique_ptr<RV3XMLTree> BuildCriticalTaskList() override { return nullptr; }
     void NotifyDiscoverSubTasks(const std::string&) override {}
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
     void PostCompleteMessage(KVQuestObjective&, KVQuestTask*) override {}

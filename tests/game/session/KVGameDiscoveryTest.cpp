@@ -51,7 +51,7 @@ struct TestObjective : KVQuestObjective {
     }
     void DrawPillar(KVRenderList&) override {}
     bool IsComplete() override { return false; }
-    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
+    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
     Calls&      calls;
     std::string name;
     bool        discovered;

@@ -120,6 +120,9 @@ const char* const kFullDocument = R"(<scenario>
 		</dynamic>
 	</pressureplates>
 	<scriptmanager/>
+	<quest>
+		<CriticalCompleteScriptFile/>
+	</quest>
 	<alerttipfirstenemy>true</alerttipfirstenemy>
 	<alerttiprurevuzspotted>true</alerttiprurevuzspotted>
 	<alerttipfirstraiders>true</alerttipfirstraiders>
@@ -167,8 +170,9 @@ TEST_F(sessionScenarioTest, ADocumentOfEveryItemReadsBackAsWrittenAsTextAndThrou
 
 TEST_F(sessionScenarioTest, ItemsAtTheirDefaultsAreNotWrittenAndAnAbsentItemWithADefaultIsReset) {
     const RV3XMLTree fresh = Write();
+    // The quest state is written always, its script file's element at least.
     EXPECT_EQ(ChildNames(fresh), (std::vector<std::wstring>{L"verminor", L"time", L"pressureplates", L"scriptmanager",
-                                                            L"tipmanager", L"messages"}))
+                                                            L"quest", L"tipmanager", L"messages"}))
         << Canonical(fresh);
     EXPECT_EQ("<verminor>5</verminor>", szntest::Xml(*fresh.FindChild(L"verminor", false)))
         << "the major version is 1, its default, and never written";
@@ -193,8 +197,8 @@ TEST_F(sessionScenarioTest, ItemsAtTheirDefaultsAreNotWrittenAndAnAbsentItemWith
     EXPECT_EQ(1u, game->GetSelectGroup(0).members.size());
     EXPECT_EQ(2u, game->GetSelectGroup(9).members.size());
     EXPECT_EQ(ChildNames(Write()),
-              (std::vector<std::wstring>{L"verminor", L"time", L"pressureplates", L"scriptmanager", L"tipmanager",
-                                         L"quickselect", L"quickselect", L"messages"}));
+              (std::vector<std::wstring>{L"verminor", L"time", L"pressureplates", L"scriptmanager", L"quest",
+                                         L"tipmanager", L"quickselect", L"quickselect", L"messages"}));
 }
 
 TEST_F(sessionScenarioTest, ADocumentOfALaterVersionIsRefusedBeforeAnyItemIsRead) {
@@ -298,7 +302,9 @@ TEST_F(sessionScenarioTest, ItemsWhoseObjectsTheGameCannotMakeYetAreRefusedByNam
     std::vector<std::wstring> notBuilt;
     for (const KVScenarioItem& item : GetScenarioItems())
         if (!item.built) notBuilt.push_back(item.name);
-    EXPECT_EQ(notBuilt, (std::vector<std::wstring>{L"quest"}));
+    // Every row of the table reads its objects now; a row added before its objects exist joins
+    // this list and is refused by name below.
+    EXPECT_EQ(notBuilt, std::vector<std::wstring>{});
     for (const std::wstring& name : notBuilt) {
         SCOPED_TRACE(ToUTF8(name));
         EXPECT_EQ("RV3Exception: The scenario item \"" + ToUTF8(name) + "\" cannot be loaded by this version.",

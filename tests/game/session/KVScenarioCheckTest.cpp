@@ -76,6 +76,9 @@ TEST_F(sessionScenarioCheckTest, DocumentsNamingOnlyWhatTheMapKeepsAreAccepted) 
         // The player's faction and the relations name factions the document makes, ASCII case
         // ignored, wherever the rows stand in it; a faction is friendly with itself.
         "<playerfaction>ATHENS</playerfaction><faction enttype=\"Athens\"><baseincome>-5</baseincome></faction>",
+        // A quest state that names its files inside the data folders, or no script file.
+        "<quest><CriticalCompleteScriptFile/><ObjectiveFile>quests/a.xml<awardgold>5</awardgold></ObjectiveFile>"
+        "<CriticalCompleteScriptFile>scripts/won.txt</CriticalCompleteScriptFile></quest>",
         "<faction enttype=\"Athens\"/><faction enttype=\"Sparta\"/>"
         "<factionrelation faction1=\"Athens\" faction2=\"sparta\"><primaryfaction>1</primaryfaction>"
         "<status>alliance</status></factionrelation>"
@@ -126,8 +129,16 @@ TEST_F(sessionScenarioCheckTest, EachRefusalNamesTheElementAndTheId) {
          "\"xref-brigade-container\" puts brigade 65616 inside itself."},
         {"<xref-brigade-brigade brigade1-id=\"65616\" brigade2-id=\"65616\" linkdir=\"front\"/>",
          "\"xref-brigade-brigade\" links brigade 65616 to itself."},
-        // Elements the game cannot read in full yet are refused by name, never dropped.
-        {"<quest/>", "\"quest\" cannot be loaded by this version"},
+        // One quest state per game: a second element would be read over the first. The files
+        // it names come from another player and are read or run: each lies in the data folders.
+        {"<quest/><quest/>", "more than one \"quest\" element"},
+        {"<quest><ObjectiveFile>../x</ObjectiveFile></quest>", "\"ObjectiveFile\" names '../x', which is no relative path"},
+        {"<quest><ObjectiveFile>/etc/passwd</ObjectiveFile></quest>", "\"ObjectiveFile\" names '/etc/passwd'"},
+        {"<quest><ObjectiveFile>C:x</ObjectiveFile></quest>", "\"ObjectiveFile\" names 'C:x'"},
+        {"<quest><ObjectiveFile>~/a.xml</ObjectiveFile></quest>", "names '~/a.xml'"},
+        {"<quest><ObjectiveFile><awardgold>5</awardgold></ObjectiveFile></quest>", "\"ObjectiveFile\" names '',"},
+        {"<quest><CriticalCompleteScriptFile>..\\win.txt</CriticalCompleteScriptFile></quest>",
+         "\"CriticalCompleteScriptFile\" names '..\\win.txt'"},
         // A faction is made of a faction type of the game, a relation joins two factions the
         // documents make, and neither holds what its reader, the think or the diplomacy window
         // would fail on.
@@ -188,6 +199,12 @@ TEST_F(sessionScenarioCheckTest, IncludedDocumentsAreCheckedAndTheirRefusalNames
     EXPECT_NE(std::string::npos, Refusal("<include file=\"newer.xml\"/>").find("ver. 1.6")) << "an include's own version";
     EXPECT_NE(std::string::npos, Refusal("<include file=\"self.xml\"/>").find("being read already"));
     EXPECT_NE(std::string::npos, Refusal("<include file=\"../x.xml\"/>").find("relative path"));
+
+    // The quest element counts across the documents.
+    WriteBytes(DataFolder() + "/quest.xml", "<scenario><quest/></scenario>");
+    EXPECT_EQ("", Refusal("<include file=\"quest.xml\"/>"));
+    message = Refusal("<quest/><include file=\"quest.xml\"/>");
+    EXPECT_NE(std::string::npos, message.find("more than one \"quest\" element")) << message;
 }
 
 }  // namespace

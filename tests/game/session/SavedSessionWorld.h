@@ -310,6 +310,9 @@ public:
         game->SetGamePhase(KVGame::GamePhase::Game);
         // The bins the globals would define, which loaded brigades are filed into.
         for (int32_t level = 0; level < 6; ++level) game->GetBrigadeScheduler().SetFrameBin(level, 1);
+        // The objective file the fixture document's quest state names, among the data folders' files.
+        memoryFiles->Add(L"quests/session.xml",
+                         mapgametest::FileText(std::string(KESTRION_TEST_DATA_DIR) + "/quests/session-objective.xml"));
     }
 
     // Options, play time, the day, region 7 discovered, quick-select group 4

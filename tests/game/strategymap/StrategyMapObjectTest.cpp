@@ -98,7 +98,7 @@ TEST_F(strategy_map_objects, AlertsAreSquaresOfTheirGroupsColourOnTheirKindsIcon
 
 struct MarkerObjective : KVQuestObjective {
     bool IsComplete() override { return false; }
-    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
+    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
     bool IsDiscovered() const override { return true; }
     void Start() override {}
     void DrawPillar(KVRenderList&) override {}

@@ -26,7 +26,7 @@ using titlemenutest::TitleMenuTest;
 
 // Counts the loads: the game marks its quests changed once per load, and the menu once more.
 struct CountingQuests : KVQuestManager {
-    std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return nullptr; }
+    std::unique_ptr<RV3XMLTree> BuildCriticalTaskList() override { return nullptr; }
     void NotifyDiscoverSubTasks(const std::string&) override {}
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
     void PostCompleteMessage(KVQuestObjective&, KVQuestTask*) override {}

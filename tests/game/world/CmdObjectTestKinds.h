@@ -100,7 +100,7 @@ struct TestFaction : KVEntityFaction {
 // A quest system that hears everything and does nothing; tests override what
 // they watch.
 struct TestQuestManager : KVQuestManager {
-    std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return nullptr; }
+    std::unique_ptr<RV3XMLTree> BuildCriticalTaskList() override { return nullptr; }
     void NotifyDiscoverSubTasks(const std::string&) override {}
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
     void PostCompleteMessage(KVQuestObjective&, KVQuestTask*) override {}

@@ -579,12 +579,12 @@ struct CountedPillar : KVQuestObjective {
     void Start() override {}
     void DrawPillar(KVRenderList&) override { ++draws; }
     bool IsComplete() override { return false; }
-    std::unique_ptr<RV3XMLTree> BuildListEntry() override { return nullptr; }
+    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
     int draws = 0;
 };
 
 struct PillarQuests : KVQuestManager {
-    std::unique_ptr<RV3XMLTree> BuildQuestLog() override { return nullptr; }
+    std::unique_ptr<RV3XMLTree> BuildCriticalTaskList() override { return nullptr; }
     void NotifyDiscoverSubTasks(const std::string&) override {}
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
     void PostCompleteMessage(KVQuestObjective&, KVQuestTask*) override {}
