@@ -219,11 +219,12 @@ public:
     using SavedKindMaker = KVAIGoal* (*)(KVEntityFaction& faction);
     static void RegisterSavedKind(const std::string& key, SavedKindMaker maker);
     // A kind with fields of its own enters, besides its maker, how they are written after the
-    // base part and read back after it. Each is handed a goal of the key's type, and leaves alone
-    // a goal that is not of its class.
+    // base part and read back after it (with the lookups the base part read through, for a kind
+    // that reads goals of its own inside its element). Each is handed a goal of the key's type,
+    // and leaves alone a goal that is not of its class.
     struct SavedKindFields {
         void (*save)(const KVAIGoal& goal, RV3XMLTree& element) = nullptr;
-        void (*load)(KVAIGoal& goal, const RV3XMLTree& element) = nullptr;
+        void (*load)(KVAIGoal& goal, const RV3XMLTree& element, const KVAISavedLookups& lookups) = nullptr;
     };
     static void RegisterSavedKind(const std::string& key, SavedKindMaker maker, SavedKindFields fields);
     // The kind's maker; null for a key no kind entered.
