@@ -12,7 +12,10 @@
 #include "game/ai/KVAIGoalCombat.h"
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAISavedKinds.h"
+#include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/world/KVTarget.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace kvoffensetest {
@@ -422,4 +425,136 @@ TEST_F(OffenseTest, TheSavedFormHoldsTheFlagsAndTheCombatGoalAndRefusesABaseWith
         f->GetGoals().Clear();
         f->GetTaskForces().Clear();
     }
+}
+
+namespace kvoffensetest {
+
+// A goal past its first plan round's first step: its task force led by a front.
+class OffensePlansTest : public OffenseTest {
+protected:
+    Offense& Planning(const std::vector<TickBrigade*>& members, KVCmdObject& target, int32_t command) {
+        Against(members, target, command);
+        goal->SetState(Offense::kPlanAfresh);
+        goal->Update(0.0f);
+        EXPECT_TRUE(force->GetFront(0).IsValid());
+        return *goal;
+    }
+    // The target plans once the route searches they wait for have run.
+    std::vector<KVAIPlan*> TargetPlans() {
+        for (int frame = 0; frame < 400; ++frame) {
+            goal->MakeTargetPlans();
+            std::vector<KVAIPlan*> made = Queued(*goal);
+            if (!made.empty()) return made;
+            graph->Think(0.05f);
+        }
+        return {};
+    }
+    static std::vector<std::string> Names(const std::vector<KVAIPlan*>& plans) {
+        std::vector<std::string> names;
+        for (KVAIPlan* plan : plans) names.push_back(plan->GetName());
+        return names;
+    }
+};
+
+}  // namespace kvoffensetest
+
+TEST_F(OffensePlansTest, AMoveOnACityGoesToItsApproachPointNotItsCentre) {
+    TickBrigade& men = Brigade(soldiers, {5.3f, 5.3f});
+    // A city whose gate lies 3 south of its centre.
+    struct GatedCity : kvsynth::City {
+        GatedCity(RV3App* app, const RV3Vector& at) : KVWorldObject(app), City(app, at) {}
+        RV3Vector GetApproachPoint(const RV3Vector&, const KVEntityCommand*, bool) const override {
+            return RV3Vector(0.0f, -3.0f);
+        }
+    };
+    auto& city = session.AddPlace(new GatedCity(&session.app, RV3Vector(20.0f, 20.0f)), 2);
+    city.SetPathRegion(session.RegionUnder(city.at));
+    Planning({&men}, city, Command::kMove);
+    const std::vector<KVAIPlan*> plans = TargetPlans();
+    ASSERT_EQ(Names(plans), std::vector<std::string>{"target move"});
+    EXPECT_EQ(plans[0]->GetPlanType(), 1);
+    const KVAISubPlan& step = Step(*plans[0]);
+    EXPECT_FLOAT_EQ(step.target->position.x, city.GetPosition().x);
+    EXPECT_FLOAT_EQ(step.target->position.y, city.GetPosition().y - 3.0f);
+    EXPECT_FALSE(step.target->HasObject());
+    EXPECT_EQ(step.command->GetCommandKind(), Command::kMove);
+}
+
+TEST_F(OffensePlansTest, AnAttackClosesWithAFarBrigadeFirstAndAttacksANearOne) {
+    TickBrigade& men = Brigade(soldiers, {5.3f, 5.3f});
+    TickBrigade& far = Brigade(soldiers, {25.3f, 5.3f}, 2);
+    Planning({&men}, far, Command::kAttack);
+    std::vector<KVAIPlan*> plans = TargetPlans();
+    ASSERT_EQ(Names(plans), std::vector<std::string>{"move to enemy"});
+    const KVAISubPlan& step = Step(*plans[0]);
+    EXPECT_NEAR(step.target->position.Distance(far.at), 2.0f, 0.5f) << "2 short of the route's end";
+    EXPECT_EQ(step.command->GetCommandKind(), Command::kMove);
+
+    TickBrigade& near = Brigade(soldiers, {9.3f, 5.3f}, 2);
+    Planning({&men}, near, Command::kAttack);
+    plans = TargetPlans();
+    ASSERT_EQ(Names(plans), std::vector<std::string>{"target attack"});
+    EXPECT_EQ(Step(*plans[0]).target.Get(), goal->GetTarget().Get());
+    EXPECT_EQ(Step(*plans[0]).command->GetCommandKind(), Command::kAttack);
+}
+
+TEST_F(OffensePlansTest, ACaptureOfABrigadeInsideAPlaceTakesTheBrigadeUnlessThePlaceHasWalls) {
+    TickBrigade& men = Brigade(soldiers, {5.3f, 5.3f});
+    kvsynth::Fort& fort = *session.forts[3];
+    fort.SetConstructionStage(0.0f);
+    TickBrigade& inside = Brigade(soldiers, {fort.at.x, fort.at.y}, 2);
+    fort.AddContained(RefOf(inside));
+    Planning({&men}, inside, Command::kCapture);
+    std::vector<KVAIPlan*> plans = TargetPlans();
+    ASSERT_EQ(Names(plans), std::vector<std::string>{"target capture"});
+    EXPECT_EQ(Step(*plans[0]).target.Get(), goal->GetTarget().Get()) << "the brigade itself";
+
+    // Built walls: the fort is besieged, and nothing is sent against the brigade.
+    fort.SetConstructionStage(1.0f);
+    goal->MakeTargetPlans();
+    for (const std::string& name : Names(Queued(*goal))) EXPECT_NE(name, "target capture");
+}
+
+TEST_F(OffensePlansTest, AWithdrawalScoresFiveAStepAndAPlanWaitsForItsRoutes) {
+    TickBrigade& men = Brigade(soldiers, {5.3f, 5.3f});
+    TickBrigade& far = Brigade(soldiers, {25.3f, 5.3f}, 2);
+    Planning({&men}, far, Command::kAttack);
+    const KVAIGoal::POIRef front = force->GetFront(0);
+    auto* plan = new KVAIPlan(&Offense::ScorePlan, goal->GetSelf(), "two steps", 2);
+    plans.AddPlan(plan, false);
+    for (const RV3Vector& at : {RV3Vector(7.3f, 9.3f), RV3Vector(9.3f, 9.3f)}) {
+        const KVAIGoal::POIRef to = goal->AddPositionPOI(at, session.RegionUnder(at), false);
+        plan->AddSubPlan(new KVAISubPlan(front, force->GetAgents(0), to,
+                                         KVEntityCommand::Create(*session.app.GetEntityManager(), "move", KVTarget(at)),
+                                         false, 3.0f));
+    }
+    goal->SetMode(Offense::kWithdraw);
+    EXPECT_EQ(Offense::ScorePlan(plan), 0) << "the first route is still searched";
+    EXPECT_EQ(Score(&Offense::ScorePlan, plan), 1);
+    EXPECT_FLOAT_EQ(plan->score, 10.0f);
+
+    goal->SetMode(Offense::kFight);
+    EXPECT_EQ(Score(&Offense::ScorePlan, plan), 1);
+    EXPECT_FLOAT_EQ(plan->score, 10.0f) << "a side plan in a fight: 5 a step";
+    EXPECT_EQ(Offense::ScorePlan(nullptr), 2);
+}
+
+TEST_F(OffensePlansTest, TheRouteScanLooksOnlyAtItsFirstTwentyUnits) {
+    TickBrigade& men = Brigade(soldiers, {5.3f, 5.3f});
+    TickBrigade& far = Brigade(soldiers, {33.3f, 5.3f}, 2);
+    TickBrigade& early = Brigade(soldiers, {12.3f, 6.3f}, 2);
+    TickBrigade& late = Brigade(soldiers, {28.3f, 6.3f}, 2);
+    Planning({&men}, far, Command::kAttack);
+    const KVAIGoal::POIRef earlyPoint = Point(early, *goal), latePoint = Point(late, *goal);
+    int answer = 0;
+    for (int frame = 0; frame < 400 && (answer = goal->ScanRoute()) == 0; ++frame) graph->Think(0.05f);
+    ASSERT_EQ(answer, 1);
+    const Data* nearData = Offense::OffenseData(earlyPoint, false);
+    const Data* lateData = Offense::OffenseData(latePoint, false);
+    ASSERT_TRUE(nearData && lateData);
+    EXPECT_TRUE(nearData->onRoute);
+    EXPECT_GE(nearData->routeDistance, 4.0f);
+    EXPECT_LT(nearData->routeDistance, 10.0f);
+    EXPECT_FALSE(lateData->onRoute) << "it lies near the route only past 20";
+    EXPECT_LT(lateData->minDistSq, 100.0f) << "the scan came within 10 of it, not within its reach";
 }
