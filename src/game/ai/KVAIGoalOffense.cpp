@@ -94,9 +94,6 @@ uint32_t MineCapacityOFG(const KVCmdObject& object) {
 
 }  // namespace
 
-RV3_ENUM_NAMES(KVAIGoalOffense::TaskStatus, {"active", KVAIGoalOffense::kActive},
-               {"completed", KVAIGoalOffense::kCompleted}, {"canceled", KVAIGoalOffense::kCanceled});
-
 // --- Construction ---
 
 KVAIGoalOffense::KVAIGoalOffense(KVEntityFaction* faction, const GoalRef& parent, const TaskForceRef& taskForce,

@@ -19,6 +19,7 @@
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "rv3/core/RV3Vector.h"
+#include "rv3/types/RV3BoundSerializerEnum.h"
 
 class KVAIPlan;
 class RV3XMLTree;
@@ -203,3 +204,7 @@ private:
     RV3Vector         m_landRegionPos{0.0f, 0.0f};
     RV3Vector         m_waterRegionPos{0.0f, 0.0f};
 };
+
+// The saved task states, first match first when read.
+RV3_ENUM_NAMES(KVAIGoalOffense::TaskStatus, {"active", KVAIGoalOffense::kActive},
+               {"completed", KVAIGoalOffense::kCompleted}, {"canceled", KVAIGoalOffense::kCanceled});

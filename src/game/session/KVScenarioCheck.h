@@ -11,6 +11,7 @@
 // the walks up those chains would never end.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -71,6 +72,13 @@ private:
     // A spawning goal's row: its spawn points on open land of the map (a saved region id one of
     // the map's), and its migrants or flocks as brigade references.
     void CheckGoal(const RV3XMLTree& element);
+    // An offense goal's row: its points in regions of the map and on objects as references, a
+    // command and a task state its reader knows, a force base that names one of its points with
+    // an object, and a combat goal whose enemies are brigades among that goal's own points.
+    void CheckOffenseGoal(const RV3XMLTree& element);
+    // The "poi" children of a goal's element (or of a goal saved inside it): each in a region of
+    // the map, with its object as a reference. Answers the object id of each point by point id.
+    std::map<uint32_t, uint32_t> CheckGoalPOIs(const RV3XMLTree& element, const RV3XMLTree& holder);
     void AddBrigadeReferences(const RV3XMLTree& element, const RV3XMLTree& holder, const wchar_t* key);
     // A faction's row names a faction type of the game and holds values its reader takes; the
     // faction joins those the documents create.
@@ -106,6 +114,7 @@ private:
     std::set<std::string>     m_factionNames;    // the factions' type names, ASCII lower case
     std::vector<Reference>    m_cmdObjects;      // command objects named
     std::set<std::string>     m_plates;          // the plates the documents make
+    std::set<std::string>     m_managedFactions; // factions with a defense manager so far, lower case
     bool                      m_platesRead = false;  // some document replaces the game's plates
     std::vector<std::pair<uint32_t, std::string>> m_standingPlates;  // brigade, plate it stands on
     std::vector<std::pair<uint32_t, uint32_t>> m_containerTies;  // brigade, container, in reading order
