@@ -20,4 +20,8 @@ public:
     void ForgetMigrant(KVEntityFaction& faction, uint32_t brigadeId) override;
     void AddMigrants(KVEntityFaction& faction, const std::wstring& tag, uint32_t count) override;
     bool FindMigrantSpawnPoint(KVEntityFaction& faction, const std::wstring& tag, RV3Vector& pos) override;
+    void AddDefenseTarget(KVEntityFaction& faction, const KVCmdObject::Ref& object) override;
+    void ReleaseDefenseTarget(KVEntityFaction& faction, uint32_t objectId) override;
+    bool IsDefenseTarget(const KVEntityFaction& faction, uint32_t objectId) override;
+    float GetManagedCityValue(KVEntityFaction& faction) override;
 };

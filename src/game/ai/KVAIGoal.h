@@ -101,6 +101,8 @@ public:
     virtual const float* GetThreatTable(int threatClass) const { return nullptr; }
     // The goal's kind (one of GoalType).
     virtual int32_t GetGoalType() const = 0;
+    // Whether a managed-goal pool may count the goal among those it runs: no by default.
+    virtual bool IsInterruptible() { return false; }
     virtual bool IsActiveOffense() const { return false; }
     // 2 without a live land task force, else 2 plus its land threat over the
     // difficulty's "managedgoalthreatweight" (nothing added while that weight
@@ -146,6 +148,9 @@ public:
     GoalRef parentGoal;
 
     // --- Points of interest and AI regions (KVAIGoalPOIs.cpp, KVAIGoalRegions.cpp) ---
+    // Drops the target record of the object's point of interest, when the goal keeps one, and
+    // marks a defense manager's targets dirty (defined with the defense manager's targets).
+    void ReleaseTargetData(uint32_t objectId);
     // Told of each point of interest a call adds, with the caller's value.
     using POICallback = void (*)(uintptr_t userValue, const POIRef& poi);
     // The goal's point of interest for the object with that ID; empty when it keeps none.
