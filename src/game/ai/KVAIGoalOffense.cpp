@@ -10,6 +10,7 @@
 
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIGoalCombat.h"
+#include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/brigades/KVBrigade.h"
@@ -205,7 +206,7 @@ void KVAIGoalOffense::Cancel() {
     if (m_taskStatus == kActive) m_taskStatus = kCanceled;
 }
 
-bool KVAIGoalOffense::IsInterruptible() const {
+bool KVAIGoalOffense::IsInterruptible() {
     if (m_finished || m_reinforcement || m_taskStatus != kActive) return false;
     if (m_command != Command::kCapture && m_command != Command::kSiege) return false;
     const KVCmdObject* object = TargetObject();
@@ -684,14 +685,40 @@ void KVAIGoalOffense::Rescore() {
 // --- The defense manager ---
 
 void KVAIGoalOffense::LinkToDefenseManager() {
-    KVAIGoal* manager = nullptr;
-    for (KVAIGoal& goal : m_faction->GetGoals())
-        if (goal.GetGoalType() == kGoalDefenseManager && !goal.IsFinished()) {
-            manager = &goal;
-            break;
-        }
+    const GoalRef& link = m_faction->GetDefenseManager();
+    auto* manager = link.IsValid() && link.Get() ? dynamic_cast<KVAIGoalDefenseManager*>(link.Get()) : nullptr;
     if (!manager) RV3_THROW(RV3ScriptException, "Faction does not have defense manager goal.", "KVAIGoalOffense");
-    if (!TargetObjectLive() || m_dontLink || m_reinforcement || m_taskStatus != kActive) return;
+    const KVCmdObject* object = TargetObject();
+    if (!object || m_dontLink || m_reinforcement || m_taskStatus != kActive) return;
+    const POIRef poi = manager->FindPOI(object->GetID());
+    if (!IsLiveOFG(poi) || !poi->HasObject()) return;
+    KVAITargetRecord* record = poi->GetTargetData(false);
+    if (!record) return;
+    if (record->assignedGoal.IsValid() && record->assignedGoal.Get()) {
+        // The message names the faction by its title, or by its type where the texts lack one,
+        // so that the error is the one reported.
+        std::string name;
+        try {
+            name = ToUTF8(m_faction->GetName());
+        } catch (const RV3Exception&) {
+            name = m_faction->GetTypeName();
+        }
+        RV3_THROW(RV3Exception,
+                  FormatString("Error linking offense goal (%d) to faction (%s). Target (%u) already has goal %d.", m_id,
+                               name.c_str(), object->GetID(), record->assignedGoal->GetId()),
+                  "KVAIGoalOffense");
+    }
+    record->assignment = 0;
+    record->assignedGoal = m_self;
+    parentGoal = manager->GetSelf();
+    manager->AddManagedGoal(static_cast<uint32_t>(m_id), poi);
+    if (IsInterruptible()) {
+        const KVWorldContext* world = GetWorld();
+        const bool player = world && object->GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
+        KVAIGoalDefenseManager::AddPoolGoal(player ? KVAIGoalDefenseManager::kPoolPlayer
+                                                   : KVAIGoalDefenseManager::kPoolOthers,
+                                            m_self);
+    }
 }
 
 // --- Saved form ---

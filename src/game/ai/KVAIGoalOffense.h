@@ -76,7 +76,7 @@ public:
     const float* GetThreatTable(int threatClass) const override;
     int32_t GetGoalType() const override { return kGoalOffense; }
     // An active siege or capture of a live city of the player's, unless a reinforcement.
-    bool IsInterruptible() const;
+    bool IsInterruptible() override;
     bool CanTakeBrigadesFrom(const KVAIGoal* other) const override;
     // A reinforcement joins the task force (made at the force base when there is none); true.
     bool AddBrigade(KVBrigade* brigade, int role) override;

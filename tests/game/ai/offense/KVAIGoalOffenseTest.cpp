@@ -4,18 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../GoalSessionFixture.h"
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIGoalCombat.h"
+#include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAISavedKinds.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/world/KVTarget.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace kvoffensetest {
@@ -557,4 +560,102 @@ TEST_F(OffensePlansTest, TheRouteScanLooksOnlyAtItsFirstTwentyUnits) {
     EXPECT_LT(nearData->routeDistance, 10.0f);
     EXPECT_FALSE(lateData->onRoute) << "it lies near the route only past 20";
     EXPECT_LT(lateData->minDistSq, 100.0f) << "the scan came within 10 of it, not within its reach";
+}
+
+TEST_F(OffenseTest, LinkingTakesTheManagersRecordOfTheTargetAndTheSiegeOfAPlayersCityJoinsPoolZero) {
+    struct PoolsReset {
+        ~PoolsReset() { KVAIGoalDefenseManager::ResetManagedGoals(); }
+    } reset;
+    auto* manager = new KVAIGoalDefenseManager(&faction);
+    faction.SetDefenseManager(manager->GetSelf());
+    TickBrigade& men = Brigade(soldiers, {20.3f, 20.3f});
+    kvsynth::City& players = *session.cities[0];  // faction 0, the player's
+    kvsynth::City& theirs = *session.cities[2];
+    KVAITargetRecord* record = manager->GetTargetData(RefOf(players));
+    ASSERT_NE(record, nullptr);
+    KVAITargetRecord* other = manager->GetTargetData(RefOf(theirs));
+
+    Against({&men}, players, Command::kCapture);
+    goal->LinkToDefenseManager();
+    EXPECT_EQ(record->assignment, 0);
+    EXPECT_EQ(record->assignedGoal.Get(), goal);
+    EXPECT_EQ(goal->parentGoal.Get(), manager);
+    EXPECT_EQ(manager->GetManagedGoals().count(static_cast<uint32_t>(goal->GetId())), 1u);
+    ASSERT_EQ(KVAIGoalDefenseManager::s_pools[KVAIGoalDefenseManager::kPoolPlayer].goals.size(), 1u);
+    EXPECT_EQ(KVAIGoalDefenseManager::s_pools[KVAIGoalDefenseManager::kPoolPlayer].goals.front().Get(), goal);
+
+    auto* second = new Offense(&faction, KVAIGoal::GoalRef(), Force({&men}), Command::kSiege, RefOf(players));
+    EXPECT_EQ(RaisedOFT([&] { second->LinkToDefenseManager(); }),
+              FormatString("Error linking offense goal (%d) to faction (%s). Target (%u) already has goal %d.",
+                           second->GetId(), faction.GetTypeName().c_str(), players.GetID(), goal->GetId()))
+        << "the test faction has no title: its type names it";
+
+    // What is not linked: a goal told not to, a reinforcement, a task no longer active; a goal
+    // against another faction's city is linked but joins no pool.
+    for (const auto& arrange : std::vector<std::function<void(Offense&)>>{
+             [](Offense& g) { g.SetDontLink(true); }, [](Offense& g) { g.SetReinforcement(true); },
+             [](Offense& g) { g.SetTaskStatus(Offense::kCanceled); }}) {
+        auto* skipped = new Offense(&faction, KVAIGoal::GoalRef(), Force({&men}), Command::kCapture, RefOf(theirs));
+        arrange(*skipped);
+        skipped->LinkToDefenseManager();
+        EXPECT_FALSE(other->assignedGoal.IsValid());
+        EXPECT_FALSE(skipped->parentGoal.IsValid());
+    }
+    auto* capture = new Offense(&faction, KVAIGoal::GoalRef(), Force({&men}), Command::kCapture, RefOf(theirs));
+    capture->LinkToDefenseManager();
+    EXPECT_EQ(other->assignedGoal.Get(), capture);
+    EXPECT_FALSE(capture->IsInterruptible());
+    EXPECT_EQ(KVAIGoalDefenseManager::s_pools[KVAIGoalDefenseManager::kPoolPlayer].goals.size(), 1u);
+    EXPECT_TRUE(KVAIGoalDefenseManager::s_pools[KVAIGoalDefenseManager::kPoolOthers].goals.empty());
+}
+
+TEST_F(OffenseTest, WhoMayBeInterruptedAndWhoMayTakeBrigades) {
+    TickBrigade& men = Brigade(soldiers, {20.3f, 20.3f});
+    kvsynth::City& players = *session.cities[0];
+    kvsynth::Fort& fort = *session.forts[0];  // the player's too
+    struct Case {
+        const char*  name;
+        KVCmdObject* target;
+        int32_t      command;
+        bool         reinforcement;
+        bool         interruptible;
+    };
+    for (const Case& c : {Case{"siege of the player's city", &players, Command::kSiege, false, true},
+                          Case{"capture of the player's city", &players, Command::kCapture, false, true},
+                          Case{"a reinforcement's siege", &players, Command::kSiege, true, false},
+                          Case{"an attack on the player's city", &players, Command::kAttack, false, false},
+                          Case{"siege of the player's fort", &fort, Command::kSiege, false, false}}) {
+        auto* g = new Offense(&faction, KVAIGoal::GoalRef(), Force({&men}), c.command, RefOf(*c.target));
+        g->SetReinforcement(c.reinforcement);
+        EXPECT_EQ(g->IsInterruptible(), c.interruptible) << c.name;
+        g->Cancel();
+        EXPECT_FALSE(g->IsInterruptible()) << c.name << ", canceled";
+        Drop(g);
+    }
+
+    const auto made = [&](int32_t command, bool dontInterrupt) {
+        auto* g = new Offense(&faction, KVAIGoal::GoalRef(), Force({&men}), command, RefOf(players));
+        g->SetDontInterrupt(dontInterrupt);
+        return g;
+    };
+    Offense* builder = made(Command::kConstruct, true);
+    Offense* attacker = made(Command::kSiege, true);
+    Offense* quiet = made(Command::kSiege, false);
+    Offense* otherBuilder = made(Command::kDestruct, false);
+    auto* defend = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
+    auto* raid = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalRaid);
+    struct Take {
+        const char* name;
+        Offense*    taker;
+        KVAIGoal*   from;
+        bool        takes;
+    };
+    for (const Take& t : {Take{"without dontinterrupt", quiet, raid, false},
+                          Take{"from a raid", attacker, raid, true},
+                          Take{"from a defend goal", attacker, defend, false},
+                          Take{"a builder from a defend goal", builder, defend, true},
+                          Take{"from another offense", attacker, quiet, false},
+                          Take{"a builder from another offense", builder, quiet, true},
+                          Take{"from a builder", builder, otherBuilder, false}})
+        EXPECT_EQ(t.taker->CanTakeBrigadesFrom(t.from), t.takes) << t.name;
 }
