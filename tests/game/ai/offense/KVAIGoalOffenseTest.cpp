@@ -15,6 +15,7 @@
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAISavedKinds.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/session/KVGameScenario.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/world/KVTarget.h"
 #include "rv3/app/RV3App.h"
@@ -241,6 +242,8 @@ TEST_F(OffenseTest, TheDoneTestByCommand) {
     auto* orphan = new Offense(&faction, faction.GetGoals().Empty() ? KVAIGoal::GoalRef() : KVAIGoal::GoalRef(),
                                Force({&men}), Command::kMove, RV3Vector(20.0f, 25.0f));
     EXPECT_FALSE(orphan->IsTargetDone()) << "an open point";
+    auto* sea = new Offense(&faction, KVAIGoal::GoalRef(), Force({&men}), Command::kMove, RV3Vector(40.0f, 25.0f));
+    EXPECT_TRUE(sea->IsTargetDone()) << "a point no land mover can stand on";
     orphan->SetReinforcement(true);
     EXPECT_TRUE(orphan->IsTargetDone()) << "a reinforcement whose parent is gone";
     auto* wrong = new Offense(&faction, KVAIGoal::GoalRef(), Force({&men}), Command::kSiege, RefOf(foe));
@@ -658,4 +661,34 @@ TEST_F(OffenseTest, WhoMayBeInterruptedAndWhoMayTakeBrigades) {
                           Take{"a builder from another offense", builder, quiet, true},
                           Take{"from a builder", builder, otherBuilder, false}})
         EXPECT_EQ(t.taker->CanTakeBrigadesFrom(t.from), t.takes) << t.name;
+}
+
+TEST_F(OffenseTest, AGameIsSavedWithItsOffenseGoalsButNotTheEscortsOfReinforcements) {
+    KVRegisterSavedGoalKinds();
+    KVEntityFaction& own = *session.game.GetFactions().at(1);
+    own.SetPlanManager(&plans);
+    TickBrigade& men = Brigade(soldiers, {20.3f, 20.3f});
+    TickBrigade& escorted = Brigade(soldiers, {22.3f, 20.3f});
+    TickBrigade& foe = Brigade(soldiers, {30.3f, 20.3f}, 2);
+    const auto forceOf = [&](TickBrigade& b) {
+        KVAIGoal::TaskForceRef f = own.MakeTaskForce(L"", 0.0f, 0.0f);
+        f->AddBrigade(&b, 0);
+        return f;
+    };
+    auto* attack = new Offense(&own, KVAIGoal::GoalRef(), forceOf(men), Command::kAttack, RefOf(foe));
+    auto* escort = new Offense(&own, attack->GetSelf(), forceOf(escorted), Command::kMove, RV3Vector(20.0f, 25.0f));
+    escort->SetReinforcement(true);
+
+    RV3XMLTree document(L"scenario");
+    MakeScenarioSerializer(session.game).WriteXML(document);
+    std::vector<int32_t> written;
+    for (const RV3XMLElement* child : document.GetChildren())
+        if (const RV3XMLTree* element = child->AsTree(); element && element->GetName() == L"aigoal") {
+            std::string type;
+            MakeBoundSerializer(&type).ReadAttributeNotify(L"goaltype", *element);
+            if (type == "offense") written.push_back(static_cast<int32_t>(element->GetChildren().size()));
+        }
+    EXPECT_EQ(written.size(), 1u) << "the escort is not saved";
+    own.GetGoals().Clear();
+    own.GetTaskForces().Clear();
 }
