@@ -12,8 +12,9 @@
 // DebugGoal and PauseMode (set by the AI debug script commands, read by the
 // world scene's AI-actions layer and by the kinds' plan choice), the
 // goal kinds' tuning tables (KVAIConstants.h) and the makers of the kinds a
-// saved game reads (RegisterSavedKind). ResetProcessState puts all of
-// it back as the program starts.
+// saved game reads (RegisterSavedKind), and the defense managers' shared
+// pools (KVAIGoalDefenseManager). ResetProcessState puts all of it back as
+// the program starts.
 
 #include <cstdint>
 #include <functional>

@@ -19,6 +19,7 @@
 #include "game/world/KVWorldGround.h"
 #include "game/world/KVWorldRules.h"
 #include "game/world/KVWorldView.h"
+#include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 
 const char* const KVAIGoalDefenseManager::kTaskKeys[kTaskCount] = {
@@ -35,7 +36,7 @@ namespace {
 constexpr float kEvaluationSpacingDays = 0.5f;
 constexpr float kLabelViewRadius = 2.0f, kLabelHeight = 3.0f;
 
-bool IsPlayersFaction(const KVWorldContext* world, int32_t index) {
+bool IsManagerPlayers(const KVWorldContext* world, int32_t index) {
     return world && world->Factions().GetPlayerFactionIndex() == index;
 }
 
@@ -138,7 +139,7 @@ bool KVAIGoalDefenseManager::IsValidTarget(KVCmdObject* object) {
     const KVEntityFactionType* type = m_faction->GetType();
     if (!(type && type->CanBuildTriremes()) && brigade->IsWaterUnit()) return false;
     if (brigade->IsOfSubclass(KVBrigadeType::Subclass::Sheep)) return true;
-    return IsPlayersFaction(GetWorld(), brigade->GetFactionIndex());
+    return IsManagerPlayers(GetWorld(), brigade->GetFactionIndex());
 }
 
 // A dead object's point stays while anything still uses it.
@@ -149,9 +150,9 @@ bool KVAIGoalDefenseManager::KeepPOI(const POIRef& poi) {
     if (!brigade) return true;
     if (brigade->GetContainer().IsValid() && brigade->GetContainer().Get()) return false;
     const KVWorldContext* world = GetWorld();
-    if (brigade->IsOfSubclass(KVBrigadeType::Subclass::Sheep) || IsPlayersFaction(world, m_faction->GetIndex()))
+    if (brigade->IsOfSubclass(KVBrigadeType::Subclass::Sheep) || IsManagerPlayers(world, m_faction->GetIndex()))
         return true;
-    return IsPlayersFaction(world, brigade->GetFactionIndex());
+    return IsManagerPlayers(world, brigade->GetFactionIndex());
 }
 
 std::string KVAIGoalDefenseManager::FormatDebugLabel(const POITargetData& record) {
@@ -179,4 +180,15 @@ void KVAIGoalDefenseManager::DrawDebug(KVDebugLabel*& labels, uint32_t& labelCou
         label.text = FormatDebugLabel(*record);
         ++labelCount;
     }
+}
+
+void KVAIGoalDefenseManager::LoadFields(const RV3XMLTree&) {
+    const GoalRef& link = m_faction->GetDefenseManager();
+    if (link.IsValid() && link.Get() && link.Get() != this) {
+        // The goal the element made goes with the error: the faction keeps the one it has.
+        m_finished = true;
+        RV3_THROW(RV3Exception, "Error loading defense manager. Faction already has a defense manager.",
+                  "KVAIGoalDefenseManager");
+    }
+    m_faction->SetDefenseManager(m_self);
 }

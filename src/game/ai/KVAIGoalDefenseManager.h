@@ -130,6 +130,12 @@ public:
     // The debug text of a target record's label.
     static std::string FormatDebugLabel(const POITargetData& record);
 
+    // The saved form is the goal base's alone: nothing of its own is written. Read after the base
+    // part, it becomes its faction's manager; a faction that has one raises "Error loading
+    // defense manager. Faction already has a defense manager.".
+    void SaveFields(RV3XMLTree&) const {}
+    void LoadFields(const RV3XMLTree& element);
+
     // --- Target records (KVAIGoalDefenseManagerTargets.cpp) ---
     // The record of a live object's point of interest (made, with the point, when missing; a
     // new record marks the targets dirty); null for a dead object.
@@ -193,8 +199,7 @@ public:
     static void DescribeTasks(std::string& out, const KVWorldContext& world);
 
 private:
-    // A new offense goal serving the manager, from the base against the target; null when the
-    // offense goal cannot be made from a base.
+    // A new offense goal serving the manager, its forces to gather at the base against the target.
     KVAIGoal* MakeOffenseGoal(const CmdObjectRef& base, int32_t command, const CmdObjectRef& target);
     // Phase 0's refresh: the region search seeded again from the managed habitations.
     void RefreshTargets();

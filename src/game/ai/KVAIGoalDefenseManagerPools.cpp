@@ -29,14 +29,15 @@ namespace {
 // Days between two implementation passes.
 constexpr float kImplementationSpacingDays = 10.0f;
 
-bool IsLive(const KVAIGoal::POIRef& poi) { return poi.IsValid() && poi.Get(); }
-bool IsLive(const KVAIGoal::CmdObjectRef& object) { return object.IsValid() && object.Get(); }
-bool IsLive(const KVAIGoal::GoalRef& goal) { return goal.IsValid() && goal.Get(); }
+template <class Ref>
+bool IsPoolLink(const Ref& ref) {
+    return ref.IsValid() && ref.Get();
+}
 
-KVAIGoalDefenseManager* ManagerOf(const KVEntityFaction* faction) {
+KVAIGoalDefenseManager* PoolManagerOf(const KVEntityFaction* faction) {
     if (!faction) return nullptr;
     const KVAIGoal::GoalRef& link = faction->GetDefenseManager();
-    return IsLive(link) ? dynamic_cast<KVAIGoalDefenseManager*>(link.Get()) : nullptr;
+    return IsPoolLink(link) ? dynamic_cast<KVAIGoalDefenseManager*>(link.Get()) : nullptr;
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ void KVAIGoalDefenseManager::ManagedGoalPool::Clear() {
 uint32_t KVAIGoalDefenseManager::GetAssignmentId(KVEntityFaction* faction, const POIRef& target) {
     if (!faction)
         RV3_THROW(RV3Exception, "Error updating goal assignment id. Faction cannot be null.", "KVAIGoalDefenseManager");
-    if (!IsLive(target) || !target->HasObject())
+    if (!IsPoolLink(target) || !target->HasObject())
         RV3_THROW(RV3Exception, "Error updating goal assignment id. Target POI must be a valid object.",
                   "KVAIGoalDefenseManager");
     return target->object->GetID() << 8 | (static_cast<uint32_t>(faction->GetIndex()) & 0xFFu);
@@ -111,7 +112,7 @@ void KVAIGoalDefenseManager::ManagedGoalAssignment::AssignId(KVEntityFaction* re
 
 void KVAIGoalDefenseManager::UpdateRequest(int pool, KVEntityFaction* faction, const POIRef& target, ManagedTask task,
                                            const CmdObjectRef& base, float priority) {
-    if (!IsLive(target) || !target->HasObject())
+    if (!IsPoolLink(target) || !target->HasObject())
         RV3_THROW(RV3Exception, "Error updating managed goal assignment. Target POI is invalid.",
                   "KVAIGoalDefenseManager");
     const uint32_t id = GetAssignmentId(faction, target);
@@ -142,7 +143,7 @@ void KVAIGoalDefenseManager::UpdateRequest(int pool, KVEntityFaction* faction, c
 }
 
 void KVAIGoalDefenseManager::WithdrawRequests(int which, KVEntityFaction* faction, const POIRef& target) {
-    if (!faction || !IsLive(target) || !target->HasObject()) return;
+    if (!faction || !IsPoolLink(target) || !target->HasObject()) return;
     const uint32_t id = GetAssignmentId(faction, target);
     if (which == kPoolPlayer || which == kPoolBoth) s_pools[kPoolPlayer].Remove(id);
     if (which == kPoolOthers || which == kPoolBoth) s_pools[kPoolOthers].Remove(id);
@@ -155,12 +156,12 @@ void KVAIGoalDefenseManager::AddPoolGoal(int pool, const GoalRef& goal) {
 // ---- Starting the requested goals -----------------------------------------------------------------
 
 int KVAIGoalDefenseManager::ImplementRequest(int pool, const ManagedGoalAssignment& request) {
-    if (!IsLive(request.target) || !request.target->HasObject()) return 2;
+    if (!IsPoolLink(request.target) || !request.target->HasObject()) return 2;
     POITargetData* record = request.target->GetTargetData(false);
-    if (!record || record->task != request.task || IsLive(record->assignedGoal) ||
+    if (!record || record->task != request.task || IsPoolLink(record->assignedGoal) ||
         !IsPooledTask(request.target->object.Get(), request.task))
         return 2;
-    const bool baseUsable = IsLive(request.base) && request.base->GetFactionIndex() == m_faction->GetIndex();
+    const bool baseUsable = IsPoolLink(request.base) && request.base->GetFactionIndex() == m_faction->GetIndex();
     switch (request.task) {
         case kTaskRaid: {
             if (!baseUsable) return 2;
@@ -198,7 +199,7 @@ void KVAIGoalDefenseManager::ImplementRequestAt(int pool, size_t n) {
     if (!found) return;
     const ManagedGoalAssignment request = *found;
     from.Remove(request.id);
-    if (KVAIGoalDefenseManager* manager = ManagerOf(request.faction)) manager->ImplementRequest(pool, request);
+    if (KVAIGoalDefenseManager* manager = PoolManagerOf(request.faction)) manager->ImplementRequest(pool, request);
 }
 
 void KVAIGoalDefenseManager::ThinkManagedGoals(KVWorldContext& world, float frameMs) {
@@ -208,7 +209,7 @@ void KVAIGoalDefenseManager::ThinkManagedGoals(KVWorldContext& world, float fram
     for (ManagedGoalPool& pool : s_pools) {
         float sum = 0.0f;
         for (auto it = pool.goals.begin(); it != pool.goals.end();) {
-            if (!IsLive(*it) || !(*it)->IsInterruptible()) {
+            if (!IsPoolLink(*it) || !(*it)->IsInterruptible()) {
                 it = pool.goals.erase(it);
                 continue;
             }
@@ -226,7 +227,7 @@ void KVAIGoalDefenseManager::ThinkManagedGoals(KVWorldContext& world, float fram
         if (!best || best->priority < pool.level) continue;
         const ManagedGoalAssignment request = *best;
         pool.Remove(request.id);
-        if (KVAIGoalDefenseManager* manager = ManagerOf(request.faction)) manager->ImplementRequest(index, request);
+        if (KVAIGoalDefenseManager* manager = PoolManagerOf(request.faction)) manager->ImplementRequest(index, request);
     }
     s_lastImplementationDay = today;
 }
@@ -243,22 +244,23 @@ void KVAIGoalDefenseManager::DescribeTasks(std::string& out, const KVWorldContex
     out += FormatString("Offense Goals: %.2f, %.1f\n", static_cast<double>(pool.level),
                         static_cast<double>(kImplementationSpacingDays - (today - s_lastImplementationDay)));
     for (const GoalRef& goal : pool.goals) {
-        if (!IsLive(goal)) continue;
+        if (!IsPoolLink(goal)) continue;
         const KVEntityFactionType* type = goal->GetFaction() ? goal->GetFaction()->GetType() : nullptr;
         const CmdObjectRef base = goal->GetForceBase();
         out += FormatString("%d %s %s %s\n", goal->GetId(), type ? type->GetTypeName().c_str() : "",
                             KVAIGoal::GoalTypeKey(goal->GetGoalType()),
-                            IsLive(base) ? ToUTF8(base->GetDisplayName()).c_str() : "");
+                            IsPoolLink(base) ? ToUTF8(base->GetDisplayName()).c_str() : "");
     }
     int index = 0;
     for (const auto& [priority, request] : pool.GetRequests()) {
-        const bool baseLive = IsLive(request.base);
-        const bool targetLive = IsLive(request.target) && request.target->HasObject();
-        const std::string faction = request.faction ? ToUTF8(request.faction->GetName()) : std::string("Unknown");
+        const bool baseLive = IsPoolLink(request.base);
+        const bool targetLive = IsPoolLink(request.target) && request.target->HasObject();
+        // The type's name: a faction's shown name comes from the texts and raises without them.
+        const std::string faction = request.faction ? request.faction->GetTypeName() : std::string("Unknown");
         const std::string baseName = baseLive ? ToUTF8(request.base->GetDisplayName()) : std::string("Unknown");
         const std::string targetName =
             targetLive ? ToUTF8(request.target->object->GetDisplayName()) : std::string("Unknown");
-        const RV3Vector at = IsLive(request.target) ? request.target->position : RV3Vector();
+        const RV3Vector at = IsPoolLink(request.target) ? request.target->position : RV3Vector();
         out += FormatString("%d %.2f %s, %s(%d) -> %s(%d, %.2f, %.2f), %s\n", index++, static_cast<double>(priority),
                             faction.c_str(), baseName.c_str(),
                             baseLive ? static_cast<int32_t>(request.base->GetID()) : 0, targetName.c_str(),

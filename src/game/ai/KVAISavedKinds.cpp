@@ -1,6 +1,7 @@
 #include "game/ai/KVAISavedKinds.h"
 
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalManageMigrants.h"
 #include "game/ai/KVAIGoalManageSheep.h"
 #include "game/ai/KVAIGoalOffense.h"
@@ -45,4 +46,5 @@ void KVRegisterSavedGoalKinds() {
     KVAIGoal::RegisterSavedKind("managemigrants", &Make<KVAIGoalManageMigrants>, FieldsOf<KVAIGoalManageMigrants>());
     KVAIGoal::RegisterSavedKind("managesheep", &Make<KVAIGoalManageSheep>, FieldsOf<KVAIGoalManageSheep>());
     KVAIGoal::RegisterSavedKind("offense", &MakeOffense, OffenseFields());
+    KVAIGoal::RegisterSavedKind("defensemanager", &Make<KVAIGoalDefenseManager>, FieldsOf<KVAIGoalDefenseManager>());
 }

@@ -467,7 +467,13 @@ void KVScenarioCheck::CheckGoal(const RV3XMLTree& element) {
     MakeBoundSerializer(&type, std::string()).ReadAttributeNotify(L"goaltype", element);
     std::string faction;
     MakeBoundSerializer(&faction, std::string()).ReadAttributeNotify(L"faction", element);
-    if (type == "defensemanager") m_managedFactions.insert(AsciiLowered(faction));
+    if (type == "defensemanager") {
+        // The reader raises for a faction's second manager, after the world has been cleared.
+        if (!m_managedFactions.insert(AsciiLowered(faction)).second)
+            Refuse(L"\"aigoal\" (defensemanager) is the second defense manager of faction '" + ToWide(faction) +
+                   L"'; a faction has one.");
+        return;
+    }
     if (type == "offense") {
         // A loaded offense goal joins its faction's defense manager, read before it; a faction the
         // documents do not make is skipped by the reader.
