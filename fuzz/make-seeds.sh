@@ -204,6 +204,23 @@ tie "<status>alliance<" "<status>friendly<" factionrelation-friendly
 for f in faction-unknown-type faction-negative-last-id factionrelation-unknown factionrelation-primary factionrelation-friendly; do
     seed saved_game "$made/$f.sav"
 done
+# Offense goals, after their faction's defense manager: one holding a combat goal over its task
+# force (which loads, links and thinks), and the rows the check refuses: an offense goal before
+# any manager of its faction, a force base on a point without an object, a combat goal whose
+# enemy is none of its points.
+offtf="<aitaskforce id='5' faction='Independent'><brigadeid>65538</brigadeid><brigadeid>65540</brigadeid><pos>190.08 86.4</pos></aitaskforce>"
+offman="<aigoal goaltype='defensemanager' faction='Independent'><scripttag/></aigoal>"
+offpois="<poi id='1'><pos>201.6 97.92</pos><region>8</region><objid>700</objid></poi><poi id='2'><pos>190.08 86.4</pos><region>3</region><objid>710</objid></poi><poi id='6'><pos>190.08 88.4</pos><region>3</region></poi>"
+offcombat="<combatgoal goaltype='combat' faction='Independent'><scripttag/><poi id='3'><pos>201.6 97.92</pos><region>8</region><objid>65542</objid></poi><taskforceid>5</taskforceid><enemy>65542</enemy></combatgoal>"
+offense() { printf "%s" "<aigoal goaltype='offense' faction='Independent'><scripttag/>$offpois<targetid>700</targetid><forcebase>$1</forcebase><command>capture</command><dontinterrupt>true</dontinterrupt><taskforceid>5</taskforceid>$2</aigoal>"; }
+sed "s|</scenario>|$offtf$offman$(offense 710 "$offcombat")</scenario>|" tests/data/scenario/session.xml > "$made/goal-offense-combat.sav"
+sed "s|</scenario>|$offtf$(offense 710 "$offcombat")$offman</scenario>|" tests/data/scenario/session.xml > "$made/goal-offense-before-manager.sav"
+sed "s|</scenario>|$offtf$offman$(offense 6 "")</scenario>|" tests/data/scenario/session.xml > "$made/goal-offense-base-position.sav"
+sed "s|</scenario>|$offtf$offman$(offense 710 "${offcombat/<enemy>65542/<enemy>65536}")</scenario>|" \
+    tests/data/scenario/session.xml > "$made/goal-offense-enemy-unknown.sav"
+for f in goal-offense-combat goal-offense-before-manager goal-offense-base-position goal-offense-enemy-unknown; do
+    seed saved_game "$made/$f.sav"
+done
 # A message log nested 30,000 deep (deep enough to overflow a recursive walk
 # under the sanitizers; the check refuses past 256 levels), and numbers that
 # are not finite: "nan" as the camera's angle in the text form, and as Fast

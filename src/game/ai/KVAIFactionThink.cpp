@@ -3,12 +3,14 @@
 #include <string>
 
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalHoldGround.h"
 #include "game/ai/KVAIGoalManageMigrants.h"
 #include "game/ai/KVAIGoalPlayer.h"
 #include "game/ai/KVAIGoalRout.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/ai/KVAIPlanManager.h"
+#include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/world/KVWorldContext.h"
@@ -103,4 +105,43 @@ uint32_t KVAIFactionThink::GetRoutParent(const KVFactionTaskForce& taskForce) {
     if (!goal || goal->GetGoalType() != KVAIGoal::kGoalRout) return 0;
     const auto* rout = dynamic_cast<const KVAIGoalRout*>(goal);
     return rout ? rout->GetParentBrigade() : 0;
+}
+
+namespace {
+
+KVAIGoalDefenseManager* DefenseManagerOf(const KVEntityFaction& faction) {
+    const KVAIGoal::GoalRef& link = faction.GetDefenseManager();
+    return link.IsValid() ? dynamic_cast<KVAIGoalDefenseManager*>(link.Get()) : nullptr;
+}
+
+}  // namespace
+
+void KVAIFactionThink::AddDefenseTarget(KVEntityFaction& faction, const KVCmdObject::Ref& object) {
+    if (KVAIGoalDefenseManager* manager = DefenseManagerOf(faction)) manager->GetTargetData(object);
+}
+
+void KVAIFactionThink::ReleaseDefenseTarget(KVEntityFaction& faction, uint32_t objectId) {
+    if (KVAIGoalDefenseManager* manager = DefenseManagerOf(faction)) manager->ReleaseTargetData(objectId);
+}
+
+bool KVAIFactionThink::IsDefenseTarget(const KVEntityFaction& faction, uint32_t objectId) {
+    const KVAIGoalDefenseManager* manager = DefenseManagerOf(faction);
+    if (!manager) return false;
+    const KVAIGoal::POIRef poi = manager->FindPOI(objectId);
+    return poi.IsValid() && poi.Get() && poi->GetUserData(KVAIPointOfInterest::kTargetTag);
+}
+
+// Cities carry no weight of their own for the AI, so each counts at its full value.
+float KVAIFactionThink::GetManagedCityValue(KVEntityFaction& faction) {
+    KVAIGoalDefenseManager* manager = DefenseManagerOf(faction);
+    if (!manager) return 0.0f;
+    float sum = 0.0f;
+    for (KVAIPointOfInterest& poi : manager->GetPOIs()) {
+        if (!poi.HasObject() || !poi.object->IsKindOf(KVWorldObject::kTypeCity)) continue;
+        const auto* city = dynamic_cast<const KVCity*>(poi.object.Get());
+        if (!city) continue;
+        poi.GetTargetData(true);
+        sum += faction.GetCityValue(*city);
+    }
+    return sum;
 }

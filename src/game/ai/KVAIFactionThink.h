@@ -24,4 +24,8 @@ public:
                       const CmdObjectRef& rally) override;
     CmdObjectRef GetRallyObject(const KVFactionTaskForce& taskForce) override;
     uint32_t GetRoutParent(const KVFactionTaskForce& taskForce) override;
+    void AddDefenseTarget(KVEntityFaction& faction, const KVCmdObject::Ref& object) override;
+    void ReleaseDefenseTarget(KVEntityFaction& faction, uint32_t objectId) override;
+    bool IsDefenseTarget(const KVEntityFaction& faction, uint32_t objectId) override;
+    float GetManagedCityValue(KVEntityFaction& faction) override;
 };

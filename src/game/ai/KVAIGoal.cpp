@@ -1,11 +1,14 @@
 #include "game/ai/KVAIGoal.h"
 
+#include "game/ai/KVAIGoalDefenseManager.h"
+
 #include <typeinfo>
 
 #include <boost/core/demangle.hpp>
 
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIForceDesc.h"
+#include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
@@ -44,6 +47,8 @@ void KVAIGoal::ResetProcessState() {
     PauseMode = kPlay;
     KVAIConstants::Clear();
     ClearSavedKinds();
+    KVAIGoalDefenseManager::ResetManagedGoals();
+    KVAIGoalDefenseManager::s_debugManagedList = KVAIGoalDefenseManager::kPoolPlayer;
 }
 
 KVAIGoal::KVAIGoal(KVEntityFaction* faction, const GoalRef& parent) : parentGoal(parent), m_faction(faction) {

@@ -12,8 +12,9 @@
 // DebugGoal and PauseMode (set by the AI debug script commands, read by the
 // world scene's AI-actions layer and by the kinds' plan choice), the
 // goal kinds' tuning tables (KVAIConstants.h) and the makers of the kinds a
-// saved game reads (RegisterSavedKind). ResetProcessState puts all of
-// it back as the program starts.
+// saved game reads (RegisterSavedKind), and the defense managers' shared
+// pools (KVAIGoalDefenseManager). ResetProcessState puts all of it back as
+// the program starts.
 
 #include <cstdint>
 #include <functional>
@@ -101,6 +102,8 @@ public:
     virtual const float* GetThreatTable(int threatClass) const { return nullptr; }
     // The goal's kind (one of GoalType).
     virtual int32_t GetGoalType() const = 0;
+    // Whether a managed-goal pool may count the goal among those it runs: no by default.
+    virtual bool IsInterruptible() { return false; }
     virtual bool IsActiveOffense() const { return false; }
     // 2 without a live land task force, else 2 plus its land threat over the
     // difficulty's "managedgoalthreatweight" (nothing added while that weight
@@ -146,6 +149,9 @@ public:
     GoalRef parentGoal;
 
     // --- Points of interest and AI regions (KVAIGoalPOIs.cpp, KVAIGoalRegions.cpp) ---
+    // Drops the target record of the object's point of interest, when the goal keeps one, and
+    // marks a defense manager's targets dirty (defined with the defense manager's targets).
+    void ReleaseTargetData(uint32_t objectId);
     // Told of each point of interest a call adds, with the caller's value.
     using POICallback = void (*)(uintptr_t userValue, const POIRef& poi);
     // The goal's point of interest for the object with that ID; empty when it keeps none.
@@ -219,11 +225,12 @@ public:
     using SavedKindMaker = KVAIGoal* (*)(KVEntityFaction& faction);
     static void RegisterSavedKind(const std::string& key, SavedKindMaker maker);
     // A kind with fields of its own enters, besides its maker, how they are written after the
-    // base part and read back after it. Each is handed a goal of the key's type, and leaves alone
-    // a goal that is not of its class.
+    // base part and read back after it (with the lookups the base part read through, for a kind
+    // that reads goals of its own inside its element). Each is handed a goal of the key's type,
+    // and leaves alone a goal that is not of its class.
     struct SavedKindFields {
         void (*save)(const KVAIGoal& goal, RV3XMLTree& element) = nullptr;
-        void (*load)(KVAIGoal& goal, const RV3XMLTree& element) = nullptr;
+        void (*load)(KVAIGoal& goal, const RV3XMLTree& element, const KVAISavedLookups& lookups) = nullptr;
     };
     static void RegisterSavedKind(const std::string& key, SavedKindMaker maker, SavedKindFields fields);
     // The kind's maker; null for a key no kind entered.

@@ -23,6 +23,7 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/world/KVCmdObject.h"
@@ -324,8 +325,16 @@ int KVAIGoal::UpdateReinforcements() {
                               "KVAIGoal");
                 if (target->HasObject()) escort->SetReinforcementTarget(target->object);
                 else escort->SetReinforcementPosition(target->position);
+            } else {
+                // An escort serving this goal marches the reinforcement to it; it takes the task
+                // force over, and the entry waits for it to come within reach.
+                KVAIGoalOffense* made =
+                    target->HasObject()
+                        ? new KVAIGoalOffense(m_faction, m_self, force, KVEntityCommandType::kMove, target->object)
+                        : new KVAIGoalOffense(m_faction, m_self, force, KVEntityCommandType::kMove, target->position);
+                made->SetDontReinforce(true);
+                made->SetReinforcement(true);
             }
-            // A new escort comes with the offense kind; until then the reinforcement waits here.
             ++entry;
             continue;
         }

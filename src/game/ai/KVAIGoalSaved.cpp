@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/ai/KVAIRegion.h"
 #include "game/factions/KVEntityFaction.h"
@@ -32,8 +33,17 @@ void KVAIPointOfInterest::Save(RV3XMLTree& parent) const {
     MakeBoundSerializer(&regionId).WriteElementNotify(L"region", *element);
     uint32_t objectId = HasObject() ? object->GetID() : 0;
     MakeBoundSerializer(&objectId).WriteElementNotify(L"objid", *element);
-    // Of the user data only the defense manager's target record is saved, and no such record
-    // is made yet; every other kind is rebuilt by its goal.
+    // Of the user data only the defense manager's target record is saved, and of it only the two
+    // flags a script sets; evaluation rebuilds the rest, and every other kind is rebuilt by its goal.
+    if (const auto* record = dynamic_cast<const KVAITargetRecord*>(GetUserData(kTargetTag))) {
+        auto* data = new RV3XMLTree(L"userdata");
+        element->AddChild(data);
+        std::string type = "target";
+        MakeBoundSerializer(&type).WriteAttributeNotify(L"datatype", *data);
+        bool dontCapture = record->dontCapture, dontBuild = record->dontBuild;
+        MakeBoundSerializer(&dontCapture).WriteElementNotify(L"dontcapture", *data);
+        MakeBoundSerializer(&dontBuild).WriteElementNotify(L"dontbuild", *data);
+    }
     if (isVolatile) {
         bool saved = true;
         MakeBoundSerializer(&saved).WriteElementNotify(L"volatile", *element);
@@ -65,6 +75,12 @@ std::unique_ptr<KVAIPointOfInterest> KVAIPointOfInterest::Load(const RV3XMLTree&
         if (!data) continue;
         std::string type;
         MakeBoundSerializer(&type).ReadAttributeNotify(L"datatype", *data);
+        if (type == "target") {
+            KVAITargetRecord* record = poi->GetTargetData(true);
+            MakeBoundSerializer(&record->dontCapture).ReadElementNotify(L"dontcapture", *data);
+            MakeBoundSerializer(&record->dontBuild).ReadElementNotify(L"dontbuild", *data);
+            continue;
+        }
         if (lookups.log) lookups.log("Unable to load POI user data. Data type not found: " + type + ".");
     }
     MakeBoundSerializer(&poi->isVolatile).ReadElementNotify(L"volatile", element);

@@ -21,6 +21,7 @@
 #include "rv3/core/RV3Vector.h"
 
 class KVAIGoal;
+class KVAITargetRecord;
 class KVBrigade;
 class KVPathRegion;
 class RV3PathSegment;
@@ -121,6 +122,9 @@ public:
     // set POI user data. Data of same type already exists.".
     void SetUserData(std::unique_ptr<UserDataBase> data);
     UserDataBase* GetUserData(uint32_t tag) const;
+    // The defense manager's target record (KVAIGoalDefenseManager::POITargetData); made when
+    // missing and create is set, else null.
+    KVAITargetRecord* GetTargetData(bool create);
     const std::map<uint32_t, std::unique_ptr<UserDataBase>>& GetAllUserData() const { return userData; }
 
     // Appends the point as a "poi" element: "id", "pos", "region", "objid"

@@ -1,9 +1,12 @@
 #include "game/ai/KVAISavedKinds.h"
 
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalManageMigrants.h"
 #include "game/ai/KVAIGoalManageSheep.h"
+#include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAIGoalRout.h"
+#include "game/ai/KVAIPointOfInterest.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -15,10 +18,23 @@ KVAIGoal::SavedKindFields FieldsOf() {
     return {[](const KVAIGoal& goal, RV3XMLTree& element) {
                 if (const auto* kind = dynamic_cast<const Kind*>(&goal)) kind->SaveFields(element);
             },
-            [](KVAIGoal& goal, const RV3XMLTree& element) {
+            [](KVAIGoal& goal, const RV3XMLTree& element, const KVAISavedLookups&) {
                 if (auto* kind = dynamic_cast<Kind*>(&goal)) kind->LoadFields(element);
             }};
 }
+
+// The offense goal reads its combat goal through the lookups, and links to its faction's defense
+// manager as the game's loader asks.
+KVAIGoal::SavedKindFields OffenseFields() {
+    return {[](const KVAIGoal& goal, RV3XMLTree& element) {
+                if (const auto* kind = dynamic_cast<const KVAIGoalOffense*>(&goal)) kind->SaveFields(element);
+            },
+            [](KVAIGoal& goal, const RV3XMLTree& element, const KVAISavedLookups& lookups) {
+                if (auto* kind = dynamic_cast<KVAIGoalOffense*>(&goal)) kind->LoadFields(element, lookups, true);
+            }};
+}
+
+KVAIGoal* MakeOffense(KVEntityFaction& faction) { return new KVAIGoalOffense(&faction, KVAIGoal::GoalRef()); }
 
 template <class Kind>
 KVAIGoal* Make(KVEntityFaction& faction) {
@@ -34,4 +50,6 @@ void KVRegisterSavedGoalKinds() {
     KVAIGoal::RegisterSavedKind("rout", &MakeRout, FieldsOf<KVAIGoalRout>());
     KVAIGoal::RegisterSavedKind("managemigrants", &Make<KVAIGoalManageMigrants>, FieldsOf<KVAIGoalManageMigrants>());
     KVAIGoal::RegisterSavedKind("managesheep", &Make<KVAIGoalManageSheep>, FieldsOf<KVAIGoalManageSheep>());
+    KVAIGoal::RegisterSavedKind("offense", &MakeOffense, OffenseFields());
+    KVAIGoal::RegisterSavedKind("defensemanager", &Make<KVAIGoalDefenseManager>, FieldsOf<KVAIGoalDefenseManager>());
 }

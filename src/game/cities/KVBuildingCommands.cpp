@@ -7,6 +7,7 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionAI.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
@@ -99,11 +100,16 @@ int32_t KVEntityBuilding::ExecuteCommand(KVEntityCommand* command) {
             faction->RecalculateHoldings();
         }
         return 1;
+    // The owner's defense manager takes the building among its targets, and lets it go.
     case Cmd::kAIControlOn:
         SetFlags(GetFlags() | kAIControlBit);
+        if (KVEntityFaction* owner = GetOwnFaction(); owner && owner->GetAI())
+            owner->GetAI()->AddDefenseTarget(*owner, GetListRef());
         return 1;
     case Cmd::kAIControlOff:
         SetFlags(GetFlags() & ~kAIControlBit);
+        if (KVEntityFaction* owner = GetOwnFaction(); owner && owner->GetAI())
+            owner->GetAI()->ReleaseDefenseTarget(*owner, GetID());
         return 1;
     default:
         return 0;

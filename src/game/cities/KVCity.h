@@ -267,6 +267,8 @@ public:
     // Garrison a captor needs to keep the city calm, walled or not: a multiple of 5.
     uint32_t ComputeRequiredGarrison(bool walled) const;
     uint32_t GetRequiredGarrison() const;
+    // The summed threat of the brigades stationed in the city, against the global threat table.
+    float GetGarrisonThreat() const;
     // The unrest text (a game text) and its rich-text colour.
     void GetUnrestStatus(std::wstring& text, std::wstring& colour) const;
     // How strongly the player's brigades around would threaten the city, 0 to 1.

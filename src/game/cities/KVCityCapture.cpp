@@ -12,6 +12,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionAI.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/world/KVObjectWatcher.h"
 #include "game/routes/KVTradeRoute.h"
@@ -99,6 +100,8 @@ void KVCity::Capture(int32_t faction, int32_t kind) {
         newFaction->AddObject(GetListRef());
         newFaction->RecalculateHoldings();
         newFaction->RecountTotals();
+        // The new holder's defense manager takes the city among its targets.
+        if (KVFactionAI* ai = newFaction->GetAI()) ai->AddDefenseTarget(*newFaction, GetListRef());
     }
     if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyCaptureAllCitiesSubTasks();
     PostCaptureMessage(oldIndex, faction, kind);
@@ -211,11 +214,16 @@ int32_t KVCity::ExecuteCommand(KVEntityCommand* command) {
             if (KVBrigade* brigade = CreateBrigade(index.u)) PostBuildMessage(*brigade);
         return 1;
     }
+    // The native faction's defense manager takes the city among its targets, and lets it go.
     case Kind::kAIControlOn:
         SetFlags(GetFlags() | kFlagAIControl);
+        if (KVEntityFaction* native = GetOwnFaction(); native && native->GetAI())
+            native->GetAI()->AddDefenseTarget(*native, GetListRef());
         return 1;
     case Kind::kAIControlOff:
         SetFlags(GetFlags() & ~kFlagAIControl);
+        if (KVEntityFaction* native = GetOwnFaction(); native && native->GetAI())
+            native->GetAI()->ReleaseDefenseTarget(*native, GetID());
         return 1;
     default: {
         std::unique_ptr<RV3EntityBase> copy = command->Clone();

@@ -134,3 +134,13 @@ bool KVCity::IsUnderAttack() const {
     const KVWorldContext* world = GetWorld();
     return world && world->Clock().GetGameDay() - m_lastTurretTargetTime < kUnderAttackDays;
 }
+
+float KVCity::GetGarrisonThreat() const {
+    const KVWorldContext* world = GetWorld();
+    if (!world) return 0.0f;
+    SiegeTotals garrison;
+    for (const Ref& content : GetContents())
+        if (auto* brigade = content.IsValid() ? dynamic_cast<KVBrigade*>(content.Get()) : nullptr)
+            AddToTotals(garrison, *brigade, *world);
+    return garrison.threat;
+}

@@ -1,6 +1,9 @@
 #include "game/cities/KVHabitation.h"
 
 #include <algorithm>
+#include <array>
+
+#include "game/routes/KVTradeRoute.h"
 
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
@@ -67,5 +70,20 @@ const std::vector<KVPathRegion*>& KVHabitation::GetNearbyRegions() const {
 bool KVHabitation::IsOpenToCapture() const {
     if (IsKindOf(kTypeFarm) || IsKindOf(kTypeMine)) return true;
     if (IsKindOf(kTypeCity)) return GetSiegeDefence() <= 0.0f;
+    return true;
+}
+
+bool KVHabitation::IsShipping() {
+    constexpr int32_t kMaxListed = 64;
+    constexpr float   kMinFreeRoom = 10.0f;
+    std::array<KVTradeRoute*, kMaxListed> routes{};
+    const int32_t count = ListRoutes(routes.data(), kMaxListed);
+    if (count <= 0) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        KVTradeRoute* route = routes[static_cast<size_t>(i)];
+        if (!route || route->GetState() != KVTradeRoute::RouteState::Active) return false;
+        const KVCmdObject* end = route->GetOtherEnd(GetID());
+        if (!end || !(end->GetSupplyCapacity() - end->GetSupplies() > kMinFreeRoom)) return false;
+    }
     return true;
 }

@@ -50,6 +50,9 @@ public:
     }
     // A level above 3 raises "Stockpile level too high ...".
     void SetStockpileLevel(int32_t level) override;
+    // The habitation ships its goods away: it has a trade route, and every one of them is
+    // complete and leads to a place with more than 10 of free room.
+    bool IsShipping();
     // Stockpile targets of two habitations; raises for any other object.
     float GetSupplyRatio(KVCmdObject* other) override;
     // The wanted supply flow, -1 (offering) to 1 (asking).

@@ -1,4 +1,5 @@
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionAI.h"
 
 #include <algorithm>
 #include <memory>
@@ -136,8 +137,7 @@ void KVEntityFaction::Meet() {
     events->AddLogMessage(std::move(line), kMeetLogCategory);
 }
 
-// The defence manager's records come with the defence manager; until then no object is one.
-bool KVEntityFaction::IsDefenseTarget(uint32_t) const { return false; }
+bool KVEntityFaction::IsDefenseTarget(uint32_t objectId) const { return m_ai && m_ai->IsDefenseTarget(*this, objectId); }
 
 // ---- Membership ---------------------------------------------------------------------------------
 

@@ -195,6 +195,11 @@ public:
     KVAIGoal* FindGoalById(int32_t id);
     // The first defend goal whose defended object (its force base) lives with that ID, or null.
     KVAIGoal* FindDefendGoal(uint32_t objectId);
+    // The faction's defense manager: set as its "aigoal" element is read, empty without one.
+    const RV3PtrListIterTypes::tracked_iterator<KVAIGoal>& GetDefenseManager() const { return m_defenseManager; }
+    void SetDefenseManager(const RV3PtrListIterTypes::tracked_iterator<KVAIGoal>& manager) {
+        m_defenseManager = manager;
+    }
     // The application's plan manager, which the faction's goals hand their
     // plans to; null until whoever makes the faction sets it.
     KVAIPlanManager* GetPlanManager() const { return m_planManager; }
@@ -287,6 +292,7 @@ private:
     std::list<CityRef>     m_cities;
     std::list<BuildingRef> m_buildings;
     RV3PtrList<KVAIGoal>   m_goals;
+    RV3PtrListIterTypes::tracked_iterator<KVAIGoal> m_defenseManager;
     KVAIPlanManager*       m_planManager = nullptr;  // not owned
     uint32_t               m_lastId = 0;
     std::set<uint32_t>     m_usedIds;

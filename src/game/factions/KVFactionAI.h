@@ -12,6 +12,7 @@
 #include <string>
 
 #include "rv3/core/RV3PtrList.h"
+#include "game/world/KVCmdObject.h"
 #include "rv3/core/RV3Vector.h"
 
 class KVBrigade;
@@ -52,6 +53,16 @@ public:
     // The object ID of the brigade whose units the task force's rout goal runs; 0 when its goal is
     // no rout goal.
     virtual uint32_t GetRoutParent(const KVFactionTaskForce& taskForce) = 0;
+    // The faction's defense manager and the targets it keeps records for. Cities and buildings
+    // add themselves as the AI takes them over and release themselves as it lets them go; the
+    // faction asks whether an object is a target, and what its managed cities are worth to it
+    // (the sum of each live city's value times its AI weight, a point of a city that has no
+    // record yet given one). Without a defense manager nothing is added or released, no object
+    // is a target and the cities are worth 0.
+    virtual void AddDefenseTarget(KVEntityFaction& faction, const KVCmdObject::Ref& object) = 0;
+    virtual void ReleaseDefenseTarget(KVEntityFaction& faction, uint32_t objectId) = 0;
+    virtual bool IsDefenseTarget(const KVEntityFaction& faction, uint32_t objectId) = 0;
+    virtual float GetManagedCityValue(KVEntityFaction& faction) = 0;
 
 protected:
     KVFactionAI() = default;

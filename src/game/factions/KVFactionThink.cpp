@@ -222,8 +222,7 @@ void KVEntityFaction::UpdateIntimidation() {
         if (x > 1.0f) strength = 0.5f + 0.5f * std::min(std::pow(x / 10.0f, 1.5f), 1.0f);
         else strength = 0.5f - 0.5f * std::min(std::pow(1.0f / x / 10.0f, 1.5f), 1.0f);
     }
-    // The city term reads the defence manager's records, which come with it; without one it is 0.
-    const float cityTerm = 0.0f;
+    const float cityTerm = m_ai ? std::min(m_ai->GetManagedCityValue(*this), 1.0f) : 0.0f;
     const float target = std::clamp(std::max(2.0f * cityTerm, 2.0f * strength) - 1.0f, -1.0f, 1.0f);
     FactionRelation& relation =
         world->Factions().GetFactionRelation(static_cast<uint32_t>(m_index), static_cast<uint32_t>(playerIndex));

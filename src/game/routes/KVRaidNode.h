@@ -15,6 +15,7 @@ class RV3XMLTree;
 #include "game/map/KVMapFile.h"
 #include "game/world/KVCmdObject.h"
 
+class KVAIGoal;
 class KVPathRegion;
 class KVWorldContext;
 
@@ -44,6 +45,10 @@ public:
     // The standing estimate, or the last threat seen fading to nothing over the 60 days after
     // the last raid, whichever is greater.
     float GetThreat() const;
+    // The raid under way from the node, which the raid goal sets; empty while none is. The
+    // defense manager starts no other raid while it lives.
+    const RV3PtrListIterTypes::tracked_iterator<KVAIGoal>& GetRaidGoal() const { return m_raidGoal; }
+    void SetRaidGoal(const RV3PtrListIterTypes::tracked_iterator<KVAIGoal>& goal) { m_raidGoal = goal; }
 
     // The saved row's content: "lastraid" and "lastthreat", each left out at 0 and read as 0
     // when absent.
@@ -84,4 +89,5 @@ protected:
     float          m_lastRaid = -100.0f;
     float          m_threat = 0.0f;
     float          m_lastThreat = 0.0f;
+    RV3PtrListIterTypes::tracked_iterator<KVAIGoal> m_raidGoal;
 };

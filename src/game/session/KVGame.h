@@ -156,15 +156,7 @@ public:
     static KVGame* OfType(const RV3EntityBaseType* type);
 
     // How the AI plays at one difficulty, from the globals table.
-    struct AIDifficulty {
-        float   minDefensiveThreatRatio = 0.0f;
-        float   raidThreatRatio = 0.0f;
-        float   threatRaidDeterrence = 0.0f;
-        int32_t maxManagedGoals = 0;
-        float   managedGoalThresholdDropPerDay = 0.0f;
-        float   managedGoalThreatWeight = 0.0f;
-        float   playerRecruitingBias = 0.0f;
-    };
+    using AIDifficulty = KVWorldRules::AIDifficulty;
 
     // One-time alert tips, in the order of their saved names.
     enum AlertTip : uint32_t {
@@ -835,9 +827,9 @@ public:
     KVObjectPresenter* GetObjectPresenter() const override { return &m_objectPresenters; }
     const std::array<float, 10>& GetBrigadeThreatTable() const override { return m_brigadeThreatTable; }
     void SetBrigadeThreatTable(const std::array<float, 10>& table) { m_brigadeThreatTable = table; }
-    float GetManagedGoalThreatWeight() const override {
-        return m_globals.aiDifficulty[static_cast<std::size_t>(m_difficulty) % m_globals.aiDifficulty.size()]
-            .managedGoalThreatWeight;
+    float GetManagedGoalThreatWeight() const override { return GetAIDifficulty().managedGoalThreatWeight; }
+    const AIDifficulty& GetAIDifficulty() const override {
+        return m_globals.aiDifficulty[static_cast<std::size_t>(m_difficulty) % m_globals.aiDifficulty.size()];
     }
     bool IsSegmentBlocked(const RV3Vector& from, const RV3Vector& to, KVPathRegion* hint, uint32_t moverFlags,
                           RV3Vector* hit = nullptr, uint32_t* hitFlags = nullptr) const override {

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPathRegionGraph.h"
@@ -47,6 +48,8 @@ int KVGame::ClearWorld(bool keepMap) {
     if (KVSessionView* view = KVSessionView::Of(GetGameScene())) view->ForgetWorld();
     m_postLoadPending = false;
     m_factionTable.Clear();
+    // The pools of managed goals are every faction's: they go with the factions.
+    KVAIGoalDefenseManager::ResetManagedGoals();
     ClearBrigades(keepMap);
     m_pressurePlates.Plates().Clear();
     m_units.Clear();

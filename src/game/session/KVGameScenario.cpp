@@ -12,6 +12,7 @@
 
 #include "game/ai/KVAIFactionThink.h"
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/brigades/KVBrigadeSaved.h"
 #include "game/cities/KVCity.h"
@@ -579,7 +580,7 @@ struct GoalPolicy {
                 lookups.log = [this](const std::string& line) { game.ReportToConsole(ToWide(line)); };
                 goal->LoadBase(element, lookups);
                 if (const KVAIGoal::SavedKindFields* fields = FieldsOf(*goal); fields && fields->load)
-                    fields->load(*goal, element);
+                    fields->load(*goal, element, lookups);
             }
             void WriteElementNotify(const std::wstring& name, RV3XMLTree& root) {
                 auto* element = new RV3XMLTree(name.c_str());
@@ -616,7 +617,10 @@ struct GoalPolicy {
         return goals;
     }
     int32_t GoalType(const KVAIGoal& goal) { return goal.GetGoalType(); }
-    bool IsReinforcement(const KVAIGoal&) { return false; }
+    bool IsReinforcement(const KVAIGoal& goal) {
+        const auto* offense = dynamic_cast<const KVAIGoalOffense*>(&goal);
+        return offense && offense->IsReinforcement();
+    }
     KVEntityFaction* FindFaction(const std::string& name) { return game.GetFactionTable().FindFactionByName(name); }
     template <class Kind>
     Kind* Create(KVEntityFaction& faction, const RV3XMLTree& element) {

@@ -1,3 +1,4 @@
+#include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/quests/KVQuestManager.h"
@@ -48,6 +49,7 @@ void KVGame::ThinkAfterWorldStep() {
         if (m_questManager) m_questManager->Update(frameMs);
     }
     RV3ProfileScope factions("factionthink", __LINE__);
+    KVAIGoalDefenseManager::ThinkManagedGoals(*this, frameMs);
     for (KVEntityFaction* faction : m_factionTable.GetFactions())
         if (faction) faction->Think(frameMs);
 }

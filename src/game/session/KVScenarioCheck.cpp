@@ -7,11 +7,13 @@
 #include <map>
 #include <string_view>
 
+#include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAISpawnPoints.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFactionRelation.h"
 #include "game/factions/KVEntityFactionType.h"
 #include "game/map/KVMapRegion.h"
@@ -29,6 +31,7 @@
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/script/RV3ScriptManager.h"
+#include "rv3/types/RV3BoundSerializerEnum.h"
 #include "rv3/types/RV3BoundSerializerString.h"
 #include "rv3/types/RV3BoundSerializerVector.h"
 #include "rv3/types/RV3Serializer.h"
@@ -46,6 +49,12 @@ constexpr uint32_t kHomeBrigadeNumbers = 15;
 constexpr int32_t kMaxSkillLevel = 4;
 
 [[noreturn]] void Refuse(const std::wstring& message) { RV3_THROW(RV3Exception, message, "KVGame"); }
+
+std::string AsciiLowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
 
 bool IsMapId(uint32_t id) { return (id & 0xFFFF0000u) == 0; }
 
@@ -481,6 +490,24 @@ void KVScenarioCheck::CheckTaskForce(const RV3XMLTree& element) {
 void KVScenarioCheck::CheckGoal(const RV3XMLTree& element) {
     std::string type;
     MakeBoundSerializer(&type, std::string()).ReadAttributeNotify(L"goaltype", element);
+    std::string faction;
+    MakeBoundSerializer(&faction, std::string()).ReadAttributeNotify(L"faction", element);
+    if (type == "defensemanager") {
+        // The reader raises for a faction's second manager, after the world has been cleared.
+        if (!m_managedFactions.insert(AsciiLowered(faction)).second)
+            Refuse(L"\"aigoal\" (defensemanager) is the second defense manager of faction '" + ToWide(faction) +
+                   L"'; a faction has one.");
+        return;
+    }
+    if (type == "offense") {
+        // A loaded offense goal joins its faction's defense manager, read before it; a faction the
+        // documents do not make is skipped by the reader.
+        if (m_factionNames.contains(AsciiLowered(faction)) && !m_managedFactions.contains(AsciiLowered(faction)))
+            Refuse(L"\"aigoal\" (offense) of faction '" + ToWide(faction) +
+                   L"' comes before any defense manager of that faction.");
+        CheckOffenseGoal(element);
+        return;
+    }
     const bool migrants = type == "managemigrants";
     if (!migrants && type != "managesheep") return;
     const std::wstring kind = ToWide(type);
@@ -501,6 +528,64 @@ void KVScenarioCheck::CheckGoal(const RV3XMLTree& element) {
         if (migrants) AddBrigadeReferences(element, *point, L"migrant");
     }
     if (!migrants) AddBrigadeReferences(element, element, L"sheep");
+}
+
+std::map<uint32_t, uint32_t> KVScenarioCheck::CheckGoalPOIs(const RV3XMLTree& element, const RV3XMLTree& holder) {
+    std::map<uint32_t, uint32_t> objects;
+    for (RV3XMLChildIterator it(L"poi", holder); !it.AtEnd(); it.Next()) {
+        const RV3XMLTree* poi = it.Current().AsTree();
+        if (!poi) continue;
+        uint32_t id = 0, regionId = 0, objectId = 0;
+        MakeBoundSerializer(&id, 0u).ReadAttributeNotify(L"id", *poi);
+        MakeBoundSerializer(&regionId, 0u).ReadElementNotify(L"region", *poi);
+        MakeBoundSerializer(&objectId, 0u).ReadElementNotify(L"objid", *poi);
+        if (!m_game.GetRegionById(static_cast<int32_t>(regionId)))
+            Refuse(FormatWString(L"\"aigoal\" has a point of interest in region %u, which is not a region of the map.",
+                                 regionId));
+        if (objectId != 0) m_cmdObjects.push_back({element.GetName(), 0, objectId, false});
+        objects[id] = objectId;
+    }
+    return objects;
+}
+
+void KVScenarioCheck::CheckOffenseGoal(const RV3XMLTree& element) {
+    const std::map<uint32_t, uint32_t> points = CheckGoalPOIs(element, element);
+    // The reader takes the key as an object's ID first, then as a point's id.
+    uint32_t base = 0;
+    MakeBoundSerializer(&base, 0u).ReadElementNotify(L"forcebase", element);
+    if (base != 0) {
+        bool onObject = false, named = false;
+        for (const auto& [id, object] : points) {
+            if (object == base) onObject = named = true;
+            else if (id == base) named = true;
+        }
+        if (named && !onObject)
+            Refuse(FormatWString(L"\"aigoal\" (offense) has force base %u, a point of interest without an object.", base));
+    }
+    try {
+        KVEntityCommandType::KVCommand command = KVEntityCommandType::kSiege;
+        MakeBoundSerializer(&command).ReadElementNotify(L"command", element);
+        KVAIGoalOffense::TaskStatus status = KVAIGoalOffense::kActive;
+        MakeBoundSerializer(&status, KVAIGoalOffense::kActive).ReadElementNotify(L"taskstatus", element);
+    } catch (const RV3Exception&) {
+        Refuse(L"\"aigoal\" (offense) names a command or a task state the game does not know.");
+    }
+    for (RV3XMLChildIterator it(L"combatgoal", element); !it.AtEnd(); it.Next()) {
+        const RV3XMLTree* combat = it.Current().AsTree();
+        if (!combat) continue;
+        const std::map<uint32_t, uint32_t> own = CheckGoalPOIs(element, *combat);
+        for (RV3XMLChildIterator enemy(L"enemy", *combat); !enemy.AtEnd(); enemy.Next()) {
+            const RV3XMLTree* saved = enemy.Current().AsTree();
+            if (!saved) continue;
+            uint32_t id = 0;
+            MakeBoundSerializer(&id, 0u).ReadXMLNotify(*saved);
+            const bool listed = std::any_of(own.begin(), own.end(), [&](const auto& entry) { return entry.second == id; });
+            if (id == 0 || !listed)
+                Refuse(FormatWString(L"\"aigoal\" (offense) has a combat goal whose enemy %u is none of its points.", id));
+            m_cmdObjects.push_back({element.GetName(), 0, id, true});
+        }
+        break;
+    }
 }
 
 void KVScenarioCheck::AddBrigadeReferences(const RV3XMLTree& element, const RV3XMLTree& holder, const wchar_t* key) {
@@ -566,12 +651,6 @@ namespace {
 
 // The highest last id a faction's id pool may be saved with.
 constexpr uint32_t kMaxLastFactionId = 0x7fffffffu;
-
-std::string AsciiLowered(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 // the game's data folders.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -73,6 +74,13 @@ private:
     // A spawning goal's row: its spawn points on open land of the map (a saved region id one of
     // the map's), and its migrants or flocks as brigade references.
     void CheckGoal(const RV3XMLTree& element);
+    // An offense goal's row: its points in regions of the map and on objects as references, a
+    // command and a task state its reader knows, a force base that names one of its points with
+    // an object, and a combat goal whose enemies are brigades among that goal's own points.
+    void CheckOffenseGoal(const RV3XMLTree& element);
+    // The "poi" children of a goal's element (or of a goal saved inside it): each in a region of
+    // the map, with its object as a reference. Answers the object id of each point by point id.
+    std::map<uint32_t, uint32_t> CheckGoalPOIs(const RV3XMLTree& element, const RV3XMLTree& holder);
     void AddBrigadeReferences(const RV3XMLTree& element, const RV3XMLTree& holder, const wchar_t* key);
     // A faction's row names a faction type of the game and holds values its reader takes; the
     // faction joins those the documents create.
@@ -110,8 +118,9 @@ private:
     std::set<std::string>     m_factionNames;    // the factions' type names, ASCII lower case
     std::vector<Reference>    m_cmdObjects;      // command objects named
     std::set<std::string>     m_plates;          // the plates the documents make
-    bool                      m_platesRead = false;
-    uint32_t                  m_questElements = 0;  // in the documents walked so far  // some document replaces the game's plates
+    std::set<std::string>     m_managedFactions; // factions with a defense manager so far, lower case
+    bool                      m_platesRead = false;  // some document replaces the game's plates
+    uint32_t                  m_questElements = 0;  // in the documents walked so far
     std::vector<std::pair<uint32_t, std::string>> m_standingPlates;  // brigade, plate it stands on
     std::vector<std::pair<uint32_t, uint32_t>> m_containerTies;  // brigade, container, in reading order
     std::vector<std::pair<uint32_t, uint32_t>> m_groupLinks;     // the two brigades of each link

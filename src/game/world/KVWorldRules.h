@@ -17,6 +17,17 @@ public:
     // What a campaign unlocks: the brigade kinds its cities may build.
     enum Unlock : uint32_t { kUnlockCatapults, kUnlockTriremes, kUnlockPhalangites, kUnlockCount };
 
+    // How the AI plays at one difficulty, from the globals table's "aidifficulty" rows.
+    struct AIDifficulty {
+        float   minDefensiveThreatRatio = 0.0f;
+        float   raidThreatRatio = 0.0f;
+        float   threatRaidDeterrence = 0.0f;
+        int32_t maxManagedGoals = 0;
+        float   managedGoalThresholdDropPerDay = 0.0f;
+        float   managedGoalThreatWeight = 0.0f;
+        float   playerRecruitingBias = 0.0f;
+    };
+
     // The globals table's constants; each 0 until the table is read.
     virtual const KVTuning& GetTuning() const = 0;
     virtual GamePhase GetGamePhase() const = 0;
@@ -32,6 +43,8 @@ public:
     virtual const std::array<float, 10>& GetBrigadeThreatTable() const = 0;
     // The globals' "managedgoalthreatweight" of the chosen difficulty.
     virtual float GetManagedGoalThreatWeight() const = 0;
+    // The row of the chosen difficulty; all 0 until the table is read.
+    virtual const AIDifficulty& GetAIDifficulty() const = 0;
     // The game's own text for a command error code (an index of the game's
     // string table), which replaces the loaded one; false when it has none.
     virtual bool FindCommandErrorOverride(uint32_t code, uint32_t& textIndex) const = 0;

@@ -13,6 +13,7 @@
 #include "SessionFixture.h"
 #include "SessionTestKinds.h"
 #include "game/map/KVMapRegion.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/session/KVScenarioIncludes.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -181,6 +182,48 @@ TEST_F(sessionScenarioCheckTest, EachRefusalNamesTheElementAndTheId) {
          "\"traderoute\" 70015 has state 'lost', which is no state of its kind."},
         {"<traderoute id=\"70016\"><pathlength>5</pathlength><caravan><pathpos>5.2</pathpos></caravan></traderoute>",
          "\"traderoute\" 70016 has a caravan at pathpos 5.2, off its path of length 5."},
+    };
+    for (const auto& c : cases) {
+        const std::string message = Refusal(c.body);
+        EXPECT_NE(std::string::npos, message.find(c.message)) << c.body << "\n" << message;
+    }
+}
+
+// An offense goal's row: its faction's defense manager read before it, its points in regions of
+// the map on objects there are, a force base on an object, a command and task state the reader
+// knows, and a combat goal fighting brigades among its own points.
+TEST_F(sessionScenarioCheckTest, AnOffenseGoalIsRefusedForWhatItsReaderWouldRaise) {
+    // Points of interest stand in path regions.
+    for (int32_t id : {3, 7}) game->GetRegionIndex().AddPathRegion(std::make_unique<KVPathRegion>(nullptr, id));
+    const std::string athens = "<faction enttype=\"Athens\"/><aigoal goaltype=\"defensemanager\" faction=\"Athens\"/>";
+    const auto offense = [](const std::string& inside) {
+        return "<aigoal goaltype=\"offense\" faction=\"Athens\">"
+               "<poi id=\"1\"><pos>1 1</pos><region>3</region><objid>32</objid></poi>"
+               "<poi id=\"2\"><pos>2 2</pos><region>7</region></poi>" + inside + "</aigoal>";
+    };
+    const std::string combat = "<combatgoal goaltype=\"combat\" faction=\"Athens\">"
+                               "<poi id=\"3\"><pos>1 1</pos><region>3</region><objid>65616</objid></poi>"
+                               "<enemy>65616</enemy></combatgoal>";
+    EXPECT_EQ("", Refusal(athens + offense("<targetid>32</targetid><forcebase>32</forcebase><command>siege</command>"
+                                           "<taskstatus>canceled</taskstatus>" + combat)));
+    const struct {
+        std::string body;
+        const char* message;
+    } cases[] = {
+        {"<faction enttype=\"Athens\"/>" + offense("") + "<aigoal goaltype=\"defensemanager\" faction=\"Athens\"/>",
+         "\"aigoal\" (offense) of faction 'Athens' comes before any defense manager of that faction."},
+        {athens + offense("<forcebase>2</forcebase>"),
+         "\"aigoal\" (offense) has force base 2, a point of interest without an object."},
+        {athens + offense("<taskstatus>done</taskstatus>"), "names a command or a task state the game does not know."},
+        {athens + offense("<poi id=\"4\"><pos>1 1</pos><region>5</region></poi>"),
+         "\"aigoal\" has a point of interest in region 5, which is not a region of the map."},
+        {athens + offense("<poi id=\"4\"><pos>1 1</pos><region>3</region><objid>99</objid></poi>"),
+         "\"aigoal\" names object 99, which is not a command object of the map or of the document."},
+        {athens + offense("<combatgoal><enemy>65616</enemy></combatgoal>"),
+         "has a combat goal whose enemy 65616 is none of its points."},
+        {athens + offense("<combatgoal><poi id=\"3\"><pos>1 1</pos><region>3</region><objid>32</objid></poi>"
+                          "<enemy>32</enemy></combatgoal>"),
+         "\"aigoal\" names object 32, which is not a brigade of the map or of the document."},
     };
     for (const auto& c : cases) {
         const std::string message = Refusal(c.body);

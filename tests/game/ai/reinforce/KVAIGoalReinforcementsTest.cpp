@@ -23,6 +23,7 @@
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/world/KVTuning.h"
@@ -79,21 +80,6 @@ struct HoldingGoal : kvaitest::KindGoal {
     }
     TaskForceRef GetTaskForce(int which) override { return which == 0 ? own : TaskForceRef(); }
     TaskForceRef own;
-};
-
-// An escort that records where it is sent.
-struct Escort : KVAIGoalOffense {
-    Escort(KVEntityFaction* faction, const GoalRef& parent) : KVAIGoalOffense(faction, parent) {}
-    int Update(float) override { return 1; }
-    void ResetState() override {}
-    bool IsComplete() override { return false; }
-    bool IsRunning() override { return true; }
-    bool IsReinforcement() const override { return flagged; }
-    void SetReinforcementTarget(const CmdObjectRef& target) override { sentTo = target.IsValid() ? target.Get() : nullptr; }
-    void SetReinforcementPosition(const RV3Vector& at) override { sentAt = at; }
-    bool       flagged = true;
-    KVCmdObject* sentTo = nullptr;
-    RV3Vector  sentAt{-1.0f, -1.0f};
 };
 
 // A soldier whose siege formation, when previewed, is a line 2 wide.
@@ -411,19 +397,28 @@ TEST_F(ReinforcementsTest, AnEscortIsReAimedAndAForceTakenByAnotherGoalIsLetGoOn
     goal->AddReinforcement(selection);
     const auto force = goal->GetReinforcements().front();
 
-    // Far and ready, run by no escort: it waits.
+    // Far and ready, run by no escort: an escort serving this goal is made for it, which takes
+    // the task force and marches it to the target's point; the entry waits.
     goal->UpdateReinforcements();
     EXPECT_EQ(goal->GetReinforcements().size(), 1u);
+    auto* escort = dynamic_cast<KVAIGoalOffense*>(force->GetGoal().Get());
+    ASSERT_NE(escort, nullptr);
+    EXPECT_EQ(escort->parentGoal.Get(), goal);
+    EXPECT_TRUE(escort->IsReinforcement());
+    EXPECT_TRUE(escort->GetDontReinforce());
+    EXPECT_EQ(escort->GetCommand(), KVEntityCommandType::kMove);
+    EXPECT_EQ(escort->GetTarget()->position.x, 40.0f);
 
-    // An escort serving this goal is sent to the target's point; an unflagged one raises.
-    auto* escort = new Escort(&faction, goal->GetSelf());
-    force->SetGoal(escort->GetSelf());
+    // The target moves: the escort follows it, and no second escort is made.
+    goal->reinforcementTarget->position = RV3Vector(45.0f, 30.0f);
     goal->UpdateReinforcements();
-    EXPECT_EQ(escort->sentAt.x, 40.0f);
-    EXPECT_EQ(escort->sentTo, nullptr);
-    escort->flagged = false;
+    EXPECT_EQ(force->GetGoal().Get(), escort);
+    EXPECT_EQ(escort->GetTarget()->position.x, 45.0f);
+    // An escort not flagged as one raises.
+    escort->SetReinforcement(false);
     EXPECT_EQ(kvtest::RaisedBy([&] { goal->UpdateReinforcements(); }),
               "Reinforcement's offense goal is not flagged as a reinforcement.");
+    escort->SetReinforcement(true);
 
     // Taken by a goal that does not serve this one: the entry goes, the other goal keeps it.
     auto* stranger = new HoldingGoal(&faction, KVAIGoal::kGoalRaid);

@@ -225,6 +225,7 @@ public:
     KVSettings* GetSettings() const override { Outside("GetSettings"); }
     const std::array<float, 10>& GetBrigadeThreatTable() const override { Outside("GetBrigadeThreatTable"); }
     float GetManagedGoalThreatWeight() const override { Outside("GetManagedGoalThreatWeight"); }
+    const AIDifficulty& GetAIDifficulty() const override { Outside("GetAIDifficulty"); }
     bool FindCommandErrorOverride(uint32_t, uint32_t&) const override { Outside("FindCommandErrorOverride"); }
     std::pair<std::string, std::string> GetTagPartType(uint32_t) const override { Outside("GetTagPartType"); }
     bool CanBuild(uint32_t) const override { Outside("CanBuild"); }

@@ -1,0 +1,194 @@
+// The defense manager's cycle, the objects it watches and keeps, and its debug labels.
+#include "game/ai/KVAIGoalDefenseManager.h"
+
+#include <cstdint>
+#include <string>
+
+#include "game/ai/KVAIConstants.h"
+#include "game/ai/KVAIPointOfInterest.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVEntityFactionType.h"
+#include "game/world/KVCmdObject.h"
+#include "game/world/KVDebugDraw.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldDrawing.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldRules.h"
+#include "game/world/KVWorldView.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+
+const char* const KVAIGoalDefenseManager::kTaskKeys[kTaskCount] = {
+    "none", "defend", "capture", "kill", "build", "reinforce", "mine", "raid", "offense", "traderoute", "blockade",
+};
+
+const char* KVAIGoalDefenseManager::TaskKey(int32_t task) {
+    return task >= 0 && task < kTaskCount ? kTaskKeys[task] : "";
+}
+
+namespace {
+
+// An evaluation pass starts at most this often, in days.
+constexpr float kEvaluationSpacingDays = 0.5f;
+constexpr float kLabelViewRadius = 2.0f, kLabelHeight = 3.0f;
+
+bool IsManagerPlayers(const KVWorldContext* world, int32_t index) {
+    return world && world->Factions().GetPlayerFactionIndex() == index;
+}
+
+}  // namespace
+
+KVAIGoalDefenseManager::KVAIGoalDefenseManager(KVEntityFaction* faction) : KVAIGoal(faction, GoalRef()) {}
+
+KVAIGoalDefenseManager::~KVAIGoalDefenseManager() { m_managedGoals.clear(); }
+
+RV3PtrList<KVAIPointOfInterest>::iterator KVAIGoalDefenseManager::CursorPosition() {
+    if (m_cursorAtStart) return m_pois.Begin();
+    return m_cursor;
+}
+
+int KVAIGoalDefenseManager::Update(float) {
+    UpdateReinforcements();
+    KVWorldContext* world = GetWorld();
+    switch (m_phase) {
+        case kPhaseIdle: {
+            if (m_targetsDirty) {
+                RefreshTargets();
+                m_phase = kPhaseRegions;
+                break;
+            }
+            if (!world) break;
+            const float today = world->Clock().GetGameDay();
+            if (static_cast<int32_t>(world->Rules().GetGamePhase()) >= 3 &&
+                today - m_lastEvaluationDay > kEvaluationSpacingDays) {
+                m_phase = kPhaseEvaluate;
+                m_cursorAtStart = true;
+                RefreshPOIPositions();
+                m_lastEvaluationDay = today;
+            }
+            break;
+        }
+        case kPhaseRegions: {
+            // The kind's table is read here: the manager keeps to the shared threat table elsewhere.
+            const float* constants = KVAIConstants::Constants(kGoalDefenseManager);
+            UpdateRegions(constants ? constants[kSearchRange] : 0.0f);
+            if (m_pendingRegions.empty()) m_phase = kPhaseIdle;
+            break;
+        }
+        case kPhaseEvaluate: StepEvaluation(); break;
+        case kPhaseToTasks:
+            m_phase = kPhaseTasks;
+            m_cursorAtStart = true;
+            break;
+        case kPhaseTasks: StepTasks(); break;
+        default: m_phase = kPhaseIdle; break;
+    }
+    return 1;
+}
+
+void KVAIGoalDefenseManager::RefreshTargets() {
+    ClearRegionLinks();
+    for (auto it = m_pois.Begin(); it.IsValid(); ++it) {
+        if (!it->HasObject() || !it->object->IsKindOf(KVWorldObject::kTypeHabitation)) continue;
+        if (IsManagedTarget(it)) it->SeedRegions(*this);
+    }
+    m_targetsDirty = false;
+}
+
+void KVAIGoalDefenseManager::StepEvaluation() {
+    auto it = CursorPosition();
+    for (int visited = 0; visited < kPOIsPerCall && it.IsValid(); ++visited) {
+        POIRef poi = it;
+        ++it;
+        if (!KeepPOI(poi) || (!poi->GetTargetData(false) && !m_objectIndex.count(poi->indexedId))) {
+            // Points the manager no longer keeps, and those without a record it did not file, go.
+            poi->RemoveFromIndex(*this);
+            m_pois.Erase(poi);
+            continue;
+        }
+        if (!poi->HasObject()) continue;
+        if (poi->object->IsKindOf(KVWorldObject::kTypeRaidNode)) EvaluateRaidNode(poi);
+        else EvaluateTarget(poi);
+    }
+    m_cursorAtStart = false;
+    m_cursor = it;
+    if (!it.IsValid()) m_phase = kPhaseToTasks;
+}
+
+void KVAIGoalDefenseManager::StepTasks() {
+    auto it = CursorPosition();
+    for (int visited = 0; visited < kPOIsPerCall && it.IsValid(); ++visited) {
+        POIRef poi = it;
+        ++it;
+        if (StepManagedTask(poi) == 2) WithdrawRequests(kPoolBoth, m_faction, poi);
+    }
+    m_cursorAtStart = false;
+    m_cursor = it;
+    if (!it.IsValid()) m_phase = kPhaseIdle;
+}
+
+bool KVAIGoalDefenseManager::IsValidTarget(KVCmdObject* object) {
+    if (!object) return false;
+    auto* brigade = object->IsKindOf(KVWorldObject::kTypeBrigade) ? dynamic_cast<KVBrigade*>(object) : nullptr;
+    if (!brigade) return true;
+    if (brigade->IsDummy() || brigade->GetContainer().IsValid()) return false;
+    const KVEntityFactionType* type = m_faction->GetType();
+    if (!(type && type->CanBuildTriremes()) && brigade->IsWaterUnit()) return false;
+    if (brigade->IsOfSubclass(KVBrigadeType::Subclass::Sheep)) return true;
+    return IsManagerPlayers(GetWorld(), brigade->GetFactionIndex());
+}
+
+// A dead object's point stays while anything still uses it.
+bool KVAIGoalDefenseManager::KeepPOI(const POIRef& poi) {
+    if (!poi.IsValid() || !poi.Get()) return false;
+    if (!poi->HasObject()) return poi->useCount > 0;
+    const KVBrigade* brigade = poi->GetBrigade();
+    if (!brigade) return true;
+    if (brigade->GetContainer().IsValid() && brigade->GetContainer().Get()) return false;
+    const KVWorldContext* world = GetWorld();
+    if (brigade->IsOfSubclass(KVBrigadeType::Subclass::Sheep) || IsManagerPlayers(world, m_faction->GetIndex()))
+        return true;
+    return IsManagerPlayers(world, brigade->GetFactionIndex());
+}
+
+std::string KVAIGoalDefenseManager::FormatDebugLabel(const POITargetData& record) {
+    const int32_t goalId = record.assignedGoal.IsValid() && record.assignedGoal.Get() ? record.assignedGoal->GetId() : 0;
+    return FormatString("T: %d, S: %d, A: %d, G: %d\n%.2f, %.2f, %.2f, %.2f\n%d, %d\n%.2f",
+                        static_cast<int32_t>(record.task), record.assignment, record.exposure, goalId,
+                        static_cast<double>(record.threat), static_cast<double>(record.garrisonThreat),
+                        static_cast<double>(record.value), static_cast<double>(record.defense), record.garrisonUnits,
+                        record.garrisonCombatants, static_cast<double>(record.offenseConfirmDay));
+}
+
+void KVAIGoalDefenseManager::DrawDebug(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*&, uint32_t&,
+                                       KVDebugRoom room) {
+    const KVWorldContext* world = GetWorld();
+    const KVWorldView* view = world ? world->Drawing().GetWorldView() : nullptr;
+    if (!view) return;
+    for (auto it = m_pois.Begin(); it.IsValid() && room.labels > 0; ++it) {
+        const POITargetData* record = it->GetTargetData(false);
+        if (!record || !view->IsCircleInView(it->position, kLabelViewRadius)) continue;
+        --room.labels;
+        KVDebugLabel& label = *labels++;
+        label = KVDebugLabel{};
+        const float height = world->Ground().GetTerrainHeight(it->position.x, it->position.y) + kLabelHeight;
+        label.position = {it->position.y, height, it->position.x};
+        label.text = FormatDebugLabel(*record);
+        ++labelCount;
+    }
+}
+
+void KVAIGoalDefenseManager::LoadFields(const RV3XMLTree&) {
+    const GoalRef& link = m_faction->GetDefenseManager();
+    if (link.IsValid() && link.Get() && link.Get() != this) {
+        // The goal the element made goes with the error: the faction keeps the one it has.
+        m_finished = true;
+        RV3_THROW(RV3Exception, "Error loading defense manager. Faction already has a defense manager.",
+                  "KVAIGoalDefenseManager");
+    }
+    m_faction->SetDefenseManager(m_self);
+}

@@ -1,0 +1,255 @@
+#pragma once
+// A computer faction's strategic goal, one per faction, made only as a saved game's or a
+// scenario's "aigoal" element is read. It owns no task force; it keeps a target record on
+// the point of interest of every object it manages (the faction's own cities, routes and
+// buildings, the raid nodes it may use, the foreign objects handed to it), and each update
+// advances one step of a cycle that visits at most five points a call: refreshing the region
+// links, evaluating the targets (KVAIGoalDefenseManagerEvaluation.cpp), choosing a task per
+// target and making or re-checking the goal that works it (KVAIGoalDefenseManagerTasks.cpp).
+// Raids and the capture of cities go through the two managed-goal pools shared by every
+// faction (KVAIGoalDefenseManagerPools.cpp); the target records are in
+// KVAIGoalDefenseManagerTargets.cpp.
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIPointOfInterest.h"
+
+class KVAITargetRecord;
+class KVWorldContext;
+
+class KVAIGoalDefenseManager : public KVAIGoal {
+public:
+    // The task of a target; the position in kTaskKeys is the value.
+    enum ManagedTask : int32_t {
+        kTaskNone, kTaskDefend, kTaskCapture, kTaskKill, kTaskBuild, kTaskReinforce, kTaskMine, kTaskRaid,
+        kTaskOffense, kTaskTradeRoute, kTaskBlockade, kTaskCount
+    };
+    static const char* const kTaskKeys[kTaskCount];
+    // The key of the task ("none", ...); empty for a value outside the table.
+    static const char* TaskKey(int32_t task);
+
+    // The record on a target's point of interest (declared below the class, so that the
+    // point of interest can name it without this header).
+    using POITargetData = KVAITargetRecord;
+
+    // The phases of the update cycle.
+    enum Phase : int32_t { kPhaseIdle = 0, kPhaseRegions = 1, kPhaseEvaluate = 3, kPhaseToTasks = 4, kPhaseTasks = 5 };
+    // The POIs phases 3 and 5 visit in one call.
+    static constexpr int kPOIsPerCall = 5;
+    // The kind's own entry of its constants table, after the 24 shared ones.
+    enum Constant : int32_t { kSearchRange = 24 };
+
+    // The commands of the offense goals the tasks make.
+    enum TaskCommand : int32_t {
+        kCommandAttack = 8, kCommandCapture = 49, kCommandEnter = 55, kCommandSiege = 57, kCommandConstruct = 77
+    };
+
+    // The two managed-goal pools: requests against the player's targets, and all others;
+    // kPoolBoth names both where requests are withdrawn.
+    enum PoolIndex : int32_t { kPoolPlayer = 0, kPoolOthers = 1, kPoolCount = 2, kPoolBoth = 3 };
+
+    // A request of a pool: a raid or a city's capture that a faction's manager asks for.
+    struct ManagedGoalAssignment {
+        float            priority = 0.0f;
+        // (target object ID << 8) | the faction's number (low 8 bits); 0 until AssignId.
+        uint32_t         id = 0;
+        KVEntityFaction* faction = nullptr;  // not owned
+        POIRef           target;
+        ManagedTask      task = kTaskNone;
+        CmdObjectRef     base;
+        // Computes the id once: a second call raises "Error updating goal assignment id. ID
+        // already defined.", and GetAssignmentId's errors pass through.
+        void AssignId(KVEntityFaction* requester, const POIRef& targetPOI);
+    };
+
+    // One managed-goal pool: its requests, highest priority first (a new or repositioned
+    // request after those of equal priority), found by id in constant time; the goals started
+    // from it; and its commitment level.
+    class ManagedGoalPool {
+    public:
+        using Requests = std::multimap<float, ManagedGoalAssignment, std::greater<float>>;
+        static constexpr float kInitialLevel = 6.0f;
+
+        // The request with the id, or null.
+        ManagedGoalAssignment* Find(uint32_t id);
+        // Files the request under its priority (its id must be set and not filed yet).
+        ManagedGoalAssignment& Insert(const ManagedGoalAssignment& request);
+        // Moves the request with the id to priority, after those of equal priority.
+        ManagedGoalAssignment& Reposition(uint32_t id, float priority);
+        // Takes out the request with the id; false when there is none.
+        bool Remove(uint32_t id);
+        // The first request, or null for an empty pool.
+        ManagedGoalAssignment* Best();
+        // The n-th request in priority order (0 first), or null.
+        ManagedGoalAssignment* At(size_t n);
+        const Requests& GetRequests() const { return m_requests; }
+        size_t Size() const { return m_requests.size(); }
+        // No requests, no goals, the level at its start.
+        void Clear();
+
+        std::list<GoalRef> goals;
+        float              level = kInitialLevel;
+
+    private:
+        Requests                                          m_requests;
+        std::unordered_map<uint32_t, Requests::iterator>  m_index;
+    };
+
+    // Process-wide, because the factions of a game share them and the game's think reaches
+    // them without a faction: the two pools (their requests, goal lists and levels), the day
+    // of the last implementation pass and the pool the debug listing shows (set by the debug
+    // command). ResetManagedGoals empties the pools as a game is cleared; the AI's
+    // ResetProcessState also puts the listing back to pool 0.
+    static ManagedGoalPool s_pools[kPoolCount];
+    static float           s_lastImplementationDay;
+    static int32_t         s_debugManagedList;
+
+    // The base with the faction and no parent; the fields at their start.
+    explicit KVAIGoalDefenseManager(KVEntityFaction* faction);
+    // Forgets the managed goals; the faction's link to it goes with the goal.
+    ~KVAIGoalDefenseManager() override;
+
+    // The reinforcements' upkeep, then one phase of the cycle; 1.
+    int Update(float seconds) override;
+    int32_t GetGoalType() const override { return kGoalDefenseManager; }
+    bool IsValidTarget(KVCmdObject* object) override;
+    bool KeepPOI(const POIRef& poi) override;
+    void ResetState() override { m_phase = kPhaseIdle; }
+    bool IsComplete() override { return false; }
+    bool IsRunning() override { return false; }
+    void OnBrigadeLost(KVBrigade*) override {}
+    // A label over each target record in view: task, assignment, exposure, goal; threat,
+    // garrison threat, value, defense; garrison units and combatants; last offense day.
+    void DrawDebug(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines, uint32_t& segmentCount,
+                   KVDebugRoom room) override;
+    // The debug text of a target record's label.
+    static std::string FormatDebugLabel(const POITargetData& record);
+
+    // The saved form is the goal base's alone: nothing of its own is written. Read after the base
+    // part, it becomes its faction's manager; a faction that has one raises "Error loading
+    // defense manager. Faction already has a defense manager.".
+    void SaveFields(RV3XMLTree&) const {}
+    void LoadFields(const RV3XMLTree& element);
+
+    // --- Target records (KVAIGoalDefenseManagerTargets.cpp) ---
+    // The record of a live object's point of interest (made, with the point, when missing; a
+    // new record marks the targets dirty); null for a dead object.
+    POITargetData* GetTargetData(const CmdObjectRef& object);
+    // Every record dropped, then records for the faction's cities, its trade routes and the
+    // raid nodes of the game that accept the faction.
+    void ReleaseAllTargets();
+    // Whether the point keeps the faction's AI region links: the escorted, the captive and
+    // the faction's own or allied holdings.
+    bool IsManagedTarget(const POIRef& poi);
+    // The goals the manager made, by goal id, with the point whose task each works. Defend,
+    // offense, raid and sea-patrol goals add their entry as they link themselves after loading.
+    std::map<uint32_t, POIRef>& GetManagedGoals() { return m_managedGoals; }
+    void AddManagedGoal(uint32_t goalId, const POIRef& poi) { m_managedGoals[goalId] = poi; }
+
+    // --- Evaluation (KVAIGoalDefenseManagerEvaluation.cpp) ---
+    // A target that is not a raid node: 1, 2 when it has no record.
+    int EvaluateTarget(const POIRef& poi);
+    // A raid node: 1, 2 without a record or for the player's faction; a live object that is
+    // no raid node raises "Target is not a raid node.".
+    int EvaluateRaidNode(const POIRef& poi);
+    // The worth and the defence of the target for the task, the hostile brigades of its
+    // regions counted with includeNearby.
+    void EvaluateTargetValue(float& value, float& defense, const POIRef& target, ManagedTask task,
+                             bool includeNearby);
+    bool IsTargetUnderAttack(const POIRef& poi);
+    bool NeedsTradeRoute(const POIRef& poi);
+    void UpdateGarrisonStatus(POITargetData& record);
+    void RecruitForTarget(POITargetData& record);
+    void ReleaseGarrisonBrigade(POITargetData& record);
+
+    // --- Tasks (KVAIGoalDefenseManagerTasks.cpp) ---
+    // Phase 5 for one point: 1 settled for now, 2 nothing could be assigned.
+    int StepManagedTask(const POIRef& poi);
+    static bool IsPooledTask(const KVCmdObject* object, ManagedTask task);
+    // The best base for the record's task; empty when none scores above 0.
+    POIRef FindTaskBase(POITargetData& record);
+    float ScoreTaskBase(POITargetData& record, const POIRef& base);
+
+    // --- The managed-goal pools (KVAIGoalDefenseManagerPools.cpp) ---
+    // The id of the faction's request against the target (see ManagedGoalAssignment).
+    static uint32_t GetAssignmentId(KVEntityFaction* faction, const POIRef& target);
+    // Puts or refreshes the faction's request in the pool, and takes it out of the other one.
+    // A priority that is not a finite number withdraws the request instead.
+    static void UpdateRequest(int pool, KVEntityFaction* faction, const POIRef& target, ManagedTask task,
+                              const CmdObjectRef& base, float priority);
+    // Takes the faction's request against the target out of pool 0, pool 1 or both (3).
+    static void WithdrawRequests(int which, KVEntityFaction* faction, const POIRef& target);
+    // Starts the goal the request asks for: 1 when one was made, 2 otherwise.
+    int ImplementRequest(int pool, const ManagedGoalAssignment& request);
+    // Appends a goal started from the pool, or one re-registered after loading.
+    static void AddPoolGoal(int pool, const GoalRef& goal);
+    // Once a frame (of frameMs milliseconds), before the factions think: the levels follow the
+    // pools' goals, and every 10 days each pool's best request is tried.
+    static void ThinkManagedGoals(KVWorldContext& world, float frameMs);
+    // The n-th request of the pool tried through its faction's manager and removed whatever the
+    // answer; nothing when the pool has fewer.
+    static void ImplementRequestAt(int pool, size_t n);
+    static void ResetManagedGoals();
+    // The debug listing of the pool chosen for display.
+    static void DescribeTasks(std::string& out, const KVWorldContext& world);
+
+private:
+    // A new offense goal serving the manager, its forces to gather at the base against the target.
+    KVAIGoal* MakeOffenseGoal(const CmdObjectRef& base, int32_t command, const CmdObjectRef& target);
+    // Phase 0's refresh: the region search seeded again from the managed habitations.
+    void RefreshTargets();
+    void StepEvaluation();
+    void StepTasks();
+    // The live position of the cursor in the POI list; the end when it was lost.
+    RV3PtrList<KVAIPointOfInterest>::iterator CursorPosition();
+
+    std::map<uint32_t, POIRef> m_managedGoals;
+    int32_t                    m_phase = kPhaseIdle;
+    float                      m_lastEvaluationDay = 0.0f;
+    bool                       m_targetsDirty = true;
+    // The next point phases 3 and 5 visit; empty at the end of the list.
+    POIRef                     m_cursor;
+    bool                       m_cursorAtStart = true;
+
+public:
+    int32_t GetPhase() const { return m_phase; }
+    float GetLastEvaluationDay() const { return m_lastEvaluationDay; }
+    bool AreTargetsDirty() const { return m_targetsDirty; }
+    void MarkTargetsDirty() { m_targetsDirty = true; }
+};
+
+// The defense manager's record on a target's point of interest (KVAIGoalDefenseManager::
+// POITargetData): what the evaluation found and the task it chose. The point owns it.
+class KVAITargetRecord : public KVAIPointOfInterest::UserDataBase {
+public:
+    using ManagedTask = KVAIGoalDefenseManager::ManagedTask;
+    explicit KVAITargetRecord(KVAIPointOfInterest* poi) : owner(poi) {}
+    uint32_t GetTag() const override { return KVAIPointOfInterest::kTargetTag; }
+
+    KVAIPointOfInterest* owner;  // the point
+    KVAIGoal::GoalRef    assignedGoal;
+    ManagedTask          task = KVAIGoalDefenseManager::kTaskNone;
+    int32_t              assignment = 2;  // 0 while a goal is assigned, 2 when none is
+    bool                 playerOwned = false;
+    float                value = 0.0f;
+    float                defense = 0.0f;
+    float                threat = 0.0f;
+    int32_t              exposure = 2;  // 0 front, 1 near, 2 rear
+    float                exposureDay = 0.0f;
+    int32_t              garrisonAction = 0;  // 0 none, 1 recruit, 2 release
+    float                garrisonActionDay = 0.0f;
+    float                garrisonThreat = 0.0f;
+    int32_t              garrisonUnits = 0;
+    float                garrisonSupplyUse = 0.0f;
+    int32_t              garrisonCombatants = 0;
+    float                defendConfirmDay = 0.0f;
+    float                responseTime = 20.0f;
+    float                offenseConfirmDay = 0.0f;
+    bool                 dontCapture = false;
+    bool                 dontBuild = false;
+};

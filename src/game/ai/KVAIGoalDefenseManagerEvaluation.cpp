@@ -1,0 +1,454 @@
+// The defense manager's evaluation of its targets: the hostile threat at its own places, how
+// exposed they are to the player, the garrisons, and the task each target calls for.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "game/ai/KVAIGoalDefend.h"
+#include "game/ai/KVAIGoalDefenseManager.h"
+#include "game/ai/KVAIPointOfInterest.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVBrigadeType.h"
+#include "game/cities/KVCity.h"
+#include "game/cities/KVEntityBuilding.h"
+#include "game/cities/KVHabitation.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/routes/KVRaidNode.h"
+#include "game/routes/KVTradeRoute.h"
+#include "game/world/KVCmdObject.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldRules.h"
+#include "rv3/core/RV3Exception.h"
+
+namespace {
+
+using Captive = KVBrigade::BrigadeCaptiveState;
+
+// Hostile brigades count toward a target's threat within this squared distance (20 units).
+constexpr float kThreatRangeSquared = 400.0f;
+constexpr float kNoThreatDistanceSquared = 1000.0f;
+// Exposure: the square searched for the player's presence, and how often it is looked at.
+constexpr float kPresenceHalfSide = 50.0f;
+constexpr float kExposureSpacingDays = 10.0f;
+constexpr float kGarrisonActionSpacingDays = 3.0f;
+constexpr float kRecruitIncomeMargin = 20.0f;
+constexpr float kRecruitsForGarrison = 30.0f;
+// By exposure (front, near, rear).
+constexpr std::array<float, 3> kMinSupplyDays = {30.0f, 90.0f, 180.0f};
+constexpr std::array<int32_t, 3> kMinCombatBrigades = {2, 2, 1};
+
+bool IsLiveTarget(const KVAIGoal::POIRef& poi) { return poi.IsValid() && poi.Get() && poi->HasObject(); }
+
+bool IsHostileTo(KVWorldContext& world, int32_t a, int32_t b) {
+    if (a < 0 || b < 0 || a == b) return false;
+    return world.Factions().AreFactionsHostile(static_cast<uint32_t>(a), static_cast<uint32_t>(b));
+}
+
+float GlobalThreatOf(const KVWorldContext& world, const KVBrigade& brigade) {
+    return brigade.GetThreatFromTable(false, world.Rules().GetBrigadeThreatTable().data());
+}
+
+bool IsArmedBrigade(const KVBrigade& brigade) {
+    const KVBrigadeType* type = brigade.GetBrigadeType();
+    return type && (type->GetMeleeAttack() > 0.0f || type->GetRangedAttack() > 0.0f);
+}
+
+float ConstructionStageOf(const KVCmdObject& object) {
+    const auto* building = dynamic_cast<const KVEntityBuilding*>(&object);
+    return building ? building->GetConstructionStage() : 0.0f;
+}
+
+}  // namespace
+
+int KVAIGoalDefenseManager::EvaluateTarget(const POIRef& poi) {
+    if (!IsLiveTarget(poi)) return 2;
+    KVAITargetRecord* record = poi->GetTargetData(true);
+    KVWorldContext* world = GetWorld();
+    if (!record || !world) return 2;
+    KVCmdObject& object = *poi->object;
+    const int32_t self = m_faction->GetIndex();
+    const int32_t player = world->Factions().GetPlayerFactionIndex();
+    const bool own = object.GetFactionIndex() == self;
+    const bool isPlayer = self == player;
+    const float now = world->Clock().GetGameDay();
+    record->threat = 0.0f;
+    record->playerOwned = object.GetFactionIndex() == player;
+
+    // Hostile combatants near an own or foreign city or building.
+    float closestSquared = kNoThreatDistanceSquared;
+    const bool place = object.IsKindOf(KVWorldObject::kTypeCity) || object.IsKindOf(KVWorldObject::kTypeBuilding);
+    if (place) {
+        for (auto it = m_pois.Begin(); it.IsValid(); ++it) {
+            const KVBrigade* brigade = it->GetBrigade();
+            if (!brigade || it.Get() == poi.Get()) continue;
+            const int32_t faction = brigade->GetFactionIndex();
+            const Captive state = brigade->GetCaptiveState();
+            if (faction == self || state == Captive::Routing || state == Captive::Surrendered) continue;
+            if (brigade->GetContainer().IsValid() && brigade->GetContainer().Get()) continue;
+            if (!brigade->IsCombatant()) continue;
+            if (!isPlayer && faction != player) continue;
+            const float squared = it->position.DistanceSquared(poi->position);
+            if (!IsHostileTo(*world, faction, self) || squared > kThreatRangeSquared) continue;
+            record->threat += GlobalThreatOf(*world, *brigade);
+            closestSquared = std::min(closestSquared, squared);
+        }
+    }
+
+    // Exposure of own places: at once at the front, else from the player's presence now and then.
+    if (own) {
+        if (record->threat > 0.0f) {
+            record->exposure = 0;
+            record->exposureDay = now;
+        } else if (now - record->exposureDay > kExposureSpacingDays && !isPlayer) {
+            float presence = 0.0f;
+            std::vector<KVCity*> cities;
+            world->Ground().QueryCitiesInSquare(poi->position, kPresenceHalfSide, cities);
+            for (const KVCity* city : cities) {
+                if (!city || city->GetFactionIndex() != player) continue;
+                const float distance = std::sqrt(city->GetPosition().DistanceSquared(poi->position));
+                presence += std::max(kPresenceHalfSide - distance, 0.0f) / kPresenceHalfSide * 10.0f;
+            }
+            std::vector<KVEntityBuilding*> buildings;
+            world->Ground().QueryBuildingsInSquare(poi->position, kPresenceHalfSide, buildings);
+            for (const KVEntityBuilding* building : buildings) {
+                if (!building || building->GetFactionIndex() != player) continue;
+                const float distance = std::sqrt(building->GetPosition().DistanceSquared(poi->position));
+                const float weight = building->IsKindOf(KVWorldObject::kTypeFort) ? 5.0f : 2.0f;
+                presence += std::max(kPresenceHalfSide - distance, 0.0f) / kPresenceHalfSide * weight;
+            }
+            record->exposure = presence > 10.0f ? 0 : presence > 1.0f ? 1 : 2;
+            record->exposureDay = now;
+        }
+    }
+
+    const bool garrisoned = object.IsKindOf(KVWorldObject::kTypeCity) || object.IsKindOf(KVWorldObject::kTypeFort);
+    if (own && garrisoned && !isPlayer) UpdateGarrisonStatus(*record);
+
+    record->task = kTaskNone;
+    const int32_t gamePhase = static_cast<int32_t>(world->Rules().GetGamePhase());
+    if (!isPlayer && gamePhase < 5 && self != 6 && self != 7) return 1;
+
+    if (!own) {
+        const int32_t owner = object.GetFactionIndex();
+        if (record->dontCapture || isPlayer || !IsHostileTo(*world, self, owner) || !IsManagedTarget(poi)) return 1;
+        if (owner != player && owner != 0) return 1;
+        if (object.IsKindOf(KVWorldObject::kTypeBuilding) && !object.BelongsToFaction(self) &&
+            !object.IsKindOf(KVWorldObject::kTypeMine) && !object.IsKindOf(KVWorldObject::kTypeOutpost) &&
+            !object.IsKindOf(KVWorldObject::kTypeFort) && !object.IsKindOf(KVWorldObject::kTypeFarm) &&
+            !object.IsKindOf(KVWorldObject::kTypeShrine) && !object.IsKindOf(KVWorldObject::kTypeVilla))
+            return 1;
+        EvaluateTargetValue(record->value, record->defense, poi, kTaskCapture, true);
+        if (object.IsKindOf(KVWorldObject::kTypeMine)) {
+            if (ConstructionStageOf(object) >= 2.0f) record->task = kTaskCapture;
+        } else if (object.IsKindOf(KVWorldObject::kTypeOutpost)) {
+            if (ConstructionStageOf(object) >= 1.0f) record->task = kTaskCapture;
+        } else if (const KVBrigade* brigade = poi->GetBrigade()) {
+            if (brigade->IsOfSubclass(KVBrigadeType::Subclass::Escort)) record->task = kTaskKill;
+            else if ((brigade->IsCombatant() && brigade->GetCaptiveState() != Captive::Surrendered) ||
+                     brigade->IsWaterUnit())
+                record->task = kTaskNone;
+            else record->task = kTaskCapture;
+        } else {
+            record->task = kTaskCapture;
+        }
+        return 1;
+    }
+
+    // Own target: repair, stockpile, defence, then building up.
+    const bool isCity = object.IsKindOf(KVWorldObject::kTypeCity);
+    const bool isFort = object.IsKindOf(KVWorldObject::kTypeFort);
+    bool repair = false;
+    if (object.IsKindOf(KVWorldObject::kTypeMine)) repair = ConstructionStageOf(object) < 1.5f;
+    else if (object.IsKindOf(KVWorldObject::kTypeBuilding) && !isFort) repair = ConstructionStageOf(object) < 0.5f;
+    if (!isPlayer) {
+        if (auto* habitation = dynamic_cast<KVHabitation*>(&object)) {
+            const int32_t level = record->exposure == 2 || habitation->IsShipping() ? 0 : record->exposure == 0 ? 2 : 1;
+            habitation->SetStockpileLevel(level);
+        }
+    }
+    const float closest = std::sqrt(closestSquared);
+    if (repair || !place) {
+        record->responseTime = 20.0f;
+    } else if (record->threat > 0.0f) {
+        KVAIGoal* assigned = record->assignedGoal.IsValid() ? record->assignedGoal.Get() : nullptr;
+        auto* defend = assigned && assigned->GetGoalType() == kGoalDefend ? dynamic_cast<KVAIGoalDefend*>(assigned)
+                                                                          : nullptr;
+        if (IsTargetUnderAttack(poi)) {
+            record->responseTime = 20.0f;
+            record->task = kTaskDefend;
+        } else if (defend) {
+            record->responseTime = std::min(closest, std::max(30.0f - defend->GetDaysSinceEngaged(), 0.0f));
+            if (closest < record->responseTime + 3.0f) record->task = kTaskDefend;
+        } else {
+            record->responseTime = std::min(std::max(record->responseTime, now - record->defendConfirmDay), 20.0f);
+            if (record->responseTime > closest) record->task = kTaskDefend;
+        }
+    } else {
+        record->responseTime = 20.0f;
+    }
+    if (record->task != kTaskDefend) {
+        if (isPlayer) {
+            record->task = kTaskNone;
+        } else if (object.IsKindOf(KVWorldObject::kTypeOutpost) && !record->dontBuild && ConstructionStageOf(object) < 1.0f) {
+            record->task = kTaskBuild;
+        } else if (isCity && !record->dontBuild && dynamic_cast<const KVCity&>(object).GetWalls() < 1.0f) {
+            record->task = kTaskBuild;
+        } else if (NeedsTradeRoute(poi)) {
+            record->task = kTaskTradeRoute;
+        }
+    }
+
+    // The garrison's action, three days apart.
+    if (now - record->garrisonActionDay > kGarrisonActionSpacingDays && record->task != kTaskDefend && !isPlayer) {
+        auto* city = isCity ? dynamic_cast<KVCity*>(&object) : nullptr;
+        if (record->garrisonAction == 1 && city &&
+            static_cast<float>(m_faction->GetExpenses()) + kRecruitIncomeMargin <
+                static_cast<float>(m_faction->GetIncome()) &&
+            city->GetAvailableRecruits() >= kRecruitsForGarrison)
+            RecruitForTarget(*record);
+        else if (record->garrisonAction == 2)
+            ReleaseGarrisonBrigade(*record);
+    }
+    return 1;
+}
+
+// A capture ordered of the place in the last half day, or its fighting, marks it as attacked.
+bool KVAIGoalDefenseManager::IsTargetUnderAttack(const POIRef& poi) {
+    if (!IsLiveTarget(poi)) return false;
+    const KVCmdObject& object = *poi->object;
+    if (object.IsKindOf(KVWorldObject::kTypeCity) || object.IsKindOf(KVWorldObject::kTypeFort))
+        return object.IsInCombat(1.0f);
+    return false;
+}
+
+bool KVAIGoalDefenseManager::NeedsTradeRoute(const POIRef& poi) {
+    if (!IsLiveTarget(poi) || poi->object->GetFactionIndex() != m_faction->GetIndex()) return false;
+    KVCmdObject& object = *poi->object;
+    const auto linksPlace = [](KVEntityBuilding& building) {
+        const auto& route = building.GetTradeRoute();
+        if (!route.IsValid() || !route.Get()) return false;
+        const KVCmdObject* end = route->GetOtherEnd(building.GetID());
+        return end && (end->IsKindOf(KVWorldObject::kTypeCity) || end->IsKindOf(KVWorldObject::kTypeFort));
+    };
+    const auto routeless = [](KVEntityBuilding& building) {
+        return !building.GetTradeRoute().IsValid() || !building.GetTradeRoute().Get();
+    };
+    if (object.IsKindOf(KVWorldObject::kTypeFarm) || object.IsKindOf(KVWorldObject::kTypeMine))
+        return routeless(dynamic_cast<KVEntityBuilding&>(object));
+    if (auto* city = object.IsKindOf(KVWorldObject::kTypeCity) ? dynamic_cast<KVCity*>(&object) : nullptr) {
+        bool missing = false;
+        int32_t linked = 0;
+        for (const auto& building : city->GetBuildings()) {
+            if (!building.IsValid() || !building.Get()) continue;
+            missing |= routeless(*building);
+            linked += linksPlace(*building) ? 1 : 0;
+        }
+        return missing && linked < 2;
+    }
+    return false;
+}
+
+void KVAIGoalDefenseManager::EvaluateTargetValue(float& value, float& defense, const POIRef& target, ManagedTask task,
+                                                 bool includeNearby) {
+    value = 0.0f;
+    defense = 0.0f;
+    KVWorldContext* world = GetWorld();
+    if (!IsLiveTarget(target) || !world) return;
+    KVCmdObject& object = *target->object;
+    defense = GetContainedThreat(object, world->Rules().GetBrigadeThreatTable().data());
+    const int32_t self = m_faction->GetIndex();
+    const int32_t player = world->Factions().GetPlayerFactionIndex();
+    if (includeNearby) {
+        // The hostile fighters the manager watches in the target's region.
+        for (auto it = m_pois.Begin(); it.IsValid(); ++it) {
+            const KVBrigade* brigade = it->GetBrigade();
+            if (!brigade || it->region != target->region || brigade->GetFactionIndex() != player) continue;
+            const Captive state = brigade->GetCaptiveState();
+            if (!IsArmedBrigade(*brigade) || state == Captive::Slave || state == Captive::Routing ||
+                state == Captive::Surrendered)
+                continue;
+            if (IsHostileTo(*world, brigade->GetFactionIndex(), self)) defense += GlobalThreatOf(*world, *brigade);
+        }
+    }
+    if (auto* city = object.IsKindOf(KVWorldObject::kTypeCity) ? dynamic_cast<KVCity*>(&object) : nullptr) {
+        float m = city->GetWalls() <= 0.0f ? 2.0f : 1.0f;
+        if (city->GetSupplies() < 10.0f) m += 1.0f;
+        if (task == kTaskRaid) {
+            value = (value + 5.0f * m) * std::max(600.0f - city->GetHitPoints(), 0.0f) / 600.0f;
+        } else {
+            value += m * (city->GetCaptorFaction() == self ? 10.0f : 5.0f);
+            defense += city->GetHitPoints() / 5.0f + city->GetAvailableRecruits();
+        }
+    } else if (object.IsKindOf(KVWorldObject::kTypeFort)) {
+        if (ConstructionStageOf(object) >= 1.0f) {
+            value += 1.0f;
+            defense += dynamic_cast<KVHabitation&>(object).GetHitPoints() / 5.0f;
+        }
+    } else if (object.IsKindOf(KVWorldObject::kTypeMine)) {
+        if (ConstructionStageOf(object) >= 2.0f) value += static_cast<float>(object.CountContainedUnits(false)) / 40.0f * 4.0f;
+    } else if (object.IsKindOf(KVWorldObject::kTypeFarm)) {
+        const auto& farm = dynamic_cast<const KVEntityBuilding&>(object);
+        if (!(farm.GetBurnLevel() > 0.0f)) {
+            value += 2.0f;
+            const auto& route = farm.GetTradeRoute();
+            if (!(route.IsValid() && route.Get() && route->GetTradeRate() >= object.GetTradeRate()))
+                value += object.GetSupplies() / 400.0f;
+        }
+    } else if (object.IsKindOf(KVWorldObject::kTypeShrine)) {
+        value += 0.5f;
+    } else if (object.IsKindOf(KVWorldObject::kTypeOutpost)) {
+        if (ConstructionStageOf(object) >= 1.0f) value += 0.5f;
+    }
+}
+
+int KVAIGoalDefenseManager::EvaluateRaidNode(const POIRef& poi) {
+    KVWorldContext* world = GetWorld();
+    if (!poi.IsValid() || !poi.Get() || !world) return 2;
+    KVAITargetRecord* record = poi->GetTargetData(false);
+    const int32_t self = m_faction->GetIndex();
+    const int32_t player = world->Factions().GetPlayerFactionIndex();
+    if (!record || self == player) return 2;
+    record->playerOwned = false;
+    record->value = 0.0f;
+    record->defense = 0.0f;
+    if (!poi->HasObject()) return 1;
+    auto* node = poi->object->IsKindOf(KVWorldObject::kTypeRaidNode) ? dynamic_cast<KVRaidNode*>(poi->object.Get())
+                                                                      : nullptr;
+    if (!node) RV3_THROW(RV3Exception, "Target is not a raid node.", "KVAIGoalDefenseManager");
+    node->SetLastThreat(0.0f);
+    for (const KVCmdObject::Ref& target : node->GetTargets()) {
+        if (!target.IsValid() || !target.Get() || target->GetFactionIndex() != player) continue;
+        if (!IsHostileTo(*world, target->GetFactionIndex(), self)) continue;
+        float v = 0.0f, d = 0.0f;
+        EvaluateTargetValue(v, d, AddObjectPOI(target, false), kTaskRaid, false);
+        record->value += v;
+        record->defense += d;
+        record->playerOwned = true;
+    }
+    const auto nearby = node->GetNearbyRegions();
+    for (auto it = m_pois.Begin(); it.IsValid(); ++it) {
+        const KVBrigade* brigade = it->GetBrigade();
+        if (!brigade || brigade->GetFactionIndex() != player || !IsHostileTo(*world, player, self)) continue;
+        if (std::find(nearby.begin(), nearby.end(), it->region) == nearby.end() && it->region != poi->region) continue;
+        const Captive state = brigade->GetCaptiveState();
+        if (!IsArmedBrigade(*brigade) || state == Captive::Slave || state == Captive::Routing ||
+            state == Captive::Surrendered)
+            continue;
+        record->defense += GlobalThreatOf(*world, *brigade);
+    }
+    node->SetLastThreat(record->defense);
+    const int32_t gamePhase = static_cast<int32_t>(world->Rules().GetGamePhase());
+    const float now = world->Clock().GetGameDay();
+    const bool raiding = node->GetRaidGoal().IsValid() && node->GetRaidGoal().Get();
+    record->task = gamePhase > 3 && IsHostileTo(*world, self, player) && now - node->GetLastRaid() >= 30.0f &&
+                           (gamePhase > 4 || self == 7 || self == 2) && !raiding && record->value > 1.0f
+                       ? kTaskRaid
+                       : kTaskNone;
+    return 1;
+}
+
+// The garrison's strength, supplies and needs, and whether to recruit or to release.
+void KVAIGoalDefenseManager::UpdateGarrisonStatus(POITargetData& record) {
+    record.garrisonThreat = 0.0f;
+    record.garrisonSupplyUse = 0.0f;
+    record.garrisonAction = 0;
+    record.garrisonCombatants = 0;
+    record.garrisonUnits = 0;
+    KVWorldContext* world = GetWorld();
+    KVAIPointOfInterest* poi = record.owner;
+    if (!world || !poi || !poi->HasObject()) return;
+    KVCmdObject& object = *poi->object;
+    auto* city = object.IsKindOf(KVWorldObject::kTypeCity) ? dynamic_cast<KVCity*>(&object) : nullptr;
+    const float unrest = city ? static_cast<float>(city->GetRequiredGarrison()) : 0.0f;
+    const KVTuning& tuning = world->Rules().GetTuning();
+    int32_t missing = 0, counted = 0;
+    for (const KVCmdObject::Ref& inside : object.GetContents()) {
+        auto* brigade = inside.IsValid() && inside.Get() && inside->IsKindOf(KVWorldObject::kTypeBrigade)
+                            ? dynamic_cast<KVBrigade*>(inside.Get())
+                            : nullptr;
+        if (!brigade || brigade->IsOfSubclass(KVBrigadeType::Subclass::Sheep)) continue;
+        const KVBrigadeType* type = brigade->GetBrigadeType();
+        const float threat = GlobalThreatOf(*world, *brigade);
+        record.garrisonThreat += threat;
+        record.garrisonSupplyUse += static_cast<float>(brigade->GetUnitCount()) * tuning.unitSupplyConsumption;
+        if (threat > 0.0f) ++record.garrisonCombatants;
+        if (IsArmedBrigade(*brigade) && brigade->GetCaptiveState() != Captive::Slave && !brigade->IsWaterUnit() &&
+            !brigade->IsOfSubclass(KVBrigadeType::Subclass::Catapult)) {
+            const auto units = static_cast<int32_t>(brigade->GetUnitCount());
+            const auto full = type ? static_cast<int32_t>(type->GetFullUnitCount()) : units;
+            record.garrisonUnits += units;
+            missing += std::max(full - units, 0);
+            ++counted;
+        }
+    }
+    if (city) missing = std::min(missing, static_cast<int32_t>(city->GetAvailableRecruits()));
+    record.garrisonUnits += missing;
+    const float days = record.garrisonSupplyUse > 0.0f ? object.GetSupplies() / record.garrisonSupplyUse
+                                                      : tuning.daysInYear;
+    const auto exposure = static_cast<std::size_t>(std::clamp(record.exposure, 0, 2));
+    if (days < kMinSupplyDays[exposure]) {
+        record.garrisonAction = counted > 1 ? 2 : 0;
+        return;
+    }
+    const float mindefensive = world->Rules().GetAIDifficulty().minDefensiveThreatRatio;
+    const bool roomToRecruit = true;
+    if (static_cast<float>(record.garrisonUnits) < unrest ||
+        (record.garrisonCombatants < kMinCombatBrigades[exposure] && roomToRecruit) ||
+        (mindefensive * record.threat > record.garrisonThreat && roomToRecruit))
+        record.garrisonAction = 1;
+}
+
+void KVAIGoalDefenseManager::RecruitForTarget(POITargetData& record) {
+    if (const KVWorldContext* world = GetWorld()) record.garrisonActionDay = world->Clock().GetGameDay();
+    KVAIPointOfInterest* poi = record.owner;
+    auto* city = poi && poi->HasObject() && poi->object->IsKindOf(KVWorldObject::kTypeCity)
+                     ? dynamic_cast<KVCity*>(poi->object.Get())
+                     : nullptr;
+    if (!city || !(city->GetAvailableRecruits() > 0.0f)) return;
+    // The best-scoring of the city's own kinds it can afford; the first of equals.
+    const std::vector<KVBrigadeType*>& types = m_faction->GetBrigadeTypes();
+    const float missingThreat = 0.0f;
+    (void)missingThreat;
+    for (uint32_t index = 0; index < types.size(); ++index) {
+        const KVBrigadeType* type = types[index];
+        if (!type || type->IsWaterUnit()) continue;
+        if (type->GetSubclass() != KVBrigadeType::Subclass::None) continue;
+        if (city->CreateBrigade(index)) {
+            UpdateGarrisonStatus(record);
+            return;
+        }
+    }
+}
+
+void KVAIGoalDefenseManager::ReleaseGarrisonBrigade(POITargetData& record) {
+    if (const KVWorldContext* world = GetWorld()) record.garrisonActionDay = world->Clock().GetGameDay();
+    KVAIPointOfInterest* poi = record.owner;
+    if (!poi || !poi->HasObject()) return;
+    KVCmdObject& object = *poi->object;
+    const auto* city = object.IsKindOf(KVWorldObject::kTypeCity) ? dynamic_cast<const KVCity*>(&object) : nullptr;
+    const float unrest = city ? static_cast<float>(city->GetRequiredGarrison()) : 0.0f;
+    KVBrigade* best = nullptr;
+    float bestScore = 0.0f;
+    for (const KVCmdObject::Ref& inside : object.GetContents()) {
+        auto* brigade = inside.IsValid() && inside.Get() && inside->IsKindOf(KVWorldObject::kTypeBrigade)
+                            ? dynamic_cast<KVBrigade*>(inside.Get())
+                            : nullptr;
+        const KVBrigadeType* type = brigade ? brigade->GetBrigadeType() : nullptr;
+        if (!type || !type->GetDefinition().disbandable || brigade->IsDummy() || brigade->GetTaskForce().IsValid())
+            continue;
+        const auto full = static_cast<float>(type->GetFullUnitCount());
+        if (static_cast<float>(record.garrisonUnits) - full < unrest) continue;
+        if (full > bestScore) {
+            bestScore = full;
+            best = brigade;
+        }
+    }
+    if (!best) return;
+    best->Disband();
+    UpdateGarrisonStatus(record);
+}

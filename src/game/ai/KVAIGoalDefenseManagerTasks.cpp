@@ -1,0 +1,353 @@
+// The defense manager's tasks: the goal that works a target's task, kept, cancelled or made;
+// the requests of the pooled tasks; and the base each task is worked from.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "game/ai/KVAIForceDesc.h"
+#include "game/ai/KVAIForceSelection.h"
+#include "game/ai/KVAIGoalDefend.h"
+#include "game/ai/KVAIGoalDefenseManager.h"
+#include "game/ai/KVAIGoalOffense.h"
+#include "game/ai/KVAIPointOfInterest.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/cities/KVCity.h"
+#include "game/cities/KVEntityBuilding.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVEntityFactionRelation.h"
+#include "game/factions/KVEntityFactionType.h"
+#include "game/routes/KVRaidNode.h"
+#include "game/routes/KVTradeRoute.h"
+#include "game/world/KVCmdObject.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldObject.h"
+#include "game/world/KVWorldRules.h"
+#include "platform/DebugOutput.h"
+#include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+
+namespace {
+
+// An offense task makes a new goal at most this often, in days.
+constexpr float kOffenseSpacingDays = 20.0f;
+
+template <class Ref>
+bool IsTaskLink(const Ref& ref) {
+    return ref.IsValid() && ref.Get();
+}
+
+bool IsOffenseCommand(const KVAIGoal& goal, std::initializer_list<int32_t> commands) {
+    const auto* offense = dynamic_cast<const KVAIGoalOffense*>(&goal);
+    if (!offense) return false;
+    const int32_t command = offense->GetCommand();
+    return std::find(commands.begin(), commands.end(), command) != commands.end();
+}
+
+// Whether the live goal still works the task.
+bool FitsTask(const KVAIGoal& goal, KVAIGoalDefenseManager::ManagedTask task) {
+    using M = KVAIGoalDefenseManager;
+    const int32_t type = goal.GetGoalType();
+    switch (task) {
+        case M::kTaskNone:
+        case M::kTaskRaid: return type == KVAIGoal::kGoalRaid;
+        case M::kTaskDefend: return type == KVAIGoal::kGoalDefend;
+        case M::kTaskCapture: return type == KVAIGoal::kGoalOffense && IsOffenseCommand(goal, {49, 57});
+        case M::kTaskKill: return type == KVAIGoal::kGoalOffense && IsOffenseCommand(goal, {8});
+        case M::kTaskBuild: return type == KVAIGoal::kGoalOffense && IsOffenseCommand(goal, {77});
+        case M::kTaskReinforce:
+        case M::kTaskMine: return type == KVAIGoal::kGoalOffense && IsOffenseCommand(goal, {55});
+        case M::kTaskTradeRoute: return false;
+        default: return true;
+    }
+}
+
+float SelectionStrength(const KVAIForceSelection& selection) { return selection.totals.GetTotal(); }
+
+}  // namespace
+
+bool KVAIGoalDefenseManager::IsPooledTask(const KVCmdObject* object, ManagedTask task) {
+    if (task == kTaskRaid || task == kTaskBlockade) return true;
+    return task == kTaskCapture && object && object->IsKindOf(KVWorldObject::kTypeCity);
+}
+
+int KVAIGoalDefenseManager::StepManagedTask(const POIRef& poi) {
+    if (!IsTaskLink(poi) || !poi->HasObject()) return 2;
+    KVAITargetRecord* record = poi->GetTargetData(false);
+    KVWorldContext* world = GetWorld();
+    if (!record || !world) return 2;
+    const float now = world->Clock().GetGameDay();
+
+    // 1. A goal already at work: kept while it fits, else dropped.
+    if (record->assignment == 0) {
+        if (!IsTaskLink(record->assignedGoal)) {
+            record->assignment = 2;
+        } else {
+            KVAIGoal& goal = *record->assignedGoal;
+            if (FitsTask(goal, record->task)) {
+                if (goal.GetGoalType() == kGoalDefend) record->defendConfirmDay = now;
+                else if (goal.GetGoalType() == kGoalOffense) record->offenseConfirmDay = now;
+                WithdrawRequests(kPoolBoth, m_faction, poi);
+                return 1;
+            }
+            if (auto* defend = goal.GetGoalType() == kGoalDefend ? dynamic_cast<KVAIGoalDefend*>(&goal) : nullptr)
+                defend->RemoveTarget(poi->object->GetID());
+            else goal.Cancel();
+            record->assignedGoal.Reset();
+            record->assignment = 2;
+        }
+    }
+
+    if (record->task == kTaskNone) {
+        record->assignment = 2;
+        WithdrawRequests(kPoolBoth, m_faction, poi);
+        return 1;
+    }
+
+    const int32_t self = m_faction->GetIndex();
+    if (IsPooledTask(poi->object.Get(), record->task)) {
+        const POIRef base = FindTaskBase(*record);
+        if (!IsTaskLink(base) || !base->HasObject() || base->object->GetFactionIndex() != self) return 2;
+        KVCmdObject& baseObject = *base->object;
+        const auto* city = baseObject.IsKindOf(KVWorldObject::kTypeCity) ? dynamic_cast<const KVCity*>(&baseObject)
+                                                                         : nullptr;
+        const float forces = GetContainedThreat(baseObject, world->Rules().GetBrigadeThreatTable().data()) +
+                             (city ? city->GetAvailableRecruits() : 0.0f);
+        const float ratio = forces / std::max(20.0f, record->defense);
+        const int pool = record->playerOwned ? kPoolPlayer : kPoolOthers;
+        if (record->task == kTaskRaid) {
+            const float deterrence = world->Rules().GetAIDifficulty().threatRaidDeterrence;
+            const float pressure = record->value - record->defense / deterrence;
+            const int32_t player = world->Factions().GetPlayerFactionIndex();
+            float hostility = 0.0f;
+            if (player >= 0 && player != self)
+                hostility = world->Factions()
+                                .GetFactionRelation(static_cast<uint32_t>(player), static_cast<uint32_t>(self))
+                                .hostility;
+            const float priority = (0.25f + 0.75f * hostility) * pressure *
+                                   std::min(1.2f, std::max((ratio - 0.25f) / 1.25f, 0.0f));
+            UpdateRequest(pool, m_faction, poi, kTaskRaid, base->object, priority);
+            return 1;
+        }
+        if (record->task == kTaskCapture) {
+            const float priority = record->value * std::min(1.5f, std::max((ratio - 0.25f) / 0.75f, 0.0f));
+            UpdateRequest(pool, m_faction, poi, kTaskCapture, base->object, priority);
+            return 1;
+        }
+        RV3_THROW(RV3Exception, "Unknown managed task", "KVAIGoalDefenseManager");
+    }
+
+    WithdrawRequests(kPoolBoth, m_faction, poi);
+    switch (record->task) {
+        case kTaskTradeRoute:
+            // A route is made by the faction's trade orders, which the AI does not reach yet.
+            return 2;
+        case kTaskDefend: {
+            const POIRef base = FindTaskBase(*record);
+            if (!IsTaskLink(base) || !base->HasObject() || base->object->GetFactionIndex() != self) return 2;
+            auto* defend = dynamic_cast<KVAIGoalDefend*>(m_faction->FindDefendGoal(base->object->GetID()));
+            // A new defend goal is made by the defend kind, which builds on this.
+            if (!defend) return 2;
+            defend->AddTarget(poi->object);
+            m_managedGoals[static_cast<uint32_t>(defend->GetId())] = poi;
+            record->assignedGoal = defend->GetSelf();
+            record->assignment = 0;
+            return 1;
+        }
+        case kTaskCapture:
+        case kTaskKill:
+        case kTaskBuild:
+        case kTaskReinforce:
+        case kTaskMine: {
+            if (!(now - record->offenseConfirmDay > kOffenseSpacingDays)) return 1;
+            const int32_t command = record->task == kTaskCapture ? kCommandCapture
+                                    : record->task == kTaskKill  ? kCommandAttack
+                                    : record->task == kTaskBuild ? kCommandConstruct
+                                                                 : kCommandEnter;
+            const POIRef base = FindTaskBase(*record);
+            if (!IsTaskLink(base) || !base->HasObject() || base->object->GetFactionIndex() != self) return 2;
+            KVAIGoal* goal = MakeOffenseGoal(base->object, command, poi->object);
+            if (!goal) return 2;
+            m_managedGoals[static_cast<uint32_t>(goal->GetId())] = poi;
+            record->assignedGoal = goal->GetSelf();
+            record->assignment = 0;
+            record->offenseConfirmDay = now;
+            return 1;
+        }
+        default:
+            RV3_THROW(RV3Exception, "Cannot create ai goal. Unrecognized task.", "KVAIGoalDefenseManager");
+    }
+}
+
+// The faction's cities and forts are the candidates: the first with the best score above 0.
+KVAIGoal::POIRef KVAIGoalDefenseManager::FindTaskBase(POITargetData& record) {
+    KVAIPointOfInterest* target = record.owner;
+    if (!target || !target->HasObject()) return {};
+    const int32_t self = m_faction->GetIndex();
+    if (target->object->GetFactionIndex() == self && target->object->IsKindOf(KVWorldObject::kTypeCity) &&
+        record.task != kTaskTradeRoute)
+        return target->self;
+    POIRef best;
+    float bestScore = 0.0f;
+    const auto consider = [&](const CmdObjectRef& candidate) {
+        if (!IsTaskLink(candidate) || candidate->GetFactionIndex() != self) return;
+        if (candidate.Get() == target->object.Get()) return;
+        const POIRef poi = AddObjectPOI(candidate, false);
+        const float score = ScoreTaskBase(record, poi);
+        if (score > bestScore) {
+            bestScore = score;
+            best = poi;
+        }
+    };
+    for (const KVEntityFaction::CityRef& city : m_faction->GetCities()) consider(CmdObjectRef(city));
+    for (const KVEntityFaction::BuildingRef& building : m_faction->GetBuildings())
+        if (IsTaskLink(building) && building->IsKindOf(KVWorldObject::kTypeFort)) consider(CmdObjectRef(building));
+    return best;
+}
+
+float KVAIGoalDefenseManager::ScoreTaskBase(POITargetData& record, const POIRef& base) {
+    KVAIPointOfInterest* target = record.owner;
+    KVWorldContext* world = GetWorld();
+    if (!target || !IsTaskLink(base) || !base->HasObject() || !world) return 0.0f;
+    KVCmdObject& baseObject = *base->object;
+    const POITargetData* baseRecord = base->GetTargetData(false);
+    const float distance = std::sqrt(target->position.DistanceSquared(base->position));
+    if (baseObject.IsKindOf(KVWorldObject::kTypeFort)) {
+        const auto* fort = dynamic_cast<const KVEntityBuilding*>(&baseObject);
+        if (fort && fort->GetConstructionStage() < 1.0f) return 0.0f;
+    }
+    const bool baseDefends = baseRecord && baseRecord->task == kTaskDefend;
+    auto* city = baseObject.IsKindOf(KVWorldObject::kTypeCity) ? dynamic_cast<KVCity*>(&baseObject) : nullptr;
+    const float* threatTable = world->Rules().GetBrigadeThreatTable().data();
+    const auto gather = [&](int32_t role, float worth, int32_t secondRole = 0, float secondWorth = 0.0f) {
+        KVAINeeds needs;
+        needs.preferred.AddToRole(role, worth);
+        needs.required.AddToRole(role, worth);
+        if (secondRole != 0 && secondWorth > 0.0f) {
+            needs.preferred.AddToRole(secondRole, secondWorth);
+            needs.required.AddToRole(secondRole, secondWorth);
+        }
+        return SelectionStrength(
+            FindMostNeededRole(base->object, needs, std::numeric_limits<uint32_t>::max(), 0));
+    };
+    const int32_t self = m_faction->GetIndex();
+    switch (record.task) {
+        case kTaskDefend: return 1000.0f - distance;
+        case kTaskCapture: {
+            if (baseDefends) return -1.0f;
+            float need = record.threat + 10.0f + (target->HasObject() ? GetContainedThreat(*target->object, threatTable)
+                                                                     : 0.0f);
+            if (target->HasObject() && (target->object->IsKindOf(KVWorldObject::kTypeCity) ||
+                                        target->object->IsKindOf(KVWorldObject::kTypeFort)))
+                if (const auto* place = dynamic_cast<const KVHabitation*>(target->object.Get()))
+                    need += place->GetHitPoints() / 20.0f;
+            if (baseObject.GetSupplies() < 5.0f * need) return -1.0f;
+            const float gathered = gather(KVAIForceDesc::kSieger, 2.0f * need);
+            const float lacking = need - gathered;
+            if (!city) return -1.0f;
+            if (city->GetAvailableRecruits() - city->GetGarrisonThreat() < 0.5f * lacking) return -1.0f;
+            return baseObject.GetSupplies() / 5.0f + std::max(gathered, 1.0f);
+        }
+        case kTaskMine: {
+            if (baseDefends) return -1.0f;
+            if (!(gather(KVAIForceDesc::kMiner, 40.0f) > 0.0f) &&
+                !(m_faction->GetIncome() - m_faction->GetExpenses() >= 10 && city &&
+                  city->GetAvailableRecruits() >= 20.0f))
+                return -1.0f;
+            return 1000.0f - distance;
+        }
+        case kTaskRaid: {
+            if (!baseRecord || baseDefends) return 0.0f;
+            auto* node = target->HasObject() && target->object->IsKindOf(KVWorldObject::kTypeRaidNode)
+                             ? dynamic_cast<KVRaidNode*>(target->object.Get())
+                             : nullptr;
+            if (!node) RV3_THROW(RV3Exception, "Error raid task assigned to non-raid POI.", "KVAIGoalDefenseManager");
+            if (IsTaskLink(node->GetRaidGoal())) return 0.0f;
+            const std::string baseName = ToUTF8(baseObject.GetDisplayName());
+            plat::DebugOutput(FormatString("Evaluating raid base. Node: %d, Base: %d, %s\n",
+                                           static_cast<int32_t>(node->GetID()),
+                                           static_cast<int32_t>(baseObject.GetID()), baseName.c_str()));
+            const KVTuning& tuning = world->Rules().GetTuning();
+            const float daysInYear = tuning.daysInYear > 0.0f ? tuning.daysInYear : 360.0f;
+            const float season = std::fmod(world->Clock().GetGameDay(), daysInYear) / (daysInYear / 4.0f);
+            const float ratio = world->Rules().GetAIDifficulty().raidThreatRatio;
+            const float strength = std::max(10.0f, std::min(node->GetThreat(), 250.0f));
+            const float need = strength * ratio;
+            const KVEntityFactionType* type = m_faction->GetType();
+            const float baseSupply = baseObject.GetSupplies();
+            const auto minimumSupply = [&](float travel) {
+                return std::max(1.5f * strength, 10.0f) * travel * tuning.unitSupplyConsumption;
+            };
+            const float garrison = city ? city->GetGarrisonThreat() : 0.0f;
+            if (node->HasLandingPoint() && type && type->CanBuildTriremes() && city && city->IsCoastal()) {
+                plat::DebugOutput(FormatString("\tAmphibious Raid. Dist: %.2f, Season %.2f\n",
+                                               static_cast<double>(distance), static_cast<double>(season)));
+                if (season > 3.5f || season < 1.0f) return -1.0f;
+                if (node->GetFactionIndex() != self) return -1.0f;
+                const float travel = distance / 15.0f;
+                const float minimum = minimumSupply(travel);
+                plat::DebugOutput(FormatString("\tTravel Time: %.2f, Min Food %.2f, Base Food: %.2f\n",
+                                               static_cast<double>(travel), static_cast<double>(minimum),
+                                               static_cast<double>(baseSupply)));
+                if (baseSupply < minimum) return -1.0f;
+                const float gathered = gather(KVAIForceDesc::kRaider, strength, KVAIForceDesc::kRaiderSupport,
+                                              need - strength);
+                const float toBuy = strength - gathered;
+                if (city->GetAvailableRecruits() - garrison < 0.75f * toBuy) return -1.0f;
+                const float ships = std::max(std::ceil(toBuy / 30.0f) - static_cast<float>(CountMovingTroopCarriers(*city)),
+                                             0.0f);
+                if (static_cast<float>(m_faction->GetIncome()) <
+                        static_cast<float>(m_faction->GetExpenses()) + 75.0f * ships ||
+                    city->GetAvailableRecruits() - garrison < 10.0f * ships)
+                    return -1.0f;
+                const float score = std::min(gathered / need, 1.0f) * 100.0f +
+                                    std::min(baseSupply / minimum, 1.5f) * 50.0f + (400.0f - distance) / 400.0f * 50.0f;
+                plat::DebugOutput(FormatString("\tScore: %.2f\n", static_cast<double>(score)));
+                return score;
+            }
+            if (distance >= 100.0f) return 0.0f;
+            const int32_t gamePhase = static_cast<int32_t>(world->Rules().GetGamePhase());
+            if (gamePhase < 5 && self != 7) return -1.0f;
+            plat::DebugOutput(FormatString("\tLand Raid. Dist: %.2f\n", static_cast<double>(distance)));
+            const float travel = distance / 5.0f;
+            const float minimum = minimumSupply(travel);
+            plat::DebugOutput(FormatString("\tTravel Time: %.2f, Min Food %.2f, Base Food: %.2f\n",
+                                           static_cast<double>(travel), static_cast<double>(minimum),
+                                           static_cast<double>(baseSupply)));
+            if (baseSupply < minimum) return -1.0f;
+            const float gathered =
+                gather(KVAIForceDesc::kRaider, strength, KVAIForceDesc::kRaiderSupport, need - strength);
+            const float toBuy = strength - gathered;
+            plat::DebugOutput(FormatString("\tAvailable Forces: %.2f, ThreatToPurchase: %.2f, Budget: %d/%d\n",
+                                           static_cast<double>(gathered), static_cast<double>(toBuy),
+                                           m_faction->GetIncome(), m_faction->GetExpenses()));
+            if (!city || city->GetAvailableRecruits() - garrison < 0.75f * toBuy) return -1.0f;
+            float reach = distance;
+            if (baseObject.GetFactionIndex() != self) {
+                reach = 2.0f * distance;
+                plat::DebugOutput("\tNot Controlled");
+            }
+            const float score = std::min(gathered / need, 1.0f) * 100.0f +
+                                std::min(baseSupply / minimum, 1.5f) * 50.0f + (100.0f - reach) / 100.0f * 50.0f;
+            plat::DebugOutput(FormatString("\tScore: %.2f\n", static_cast<double>(score)));
+            return score;
+        }
+        case kTaskTradeRoute: {
+            if (!target->HasObject()) return 0.0f;
+            RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> linked;
+            baseObject.GetRoute(linked, static_cast<int32_t>(target->object->GetID()));
+            if (linked.IsValid() && linked.Get()) return 0.0f;
+            return baseObject.GetFactionIndex() == self ? 1000.0f - distance : 250.0f - distance;
+        }
+        default:
+            if (baseDefends) return 0.0f;
+            return 1000.0f - (baseObject.GetFactionIndex() != self ? 1.5f * distance : distance);
+    }
+}
+
+KVAIGoal* KVAIGoalDefenseManager::MakeOffenseGoal(const CmdObjectRef& base, int32_t command,
+                                                  const CmdObjectRef& target) {
+    return new KVAIGoalOffense(m_faction, m_self, base, command, target);
+}
