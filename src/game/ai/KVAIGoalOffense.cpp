@@ -770,7 +770,7 @@ void KVAIGoalOffense::LoadFields(const RV3XMLTree& element, const KVAISavedLooku
         m_forceBase = m_forceBasePOI->object;
     }
     auto command = static_cast<Command::KVCommand>(m_command);
-    MakeBoundSerializer(&command).ReadElementNotify(L"command", element);
+    MakeBoundSerializer(&command, static_cast<Command::KVCommand>(m_command)).ReadElementNotify(L"command", element);
     m_command = command;
     const std::pair<const wchar_t*, bool*> flags[] = {
         {L"dontreinforce", &m_dontReinforce}, {L"dontinterrupt", &m_dontInterrupt}, {L"alwayssprint", &m_alwaysSprint},

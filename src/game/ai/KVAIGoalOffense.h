@@ -193,8 +193,8 @@ private:
     GoalRef           m_combatGoal;
     float             m_enemyThreat = 0.0f;
     std::list<POIRef> m_enemies;
-    // The next point state 6 looks at, by id: an iterator into the goal's list would not survive
-    // the pruning between passes. 0 is the end.
+    // The points state 6 has still to look at, by id, the next first: an iterator into the
+    // goal's list would not survive a point dropped between two updates. Empty at the end.
     std::list<uint32_t> m_poiQueue;
     float             m_targetPlanThreat = 0.0f;
     bool              m_targetPlanImplemented = false;

@@ -289,10 +289,9 @@ float KVAIGoalOffense::GetTargetStrength() const {
         float g = habitation->GetDefenceFactor();
         const float s = habitation->GetSupplies();
         if (s < 100.0f) g *= s / 100.0f;
-        // A defence that turns all damage away leaves the place untakeable by siege: count it as
-        // strong as the largest factor short of that.
-        const float kept = std::max(1.0f - g, 0.01f);
-        v += habitation->GetHitPoints() / kept / 50.0f;
+        // The factor is 0.9 at most (a full garrison), so the share of damage that gets through
+        // is never 0.
+        v += habitation->GetHitPoints() / (1.0f - g) / 50.0f;
     }
     return v;
 }
