@@ -33,17 +33,7 @@ namespace {
 class Console : public playtest::PlayTest {
 protected:
     // The texts of the lines the console's page shows, one paragraph each.
-    static std::vector<std::wstring> Lines(RV3ConsoleWindow& console) {
-        std::vector<std::wstring> lines;
-        for (const RV3XMLElement* paragraph : console.GetOutput().GetPageTexture().GetXML().GetChildren()) {
-            std::wstring text;
-            if (const RV3XMLTree* tree = paragraph->AsTree())
-                for (const RV3XMLElement* part : tree->GetChildren())
-                    if (const auto* data = dynamic_cast<const RV3XMLCData*>(part)) text += data->GetString().Get();
-            lines.push_back(text);
-        }
-        return lines;
-    }
+    static std::vector<std::wstring> Lines(RV3ConsoleWindow& console) { return playtest::ConsoleLines(console); }
 };
 
 // The console key (the binding "Console") opens the console over the game, its line takes the

@@ -39,6 +39,8 @@
 #include "rv3/input/RV3InputButton.h"
 #include "rv3/input/RV3InputManager.h"
 #include "rv3/resources/RV3ScreenResource.h"
+#include "rv3/gui/RV3ConsoleWindow.h"
+#include "rv3/xml/RV3XMLCData.h"
 
 namespace playtest {
 
@@ -583,6 +585,18 @@ std::string PlayTest::CopyProgramFolder() const {
         if (entry.path().filename() != "kestrion")
             fs::copy(entry.path(), copy / entry.path().filename(), fs::copy_options::recursive);
     return copy.string();
+}
+
+std::vector<std::wstring> ConsoleLines(RV3ConsoleWindow& console) {
+    std::vector<std::wstring> lines;
+    for (const RV3XMLElement* paragraph : console.GetOutput().GetPageTexture().GetXML().GetChildren()) {
+        std::wstring text;
+        if (const RV3XMLTree* tree = paragraph->AsTree())
+            for (const RV3XMLElement* part : tree->GetChildren())
+                if (const auto* data = dynamic_cast<const RV3XMLCData*>(part)) text += data->GetString().Get();
+        lines.push_back(text);
+    }
+    return lines;
 }
 
 }  // namespace playtest

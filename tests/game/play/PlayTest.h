@@ -51,6 +51,7 @@ class KVEntityGameScene;
 class KVEntityLoadingScene;
 class KVGame;
 class KVTitleSceneWindow;
+class RV3ConsoleWindow;
 class RV3EntityGUIMessageBox;
 class RV3EntityGUIPageLayout;
 class RV3EntityGUIWindow;
@@ -58,6 +59,9 @@ class RV3RootWindow;
 class RV3XMLTree;
 
 namespace playtest {
+
+// The lines the console shows, oldest first, each its text alone.
+std::vector<std::wstring> ConsoleLines(RV3ConsoleWindow& console);
 
 // The demo campaign, as the command line names it.
 inline const std::wstring kDemoCampaign = L"resources\\entities\\campaigns\\corvane.xml";
