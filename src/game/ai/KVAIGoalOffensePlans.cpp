@@ -48,7 +48,6 @@ using Var = KVEntityCommandType::KVCommandVariableData;
 constexpr float kApproachOFP = 3.0f;
 constexpr float kScanLengthOFP = 20.0f, kScanStepOFP = 2.0f;
 constexpr float kOnRouteSquaredOFP = 100.0f;
-constexpr float kNearEnemyRangeOFP = 4.0f;
 constexpr float kRouteContactOFP = 20.0f;
 constexpr float kTargetChaseSquaredOFP = 225.0f;
 constexpr float kModeThreatOFP = 400.0f;

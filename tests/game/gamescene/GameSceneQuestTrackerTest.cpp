@@ -9,6 +9,7 @@
 #include <string>
 
 #include "GameSceneDataFixture.h"
+#include "GameSceneTestSupport.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "platform/gfx9/null/NullBackend.h"
