@@ -239,18 +239,7 @@ void KVAIGoalHoldGround::MakePlans() {
 }
 
 void KVAIGoalHoldGround::Choose() {
-    const bool debugged = DebugGoal.IsValid() && DebugGoal.Get() == this;
-    if (debugged) {
-        if (PauseMode == kPause) return;
-        if (PauseMode == kStep) {
-            PauseMode = kPause;
-            m_state = kWatch;
-            return;
-        }
-        if (PauseMode == kAct) PauseMode = kPause;
-    } else if (PauseMode == kAct) {
-        PauseMode = kPause;
-    }
+    if (!kvaigoals::MayChoose(*this, m_state, kWatch)) return;
     m_state = kWatch;
     if (m_scoredPlans.empty()) return;
     const auto best = m_scoredPlans.begin();

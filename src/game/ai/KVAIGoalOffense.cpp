@@ -534,18 +534,7 @@ void KVAIGoalOffense::SidePlans() {
 }
 
 void KVAIGoalOffense::Implement() {
-    const bool debugged = DebugGoal.IsValid() && DebugGoal.Get() == this;
-    if (debugged) {
-        if (PauseMode == kPause) return;
-        if (PauseMode == kStep) {
-            PauseMode = kPause;
-            m_state = kWatch;
-            return;
-        }
-        if (PauseMode == kAct) PauseMode = kPause;
-    } else if (PauseMode == kAct) {
-        PauseMode = kPause;
-    }
+    if (!kvaigoals::MayChoose(*this, m_state, kWatch)) return;
     if (!m_scoredPlans.empty()) {
         const PlanRef active = ActivePlan();
         const PlanRef best = m_scoredPlans.begin()->second;

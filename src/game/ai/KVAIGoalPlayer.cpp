@@ -212,18 +212,7 @@ int KVAIGoalPlayer::Update(float) {
 }
 
 void KVAIGoalPlayer::Choose() {
-    const bool debugged = DebugGoal.IsValid() && DebugGoal.Get() == this;
-    if (debugged) {
-        if (PauseMode == kPause) return;
-        if (PauseMode == kStep) {
-            PauseMode = kPause;
-            m_state = kRun;
-            return;
-        }
-        if (PauseMode == kAct) PauseMode = kPause;
-    } else if (PauseMode == kAct) {
-        PauseMode = kPause;
-    }
+    if (!kvaigoals::MayChoose(*this, m_state, kRun)) return;
     m_state = kRun;
     if (m_scoredPlans.empty()) return;
     const auto best = m_scoredPlans.begin();

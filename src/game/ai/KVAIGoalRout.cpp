@@ -287,18 +287,7 @@ int KVAIGoalRout::Update(float) {
 }
 
 void KVAIGoalRout::Choose() {
-    const bool debugged = DebugGoal.IsValid() && DebugGoal.Get() == this;
-    if (debugged) {
-        if (PauseMode == kPause) return;
-        if (PauseMode == kStep) {
-            PauseMode = kPause;
-            m_state = kRun;
-            return;
-        }
-        if (PauseMode == kAct) PauseMode = kPause;
-    } else if (PauseMode == kAct) {
-        PauseMode = kPause;
-    }
+    if (!kvaigoals::MayChoose(*this, m_state, kRun)) return;
     ReleaseActivePlans();
     if (!m_scoredPlans.empty()) {
         const auto best = m_scoredPlans.begin();

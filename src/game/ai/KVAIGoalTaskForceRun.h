@@ -1,7 +1,8 @@
 #pragma once
-// What the goals that run one task force for its whole life (holding ground, the player's) share:
-// the task force checked before the goal joins its faction, handed to the goal, given back when
-// the goal goes, and the plan the goal carries out first, scored again as it runs.
+// What the goals that run one task force for its whole life (holding ground, the player's, an
+// offense, a rout) share: the debugger's pause before they choose, the task force checked before
+// the goal joins its faction, handed to the goal, given back when the goal goes, and the plan the
+// goal carries out first, scored again as it runs.
 
 #include <cstdint>
 #include <list>
@@ -14,6 +15,22 @@
 #include "rv3/core/RV3Exception.h"
 
 namespace kvaigoals {
+
+// The AI debugger's pause as a goal comes to choose its plan: the goal under the debugger waits
+// while paused, and a single step moves it on to afterStep and ends the choice; an "act" lets
+// one choice through, the first goal's to come, and pauses again. False: choose nothing now.
+template <class State, class Step>
+bool MayChoose(const KVAIGoal& goal, State& state, Step afterStep) {
+    const bool debugged = KVAIGoal::DebugGoal.IsValid() && KVAIGoal::DebugGoal.Get() == &goal;
+    if (debugged && KVAIGoal::PauseMode == KVAIGoal::kPause) return false;
+    if (debugged && KVAIGoal::PauseMode == KVAIGoal::kStep) {
+        KVAIGoal::PauseMode = KVAIGoal::kPause;
+        state = static_cast<State>(afterStep);
+        return false;
+    }
+    if (KVAIGoal::PauseMode == KVAIGoal::kAct) KVAIGoal::PauseMode = KVAIGoal::kPause;
+    return true;
+}
 
 // The task force is checked before the goal joins its faction's list: a goal that fails to
 // construct must leave nothing registered there. Raises the message naming the source without one.
