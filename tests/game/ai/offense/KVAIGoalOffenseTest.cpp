@@ -316,6 +316,27 @@ TEST_F(OffenseTest, DestroyingTheGoalCancelsItsLiveCombatGoal) {
     EXPECT_TRUE(combat->IsFinished()) << "it would otherwise raise on its next update";
 }
 
+// A script may move a goal's base more than once; the goal must hold the last one only, and
+// a base that is then destroyed must read as none rather than as a dangling object.
+TEST_F(OffenseTest, TheLastForceBaseHoldsAndADestroyedBaseReadsEmpty) {
+    TickBrigade& men = Brigade(soldiers, {20.3f, 20.3f});
+    TickBrigade& foe = Brigade(soldiers, {30.3f, 20.3f}, 2);
+    TickBrigade& first = Brigade(soldiers, {18.3f, 20.3f});
+    TickBrigade& second = Brigade(soldiers, {16.3f, 20.3f});
+    Against({&men}, foe, Command::kAttack);
+    goal->SetForceBase(RefOf(first));
+    goal->SetForceBase(RefOf(second));
+    ASSERT_EQ(goal->GetForceBase().Get(), &second);
+    ASSERT_TRUE(goal->GetForceBasePOI().IsValid());
+    EXPECT_EQ(goal->GetForceBasePOI()->object.Get(), &second);
+
+    session.game.GetBrigades().Erase(second.Self());
+    EXPECT_EQ(goal->GetForceBase().Get(), nullptr);
+    EXPECT_FALSE(goal->GetForceBasePOI().IsValid() && goal->GetForceBasePOI()->object.Get())
+        << "the base's point of interest must not name the destroyed brigade";
+    goal->Update(0.0f);  // the goal goes on without its base
+}
+
 TEST_F(OffenseTest, TheForceRequirementByTarget) {
     TickBrigade& men = Brigade(soldiers, {20.3f, 20.3f});
     TickBrigade& foe = Brigade(soldiers, {30.3f, 20.3f}, 2, 7);
