@@ -286,22 +286,27 @@ std::string ReadWholeFile(const std::string& path) {
 // of a file the program writes names the line and column where it ends,
 // wherever the cut fell (inside a tag's name, an attribute or a reference
 // too), so that the person can find it.
-TEST_F(RV3XMLTextReaderTest, FilesCutAtEveryByteLoadWholeOrAreRefused) {
+TEST_F(RV3XMLTextReaderTest, FilesCutThroughoutLoadWholeOrAreRefused) {
+    // Every cut reloads the text before it, so the cost grows with the square of
+    // the size: the large files are cut at every seventh or third byte, and at
+    // every byte of their ends, where trailing whitespace decides.
     const struct {
         std::string file;
         bool        written;  // by the program, without comments
+        std::size_t stride;
     } files[] = {
-        {std::string(KESTRION_TEST_DATA_DIR) + "/settings/defaults.xml", true},
-        {std::string(KESTRION_DATA_DIR) + "/controls.xml", false},
-        {std::string(KESTRION_TEST_DATA_DIR) + "/scenario/session.xml", true},
+        {std::string(KESTRION_TEST_DATA_DIR) + "/settings/defaults.xml", true, 1},
+        {std::string(KESTRION_DATA_DIR) + "/controls.xml", false, 7},
+        {std::string(KESTRION_TEST_DATA_DIR) + "/scenario/session.xml", true, 3},
     };
-    for (const auto& [file, written] : files) {
+    for (const auto& [file, written, stride] : files) {
         SCOPED_TRACE(file);
         const std::string whole = ReadWholeFile(file);
         const auto expected = Load(whole);
         ASSERT_FALSE(expected->GetChildren().empty());
         const std::size_t trailing = whole.find_last_not_of(" \t\r\n") + 1;
-        for (std::size_t n = 0; n < whole.size(); ++n) {
+        const std::size_t end = whole.size() > 64 ? whole.size() - 64 : 0;
+        for (std::size_t n = 0; n < whole.size(); n += n < end ? stride : 1) {
             const std::string cut = whole.substr(0, n);
             std::unique_ptr<RV3XMLTree> tree;
             try {

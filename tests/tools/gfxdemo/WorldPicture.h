@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ToolRun.h"
@@ -67,12 +69,21 @@ struct World {
 };
 
 // The demo world with the fixture settings (no shadows, water effects or border pan, unless
-// another settings file of the fixtures is named) and the arguments.
+// another settings file of the fixtures is named) and the arguments. A picture the same arguments drew earlier in this test program is drawn once: the program is
+// deterministic on the virtual clock, and each software-rendered run costs seconds. The file is
+// still written under every name asked for. A run on a copied data folder is always drawn: its
+// test may change the copy between runs.
 inline World DrawWorld(const std::string& name, const std::string& arguments, const std::string& settings = "plain.xml") {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     const fs::path folder = fs::path(KESTRION_TEST_HOME) / "gfxdemo-world";
     fs::create_directories(folder);
     const fs::path out = folder / (name + ".png");
+    static std::map<std::string, std::pair<World, fs::path>> drawn;
+    const std::string key = settings + '\n' + arguments;
+    if (const auto it = drawn.find(key); it != drawn.end()) {
+        if (it->second.second != out) fs::copy_file(it->second.second, out, fs::copy_options::overwrite_existing);
+        return it->second.first;
+    }
     World world{RunTool("gfxdemo", "--headless --world --settings '" + kData + settings + "' " + arguments + " --out '" +
                                        out.string() + "' 2>&1"),
                 std::nullopt};
@@ -87,6 +98,7 @@ inline World DrawWorld(const std::string& name, const std::string& arguments, co
     std::optional<gfx9::ImageFile> image;
     if (gfx9::ImageFile::Decode(png.data(), png.size(), &image) == gfx9::D3D_OK)
         world.pixels = image->DecodeLevel(0, 0, 1);
+    if (world.pixels && arguments.find("--data") == std::string::npos) drawn.emplace(key, std::make_pair(world, out));
     return world;
 }
 
