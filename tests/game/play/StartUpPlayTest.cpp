@@ -8,6 +8,7 @@
 #include <string>
 
 #include "PlayTest.h"
+#include "SmallScreenSettings.h"
 #include "game/app/KVApp.h"
 #include "game/dialogs/KVEntityCampaignBox.h"
 #include "game/scenes/KVEntityGameScene.h"
@@ -61,7 +62,7 @@ protected:
 // the game scene, its slide over the whole screen and not the world, the
 // links in their colour and the placeholders in white.
 TEST_F(StartUp, WithoutAFileTheTitleMenuIsSeenOnceTheLoadingSceneCloses) {
-    ASSERT_NO_FATAL_FAILURE(StartGame({Device::Offscreen}));
+    ASSERT_NO_FATAL_FAILURE(StartGame({Device::Offscreen, {}, kvtest::kSmallScreenSettings}));
     if (IsSkipped()) return;
     EXPECT_TRUE(LoadingScene());
     ASSERT_TRUE(RunUntil([this] { return !LoadingScene(); }, 3000));

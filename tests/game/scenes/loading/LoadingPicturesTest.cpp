@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "SmallScreenSettings.h"
 #include "ToolRun.h"
 #include "platform/gfx9/ImageFile.h"
 #include "platform/gfx9/gl/GlBackend.h"
@@ -41,7 +42,9 @@ protected:
         if (!d3d) GTEST_SKIP() << "OpenGL through EGL is not available here: " << why;
         d3d->Release();
         root = fs::path(KESTRION_TEST_HOME) / "loadingpictures";
-        fs::create_directories(root);
+        const fs::path settings = root / "user" / "Kestrion" / "Kestrion" / "Settings.xml";
+        fs::create_directories(settings.parent_path());
+        std::ofstream(settings) << kvtest::kSmallScreenSettings;
     }
 
     // The picture of the program's last frame after that many frames, the
@@ -104,7 +107,8 @@ TEST_F(LoadingPictures, TheFirstSplashFadesInAndTheBarGrowsWhileTheStepsRun) {
     EXPECT_LT(faint.r * 3, sun.r) << faint.r;
     // The steps run one a frame under the splash: the bar, drawn over it, widens.
     EXPECT_EQ(0, BarWidth(*early));
-    EXPECT_GT(BarWidth(*later), BarWidth(*late) + 20) << BarWidth(*late);
+    EXPECT_EQ(late->Width(), 800u) << "the settings' resolution";
+    EXPECT_GT(BarWidth(*later), BarWidth(*late) + 8) << BarWidth(*late) << " then " << BarWidth(*later);
 }
 
 // With the demo campaign named there is no title menu: once the steps are
