@@ -67,7 +67,8 @@ protected:
         {L"loadsoundcache", {L"loadsoundcache"}},
         {L"addpressureplate",
          {L"addpressureplate -region 1 gate -region 3", L"addpressureplate -origin 5 6 ring -radius 3 -city Tarsa",
-          L"addpressureplate camp -unittag scout", L"addpressureplate -radius 4 -unittag scout camp"}},
+          L"addpressureplate camp -unittag scout", L"addpressureplate -radius 4 -unittag scout camp",
+          L"addpressureplate -unittag hero -radius 10 herozone", L"addpressureplate -origin 100 200 -radius 30 gate"}},
         {L"addbrigade",
          {L"addbrigade hoplite", L"addbrigade -pos 10 20 -tag scout hoplite",
           L"addbrigade -faction Kyme -captorfaction Teos -home selected -container 700 -camp -food 0 -units 3 "
