@@ -55,6 +55,11 @@ KVCmdObject::Ref FindByIdOrTag(KVGame& game, const std::string& text) {
     return BeginsWithDigit(text) ? game.FindCmdObject(WholeObjectId(text)) : game.FindCmdObjectByName(text);
 }
 
+// The faction's totals count its cities' natives: they must follow a change of them.
+void RecountFactionOf(KVCity& city) {
+    if (KVEntityFaction* faction = city.GetFaction()) faction->RecountTotals();
+}
+
 template <class X>
 void WriteArguments(X& command, std::wstring& line) {
     RV3ScriptArgumentWriter writer(line);
@@ -113,6 +118,7 @@ int KVScriptCommandCityEdit::Execute(float, float, RV3Script* script) {
         constexpr double kMost = std::numeric_limits<uint32_t>::max();
         const double     wanted = value > 0.0f ? std::min(static_cast<double>(value), kMost) : 0.0;
         city->SetNativePopulation(static_cast<float>(std::trunc(wanted)));
+        RecountFactionOf(*city);
         city->DistributeResidents();
         break;
     }
@@ -176,6 +182,7 @@ int KVScriptCommandChangeCityPop::Execute(float, float, RV3Script* script) {
         const float lost = -static_cast<float>(amount);
         found->SetNativePopulation(lost > natives ? 0.0f : natives - lost);
     }
+    RecountFactionOf(*found);
     return kDone;
 }
 

@@ -18,6 +18,7 @@
 #include "game/cities/KVEntityMine.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/scripts/KVObjectStateScriptCommands.h"
 #include "game/scripts/KVRosterScriptCommands.h"
 #include "game/scripts/KVUnitGeneralScriptCommands.h"
@@ -130,6 +131,8 @@ protected:
         EXPECT_NE(building, nullptr) << id;
         return *building;
     }
+    // How often the city's faction counted its totals again.
+    static int Recounts(KVCity& city) { return dynamic_cast<kvworldtest::TestFaction&>(*city.GetFaction()).totalsRecounts; }
     float PartStages() {
         float stages = 0.0f;
         for (const KVCity::BuildingRef& part : abdera().GetBuildingParts()) stages += part->GetConstructionStage();
@@ -206,8 +209,10 @@ TEST_F(scriptCityBuildings, EditCityPopulationRestagesTheCitysParts) {
     EXPECT_FLOAT_EQ(PartStages(), 4.0f) << "a full city fills both parts of two stages";
     ASSERT_EQ(Run(L"editcity Abdera pop 100"), kCityDone);
     EXPECT_FLOAT_EQ(PartStages(), 1.0f);
+    const int recounts = Recounts(abdera());
     ASSERT_EQ(Run(L"editcity Abdera pop -5"), kCityDone);
     EXPECT_FLOAT_EQ(PartStages(), 0.0f) << "a negative population is none, not four billion";
+    EXPECT_EQ(Recounts(abdera()), recounts + 1) << "the faction's totals follow its natives";
 }
 
 TEST_F(scriptCityBuildings, BuildingStageTakesAnyStageUpToTheTypesCount) {
@@ -241,9 +246,13 @@ TEST_F(scriptCityBuildings, ChangeCityPopAddsUpToTheRoomOrSetsTheFactionsCity) {
         SCOPED_TRACE(ToUTF8(c.line));
         abdera().SetNativePopulation(300.0f);
         game().GetCities().FindById(710)->SetNativePopulation(300.0f);
-        ASSERT_EQ(Run(c.line), kCityDone);
         const bool delos = std::wstring(c.line).find(L"Delos") != std::wstring::npos;
-        EXPECT_FLOAT_EQ(game().GetCities().FindById(delos ? 710 : 700)->GetNativePopulation(), c.natives);
+        KVCity&    city = *game().GetCities().FindById(delos ? 710 : 700);
+        const int  recounts = Recounts(city);
+        ASSERT_EQ(Run(c.line), kCityDone);
+        EXPECT_FLOAT_EQ(city.GetNativePopulation(), c.natives);
+        const bool othersCity = std::wstring(c.line).starts_with(L"changecitypop kyme Abdera");
+        EXPECT_EQ(Recounts(city), recounts + (othersCity ? 0 : 1)) << "the faction's totals follow its natives";
     }
 }
 
