@@ -9,6 +9,8 @@
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldGround.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/core/RV3Base.h"
+#include "rv3/core/RV3Exception.h"
 #include "rv3/script/RV3Script.h"
 #include "rv3/script/RV3ScriptManager.h"
 #include "rv3/types/RV3ParamList.h"
@@ -64,5 +66,8 @@ void RV3BoundSerializer<KVScriptCommandAddPressurePlate>::WriteParam(std::wstrin
         MakeBoundSerializer(&name).WriteParamNotify(line);
     } else if (auto* fixed = dynamic_cast<KVPressurePlateStatic*>(plate)) {
         RV3Serializer<KVPressurePlateStatic>().Bind(fixed).WriteParamNotify(line);
+    } else {
+        // No plate (it went to the game when the command ran) writes no line that reads back.
+        RV3_THROW(RV3Exception, L"Unknown pressure plate type!", "KVScriptCommandAddPressurePlate");
     }
 }

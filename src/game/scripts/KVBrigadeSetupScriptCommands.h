@@ -108,6 +108,9 @@ public:
 // amount held).
 class KVScriptCommandAddCargo : public RV3ScriptCommand {
 public:
+    // An object not found, like the cargo "none", changes nothing and is done.
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
     // No usage text: a missing target or amount is the end-of-parameters error.
     void BindArguments(RV3ScriptArguments& args) {
         args.Switch(L"-set", set);

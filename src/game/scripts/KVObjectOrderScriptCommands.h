@@ -4,7 +4,7 @@
 // "attachleader", "setobjectflags" and "processcommand" ("addpressureplate"
 // is whole: game/commands/KVScriptCommandAddPressurePlate.h). The order
 // commands ("brigadewalk", "brigadeenter", "movebrigade", "attachleader", "tagbrigade") and
-// "setobjectflags" are
+// "setobjectflags" and "processcommand" are
 // whole; the others' readers and Execute come with their logic, and until then
 // those classes cannot be made. Objects are kept as designators, looked up
 // when a command runs.
@@ -157,9 +157,19 @@ public:
     Mode        mode = kOn;
 };
 
-// "processcommand <object id> <entity command>".
+// "processcommand <object id> <entity command>": a console aid; the object carries out a command of
+// the entity files, its target taken as chosen.
 class KVScriptCommandProcessCommand : public RV3ScriptCommand {
 public:
+    static constexpr const char* kSyntax = "processcommand [objid] [command]";
+
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Required(objectId);
+        args.Required(command);
+    }
+
     uint32_t    objectId = 0;
     std::string command;
 };
@@ -194,6 +204,20 @@ public:
     void WriteParam(std::wstring& line) override;
     void ReadParam(RV3ParamList& params) override;
 };
+
+// An engine error of the reading is kept, the syntax line after it.
+template <>
+class RV3BoundSerializer<KVScriptCommandProcessCommand>
+    : public RV3BoundSerializerBase<KVScriptCommandProcessCommand> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandProcessCommand>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+// Compiled once, in KVCityBuildingScripts.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVScriptCommandProcessCommand>;
 
 // Compiled once, in KVObjectOrderScripts.cpp (see RV3BoundSerializerBase.h).
 extern template class RV3BoundSerializerBase<KVScriptCommandMoveBrigade>;

@@ -1,21 +1,37 @@
 #pragma once
 // The commands that change cities, buildings and who owns what: "editcity",
 // "buildingstage", "disbandbrigade", "addmigrants", "setfaction" and
-// "convertcapturedcities". Their readers and Execute come with the commands'
-// logic; until then the classes cannot be made. Objects are kept as
-// designators and names, looked up when a command runs.
+// "convertcapturedcities". "editcity" and "buildingstage" are whole; the
+// others' readers and Execute come with their logic, and until then those
+// classes cannot be made. Objects are kept as designators and names, looked
+// up when a command runs.
 
 #include <cstdint>
 #include <string>
 
 #include "game/world/KVCmdObject.h"
+#include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptCommand.h"
+#include "rv3/types/RV3BoundSerializerBase.h"
+#include "rv3/types/RV3BoundSerializerEnum.h"
 
+class RV3ParamList;
 
-// "editcity <city> walls|pop|defense <value> [-dontupdate]".
+// "editcity [-dontupdate] <city> walls|pop|defense <value>": a console aid that sets a city's walls,
+// natives or defence at once.
 class KVScriptCommandCityEdit : public RV3ScriptCommand {
 public:
     enum Property : int32_t { kWalls = 0, kPop = 1, kDefense = 2 };
+    static constexpr const char* kSyntax = "editcity [-dontupdate] selected|<id>|<tag> walls|pop|defense <Value>";
+
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Switch(L"-dontupdate", dontUpdate);
+        args.Required(object);
+        args.Required(property);
+        args.Required(value);
+    }
 
     std::string object;
     float       value = 0.0f;
@@ -23,9 +39,18 @@ public:
     Property    property = kWalls;
 };
 
-// "buildingstage <building> <stage>": a stage from 0 to the type's stage count.
+// "buildingstage <building> <stage>": a stage up to the type's stage count.
 class KVScriptCommandBuildingStage : public RV3ScriptCommand {
 public:
+    static constexpr const char* kSyntax = "buildingstage selected|<id>|<tag> <Stage>";
+
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Required(object);
+        args.Required(stage);
+    }
+
     std::string object;
     float       stage = 0.0f;
 };
@@ -68,3 +93,32 @@ class KVScriptCommandConvertCapturedCities : public RV3ScriptCommand {
 public:
     std::string targetFaction;
 };
+
+// The setting words, exactly as a line gives them.
+RV3_ENUM_NAMES(KVScriptCommandCityEdit::Property, {"walls", KVScriptCommandCityEdit::kWalls},
+               {"pop", KVScriptCommandCityEdit::kPop}, {"defense", KVScriptCommandCityEdit::kDefense});
+
+// The readers that replace an engine error of their reading with the command's usage line; a value
+// that does not convert keeps its own error.
+template <>
+class RV3BoundSerializer<KVScriptCommandCityEdit> : public RV3BoundSerializerBase<KVScriptCommandCityEdit> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandCityEdit>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+template <>
+class RV3BoundSerializer<KVScriptCommandBuildingStage>
+    : public RV3BoundSerializerBase<KVScriptCommandBuildingStage> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandBuildingStage>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+// Compiled once, in KVCityBuildingScripts.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVScriptCommandCityEdit>;
+extern template class RV3BoundSerializerBase<KVScriptCommandBuildingStage>;

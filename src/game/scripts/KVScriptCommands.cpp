@@ -8,13 +8,16 @@
 #include "game/scripts/KVFlowScriptCommands.h"
 #include "game/scripts/KVGameFileScriptCommands.h"
 #include "game/scripts/KVObjectOrderScriptCommands.h"
+#include "game/scripts/KVObjectStateScriptCommands.h"
 #include "game/scripts/KVReportScriptCommands.h"
+#include "game/scripts/KVRosterScriptCommands.h"
 #include "game/scripts/KVRuleScriptCommands.h"
 #include "game/scripts/KVSaveCaptionScriptCommands.h"
 #include "game/scripts/KVScriptCommandDraw.h"
 #include "game/scripts/KVScriptCommandPause.h"
 #include "game/scripts/KVSoundScriptCommands.h"
 #include "game/scripts/KVTutorialScriptCommands.h"
+#include "game/scripts/KVUnitGeneralScriptCommands.h"
 #include "rv3/script/RV3ScriptManager.h"
 
 namespace {
@@ -33,8 +36,8 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandDebugFontSize>(L"debugfontsize"),  // 10
     KVLiveRow<KVScriptCommandReloadEntities>(L"reloadentities"),  // 11
     KVLiveRow<KVScriptCommandReloadTextures>(L"reloadtextures"),  // 12
-    KVPlaceholderRow(L"editcity"),  // 13
-    KVPlaceholderRow(L"buildingstage"),  // 14
+    KVLiveRow<KVScriptCommandCityEdit>(L"editcity"),  // 13
+    KVLiveRow<KVScriptCommandBuildingStage>(L"buildingstage"),  // 14
     KVLiveRow<KVScriptCommandDump>(L"dump"),  // 15
     KVPlaceholderRow(L"listactions"),  // 16
     KVPlaceholderRow(L"debugaction"),  // 17
@@ -68,7 +71,7 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandCameraRecallPos>(L"camerarecallpos"),  // 45
     KVLiveRow<KVScriptCommandCameraClearPos>(L"cameraclearpos"),  // 46
     KVLiveRow<KVScriptCommandLastKnownPos>(L"lastknownpos"),  // 47
-    KVPlaceholderRow(L"processcommand"),  // 48
+    KVLiveRow<KVScriptCommandProcessCommand>(L"processcommand"),  // 48
     KVLiveRow<KVScriptCommandFog>(L"fog"),  // 49
     KVLiveRow<KVScriptCommandFadeFog>(L"fadefog"),  // 50
     KVPlaceholderRow(L"enableai"),  // 51
@@ -88,7 +91,7 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"debugpathsearch"),  // 65
     KVPlaceholderRow(L"pauseai"),  // 66
     KVLiveRow<KVScriptCommandLoadGlobals>(L"loadglobals"),  // 67
-    KVPlaceholderRow(L"addcargo"),  // 68
+    KVLiveRow<KVScriptCommandAddCargo>(L"addcargo"),  // 68
     KVPlaceholderRow(L"savegame"),  // 69
     KVPlaceholderRow(L"loadgame"),  // 70
     KVPlaceholderRow(L"addnewstag"),  // 71
@@ -112,9 +115,9 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandBuildTriremes>(L"buildtriremes"),  // 89
     KVLiveRow<KVScriptCommandBuildPhalangites>(L"buildphalangites"),  // 90
     KVPlaceholderRow(L"tracktask"),  // 91
-    KVPlaceholderRow(L"rewardore"),  // 92
+    KVLiveRow<KVScriptCommandRewardOre>(L"rewardore"),  // 92
     KVPlaceholderRow(L"expandunit"),  // 93
-    KVPlaceholderRow(L"changecitypop"),  // 94
+    KVLiveRow<KVScriptCommandChangeCityPop>(L"changecitypop"),  // 94
     KVPlaceholderRow(L"errorcaption"),  // 95
     KVPlaceholderRow(L"tutorialcaption"),  // 96
     KVPlaceholderRow(L"newscaption"),  // 97
@@ -133,14 +136,14 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandSaveSoundCache>(L"savesoundcache"),  // 110
     KVLiveRow<KVScriptCommandLoadSoundCache>(L"loadsoundcache"),  // 111
     KVLiveRow<KVScriptAutoSaveReport>(L"autosavereport"),  // 112
-    KVPlaceholderRow(L"ignite"),  // 113
-    KVPlaceholderRow(L"multiplycargo"),  // 114
+    KVLiveRow<KVScriptIgnite>(L"ignite"),  // 113
+    KVLiveRow<KVScriptMultiplyCargo>(L"multiplycargo"),  // 114
     KVLiveRow<KVScriptSetGamma>(L"setgamma"),  // 115
     KVLiveRow<KVScriptLaunchWei>(L"launchwei"),  // 116
     KVPlaceholderRow(L"spawnsheep"),  // 117
     KVPlaceholderRow(L"iscomplete"),  // 118
-    KVPlaceholderRow(L"sethitpoints"),  // 119
-    KVPlaceholderRow(L"setburnlevel"),  // 120
+    KVLiveRow<KVScriptSetHitpoints>(L"sethitpoints"),  // 119
+    KVLiveRow<KVScriptSetBurnLevel>(L"setburnlevel"),  // 120
 };
 
 constexpr std::array<std::wstring_view, 28> kEngineNames = {

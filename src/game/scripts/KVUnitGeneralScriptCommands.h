@@ -1,14 +1,18 @@
 #pragma once
 // The commands on units, generals, ore and population: "unitaction",
-// "addgeneral", "rewardore", "expandunit" and "changecitypop". Their readers
-// and Execute come with the commands' logic; until then the classes cannot be
-// made. Objects are kept as names, looked up when a command runs.
+// "addgeneral", "rewardore", "expandunit" and "changecitypop". "rewardore"
+// and "changecitypop" are whole; the others' readers and Execute come with
+// their logic, and until then those classes cannot be made. Objects are kept as names, looked up when a command runs.
 
 #include <cstdint>
 #include <string>
 
 #include "game/units/KVUnitAction.h"
+#include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptCommand.h"
+#include "rv3/types/RV3BoundSerializerBase.h"
+
+class RV3ParamList;
 
 // "unitaction <brigade> <action type> [<action name>]".
 class KVScriptCommandUnitAction : public RV3ScriptCommand {
@@ -34,9 +38,16 @@ public:
     std::string pedia;
 };
 
-// "rewardore <building> <amount>".
+// "rewardore <building tag> <amount>": ore for the building; only buildings bear the tag it looks for.
 class KVScriptCommandRewardOre : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Required(building);
+        args.Required(amount);
+    }
+
     std::string building;
     float       amount = 0.0f;
 };
@@ -47,11 +58,35 @@ public:
     std::string brigade;
 };
 
-// "changecitypop <faction> [<city>] <amount> [-abs]": an empty city is the selected one.
+// "changecitypop <faction> <city> <amount> [-abs]": the natives of the faction's city, up to its
+// room, or (with "-abs") made the amount. An empty city ('') is the selected one; "-abs" is read
+// last and must stand after the amount.
 class KVScriptCommandChangeCityPop : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Required(faction);
+        args.Optional(city, std::string());
+        args.Required(amount);
+        args.Switch(L"-abs", abs);
+    }
+
     int32_t     amount = 0;
     bool        abs = false;  // the amount is the new population
     std::string faction;
     std::string city;
 };
+
+// Only a script error of the reading becomes the command's own error.
+template <>
+class RV3BoundSerializer<KVScriptCommandRewardOre> : public RV3BoundSerializerBase<KVScriptCommandRewardOre> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandRewardOre>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+// Compiled once, in KVCityBuildingScripts.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVScriptCommandRewardOre>;

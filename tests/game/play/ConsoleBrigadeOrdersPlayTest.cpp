@@ -1,6 +1,7 @@
 // Brigade orders as a scenario author tries them at the console of the demo campaign: a troop
 // brought beside the hoplites is sent running to the field east of them and gets there on its
 // own legs; then it is put back at once at another spot, and a line naming no troop leaves it be.
+// The same run sets a farm alight from the console.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "PlayTest.h"
 #include "game/brigades/KVBrigade.h"
+#include "game/cities/KVEntityFarm.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/session/KVGame.h"
@@ -61,6 +63,14 @@ TEST_F(ConsoleBrigadeOrders, ATroopRunsWhereTheLineSendsItAndIsPutBackAtOnce) {
     ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"brigadewalk nobody 56 54"));
     ASSERT_TRUE(RunFrames(10));
     EXPECT_LT(DistanceTo(*scouts, RV3Vector(44.0f, 64.0f)), 1.0f);
+
+    // In the same run: the farmstead set alight from the console burns on in the game.
+    auto* farm = dynamic_cast<KVEntityFarm*>(Game().GetBuildings().FindById(730).Get());
+    ASSERT_NE(nullptr, farm) << "the demo map's farmstead";
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"ignite 730"));
+    EXPECT_TRUE(farm->IsBurning()) << "the line set no fire";
+    ASSERT_TRUE(RunFrames(10));
+    EXPECT_TRUE(farm->IsBurning()) << "the fire went out at once";
 }
 
 }  // namespace brigade_orders_play

@@ -21,6 +21,9 @@
 #include "game/scripts/KVFlowScriptCommands.h"
 #include "game/scripts/KVGameFileScriptCommands.h"
 #include "game/scripts/KVObjectOrderScriptCommands.h"
+#include "game/scripts/KVObjectStateScriptCommands.h"
+#include "game/scripts/KVRosterScriptCommands.h"
+#include "game/scripts/KVUnitGeneralScriptCommands.h"
 #include "game/scripts/KVRuleScriptCommands.h"
 #include "game/scripts/KVScriptCommandDraw.h"
 #include "game/scripts/KVScriptCommandPause.h"
@@ -272,6 +275,16 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     ExpectFactoryContract<KVScriptCommandAttachLeader>(Scripts(), L"attachleader");
     ExpectFactoryContract<KVScriptCommandTagBrigade>(Scripts(), L"tagbrigade");
     ExpectFactoryContract<KVScriptCommandSetObjectFlags>(Scripts(), L"setobjectflags");
+    ExpectFactoryContract<KVScriptCommandCityEdit>(Scripts(), L"editcity");
+    ExpectFactoryContract<KVScriptCommandBuildingStage>(Scripts(), L"buildingstage");
+    ExpectFactoryContract<KVScriptCommandChangeCityPop>(Scripts(), L"changecitypop");
+    ExpectFactoryContract<KVScriptSetHitpoints>(Scripts(), L"sethitpoints");
+    ExpectFactoryContract<KVScriptSetBurnLevel>(Scripts(), L"setburnlevel");
+    ExpectFactoryContract<KVScriptIgnite>(Scripts(), L"ignite");
+    ExpectFactoryContract<KVScriptCommandAddCargo>(Scripts(), L"addcargo");
+    ExpectFactoryContract<KVScriptMultiplyCargo>(Scripts(), L"multiplycargo");
+    ExpectFactoryContract<KVScriptCommandRewardOre>(Scripts(), L"rewardore");
+    ExpectFactoryContract<KVScriptCommandProcessCommand>(Scripts(), L"processcommand");
     EXPECT_EQ(LiveGameNames(),
               (std::set<std::wstring>{
                                       L"addbrigade", L"addpressureplate", L"attachleader", L"autosavereport", L"awardgold", L"blockonbrigadeaction",
@@ -282,7 +295,11 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
                                       L"fadefog", L"fog", L"lastknownpos", L"launchwei", L"loadglobals", L"loadsoundcache",
                                       L"musicoverrideintensity", L"musicsetsection", L"mute", L"pause", L"playsound", L"reloadentities",
                                       L"reloadtextures", L"savesoundcache", L"setboundary", L"setday", L"setgamephase", L"setgamma", L"setobjectflags",
-                                      L"solo", L"soundreload", L"soundvolume", L"tagbrigade", L"timerate", L"wait"}))
+                                      L"solo", L"soundreload", L"soundvolume", L"tagbrigade", L"timerate", L"wait",
+                                      // cities, buildings, cargo and entity commands
+                                      L"addcargo", L"buildingstage", L"changecitypop", L"editcity", L"ignite",
+                                      L"multiplycargo", L"processcommand", L"rewardore", L"setburnlevel",
+                                      L"sethitpoints"}))
         << "a row made live joins the factory contract above";
 }
 

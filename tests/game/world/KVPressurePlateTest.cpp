@@ -475,8 +475,8 @@ std::string DescribePlate(const KVPressurePlate& plate) {
 }  // namespace
 
 // The command line decides the kind by "-unittag" anywhere; the name is the first token the
-// options leave; a following plate made by a script has no radius unless given one (its saved
-// form's default of 6 is not the command's). Written out, the line reads back the same plate.
+// options leave; a following plate made by a script has the radius 6 unless given one, as its saved
+// form does. Written out, the line reads back the same plate.
 TEST_F(mapobj_plates, TheAddPlateCommandReadsEitherKindFromItsLine) {
     RV3ScriptManager& scripts = host.app.GetScriptManager();
     RegisterScriptCommands(scripts);
@@ -514,8 +514,14 @@ TEST_F(mapobj_plates, TheAddPlateCommandHandsThePlateToTheGame) {
     KVPressurePlateManager& plates = host.game.GetPressurePlateManager();
     plates.GetHandle("gate").GetPlate()->AddCallback(std::make_unique<LoggingCallback>("quest", log));
 
-    EXPECT_EQ(ReadCommand(scripts, L"addpressureplate -region 2 gate")->Execute(0, 0, script), RV3ScriptCommand::kDone);
+    auto command = ReadCommand(scripts, L"addpressureplate -region 2 gate");
+    EXPECT_EQ(command->Execute(0, 0, script), RV3ScriptCommand::kDone);
     ASSERT_TRUE(plates.GetHandle("gate").IsBound());
+    // The command keeps no plate once it ran: it has no line to write back.
+    EXPECT_EQ(command->plate, nullptr);
+    std::wstring written = L"addpressureplate";
+    EXPECT_EQ(Raised([&] { RV3Serializer<KVScriptCommandAddPressurePlate>().Bind(command.get()).WriteParamNotify(written); }),
+              "Unknown pressure plate type!");
     EXPECT_EQ(Region(2)->GetPressurePlates(), std::vector<KVPressurePlate*>{plates.GetHandle("gate").GetPlate()});
     EXPECT_EQ(plates.GetHandle("gate").GetPlate()->Callbacks().Size(), 1u);
     // Binding and set-up errors leave the command for the script to catch.

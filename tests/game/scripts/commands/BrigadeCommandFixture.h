@@ -135,7 +135,7 @@ inline const RV3Vector kWater{184.0f, 124.0f};
 
 class BrigadeCommandTest : public scriptstest::ScriptCommandTest {
 protected:
-    BrigadeCommandTest() : ScriptCommandTest(CommandMapSpec()) {
+    explicit BrigadeCommandTest(const kvtest::SessionSpec& spec = CommandMapSpec()) : ScriptCommandTest(spec) {
         for (int32_t level = 0; level < 6; ++level) game().GetBrigadeScheduler().SetFrameBin(level, 1);
         game().GetCities().FindById(700)->SetOwnFaction(1);
         game().GetBuildings().FindById(520)->SetOwnFaction(2);

@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "BrigadeCommandFixture.h"
 #include "CommandSceneFixture.h"
@@ -39,10 +40,12 @@ std::wstring Written(X& command) {
     MakeBoundSerializer(&command).WriteParamNotify(line);
     return line;
 }
-// Read, written, read again: the two commands' lines agree.
+// Read, written, read again: the two commands' lines agree. A command whose Execute is not here yet
+// is made complete for the test; a whole one is itself.
 template <class X>
 std::wstring RoundTrip(const std::wstring& arguments) {
-    Completed<X> first, second;
+    using Made = std::conditional_t<std::is_abstract_v<X>, Completed<X>, X>;
+    Made first, second;
     Read<X>(first, arguments);
     const std::wstring line = Written<X>(first);
     Read<X>(second, line);
@@ -92,13 +95,13 @@ TEST(scriptBrigadeSetupArguments, AddCargoLinesReadTargetAmountAndType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToUTF8(c.arguments));
-        Completed<KVScriptCommandAddCargo> command;
+        KVScriptCommandAddCargo command;
         Read<KVScriptCommandAddCargo>(command, c.arguments);
         EXPECT_EQ(command.set, c.set);
         EXPECT_EQ(command.cargoType, c.type);
         EXPECT_EQ(ToUTF8(RoundTrip<KVScriptCommandAddCargo>(c.arguments)), c.written);
     }
-    Completed<KVScriptCommandAddCargo> command;
+    KVScriptCommandAddCargo command;
     EXPECT_EQ(Raised([&] { Read<KVScriptCommandAddCargo>(command, L"700"); }), EndOfParameters()) << "no amount";
     EXPECT_EQ(Raised([&] { Read<KVScriptCommandAddCargo>(command, L"-set"); }), EndOfParameters()) << "no target";
     EXPECT_EQ(Raised([&] { Read<KVScriptCommandAddCargo>(command, L"700 many"); }), "Bad lexical cast.");

@@ -20,7 +20,7 @@ using scriptcommandstest::Completed;
 
 // Options a line leaves out read as "not given": the values the runs test for.
 TEST(scriptCommandClasses, LeftOutLevelsAndPlacesReadAsNotGiven) {
-    Completed<KVScriptSetBurnLevel> burn;
+    KVScriptSetBurnLevel burn;
     EXPECT_TRUE(std::isinf(burn.burnLevel) && burn.burnLevel > 0.0f);
     EXPECT_TRUE(std::isinf(burn.activeBurnLevel));
     EXPECT_TRUE(std::isinf(KVScriptCommandMoveBrigade::kNotGiven));

@@ -67,6 +67,26 @@ TEST_F(scriptPendingCommandsSaved, EveryPendingLineComesBackFromASavedGameAsItWa
     EXPECT_EQ(SaveAndLoad(), written);
 }
 
+// The city, building and cargo commands wait, are saved and come back as they were written; an
+// empty city token stays the selected city's ''.
+TEST_F(scriptPendingCommandsSaved, CityBuildingAndCargoLinesComeBackFromASavedGame) {
+    const std::wstring lines =
+        L"record hold blocked\n"
+        L"editcity -dontupdate Abdera walls -1\neditcity selected pop -5\neditcity 700 defense 5000\n"
+        L"buildingstage 31 2.5\nbuildingstage selected 3\nchangecitypop f '' 10\n"
+        L"changecitypop Abdera Abdera 1 -abs\nchangecitypop kyme 700 -500\nsethitpoints 44 -5\n"
+        L"sethitpoints Abdera 12.5\nsetburnlevel 31 -active 0.5\nsetburnlevel 31\n"
+        L"setburnlevel field1 -burnlevel 0.25 -active 1\nignite field1\naddcargo -set 31 100 ore\n"
+        L"addcargo 31 25\naddcargo nosuchtag 5 none\nmultiplycargo 31 0.5\nrewardore mine2 40\n"
+        L"processcommand 31 camp\n";
+    CreateScript(lines, L"pending");
+    Think();
+    ASSERT_EQ(host.record, std::vector<std::wstring>{L"hold"});
+    const std::wstring written = PendingText();
+    EXPECT_EQ(written, lines) << "each line is written as it was read";
+    EXPECT_EQ(SaveAndLoad(), written);
+}
+
 // A wait saved half-way keeps only the days it had left.
 TEST_F(scriptPendingCommandsSaved, AWaitSavedHalfWayGoesOnWithTheDaysItHadLeft) {
     CreateScript(L"wait 2\nrecord after", L"waiting");
