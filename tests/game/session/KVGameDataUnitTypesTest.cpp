@@ -113,6 +113,32 @@ TEST_F(DataSetSoldiers, EveryModeWithAMeshAlsoHasItsSecondMesh) {
     EXPECT_GT(unitTypes, 0);
 }
 
+// A man whose brigade breaks asks for the routing mode; a type without it leaves him turning
+// between "Routed" and "Idle" in the ranks, never walking and never falling, and holds his brigade
+// where it broke. Generals need none: they fall when their brigade breaks.
+TEST_F(DataSetSoldiers, EveryUnitThatCanBreakHasARoutingModeToFleeIn) {
+    const int32_t fleeing[] = {KVUnitAction::Idle,  KVUnitAction::Walk,          KVUnitAction::Run,
+                               KVUnitAction::Shuffle, KVUnitAction::SurrenderIdle, KVUnitAction::Dying,
+                               KVUnitAction::Dead};
+    int breakable = 0;
+    for (const auto& [className, typeName] : loaded) {
+        if (className != "unit") continue;
+        SCOPED_TRACE(typeName);
+        auto* type = dynamic_cast<KVEntityUnitType*>(Entities().FindEntityType("unit", typeName, kRV3ClassUNKN));
+        ASSERT_NE(type, nullptr);
+        if (type->general) continue;
+        ++breakable;
+        const KVUnitMode* routing = type->GetMode(KVUnitMode::Routing);
+        ASSERT_NE(routing, nullptr) << "no routing mode";
+        for (const int32_t action : fleeing)
+            EXPECT_FALSE(routing->actions[static_cast<size_t>(action)].empty())
+                << "the routing mode lacks " << KVUnitAction::ActionTypeToString(action);
+        // A fleeing man runs as a loose crowd, never in a phalanx.
+        EXPECT_NE(routing->moveStyle, KVUnitMode::StylePhalangite);
+    }
+    EXPECT_GT(breakable, 0);
+}
+
 // The skinned meshes are posed by bone 0, the only bone of their skeleton: an index past it would
 // upload rows from beyond the bone matrices.
 TEST_F(DataSetSoldiers, TheSoldiersMeshesUseOnlyTheirSkeletonsBones) {
