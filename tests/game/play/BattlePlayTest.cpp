@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -184,23 +185,19 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
     };
     EXPECT_TRUE(RunUntil(sent, 240)) << "the rout goal sends its men nowhere";
 
-    EXPECT_TRUE(RunFrames(120)) << "the game stops after the rout";
-    // Known fault, open: the routed brigade keeps facing the enemy it broke from while its
-    // position moves towards the city, so each man's formation spot lies behind his move target and
-    // he holds where he broke.
-    GTEST_SKIP() << "a routed brigade's men hold while their brigade faces the enemy";
-
-    // They make for home: inside it, their men given back, or nearer to it by 5 than where they
-    // broke; the game goes on through all of it.
+    // They make for home, the men on their feet (not the brigade's point alone): nearer to it by
+    // 5 than where they broke. The game goes on through all of it.
     const KVBrigade* fled = routedNow();
-    if (!fled || fled->IsPendingRemoval()) return;
+    ASSERT_NE(nullptr, fled) << "the routed men fell before they could flee";
     const float broke = fled->GetPosition().Distance(home->GetPosition());
+    float nearest = broke;
     const auto homeward = [&] {
         const KVBrigade* still = routedNow();
-        if (!still || still->IsPendingRemoval()) return !still || still->GetContainer().Get() == home;
-        return still->GetPosition().Distance(home->GetPosition()) < broke - 5.0f;
+        if (!still || still->IsPendingRemoval() || Standing(*still) == 0) return false;
+        nearest = std::min(nearest, still->GetPosition().Distance(home->GetPosition()));
+        return nearest < broke - 5.0f;
     };
-    EXPECT_TRUE(RunUntil(homeward, 12000)) << "the routed men do not head for home";
+    EXPECT_TRUE(RunUntil(homeward, 1200)) << "the routed men do not head for home; nearest " << nearest << " of " << broke;
     EXPECT_TRUE(RunFrames(120)) << "the game stops after the rout";
 }
 
