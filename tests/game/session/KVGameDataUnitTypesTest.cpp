@@ -214,4 +214,46 @@ TEST_F(DataSetSoldiers, ABrigadeOfADataTypeThinksOnTheMapWithItsMen) {
     ASSERT_NO_THROW(loaded->Think());
 }
 
+// A brigade that fought keeps its men as entities when it goes into its city, where it takes its
+// recruits. Each recruit joins the men inside: put behind the formation, he would ask the map for
+// ground under a city, which has none to give, and the game would stop.
+TEST_F(DataSetSoldiers, ARecruitOfABrigadeInsideItsCityJoinsTheMenInside) {
+    world.AddFaction("Athens");
+    auto* type = dynamic_cast<KVBrigadeType*>(Entities().FindEntityType("brigade", "hoplites", KVBrigadeType::kClassId));
+    ASSERT_NE(type, nullptr);
+    // Abdera, the fixture map's city.
+    KVCity* city = world.game->GetCities().FindById(700).Get();
+    ASSERT_NE(city, nullptr);
+
+    // The game's list owns the brigade.
+    auto* brigade = new KVBrigade(app, type);
+    brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
+    brigade->SetOwnFaction(0);
+    brigade->StandAt(RV3Vector(190.08f, 86.4f), RV3Vector(0.0f, 1.0f));
+    brigade->UpdateRegion();
+    brigade->SpawnUnits(3);
+    brigade->SetFormationType(FormationKind::Line);
+    brigade->SetCached();
+    ASSERT_NO_THROW(brigade->Think());
+    // In, as an enter order takes it: its men gone in, the brigade held by the city.
+    for (const auto& entry : brigade->GetUnits())
+        if (KVEntityUnit* unit = entry.unit.Get()) unit->SetFlags(unit->GetFlags() | KVEntityUnit::kFlagHidden);
+    KVCmdObject::Ref self;
+    brigade->GetTrackedSelf(self);
+    city->AddContained(self);
+    brigade->UpdateRegion();
+    ASSERT_EQ(city, brigade->GetContainer().Get());
+    ASSERT_TRUE(brigade->AreUnitsCached());
+
+    std::vector<KVBrigade::UnitEntry*> recruits;
+    ASSERT_NO_THROW(recruits = brigade->SpawnUnits(1));
+    ASSERT_EQ(1u, recruits.size());
+    const KVEntityUnit* recruit = recruits.front()->unit.Get();
+    ASSERT_NE(recruit, nullptr) << "a cached brigade's recruit is an entity like its men";
+    EXPECT_NE(0u, recruit->GetFlags() & KVEntityUnit::kFlagHidden) << "the recruit stands inside with the others";
+    EXPECT_EQ(4u, brigade->GetUnitCount());
+    ASSERT_NO_THROW(brigade->Think());
+    EXPECT_EQ(4u, brigade->GetUnitCount());
+}
+
 }  // namespace
