@@ -76,7 +76,13 @@ void KVBrigade::SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vec
     UnitEntry& added = AddUnitEntry(entry.unitType, false);
     KVEntityUnit* unit = added.unit.Get();
     const bool sheep = m_brigadeType && m_brigadeType->GetSubclass() == KVBrigadeType::Subclass::Sheep;
-    if (unit && !sheep) {
+    if (unit && GetContainer().IsValid()) {
+        // A recruit of a brigade inside a city or a building joins the men inside: there is no
+        // ground under him to stand on (a city is no region of the map), and placing him would
+        // ask for one. Leaving, the brigade places all its men at the exit.
+        unit->position = m_pos;
+        unit->SetFlags(unit->GetFlags() | KVEntityUnit::kFlagHidden);
+    } else if (unit && !sheep) {
         RV3Vector position, facing;
         GetPosition2D(position);
         GetDirection(facing);

@@ -86,7 +86,7 @@ void KVBrigade::ExitContainer(const RV3Vector& point, const RV3Vector& direction
         for (UnitEntry& entry : m_units) {
             KVEntityUnit* unit = entry.unit.Get();
             if (!unit) continue;
-            unit->SetFlags(unit->GetFlags() | kFlagUnitsEntering);
+            unit->SetFlags(unit->GetFlags() | KVEntityUnit::kFlagHidden);
             unit->health = hitPoints;
             unit->StampTime();
         }

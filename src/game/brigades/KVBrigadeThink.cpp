@@ -173,6 +173,16 @@ void KVBrigade::ThinkPosition(bool paused) {
                 const float length = std::sqrt(step.x * step.x + step.y * step.y);
                 if (length > 1e-6f) facing = RV3Vector(step.x / length, step.y / length);
             }
+        } else if (GetCurrentSpeed() > 0.0f && GetPendingSearches().empty()) {
+            // With the straight way free the brigade holds no path and walks the line to its goal,
+            // keeping its facing. Walking back the way it faces (a rout fleeing the enemy it
+            // fought) it would leave its men behind: each man's place, ahead of him along the
+            // facing, lies behind the point he steers to, and he holds. Such a brigade turns about
+            // along its line.
+            const RV3Vector step(m_goal.x - m_pos.x, m_goal.y - m_pos.y);
+            const float length = std::sqrt(step.x * step.x + step.y * step.y);
+            if (length > 1e-6f && step.x * m_dir.x + step.y * m_dir.y < 0.0f)
+                facing = RV3Vector(step.x / length, step.y / length);
         }
         if (facing.x != 0.0f || facing.y != 0.0f) SetFacing(facing, false, false);
     }

@@ -80,6 +80,46 @@ TEST(brigadescenario, AMovedBrigadeArrivesTurnsToItsSideAndTakesItsFullFormation
     ExpectLog(log, "scenario-move.txt");
 }
 
+// A goal more than square to the facing lies behind the brigade. Walking straight to it facing
+// the old way, its men would hold where they stood, their places ahead of them along the facing
+// lying behind the points they steer to: the brigade turns about along its line and walks facing
+// its goal, and there takes the side it was given. A goal ahead of the square keeps the facing, as
+// the move above shows.
+TEST(brigadescenario, ABrigadeSentBackTheWayItFacesTurnsAboutToWalkAndTakesItsSideAtTheGoal) {
+    ScenarioWorld world;
+    RecordType& type = world.Type();
+    WalkingBrigade& brigade = world.Walker(type, RV3Vector(6.0f, 10.5f), RV3Vector(0.0f, 1.0f));
+    world.GiveFormation(brigade, 4.0f, 2.0f);
+    const RV3Vector goal(5.0f, 7.5f);
+    auto move = world.Command(Kind::kMove, KVTarget(goal));
+    KVEntityCommand::VariableData side{};
+    side.point[0] = 1.0f;
+    side.point[1] = 0.0f;
+    move->SetVariable(Var::kDir, side);
+    brigade.StampTime();
+    brigade.SetPendingCommand(move.release());
+
+    const float length = std::sqrt(1.0f + 9.0f);
+    const RV3Vector along(-1.0f / length, -3.0f / length);
+    int arrivedAt = -1;
+    for (int tick = 0; tick < 200 && arrivedAt < 0; ++tick) {
+        world.TickBinsHeld({&brigade});
+        if (brigade.GetPendingCommand() == nullptr) {
+            arrivedAt = tick;
+            break;
+        }
+        ASSERT_EQ(nullptr, brigade.GetPath()) << "the straight way needs no path, tick " << tick;
+        if (brigade.Position().DistanceSquared(goal) >= 0.1f) {
+            EXPECT_NEAR(along.x, brigade.GetFacing().x, 1e-3f) << "tick " << tick;
+            EXPECT_NEAR(along.y, brigade.GetFacing().y, 1e-3f) << "tick " << tick;
+        }
+    }
+    ASSERT_GE(arrivedAt, 0) << "never arrived; last " << ScenarioWorld::Line(0, brigade);
+    EXPECT_LT(brigade.Position().Distance(goal), 0.05f);
+    EXPECT_FLOAT_EQ(1.0f, brigade.GetFacing().x);
+    EXPECT_FLOAT_EQ(0.0f, brigade.GetFacing().y);
+}
+
 TEST(brigadescenario, AGroupUnderAnIdleHeadStaysTogetherWhenItsMiddleBrigadeIsToldToDisband) {
     ScenarioWorld world;
     RecordType& type = world.Type();

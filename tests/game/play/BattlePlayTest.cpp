@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVSelection.h"
 #include "game/units/KVEntityUnit.h"
+#include "game/units/KVEntityUnitType.h"
 #include "platform/Window.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/gui/RV3ConsoleWindow.h"
@@ -126,7 +128,7 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     Window().SetCursorPosition(960, 400);
     ASSERT_TRUE(RunToGameScene());
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 44 52 -tag levy -units 2 -home Abdera hoplites"));
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 52 52 -tag levy -units 4 -home Abdera hoplites"));
     ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Teos -pos 48 52 -tag host -units 16 hoplites"));
     KVBrigade* levy = Game().FindBrigadeByTag("levy");
     KVBrigade* host = Game().FindBrigadeByTag("host");
@@ -158,26 +160,44 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
     ASSERT_NE(nullptr, rout);
     EXPECT_EQ(home, rout->GetHome().Get()) << "the rout goal knows the levy's home";
 
-    EXPECT_TRUE(RunFrames(120)) << "the game stops after the rout";
-    // Known fault, open: the goal sends its man to enter his city, but a man still pressed by the
-    // enemy keeps his unit's engaged mark, the brigade counts its units as charging and holds its
-    // speed at 0, so the routed levy stands where it broke.
-    GTEST_SKIP() << "a routed brigade whose man is still pressed stands still";
-
-    // They make for home under the goal: nearer to it by 5 than where they broke, or on their way
-    // back man by man, or off the field; the game goes on through all of it.
+    // The men break ranks: each takes the routing mode, lets go of the enemy he pressed, and the
+    // brigade, no longer held by men still charging, may move. A man who cannot take that mode
+    // would stand in the ranks for ever, his brigade held at a speed of 0.
     const uint32_t routedId = routed->GetID();
-    const float broke = routed->GetPosition().Distance(home->GetPosition());
-    const auto homeward = [&] {
-        const auto* still = dynamic_cast<const KVBrigade*>(Game().FindCmdObject(routedId).Get());
-        // Gone from the field: home, its men given back, or fallen.
+    const auto routedNow = [&] { return dynamic_cast<const KVBrigade*>(Game().FindCmdObject(routedId).Get()); };
+    const auto loose = [&] {
+        const KVBrigade* still = routedNow();
         if (!still || still->IsPendingRemoval()) return true;
-        // With the enemy between them and home, no flight qualifies: the goal sends them home.
-        const KVEntityCommand* pending = still->GetPendingCommand();
-        if (pending && pending->GetCommandKind() == KVEntityCommandType::kReturnHome) return true;
-        return still->GetPosition().Distance(home->GetPosition()) < broke - 5.0f;
+        for (const KVBrigade::UnitEntry& entry : still->GetUnits())
+            if (const KVEntityUnit* unit = entry.unit.Get();
+                unit && (unit->mode != KVUnitMode::Routing || (unit->GetFlags() & KVEntityUnit::kFlagEngaged) != 0))
+                return false;
+        return (still->GetFlags() & KVBrigade::kFlagUnitsCharging) == 0 && still->GetMoveSpeed() > 0.0f;
     };
-    EXPECT_TRUE(RunUntil(homeward, 12000)) << "the routed men do not head for home";
+    EXPECT_TRUE(RunUntil(loose, 120)) << "the routed men stay in the ranks, held by the enemy";
+    // The goal sends them for shelter: into their city, or straight home when the way is barred.
+    const auto sent = [&] {
+        const KVBrigade* still = routedNow();
+        if (!still || still->IsPendingRemoval()) return true;
+        const KVEntityCommand* pending = still->GetPendingCommand();
+        return pending && (pending->GetCommandKind() == KVEntityCommandType::kEnter ||
+                           pending->GetCommandKind() == KVEntityCommandType::kReturnHome);
+    };
+    EXPECT_TRUE(RunUntil(sent, 240)) << "the rout goal sends its men nowhere";
+
+    // They make for home, the men on their feet (not the brigade's point alone): nearer to it by
+    // 5 than where they broke. The game goes on through all of it.
+    const KVBrigade* fled = routedNow();
+    ASSERT_NE(nullptr, fled) << "the routed men fell before they could flee";
+    const float broke = fled->GetPosition().Distance(home->GetPosition());
+    float nearest = broke;
+    const auto homeward = [&] {
+        const KVBrigade* still = routedNow();
+        if (!still || still->IsPendingRemoval() || Standing(*still) == 0) return false;
+        nearest = std::min(nearest, still->GetPosition().Distance(home->GetPosition()));
+        return nearest < broke - 5.0f;
+    };
+    EXPECT_TRUE(RunUntil(homeward, 1200)) << "the routed men do not head for home; nearest " << nearest << " of " << broke;
     EXPECT_TRUE(RunFrames(120)) << "the game stops after the rout";
 }
 

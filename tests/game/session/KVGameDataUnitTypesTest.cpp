@@ -113,6 +113,32 @@ TEST_F(DataSetSoldiers, EveryModeWithAMeshAlsoHasItsSecondMesh) {
     EXPECT_GT(unitTypes, 0);
 }
 
+// A man whose brigade breaks asks for the routing mode; a type without it leaves him turning
+// between "Routed" and "Idle" in the ranks, never walking and never falling, and holds his brigade
+// where it broke. Generals need none: they fall when their brigade breaks.
+TEST_F(DataSetSoldiers, EveryUnitThatCanBreakHasARoutingModeToFleeIn) {
+    const int32_t fleeing[] = {KVUnitAction::Idle,  KVUnitAction::Walk,          KVUnitAction::Run,
+                               KVUnitAction::Shuffle, KVUnitAction::SurrenderIdle, KVUnitAction::Dying,
+                               KVUnitAction::Dead};
+    int breakable = 0;
+    for (const auto& [className, typeName] : loaded) {
+        if (className != "unit") continue;
+        SCOPED_TRACE(typeName);
+        auto* type = dynamic_cast<KVEntityUnitType*>(Entities().FindEntityType("unit", typeName, kRV3ClassUNKN));
+        ASSERT_NE(type, nullptr);
+        if (type->general) continue;
+        ++breakable;
+        const KVUnitMode* routing = type->GetMode(KVUnitMode::Routing);
+        ASSERT_NE(routing, nullptr) << "no routing mode";
+        for (const int32_t action : fleeing)
+            EXPECT_FALSE(routing->actions[static_cast<size_t>(action)].empty())
+                << "the routing mode lacks " << KVUnitAction::ActionTypeToString(action);
+        // A fleeing man runs as a loose crowd, never in a phalanx.
+        EXPECT_NE(routing->moveStyle, KVUnitMode::StylePhalangite);
+    }
+    EXPECT_GT(breakable, 0);
+}
+
 // The skinned meshes are posed by bone 0, the only bone of their skeleton: an index past it would
 // upload rows from beyond the bone matrices.
 TEST_F(DataSetSoldiers, TheSoldiersMeshesUseOnlyTheirSkeletonsBones) {
@@ -186,6 +212,48 @@ TEST_F(DataSetSoldiers, ABrigadeOfADataTypeThinksOnTheMapWithItsMen) {
     EXPECT_EQ(loaded->GetBrigadeType(), type);
     EXPECT_EQ(loaded->GetUnitCount(), 12u);
     ASSERT_NO_THROW(loaded->Think());
+}
+
+// A brigade that fought keeps its men as entities when it goes into its city, where it takes its
+// recruits. Each recruit joins the men inside: put behind the formation, he would ask the map for
+// ground under a city, which has none to give, and the game would stop.
+TEST_F(DataSetSoldiers, ARecruitOfABrigadeInsideItsCityJoinsTheMenInside) {
+    world.AddFaction("Athens");
+    auto* type = dynamic_cast<KVBrigadeType*>(Entities().FindEntityType("brigade", "hoplites", KVBrigadeType::kClassId));
+    ASSERT_NE(type, nullptr);
+    // Abdera, the fixture map's city.
+    KVCity* city = world.game->GetCities().FindById(700).Get();
+    ASSERT_NE(city, nullptr);
+
+    // The game's list owns the brigade.
+    auto* brigade = new KVBrigade(app, type);
+    brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
+    brigade->SetOwnFaction(0);
+    brigade->StandAt(RV3Vector(190.08f, 86.4f), RV3Vector(0.0f, 1.0f));
+    brigade->UpdateRegion();
+    brigade->SpawnUnits(3);
+    brigade->SetFormationType(FormationKind::Line);
+    brigade->SetCached();
+    ASSERT_NO_THROW(brigade->Think());
+    // In, as an enter order takes it: its men gone in, the brigade held by the city.
+    for (const auto& entry : brigade->GetUnits())
+        if (KVEntityUnit* unit = entry.unit.Get()) unit->SetFlags(unit->GetFlags() | KVEntityUnit::kFlagHidden);
+    KVCmdObject::Ref self;
+    brigade->GetTrackedSelf(self);
+    city->AddContained(self);
+    brigade->UpdateRegion();
+    ASSERT_EQ(city, brigade->GetContainer().Get());
+    ASSERT_TRUE(brigade->AreUnitsCached());
+
+    std::vector<KVBrigade::UnitEntry*> recruits;
+    ASSERT_NO_THROW(recruits = brigade->SpawnUnits(1));
+    ASSERT_EQ(1u, recruits.size());
+    const KVEntityUnit* recruit = recruits.front()->unit.Get();
+    ASSERT_NE(recruit, nullptr) << "a cached brigade's recruit is an entity like its men";
+    EXPECT_NE(0u, recruit->GetFlags() & KVEntityUnit::kFlagHidden) << "the recruit stands inside with the others";
+    EXPECT_EQ(4u, brigade->GetUnitCount());
+    ASSERT_NO_THROW(brigade->Think());
+    EXPECT_EQ(4u, brigade->GetUnitCount());
 }
 
 }  // namespace

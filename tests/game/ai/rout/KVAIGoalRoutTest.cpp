@@ -19,6 +19,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/ai/KVPOIRoute.h"
 #include "game/units/KVEntityUnit.h"
+#include "game/world/KVDebugDraw.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/session/KVFrameStep.h"
 #include "game/world/KVTarget.h"
@@ -488,6 +489,85 @@ TEST_F(RoutGoalTest, TheRetreatWalkFollowsACorridorToItsDeadEnd) {
     EXPECT_NEAR(p.y, 9.0f * side - 0.5f, 0.01f);
     EXPECT_GT(p.x, 2.0f * side);
     EXPECT_LT(p.x, 3.0f * side);
+}
+
+// Where the walk ends it must stand on ground the brigade can take. A region cut in by a bay: the
+// walk north (as in the first row above, to (6.76, 40.42)) crosses into it where the bay comes in,
+// so its last point lies outside that region, in the bay's own. A bay of water makes no retreat
+// for a land brigade; a bay of land is where the walk ends.
+TEST_F(RoutGoalTest, NoRetreatWhenTheWalkEndsInWaterForALandBrigade) {
+    const float side = session.RegionSide();
+    KVPathRegion* cut = session.RegionAt(2, 14);
+    const float x0 = 2.0f * side, z0 = 14.0f * side;
+    ASSERT_LT(x0, 6.5f);
+    ASSERT_GT(x0 + side, 7.0f);
+    cut->SetOutline({RV3Vector(x0, z0), RV3Vector(6.5f, z0), RV3Vector(6.5f, z0 + 0.5f), RV3Vector(7.0f, z0 + 0.5f),
+                     RV3Vector(7.0f, z0), RV3Vector(x0 + side, z0), RV3Vector(x0 + side, z0 + side),
+                     RV3Vector(x0, z0 + side)});
+    auto made = std::make_unique<KVPathRegion>(nullptr, 9001);
+    made->SetOutline({RV3Vector(6.5f, z0), RV3Vector(7.0f, z0), RV3Vector(7.0f, z0 + 0.5f), RV3Vector(6.5f, z0 + 0.5f)});
+    made->SetCentre(RV3Vector(6.75f, z0 + 0.25f));
+    made->SetRadius(0.36f);
+    KVPathRegion& bay = session.game.GetRegionIndex().AddPathRegion(std::move(made));
+    const float patchSide = side * 4.0f;
+    session.game.GetWorldPatch(static_cast<uint32_t>(6.75f / patchSide), static_cast<uint32_t>((z0 + 0.25f) / patchSide))
+        ->pathRegions.push_back(&bay);
+
+    struct Row { const char* what; uint32_t flags; bool found; };
+    const Row rows[] = {
+        {"a bay of water", KVPathRegion::kWater, false},
+        {"a bay of land", KVPathRegion::kLand, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        bay.SetFlags(row.flags);
+        TickBrigade& b = Fleeing(RV3Vector(6.0f, 20.0f));
+        Rout& g = Goal(b);
+        g.SetInitialRoutDir(RV3Vector(0.0f, 1.0f));
+        RV3Vector p;
+        KVPathRegion* region = nullptr;
+        ASSERT_EQ(row.found, g.FindRetreatPoint(p, region));
+        if (!row.found) continue;
+        EXPECT_EQ(&bay, region);
+        EXPECT_NEAR(6.76f, p.x, 0.05f);
+        EXPECT_NEAR(40.42f, p.y, 0.05f);
+    }
+}
+
+// The AI debugger's line of a rout: from the brigade two along the way it first fled, a tenth
+// above the ground, in magenta; each vertex as (second, height, first). Without room, or once the
+// goal has lost its brigade, nothing is drawn.
+TEST_F(RoutGoalTest, TheDebugLineRunsTwoAlongTheFirstWayOfFlight) {
+    TickBrigade& b = Fleeing(RV3Vector(20.0f, 12.0f));
+    Rout& g = Goal(b);
+    g.SetInitialRoutDir(RV3Vector(0.6f, 0.8f));
+    const float ground = session.game.GetTerrainHeight(20.0f, 12.0f);
+    KVDebugLineVertex buffer[4] = {};
+    KVDebugLabel* labels = nullptr;
+    uint32_t labelCount = 0, segments = 5;
+
+    KVDebugLineVertex* cursor = buffer;
+    g.DrawDebug(labels, labelCount, cursor, segments, KVDebugRoom{0, 0});
+    EXPECT_EQ(buffer, cursor) << "no room, no line";
+    EXPECT_EQ(5u, segments);
+
+    g.DrawDebug(labels, labelCount, cursor, segments, KVDebugRoom{0, 2});
+    ASSERT_EQ(buffer + 2, cursor);
+    EXPECT_EQ(6u, segments);
+    EXPECT_EQ(0u, labelCount);
+    const float expected[2][3] = {{12.0f, ground + 0.1f, 20.0f}, {13.6f, ground + 0.1f, 21.2f}};
+    for (int v = 0; v < 2; ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_FLOAT_EQ(expected[v][0], buffer[v].x);
+        EXPECT_FLOAT_EQ(expected[v][1], buffer[v].y);
+        EXPECT_FLOAT_EQ(expected[v][2], buffer[v].z);
+        EXPECT_EQ(0xFF00FFu, buffer[v].colour);
+    }
+
+    g.OnBrigadeLost(&b);
+    g.DrawDebug(labels, labelCount, cursor, segments, KVDebugRoom{0, 2});
+    EXPECT_EQ(buffer + 2, cursor) << "a goal without its brigade draws nothing";
+    EXPECT_EQ(6u, segments);
 }
 
 // The score of one-step plans of a goal: a place counts by its distance, an own city by its rank
