@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/world/KVCmdObject.h"
+#include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptCommand.h"
 
 
@@ -39,8 +40,15 @@ public:
 // "addmigrants <spawn point> [count]": more migrants for the spawn point to send out.
 class KVScriptCommandAddMigrants : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Required(spawnPoint);
+        args.Optional(count, 1u);
+    }
+
     std::wstring spawnPoint;
-    uint32_t     count = 0;  // 1 when the line gives none
+    uint32_t     count = 1;
 };
 
 // "setfaction <object or faction> <new faction> [-keepcaptor] [-wholefaction]".
@@ -63,8 +71,13 @@ public:
     bool        wholeFaction = false;
 };
 
-// "convertcapturedcities <faction>": the captured cities go to the faction.
+// "convertcapturedcities <faction>": the player's cities taken from that faction no longer rebel.
 class KVScriptCommandConvertCapturedCities : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    // Any reading error becomes the usage line.
+    void BindArguments(RV3ScriptArguments& args);
+
     std::string targetFaction;
 };
