@@ -17,6 +17,7 @@
 #include "BrigadeCommandFixture.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
+#include "game/ai/KVAIGoalHoldGround.h"
 #include "game/ai/KVAIGoalManageMigrants.h"
 #include "game/ai/KVAIGoalManageSheep.h"
 #include "game/ai/KVAIGoalOffense.h"
@@ -539,6 +540,42 @@ TEST_F(scriptFactionAI, PauseAIActsWhileItsLineIsRead) {
               "Unknown parameter halt. Syntax: pauseai [pause|play|step|act]");
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(KVAIGoal::PauseMode, KVAIGoal::kPlay);
+}
+
+// Two of Kyme's forces hold their ground, one of them under the debugger, both about to choose.
+TEST_F(scriptFactionAI, PauseAIStepsAndActsOnTheGoalUnderDebug) {
+    using Hold = KVAIGoalHoldGround;
+    KVEntityFaction& kyme = *Faction(2);
+    auto* watched = new Hold(&kyme, KVAIGoal::GoalRef(), kyme.MakeTaskForceFromBrigades(L"", {Tagged("scouts")}, 0, 0));
+    auto* other = new Hold(&kyme, KVAIGoal::GoalRef(), kyme.MakeTaskForceFromBrigades(L"", {Tagged("riders")}, 0, 0));
+    for (Hold* goal : {watched, other}) goal->Update(0.0f);
+    ASSERT_EQ(Run(L"debugaigoal " + std::to_wstring(watched->GetId())), kAIDone);
+    const auto choose = [&] {
+        for (Hold* goal : {watched, other}) goal->SetState(Hold::kChoose);
+    };
+
+    choose();
+    Run(L"pauseai pause");
+    watched->Update(0.0f);
+    EXPECT_EQ(watched->GetState(), Hold::kChoose) << "paused";
+    other->Update(0.0f);
+    EXPECT_EQ(other->GetState(), Hold::kWatch) << "the pause is the watched goal's alone";
+
+    choose();
+    Run(L"pauseai step");
+    other->Update(0.0f);
+    EXPECT_EQ(KVAIGoal::PauseMode, KVAIGoal::kStep) << "a step is the watched goal's";
+    watched->Update(0.0f);
+    EXPECT_EQ(watched->GetState(), Hold::kWatch) << "one step: on to watching, nothing chosen";
+    EXPECT_EQ(KVAIGoal::PauseMode, KVAIGoal::kPause);
+
+    choose();
+    Run(L"pauseai act");
+    other->Update(0.0f);
+    EXPECT_EQ(other->GetState(), Hold::kWatch);
+    EXPECT_EQ(KVAIGoal::PauseMode, KVAIGoal::kPause) << "the first goal to choose took the act";
+    watched->Update(0.0f);
+    EXPECT_EQ(watched->GetState(), Hold::kChoose);
 }
 
 TEST_F(scriptFactionAI, DebugManagedGoalTypeChoosesTheListAndImplementTakesItsEntry) {
