@@ -130,6 +130,18 @@ void ReadOrSyntax(F read, const std::string& syntax) {
     }
 }
 
+// The goal's points need the object's path region. The offense goal joins its faction's list before
+// it makes them, so one it could not make would leave the faction holding a goal half made: the
+// object is checked first, with the error the point would raise.
+void RequirePathRegion(const KVCmdObject& object) {
+    if (KVAIPointOfInterest::RegionOf(object)) return;
+    const RV3Vector at = object.GetPosition();
+    RV3_THROW(RV3Exception,
+              FormatString("Error adding object POI, region cannot be NULL. (%d, %.2f, %.2f)",
+                           static_cast<int32_t>(object.GetID()), static_cast<double>(at.x), static_cast<double>(at.y)),
+              "KVAIScripts");
+}
+
 // The faction by name for the debug commands (its first defense manager goal is what they show).
 KVEntityFaction& DebugFaction(KVGame* game, const std::string& name) {
     KVEntityFaction* faction = game ? game->GetFactionTable().FindFactionByName(name) : nullptr;
@@ -314,6 +326,8 @@ int KVScriptCommandAddOffenseGoal::Execute(float, float, RV3Script* script) {
         if (!base->IsKindOf(KVWorldObject::kTypeCity) && !base->IsKindOf(KVWorldObject::kTypeFort))
             RaiseAI("Error adding offense goal. Force base must be a city or fort. (" + forceBase + ")");
     }
+    if (IsLive(target)) RequirePathRegion(*target);
+    if (IsLive(base)) RequirePathRegion(*base);
     // The faction's goal list owns the goal from its construction on.
     auto* goal = new KVAIGoalOffense(&owner, KVAIGoal::GoalRef(), force, command, target);
     goal->SetScriptTag(tag);

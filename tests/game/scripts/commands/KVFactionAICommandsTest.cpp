@@ -349,6 +349,26 @@ TEST_F(scriptFactionAI, AddOffenseGoalSendsTheTaskForceAtTheTarget) {
     EXPECT_TRUE(goal->FindPOI(kAbderaCity).IsValid());
 }
 
+// A target or base without a path region would make the goal fail half-made, after it had joined
+// its faction: the line is refused before any goal is made.
+TEST_F(scriptFactionAI, AddOffenseGoalRefusesATargetOrBaseOutsideThePathRegions) {
+    KVEntityFaction& kyme = *Faction(2);
+    kyme.MakeTaskForceFromBrigades(L"north", {Tagged("scouts")}, 0.0f, 0.0f);
+    const uint32_t lost = BrigadeId("strangers");
+    Tagged("strangers")->SetPathRegion(nullptr);
+    const std::size_t goals = GoalCount(2);
+    const std::string raised =
+        Raised([&] { Run(L"addoffensegoal Kyme x -taskforce north -targetobj " + std::to_wstring(lost) + L" -targetcmd attack"); });
+    EXPECT_EQ(raised.substr(0, 49), "Error adding object POI, region cannot be NULL. (") << raised;
+    EXPECT_EQ(GoalCount(2), goals);
+    Abdera().SetPathRegion(nullptr);
+    EXPECT_NE(Raised([&] { Run(L"addoffensegoal Kyme x -taskforce north -targetobj riders -targetcmd attack -forcebase Abdera"); })
+                  .find("region cannot be NULL"),
+              std::string::npos);
+    EXPECT_EQ(GoalCount(2), goals);
+    EXPECT_EQ(kyme.FindTaskForce(L"north")->GetGoal().Get(), nullptr) << "the task force runs no goal";
+}
+
 TEST_F(scriptFactionAI, AddAiPoiGivesTheFactionsFirstGoalOfTheTypeAPoint) {
     struct Case {
         const wchar_t* line;
