@@ -18,6 +18,11 @@
 // [-invertmatch]": an option left out (empty text) leaves its value alone.
 class KVScriptCommandSetFactionRelations : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    // Any reading error becomes the usage line.
+    void BindArguments(RV3ScriptArguments& args);
+
     std::string  primaryFaction;
     std::string  secondaryFaction;
     std::wstring status;

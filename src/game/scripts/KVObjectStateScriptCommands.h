@@ -39,9 +39,15 @@ public:
     float       factor = 0.0f;
 };
 
-// "spawnsheep <prop type>": the independents' sheep spawn points of that prop type spawn sheep.
+// "spawnsheep <spawn point>": each sheep spawn point of the independents with that name spawns
+// a flock at once.
 class KVScriptCommandSpawnSheep : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    // Any reading error becomes "Usage: spawnsheep <spawnpoint>".
+    void BindArguments(RV3ScriptArguments& args);
+
     std::wstring propType;
 };
 

@@ -64,8 +64,15 @@ public:
 // "addmigrants <spawn point> [count]": more migrants for the spawn point to send out.
 class KVScriptCommandAddMigrants : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Required(spawnPoint);
+        args.Optional(count, 1u);
+    }
+
     std::wstring spawnPoint;
-    uint32_t     count = 0;  // 1 when the line gives none
+    uint32_t     count = 1;
 };
 
 // "setfaction <object or faction> <new faction> [-keepcaptor] [-wholefaction]".
@@ -88,9 +95,14 @@ public:
     bool        wholeFaction = false;
 };
 
-// "convertcapturedcities <faction>": the captured cities go to the faction.
+// "convertcapturedcities <faction>": the player's cities taken from that faction no longer rebel.
 class KVScriptCommandConvertCapturedCities : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    // Any reading error becomes the usage line.
+    void BindArguments(RV3ScriptArguments& args);
+
     std::string targetFaction;
 };
 

@@ -1,6 +1,8 @@
 #include "game/scripts/KVScriptCommands.h"
 
 #include "game/commands/KVScriptCommandAddPressurePlate.h"
+#include "game/scripts/KVAIDebugScriptCommands.h"
+#include "game/scripts/KVAIDirectionScriptCommands.h"
 #include "game/scripts/KVBrigadeSetupScriptCommands.h"
 #include "game/scripts/KVCameraScriptCommands.h"
 #include "game/scripts/KVDevelopmentScriptCommands.h"
@@ -44,10 +46,10 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"debugunitstance"),  // 18
     KVLiveRow<KVScriptCommandAddBrigade>(L"addbrigade"),  // 19
     KVPlaceholderRow(L"disbandbrigade"),  // 20
-    KVPlaceholderRow(L"addmigrants"),  // 21
+    KVLiveRow<KVScriptCommandAddMigrants>(L"addmigrants"),  // 21
     KVPlaceholderRow(L"setfaction"),  // 22
-    KVPlaceholderRow(L"convertcapturedcities"),  // 23
-    KVPlaceholderRow(L"setfactionrelations"),  // 24
+    KVLiveRow<KVScriptCommandConvertCapturedCities>(L"convertcapturedcities"),  // 23
+    KVLiveRow<KVScriptCommandSetFactionRelations>(L"setfactionrelations"),  // 24
     KVPlaceholderRow(L"capture"),  // 25
     KVPlaceholderRow(L"setskills"),  // 26
     KVPlaceholderRow(L"select"),  // 27
@@ -74,22 +76,22 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandProcessCommand>(L"processcommand"),  // 48
     KVLiveRow<KVScriptCommandFog>(L"fog"),  // 49
     KVLiveRow<KVScriptCommandFadeFog>(L"fadefog"),  // 50
-    KVPlaceholderRow(L"enableai"),  // 51
-    KVPlaceholderRow(L"addfactiontarget"),  // 52
-    KVPlaceholderRow(L"resetfactiontargets"),  // 53
-    KVPlaceholderRow(L"addoffensegoal"),  // 54
-    KVPlaceholderRow(L"addaipoi"),  // 55
-    KVPlaceholderRow(L"cancelgoal"),  // 56
-    KVPlaceholderRow(L"createtaskforce"),  // 57
+    KVLiveRow<KVScriptCommandEnableAI>(L"enableai"),  // 51
+    KVLiveRow<KVScriptCommandAddFactionTarget>(L"addfactiontarget"),  // 52
+    KVLiveRow<KVScriptCommandResetFactionTargets>(L"resetfactiontargets"),  // 53
+    KVLiveRow<KVScriptCommandAddOffenseGoal>(L"addoffensegoal"),  // 54
+    KVLiveRow<KVScriptCommandAddAiPoi>(L"addaipoi"),  // 55
+    KVLiveRow<KVScriptCommandCancelGoal>(L"cancelgoal"),  // 56
+    KVLiveRow<KVScriptCommandCreateTaskForce>(L"createtaskforce"),  // 57
     KVPlaceholderRow(L"debugbrigadegoal"),  // 58
-    KVPlaceholderRow(L"debugfactiontargetgoal"),  // 59
-    KVPlaceholderRow(L"debugaigoal"),  // 60
-    KVPlaceholderRow(L"debugfactiongoal"),  // 61
-    KVPlaceholderRow(L"debugmanagedgoaltype"),  // 62
-    KVPlaceholderRow(L"implementmanagedgoal"),  // 63
+    KVLiveRow<KVScriptCommandDebugFactionTargetGoal>(L"debugfactiontargetgoal"),  // 59
+    KVLiveRow<KVScriptCommandDebugAIGoal>(L"debugaigoal"),  // 60
+    KVLiveRow<KVScriptCommandDebugFactionGoal>(L"debugfactiongoal"),  // 61
+    KVLiveRow<KVScriptCommandDebugManagedGoalType>(L"debugmanagedgoaltype"),  // 62
+    KVLiveRow<KVScriptCommandImplementedManagedGoal>(L"implementmanagedgoal"),  // 63
     KVPlaceholderRow(L"debugbrigadeformation"),  // 64
-    KVPlaceholderRow(L"debugpathsearch"),  // 65
-    KVPlaceholderRow(L"pauseai"),  // 66
+    KVLiveRow<KVScriptCommandDebugPathSearch>(L"debugpathsearch"),  // 65
+    KVLiveRow<KVScriptCommandPauseAI>(L"pauseai"),  // 66
     KVLiveRow<KVScriptCommandLoadGlobals>(L"loadglobals"),  // 67
     KVLiveRow<KVScriptCommandAddCargo>(L"addcargo"),  // 68
     KVPlaceholderRow(L"savegame"),  // 69
@@ -140,7 +142,7 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptMultiplyCargo>(L"multiplycargo"),  // 114
     KVLiveRow<KVScriptSetGamma>(L"setgamma"),  // 115
     KVLiveRow<KVScriptLaunchWei>(L"launchwei"),  // 116
-    KVPlaceholderRow(L"spawnsheep"),  // 117
+    KVLiveRow<KVScriptCommandSpawnSheep>(L"spawnsheep"),  // 117
     KVPlaceholderRow(L"iscomplete"),  // 118
     KVLiveRow<KVScriptSetHitpoints>(L"sethitpoints"),  // 119
     KVLiveRow<KVScriptSetBurnLevel>(L"setburnlevel"),  // 120

@@ -9,6 +9,10 @@
 #include "game/app/KVApp.h"
 #include "game/commands/KVScriptCommandAddPressurePlate.h"
 #include "game/scripts/KVTutorialScriptCommands.h"
+#include "game/scripts/KVAIDebugScriptCommands.h"
+#include "game/scripts/KVAIDirectionScriptCommands.h"
+#include "game/scripts/KVObjectStateScriptCommands.h"
+#include "game/scripts/KVRosterScriptCommands.h"
 #include "game/scripts/KVScriptCommandRow.h"
 #include "game/scripts/KVBrigadeSetupScriptCommands.h"
 #include "game/scripts/KVCameraScriptCommands.h"
@@ -285,6 +289,25 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     ExpectFactoryContract<KVScriptMultiplyCargo>(Scripts(), L"multiplycargo");
     ExpectFactoryContract<KVScriptCommandRewardOre>(Scripts(), L"rewardore");
     ExpectFactoryContract<KVScriptCommandProcessCommand>(Scripts(), L"processcommand");
+    // The factions' and the AI's commands.
+    ExpectFactoryContract<KVScriptCommandAddMigrants>(Scripts(), L"addmigrants");
+    ExpectFactoryContract<KVScriptCommandSpawnSheep>(Scripts(), L"spawnsheep");
+    ExpectFactoryContract<KVScriptCommandConvertCapturedCities>(Scripts(), L"convertcapturedcities");
+    ExpectFactoryContract<KVScriptCommandSetFactionRelations>(Scripts(), L"setfactionrelations");
+    ExpectFactoryContract<KVScriptCommandAddFactionTarget>(Scripts(), L"addfactiontarget");
+    ExpectFactoryContract<KVScriptCommandResetFactionTargets>(Scripts(), L"resetfactiontargets");
+    ExpectFactoryContract<KVScriptCommandAddOffenseGoal>(Scripts(), L"addoffensegoal");
+    ExpectFactoryContract<KVScriptCommandAddAiPoi>(Scripts(), L"addaipoi");
+    ExpectFactoryContract<KVScriptCommandCancelGoal>(Scripts(), L"cancelgoal");
+    ExpectFactoryContract<KVScriptCommandCreateTaskForce>(Scripts(), L"createtaskforce");
+    ExpectFactoryContract<KVScriptCommandEnableAI>(Scripts(), L"enableai");
+    ExpectFactoryContract<KVScriptCommandDebugAIGoal>(Scripts(), L"debugaigoal");
+    ExpectFactoryContract<KVScriptCommandDebugFactionGoal>(Scripts(), L"debugfactiongoal");
+    ExpectFactoryContract<KVScriptCommandDebugFactionTargetGoal>(Scripts(), L"debugfactiontargetgoal");
+    ExpectFactoryContract<KVScriptCommandPauseAI>(Scripts(), L"pauseai");
+    ExpectFactoryContract<KVScriptCommandDebugManagedGoalType>(Scripts(), L"debugmanagedgoaltype");
+    ExpectFactoryContract<KVScriptCommandImplementedManagedGoal>(Scripts(), L"implementmanagedgoal");
+    ExpectFactoryContract<KVScriptCommandDebugPathSearch>(Scripts(), L"debugpathsearch");
     EXPECT_EQ(LiveGameNames(),
               (std::set<std::wstring>{
                                       L"addbrigade", L"addpressureplate", L"attachleader", L"autosavereport", L"awardgold", L"blockonbrigadeaction",
@@ -299,7 +322,13 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
                                       // cities, buildings, cargo and entity commands
                                       L"addcargo", L"buildingstage", L"changecitypop", L"editcity", L"ignite",
                                       L"multiplycargo", L"processcommand", L"rewardore", L"setburnlevel",
-                                      L"sethitpoints"}))
+                                      L"sethitpoints",
+                                      // The factions' and the AI's commands.
+                                      L"addaipoi", L"addfactiontarget", L"addmigrants", L"addoffensegoal", L"cancelgoal",
+                                      L"convertcapturedcities", L"createtaskforce", L"debugaigoal", L"debugfactiongoal",
+                                      L"debugfactiontargetgoal", L"debugmanagedgoaltype", L"debugpathsearch", L"enableai",
+                                      L"implementmanagedgoal", L"pauseai", L"resetfactiontargets", L"setfactionrelations",
+                                      L"spawnsheep"}))
         << "a row made live joins the factory contract above";
 }
 

@@ -27,15 +27,15 @@
 
 namespace scriptstest {
 
-// The program's host over a test session: no AI targets, and the sound
-// designer a test gives it (none unless it does).
+// The program's host over a test session: the AI's plan manager and the
+// sound designer a test gives it (none unless it does).
 class ScriptTestHost : public kvtest::TestSession, public KVScriptHost {
 public:
     explicit ScriptTestHost(const kvtest::SessionSpec& spec = {}) : kvtest::TestSession(spec) {}
 
     const std::vector<std::wstring>& GetArguments() const override { return arguments; }
     KVSettings& GetSettings() override { return settings; }
-    KVAIPlanManager* GetAIPlanManager() const override { return nullptr; }
+    KVAIPlanManager* GetAIPlanManager() const override { return aiPlans; }
     KVSessionSound* GetSoundDesigner() const override { return soundDesigner; }
     KVGame* GetGame() const override { return static_cast<KVGame*>(RV3App::GetGame()); }
     RV3Display* GetDisplay() const override { return RV3App::GetDisplay(); }
@@ -45,6 +45,7 @@ public:
 
     std::vector<std::wstring> arguments;
     KVSessionSound*           soundDesigner = nullptr;  // not owned
+    KVAIPlanManager*          aiPlans = nullptr;        // not owned
     // What the test commands did, in order.
     std::vector<std::wstring> record;
 };
