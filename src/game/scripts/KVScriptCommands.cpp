@@ -1,6 +1,7 @@
 #include "game/scripts/KVScriptCommands.h"
 
 #include "game/commands/KVScriptCommandAddPressurePlate.h"
+#include "game/scripts/KVAIDebugScriptCommands.h"
 #include "game/scripts/KVBrigadeSetupScriptCommands.h"
 #include "game/scripts/KVCameraScriptCommands.h"
 #include "game/scripts/KVDevelopmentScriptCommands.h"
@@ -9,12 +10,14 @@
 #include "game/scripts/KVGameFileScriptCommands.h"
 #include "game/scripts/KVObjectOrderScriptCommands.h"
 #include "game/scripts/KVReportScriptCommands.h"
+#include "game/scripts/KVRosterScriptCommands.h"
 #include "game/scripts/KVRuleScriptCommands.h"
 #include "game/scripts/KVSaveCaptionScriptCommands.h"
 #include "game/scripts/KVScriptCommandDraw.h"
 #include "game/scripts/KVScriptCommandPause.h"
 #include "game/scripts/KVSoundScriptCommands.h"
 #include "game/scripts/KVTutorialScriptCommands.h"
+#include "game/scripts/KVUnitGeneralScriptCommands.h"
 #include "rv3/script/RV3ScriptManager.h"
 
 namespace {
@@ -36,18 +39,18 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"editcity"),  // 13
     KVPlaceholderRow(L"buildingstage"),  // 14
     KVLiveRow<KVScriptCommandDump>(L"dump"),  // 15
-    KVPlaceholderRow(L"listactions"),  // 16
-    KVPlaceholderRow(L"debugaction"),  // 17
-    KVPlaceholderRow(L"debugunitstance"),  // 18
+    KVLiveRow<KVScriptCommandListActions>(L"listactions"),  // 16
+    KVLiveRow<KVScriptCommandDebugAction>(L"debugaction"),  // 17
+    KVLiveRow<KVScriptCommandDebugUnitStance>(L"debugunitstance"),  // 18
     KVLiveRow<KVScriptCommandAddBrigade>(L"addbrigade"),  // 19
-    KVPlaceholderRow(L"disbandbrigade"),  // 20
+    KVLiveRow<KVScriptCommandDisbandBrigade>(L"disbandbrigade"),  // 20
     KVPlaceholderRow(L"addmigrants"),  // 21
-    KVPlaceholderRow(L"setfaction"),  // 22
+    KVLiveRow<KVScriptCommandSetFaction>(L"setfaction"),  // 22
     KVPlaceholderRow(L"convertcapturedcities"),  // 23
     KVPlaceholderRow(L"setfactionrelations"),  // 24
-    KVPlaceholderRow(L"capture"),  // 25
-    KVPlaceholderRow(L"setskills"),  // 26
-    KVPlaceholderRow(L"select"),  // 27
+    KVLiveRow<KVScriptCommandCapture>(L"capture"),  // 25
+    KVLiveRow<KVScriptCommandSetSkills>(L"setskills"),  // 26
+    KVLiveRow<KVScriptCommandSelect>(L"select"),  // 27
     KVLiveRow<KVScriptCommandBrigadeWalk>(L"brigadewalk"),  // 28
     KVLiveRow<KVScriptCommandBrigadeEnter>(L"brigadeenter"),  // 29
     KVLiveRow<KVScriptCommandMoveBrigade>(L"movebrigade"),  // 30
@@ -78,13 +81,13 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"addaipoi"),  // 55
     KVPlaceholderRow(L"cancelgoal"),  // 56
     KVPlaceholderRow(L"createtaskforce"),  // 57
-    KVPlaceholderRow(L"debugbrigadegoal"),  // 58
+    KVLiveRow<KVScriptCommandDebugBrigadeGoal>(L"debugbrigadegoal"),  // 58
     KVPlaceholderRow(L"debugfactiontargetgoal"),  // 59
     KVPlaceholderRow(L"debugaigoal"),  // 60
     KVPlaceholderRow(L"debugfactiongoal"),  // 61
     KVPlaceholderRow(L"debugmanagedgoaltype"),  // 62
     KVPlaceholderRow(L"implementmanagedgoal"),  // 63
-    KVPlaceholderRow(L"debugbrigadeformation"),  // 64
+    KVLiveRow<KVScriptCommandDebugBrigadeFormation>(L"debugbrigadeformation"),  // 64
     KVPlaceholderRow(L"debugpathsearch"),  // 65
     KVPlaceholderRow(L"pauseai"),  // 66
     KVLiveRow<KVScriptCommandLoadGlobals>(L"loadglobals"),  // 67
@@ -94,7 +97,7 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"addnewstag"),  // 71
     KVLiveRow<KVScriptCommandDraw>(L"draw"),  // 72
     KVLiveRow<KVScriptCommandClipping>(L"clipping"),  // 73
-    KVPlaceholderRow(L"unitaction"),  // 74
+    KVLiveRow<KVScriptCommandUnitAction>(L"unitaction"),  // 74
     KVPlaceholderRow(L"discoverobjective"),  // 75
     KVPlaceholderRow(L"showobjective"),  // 76
     KVLiveRow<KVScriptCommandChangeSeason>(L"changeseason"),  // 77
@@ -104,7 +107,7 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"pedia"),  // 81
     KVPlaceholderRow(L"showtip"),  // 82
     KVPlaceholderRow(L"levelupwindow"),  // 83
-    KVPlaceholderRow(L"addgeneral"),  // 84
+    KVLiveRow<KVScriptCommandAddGeneral>(L"addgeneral"),  // 84
     KVLiveRow<KVScriptCommandSetBoundary>(L"setboundary"),  // 85
     KVLiveRow<KVScriptCommandClearBoundary>(L"clearboundary"),  // 86
     KVLiveRow<KVScriptCommandSetGamePhase>(L"setgamephase"),  // 87
@@ -113,7 +116,7 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandBuildPhalangites>(L"buildphalangites"),  // 90
     KVPlaceholderRow(L"tracktask"),  // 91
     KVPlaceholderRow(L"rewardore"),  // 92
-    KVPlaceholderRow(L"expandunit"),  // 93
+    KVLiveRow<KVScriptCommandExpandUnit>(L"expandunit"),  // 93
     KVPlaceholderRow(L"changecitypop"),  // 94
     KVPlaceholderRow(L"errorcaption"),  // 95
     KVPlaceholderRow(L"tutorialcaption"),  // 96

@@ -9,6 +9,9 @@
 #include "game/app/KVApp.h"
 #include "game/commands/KVScriptCommandAddPressurePlate.h"
 #include "game/scripts/KVTutorialScriptCommands.h"
+#include "game/scripts/KVAIDebugScriptCommands.h"
+#include "game/scripts/KVRosterScriptCommands.h"
+#include "game/scripts/KVUnitGeneralScriptCommands.h"
 #include "game/scripts/KVScriptCommandRow.h"
 #include "game/scripts/KVBrigadeSetupScriptCommands.h"
 #include "game/scripts/KVCameraScriptCommands.h"
@@ -272,6 +275,19 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     ExpectFactoryContract<KVScriptCommandAttachLeader>(Scripts(), L"attachleader");
     ExpectFactoryContract<KVScriptCommandTagBrigade>(Scripts(), L"tagbrigade");
     ExpectFactoryContract<KVScriptCommandSetObjectFlags>(Scripts(), L"setobjectflags");
+    ExpectFactoryContract<KVScriptCommandDisbandBrigade>(Scripts(), L"disbandbrigade");
+    ExpectFactoryContract<KVScriptCommandSetFaction>(Scripts(), L"setfaction");
+    ExpectFactoryContract<KVScriptCommandCapture>(Scripts(), L"capture");
+    ExpectFactoryContract<KVScriptCommandSetSkills>(Scripts(), L"setskills");
+    ExpectFactoryContract<KVScriptCommandSelect>(Scripts(), L"select");
+    ExpectFactoryContract<KVScriptCommandAddGeneral>(Scripts(), L"addgeneral");
+    ExpectFactoryContract<KVScriptCommandExpandUnit>(Scripts(), L"expandunit");
+    ExpectFactoryContract<KVScriptCommandUnitAction>(Scripts(), L"unitaction");
+    ExpectFactoryContract<KVScriptCommandListActions>(Scripts(), L"listactions");
+    ExpectFactoryContract<KVScriptCommandDebugAction>(Scripts(), L"debugaction");
+    ExpectFactoryContract<KVScriptCommandDebugUnitStance>(Scripts(), L"debugunitstance");
+    ExpectFactoryContract<KVScriptCommandDebugBrigadeFormation>(Scripts(), L"debugbrigadeformation");
+    ExpectFactoryContract<KVScriptCommandDebugBrigadeGoal>(Scripts(), L"debugbrigadegoal");
     EXPECT_EQ(LiveGameNames(),
               (std::set<std::wstring>{
                                       L"addbrigade", L"addpressureplate", L"attachleader", L"autosavereport", L"awardgold", L"blockonbrigadeaction",
@@ -282,7 +298,10 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
                                       L"fadefog", L"fog", L"lastknownpos", L"launchwei", L"loadglobals", L"loadsoundcache",
                                       L"musicoverrideintensity", L"musicsetsection", L"mute", L"pause", L"playsound", L"reloadentities",
                                       L"reloadtextures", L"savesoundcache", L"setboundary", L"setday", L"setgamephase", L"setgamma", L"setobjectflags",
-                                      L"solo", L"soundreload", L"soundvolume", L"tagbrigade", L"timerate", L"wait"}))
+                                      L"solo", L"soundreload", L"soundvolume", L"tagbrigade", L"timerate", L"wait",
+                                      L"disbandbrigade", L"setfaction", L"capture", L"setskills", L"select", L"addgeneral",
+                                      L"expandunit", L"unitaction", L"listactions", L"debugaction", L"debugunitstance",
+                                      L"debugbrigadeformation", L"debugbrigadegoal"}))
         << "a row made live joins the factory contract above";
 }
 
