@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../world/core/WorldTestKinds.h"
 #include "BrigadeCommandFixture.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeGroupLinks.h"
@@ -22,6 +23,7 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/units/KVUnitAction.h"
+#include "game/world/KVEntityCargoPile.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -171,6 +173,15 @@ TEST_F(scriptBrigadeRoster, CaptureTakesOnlyWhatCountsForAnotherFaction) {
 
     ASSERT_EQ(Run(L"capture 520 Teos"), kRosterDone);
     EXPECT_EQ(fort.GetFactionIndex(), 3);
+
+    // A cargo pile has no capture of its own: the object's error goes on to the script.
+    static kvworldtest::TestPileType pileType;  // outlives the game, which owns the pile
+    auto* pile = new KVEntityCargoPile(&pileType, &host);
+    pile->SetScriptTag("pile");
+    game().AddCargoPile(pile);
+    const int32_t pileFaction = pile->GetFactionIndex();
+    EXPECT_EQ(Raised([&] { Run(L"capture pile Teos"); }), "Object doesn't have capture func defined.");
+    EXPECT_EQ(pile->GetFactionIndex(), pileFaction);
 
     const struct {
         const wchar_t* line;
