@@ -141,7 +141,7 @@ int KVScriptCommandSetFaction::Execute(float, float, RV3Script* script) {
     }
     KVEntityFaction* to = factions.GetFaction(toIndex);
     RecountRosterFaction(from);
-    if (to != from) RecountRosterFaction(to);
+    RecountRosterFaction(to);
     return kDone;
 }
 
