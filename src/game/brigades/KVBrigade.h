@@ -1334,6 +1334,7 @@ public:
     void SetStance(bool combat);
     // A stance every brigade takes whatever it wishes: 0 none, 1 always combat, 2 never.
     static void SetStanceOverride(int32_t mode) { s_stanceOverride = mode; }
+    static int32_t GetStanceOverride() { return s_stanceOverride; }
     uint64_t GetSoundBits() const { return m_soundBits; }
     float GetSoundLevel(int32_t soundClass) const { return m_soundLevels.at(static_cast<size_t>(soundClass)); }
     // Its object sounds: the level of the class, heard from its centre (KVBrigadeSoundQueries.cpp).

@@ -34,10 +34,16 @@ public:
     RV3App* GetApp() const { return m_app; }
     RV3PtrList<KVCollisionSystem>& GetSystems() { return m_systems; }
 
+    // The brigade whose system the world scene draws; set by a debug command of the scripts.
+    static void SetDebugBrigade(const RV3PtrListIterTypes::tracked_iterator<KVRegionOccupant>& brigade) {
+        DebugBrigade = brigade;
+    }
+    static const RV3PtrListIterTypes::tracked_iterator<KVRegionOccupant>& GetDebugBrigade() { return DebugBrigade; }
+
+protected:
     // The brigade whose system the world scene draws ("debugbrigadeformation").
     static RV3PtrListIterTypes::tracked_iterator<KVRegionOccupant> DebugBrigade;
 
-protected:
     // The live system a brigade keeps; brigades that keep none answer null.
     virtual KVCollisionSystem* SystemOf(KVRegionOccupant& brigade) const;
 

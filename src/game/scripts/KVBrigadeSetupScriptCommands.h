@@ -93,6 +93,11 @@ public:
         void operator()(KVBrigade& brigade) const;
     };
 
+    // The brigade named, or every brigade of the faction (the player's without a name), each
+    // through ApplyToBrigade; none taken up raises "No matching brigades found.".
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+
     std::string               brigade;
     std::string               faction;
     KVBrigadeType::Subclass   subclass = KVBrigadeType::Subclass::None;

@@ -56,16 +56,26 @@ public:
     int32_t what = 0;
 };
 
-// "listactions <unit type> [foot|horseback|routing|footpack|footsword]".
+// "listactions <unit type> [foot|horseback|routing|footpack|footsword]": the actions the unit
+// type defines in the mode, written to the script's log.
 class KVScriptCommandListActions : public RV3ScriptCommand {
 public:
+    static constexpr const char* kSyntax = "listactions [objtype] [foot|routing|horseback|footpack|footsword]";
+
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+
     std::string unitType;
     int32_t     mode = 0;  // the unit mode by its place in the list above
 };
 
-// "debugaction [unit id] [brigade id] [action [next action]] [variant [next variant]]".
+// "debugaction [unit <id> | brigade <id>] [<type> [<variant>] [<next type> [<next variant>]]]":
+// sets the units' action-debug filter; no type switches it off.
 class KVScriptCommandDebugAction : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+
     // NoType switches the filter off.
     KVUnitAction::ActionType actionType = KVUnitAction::NoType;
     KVUnitAction::ActionType nextActionType = KVUnitAction::NoType;
@@ -78,6 +88,9 @@ public:
 // "debugunitstance normal|combat|<other>": the brigades' stance override.
 class KVScriptCommandDebugUnitStance : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+
     // 0 none, 1 always the combat stance, 2 never.
     int32_t stance = 0;
 };
@@ -91,6 +104,41 @@ public:
     void WriteParam(std::wstring& line) override;
     void ReadParam(RV3ParamList& params) override;
 };
+
+// The readers of the units' debug commands, each with a writer that writes the line back in the
+// reader's form.
+template <>
+class RV3BoundSerializer<KVScriptCommandListActions> : public RV3BoundSerializerBase<KVScriptCommandListActions> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandListActions>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+template <>
+class RV3BoundSerializer<KVScriptCommandDebugAction> : public RV3BoundSerializerBase<KVScriptCommandDebugAction> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandDebugAction>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+template <>
+class RV3BoundSerializer<KVScriptCommandDebugUnitStance>
+    : public RV3BoundSerializerBase<KVScriptCommandDebugUnitStance> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandDebugUnitStance>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+// Compiled once, in KVUnitDebugScripts.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVScriptCommandListActions>;
+extern template class RV3BoundSerializerBase<KVScriptCommandDebugAction>;
+extern template class RV3BoundSerializerBase<KVScriptCommandDebugUnitStance>;
 
 // Compiled once, in KVDebugScripts.cpp (see RV3BoundSerializerBase.h).
 extern template class RV3BoundSerializerBase<KVScriptCommandDump>;

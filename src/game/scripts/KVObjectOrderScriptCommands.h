@@ -2,12 +2,8 @@
 // The commands that act on objects and brigades on the map: "capture",
 // "select", "brigadewalk", "brigadeenter", "movebrigade", "tagbrigade",
 // "attachleader", "setobjectflags" and "processcommand" ("addpressureplate"
-// is whole: game/commands/KVScriptCommandAddPressurePlate.h). The order
-// commands ("brigadewalk", "brigadeenter", "movebrigade", "attachleader", "tagbrigade") and
-// "setobjectflags" and "processcommand" are
-// whole; the others' readers and Execute come with their logic, and until then
-// those classes cannot be made. Objects are kept as designators, looked up
-// when a command runs.
+// is whole: game/commands/KVScriptCommandAddPressurePlate.h). Objects are kept
+// as designators, looked up when a command runs.
 
 #include <cstdint>
 #include <limits>
@@ -22,16 +18,36 @@
 
 class RV3ParamList;
 
-// "capture <object> <faction>".
+// "capture <object> <faction>": the faction takes the object, unless it already counts for it.
 class KVScriptCommandCapture : public RV3ScriptCommand {
 public:
+    static constexpr const char* kSyntax = "Missing Parameters. capture selected|<id>|<tag> <faction>";
+
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Required(object);
+        args.Required(faction);
+    }
+
     std::string object;
     std::string faction;
 };
 
-// "select [-tag <tag>] [-id <id>] [-add]".
+// "select [-tag <tag>] [-id <id>] [-add]": selects the object of the tag (or else of the ID), or
+// with neither empties the selection.
 class KVScriptCommandSelect : public RV3ScriptCommand {
 public:
+    static constexpr const char* kSyntax = "select [-tag <tag>] [-id <id>] [-add]";
+
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Option(L"-tag", tag, std::string());
+        args.Option(L"-id", id, 0u);
+        args.Switch(L"-add", add);
+    }
+
     std::string tag;
     uint32_t    id = 0;
     bool        add = false;  // added to the selection rather than replacing it
@@ -218,6 +234,30 @@ public:
 
 // Compiled once, in KVCityBuildingScripts.cpp (see RV3BoundSerializerBase.h).
 extern template class RV3BoundSerializerBase<KVScriptCommandProcessCommand>;
+
+// "capture" answers any reading error with its "Missing Parameters. ..." text, "select" with its
+// "Invalid syntax: ..." text.
+template <>
+class RV3BoundSerializer<KVScriptCommandCapture> : public RV3BoundSerializerBase<KVScriptCommandCapture> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandCapture>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+template <>
+class RV3BoundSerializer<KVScriptCommandSelect> : public RV3BoundSerializerBase<KVScriptCommandSelect> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandSelect>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+// Compiled once, in KVBrigadeRosterScripts.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVScriptCommandCapture>;
+extern template class RV3BoundSerializerBase<KVScriptCommandSelect>;
 
 // Compiled once, in KVObjectOrderScripts.cpp (see RV3BoundSerializerBase.h).
 extern template class RV3BoundSerializerBase<KVScriptCommandMoveBrigade>;

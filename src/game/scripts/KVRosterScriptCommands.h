@@ -1,9 +1,7 @@
 #pragma once
 // The commands that change cities, buildings and who owns what: "editcity",
 // "buildingstage", "disbandbrigade", "addmigrants", "setfaction" and
-// "convertcapturedcities". "editcity" and "buildingstage" are whole; the
-// others' readers and Execute come with their logic, and until then those
-// classes cannot be made. Objects are kept as designators and names, looked
+// "convertcapturedcities". Objects are kept as designators and names, looked
 // up when a command runs.
 
 #include <cstdint>
@@ -13,6 +11,7 @@
 #include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptCommand.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
+#include "rv3/types/RV3BoundSerializerBool.h"
 #include "rv3/types/RV3BoundSerializerEnum.h"
 
 class RV3ParamList;
@@ -55,9 +54,15 @@ public:
     float       stage = 0.0f;
 };
 
-// "disbandbrigade <brigade>".
+// "disbandbrigade <brigade>": the brigade gives back what it carries and leaves the game.
 class KVScriptCommandDisbandBrigade : public RV3ScriptCommand {
 public:
+    static constexpr const char* kSyntax = "disbandbrigade selected|<id>|<tag>";
+
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) { args.Required(object); }
+
     std::string object;
 };
 
@@ -75,9 +80,22 @@ public:
     uint32_t     count = 1;
 };
 
-// "setfaction <object or faction> <new faction> [-keepcaptor] [-wholefaction]".
+// "setfaction [-keepcaptor] [-wholefaction] <object or faction> <new faction>": the object, or
+// everything the old faction holds, passes to the new faction.
 class KVScriptCommandSetFaction : public RV3ScriptCommand {
 public:
+    static constexpr const char* kSyntax =
+        "setfaction [-keepcaptor] [-wholefaction] selected|<id>|<tag>|<oldfaction> <newfaction>";
+
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Switch(L"-keepcaptor", keepCaptor);
+        args.Switch(L"-wholefaction", wholeFaction);
+        args.Required(object);
+        args.Required(newFaction);
+    }
+
     // Hands one object to the new faction: it leaves its effective faction's lists, loses its
     // captor (unless the command keeps it), takes the new faction's index and joins its
     // effective faction's lists again. An object whose faction index names no faction leaves no
@@ -134,3 +152,26 @@ public:
 // Compiled once, in KVCityBuildingScripts.cpp (see RV3BoundSerializerBase.h).
 extern template class RV3BoundSerializerBase<KVScriptCommandCityEdit>;
 extern template class RV3BoundSerializerBase<KVScriptCommandBuildingStage>;
+
+// The readers that replace any reading error with their command's "Usage: ..." text.
+template <>
+class RV3BoundSerializer<KVScriptCommandDisbandBrigade> : public RV3BoundSerializerBase<KVScriptCommandDisbandBrigade> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandDisbandBrigade>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+template <>
+class RV3BoundSerializer<KVScriptCommandSetFaction> : public RV3BoundSerializerBase<KVScriptCommandSetFaction> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandSetFaction>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+// Compiled once, in KVBrigadeRosterScripts.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVScriptCommandDisbandBrigade>;
+extern template class RV3BoundSerializerBase<KVScriptCommandSetFaction>;

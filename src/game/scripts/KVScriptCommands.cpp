@@ -41,18 +41,18 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandCityEdit>(L"editcity"),  // 13
     KVLiveRow<KVScriptCommandBuildingStage>(L"buildingstage"),  // 14
     KVLiveRow<KVScriptCommandDump>(L"dump"),  // 15
-    KVPlaceholderRow(L"listactions"),  // 16
-    KVPlaceholderRow(L"debugaction"),  // 17
-    KVPlaceholderRow(L"debugunitstance"),  // 18
+    KVLiveRow<KVScriptCommandListActions>(L"listactions"),  // 16
+    KVLiveRow<KVScriptCommandDebugAction>(L"debugaction"),  // 17
+    KVLiveRow<KVScriptCommandDebugUnitStance>(L"debugunitstance"),  // 18
     KVLiveRow<KVScriptCommandAddBrigade>(L"addbrigade"),  // 19
-    KVPlaceholderRow(L"disbandbrigade"),  // 20
+    KVLiveRow<KVScriptCommandDisbandBrigade>(L"disbandbrigade"),  // 20
     KVLiveRow<KVScriptCommandAddMigrants>(L"addmigrants"),  // 21
-    KVPlaceholderRow(L"setfaction"),  // 22
+    KVLiveRow<KVScriptCommandSetFaction>(L"setfaction"),  // 22
     KVLiveRow<KVScriptCommandConvertCapturedCities>(L"convertcapturedcities"),  // 23
     KVLiveRow<KVScriptCommandSetFactionRelations>(L"setfactionrelations"),  // 24
-    KVPlaceholderRow(L"capture"),  // 25
-    KVPlaceholderRow(L"setskills"),  // 26
-    KVPlaceholderRow(L"select"),  // 27
+    KVLiveRow<KVScriptCommandCapture>(L"capture"),  // 25
+    KVLiveRow<KVScriptCommandSetSkills>(L"setskills"),  // 26
+    KVLiveRow<KVScriptCommandSelect>(L"select"),  // 27
     KVLiveRow<KVScriptCommandBrigadeWalk>(L"brigadewalk"),  // 28
     KVLiveRow<KVScriptCommandBrigadeEnter>(L"brigadeenter"),  // 29
     KVLiveRow<KVScriptCommandMoveBrigade>(L"movebrigade"),  // 30
@@ -83,13 +83,13 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandAddAiPoi>(L"addaipoi"),  // 55
     KVLiveRow<KVScriptCommandCancelGoal>(L"cancelgoal"),  // 56
     KVLiveRow<KVScriptCommandCreateTaskForce>(L"createtaskforce"),  // 57
-    KVPlaceholderRow(L"debugbrigadegoal"),  // 58
+    KVLiveRow<KVScriptCommandDebugBrigadeGoal>(L"debugbrigadegoal"),  // 58
     KVLiveRow<KVScriptCommandDebugFactionTargetGoal>(L"debugfactiontargetgoal"),  // 59
     KVLiveRow<KVScriptCommandDebugAIGoal>(L"debugaigoal"),  // 60
     KVLiveRow<KVScriptCommandDebugFactionGoal>(L"debugfactiongoal"),  // 61
     KVLiveRow<KVScriptCommandDebugManagedGoalType>(L"debugmanagedgoaltype"),  // 62
     KVLiveRow<KVScriptCommandImplementedManagedGoal>(L"implementmanagedgoal"),  // 63
-    KVPlaceholderRow(L"debugbrigadeformation"),  // 64
+    KVLiveRow<KVScriptCommandDebugBrigadeFormation>(L"debugbrigadeformation"),  // 64
     KVLiveRow<KVScriptCommandDebugPathSearch>(L"debugpathsearch"),  // 65
     KVLiveRow<KVScriptCommandPauseAI>(L"pauseai"),  // 66
     KVLiveRow<KVScriptCommandLoadGlobals>(L"loadglobals"),  // 67
@@ -99,7 +99,7 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"addnewstag"),  // 71
     KVLiveRow<KVScriptCommandDraw>(L"draw"),  // 72
     KVLiveRow<KVScriptCommandClipping>(L"clipping"),  // 73
-    KVPlaceholderRow(L"unitaction"),  // 74
+    KVLiveRow<KVScriptCommandUnitAction>(L"unitaction"),  // 74
     KVPlaceholderRow(L"discoverobjective"),  // 75
     KVPlaceholderRow(L"showobjective"),  // 76
     KVLiveRow<KVScriptCommandChangeSeason>(L"changeseason"),  // 77
@@ -109,7 +109,7 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"pedia"),  // 81
     KVPlaceholderRow(L"showtip"),  // 82
     KVPlaceholderRow(L"levelupwindow"),  // 83
-    KVPlaceholderRow(L"addgeneral"),  // 84
+    KVLiveRow<KVScriptCommandAddGeneral>(L"addgeneral"),  // 84
     KVLiveRow<KVScriptCommandSetBoundary>(L"setboundary"),  // 85
     KVLiveRow<KVScriptCommandClearBoundary>(L"clearboundary"),  // 86
     KVLiveRow<KVScriptCommandSetGamePhase>(L"setgamephase"),  // 87
@@ -118,7 +118,7 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandBuildPhalangites>(L"buildphalangites"),  // 90
     KVPlaceholderRow(L"tracktask"),  // 91
     KVLiveRow<KVScriptCommandRewardOre>(L"rewardore"),  // 92
-    KVPlaceholderRow(L"expandunit"),  // 93
+    KVLiveRow<KVScriptCommandExpandUnit>(L"expandunit"),  // 93
     KVLiveRow<KVScriptCommandChangeCityPop>(L"changecitypop"),  // 94
     KVPlaceholderRow(L"errorcaption"),  // 95
     KVPlaceholderRow(L"tutorialcaption"),  // 96

@@ -1,8 +1,7 @@
 #pragma once
 // The commands on units, generals, ore and population: "unitaction",
-// "addgeneral", "rewardore", "expandunit" and "changecitypop". "rewardore"
-// and "changecitypop" are whole; the others' readers and Execute come with
-// their logic, and until then those classes cannot be made. Objects are kept as names, looked up when a command runs.
+// "addgeneral", "rewardore", "expandunit" and "changecitypop". Objects are
+// kept as names, looked up when a command runs.
 
 #include <cstdint>
 #include <string>
@@ -14,18 +13,45 @@
 
 class RV3ParamList;
 
-// "unitaction <brigade> <action type> [<action name>]".
+// "unitaction <brigade tag> <action type> [<action name>]": every unit of the brigade, while its
+// units stand on the map, is asked to play the action of its foot mode.
 class KVScriptCommandUnitAction : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Required(brigade);
+        args.Required(action);
+        args.Optional(actionName, std::string());
+    }
+
     std::string              brigade;
     KVUnitAction::ActionType action = KVUnitAction::NoType;
     std::string              actionName;  // empty: the first action of the kind
 };
 
 // "addgeneral <type> -initiative <n> -logistics <n> -heroics <n> -engineering <n>
-// [-name <key>] [-tooltip <key>] [-pedia <key>]".
+// [-name <key>] [-tooltip <key>] [-pedia <key>]": a general of the type joins the game's pool.
+// The type is read first, so it must be the first word.
 class KVScriptCommandAddGeneral : public RV3ScriptCommand {
 public:
+    static constexpr const wchar_t* kSyntax =
+        L"Syntax: AddGeneral <General Type> <-name> <-tooltip> <-pedia> <-initiative> <-heroics> <-logisitics> "
+        L"<-engineering>";
+
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Required(generalType);
+        args.Option(L"-initiative", initiative);
+        args.Option(L"-logistics", logistics);
+        args.Option(L"-heroics", heroics);
+        args.Option(L"-engineering", engineering);
+        args.Option(L"-name", name, std::string());
+        args.Option(L"-tooltip", tooltip, std::string());
+        args.Option(L"-pedia", pedia, std::string());
+    }
+
     std::string generalType;
     // The four skills, in the order the game's general pool takes them as one group.
     int32_t initiative = 0;
@@ -52,9 +78,15 @@ public:
     float       amount = 0.0f;
 };
 
-// "expandunit <brigade>".
+// "expandunit <brigade tag>": the brigade may take one reinforcement more.
 class KVScriptCommandExpandUnit : public RV3ScriptCommand {
 public:
+    static constexpr const wchar_t* kMessage = L"TODO: Make error message";
+
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) { args.Required(brigade); }
+
     std::string brigade;
 };
 
@@ -90,3 +122,26 @@ public:
 
 // Compiled once, in KVCityBuildingScripts.cpp (see RV3BoundSerializerBase.h).
 extern template class RV3BoundSerializerBase<KVScriptCommandRewardOre>;
+
+// The two readers that replace only a script error raised while reading with their own text.
+template <>
+class RV3BoundSerializer<KVScriptCommandAddGeneral> : public RV3BoundSerializerBase<KVScriptCommandAddGeneral> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandAddGeneral>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+template <>
+class RV3BoundSerializer<KVScriptCommandExpandUnit> : public RV3BoundSerializerBase<KVScriptCommandExpandUnit> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandExpandUnit>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+// Compiled once, in KVBrigadeRosterScripts.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVScriptCommandAddGeneral>;
+extern template class RV3BoundSerializerBase<KVScriptCommandExpandUnit>;

@@ -1,12 +1,14 @@
 // Brigade orders as a scenario author tries them at the console of the demo campaign: a troop
 // brought beside the hoplites is sent running to the field east of them and gets there on its
-// own legs; then it is put back at once at another spot, and a line naming no troop leaves it be.
-// The same run sets a farm alight from the console.
+// own legs; then it is put back at once at another spot, and a line naming no troop leaves it be;
+// at last it is selected by its tag, given room for one more reinforcement and disbanded. The same
+// run sets a farm alight from the console.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "PlayTest.h"
 #include "game/brigades/KVBrigade.h"
@@ -71,6 +73,15 @@ TEST_F(ConsoleBrigadeOrders, ATroopRunsWhereTheLineSendsItAndIsPutBackAtOnce) {
     EXPECT_TRUE(farm->IsBurning()) << "the line set no fire";
     ASSERT_TRUE(RunFrames(10));
     EXPECT_TRUE(farm->IsBurning()) << "the fire went out at once";
+    // The author selects the troop by its tag, lets it take one reinforcement more, and sends it home.
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"select -tag scouts"));
+    EXPECT_EQ(Game().GetSelection().GetLiveBrigades(), std::vector<KVBrigade*>{scouts}) << "the troop is not selected";
+    const int32_t reinforcements = scouts->GetNumReinforcements();
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"expandunit scouts"));
+    EXPECT_EQ(scouts->GetNumReinforcements(), reinforcements + 1);
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"disbandbrigade selected"));
+    EXPECT_EQ(Game().FindBrigadeByTag("scouts"), nullptr) << "the disbanded troop is still in the game";
+    EXPECT_TRUE(Game().GetSelection().GetLiveEntries().empty());
 }
 
 }  // namespace brigade_orders_play

@@ -13,6 +13,7 @@
 #include "game/scripts/KVAIDirectionScriptCommands.h"
 #include "game/scripts/KVObjectStateScriptCommands.h"
 #include "game/scripts/KVRosterScriptCommands.h"
+#include "game/scripts/KVUnitGeneralScriptCommands.h"
 #include "game/scripts/KVScriptCommandRow.h"
 #include "game/scripts/KVBrigadeSetupScriptCommands.h"
 #include "game/scripts/KVCameraScriptCommands.h"
@@ -308,6 +309,19 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     ExpectFactoryContract<KVScriptCommandDebugManagedGoalType>(Scripts(), L"debugmanagedgoaltype");
     ExpectFactoryContract<KVScriptCommandImplementedManagedGoal>(Scripts(), L"implementmanagedgoal");
     ExpectFactoryContract<KVScriptCommandDebugPathSearch>(Scripts(), L"debugpathsearch");
+    ExpectFactoryContract<KVScriptCommandDisbandBrigade>(Scripts(), L"disbandbrigade");
+    ExpectFactoryContract<KVScriptCommandSetFaction>(Scripts(), L"setfaction");
+    ExpectFactoryContract<KVScriptCommandCapture>(Scripts(), L"capture");
+    ExpectFactoryContract<KVScriptCommandSetSkills>(Scripts(), L"setskills");
+    ExpectFactoryContract<KVScriptCommandSelect>(Scripts(), L"select");
+    ExpectFactoryContract<KVScriptCommandAddGeneral>(Scripts(), L"addgeneral");
+    ExpectFactoryContract<KVScriptCommandExpandUnit>(Scripts(), L"expandunit");
+    ExpectFactoryContract<KVScriptCommandUnitAction>(Scripts(), L"unitaction");
+    ExpectFactoryContract<KVScriptCommandListActions>(Scripts(), L"listactions");
+    ExpectFactoryContract<KVScriptCommandDebugAction>(Scripts(), L"debugaction");
+    ExpectFactoryContract<KVScriptCommandDebugUnitStance>(Scripts(), L"debugunitstance");
+    ExpectFactoryContract<KVScriptCommandDebugBrigadeFormation>(Scripts(), L"debugbrigadeformation");
+    ExpectFactoryContract<KVScriptCommandDebugBrigadeGoal>(Scripts(), L"debugbrigadegoal");
     EXPECT_EQ(LiveGameNames(),
               (std::set<std::wstring>{
                                       L"addbrigade", L"addpressureplate", L"attachleader", L"autosavereport", L"awardgold", L"blockonbrigadeaction",
@@ -328,7 +342,11 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
                                       L"convertcapturedcities", L"createtaskforce", L"debugaigoal", L"debugfactiongoal",
                                       L"debugfactiontargetgoal", L"debugmanagedgoaltype", L"debugpathsearch", L"enableai",
                                       L"implementmanagedgoal", L"pauseai", L"resetfactiontargets", L"setfactionrelations",
-                                      L"spawnsheep"}))
+                                      L"spawnsheep",
+                                      // brigades, units and their debugging
+                                      L"disbandbrigade", L"setfaction", L"capture", L"setskills", L"select", L"addgeneral",
+                                      L"expandunit", L"unitaction", L"listactions", L"debugaction", L"debugunitstance",
+                                      L"debugbrigadeformation", L"debugbrigadegoal"}))
         << "a row made live joins the factory contract above";
 }
 

@@ -116,4 +116,25 @@ TEST_F(scriptPendingCommandsSaved, ASavedGameMayNotHoldTheCommandsThatActOutside
     }
 }
 
+// The brigade, unit and debug commands wait behind a blocked line, are saved and read back as they
+// were written: the debug lines too, which keep their words.
+TEST_F(scriptPendingCommandsSaved, PendingBrigadeAndUnitDebugLinesComeBackFromASavedGame) {
+    const std::wstring lines =
+        L"record hold blocked\n"
+        L"disbandbrigade selected\nsetfaction -keepcaptor -wholefaction athens sparta\nsetfaction 12 Sparta\n"
+        L"capture 12 athens\nsetskills -faction sparta -subclass general -relative -initiative 7\n"
+        L"select\nselect -tag a -id 5 -add\n"
+        L"addgeneral cmdgeneral -initiative 1 -logistics 2 -heroics 0 -engineering 3 -name Abdera\n"
+        L"expandunit scouts\nunitaction scouts Dance jig\nunitaction scouts Taunt\n"
+        L"listactions hoplite routing\nlistactions hoplite\ndebugaction unit 812 Walk\n"
+        L"debugaction Walk stride Stop halt\ndebugaction\ndebugunitstance combat\ndebugunitstance none\n"
+        L"debugbrigadeformation scouts\ndebugbrigadegoal 17\n";
+    CreateScript(lines, L"pending");
+    Think();
+    ASSERT_EQ(host.record, std::vector<std::wstring>{L"hold"});
+    const std::wstring written = PendingText();
+    EXPECT_EQ(written, lines) << "each line is written as it was read";
+    EXPECT_EQ(SaveAndLoad(), written);
+}
+
 }  // namespace
