@@ -83,15 +83,6 @@ const char* const kTaskItems =
     "<rewardhostility><hostility>0.25</hostility><faction>sparta</faction><faction>neutral</faction></rewardhostility>"
     "<rewardintimidation><intimidation>-0.5</intimidation><faction>sparta</faction></rewardintimidation>";
 
-struct BenchTask : KVQuestTask {
-    bool IsComplete() const override { return false; }
-    void CheckComplete() override {}
-    void Activate(bool) override {}
-    bool IsTracked() const override { return false; }
-    bool IsDiscovered() const override { return false; }
-    void Start() override {}
-};
-
 void LoadTexts() {
     static const bool loaded = [] {
         static const RV3LanguageModule* const game[] = {&KVLanguageModule()};
@@ -121,7 +112,7 @@ void BM_QuestRead(benchmark::State& state) {
     RV3XMLTree document;
     document.LoadTextFromMemory(Document(state.range(0)));
     const std::vector<const RV3XMLTree*> elements = Tasks(document);
-    std::vector<BenchTask> tasks(elements.size());
+    std::vector<KVQuestTask> tasks(elements.size());
     for (auto _ : state)
         for (std::size_t i = 0; i < elements.size(); ++i) KVQuestTaskLists::Read(tasks[i], *elements[i]);
     state.SetComplexityN(state.range(0));
@@ -132,12 +123,12 @@ void BM_QuestWrite(benchmark::State& state) {
     RV3XMLTree document;
     document.LoadTextFromMemory(Document(state.range(0)));
     const std::vector<const RV3XMLTree*> elements = Tasks(document);
-    std::vector<BenchTask> tasks(elements.size());
+    std::vector<KVQuestTask> tasks(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) KVQuestTaskLists::Read(tasks[i], *elements[i]);
     for (auto _ : state) {
         RV3XMLTree written;
         written.SetName(L"objective");
-        for (BenchTask& task : tasks) {
+        for (KVQuestTask& task : tasks) {
             auto* element = new RV3XMLTree(L"task");
             written.AddChild(element);
             KVQuestTaskLists::Write(task, *element);
@@ -150,7 +141,7 @@ void BM_QuestWrite(benchmark::State& state) {
 // What the read and the write do for each element before the first item: the
 // two registries made, filled and copied into their bound lists, then dropped.
 void BM_QuestRegistries(benchmark::State& state) {
-    BenchTask task;
+    KVQuestTask task;
     for (auto _ : state)
         for (int64_t i = 0; i < state.range(0); ++i) {
             {
@@ -177,12 +168,6 @@ void BM_QuestParseFloor(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-
-// The objective read; nothing here lists or draws it.
-struct BenchObjective : KVQuestObjective {
-    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
-    void DrawPillar(KVRenderList&) override {}
-};
 
 constexpr int kObjectiveFiles = 50;
 constexpr int kTasksPerObjective = 10;
@@ -231,7 +216,7 @@ void BM_QuestObjectiveFiles(benchmark::State& state) {
     }
     for (auto _ : state)
         for (const auto& element : elements) {
-            BenchObjective objective;
+            KVQuestObjective objective;
             RV3Serializer<KVQuestObjective>(nullptr, &files).Bind(&objective).ReadXML(*element);
             benchmark::DoNotOptimize(objective.tasks.data());
         }

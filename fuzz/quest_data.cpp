@@ -112,17 +112,7 @@ constexpr KindReader kRewardReaders[] = {
 constexpr uint8_t kFirstRewardMode = kFirstKindMode + std::size(kKindReaders);
 constexpr uint8_t kTaskListsMode = kFirstRewardMode + std::size(kRewardReaders);
 
-// The lists' holder; nothing here plays.
-struct ListTask : KVQuestTask {
-    bool IsComplete() const override { return false; }
-    void CheckComplete() override {}
-    void Activate(bool) override {}
-    bool IsTracked() const override { return false; }
-    bool IsDiscovered() const override { return false; }
-    void Start() override {}
-};
-
-std::string WrittenLists(ListTask& task) {
+std::string WrittenLists(KVQuestTask& task) {
     RV3XMLTree tree;
     tree.SetName(L"task");
     KVQuestTaskLists::Write(task, tree);
@@ -133,7 +123,7 @@ std::string WrittenLists(ListTask& task) {
 
 // A task element's items read into the two lists; accepted ones come back the same.
 void ReadTaskLists(const RV3XMLTree& element) {
-    ListTask first;
+    KVQuestTask first;
     try {
         KVQuestTaskLists::Read(first, element);
     } catch (const RV3Exception&) {
@@ -146,18 +136,12 @@ void ReadTaskLists(const RV3XMLTree& element) {
     const std::string text = WrittenLists(first);
     RV3XMLTree again;
     again.LoadTextFromMemory(text);
-    ListTask second;
+    KVQuestTask second;
     KVQuestTaskLists::Read(second, again);
     if (WrittenLists(second) != text) fuzz::Fail("a task's lists read back differently");
 }
 
 constexpr uint8_t kObjectiveFileMode = kTaskListsMode + 1;
-
-// The objective read; nothing here lists or draws it.
-struct FileObjective : KVQuestObjective {
-    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
-    void DrawPillar(KVRenderList&) override {}
-};
 
 // The objective that an "ObjectiveFile" element names, the file holding bytes.
 void ReadObjective(const std::string& bytes, KVQuestObjective& objective) {
@@ -182,14 +166,14 @@ std::string WrittenDefinition(KVQuestObjective& objective) {
 
 // An objective file as the game reads it; an accepted one comes back the same through its written form.
 void ReadObjectiveFile(const std::string& bytes) {
-    FileObjective first;
+    KVQuestObjective first;
     try {
         ReadObjective(bytes, first);
     } catch (const RV3Exception&) {
         return;
     }
     const std::string text = WrittenDefinition(first);
-    FileObjective second;
+    KVQuestObjective second;
     ReadObjective(text, second);
     if (WrittenDefinition(second) != text) fuzz::Fail("an objective file read back differently");
 }

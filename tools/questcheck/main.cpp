@@ -73,12 +73,6 @@ std::string DataFolderOf(const std::string& scenario) {
     return FolderOf(scenario);
 }
 
-// The tool reads and writes objectives; it neither lists nor draws them.
-struct CheckedObjective : KVQuestObjective {
-    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
-    void DrawPillar(KVRenderList&) override {}
-};
-
 struct Checker {
     bool canonical = false;
     bool failed = false;
@@ -93,7 +87,7 @@ struct Checker {
         RV3AppStrings strings;
         RV3FileManager files(&strings);
         files.Mount(std::make_unique<RV3Win32FileSystem>(ToWide(folder)), 0);
-        CheckedObjective objective;
+        KVQuestObjective objective;
         try {
             RV3Serializer<KVQuestObjective>(nullptr, &files).Bind(&objective).ReadXML(element);
         } catch (const std::exception& error) {

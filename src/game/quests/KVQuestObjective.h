@@ -177,6 +177,10 @@ public:
     // it names. Any failure raises game text 5400, "%NAME%" the name read so
     // far and "%ERROR%" the failure's message.
     void ReadXML(const RV3XMLTree& tree) override;
+    // The path an "ObjectiveFile" element names: its leading text without the
+    // tabs, line breaks and spaces a hand-indented scenario puts around it;
+    // empty when the element has no leading text or only those.
+    static std::wstring FileName(const RV3XMLTree& tree);
 };
 
 // Compiled once, in game/quests/KVQuestObjectiveDefinition.cpp (see RV3BoundSerializerBase.h).

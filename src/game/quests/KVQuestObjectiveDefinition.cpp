@@ -132,14 +132,25 @@ void RV3BoundSerializer<KVQuestObjective>::WriteXML(RV3XMLTree& tree) {
     MakeBoundSerializer(&objective.awardGold, 0).WriteElementNotify(L"awardgold", tree);
 }
 
+std::wstring RV3BoundSerializer<KVQuestObjective>::FileName(const RV3XMLTree& tree) {
+    const RV3XMLDataAny* path = FirstData(tree);
+    if (!path) return {};
+    const RV3StringRef held = path->GetString();
+    const std::wstring_view text = held.Get();
+    constexpr std::wstring_view kSpace = L"\t\n\r ";
+    const std::size_t first = text.find_first_not_of(kSpace);
+    if (first == std::wstring_view::npos) return {};
+    return std::wstring(text.substr(first, text.find_last_not_of(kSpace) - first + 1));
+}
+
 void RV3BoundSerializer<KVQuestObjective>::ReadXML(const RV3XMLTree& tree) {
     namespace def = kvobjectivedefinition;
     KVQuestObjective& objective = *m_value;
     try {
         objective.app = GetSerializer().GetApp();
-        const RV3XMLDataAny* path = FirstData(tree);
-        if (!path) RV3_THROW(RV3Exception, std::wstring(L"The element names no objective file."), "KVQuestObjective");
-        objective.objectiveFile = std::wstring(path->GetString().Get());
+        objective.objectiveFile = FileName(tree);
+        if (objective.objectiveFile.empty())
+            RV3_THROW(RV3Exception, std::wstring(L"The element names no objective file."), "KVQuestObjective");
         const RV3XMLTree file = def::LoadObjectiveFile(GetSerializer().GetFiles(), objective.objectiveFile);
         def::ReadHead(objective, file);
         def::BindTextName(objective.completeMessage).ReadElementNotify(L"completemessage", tree);

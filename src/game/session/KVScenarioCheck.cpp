@@ -20,6 +20,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPressurePlate.h"
 #include "game/nav/KVPressurePlateManager.h"
+#include "game/quests/KVQuestObjective.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameScenario.h"
 #include "game/session/KVScenarioIncludes.h"
@@ -252,7 +253,8 @@ void KVScenarioCheck::CheckQuest(const RV3XMLTree& element) {
         const bool objective = section->GetName() == L"ObjectiveFile";
         if (!objective && section->GetName() != L"CriticalCompleteScriptFile") continue;
         std::wstring file;
-        MakeBoundSerializer(&file).ReadXMLNotify(*section);
+        if (objective) file = RV3BoundSerializer<KVQuestObjective>::FileName(*section);
+        else MakeBoundSerializer(&file).ReadXMLNotify(*section);
         // No script file is a quest state without one; every objective names its file.
         if (!objective && file.empty()) continue;
         // The rule the objective files' reader and the script file's loader apply.

@@ -4,12 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "MapPointer.h"
 #include "PlayTest.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/quests/KVQuestTask.h"
 #include "game/session/KVGame.h"
+#include "game/scenes/KVEntityGameScene.h"
+#include "game/world/KVRenderList.h"
 #include "rv3/gui/RV3ConsoleWindow.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 
 namespace quests_play {
 
@@ -53,6 +61,71 @@ TEST_F(Quests, TheCampaignsFirstObjectiveStartsWithTheGameAndItsTaskIsTracked) {
     EXPECT_TRUE(told) << "the objective's start-up line is not in the console:\n" << shown;
     ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
     EXPECT_TRUE(RunFrames(30));
+}
+
+struct QuestPixel {
+    int r, g, b;
+};
+
+QuestPixel QuestPixelAt(const gfx9::ImageBgra& image, uint32_t x, uint32_t y) {
+    const gfx9::D3DCOLOR c = image.At(x, y);
+    return {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
+}
+
+class QuestPicture : public playtest::MapPointerPlayTest {};
+
+// Zoomed out to the strategy map, Kyme's objective stands as a pillar over its place, made of the
+// data set's pillar meshes (plinth, capital, one drum for its one task, the campaign's marker), and
+// the tracker at the screen's side lists its campaign task: the title in the links' orange, the
+// subtasks' lines in white.
+TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Offscreen, {playtest::kDemoCampaign}}));
+    if (IsSkipped()) return;
+    Window().SetCursorPosition(960, 400);
+    ASSERT_TRUE(RunToGameScene());
+    KVQuestObjective* kyme = nullptr;
+    Game().GetQuestManager()->FindObjective(L"kyme", kyme);
+    ASSERT_NE(nullptr, kyme);
+    for (int notch = 0; notch < 12 && !(OnScreen(kyme->position) && GameScene()->strategyBlend >= 0.5f); ++notch) {
+        Wheel(-1);
+        ASSERT_TRUE(RunFrames(40));
+    }
+    ASSERT_TRUE(OnScreen(kyme->position)) << "the wheel never brought the objective into view";
+    ASSERT_GE(GameScene()->strategyBlend, 0.5f);
+
+    EXPECT_TRUE(kyme->visible) << "the pillar is not in view";
+    // Only pillars file the pillar meshes, each with its objective's item.
+    std::vector<const RV3EntityMesh*> kymeParts;
+    for (const KVRenderList::Entry& entry : GameScene()->GetRenderList().GetLayer(23))
+        for (uint32_t part = 0; part < KVGame::kQuestPillarPartCount; ++part)
+            if (entry.mesh && entry.mesh == Game().GetQuestPillarMesh(part) &&
+                static_cast<const KVQuestObjective::PillarItem*>(entry.owner)->objective == kyme)
+                kymeParts.push_back(entry.mesh);
+    EXPECT_EQ((std::vector<const RV3EntityMesh*>{Game().GetQuestPillarMesh(0), Game().GetQuestPillarMesh(1),
+                                                 Game().GetQuestPillarMesh(2), Game().GetQuestPillarMesh(3)}),
+              kymeParts)
+        << "plinth, capital, one drum for its one task and the campaign's marker";
+
+    const std::optional<gfx9::ImageBgra> picture = Picture();
+    ASSERT_TRUE(picture);
+    SCOPED_TRACE(SavePicture("pillar"));
+    auto* tracker = dynamic_cast<RV3EntityGUIPageLayout*>(GameScene()->FindChild("QuestTracker", kRV3ClassGPLO, true));
+    ASSERT_NE(nullptr, tracker);
+    ASSERT_TRUE(IsShown(*tracker));
+    const RV3Vector topLeft = PixelOf(*tracker, tracker->GetPos());
+    const RV3Vector bottomRight = PixelOf(
+        *tracker, RV3Vector(tracker->GetPos().x + tracker->GetWidth(), tracker->GetPos().y + tracker->GetHeight()));
+    int orange = 0, white = 0;
+    for (auto y = static_cast<uint32_t>(std::max(topLeft.y, 0.0f));
+         y < std::min(static_cast<uint32_t>(bottomRight.y), picture->Height()); ++y)
+        for (auto x = static_cast<uint32_t>(std::max(topLeft.x, 0.0f));
+             x < std::min(static_cast<uint32_t>(bottomRight.x), picture->Width()); ++x) {
+            const QuestPixel c = QuestPixelAt(*picture, x, y);
+            orange += c.r > 200 && c.g > 120 && c.g < 210 && c.b < 90 ? 1 : 0;
+            white += c.r > 200 && c.g > 200 && c.b > 200 ? 1 : 0;
+        }
+    EXPECT_GT(orange, 200) << "the tracked task's title";
+    EXPECT_GT(white, 200) << "its subtasks' lines";
 }
 
 }  // namespace quests_play

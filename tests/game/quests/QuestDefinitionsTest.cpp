@@ -53,13 +53,6 @@ std::string MissingKeyMessage(const std::string& key) {
     return questtest::MessageOf([&] { GetLanguage(kLanguageKV).GetIndex(key); });
 }
 
-// What is read and written here; the quest log's entry and the pillar's
-// drawing stand in for what the log and the world scene build.
-struct DefinedObjective : KVQuestObjective {
-    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
-    void DrawPillar(KVRenderList&) override {}
-};
-
 class QuestDefinitions : public ::testing::Test {
 protected:
     QuestDefinitions() {
@@ -75,12 +68,12 @@ protected:
     }
 
     // The objective the element names, read as the quest section reads it.
-    std::unique_ptr<DefinedObjective> Read(const RV3XMLTree& element) {
-        auto objective = std::make_unique<DefinedObjective>();
+    std::unique_ptr<KVQuestObjective> Read(const RV3XMLTree& element) {
+        auto objective = std::make_unique<KVQuestObjective>();
         RV3Serializer<KVQuestObjective>(&session).Bind(objective.get()).ReadXML(element);
         return objective;
     }
-    std::unique_ptr<DefinedObjective> Read(const std::wstring& path, const std::string& extra = std::string()) {
+    std::unique_ptr<KVQuestObjective> Read(const std::wstring& path, const std::string& extra = std::string()) {
         return Read(*Element(path, extra));
     }
 
@@ -197,6 +190,18 @@ TEST_F(QuestDefinitions, TheElementWrittenBackKeepsThePathTheMessageAndTheAward)
     bare.SetName(L"ObjectiveFile");
     RV3Serializer<KVQuestObjective>(&session).Bind(plain.get()).WriteXML(bare);
     EXPECT_EQ(Text(bare), "<ObjectiveFile>quests/objective-b.xml</ObjectiveFile>");
+
+    // A hand-indented scenario puts line breaks and tabs around the path: they are no part
+    // of it, neither for the reading nor in what is written back.
+    const auto indented = Read(*questtest::Parse("<ObjectiveFile>\r\n\t\t quests/objective-a.xml\n\t\t"
+                                                 "<awardgold>500</awardgold>\n\t</ObjectiveFile>"));
+    EXPECT_EQ(indented->objectiveFile, L"quests/objective-a.xml");
+    EXPECT_EQ(indented->awardGold, 500);
+    EXPECT_EQ(Definition(*indented), Definition(*a));
+    RV3XMLTree rewritten;
+    rewritten.SetName(L"ObjectiveFile");
+    RV3Serializer<KVQuestObjective>(&session).Bind(indented.get()).WriteXML(rewritten);
+    EXPECT_EQ(Text(rewritten), "<ObjectiveFile>quests/objective-a.xml<awardgold>500</awardgold></ObjectiveFile>");
 }
 
 // One row per rule of the objective's and the task's elements: what the file
@@ -300,7 +305,8 @@ TEST_F(QuestDefinitions, RefusesObjectiveFilesOutsideTheDataFolders) {
         EXPECT_NE(message.find("cannot be read: a data file may name only a relative path"), std::string::npos) << message;
     }
     // No path at all, and a path that names nothing.
-    EXPECT_EQ(questtest::MessageOf([&] { Read(L""); }), ObjectiveError(L"", "The element names no objective file."));
+    for (const wchar_t* nothing : {L"", L" \n\t "})
+        EXPECT_EQ(questtest::MessageOf([&] { Read(nothing); }), ObjectiveError(L"", "The element names no objective file."));
     EXPECT_EQ(questtest::MessageOf([&] { Read(*questtest::Parse("<ObjectiveFile><x/>quests/objective-a.xml</ObjectiveFile>")); }),
               ObjectiveError(L"", "The element names no objective file."));
     const std::string missing = questtest::MessageOf([&] { Read(L"quests/absent.xml"); });
@@ -342,7 +348,7 @@ TEST(QuestObjectivePosition, FindsThePatchAndCellUnderThePoint) {
     // The demo map's patches are 32 a side, its cells 4.
     for (const Case& c : {Case{5, 7, 0, 0, 9}, Case{5, 13, 0, 0, 25}, Case{40, 7, 1, 0, 10}, Case{127, 127, 3, 3, 63}}) {
         SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y));
-        DefinedObjective objective;
+        KVQuestObjective objective;
         objective.app = &session;
         objective.SetPosition(RV3Vector(c.x, c.y));
         EXPECT_EQ(objective.position.x, c.x);
@@ -351,7 +357,7 @@ TEST(QuestObjectivePosition, FindsThePatchAndCellUnderThePoint) {
         EXPECT_NE(objective.patch, nullptr);
         EXPECT_EQ(objective.cell, c.cell);
     }
-    DefinedObjective off;
+    KVQuestObjective off;
     off.app = &session;
     off.SetPosition(RV3Vector(-50, 900));
     EXPECT_EQ(off.patch, nullptr);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -40,13 +41,6 @@
 namespace questlogtest {
 
 using questtest::Text;
-
-struct LogTask : KVQuestTask {
-    bool IsComplete() const override { return complete; }
-    bool IsTracked() const override { return tracked; }
-    bool IsDiscovered() const override { return discovered; }
-    bool complete = false, tracked = false, discovered = true;
-};
 
 // A status line of its own text; "fails" raises as a line whose quest is gone does.
 struct LineSubTask : KVQuestSubTask {
@@ -151,18 +145,18 @@ protected:
         a->hasCriticalTask = true;
         hold = &AddTask(*a, L"hold", "QuestLogTestHold");
         hold->critical = true;
-        hold->tracked = true;
+        hold->data->tracked = true;
         scout = &AddTask(*a, L"scout", "QuestLogTestScout");
-        scout->discovered = false;
+        scout->data->discovered = false;
         gold = &AddTask(*a, L"gold", "QuestLogTestGold");
-        gold->complete = true;
+        Complete(*gold);
         secret = &AddTask(*a, L"secret", "QuestLogTestSecret");
-        secret->complete = true;
-        secret->discovered = false;
+        Complete(*secret);
+        secret->data->discovered = false;
         b->hasCriticalTask = true;
         far = &AddTask(*b, L"far", "QuestLogTestScout");
         far->critical = true;
-        far->complete = true;
+        Complete(*far);
     }
 
     static int32_t Index(const std::string& name) { return questtest::GameIndex(name); }
@@ -176,25 +170,31 @@ protected:
         manager->GetObjectives().PushBack(objective);
         return *objective;
     }
-    LogTask& AddTask(KVQuestObjective& objective, const std::wstring& name, const std::string& title) {
-        auto task = std::make_unique<LogTask>();
+    // A discovered, untracked task, open while its first subtask, which no line shows, is.
+    KVQuestTask& AddTask(KVQuestObjective& objective, const std::wstring& name, const std::string& title) {
+        auto task = std::make_unique<KVQuestTask>();
         task->name = name;
         task->title = Index(title);
         task->objective = &objective;
         task->app = &session;
-        LogTask& made = *task;
+        task->data = &manager->GetTaskData().emplace_back();
+        task->data->name = name;
+        KVQuestTask& made = *task;
         objective.tasks.push_back(std::move(task));
+        AddLine(made, "open").hidden = true;
         return made;
     }
-    LineSubTask& AddLine(LogTask& task, const std::string& text) {
+    LineSubTask& AddLine(KVQuestTask& task, const std::string& text) {
         auto* subtask = new LineSubTask();
         subtask->text = text;
         subtask->name = ToWide(text);
         subtask->task = &task;
         subtask->app = &session;
+        subtask->data = &subtaskRecords.emplace_back();
         task.subtasks.PushBack(subtask);
         return *subtask;
     }
+    static void Complete(KVQuestTask& task) { task.subtasks.Front().data->complete = true; }
 
     void ExpectGolden(const std::string& text, const std::string& name) {
         const std::string path = KESTRION_TEST_DATA_DIR "/quests/log-" + name + ".xml";
@@ -204,12 +204,13 @@ protected:
     }
 
     ScopedLanguageTables tables;
+    std::list<KVQuestSubTaskData> subtaskRecords;  // outlive the subtasks that point at them
     kvtest::TestSession  session{{.factions = {"neutral"}}};
     LogEvents*           interface = nullptr;
     KVQuestManager*      manager = nullptr;
     KVQuestObjective*    a = nullptr;
     KVQuestObjective*    b = nullptr;
-    LogTask *hold = nullptr, *scout = nullptr, *gold = nullptr, *secret = nullptr, *far = nullptr;
+    KVQuestTask *hold = nullptr, *scout = nullptr, *gold = nullptr, *secret = nullptr, *far = nullptr;
 };
 
 // Collapsed, the entry is the objective's line alone; expanded, the open tasks come first
@@ -220,11 +221,14 @@ TEST_F(QuestLogTest, TheObjectiveEntryListsItsTasksByStateOnceExpanded) {
     std::string entries = Text(*a->BuildQuestListEntry()) + "\n";
     a->expanded = true;
     entries += Text(*a->BuildQuestListEntry()) + "\n";
-    hold->tracked = false;
+    hold->data->tracked = false;
     scout->critical = true;
     entries += Text(*a->BuildQuestListEntry()) + "\n";
     // Every task done: the objective is complete.
-    for (LogTask* task : {hold, scout}) task->complete = task->discovered = true;
+    for (KVQuestTask* task : {hold, scout}) {
+        Complete(*task);
+        task->data->discovered = true;
+    }
     entries += Text(*a->BuildQuestListEntry()) + "\n";
     b->tasks.clear();
     b->expanded = true;
@@ -237,7 +241,7 @@ TEST_F(QuestLogTest, TheObjectiveEntryListsItsTasksByStateOnceExpanded) {
 // through; none gives an empty element. Without a player faction the emblem is an empty element.
 TEST_F(QuestLogTest, TheCriticalListHoldsEveryCriticalTaskInOrder) {
     std::string lists = Text(*manager->BuildCriticalTaskList()) + "\n";
-    hold->discovered = false;
+    hold->data->discovered = false;
     session.game->GetFactionTable().SetPlayerFactionIndex(5);
     lists += Text(*manager->BuildCriticalTaskList()) + "\n";
     hold->critical = far->critical = false;
@@ -274,10 +278,10 @@ TEST_F(QuestLogTest, TheTrackerListsTrackedOpenTasksWithTheirVisibleLines) {
     AddLine(*hold, "Secret path").hidden = true;
     LineSubTask& doneAndHidden = AddLine(*hold, "Gone");
     doneAndHidden.done = doneAndHidden.hidden = true;
-    LogTask& all = AddTask(*b, L"quiet", "QuestLogTestSecret");
-    all.tracked = true;
+    KVQuestTask& all = AddTask(*b, L"quiet", "QuestLogTestSecret");
+    all.data->tracked = true;
     AddLine(all, "Hidden").hidden = true;
-    gold->tracked = true;  // complete: not listed
+    gold->data->tracked = true;  // complete: not listed
     manager->RebuildTracker();
     AddLine(*hold, "Broken").fails = true;
     std::wostringstream console;

@@ -25,6 +25,10 @@
 #include "game/quests/KVQuestTask.h"
 #include "game/quests/KVQuestTaskLists.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVSessionView.h"
+#include "game/session/KVTipManager.h"
+#include "game/world/KVTagBase.h"
+#include "rv3/gui/RV3EntityGUIScene.h"
 #include "game/world/KVRenderList.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
@@ -39,26 +43,30 @@
 
 namespace {
 
-// The quest log's list entry is not this test's: it stands empty.
-struct PlayObjective : KVQuestObjective {
-    std::unique_ptr<RV3XMLTree> BuildQuestListEntry() override { return nullptr; }
-};
+std::string QuestMarkupText(const RV3XMLTree& markup) {
+    std::ostringstream out;
+    markup.WriteText(*out.rdbuf());
+    return out.str();
+}
 
-// The quest log and tracker the manager posts to, recorded.
-struct LoggedQuests : KVQuestManager {
-    using KVQuestManager::KVQuestManager;
-    std::unique_ptr<RV3XMLTree> BuildCriticalTaskList() override { return nullptr; }
-    void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
-    void PostCompleteMessage(KVQuestObjective& objective, KVQuestTask* task) override {
-        posted.push_back(L"message " + objective.name + (task ? L"." + task->name : L""));
+// The game's own view of its scene: the log lines and the tips' news the session posts there.
+struct QuestNewsScene : RV3EntityGUIScene, KVSessionView {
+    QuestNewsScene() : RV3EntityGUIScene(nullptr) {}
+    void AddLogMessage(MessageLogItem item) override {
+        lines.push_back(std::to_string(item.sound) + (item.continued ? " continued " : " ") +
+                        (item.markup ? QuestMarkupText(*item.markup) : std::string()));
     }
-    void RebuildTracker() override {
-        ++rebuilds;
-        m_changed = false;
-    }
-    void UpdateTrackerFrame(float) override {}
-    std::vector<std::wstring> posted;
-    int rebuilds = 0;
+    void QueueCaption(const RV3XMLTree&, float) override {}
+    void AddNews(std::unique_ptr<KVTagBase> tag) override { news.push_back(std::move(tag)); }
+    void UpdateBoundary() override {}
+    void ForgetShownRegion() override {}
+    void EnterSelectMode() override {}
+    void ShowQuest(KVQuestObjective*, KVQuestTask*, bool) override {}
+    void ShowArticleByName(const std::string&) override {}
+    void CancelOrOpenMenu() override {}
+    void ForgetWorld() override {}
+    std::vector<std::string>               lines;
+    std::vector<std::unique_ptr<KVTagBase>> news;
 };
 
 // A game scene's side of the world's news: the captions and the quest window's selections.
@@ -74,7 +82,13 @@ struct QuestSceneEvents : KVWorldEvents {
     float GetFogBlend() const override { return 0.0f; }
     void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&, const RV3Vector3D&) override {}
     void ShowLevelUp(KVBrigade&) override {}
-    void AddLogMessage(std::unique_ptr<RV3XMLTree>, int32_t) override {}
+    // The quests' own messages, each with its sound.
+    void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t sound) override {
+        logged.push_back(std::to_string(sound) + " " + QuestMarkupText(*markup));
+    }
+    void AddContinuedLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t sound) override {
+        logged.push_back(std::to_string(sound) + " continued " + QuestMarkupText(*markup));
+    }
     void ShowTip(int32_t) override {}
     bool HasGameScene() const override { return true; }
     void QueueCaption(const RV3XMLTree& text, float seconds) override {
@@ -86,6 +100,7 @@ struct QuestSceneEvents : KVWorldEvents {
         shown.push_back(objective->name + (task ? L"." + task->name : L"") + (open ? L" open" : L""));
     }
     std::vector<std::string>  captions;
+    std::vector<std::string>  logged;
     std::vector<std::wstring> shown;
 };
 
@@ -96,6 +111,12 @@ struct StepReward : KVQuestReward {
     void Award(KVQuestTask&) override {
         steps.push_back(label);
         if (fails) RV3_THROW(RV3Exception, std::wstring(L"Faction not found."), "test");
+    }
+    std::unique_ptr<RV3XMLTree> BuildCompleteText(KVQuestTask&) override {
+        auto text = std::make_unique<RV3XMLTree>();
+        text->SetName(L"b");
+        text->AddChild(new RV3XMLCData(label));
+        return text;
     }
     std::vector<std::wstring>& steps;
     std::wstring label;
@@ -108,19 +129,20 @@ protected:
         static const RV3LanguageModule* const modules[] = {&KVLanguageModule()};
         LoadStringTables(KESTRION_BUILD_DATA_DIR, "English");
         LoadStringTables(KESTRION_BUILD_DATA_DIR, "English", modules);
-        auto owned = std::make_unique<LoggedQuests>(&session);
-        quests = owned.get();
-        game.SetQuestManager(std::move(owned));
+        quests = game.GetQuestManager();
         game.GetFactionTable().SetPlayerFactionIndex(1);
         session.GetScriptManager().GetConsoleScript().SetLog(std::make_unique<std::wostream>(console.rdbuf()));
         auto sceneEvents = std::make_unique<QuestSceneEvents>();
         events = sceneEvents.get();
         game.SetWorldEvents(std::move(sceneEvents));
     }
-    ~QuestManagerTest() override { quests->Clear(); }
+    ~QuestManagerTest() override {
+        quests->Clear();
+        game.SetGameScene(nullptr);
+    }
 
-    PlayObjective& Objective(const std::wstring& name) {
-        auto* objective = new PlayObjective();
+    KVQuestObjective& Objective(const std::wstring& name) {
+        auto* objective = new KVQuestObjective();
         objective->name = name;
         objective->app = &session;
         quests->GetObjectives().PushBack(objective);
@@ -174,7 +196,7 @@ protected:
     ScopedLanguageTables tables;
     kvtest::TestSession  session{{.files = kvtest::SessionFiles::MemoryOverData, .factions = {"neutral", "athens", "sparta"}}};
     KVGame&              game = *session.game;
-    LoggedQuests*        quests = nullptr;
+    KVQuestManager*      quests = nullptr;
     QuestSceneEvents*    events = nullptr;
     std::wostringstream  console;
 };
@@ -182,9 +204,9 @@ protected:
 // ---- Lookups ---------------------------------------------------------------
 
 TEST_F(QuestManagerTest, FindTaskAndSubTaskSplitAtTheLastFullStopAndNameWhatIsMissing) {
-    PlayObjective& ab = Objective(L"a.b");
+    KVQuestObjective& ab = Objective(L"a.b");
     KVQuestTask&   c = Task(ab, L"c");
-    PlayObjective& a = Objective(L"a");
+    KVQuestObjective& a = Objective(L"a");
     KVQuestTask&   b = Task(a, L"b");
     KVQuestSubTask& s = Sub(b, L"s");
     Objective(L"a");  // a second of the name: the first is found
@@ -245,7 +267,7 @@ TEST_F(QuestManagerTest, FindTaskAndSubTaskSplitAtTheLastFullStopAndNameWhatIsMi
 
 TEST_F(QuestManagerTest, LinkingMatchesRecordsByNameAndMakesTheMissingOnes) {
     KVMapRegion& hills = Region("hills");
-    PlayObjective& a = Objective(L"A");
+    KVQuestObjective& a = Objective(L"A");
     a.position = RV3Vector(5.0f, 7.0f);
     a.discoverRegions = {"hills", "hills"};
     KVQuestTask& hold = Task(a, L"hold", true);
@@ -305,7 +327,7 @@ TEST_F(QuestManagerTest, LinkingMatchesRecordsByNameAndMakesTheMissingOnes) {
 }
 
 TEST_F(QuestManagerTest, AnObjectiveMarkedOnLoadRunsItsStartUpWhileLinking) {
-    PlayObjective& a = Objective(L"A");
+    KVQuestObjective& a = Objective(L"A");
     a.scriptInit = L"echo objective";
     KVQuestTask& zeta = Task(a, L"zeta");
     zeta.scriptInit = L"echo zeta";
@@ -329,10 +351,10 @@ TEST_F(QuestManagerTest, AnObjectiveMarkedOnLoadRunsItsStartUpWhileLinking) {
 
 TEST_F(QuestManagerTest, ALinkErrorNamesItsQuestAndLeavesWhatWasLinkedBefore) {
     Region("hills");
-    PlayObjective& good = Objective(L"Good");
+    KVQuestObjective& good = Objective(L"Good");
     KVQuestTask& goodTask = Task(good, L"t");
     Sub(goodTask, L"s");
-    PlayObjective& lost = Objective(L"Lost");
+    KVQuestObjective& lost = Objective(L"Lost");
     lost.discoverRegions = {"nowhere"};
     Objective(L"After");
     const std::string error = MessageOf([&] { quests->LinkObjectives(); });
@@ -342,7 +364,7 @@ TEST_F(QuestManagerTest, ALinkErrorNamesItsQuestAndLeavesWhatWasLinkedBefore) {
     EXPECT_EQ(0u, quests->GetObjectivesByName().count(L"After"));
 
     quests->Clear();
-    PlayObjective& broken = Objective(L"B");
+    KVQuestObjective& broken = Objective(L"B");
     KVQuestTask& task = Task(broken, L"t");
     KVQuestSubTask& needy = Sub(task, L"s");
     needy.requirements.push_back({nullptr, nullptr, nullptr, L"Nobody"});
@@ -351,7 +373,7 @@ TEST_F(QuestManagerTest, ALinkErrorNamesItsQuestAndLeavesWhatWasLinkedBefore) {
 }
 
 TEST_F(QuestManagerTest, SubtasksOfOnePathEachGetTheirOwnRecord) {
-    PlayObjective& a = Objective(L"A");
+    KVQuestObjective& a = Objective(L"A");
     KVQuestTask& t = Task(a, L"t");
     KVQuestSubTask& simple = Sub(t, L"s");
     auto& counted = Sub<KVQuestSubTaskSettle>(t, L"s");
@@ -373,7 +395,7 @@ TEST_F(QuestManagerTest, SubtasksOfOnePathEachGetTheirOwnRecord) {
     // Linked again (a saved game read back), each finds its own in order.
     KVQuestSubTaskData* counts = counted.data;
     quests->GetObjectives().Clear();
-    PlayObjective& again = Objective(L"A");
+    KVQuestObjective& again = Objective(L"A");
     KVQuestTask& t2 = Task(again, L"t");
     KVQuestSubTask& simple2 = Sub(t2, L"s");
     auto& counted2 = Sub<KVQuestSubTaskSettle>(t2, L"s");
@@ -385,7 +407,7 @@ TEST_F(QuestManagerTest, SubtasksOfOnePathEachGetTheirOwnRecord) {
 // ---- Events ----------------------------------------------------------------
 
 TEST_F(QuestManagerTest, EachKindIsRegisteredUnderItsOwnClassAndHearsItsOwnEvent) {
-    PlayObjective& a = Objective(L"A");
+    KVQuestObjective& a = Objective(L"A");
     KVQuestTask& t = Task(a, L"t");
     // The kinds the game's events reach whose start looks up no object of the world.
     const char* const kinds[] = {"kill",   "engage",  "captureslaves", "createunit", "settle",     "cavalrycharge",
@@ -435,14 +457,14 @@ TEST_F(QuestManagerTest, EachKindIsRegisteredUnderItsOwnClassAndHearsItsOwnEvent
 
 TEST_F(QuestManagerTest, TheEvaluationPassSkipsUndiscoveredAndDoneSubtasks) {
     Region("hills").m_discovered = true;
-    PlayObjective& open = Objective(L"Open");
+    KVQuestObjective& open = Objective(L"Open");
     KVQuestTask& shown = Task(open, L"shown");
     KVQuestSubTask& live = Sub(shown, L"live", "hills");
     Sub(shown, L"other", "elsewhere");
     KVQuestTask& later = Task(open, L"later");
     later.startUndiscovered = true;
     KVQuestSubTask& waiting = Sub(later, L"waiting", "hills");
-    PlayObjective& closed = Objective(L"Closed");
+    KVQuestObjective& closed = Objective(L"Closed");
     KVQuestSubTask& unseen = Sub(Task(closed, L"t"), L"s", "hills");
     ObjectiveRecord(L"Open", KVQuestObjectiveData::Discovered);
     Region("elsewhere");
@@ -455,7 +477,7 @@ TEST_F(QuestManagerTest, TheEvaluationPassSkipsUndiscoveredAndDoneSubtasks) {
 }
 
 TEST_F(QuestManagerTest, HeldSubtasksTakeTurnsAndOneThatLosesItsConditionLeavesWithoutADate) {
-    PlayObjective& a = Objective(L"A");
+    KVQuestObjective& a = Objective(L"A");
     KVQuestTask& t = Task(a, L"t");
     std::vector<KVQuestSubTaskDiscover*> held;
     for (const wchar_t* name : {L"x", L"y", L"z"}) {
@@ -511,7 +533,7 @@ TEST_F(QuestManagerTest, TaskCompletenessCountsTheMinimumOrTheRequiredSubtasks) 
     for (const Case& row : cases) {
         SCOPED_TRACE(row.label);
         quests->Clear();
-        PlayObjective& a = Objective(L"A");
+        KVQuestObjective& a = Objective(L"A");
         KVQuestTask& t = Task(a, L"t");
         t.minSubTasksToComplete = row.minimum;
         for (std::size_t i = 0; i < row.optional.size(); ++i) Sub(t, std::to_wstring(i)).optional = row.optional[i];
@@ -525,7 +547,7 @@ TEST_F(QuestManagerTest, TaskCompletenessCountsTheMinimumOrTheRequiredSubtasks) 
 
 TEST_F(QuestManagerTest, ACompletedTaskTakesItsStepsInOrderAndAFailingRewardStopsNone) {
     std::vector<std::wstring> steps;
-    PlayObjective& a = Objective(L"A");
+    KVQuestObjective& a = Objective(L"A");
     a.scriptCompleted = L"echo objective done";
     a.awardGold = 500;
     a.completeMessage = 1334;
@@ -547,13 +569,25 @@ TEST_F(QuestManagerTest, ACompletedTaskTakesItsStepsInOrderAndAFailingRewardStop
     t.data->tracked = true;
     KVEntityFaction& athens = *game.GetFactionTable().GetFaction(1);
     const int32_t income = athens.GetBaseIncome();
+    // The game's scene, where the campaign's count goes into the log and its tip shows.
+    session.memoryFiles->Add(L"resources\\data\\tutorialtips.xnt",
+                             "<tutorialtips><tip id=\"kestrionobjectives\">Pedia_Objectives</tip></tutorialtips>");
+    ASSERT_EQ(1, game.GetTipManager().LoadTips());
+    QuestNewsScene scene;
+    game.SetGameScene(&scene);
 
     quests->NotifyDiscoverSubTasks("hills");
 
     EXPECT_TRUE(t.IsComplete());
     EXPECT_FALSE(t.IsTracked());
     EXPECT_EQ((std::vector<std::wstring>{L"first", L"failing", L"third"}), steps);
-    EXPECT_EQ(std::vector<std::wstring>{L"message A.t"}, quests->posted);
+    // The task's message with its reward lines, continued in the order the rewards were given.
+    ASSERT_EQ(4u, events->logged.size());
+    EXPECT_EQ(0u, events->logged[0].rfind("6 ", 0)) << events->logged[0];
+    EXPECT_NE(std::string::npos, events->logged[0].find("questlog='A.t'")) << events->logged[0];
+    EXPECT_EQ("3 continued <li><b>first</b></li>", events->logged[1]);
+    EXPECT_EQ("3 continued <li><b>failing</b></li>", events->logged[2]);
+    EXPECT_EQ("3 continued <li><b>third</b></li>", events->logged[3]);
     EXPECT_NE(std::wstring::npos, Console().find(L"Quest 'A.t': Faction not found.")) << Console();
     EXPECT_EQ(1u, quests->GetCompletedCriticalCount());
     EXPECT_TRUE(follower.data->complete);
@@ -562,16 +596,28 @@ TEST_F(QuestManagerTest, ACompletedTaskTakesItsStepsInOrderAndAFailingRewardStop
     ASSERT_EQ(1u, events->captions.size());
     EXPECT_NE(std::string::npos, events->captions[0].find(">1</b> of <b id='total'>2</b>")) << events->captions[0];
     EXPECT_NE(std::string::npos, events->captions[0].find(" for 8.000000")) << events->captions[0];
+    // The count also stands in the game's log, with the sound of a completed task, and the
+    // tip of the campaign's objectives shows.
+    ASSERT_EQ(1u, scene.lines.size());
+    EXPECT_EQ(0u, scene.lines[0].rfind("6 <", 0)) << scene.lines[0];
+    EXPECT_NE(std::string::npos, scene.lines[0].find(">1</b> of <b id='total'>2</b>")) << scene.lines[0];
+    EXPECT_EQ(1u, scene.news.size());
+    EXPECT_TRUE(game.GetTipManager().IsShown(19));
     (void)finish;
 
     // The last task completes the objective: its script, its gold once, its message.
     quests->NotifyDiscoverSubTasks("far");
     EXPECT_EQ((std::vector<std::wstring>{L"A.t@complete", L"A@complete"}), ScriptNames());
     EXPECT_EQ(income + 500, athens.GetBaseIncome());
-    EXPECT_EQ((std::vector<std::wstring>{L"message A.t", L"message A"}), quests->posted);
+    ASSERT_EQ(5u, events->logged.size()) << "the objective's message lists no rewards";
+    EXPECT_EQ(0u, events->logged[4].rfind("6 ", 0)) << events->logged[4];
+    EXPECT_NE(std::string::npos, events->logged[4].find("questlog='A'")) << events->logged[4];
     EXPECT_EQ(2u, quests->GetCompletedCriticalCount());
     ASSERT_EQ(2u, events->captions.size());
     EXPECT_NE(std::string::npos, events->captions[1].find(">2</b> of <b id='total'>2</b>")) << events->captions[1];
+    ASSERT_EQ(2u, scene.lines.size());
+    EXPECT_NE(std::string::npos, scene.lines[1].find(">2</b> of <b id='total'>2</b>")) << scene.lines[1];
+    EXPECT_EQ(1u, scene.news.size()) << "the tip shows once a game";
     quests->NotifyDiscoverSubTasks("far");
     EXPECT_EQ(income + 500, athens.GetBaseIncome());
 }
@@ -579,7 +625,7 @@ TEST_F(QuestManagerTest, ACompletedTaskTakesItsStepsInOrderAndAFailingRewardStop
 TEST_F(QuestManagerTest, TheCriticalScriptFileRunsOnceTheLastCriticalTaskCompletes) {
     session.memoryFiles->Add(L"scripts/finale.gsc", "echo finale\n");
     quests->SetCriticalCompleteScriptFile(L"scripts/finale.gsc");
-    PlayObjective& a = Objective(L"A");
+    KVQuestObjective& a = Objective(L"A");
     std::vector<std::string> regions;
     for (const wchar_t* name : {L"one", L"two", L"three"}) {
         const std::string region = ToUTF8(name);
@@ -608,7 +654,7 @@ TEST_F(QuestManagerTest, TheCriticalScriptFileRunsOnceTheLastCriticalTaskComplet
 }
 
 TEST_F(QuestManagerTest, AnEventHandlerThatFailsIsReportedAndTheOthersStillHear) {
-    PlayObjective& a = Objective(L"A");
+    KVQuestObjective& a = Objective(L"A");
     KVQuestTask& t = Task(a, L"t");
     auto& broken = Sub<KVQuestSubTaskDiscover>(t, L"broken", "nowhere");
     auto& fine = Sub<KVQuestSubTaskDiscover>(t, L"fine", "hills");
@@ -649,7 +695,7 @@ TEST_F(QuestPillarTest, SegmentsFillTheShaftAndLightUpWithTheCompletedTasks) {
                             Case{"undiscovered", 4, 2, false}}) {
         SCOPED_TRACE(row.label);
         quests->Clear();
-        PlayObjective& a = Objective(L"A");
+        KVQuestObjective& a = Objective(L"A");
         a.position = RV3Vector(5.0f, 7.0f);
         for (uint32_t i = 0; i < row.tasks; ++i) Sub(Task(a, L"t" + std::to_wstring(i)), L"s");
         if (row.discovered) ObjectiveRecord(L"A", KVQuestObjectiveData::Discovered);
@@ -682,7 +728,7 @@ TEST_F(QuestPillarTest, SegmentsFillTheShaftAndLightUpWithTheCompletedTasks) {
 }
 
 TEST_F(QuestPillarTest, ACriticalObjectiveWearsItsMarkerAndLightsItsFireOnlyOnceNothingCriticalIsOpen) {
-    PlayObjective& a = Objective(L"A");
+    KVQuestObjective& a = Objective(L"A");
     KVQuestSubTask& open = Sub(Task(a, L"t", true), L"s");
     ObjectiveRecord(L"A", KVQuestObjectiveData::Discovered);
     quests->LinkObjectives();
@@ -707,7 +753,7 @@ TEST_F(QuestPillarTest, ACriticalObjectiveWearsItsMarkerAndLightsItsFireOnlyOnce
 }
 
 TEST_F(QuestPillarTest, AnObjectiveWithoutTasksDrawsNoPillar) {
-    PlayObjective& a = Objective(L"A");
+    KVQuestObjective& a = Objective(L"A");
     quests->LinkObjectives();
     KVRenderList list;
     a.DrawPillar(list);

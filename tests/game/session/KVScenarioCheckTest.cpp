@@ -80,6 +80,8 @@ TEST_F(sessionScenarioCheckTest, DocumentsNamingOnlyWhatTheMapKeepsAreAccepted) 
         // A quest state that names its files inside the data folders, or no script file.
         "<quest><CriticalCompleteScriptFile/><ObjectiveFile>quests/a.xml<awardgold>5</awardgold></ObjectiveFile>"
         "<CriticalCompleteScriptFile>scripts/won.txt</CriticalCompleteScriptFile></quest>",
+        // A hand-indented one: the line breaks and tabs around a path are no part of it.
+        "<quest>\n\t<ObjectiveFile>\n\t\tquests/a.xml\n\t\t<awardgold>5</awardgold>\n\t</ObjectiveFile>\n</quest>",
         "<faction enttype=\"Athens\"/><faction enttype=\"Sparta\"/>"
         "<factionrelation faction1=\"Athens\" faction2=\"sparta\"><primaryfaction>1</primaryfaction>"
         "<status>alliance</status></factionrelation>"
@@ -138,6 +140,8 @@ TEST_F(sessionScenarioCheckTest, EachRefusalNamesTheElementAndTheId) {
         {"<quest><ObjectiveFile>C:x</ObjectiveFile></quest>", "\"ObjectiveFile\" names 'C:x'"},
         {"<quest><ObjectiveFile>~/a.xml</ObjectiveFile></quest>", "names '~/a.xml'"},
         {"<quest><ObjectiveFile><awardgold>5</awardgold></ObjectiveFile></quest>", "\"ObjectiveFile\" names '',"},
+        {"<quest><ObjectiveFile>\n\t <awardgold>5</awardgold></ObjectiveFile></quest>", "\"ObjectiveFile\" names '',"},
+        {"<quest><ObjectiveFile>\n\t../x\n</ObjectiveFile></quest>", "\"ObjectiveFile\" names '../x', which"},
         {"<quest><CriticalCompleteScriptFile>..\\win.txt</CriticalCompleteScriptFile></quest>",
          "\"CriticalCompleteScriptFile\" names '..\\win.txt'"},
         // A faction is made of a faction type of the game, a relation joins two factions the
