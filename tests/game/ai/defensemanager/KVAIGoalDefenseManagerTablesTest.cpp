@@ -1,0 +1,202 @@
+// The defense manager's tables on the synthetic session: which points it watches, keeps and
+// manages, and how it scores a base for a task.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "DefenseManagerSession.h"
+#include "game/ai/KVAIPointOfInterest.h"
+#include "game/brigades/KVBrigadeType.h"
+#include "game/routes/KVRaidNode.h"
+
+namespace kvdefensetest {
+namespace {
+
+using DM = KVAIGoalDefenseManager;
+using Subclass = KVBrigadeType::Subclass;
+using Captive = KVBrigade::BrigadeCaptiveState;
+
+// Types outlive every session's brigades.
+kvticktest::TickBrigadeType& TablesSheepType() {
+    static kvticktest::TickBrigadeType type(Subclass::Sheep, 0.0f);
+    return type;
+}
+kvticktest::TickBrigadeType& TablesEscortType() {
+    static kvticktest::TickBrigadeType type(Subclass::Escort);
+    return type;
+}
+kvticktest::TickBrigadeType& TablesShipType() {
+    static kvticktest::TickBrigadeType type;
+    type.SetWater(true);
+    return type;
+}
+
+// A raid node the test places, listed with the game's.
+struct TablesRaidNode : KVRaidNode {
+    TablesRaidNode(RV3App* app, RV3Vector at, KVPathRegion* region) : KVWorldObject(app), KVRaidNode(app) {
+        m_position = at;
+        m_region = region;
+    }
+    bool IsIdle() const override { return true; }
+    uint32_t GetPortraitIndex() const override { return 0; }
+    float GetFootprintRadius() const override { return 0.0f; }
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = m_position; }
+    float GetSpeed() const override { return 0.0f; }
+    bool IsInCombat(float) const override { return false; }
+};
+
+class DefenseManagerTablesTest : public DefenseManagerSession {
+protected:
+    kvsynth::City& CityOf(int32_t faction, int skip = 0) {
+        for (kvsynth::City* city : session.cities)
+            if (city->GetFactionIndex() == faction && skip-- == 0) return *city;
+        ADD_FAILURE() << "no city of faction " << faction;
+        return *session.cities.front();
+    }
+    // A node at the point, filed in the region (off the land where the test needs a long way).
+    KVCmdObject::Ref AddRaidNode(const RV3Vector& at, KVPathRegion* region) {
+        auto* node = new TablesRaidNode(&session.app, at, region);
+        node->SetID(nextNodeId++);
+        return KVCmdObject::Ref(RV3PtrList<KVRaidNode>::iterator(session.game.GetRaidNodes().PushBack(node)));
+    }
+    uint32_t nextNodeId = 9000;
+};
+
+// Manager of faction 1; faction 0 is the player's.
+TEST_F(DefenseManagerTablesTest, WhichPointsTheManagerWatchesKeepsAndManages) {
+    DM& manager = Manager(1);
+    kvsynth::City& container = CityOf(1);
+    const auto at = [&](float dx) { return RV3Vector(20.0f + dx, 20.0f); };
+    struct Row {
+        const char* what;
+        KVCmdObject* object;
+        bool valid, kept, managed;
+    };
+    kvticktest::TickBrigade& players = session.AddBrigade(session.troops, at(0), 0);
+    kvticktest::TickBrigade& own = session.AddBrigade(session.troops, at(1), 1);
+    kvticktest::TickBrigade& others = session.AddBrigade(session.troops, at(2), 2);
+    kvticktest::TickBrigade& sheep = session.AddBrigade(TablesSheepType(), at(3), 2);
+    kvticktest::TickBrigade& escort = session.AddBrigade(TablesEscortType(), at(4), 2);
+    kvticktest::TickBrigade& inside = session.AddBrigade(session.troops, at(5), 0);
+    inside.SetContainerRef(Tracked(container));
+    kvticktest::TickBrigade& ship = session.AddBrigade(TablesShipType(), at(6), 0);
+    kvticktest::TickBrigade& surrendered = session.AddBrigade(session.troops, at(7), 0);
+    surrendered.SetCaptive(Captive::Surrendered);
+    kvticktest::TickBrigade& dummy = session.AddBrigade(session.troops, at(8), 0);
+    dummy.SetDummy(true);
+    const Row rows[] = {
+        {"the player's troop", &players, true, true, false},
+        {"an own troop", &own, false, false, false},
+        {"another computer's troop", &others, false, false, false},
+        {"a sheep of anyone", &sheep, true, true, true},
+        {"another computer's escort", &escort, false, false, true},
+        {"the player's troop in a city", &inside, false, false, false},
+        {"the player's ship, no triremes", &ship, false, true, false},
+        {"the player's surrendered troop", &surrendered, true, true, true},
+        {"the player's dummy", &dummy, false, true, false},
+        {"an own city", &CityOf(1), true, true, true},
+        {"the player's city", &CityOf(0), true, true, false},
+        {"another computer's city", &CityOf(2), true, true, false},
+    };
+    ASSERT_FALSE(Faction(1)->GetType() && Faction(1)->GetType()->CanBuildTriremes());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(manager.IsValidTarget(row.object), row.valid);
+        const KVAIGoal::POIRef poi = manager.AddObjectPOI(Tracked(*row.object), false);
+        EXPECT_EQ(manager.KeepPOI(poi), row.kept);
+        EXPECT_EQ(manager.IsManagedTarget(poi), row.managed);
+    }
+    EXPECT_FALSE(manager.IsValidTarget(nullptr));
+
+    // A point whose object is gone stays while something uses it, and is managed no more.
+    const KVAIGoal::POIRef gone = manager.AddPositionPOI(at(9), session.RegionUnder(at(9)), false);
+    EXPECT_FALSE(manager.KeepPOI(gone));
+    gone->useCount = 1;
+    EXPECT_TRUE(manager.KeepPOI(gone));
+    EXPECT_FALSE(manager.IsManagedTarget(gone));
+}
+
+// A city held by another faction is the manager's to keep when its captor is the manager's
+// faction or an ally.
+TEST_F(DefenseManagerTablesTest, ACapturedCityIsManagedByItsCaptorAndItsAllies) {
+    DM& manager = Manager(1);
+    kvsynth::City& city = CityOf(0);
+    const KVAIGoal::POIRef poi = manager.AddObjectPOI(Tracked(city), false);
+    using Status = KVEntityFaction::FactionRelation::Status;
+    struct Row {
+        int32_t captor;
+        KVEntityFaction::FactionRelation::Status relation;  // of factions 1 and 2
+        bool managed;
+    } rows[] = {
+        {-1, Status::Hostile, false},
+        {1, Status::Hostile, true},
+        {2, Status::Hostile, false},
+        {2, Status::Truce, false},
+        {2, Status::Alliance, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("captor " + std::to_string(row.captor) + ", relation " +
+                     std::to_string(static_cast<int>(row.relation)));
+        city.SetCaptorFaction(row.captor);
+        session.game.GetFactionRelation(1, 2).status = row.relation;
+        EXPECT_EQ(manager.IsManagedTarget(poi), row.managed);
+    }
+}
+
+TEST_F(DefenseManagerTablesTest, ABaseIsScoredForTheTaskItWouldServe) {
+    DM& manager = Manager(1);
+    kvsynth::City& base = CityOf(1);
+    const KVAIGoal::POIRef basePOI = Target(manager, base);
+    const RV3Vector from = base.GetPosition();
+    const KVAIGoal::POIRef own = Target(manager, CityOf(1, 1));
+    const KVAIGoal::POIRef players = Target(manager, CityOf(0));
+    const float toOwn = std::sqrt(own->position.DistanceSquared(basePOI->position));
+    const float toPlayers = std::sqrt(players->position.DistanceSquared(basePOI->position));
+
+    KVCmdObject::Ref far = AddRaidNode(RV3Vector(from.x + 100.0f, from.y), base.GetPathRegion());
+    KVCmdObject::Ref near = AddRaidNode(RV3Vector(from.x + 50.0f, from.y), base.GetPathRegion());
+    manager.GetTargetData(far);
+    manager.GetTargetData(near);
+    const KVAIGoal::POIRef farNode = manager.FindPOI(far->GetID());
+    const KVAIGoal::POIRef nearNode = manager.FindPOI(near->GetID());
+    ASSERT_TRUE(farNode.IsValid() && nearNode.IsValid());
+
+    struct Row {
+        const char* what;
+        KVAIGoal::POIRef target;
+        DM::ManagedTask task;
+        float supplies;
+        float expected;
+    } rows[] = {
+        {"defend: the nearer the better", own, DM::kTaskDefend, 0.0f, 1000.0f - toOwn},
+        {"capture without supplies", players, DM::kTaskCapture, 0.0f, -1.0f},
+        // need = 10 + the hit points / 20; no brigade gathered counts as 1.
+        {"capture with supplies", players, DM::kTaskCapture, 500.0f, 500.0f / 5.0f + 1.0f},
+        {"land raid 100 away", farNode, DM::kTaskRaid, 500.0f, 0.0f},
+        // Neither food nor force is needed (the tuning's consumption and the difficulty's raid
+        // ratio are 0): full shares, 1 x 100 + 1.5 x 50, and (100 - 50) / 100 x 50 for the way.
+        {"land raid 50 away needing nothing", nearNode, DM::kTaskRaid, 0.0f, 100.0f + 75.0f + 25.0f},
+        {"another task: the nearer the better", players, DM::kTaskKill, 0.0f, 1000.0f - toPlayers},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        base.SetSupplies(row.supplies);
+        KVAITargetRecord& record = *row.target->GetTargetData(false);
+        record.task = row.task;
+        const float score = manager.ScoreTaskBase(record, basePOI);
+        EXPECT_TRUE(std::isfinite(score)) << score;
+        EXPECT_NEAR(score, row.expected, 1e-3f);
+    }
+
+    // A base that defends itself serves no capture, and no raid.
+    Target(manager, base);
+    basePOI->GetTargetData(false)->task = DM::kTaskDefend;
+    players->GetTargetData(false)->task = DM::kTaskCapture;
+    EXPECT_FLOAT_EQ(manager.ScoreTaskBase(*players->GetTargetData(false), basePOI), -1.0f);
+    nearNode->GetTargetData(false)->task = DM::kTaskRaid;
+    EXPECT_FLOAT_EQ(manager.ScoreTaskBase(*nearNode->GetTargetData(false), basePOI), 0.0f);
+}
+
+}  // namespace
+}  // namespace kvdefensetest
