@@ -2,6 +2,7 @@
 // manages, and how it scores a base for a task.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -196,6 +197,66 @@ TEST_F(DefenseManagerTablesTest, ABaseIsScoredForTheTaskItWouldServe) {
     EXPECT_FLOAT_EQ(manager.ScoreTaskBase(*players->GetTargetData(false), basePOI), -1.0f);
     nearNode->GetTargetData(false)->task = DM::kTaskRaid;
     EXPECT_FLOAT_EQ(manager.ScoreTaskBase(*nearNode->GetTargetData(false), basePOI), 0.0f);
+}
+
+// The garrison pass over an own city: slaves the city's people can take in and weak remnants
+// waiting for recruits are disbanded, the rest counted.
+TEST_F(DefenseManagerTablesTest, TheGarrisonPassDisbandsSlavesAndRemnantsAndCountsTheRest) {
+    DM& manager = Manager(1);
+    kvsynth::City& city = CityOf(1);
+    city.SetAvailableRecruits(10.0f);
+    city.SetNativePopulation(5.0f);
+    city.SetSupplies(1000.0f);
+    const RV3Vector at = city.GetPosition();
+    const int64_t full = session.troops.GetFullUnitCount();
+    ASSERT_GE(full, 13) << "a remnant missing more men than the city has recruits";
+    struct Row {
+        const char* what;
+        Captive captive;
+        bool waitingForRecruits;
+        int64_t units;
+        bool disbanded;
+    } rows[] = {
+        {"a slave the people take in", Captive::Slave, false, 4, true},
+        {"a remnant waiting for recruits", Captive::Normal, true, full / 10, true},
+        {"a remnant with its recruits coming", Captive::Normal, false, full / 10, false},
+        {"a whole brigade waiting for recruits", Captive::Normal, true, full, false},
+        {"a whole troop", Captive::Normal, false, full, false},
+    };
+    std::vector<kvticktest::TickBrigade*> inside;
+    for (const Row& row : rows) {
+        kvticktest::TickBrigade& brigade = session.AddBrigade(session.troops, at, 1);
+        brigade.SetUnitCount(static_cast<uint32_t>(row.units));
+        brigade.SetCaptive(row.captive);
+        brigade.SetFlag(KVBrigade::kFlagRecruitsPending, row.waitingForRecruits);
+        city.AddContained(Tracked(brigade));
+        brigade.SetContainerRef(Tracked(city));
+        inside.push_back(&brigade);
+    }
+    const auto held = [&city](const KVBrigade& brigade) {
+        for (const KVCmdObject::Ref& ref : city.GetContents())
+            if (ref.IsValid() && ref->GetID() == brigade.GetID()) return true;
+        return false;
+    };
+    KVAITargetRecord& record = *Target(manager, city)->GetTargetData(false);
+    manager.UpdateGarrisonStatus(record);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        EXPECT_EQ(held(*inside[i]), !rows[i].disbanded);
+    }
+    // The three kept, and the remnant's missing men as far as the city's recruits go: its 10 and
+    // the disbanded slaves' quarter of a man each.
+    EXPECT_EQ(record.garrisonUnits, full / 10 + 2 * full + std::min<int64_t>(full - full / 10, 11));
+
+    // A slave stays while the city's people are too few to take it in.
+    kvticktest::TickBrigade& slave = session.AddBrigade(session.troops, at, 1);
+    slave.SetUnitCount(4);
+    slave.SetCaptive(Captive::Slave);
+    city.AddContained(Tracked(slave));
+    slave.SetContainerRef(Tracked(city));
+    city.SetNativePopulation(0.5f);
+    manager.UpdateGarrisonStatus(record);
+    EXPECT_TRUE(held(slave));
 }
 
 }  // namespace
