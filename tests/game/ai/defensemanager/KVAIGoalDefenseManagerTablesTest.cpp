@@ -35,6 +35,7 @@ kvticktest::TickBrigadeType& TablesShipType() {
 
 // A raid node the test places, listed with the game's.
 struct TablesRaidNode : KVRaidNode {
+    void Target(const Ref& target) { m_targets.push_back(target); }
     TablesRaidNode(RV3App* app, RV3Vector at, KVPathRegion* region) : KVWorldObject(app), KVRaidNode(app) {
         m_position = at;
         m_region = region;
@@ -257,6 +258,91 @@ TEST_F(DefenseManagerTablesTest, TheGarrisonPassDisbandsSlavesAndRemnantsAndCoun
     city.SetNativePopulation(0.5f);
     manager.UpdateGarrisonStatus(record);
     EXPECT_TRUE(held(slave));
+}
+
+// What a city is worth to raid or to take, and what defends it.
+TEST_F(DefenseManagerTablesTest, ACitysWorthAndDefenceForARaidAndACapture) {
+    DM& manager = Manager(1);
+    kvsynth::City& city = CityOf(0);
+    const KVAIGoal::POIRef poi = Target(manager, city);
+    struct Row {
+        const char* what;
+        DM::ManagedTask task;
+        float walls, supplies, hitPoints;
+        int32_t captor;
+        float value, defense;
+    } rows[] = {
+        {"raid on an open city", DM::kTaskRaid, 0.0f, 50.0f, 0.0f, -1, 10.0f, 0.0f},
+        {"raid on an open city short of food", DM::kTaskRaid, 0.0f, 5.0f, 0.0f, -1, 15.0f, 0.0f},
+        {"raid on a walled city half standing", DM::kTaskRaid, 1.0f, 50.0f, 300.0f, -1, 2.5f, 0.0f},
+        {"raid on a city of 600 hit points", DM::kTaskRaid, 1.0f, 50.0f, 600.0f, -1, 0.0f, 0.0f},
+        // Capture: the walls' hit points / 5 and the recruits (50) defend it.
+        {"capture of an open city", DM::kTaskCapture, 0.0f, 50.0f, 100.0f, -1, 10.0f, 70.0f},
+        {"capture of a city the manager's faction holds", DM::kTaskCapture, 0.0f, 50.0f, 100.0f, 1, 20.0f, 70.0f},
+        {"capture of a walled city short of food", DM::kTaskCapture, 1.0f, 5.0f, 0.0f, -1, 10.0f, 50.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        city.SetWalls(row.walls);
+        city.SetSupplies(row.supplies);
+        city.SetHitPoints(row.hitPoints);
+        city.SetCaptorFaction(row.captor);
+        city.SetAvailableRecruits(50.0f);
+        float value = -1.0f, defense = -1.0f;
+        manager.EvaluateTargetValue(value, defense, poi, row.task, false);
+        EXPECT_FLOAT_EQ(value, row.value);
+        EXPECT_FLOAT_EQ(defense, row.defense);
+    }
+}
+
+// A raid node is raided from phase 5 (faction 2 from phase 4), 30 days after its last raid, when
+// the player is hostile and the node's places are worth more than 1.
+TEST_F(DefenseManagerTablesTest, ARaidNodeIsRaidedByThePhaseTheDaysAndTheWorth) {
+    kvsynth::City& target = CityOf(0);
+    target.SetWalls(0.0f);
+    target.SetSupplies(50.0f);
+    target.SetHitPoints(0.0f);  // worth 10 to a raid
+    KVCmdObject::Ref node = AddRaidNode(target.GetPosition(), target.GetPathRegion());
+    auto& raidNode = dynamic_cast<TablesRaidNode&>(*node);
+    raidNode.Target(Tracked(target));
+    using Phase = KVWorldRules::GamePhase;
+    using Status = KVEntityFaction::FactionRelation::Status;
+    struct Row {
+        const char* what;
+        int32_t faction;
+        Phase phase;
+        float lastRaid;
+        Status relation;
+        bool raid;
+    } rows[] = {
+        {"in the game, never raided", 1, Phase::Game, -100.0f, Status::Hostile, true},
+        {"raided 29 days ago", 1, Phase::Game, 71.0f, Status::Hostile, false},
+        {"raided 30 days ago", 1, Phase::Game, 70.0f, Status::Hostile, true},
+        {"the player at truce: nothing is worth a raid", 1, Phase::Game, -100.0f, Status::Truce, false},
+        {"phase 4", 1, Phase::Vidoduvi, -100.0f, Status::Hostile, false},
+        {"phase 4, faction 2", 2, Phase::Vidoduvi, -100.0f, Status::Hostile, true},
+        {"phase 3, faction 2", 2, Phase::Rurevuz, -100.0f, Status::Hostile, false},
+    };
+    session.game.SetGameDay(100.0f);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        DM& manager = Manager(row.faction);
+        manager.GetTargetData(node);
+        const KVAIGoal::POIRef poi = manager.FindPOI(node->GetID());
+        session.game.SetGamePhase(row.phase);
+        session.game.GetFactionRelation(0, static_cast<uint32_t>(row.faction)).status = row.relation;
+        raidNode.SetLastRaid(row.lastRaid);
+        EXPECT_EQ(manager.EvaluateRaidNode(poi), 1);
+        const KVAITargetRecord& record = *poi->GetTargetData(false);
+        EXPECT_EQ(record.task, row.raid ? DM::kTaskRaid : DM::kTaskNone);
+        EXPECT_FLOAT_EQ(record.value, row.relation == Status::Hostile ? 10.0f : 0.0f);
+        EXPECT_EQ(record.playerOwned, row.relation == Status::Hostile);
+        session.game.GetFactionRelation(0, static_cast<uint32_t>(row.faction)).status = Status::Hostile;
+    }
+    // A point that is no raid node raises.
+    DM& manager = Manager(1);
+    const KVAIGoal::POIRef city = Target(manager, target);
+    EXPECT_THROW(manager.EvaluateRaidNode(city), RV3Exception);
 }
 
 }  // namespace
