@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "DefenseManagerSession.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAIGoalDefend.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/routes/KVRaidNode.h"
 
@@ -46,6 +48,19 @@ struct TablesRaidNode : KVRaidNode {
     void GetTargetPoint(RV3Vector& out, int32_t) const override { out = m_position; }
     float GetSpeed() const override { return 0.0f; }
     bool IsInCombat(float) const override { return false; }
+};
+
+// A defend goal as the manager sees it: it answers and records what it is told.
+struct TablesDefendGoal : KVAIGoalDefend {
+    using KVAIGoalDefend::KVAIGoalDefend;
+    int Update(float) override { return 1; }
+    void ResetState() override {}
+    bool IsComplete() override { return false; }
+    bool IsRunning() override { return false; }
+    float GetDaysSinceEngaged() const override { return 1000.0f; }
+    void AddTarget(const CmdObjectRef& object) override { added.push_back(object->GetID()); }
+    void RemoveTarget(uint32_t objectId) override { removed.push_back(objectId); }
+    std::vector<uint32_t> added, removed;
 };
 
 class DefenseManagerTablesTest : public DefenseManagerSession {
@@ -343,6 +358,66 @@ TEST_F(DefenseManagerTablesTest, ARaidNodeIsRaidedByThePhaseTheDaysAndTheWorth) 
     DM& manager = Manager(1);
     const KVAIGoal::POIRef city = Target(manager, target);
     EXPECT_THROW(manager.EvaluateRaidNode(city), RV3Exception);
+}
+
+// A goal at work on a target is kept while it fits the task, its day confirmed; a misfit is
+// let go: a defend goal is told to drop the target, any other goal is cancelled.
+TEST_F(DefenseManagerTablesTest, AGoalThatFitsItsTaskIsKeptAndAMisfitLetGo) {
+    DM& manager = Manager(1);
+    kvsynth::City& own = CityOf(1);
+    const KVAIGoal::POIRef poi = Target(manager, own);
+    KVAITargetRecord& record = *poi->GetTargetData(false);
+    session.game.SetGameDay(40.0f);
+    enum class Kind { Defend, Raid, HoldGround };
+    struct Row {
+        const char* what;
+        Kind kind;
+        DM::ManagedTask task;
+        bool kept;
+        int32_t madeInstead;  // the kind of the goal made for the task instead, -1 for none
+    } rows[] = {
+        {"a defend goal defending", Kind::Defend, DM::kTaskDefend, true, -1},
+        {"a raid goal raiding", Kind::Raid, DM::kTaskRaid, true, -1},
+        {"a defend goal when nothing is to be done", Kind::Defend, DM::kTaskNone, false, -1},
+        {"a hold-ground goal when nothing is to be done", Kind::HoldGround, DM::kTaskNone, false, -1},
+        {"a raid goal for a kill: an offense from the city itself", Kind::Raid, DM::kTaskKill, false,
+         KVAIGoal::kGoalOffense},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        KVAIGoal* goal = nullptr;
+        TablesDefendGoal* defend = nullptr;
+        if (row.kind == Kind::Defend) goal = defend = new TablesDefendGoal(Faction(1), manager.GetSelf());
+        else goal = new kvaitest::KindGoal(Faction(1), row.kind == Kind::Raid ? KVAIGoal::kGoalRaid
+                                                                              : KVAIGoal::kGoalHoldGround);
+        record.task = row.task;
+        record.assignedGoal = goal->GetSelf();
+        record.assignment = 0;
+        record.defendConfirmDay = 0.0f;
+        record.offenseConfirmDay = 0.0f;
+        EXPECT_EQ(manager.StepManagedTask(poi), 1);
+        const KVAIGoal* now = record.assignedGoal.IsValid() ? record.assignedGoal.Get() : nullptr;
+        if (row.kept) {
+            EXPECT_EQ(now, goal);
+            EXPECT_EQ(record.assignment, 0);
+        } else if (row.madeInstead < 0) {
+            EXPECT_EQ(now, nullptr);
+            EXPECT_EQ(record.assignment, 2);
+        } else {
+            ASSERT_NE(now, nullptr);
+            EXPECT_NE(now, goal);
+            EXPECT_EQ(now->GetGoalType(), row.madeInstead);
+            EXPECT_FLOAT_EQ(record.offenseConfirmDay, 40.0f);
+            EXPECT_EQ(manager.GetManagedGoals().count(static_cast<uint32_t>(now->GetId())), 1u);
+        }
+        if (defend) {
+            EXPECT_FALSE(goal->IsFinished()) << "a defend goal goes on with its other targets";
+            EXPECT_EQ(defend->removed, row.kept ? std::vector<uint32_t>{} : std::vector<uint32_t>{own.GetID()});
+            EXPECT_FLOAT_EQ(record.defendConfirmDay, row.kept ? 40.0f : 0.0f);
+        } else {
+            EXPECT_EQ(goal->IsFinished(), !row.kept);
+        }
+    }
 }
 
 }  // namespace
