@@ -1,8 +1,9 @@
-// The program over the demo campaign (resources\entities\campaigns\corvane.xml), whose two
-// computer factions each read a defense manager, run as a player runs it: the managers evaluate
-// their targets, choose tasks and make offense goals for them, and file raids and captures in
+// The program over the demo world at war (resources\entities\campaigns\kymewar.xml), whose two
+// computer factions each read a defense manager with its targets, run as a player runs it: the
+// managers evaluate their targets, choose tasks, make offense goals for them and file raids in
 // the shared pools; half way the game is saved from the in-game menu and that save loaded, and
-// the managers go on from the loaded game through 3,000 frames in all.
+// the managers go on from the loaded game through 3,000 frames in all. (In the demo campaign
+// itself the computer factions hold nothing their managers could act from.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,7 +93,7 @@ protected:
     }
 };
 
-TEST_F(DefenseManagerInTheGame, TheComputersManagersRunThroughTheDemoCampaignAndASaveMadeHalfWay) {
+TEST_F(DefenseManagerInTheGame, TheComputersManagersPlayAWarInTheDemoWorldAndASaveMadeHalfWay) {
     plat::CaptureDebugOutput(true);
     plat::ClearCapturedDebugOutput();
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {L"resources\\entities\\campaigns\\kymewar.xml"}}));
@@ -121,6 +122,7 @@ TEST_F(DefenseManagerInTheGame, TheComputersManagersRunThroughTheDemoCampaignAnd
     const DefenseManagersSeen loaded = LookAtTheDefenseManagers(Game());
     EXPECT_EQ(loaded.managers, 2) << "the managers come back with the loaded game: " << Describe(loaded);
     EXPECT_GT(loaded.targetRecords, 0) << Describe(loaded);
+    EXPECT_GT(loaded.offenseGoals, 0) << "the offense goals come back, linked to their managers: " << Describe(loaded);
 
     const DefenseManagersSeen after = RunWatchingTo(3000);
     SCOPED_TRACE("after the load: " + Describe(after));
