@@ -84,16 +84,19 @@ int KVAIGoalDefenseManager::EvaluateTarget(const POIRef& poi) {
     const bool place = object.IsKindOf(KVWorldObject::kTypeCity) || object.IsKindOf(KVWorldObject::kTypeBuilding);
     if (place) {
         for (auto it = m_pois.Begin(); it.IsValid(); ++it) {
+            // The point's own position first: most points are far, and their objects need not be
+            // reached at all (each is elsewhere in memory).
+            const float squared = it->position.DistanceSquared(poi->position);
+            if (squared > kThreatRangeSquared || it.Get() == poi.Get()) continue;
             const KVBrigade* brigade = it->GetBrigade();
-            if (!brigade || it.Get() == poi.Get()) continue;
+            if (!brigade) continue;
             const int32_t faction = brigade->GetFactionIndex();
             const Captive state = brigade->GetCaptiveState();
             if (faction == self || state == Captive::Routing || state == Captive::Surrendered) continue;
             if (brigade->GetContainer().IsValid() && brigade->GetContainer().Get()) continue;
             if (!brigade->IsCombatant()) continue;
             if (!isPlayer && faction != player) continue;
-            const float squared = it->position.DistanceSquared(poi->position);
-            if (!IsHostileTo(*world, faction, self) || squared > kThreatRangeSquared) continue;
+            if (!IsHostileTo(*world, faction, self)) continue;
             record->threat += GlobalThreatOf(*world, *brigade);
             closestSquared = std::min(closestSquared, squared);
         }
