@@ -83,8 +83,8 @@ public:
         ManagedGoalAssignment& Reposition(uint32_t id, float priority);
         // Takes out the request with the id; false when there is none.
         bool Remove(uint32_t id);
-        // The first request, or null for an empty pool.
-        ManagedGoalAssignment* Best();
+        // The first request, or null for an empty pool (asked every frame: inline).
+        ManagedGoalAssignment* Best() { return m_requests.empty() ? nullptr : &m_requests.begin()->second; }
         // The n-th request in priority order (0 first), or null.
         ManagedGoalAssignment* At(size_t n);
         const Requests& GetRequests() const { return m_requests; }

@@ -84,16 +84,19 @@ int KVAIGoalDefenseManager::EvaluateTarget(const POIRef& poi) {
     const bool place = object.IsKindOf(KVWorldObject::kTypeCity) || object.IsKindOf(KVWorldObject::kTypeBuilding);
     if (place) {
         for (auto it = m_pois.Begin(); it.IsValid(); ++it) {
+            // The point's own position first: most points are far, and their objects need not be
+            // reached at all (each is elsewhere in memory).
+            const float squared = it->position.DistanceSquared(poi->position);
+            if (squared > kThreatRangeSquared || it.Get() == poi.Get()) continue;
             const KVBrigade* brigade = it->GetBrigade();
-            if (!brigade || it.Get() == poi.Get()) continue;
+            if (!brigade) continue;
             const int32_t faction = brigade->GetFactionIndex();
             const Captive state = brigade->GetCaptiveState();
             if (faction == self || state == Captive::Routing || state == Captive::Surrendered) continue;
             if (brigade->GetContainer().IsValid() && brigade->GetContainer().Get()) continue;
             if (!brigade->IsCombatant()) continue;
             if (!isPlayer && faction != player) continue;
-            const float squared = it->position.DistanceSquared(poi->position);
-            if (!IsHostileTo(*world, faction, self) || squared > kThreatRangeSquared) continue;
+            if (!IsHostileTo(*world, faction, self)) continue;
             record->threat += GlobalThreatOf(*world, *brigade);
             closestSquared = std::min(closestSquared, squared);
         }
@@ -367,15 +370,32 @@ void KVAIGoalDefenseManager::UpdateGarrisonStatus(POITargetData& record) {
     const float unrest = city ? static_cast<float>(city->GetRequiredGarrison()) : 0.0f;
     const KVTuning& tuning = world->Rules().GetTuning();
     int32_t missing = 0, counted = 0;
+    // Disbanding changes the contents, so those to go are sent away after the walk.
+    std::vector<KVBrigade*> disbanded;
     for (const KVCmdObject::Ref& inside : object.GetContents()) {
         auto* brigade = inside.IsValid() && inside.Get() && inside->IsKindOf(KVWorldObject::kTypeBrigade)
                             ? dynamic_cast<KVBrigade*>(inside.Get())
                             : nullptr;
         if (!brigade || brigade->IsOfSubclass(KVBrigadeType::Subclass::Sheep)) continue;
         const KVBrigadeType* type = brigade->GetBrigadeType();
+        const float units = static_cast<float>(brigade->GetUnitCount());
+        if (city && brigade->GetCaptiveState() == Captive::Slave) {
+            // Slaves go back to the land while the city's people can take them in.
+            const float perMan = type ? type->GetConstant(KVBrigadeType::kRecruitsPerMan) : 0.0f;
+            if (city->GetAvailableRecruits() + perMan * 0.25f * units <= city->GetNativePopulation() * 10.0f) {
+                disbanded.push_back(brigade);
+                continue;
+            }
+        } else if (type && type->GetDefinition().disbandable &&
+                   (brigade->GetFlags() & KVBrigade::kFlagRecruitsPending) != 0 &&
+                   units < 0.2f * static_cast<float>(type->GetFullUnitCount())) {
+            // A remnant waiting for recruits it will not get.
+            disbanded.push_back(brigade);
+            continue;
+        }
         const float threat = GlobalThreatOf(*world, *brigade);
         record.garrisonThreat += threat;
-        record.garrisonSupplyUse += static_cast<float>(brigade->GetUnitCount()) * tuning.unitSupplyConsumption;
+        record.garrisonSupplyUse += units * brigade->GetUnitSupplyConsumption(KVBrigade::kSupplyContainer);
         if (threat > 0.0f) ++record.garrisonCombatants;
         if (IsArmedBrigade(*brigade) && brigade->GetCaptiveState() != Captive::Slave && !brigade->IsWaterUnit() &&
             !brigade->IsOfSubclass(KVBrigadeType::Subclass::Catapult)) {
@@ -386,6 +406,7 @@ void KVAIGoalDefenseManager::UpdateGarrisonStatus(POITargetData& record) {
             ++counted;
         }
     }
+    for (KVBrigade* brigade : disbanded) brigade->Disband();
     if (city) missing = std::min(missing, static_cast<int32_t>(city->GetAvailableRecruits()));
     record.garrisonUnits += missing;
     const float days = record.garrisonSupplyUse > 0.0f ? object.GetSupplies() / record.garrisonSupplyUse

@@ -75,10 +75,6 @@ bool KVAIGoalDefenseManager::ManagedGoalPool::Remove(uint32_t id) {
     return true;
 }
 
-KVAIGoalDefenseManager::ManagedGoalAssignment* KVAIGoalDefenseManager::ManagedGoalPool::Best() {
-    return m_requests.empty() ? nullptr : &m_requests.begin()->second;
-}
-
 KVAIGoalDefenseManager::ManagedGoalAssignment* KVAIGoalDefenseManager::ManagedGoalPool::At(size_t n) {
     if (n >= m_requests.size()) return nullptr;
     auto it = m_requests.begin();

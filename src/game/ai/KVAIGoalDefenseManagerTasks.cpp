@@ -280,6 +280,15 @@ float KVAIGoalDefenseManager::ScoreTaskBase(POITargetData& record, const POIRef&
             const auto minimumSupply = [&](float travel) {
                 return std::max(1.5f * strength, 10.0f) * travel * tuning.unitSupplyConsumption;
             };
+            // Where the march needs no food, or the raid no force, the base holds enough whatever
+            // it holds: its share is full rather than 0 / 0, which would score the base as no
+            // number and drop it.
+            const auto supplyShare = [&](float minimum) {
+                return minimum > 0.0f ? std::min(baseSupply / minimum, 1.5f) : 1.5f;
+            };
+            const auto forceShare = [&](float gathered) {
+                return need > 0.0f ? std::min(gathered / need, 1.0f) : 1.0f;
+            };
             const float garrison = city ? city->GetGarrisonThreat() : 0.0f;
             if (node->HasLandingPoint() && type && type->CanBuildTriremes() && city && city->IsCoastal()) {
                 plat::DebugOutput(FormatString("\tAmphibious Raid. Dist: %.2f, Season %.2f\n",
@@ -302,8 +311,8 @@ float KVAIGoalDefenseManager::ScoreTaskBase(POITargetData& record, const POIRef&
                         static_cast<float>(m_faction->GetExpenses()) + 75.0f * ships ||
                     city->GetAvailableRecruits() - garrison < 10.0f * ships)
                     return -1.0f;
-                const float score = std::min(gathered / need, 1.0f) * 100.0f +
-                                    std::min(baseSupply / minimum, 1.5f) * 50.0f + (400.0f - distance) / 400.0f * 50.0f;
+                const float score = forceShare(gathered) * 100.0f +
+                                    supplyShare(minimum) * 50.0f + (400.0f - distance) / 400.0f * 50.0f;
                 plat::DebugOutput(FormatString("\tScore: %.2f\n", static_cast<double>(score)));
                 return score;
             }
@@ -329,8 +338,8 @@ float KVAIGoalDefenseManager::ScoreTaskBase(POITargetData& record, const POIRef&
                 reach = 2.0f * distance;
                 plat::DebugOutput("\tNot Controlled");
             }
-            const float score = std::min(gathered / need, 1.0f) * 100.0f +
-                                std::min(baseSupply / minimum, 1.5f) * 50.0f + (100.0f - reach) / 100.0f * 50.0f;
+            const float score = forceShare(gathered) * 100.0f +
+                                supplyShare(minimum) * 50.0f + (100.0f - reach) / 100.0f * 50.0f;
             plat::DebugOutput(FormatString("\tScore: %.2f\n", static_cast<double>(score)));
             return score;
         }

@@ -276,6 +276,9 @@ bool KVCity::IsExitInUse(int32_t index) {
 }
 
 void KVCity::SetExit(int32_t gate, const BrigadeRef& brigade) {
+    // An open city is left over its region's edges, exit 0 whether it has gates or not, and no
+    // one waits at them (IsExitInUse answers false): a city without gates has nothing to record.
+    if (m_walls <= 0.0f && (gate < 0 || static_cast<std::size_t>(gate) >= m_exits.size())) return;
     if (gate < 0 || static_cast<std::size_t>(gate) >= m_exits.size())
         RV3_THROW(RV3Exception,
                   FormatString("Error checking exit status. Index exceeds number of entrances. %d %d / %d",

@@ -198,6 +198,7 @@ public:
     const RV3Vector& GetEntranceDir() const { return m_entranceDir; }
     float GetTypeRadius() const;
     KVPathRegion* GetPathRegion() const { return m_region; }
+    KVPathRegion* GetHeldRegion() const override { return m_region; }
     // A building's siege dummies stand in the region at its entrance.
     KVPathRegion* GetSiegeDummyRegion() const override { return m_region; }
     const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return m_nearbyRegions; }

@@ -269,7 +269,7 @@ void KVEntityUnit::UpdateRegion() {
     } else if (const KVBrigade* owner = brigade.Get(); owner && owner->GetContainer().IsValid()) {
         KVCmdObject* container = owner->GetContainer().Get();
         const auto*  mover = dynamic_cast<const KVMobileObject*>(container);
-        pathRegion = mover ? mover->GetPathRegion() : nullptr;
+        pathRegion = mover ? mover->GetPathRegion() : container->GetHeldRegion();
         if (!pathRegion)
             RV3_THROW(RV3Exception,
                       FormatString("Error setting unit region. ID: %d, %s, Container: %d, %s", static_cast<int>(GetID()),

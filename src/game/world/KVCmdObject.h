@@ -258,6 +258,9 @@ public:
     // The path region a siege dummy of the object stands in (a building's entrance region);
     // null for the other kinds.
     virtual KVPathRegion* GetSiegeDummyRegion() const { return nullptr; }
+    // The path region the brigades this place holds count as standing in (a city's or a
+    // building's own region); null for kinds that are not places. Ships answer their own.
+    virtual KVPathRegion* GetHeldRegion() const { return nullptr; }
     // A dummy brigade just made for a siege line of its place (AddDummyBrigade) takes the place's
     // position, region, faction and line; nothing for a kind that cannot be one.
     virtual void BecomeSiegeDummy(const RV3Vector& /*at*/, KVPathRegion* /*region*/, int32_t /*faction*/,

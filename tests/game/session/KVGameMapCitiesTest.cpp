@@ -289,6 +289,22 @@ TEST_F(cities_map_load, EntrancesFollowTheSideAndTheWalls) {
     EXPECT_EQ(centre, RV3Vector3D(kCentreX, kCentreZ, 0.0f));
 }
 
+// A city without gates is left over its region's edges while it has no walls: a brigade marching
+// out takes exit 0 and registers there without an error; once walled, the index is checked.
+TEST_F(cities_map_load, AnOpenCityWithoutGatesLetsItsBrigadesOut) {
+    KVMapFile::City gateless = Haven();
+    for (auto& corner : gateless.corners) corner.gate = false;
+    ASSERT_EQ(Load(gateless), "(loaded)");
+    MapCity* city = City();
+    ASSERT_NE(city, nullptr);
+    const KVCmdObject::ExitPosition exit = city->GetExitPosition(RV3Vector(kCentreX + 30.0f, kCentreZ), false);
+    EXPECT_EQ(exit.gate, 0);
+    EXPECT_NO_THROW(city->SetExit(exit.gate, KVCity::BrigadeRef()));
+    EXPECT_FALSE(city->IsExitInUse(exit.gate));
+    city->SetWallsLevel(1.0f);
+    EXPECT_THROW(city->SetExit(0, KVCity::BrigadeRef()), RV3Exception);
+}
+
 // A city on an old map: no region, so the ring decides what lies inside.
 TEST_F(cities_map_load, WithoutARegionTheRingDecidesWhatIsInside) {
     KVMapFile::City city = Haven();

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "UnitTypeFixture.h"
+#include "../world/CmdObjectTestKinds.h"
 #include "../world/WorldPatchTestGrid.h"
+#include "game/cities/KVCity.h"
+#include "game/nav/KVPathRegion.h"
 
 using namespace kvunittest;
 using namespace kvworldtest;
@@ -100,4 +103,38 @@ TEST(unit_placement, RegionsComeFromTheParentOrFailWithTheUnitsIdentity) {
     rider.parentUnit = lone.TrackSelf();
     EXPECT_NO_THROW(rider.UpdateRegion());
     EXPECT_EQ(rider.pathRegion, lone.pathRegion);
+}
+
+namespace {
+
+// A city that holds the brigade, with the region the test gives it.
+struct HoldingCity : kvworldtest::TestKind<KVCity> {
+    explicit HoldingCity(RV3App* app) : KVWorldObject(app), TestKind<KVCity>(app) {}
+    const std::string& GetName() const override { return name; }
+    std::wstring GetDisplayName() const override { return L"city"; }
+    int32_t AssignBrigadeNumber(KVBrigade&) override { return 1; }
+    std::string name = "Thebes";
+};
+
+}  // namespace
+
+// A unit of a brigade inside a city stands in the city's region, wherever its own position lies;
+// a city without one fails with the container's identity.
+TEST(unit_placement, AUnitInsideACityStandsInTheCitysRegion) {
+    KVPathRegion region;
+    Ground ground;
+    RV3PtrList<KVCity> places;
+    auto* city = new HoldingCity(ground.grid.app);
+    city->SetID(700);
+    ground.brigade->SetContainerRef(KVCmdObject::Ref(RV3PtrList<KVCity>::iterator(places.PushBack(city))));
+    KVEntityUnit& inside = ground.Soldier({3.0f, 4.0f});
+    try {
+        inside.UpdateRegion();
+        ADD_FAILURE() << "found a region";
+    } catch (const RV3Exception& error) {
+        EXPECT_NE(std::string(error.what()).find("Container: 700"), std::string::npos) << error.what();
+    }
+    city->SetPathRegion(&region);
+    EXPECT_NO_THROW(inside.UpdateRegion());
+    EXPECT_EQ(inside.pathRegion, &region);
 }

@@ -1,39 +1,142 @@
-// The program headless over the demo campaign (resources\entities\campaigns\corvane.xml), whose
-// two computer factions each read a defense manager: the managers evaluate and choose their
-// tasks through 3,000 frames, and the run ends cleanly.
+// The program over the demo world at war (resources\entities\campaigns\kymewar.xml), whose two
+// computer factions each read a defense manager with its targets, run as a player runs it: the
+// managers evaluate their targets, choose tasks, make offense goals for them and file raids in
+// the shared pools; half way the game is saved from the in-game menu and that save loaded, and
+// the managers go on from the loaded game through 3,000 frames in all. (In the demo campaign
+// itself the computer factions hold nothing their managers could act from.)
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <string>
 
-#include <sys/wait.h>
+#include "PlayTest.h"
+#include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalDefenseManager.h"
+#include "game/ai/KVAIPointOfInterest.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/session/KVGame.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using Manager = KVAIGoalDefenseManager;
 
-TEST(DefenseManagerInTheGame, TheComputersManagersRunThroughTheDemoCampaignFor3000Frames) {
-    const fs::path root = fs::path(KESTRION_TEST_HOME) / "defensemanagergame";
-    fs::create_directories(root);
-    const fs::path log = root / "debug.log";
-    fs::remove(log);
-    const std::string command = "cd " + fs::path(KESTRION_PROGRAM).parent_path().string() +
-                                " && KESTRION_BACKEND=null KESTRION_FRAMES=3000 KESTRION_DEBUG_LOG=" + log.string() +
-                                " KESTRION_USER_DIR=" + (root / "user").string() +
-                                " KESTRION_COMMON_DIR=" + (root / "common").string() +
-                                " ./kestrion 'resources\\entities\\campaigns\\corvane.xml' > " +
-                                (root / "output.txt").string() + " 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(log, std::ios::binary);
-    const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ifstream outIn(root / "output.txt", std::ios::binary);
-    const std::string output((std::istreambuf_iterator<char>(outIn)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << output;
-    EXPECT_EQ(lines.find("xception"), std::string::npos) << lines;
-    EXPECT_EQ(lines.find("defense manager"), std::string::npos) << "both managers read: " << lines;
+// What the computer factions' managers hold at one moment of the game.
+struct DefenseManagersSeen {
+    int managers = 0;
+    int evaluated = 0;       // managers that ran an evaluation pass
+    int targetRecords = 0;   // target records on the managers' points
+    int tasksChosen = 0;     // records with a task
+    int offenseGoals = 0;    // live offense goals serving a manager
+    int raidRequests = 0;    // requests of either pool
+    int captureRequests = 0;
+};
+
+DefenseManagersSeen LookAtTheDefenseManagers(KVGame& game) {
+    DefenseManagersSeen seen;
+    for (KVEntityFaction* faction : game.GetFactions()) {
+        if (!faction || !faction->GetDefenseManager().IsValid() || !faction->GetDefenseManager().Get()) continue;
+        auto* manager = dynamic_cast<Manager*>(faction->GetDefenseManager().Get());
+        if (!manager) continue;
+        ++seen.managers;
+        if (manager->GetLastEvaluationDay() > 0.0f) ++seen.evaluated;
+        for (auto it = manager->GetPOIs().Begin(); it.IsValid(); ++it) {
+            const KVAITargetRecord* record = it->GetTargetData(false);
+            if (!record) continue;
+            ++seen.targetRecords;
+            if (record->task != Manager::kTaskNone) ++seen.tasksChosen;
+        }
+        for (auto goal = faction->GetGoals().Begin(); goal.IsValid(); ++goal)
+            if (goal->GetGoalType() == KVAIGoal::kGoalOffense && !goal->IsFinished() &&
+                goal->parentGoal.Get() == manager)
+                ++seen.offenseGoals;
+    }
+    for (const Manager::ManagedGoalPool& pool : Manager::s_pools)
+        for (const auto& [priority, request] : pool.GetRequests()) {
+            if (request.task == Manager::kTaskRaid) ++seen.raidRequests;
+            if (request.task == Manager::kTaskCapture) ++seen.captureRequests;
+        }
+    return seen;
+}
+
+// The most of each that was seen at once, over a stretch of frames.
+void KeepTheMost(DefenseManagersSeen& most, const DefenseManagersSeen& now) {
+    most.managers = std::max(most.managers, now.managers);
+    most.evaluated = std::max(most.evaluated, now.evaluated);
+    most.targetRecords = std::max(most.targetRecords, now.targetRecords);
+    most.tasksChosen = std::max(most.tasksChosen, now.tasksChosen);
+    most.offenseGoals = std::max(most.offenseGoals, now.offenseGoals);
+    most.raidRequests = std::max(most.raidRequests, now.raidRequests);
+    most.captureRequests = std::max(most.captureRequests, now.captureRequests);
+}
+
+std::string Describe(const DefenseManagersSeen& seen) {
+    return "managers " + std::to_string(seen.managers) + ", evaluated " + std::to_string(seen.evaluated) +
+           ", records " + std::to_string(seen.targetRecords) + ", tasks " + std::to_string(seen.tasksChosen) +
+           ", offense goals " + std::to_string(seen.offenseGoals) + ", raids " + std::to_string(seen.raidRequests) +
+           ", captures " + std::to_string(seen.captureRequests);
+}
+
+class DefenseManagerInTheGame : public playtest::PlayTest {
+protected:
+    // Runs the game on to that many frames since the start, looking at the managers after each.
+    DefenseManagersSeen RunWatchingTo(int frame) {
+        DefenseManagersSeen most;
+        RunUntil(
+            [&] {
+                KeepTheMost(most, LookAtTheDefenseManagers(Game()));
+                return false;
+            },
+            frame - FramesRun());
+        EXPECT_EQ(FramesRun(), frame);
+        return most;
+    }
+};
+
+TEST_F(DefenseManagerInTheGame, TheComputersManagersPlayAWarInTheDemoWorldAndASaveMadeHalfWay) {
+    plat::CaptureDebugOutput(true);
+    plat::ClearCapturedDebugOutput();
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {L"resources\\entities\\campaigns\\kymewar.xml"}}));
+    ASSERT_TRUE(RunToGameScene());
+    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    const float firstDay = Game().GetGameTime().GetDay();
+    const DefenseManagersSeen before = RunWatchingTo(1500);
+    EXPECT_GT(Game().GetGameTime().GetDay(), firstDay);
+    SCOPED_TRACE("before the save: " + Describe(before));
+    EXPECT_EQ(before.managers, 2) << "Kyme's and Teos's";
+    EXPECT_EQ(before.evaluated, 2);
+    EXPECT_GT(before.targetRecords, 0);
+    EXPECT_GT(before.tasksChosen, 0);
+    EXPECT_GT(before.offenseGoals, 0) << "offense goals made for the managers' tasks";
+    EXPECT_GT(before.raidRequests, 0) << "Kyme's raid on the farm by its shore";
+
+    ASSERT_TRUE(OpenGameMenu());
+    ASSERT_TRUE(SaveFromMenu(L"defense"));
+    ASSERT_TRUE(RunToGameScene(600));
+    ASSERT_TRUE(OpenGameMenu());
+    ASSERT_TRUE(ChooseSavedGameToLoad(L"defense"));
+    ASSERT_TRUE(RunToGameScene(600));
+    // A loaded game starts paused: the player lifts the pause.
+    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_FALSE(Game().GetGameTime().IsPaused());
+    const DefenseManagersSeen loaded = LookAtTheDefenseManagers(Game());
+    EXPECT_EQ(loaded.managers, 2) << "the managers come back with the loaded game: " << Describe(loaded);
+    EXPECT_GT(loaded.targetRecords, 0) << Describe(loaded);
+    EXPECT_GT(loaded.offenseGoals, 0) << "the offense goals come back, linked to their managers: " << Describe(loaded);
+
+    const DefenseManagersSeen after = RunWatchingTo(3000);
+    SCOPED_TRACE("after the load: " + Describe(after));
+    EXPECT_EQ(after.managers, 2);
+    EXPECT_EQ(after.evaluated, 2);
+    EXPECT_GT(after.tasksChosen, 0);
+    EXPECT_GT(after.offenseGoals, 0);
+    EXPECT_GT(after.raidRequests, 0) << "the pools are filled again after the load";
+    EXPECT_TRUE(GameScene());
+    for (const std::string& line : plat::CapturedDebugOutput()) {
+        EXPECT_EQ(line.find("xception"), std::string::npos) << line;
+        EXPECT_EQ(line.find("defense manager"), std::string::npos) << "both managers read: " << line;
+    }
+    plat::CaptureDebugOutput(false);
 }
 
 }  // namespace

@@ -1,0 +1,212 @@
+// The defense manager and its managed-goal pools on the synthetic land of the brigade tests:
+//
+// - aigoals/defensemanager/update/N: one update of faction 1's manager whose points of interest
+//   are its own and the other factions' cities and N of the player's brigades scattered over the
+//   land, each with its target record, the day moved on past the evaluation spacing whenever a
+//   cycle ends; averaged over whole cycles (regions, evaluation and tasks, five points a call).
+//   Fitted against N: a call visits five points, so the time should not grow with N.
+// - aigoals/pool/<op>/N and aigoals/pair/<op>/N: a pool of N requests (insert and removal of one
+//   request, a request moved to a new priority, the best request) against the same operations
+//   on a plain std::multimap by priority with a std::unordered_map index, which the pool should
+//   stay within twice of.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "game/ai/AITestKinds.h"
+#include "game/session/SyntheticSession.h"
+#include "game/ai/KVAIFactionThink.h"
+#include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalDefenseManager.h"
+#include "game/ai/KVAIPlanManager.h"
+#include "game/ai/KVAISavedKinds.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/session/KVGameScenario.h"
+#include "game/world/KVWorldRules.h"
+#include "rv3/xml/RV3XMLTree.h"
+
+namespace {
+
+using Manager = KVAIGoalDefenseManager;
+
+struct ManagerWorld {
+    explicit ManagerWorld(uint32_t brigades) {
+        KVRegisterSavedGoalKinds();
+        std::array<float, 10> threat{};
+        threat.fill(1.0f);
+        threat[0] = 0.0f;
+        session.game.SetBrigadeThreatTable(threat);
+        session.game.SetGamePhase(KVWorldRules::GamePhase::Game);
+        for (int32_t index = 1; index <= 2; ++index) {
+            KVEntityFaction* faction = session.game.GetFactionTable().GetFactions().at(index);
+            faction->SetPlanManager(&plans);
+            faction->SetAI(&KVAIFactionThink::Instance());
+        }
+        for (kvsynth::City* city : session.cities) city->SetPathRegion(session.RegionUnder(city->at));
+        RV3XMLTree document;
+        document.LoadTextFromMemory("<scenario><aigoal goaltype='defensemanager' faction='faction1'/></scenario>");
+        MakeScenarioSerializer(session.game).ReadXML(document);
+        KVEntityFaction* own = session.game.GetFactionTable().GetFactions().at(1);
+        manager = dynamic_cast<Manager*>(own->GetDefenseManager().Get());
+        for (kvsynth::City* city : session.cities) manager->GetTargetData(Tracked(*city));
+        // The player's brigades over the land, away from the sea.
+        std::mt19937 random(7);
+        const float side = session.spec.patches * 11.52f * 0.6f;
+        std::uniform_real_distribution<float> along(2.0f, side);
+        for (uint32_t b = 0; b < brigades; ++b) {
+            kvticktest::TickBrigade& brigade = session.AddBrigade(session.troops, {along(random), along(random)}, 0);
+            brigade.SetUnitCount(20);
+            manager->GetTargetData(Tracked(brigade));
+        }
+    }
+    ~ManagerWorld() {
+        for (KVEntityFaction* faction : session.game.GetFactions())
+            if (faction) faction->GetGoals().Clear();
+        plans.Clear();
+    }
+    static KVCmdObject::Ref Tracked(KVCmdObject& object) {
+        KVCmdObject::Ref ref;
+        object.GetTrackedSelf(ref);
+        return ref;
+    }
+
+    kvaitest::AIProcessState  state;
+    kvsynth::SyntheticSession session{{.patches = 4, .cityRows = 3, .factions = 3, .playerFaction = 0,
+                                       .realFactions = true}};
+    KVAIPlanManager           plans{&session.app};
+    Manager*                  manager = nullptr;
+};
+
+void DefenseManagerUpdate(benchmark::State& state) {
+    const auto brigades = static_cast<uint32_t>(state.range(0));
+    ManagerWorld world(brigades);
+    float day = 1.0f;
+    world.session.game.SetGameDay(day);
+    for (auto _ : state) {
+        world.manager->Update(0.033f);
+        if (world.manager->GetPhase() == Manager::kPhaseIdle) {
+            // The next cycle may start at the next call.
+            day += 0.6f;
+            world.session.game.SetGameDay(day);
+        }
+    }
+    state.counters["points"] = static_cast<double>(world.manager->GetPOIs().Size());
+    state.SetComplexityN(static_cast<int64_t>(world.manager->GetPOIs().Size()));
+}
+BENCHMARK(DefenseManagerUpdate)
+    ->Name("aigoals/defensemanager/update")
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Complexity(benchmark::o1);
+
+// ---- The pools -----------------------------------------------------------------------------------
+
+using Request = Manager::ManagedGoalAssignment;
+
+// The plain pair the pool is measured against, holding the same requests.
+struct PlainPair {
+    using Requests = std::multimap<float, Request, std::greater<float>>;
+    Requests                                         requests;
+    std::unordered_map<uint32_t, Requests::iterator> index;
+
+    void Insert(const Request& request) { index[request.id] = requests.emplace(request.priority, request); }
+    void Remove(uint32_t id) {
+        const auto found = index.find(id);
+        requests.erase(found->second);
+        index.erase(found);
+    }
+    void Reposition(uint32_t id, float priority) {
+        const auto found = index.find(id);
+        Request moved = found->second->second;
+        requests.erase(found->second);
+        moved.priority = priority;
+        found->second = requests.emplace(priority, moved);
+    }
+    const Request* Best() const { return requests.empty() ? nullptr : &requests.begin()->second; }
+};
+
+struct PoolAdapter {
+    Manager::ManagedGoalPool pool;
+    void Insert(const Request& request) { pool.Insert(request); }
+    void Remove(uint32_t id) { pool.Remove(id); }
+    void Reposition(uint32_t id, float priority) { pool.Reposition(id, priority); }
+    const Request* Best() { return pool.Best(); }
+};
+
+Request MakeRequest(uint32_t n, float priority) {
+    Request request;
+    request.id = (n + 1) << 8 | 1u;
+    request.priority = priority;
+    request.task = Manager::kTaskRaid;
+    return request;
+}
+
+// Priorities with ties, as the pools see them (a few distinct values between many requests).
+std::vector<float> Priorities(uint32_t count) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> step(0, 200);
+    std::vector<float> out(count);
+    for (float& p : out) p = static_cast<float>(step(random)) * 0.5f;
+    return out;
+}
+
+template <class Store>
+void FillStore(Store& store, const std::vector<float>& priorities) {
+    for (uint32_t n = 0; n < priorities.size(); ++n) store.Insert(MakeRequest(n, priorities[n]));
+}
+
+template <class Store>
+void InsertAndRemove(benchmark::State& state) {
+    const auto count = static_cast<uint32_t>(state.range(0));
+    Store store;
+    const std::vector<float> priorities = Priorities(count);
+    FillStore(store, priorities);
+    uint32_t n = 0;
+    for (auto _ : state) {
+        const uint32_t which = n++ % count;
+        store.Remove(MakeRequest(which, 0.0f).id);
+        store.Insert(MakeRequest(which, priorities[(which * 7u) % count]));
+    }
+    state.SetComplexityN(count);
+}
+
+template <class Store>
+void Update(benchmark::State& state) {
+    const auto count = static_cast<uint32_t>(state.range(0));
+    Store store;
+    const std::vector<float> priorities = Priorities(count);
+    FillStore(store, priorities);
+    uint32_t n = 0;
+    for (auto _ : state) {
+        const uint32_t which = n++ % count;
+        store.Reposition(MakeRequest(which, 0.0f).id, priorities[(which * 13u + n) % count]);
+    }
+    state.SetComplexityN(count);
+}
+
+template <class Store>
+void Best(benchmark::State& state) {
+    const auto count = static_cast<uint32_t>(state.range(0));
+    Store store;
+    FillStore(store, Priorities(count));
+    for (auto _ : state) benchmark::DoNotOptimize(store.Best());
+    state.SetComplexityN(count);
+}
+
+BENCHMARK(InsertAndRemove<PoolAdapter>)->Name("aigoals/pool/insertremove")->Arg(100)->Arg(10000)->Complexity();
+BENCHMARK(InsertAndRemove<PlainPair>)->Name("aigoals/pair/insertremove")->Arg(100)->Arg(10000)->Complexity();
+BENCHMARK(Update<PoolAdapter>)->Name("aigoals/pool/update")->Arg(100)->Arg(10000)->Complexity();
+BENCHMARK(Update<PlainPair>)->Name("aigoals/pair/update")->Arg(100)->Arg(10000)->Complexity();
+BENCHMARK(Best<PoolAdapter>)->Name("aigoals/pool/best")->Arg(100)->Arg(10000);
+BENCHMARK(Best<PlainPair>)->Name("aigoals/pair/best")->Arg(100)->Arg(10000);
+
+}  // namespace
