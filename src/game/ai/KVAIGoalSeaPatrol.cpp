@@ -59,10 +59,6 @@ bool HostileSP(KVWorldContext* world, int32_t a, int32_t b) {
     return world->Factions().AreFactionsHostile(static_cast<uint32_t>(a), static_cast<uint32_t>(b));
 }
 
-float LogisticSP(float nearDistance, float farDistance, float d) {
-    return 1.0f / (1.0f + std::exp(10.0f * (d - nearDistance) / (farDistance - nearDistance) - 5.0f));
-}
-
 }  // namespace
 
 KVAIGoalSeaPatrol::KVAIGoalSeaPatrol(KVEntityFaction* faction, const GoalRef& parent, const CmdObjectRef& raidNode)
@@ -102,6 +98,10 @@ KVAIGoal::PlanRef KVAIGoalSeaPatrol::CurrentPlan() const { return kvaigoals::Fir
 
 KVRaidNode* KVAIGoalSeaPatrol::GetRaidNode() const {
     return IsLiveSP(m_raidNode) ? dynamic_cast<KVRaidNode*>(m_raidNode.Get()) : nullptr;
+}
+
+float KVAIGoalSeaPatrol::LogisticCurve(float nearDistance, float farDistance, float d) {
+    return 1.0f / (1.0f + std::exp(10.0f * (d - nearDistance) / (farDistance - nearDistance) - 5.0f));
 }
 
 const float* KVAIGoalSeaPatrol::GetConstants() const { return KVAIConstants::Constants(kGoalSeaPatrol); }
@@ -338,7 +338,7 @@ void KVAIGoalSeaPatrol::EvaluateThreats() {
         const float d = std::sqrt(force.GetNearestDistanceSq(brigade->GetPosition(), KVFactionTaskForce::kBoth));
         if (!(d < kThreatReachSP)) continue;
         sumThreat += t;
-        sumNear += t * LogisticSP(kThreatMidSP, kThreatReachSP, d);
+        sumNear += t * LogisticCurve(kThreatMidSP, kThreatReachSP, d);
         m_threatPOIs.push_back(POIRef(it));
     }
     if (KVRaidNode* node = GetRaidNode()) node->SetLastThreat(std::max(node->GetLastThreat(), sumThreat));

@@ -60,6 +60,9 @@ public:
 
     // Counts the enemies near the task force; sets engage, the mode and the threat POIs.
     void EvaluateThreats();
+    // The weight of an enemy d away: about 1 up to nearDistance, a half midway, next to nothing
+    // at farDistance.
+    static float LogisticCurve(float nearDistance, float farDistance, float d);
     // Takes the defense manager's record of the node, as the reader does.
     void LinkToDefenseManager();
     // The scoring function of the plans a sea patrol holds: 1, 2 or the route's answer.
