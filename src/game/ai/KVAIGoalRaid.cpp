@@ -84,6 +84,11 @@ KVAIGoalRaid::KVAIGoalRaid(KVEntityFaction* faction, const GoalRef& parent, cons
         m_nodePOI = AddObjectPOI(m_raidNode, false);
     }
     if (IsLiveRG(m_home)) m_homePOI = AddObjectPOI(m_home, false);
+    // One line per raid, so that a run's log tells where the computer raided from.
+    plat::DebugOutput(FormatString("Goal: %d - Raid on node %u from %u of faction %d%s\n", m_id,
+                                   IsLiveRG(m_raidNode) ? m_raidNode->GetID() : 0u,
+                                   IsLiveRG(m_home) ? m_home->GetID() : 0u, m_faction->GetIndex(),
+                                   m_amphibious ? " by sea" : ""));
 }
 
 KVAIGoalRaid::KVAIGoalRaid(KVEntityFaction* faction, const GoalRef& parent) : KVAIGoal(faction, parent) {

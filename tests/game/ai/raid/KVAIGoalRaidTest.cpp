@@ -147,6 +147,9 @@ TEST_F(RaidTest, GatheringEndsWithoutForcesAndSilentlyWhenTheHomeIsLost) {
     }
     CaptureRGT capture;
     Raid& goal = NewRaid();
+    EXPECT_TRUE(capture.Saw(FormatString("Goal: %d - Raid on node %u from %u of faction 1\n", goal.GetId(),
+                                         node->GetID(), Home().GetID())));
+    plat::ClearCapturedDebugOutput();
     Home().SetOwnFaction(2);
     goal.Update(0.0f);
     EXPECT_FALSE(goal.GetHome().IsValid()) << "a home of another faction is no home";
