@@ -51,6 +51,11 @@ struct FrameWorldAF {
         session.game.SetGamePhase(KVWorldRules::GamePhase::Game);
         session.game.MakePathRegionGraph();
         for (kvsynth::City* city : session.cities) city->SetPathRegion(session.RegionUnder(city->at));
+        for (kvsynth::Fort* fort : session.forts) {
+            // Its door stands inside a region, off the region edge the fort sits on.
+            fort->SetPlacement(fort->at.x, fort->at.y + 0.5f, 0.0f, 0.0f);
+            fort->RecomputeEntrance();
+        }
         std::string document = "<scenario>";
         for (uint32_t index = 1; index <= computers; ++index) {
             KVEntityFaction* faction = session.game.GetFactionTable().GetFactions().at(index);
@@ -103,9 +108,15 @@ void AIFrame(benchmark::State& state) {
     // The goals are made and their first plans asked for before the timing starts.
     for (int frame = 0; frame < 30; ++frame) world.Frame();
     const benchframes::FrameSummary summary = benchframes::TimeFrames(state, false, [&] { world.Frame(); });
+    std::size_t goals = 0;
+    for (KVEntityFaction* faction : world.session.game.GetFactions())
+        if (faction) goals += faction->GetGoals().Size();
+    state.counters["goals"] = static_cast<double>(goals);
     state.counters["mean_ms"] = summary.meanMs;
     state.counters["p99_ms"] = summary.p99Ms;
 }
 BENCHMARK(AIFrame)->Name("ai/frame")->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
