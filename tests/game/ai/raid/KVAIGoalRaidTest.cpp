@@ -237,7 +237,7 @@ TEST_F(RaidTest, TheAssessmentWeighsEnemiesByDistanceAndPicksTheMode) {
                                          [&](const POIRef& poi) { return poi->object.Get() == &foe; });
         EXPECT_EQ(counted, c.counted) << c.why;
         foe.SetCaptive(Captive::Surrendered);  // out of the next case's count
-        foe.SetPosition(RV3Vector(40.0f, 40.0f));
+        foe.Stand(RV3Vector(40.0f, 40.0f), RV3Vector(0.0f, 1.0f));
     }
 
     // Near the node with a target to raid: raid mode; with the player at peace: home.
@@ -504,4 +504,47 @@ TEST_F(RaidTest, APooledRaidRequestBecomesARaidGoalOfTheManager) {
     EXPECT_EQ(manager->GetManagedGoals().count(static_cast<uint32_t>(made->GetId())), 1u);
     EXPECT_EQ(manager->ImplementRequest(KVAIGoalDefenseManager::kPoolOthers, request), 2)
         << "the node is raided already";
+}
+
+TEST_F(RaidTest, AnAmphibiousRaidBoardsThenSailsThenLandsWithinTwentyOfTheLanding) {
+    const RV3Vector landing(33.0f, 14.0f);
+    node->Land(landing, session.RegionUnder(landing));
+    TickBrigade& men = Brigade(soldiers, {30.0f, 14.0f});
+    TickBrigade& ship = Brigade(ships, {45.0f, 14.0f});
+    Raid& goal = Marching({&men, &ship}, true);
+    KVFactionTaskForce& force = *goal.GetTaskForce(0);
+    // One planning pass: its plans by name.
+    const auto pass = [&]() {
+        goal.SetState(Raid::kPlan);
+        goal.Update(0.0f);
+        goal.Update(0.0f);
+        std::vector<std::string> names;
+        for (KVAIPlan* plan : Queued(goal)) names.push_back(plan->GetName());
+        return names;
+    };
+    std::vector<std::string> names = pass();
+    EXPECT_FALSE(goal.IsEmbarked());
+    EXPECT_EQ(goal.GetMode(), Raid::kMoveNode);
+    EXPECT_NE(std::find(names.begin(), names.end(), "boarding"), names.end()) << "ashore, the raiders board first";
+
+    men.SetContainerRef(RefOf(ship));
+    force.SetPosition(KVFactionTaskForce::kWater, RV3Vector(45.0f, 36.0f));
+    names = pass();
+    EXPECT_TRUE(goal.IsEmbarked());
+    EXPECT_NE(std::find(names.begin(), names.end(), "move node"), names.end()) << "25 off the landing, the fleet sails";
+    EXPECT_EQ(std::find(names.begin(), names.end(), "landing"), names.end());
+
+    force.SetPosition(KVFactionTaskForce::kWater, RV3Vector(40.0f, 14.0f));
+    names = pass();
+    EXPECT_EQ(std::find(names.begin(), names.end(), "move node"), names.end()) << "within 20 of it, it lands";
+    EXPECT_NE(std::find(names.begin(), names.end(), "landing"), names.end());
+    EXPECT_EQ(goal.GetMode(), Raid::kMoveNode) << "the ship lies 12 off the landing";
+
+    // With a target known, the raid starts once every ship lies idle within 10 of the landing.
+    Point(*session.cities[0], goal);
+    goal.Assess();
+    EXPECT_EQ(goal.GetMode(), Raid::kMoveNode) << "12 off: still at sea";
+    ship.Stand(RV3Vector(40.0f, 14.0f), RV3Vector(0.0f, 1.0f));
+    goal.Assess();
+    EXPECT_EQ(goal.GetMode(), Raid::kRaid);
 }

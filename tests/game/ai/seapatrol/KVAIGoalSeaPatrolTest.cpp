@@ -151,7 +151,7 @@ TEST_F(SeaPatrolTest, TheEnemiesItIgnores) {
         c.arrange(foe);
         goal.EvaluateThreats();
         EXPECT_EQ(Counted(goal, foe), c.counted) << c.why;
-        foe.SetPosition(RV3Vector(5.0f, 40.0f));  // out of the next case
+        foe.Stand(RV3Vector(5.0f, 40.0f), RV3Vector(0.0f, 1.0f));  // out of the next case
         foe.SetContainerRef(KVCmdObject::Ref());
     }
 }
@@ -191,7 +191,7 @@ TEST_F(SeaPatrolTest, ItRetreatsWhenShortOfSuppliesOrOutmatchedAndEngagesWhenWea
         EXPECT_EQ(goal.IsEngaging(), c.engage) << c.why;
         for (TickBrigade* foe : foes) foe->SetCaptive(Captive::Surrendered);
         ship.SetCaptive(Captive::Surrendered);
-        ship.SetPosition(RV3Vector(2.0f, 2.0f));
+        ship.Stand(RV3Vector(2.0f, 2.0f), RV3Vector(0.0f, 1.0f));
         faction.GetGoals().Clear();
     }
 }
