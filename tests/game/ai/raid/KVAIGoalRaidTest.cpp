@@ -75,6 +75,9 @@ protected:
         constants[Raid::kEvalPlanDays] = 1.0f;
         constants[Raid::kEvalPlanDaysDelta] = 0.5f;
         constants[Raid::kSearchRange] = 10.0f;
+        // Friends weigh as they are; brigades reach 10 either side.
+        constants[0] = 1.0f;
+        constants[1] = constants[2] = 10.0f;
         // The node lies by the player's city in the south-west.
         auto* made = new NodeRGT(&session.app, {12.0f, 14.0f}, session.RegionUnder({12.0f, 14.0f}));
         session.game.AddRaidNode(made);
@@ -389,7 +392,7 @@ TEST_F(RaidTest, AnAmphibiousMarchNeedsALandingAndALandMarchGoesToTheNode) {
     EXPECT_EQ(Step(*made.front()).target.Get(), land.GetNodePOI().Get());
 }
 
-TEST_F(RaidTest, TheScoreRejectsAMarchInRaidModeAndAddsFiveInRetreat) {
+TEST_F(RaidTest, AMarchIsWeighedByTheForcesAlongItsRouteAndRejectedInRaidAndRetreatModes) {
     TickBrigade& men = Brigade(soldiers, {20.0f, 14.0f});
     Raid& goal = Marching({&men});
     goal.GetTaskForce(0)->UpdatePositions(KVFactionTaskForce::kLand);
@@ -404,6 +407,14 @@ TEST_F(RaidTest, TheScoreRejectsAMarchInRaidModeAndAddsFiveInRetreat) {
     goal.SetMode(Raid::kMoveNode);
     EXPECT_EQ(Score(&Raid::ScorePlan, &march), 1);
     EXPECT_GT(march.score, 0.0f) << "a march against no enemy along the way";
+
+    // A host waiting along the way outweighs the raiders more than threefold: no march.
+    for (int i = 0; i < 6; ++i) {
+        TickBrigade& foe = Brigade(soldiers, {16.0f, 13.0f + static_cast<float>(i)}, 0, 20);
+        Point(foe, goal);
+    }
+    march.ResetScore();
+    EXPECT_EQ(Score(&Raid::ScorePlan, &march), 2);
 }
 
 TEST_F(RaidTest, TheSavedFormRoundTripsAndRefusesAMissingOrRaidedNodeAndAFactionWithoutManager) {
