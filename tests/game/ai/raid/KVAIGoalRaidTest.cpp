@@ -16,6 +16,7 @@
 #include "game/ai/KVAIGoalRaid.h"
 #include "game/ai/KVAISavedKinds.h"
 #include "game/routes/KVRaidNode.h"
+#include "../../cities/PlainBuilding.h"
 #include "game/world/KVTuning.h"
 #include "platform/DebugOutput.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -47,11 +48,26 @@ struct NodeRGT : KVRaidNode {
         m_landingPoint = at;
         m_landingRegion = shore;
     }
+    void ClearTargets() { m_targets.clear(); }
+    void Target(const Ref& object) { m_targets.push_back(object); }
     void Target(KVCmdObject& object) {
         Ref ref;
         object.GetTrackedSelf(ref);
         m_targets.push_back(ref);
     }
+};
+
+// A building of one kind (farm, shrine, villa, outpost, mine) standing by the node.
+struct SiteRGT : PlainBuilding {
+    SiteRGT(RV3App* app, int32_t kind, RV3Vector at, KVPathRegion* region)
+        : KVWorldObject(app), PlainBuilding(app), kind(kind), at(at) {
+        m_region = region;
+    }
+    bool IsKindOf(int code) const override { return code == kind || KVEntityBuilding::IsKindOf(code); }
+    int32_t GetObjectType() const override { return kind; }
+    RV3Vector GetPosition() const override { return at; }
+    int32_t   kind;
+    RV3Vector at;
 };
 
 // Captures the debugger output while it lives.
@@ -558,4 +574,52 @@ TEST_F(RaidTest, AnAmphibiousRaidBoardsThenSailsThenLandsWithinTwentyOfTheLandin
     ship.Stand(RV3Vector(40.0f, 14.0f), RV3Vector(0.0f, 1.0f));
     goal.Assess();
     EXPECT_EQ(goal.GetMode(), Raid::kRaid);
+}
+
+TEST_F(RaidTest, TheActionAgainstEachKindOfBuilding) {
+    TickBrigade& men = Brigade(soldiers, {13.0f, 14.0f});
+    KVTuning tuning = session.game.GetTuning();
+    tuning.unitSupplyConsumption = 0.1f;  // a day's food for the 10 men: 1
+    session.game.SetTuning(tuning);
+    const struct {
+        int32_t     kind;
+        float       stage;
+        float       burn, activeBurn;
+        float       raiderFood;
+        const char* plan;  // empty: none
+    } cases[] = {
+        {KVWorldObject::kTypeFarm, 1.0f, 0.0f, 0.0f, 50.0f, "farm burn"},
+        {KVWorldObject::kTypeFarm, 1.0f, 0.0f, 1.0f, 2.0f, "farm food"},
+        {KVWorldObject::kTypeFarm, 1.0f, 0.0f, 1.0f, 50.0f, ""},
+        {KVWorldObject::kTypeFarm, 1.0f, 0.1f, 0.0f, 2.0f, "farm food"},
+        {KVWorldObject::kTypeShrine, 1.0f, 0.0f, 0.0f, 50.0f, "capture shrine"},
+        {KVWorldObject::kTypeVilla, 1.0f, 0.0f, 0.0f, 50.0f, ""},
+        {KVWorldObject::kTypeOutpost, 1.0f, 0.0f, 0.0f, 50.0f, "destroy outpost"},
+        {KVWorldObject::kTypeOutpost, 0.5f, 0.0f, 0.0f, 50.0f, ""},
+        {KVWorldObject::kTypeMine, 2.0f, 0.0f, 0.0f, 50.0f, "capture mine"},
+        {KVWorldObject::kTypeMine, 1.0f, 0.0f, 0.0f, 50.0f, ""},
+    };
+    for (const auto& c : cases) {
+        auto* site = new SiteRGT(&session.app, c.kind, {14.0f, 18.0f}, session.RegionUnder({14.0f, 18.0f}));
+        site->SetOwnFaction(0);
+        site->SetConstructionStage(c.stage);
+        site->SetBurnLevels(c.burn, c.activeBurn);
+        site->AddCargo(KVCmdObject::kCargoSupplies, 40.0f);
+        const KVCmdObject::Ref listed(session.game.GetBuildings().Insert(site));
+        node->ClearTargets();
+        node->Target(listed);
+        soldiers.SetConsumesSupplies(true);
+        men.SetCargoAmount(KVCmdObject::kCargoSupplies, c.raiderFood);
+        Raid& goal = Marching({&men});
+        goal.SetMode(Raid::kRaid);
+        goal.MakeRaidPlans();
+        std::vector<std::string> names;
+        for (KVAIPlan* plan : Queued(goal)) names.push_back(plan->GetName());
+        const std::vector<std::string> expected = *c.plan ? std::vector<std::string>{c.plan} : std::vector<std::string>{};
+        EXPECT_EQ(names, expected) << "kind " << c.kind << ", stage " << c.stage << ", burning " << c.burn << "/"
+                                   << c.activeBurn << ", food for " << c.raiderFood << " days";
+        soldiers.SetConsumesSupplies(false);
+        Drop(&goal);
+        site->SetOwnFaction(2);  // no longer anyone's target
+    }
 }
