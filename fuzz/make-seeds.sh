@@ -221,6 +221,17 @@ sed "s|</scenario>|$offtf$offman$(offense 710 "${offcombat/<enemy>65542/<enemy>6
 for f in goal-offense-combat goal-offense-before-manager goal-offense-base-position goal-offense-enemy-unknown; do
     seed saved_game "$made/$f.sav"
 done
+# Raid goals, after their faction's defense manager: one raiding the fixture map's node 900 from
+# city 710 with a combat goal over its task force (which loads, links and thinks), and the rows
+# the check refuses: a node the map lacks, a node two raids name.
+raidpois="<poi id='1'><pos>201.6 97.92</pos><region>8</region><objid>700</objid></poi><poi id='2'><pos>190.08 86.4</pos><region>3</region><objid>710</objid></poi>"
+raid() { printf "%s" "<aigoal goaltype='raid' faction='Independent'><scripttag/>$raidpois<ambphibious>false</ambphibious><mode>raid</mode><nodeid>$1</nodeid><homeid>710</homeid><taskforceid>$2</taskforceid>$3</aigoal>"; }
+sed "s|</scenario>|$offtf$offman$(raid 900 5 "$offcombat")</scenario>|" tests/data/scenario/session.xml > "$made/goal-raid-combat.sav"
+sed "s|</scenario>|$offtf$offman$(raid 901 5 "")</scenario>|" tests/data/scenario/session.xml > "$made/goal-raid-node-unknown.sav"
+sed "s|</scenario>|$offtf$offman$(raid 900 5 "")$(raid 900 0 "")</scenario>|" tests/data/scenario/session.xml > "$made/goal-raid-node-twice.sav"
+for f in goal-raid-combat goal-raid-node-unknown goal-raid-node-twice; do
+    seed saved_game "$made/$f.sav"
+done
 # A message log nested 30,000 deep (deep enough to overflow a recursive walk
 # under the sanitizers; the check refuses past 256 levels), and numbers that
 # are not finite: "nan" as the camera's angle in the text form, and as Fast

@@ -166,9 +166,13 @@ int KVAIGoalDefenseManager::ImplementRequest(int pool, const ManagedGoalAssignme
             const KVEntityFactionType* type = m_faction->GetType();
             const bool amphibious = type && type->CanBuildTriremes() && node && node->HasLandingPoint() && city &&
                                     city->IsCoastal();
-            // The raid goal is not built yet: the request is not met.
-            (void)amphibious;
-            return 2;
+            if (!node) return 2;
+            auto* goal = new KVAIGoalRaid(m_faction, m_self, request.target->object, request.base, amphibious);
+            m_managedGoals[static_cast<uint32_t>(goal->GetId())] = request.target;
+            record->assignedGoal = goal->GetSelf();
+            record->assignment = 0;
+            AddPoolGoal(pool, goal->GetSelf());
+            return 1;
         }
         case kTaskCapture: {
             if (!baseUsable) return 2;

@@ -5,6 +5,7 @@
 #include "game/ai/KVAIGoalManageMigrants.h"
 #include "game/ai/KVAIGoalManageSheep.h"
 #include "game/ai/KVAIGoalOffense.h"
+#include "game/ai/KVAIGoalRaid.h"
 #include "game/ai/KVAIGoalRout.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -34,6 +35,18 @@ KVAIGoal::SavedKindFields OffenseFields() {
             }};
 }
 
+// The raid goal reads its node through the lookups and links to the defense manager as well.
+KVAIGoal::SavedKindFields RaidFields() {
+    return {[](const KVAIGoal& goal, RV3XMLTree& element) {
+                if (const auto* kind = dynamic_cast<const KVAIGoalRaid*>(&goal)) kind->SaveFields(element);
+            },
+            [](KVAIGoal& goal, const RV3XMLTree& element, const KVAISavedLookups& lookups) {
+                if (auto* kind = dynamic_cast<KVAIGoalRaid*>(&goal)) kind->LoadFields(element, lookups, true);
+            }};
+}
+
+KVAIGoal* MakeRaid(KVEntityFaction& faction) { return new KVAIGoalRaid(&faction, KVAIGoal::GoalRef()); }
+
 KVAIGoal* MakeOffense(KVEntityFaction& faction) { return new KVAIGoalOffense(&faction, KVAIGoal::GoalRef()); }
 
 template <class Kind>
@@ -51,5 +64,6 @@ void KVRegisterSavedGoalKinds() {
     KVAIGoal::RegisterSavedKind("managemigrants", &Make<KVAIGoalManageMigrants>, FieldsOf<KVAIGoalManageMigrants>());
     KVAIGoal::RegisterSavedKind("managesheep", &Make<KVAIGoalManageSheep>, FieldsOf<KVAIGoalManageSheep>());
     KVAIGoal::RegisterSavedKind("offense", &MakeOffense, OffenseFields());
+    KVAIGoal::RegisterSavedKind("raid", &MakeRaid, RaidFields());
     KVAIGoal::RegisterSavedKind("defensemanager", &Make<KVAIGoalDefenseManager>, FieldsOf<KVAIGoalDefenseManager>());
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "game/ai/KVAIGoalOffense.h"
+#include "game/ai/KVAIGoalRaid.h"
 #include "game/ai/KVAISpawnPoints.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
@@ -510,6 +511,13 @@ void KVScenarioCheck::CheckGoal(const RV3XMLTree& element) {
         CheckOffenseGoal(element);
         return;
     }
+    if (type == "raid") {
+        if (m_factionNames.contains(AsciiLowered(faction)) && !m_managedFactions.contains(AsciiLowered(faction)))
+            Refuse(L"\"aigoal\" (raid) of faction '" + ToWide(faction) +
+                   L"' comes before any defense manager of that faction.");
+        CheckRaidGoal(element);
+        return;
+    }
     const bool migrants = type == "managemigrants";
     if (!migrants && type != "managesheep") return;
     const std::wstring kind = ToWide(type);
@@ -572,6 +580,27 @@ void KVScenarioCheck::CheckOffenseGoal(const RV3XMLTree& element) {
     } catch (const RV3Exception&) {
         Refuse(L"\"aigoal\" (offense) names a command or a task state the game does not know.");
     }
+    CheckCombatGoalEnemies(element, L"offense");
+}
+
+void KVScenarioCheck::CheckRaidGoal(const RV3XMLTree& element) {
+    CheckGoalPOIs(element, element);
+    uint32_t node = 0;
+    MakeBoundSerializer(&node, 0u).ReadElementNotify(L"nodeid", element);
+    if (!m_game.TrackRaidNodeById(node).IsValid())
+        Refuse(FormatWString(L"\"aigoal\" (raid) names raid node %u, which is not a raid node of the map.", node));
+    else if (!m_raidedNodes.insert(node).second)
+        Refuse(FormatWString(L"\"aigoal\" (raid) names raid node %u, which another raid goal already raids.", node));
+    try {
+        KVAIGoalRaid::AIMode mode = KVAIGoalRaid::kMoveNode;
+        MakeBoundSerializer(&mode, KVAIGoalRaid::kMoveNode).ReadElementNotify(L"mode", element);
+    } catch (const RV3Exception&) {
+        Refuse(L"\"aigoal\" (raid) names a mode the game does not know.");
+    }
+    CheckCombatGoalEnemies(element, L"raid");
+}
+
+void KVScenarioCheck::CheckCombatGoalEnemies(const RV3XMLTree& element, const wchar_t* kind) {
     for (RV3XMLChildIterator it(L"combatgoal", element); !it.AtEnd(); it.Next()) {
         const RV3XMLTree* combat = it.Current().AsTree();
         if (!combat) continue;
@@ -583,7 +612,8 @@ void KVScenarioCheck::CheckOffenseGoal(const RV3XMLTree& element) {
             MakeBoundSerializer(&id, 0u).ReadXMLNotify(*saved);
             const bool listed = std::any_of(own.begin(), own.end(), [&](const auto& entry) { return entry.second == id; });
             if (id == 0 || !listed)
-                Refuse(FormatWString(L"\"aigoal\" (offense) has a combat goal whose enemy %u is none of its points.", id));
+                Refuse(FormatWString(L"\"aigoal\" (%ls) has a combat goal whose enemy %u is none of its points.", kind,
+                                     id));
             m_cmdObjects.push_back({element.GetName(), 0, id, true});
         }
         break;

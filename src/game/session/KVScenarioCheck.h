@@ -78,6 +78,10 @@ private:
     // command and a task state its reader knows, a force base that names one of its points with
     // an object, and a combat goal whose enemies are brigades among that goal's own points.
     void CheckOffenseGoal(const RV3XMLTree& element);
+    // A raid's node must be a raid node of the map, raided by no other goal.
+    void CheckRaidGoal(const RV3XMLTree& element);
+    // The enemies of a goal's saved combat goal must be points of that combat goal.
+    void CheckCombatGoalEnemies(const RV3XMLTree& element, const wchar_t* kind);
     // The "poi" children of a goal's element (or of a goal saved inside it): each in a region of
     // the map, with its object as a reference. Answers the object id of each point by point id.
     std::map<uint32_t, uint32_t> CheckGoalPOIs(const RV3XMLTree& element, const RV3XMLTree& holder);
@@ -119,6 +123,7 @@ private:
     std::vector<Reference>    m_cmdObjects;      // command objects named
     std::set<std::string>     m_plates;          // the plates the documents make
     std::set<std::string>     m_managedFactions; // factions with a defense manager so far, lower case
+    std::set<uint32_t>        m_raidedNodes;     // the raid nodes of the raids so far
     bool                      m_platesRead = false;  // some document replaces the game's plates
     uint32_t                  m_questElements = 0;  // in the documents walked so far
     std::vector<std::pair<uint32_t, std::string>> m_standingPlates;  // brigade, plate it stands on

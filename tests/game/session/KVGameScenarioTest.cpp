@@ -279,8 +279,8 @@ TEST_F(sessionScenarioTest, AIGoalsThatCannotBePlacedAreSkippedWithAConsoleLine)
         {R"(<aigoal goaltype="Raid" faction="Athens"/>)", "Unable to load ai goal. Goal type not found: Raid.", ""},
         {R"(<aigoal goaltype="raid" faction="Sparta"/>)", "Unable to load ai goal. Faction not found: Sparta.", ""},
         {R"(<aigoal goaltype="raid"/>)", "Unable to load ai goal. Faction not found: .", ""},
-        {R"(<aigoal goaltype="raid" faction="Athens"/>)", "",
-         "RV3Exception: The scenario item \"aigoal\" cannot be loaded by this version."},
+        // A raid names its node: one without raises from the goal's own reader.
+        {R"(<aigoal goaltype="raid" faction="Athens"/>)", "", "RV3Exception: Raid node not found."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.goal);

@@ -235,6 +235,32 @@ TEST_F(sessionScenarioCheckTest, AnOffenseGoalIsRefusedForWhatItsReaderWouldRais
     }
 }
 
+// A raid's row: its faction's defense manager before it, a node of the map, raided by no other raid.
+TEST_F(sessionScenarioCheckTest, ARaidGoalIsRefusedForANodeTheMapLacksOrAnotherRaidHolds) {
+    auto* node = sessiontest::Made<sessiontest::TestRaidNode>(0x40, &app);
+    game->GetRaidNodes().PushBack(node);
+    const std::string athens = "<faction enttype=\"Athens\"/><aigoal goaltype=\"defensemanager\" faction=\"Athens\"/>";
+    const auto raid = [](const std::string& inside) {
+        return "<aigoal goaltype=\"raid\" faction=\"Athens\">" + inside + "</aigoal>";
+    };
+    EXPECT_EQ("", Refusal(athens + raid("<mode>retreat</mode><nodeid>64</nodeid>")));
+    const struct {
+        std::string body;
+        const char* message;
+    } cases[] = {
+        {athens + raid("<nodeid>65</nodeid>"), "\"aigoal\" (raid) names raid node 65, which is not a raid node of the map."},
+        {athens + raid("<nodeid>64</nodeid>") + raid("<nodeid>64</nodeid>"),
+         "\"aigoal\" (raid) names raid node 64, which another raid goal already raids."},
+        {athens + raid("<nodeid>64</nodeid><mode>plunder</mode>"), "\"aigoal\" (raid) names a mode the game does not know."},
+        {"<faction enttype=\"Athens\"/>" + raid("<nodeid>64</nodeid>"),
+         "\"aigoal\" (raid) of faction 'Athens' comes before any defense manager of that faction."},
+    };
+    for (const auto& c : cases) {
+        const std::string message = Refusal(c.body);
+        EXPECT_NE(std::string::npos, message.find(c.message)) << c.body << "\n" << message;
+    }
+}
+
 TEST_F(sessionScenarioCheckTest, IncludedDocumentsAreCheckedAndTheirRefusalNamesTheFileAtFault) {
     WriteBytes(DataFolder() + "/outer.xml", "<scenario><include file=\"inner.xml\"/></scenario>");
     WriteBytes(DataFolder() + "/inner.xml", "<scenario><region><id>8</id></region></scenario>");

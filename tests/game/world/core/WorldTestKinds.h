@@ -178,6 +178,7 @@ public:
                  {KVEntityCommandType::kEnter, "enter"},
                  {KVEntityCommandType::kSiege, "siege"},
                  {KVEntityCommandType::kAttackRange, "attackrange"},
+                 {KVEntityCommandType::kBurnCrops, "burncrops"},
                  {KVEntityCommandType::kMerge, "merge"},
                  // The orders a routing brigade's goal gives it.
                  {KVEntityCommandType::kSurrender, "surrender"},
