@@ -1,6 +1,7 @@
 #include "game/ai/KVAISavedKinds.h"
 
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalDefend.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalManageMigrants.h"
 #include "game/ai/KVAIGoalManageSheep.h"
@@ -34,6 +35,18 @@ KVAIGoal::SavedKindFields OffenseFields() {
             }};
 }
 
+// The defend goal reads its combat goals through the lookups.
+KVAIGoal::SavedKindFields DefendFields() {
+    return {[](const KVAIGoal& goal, RV3XMLTree& element) {
+                if (const auto* kind = dynamic_cast<const KVAIGoalDefend*>(&goal)) kind->SaveFields(element);
+            },
+            [](KVAIGoal& goal, const RV3XMLTree& element, const KVAISavedLookups& lookups) {
+                if (auto* kind = dynamic_cast<KVAIGoalDefend*>(&goal)) kind->LoadFields(element, lookups);
+            }};
+}
+
+KVAIGoal* MakeDefend(KVEntityFaction& faction) { return new KVAIGoalDefend(&faction, KVAIGoal::GoalRef()); }
+
 KVAIGoal* MakeOffense(KVEntityFaction& faction) { return new KVAIGoalOffense(&faction, KVAIGoal::GoalRef()); }
 
 template <class Kind>
@@ -52,4 +65,5 @@ void KVRegisterSavedGoalKinds() {
     KVAIGoal::RegisterSavedKind("managesheep", &Make<KVAIGoalManageSheep>, FieldsOf<KVAIGoalManageSheep>());
     KVAIGoal::RegisterSavedKind("offense", &MakeOffense, OffenseFields());
     KVAIGoal::RegisterSavedKind("defensemanager", &Make<KVAIGoalDefenseManager>, FieldsOf<KVAIGoalDefenseManager>());
+    KVAIGoal::RegisterSavedKind("defend", &MakeDefend, DefendFields());
 }
