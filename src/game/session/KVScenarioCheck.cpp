@@ -508,6 +508,15 @@ void KVScenarioCheck::CheckGoal(const RV3XMLTree& element) {
         CheckOffenseGoal(element);
         return;
     }
+    if (type == "defend") {
+        // A loaded defend goal links to its faction's defense manager as it is read, and raises
+        // without one.
+        if (m_factionNames.contains(AsciiLowered(faction)) && !m_managedFactions.contains(AsciiLowered(faction)))
+            Refuse(L"\"aigoal\" (defend) of faction '" + ToWide(faction) +
+                   L"' comes before any defense manager of that faction.");
+        CheckDefendGoal(element, faction);
+        return;
+    }
     const bool migrants = type == "managemigrants";
     if (!migrants && type != "managesheep") return;
     const std::wstring kind = ToWide(type);
@@ -570,7 +579,11 @@ void KVScenarioCheck::CheckOffenseGoal(const RV3XMLTree& element) {
     } catch (const RV3Exception&) {
         Refuse(L"\"aigoal\" (offense) names a command or a task state the game does not know.");
     }
-    for (RV3XMLChildIterator it(L"combatgoal", element); !it.AtEnd(); it.Next()) {
+    CheckCombatGoal(element, L"combatgoal", L"offense");
+}
+
+void KVScenarioCheck::CheckCombatGoal(const RV3XMLTree& element, const wchar_t* key, const wchar_t* kind) {
+    for (RV3XMLChildIterator it(key, element); !it.AtEnd(); it.Next()) {
         const RV3XMLTree* combat = it.Current().AsTree();
         if (!combat) continue;
         const std::map<uint32_t, uint32_t> own = CheckGoalPOIs(element, *combat);
@@ -581,11 +594,42 @@ void KVScenarioCheck::CheckOffenseGoal(const RV3XMLTree& element) {
             MakeBoundSerializer(&id, 0u).ReadXMLNotify(*saved);
             const bool listed = std::any_of(own.begin(), own.end(), [&](const auto& entry) { return entry.second == id; });
             if (id == 0 || !listed)
-                Refuse(FormatWString(L"\"aigoal\" (offense) has a combat goal whose enemy %u is none of its points.", id));
+                Refuse(FormatWString(L"\"aigoal\" (%ls) has a combat goal whose enemy %u is none of its points.", kind,
+                                     id));
             m_cmdObjects.push_back({element.GetName(), 0, id, true});
         }
         break;
     }
+}
+
+// The defend goal's reader finds its base and its targets among its points by their objects, and
+// its task forces among its faction's; each it misses raises.
+void KVScenarioCheck::CheckDefendGoal(const RV3XMLTree& element, const std::string& faction) {
+    const std::map<uint32_t, uint32_t> points = CheckGoalPOIs(element, element);
+    const auto onObject = [&](uint32_t key) {
+        return key != 0 && std::any_of(points.begin(), points.end(), [&](const auto& entry) { return entry.second == key; });
+    };
+    uint32_t base = 0;
+    MakeBoundSerializer(&base, 0u).ReadElementNotify(L"forcebase", element);
+    if (!onObject(base))
+        Refuse(FormatWString(L"\"aigoal\" (defend) has force base %u, which is the object of none of its points.",
+                             base));
+    for (RV3XMLChildIterator it(L"defendtarget", element); !it.AtEnd(); it.Next()) {
+        const RV3XMLTree* saved = it.Current().AsTree();
+        if (!saved) continue;
+        uint32_t target = 0;
+        MakeBoundSerializer(&target, 0u).ReadXMLNotify(*saved);
+        if (!onObject(target))
+            Refuse(FormatWString(L"\"aigoal\" (defend) has target %u, which is the object of none of its points.",
+                                 target));
+    }
+    for (const wchar_t* key : {L"taskforceid", L"watertaskforceid"}) {
+        uint32_t id = 0;
+        MakeBoundSerializer(&id, 0u).ReadElementNotify(key, element);
+        if (id != 0) m_defendTaskForces.emplace_back(AsciiLowered(faction), id);
+    }
+    CheckCombatGoal(element, L"combatgoal", L"defend");
+    CheckCombatGoal(element, L"watercombatgoal", L"defend");
 }
 
 void KVScenarioCheck::AddBrigadeReferences(const RV3XMLTree& element, const RV3XMLTree& holder, const wchar_t* key) {
@@ -620,6 +664,13 @@ void KVScenarioCheck::CheckScripts(const RV3XMLTree& element) const {
 }
 
 void KVScenarioCheck::CheckReferences() const {
+    // The task forces are read before the goals, whatever their place in the document.
+    std::set<std::pair<std::string, uint32_t>> forces;
+    for (const auto& [faction, id] : m_taskForceIds) forces.emplace(AsciiLowered(faction), id);
+    for (const auto& [faction, id] : m_defendTaskForces)
+        if (!forces.contains({faction, id}))
+            Refuse(FormatWString(L"\"aigoal\" (defend) names task force %u, which faction '%ls' does not have.", id,
+                                 ToWide(faction).c_str()));
     for (const Reference& reference : m_cmdObjects) {
         if (!reference.brigade) continue;
         if (!IsMapBrigade(reference.id) && !m_createdBrigades.contains(reference.id))

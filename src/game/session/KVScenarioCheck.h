@@ -78,6 +78,12 @@ private:
     // command and a task state its reader knows, a force base that names one of its points with
     // an object, and a combat goal whose enemies are brigades among that goal's own points.
     void CheckOffenseGoal(const RV3XMLTree& element);
+    // The combat goal saved under key inside a goal of the kind: its enemies are brigades among
+    // its own points.
+    void CheckCombatGoal(const RV3XMLTree& element, const wchar_t* key, const wchar_t* kind);
+    // A defend goal's row: its force base and its targets the objects of its points, its task
+    // forces its faction's (checked once every document is walked), and its two combat goals.
+    void CheckDefendGoal(const RV3XMLTree& element, const std::string& faction);
     // The "poi" children of a goal's element (or of a goal saved inside it): each in a region of
     // the map, with its object as a reference. Answers the object id of each point by point id.
     std::map<uint32_t, uint32_t> CheckGoalPOIs(const RV3XMLTree& element, const RV3XMLTree& holder);
@@ -127,4 +133,5 @@ private:
     std::set<uint32_t>        m_routeNodes;      // the node buildings the trade routes name
     std::set<uint32_t>        m_taskForceBrigades;  // the brigades the task forces hold
     std::set<std::pair<std::string, uint32_t>> m_taskForceIds;  // faction, task force id
+    std::vector<std::pair<std::string, uint32_t>> m_defendTaskForces;  // faction (lower case), id a defend goal names
 };
