@@ -28,6 +28,7 @@
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldObject.h"
 #include "game/world/KVWorldRules.h"
+#include "platform/DebugOutput.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
@@ -73,6 +74,9 @@ KVAIGoalDefend::KVAIGoalDefend(KVEntityFaction* faction, const GoalRef& parent, 
     const auto* city = forceBase->IsKindOf(KVWorldObject::kTypeCity) ? dynamic_cast<const KVCity*>(forceBase.Get())
                                                                        : nullptr;
     m_defendWater = type && type->CanBuildTriremes() && city && city->IsCoastal();
+    // One line per base taken up, so that a run's log tells which holdings the computer defends.
+    plat::DebugOutput(FormatString("Goal: %d - Defend holds base %u of faction %d%s\n", m_id, forceBase->GetID(),
+                                   m_faction->GetIndex(), m_defendWater ? " by land and sea" : ""));
 }
 
 KVAIGoalDefend::~KVAIGoalDefend() {

@@ -244,6 +244,15 @@ TEST_F(sessionScenarioCheckTest, ADefendGoalIsRefusedForWhatItsReaderWouldRaise)
     };
     const std::string combat = "<poi id=\"3\"><pos>1 1</pos><region>3</region><objid>65616</objid></poi>"
                                "<enemy>65616</enemy>";
+    // A manager keeping a target record of object 32: one goal of its faction links to it.
+    const std::string recorded = "<faction enttype=\"Athens\"/><aigoal goaltype=\"defensemanager\" faction=\"Athens\">"
+                                 "<poi id=\"1\"><pos>1 1</pos><region>3</region><objid>32</objid>"
+                                 "<userdata datatype=\"target\"/></poi></aigoal>";
+    EXPECT_EQ("", Refusal(recorded + defend("<forcebase>32</forcebase><defendtarget>32</defendtarget>") +
+                          "<aigoal goaltype=\"offense\" faction=\"Athens\"><poi id=\"1\"><pos>1 1</pos><region>3</region>"
+                          "<objid>32</objid></poi><targetid>32</targetid><command>siege</command>"
+                          "<dontlink>true</dontlink></aigoal>"))
+        << "an offense goal told not to link takes no record";
     EXPECT_EQ("", Refusal(athens + defend("<forcebase>32</forcebase><taskforceid>5</taskforceid><defendtarget>32"
                                           "</defendtarget><combatgoal>" + combat + "</combatgoal><watercombatgoal>" +
                                           combat + "</watercombatgoal>") +
@@ -266,6 +275,13 @@ TEST_F(sessionScenarioCheckTest, ADefendGoalIsRefusedForWhatItsReaderWouldRaise)
          "\"aigoal\" (defend) names task force 6, which faction 'athens' does not have."},
         {athens + defend("<forcebase>32</forcebase><watercombatgoal><enemy>65616</enemy></watercombatgoal>"),
          "\"aigoal\" (defend) has a combat goal whose enemy 65616 is none of its points."},
+        {recorded + defend("<forcebase>32</forcebase><defendtarget>32</defendtarget>") +
+             defend("<forcebase>32</forcebase><defendtarget>32</defendtarget>"),
+         "\"aigoal\" (defend) of faction 'Athens' links target 32, which another goal of the faction holds."},
+        {recorded + "<aigoal goaltype=\"offense\" faction=\"Athens\"><poi id=\"1\"><pos>1 1</pos><region>3</region>"
+                    "<objid>32</objid></poi><targetid>32</targetid><command>siege</command></aigoal>" +
+             defend("<forcebase>32</forcebase><defendtarget>32</defendtarget>"),
+         "\"aigoal\" (defend) of faction 'Athens' links target 32, which another goal of the faction holds."},
     };
     for (const auto& c : cases) {
         const std::string message = Refusal(c.body);
