@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "../GoalSessionFixture.h"
+#include "../../world/core/WorldTestKinds.h"
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIGoalCombat.h"
 #include "game/ai/KVAIGoalDefend.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAISavedKinds.h"
+#include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
@@ -38,6 +40,12 @@ std::string RaisedDFT(const std::function<void()>& call) {
 // A faction type whose factions build triremes: their coastal bases are defended on water too.
 struct TriremeTypeDFT : kvworldtest::TestFactionType {
     TriremeTypeDFT() : TestFactionType("carthage") { m_canBuildTriremes = true; }
+};
+
+// A city that tells when it last fought by the damage it took, as the game's cities do.
+struct EmbattledCityDFT : kvsynth::City {
+    EmbattledCityDFT(RV3App* app, const RV3Vector& at) : KVWorldObject(app), City(app, at) {}
+    bool IsInCombat(float within) const override { return within > GetDamageAge(); }
 };
 
 class DefendTest : public GoalSession {
@@ -288,10 +296,80 @@ TEST_F(DefendTest, ShipsCountOnWaterAndOnLandFromAShoreAndWaterRetreatsInWinter)
 
 TEST_F(DefendTest, TargetRatios) {
     Defend& goal = Defending();
-    EXPECT_FLOAT_EQ(goal.GetTargetRatio(KVAIGoal::POIRef()), 100.0f) << "no target";
-    EXPECT_FLOAT_EQ(goal.GetTargetRatio(goal.GetTargets().front()), 100.0f) << "a quiet city";
+    kvworldtest::TestCommandType capture{KVEntityCommandType::kCapture, "capture"};
+    kvworldtest::TestCommandType move{KVEntityCommandType::kMove, "move"};
     TickBrigade& other = Brigade(soldiers, {10.0f, 10.0f}, 1);
-    EXPECT_FLOAT_EQ(goal.GetTargetRatio(Point(other, goal)), 100.0f) << "neither a city, fort nor farm";
+    const KVAIGoal::POIRef brigadePoint = Point(other, goal);
+    const KVAIGoal::POIRef city = goal.GetTargets().front();
+    auto& embattled = session.AddPlace(new EmbattledCityDFT(&session.app, {12.0f, 30.0f}), 1);
+    embattled.SetPathRegion(session.RegionUnder(embattled.at));
+    goal.AddTarget(RefOf(embattled));
+    const KVAIGoal::POIRef fighting = goal.GetTargets().back();
+    const auto order = [&](KVCmdObject& object, kvworldtest::TestCommandType& type, float day) {
+        auto* command = new KVEntityCommand(&type);
+        command->SetLastProgressDay(day);
+        object.SetRunningCommand(command);
+    };
+    struct Case {
+        const char*           name;
+        std::function<void()> arrange;
+        KVAIGoal::POIRef      target;
+        float                 ratio;
+    };
+    const Case cases[] = {
+        {"no target", [] {}, KVAIGoal::POIRef(), 100.0f},
+        {"a quiet city", [] {}, city, 100.0f},
+        {"a city being captured now", [&] { order(base, capture, 9.7f); }, city, 0.0f},
+        {"a capture ordered more than half a day ago", [&] { order(base, capture, 9.4f); }, city, 100.0f},
+        {"a city that fought within the day, no siege damage coming", [&] { embattled.SetDamageAge(0.5f); },
+         fighting, 1.5f},
+        {"and one that fought longer ago", [&] { embattled.SetDamageAge(1.5f); }, fighting, 100.0f},
+        {"a brigade of ours being captured", [&] { order(other, capture, 9.8f); }, brigadePoint, 1.5f},
+        {"a brigade given another order", [&] { order(other, move, 9.8f); }, brigadePoint, 100.0f},
+    };
+    Day(10.0f);
+    for (const Case& c : cases) {
+        c.arrange();
+        EXPECT_FLOAT_EQ(goal.GetTargetRatio(c.target), c.ratio) << c.name;
+    }
+    base.SetRunningCommand(nullptr);
+    other.SetRunningCommand(nullptr);
+}
+
+TEST_F(DefendTest, AShipRequestTakesTheFleetsOfShipsAloneWithinFiftyOfTheBase) {
+    TriremeTypeDFT carthage;
+    kvworldtest::TestFaction seafarers{&carthage};
+    seafarers.SetIndex(1);
+    seafarers.SetPlanManager(&plans);
+    auto* goal = new Defend(&seafarers, KVAIGoal::GoalRef(), RefOf(base));
+    goal->AddTarget(RefOf(base));
+    Enemy(ships, {40.0f, 2.5f}, *goal);
+    Enemy(ships, {40.0f, 6.5f}, *goal);
+    goal->UpdateModes();
+    ASSERT_EQ(goal->GetEnemies(1).size(), 2u);
+    const auto fleet = [&](const RV3Vector& at, bool withSoldiers) {
+        KVAIGoal::TaskForceRef force = seafarers.MakeTaskForce(L"", at.x, at.y);
+        force->AddBrigade(&Brigade(ships, at, 1), 0);
+        if (withSoldiers) force->AddBrigade(&Brigade(soldiers, {at.x - 8.0f, at.y}, 1), 0);
+        return force;
+    };
+    const KVAIGoal::TaskForceRef near = fleet({38.0f, 10.0f}, false);
+    const KVAIGoal::TaskForceRef mixed = fleet({38.0f, 20.0f}, true);
+    // Farther than 50 from the base, on the sea to the north.
+    const KVAIGoal::TaskForceRef far = fleet({45.5f, 45.5f}, false);
+    const uint32_t nearShip = near->GetBrigades(1).front()->GetID();
+    Day(4.0f);
+    goal->RequestShips();
+    EXPECT_FLOAT_EQ(goal->GetWaterRequestDay(), 4.0f);
+    EXPECT_FLOAT_EQ(goal->GetWaterRequestCount(), 2.0f);
+    ASSERT_EQ(goal->GetReinforcements().size(), 1u) << "only the near fleet of ships alone";
+    const KVAIGoal::TaskForceRef sent = goal->GetReinforcements().front();
+    ASSERT_TRUE(sent.IsValid());
+    EXPECT_TRUE(sent->ContainsBrigade(nearShip));
+    EXPECT_EQ(far->GetBrigades(1).size(), 1u);
+    EXPECT_EQ(mixed->GetBrigades(1).size(), 1u);
+    seafarers.GetGoals().Clear();
+    seafarers.GetTaskForces().Clear();
 }
 
 TEST_F(DefendTest, TheLandRequestWaitsThreeDaysUnlessTheThreatGrewByMoreThanForty) {
@@ -421,6 +499,15 @@ TEST_F(DefendTest, ALostBaseFinishesTheGoalAndItsEndReleasesItsForcesAndCancelsI
     EXPECT_TRUE(combat->IsFinished()) << "it would otherwise raise on its next update";
     base.SetOwnFaction(1);
     (void)force;
+
+    // A task force the goal still runs itself is let go with it.
+    Defend& holding = Defending();
+    Own(soldiers, {20.0f, 8.0f}, holding);
+    const KVAIGoal::TaskForceRef own = holding.GetTaskForce(0);
+    ASSERT_EQ(own->GetGoal().Get(), &holding);
+    Drop(&holding);
+    ASSERT_TRUE(own.IsValid() && own.Get());
+    EXPECT_FALSE(own->GetGoal().IsValid() && own->GetGoal().Get());
 }
 
 TEST_F(DefendTest, TheDebugTextNamesTheBaseAndBothMedia) {
