@@ -26,6 +26,7 @@
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldObject.h"
 #include "game/world/KVWorldRules.h"
 #include "platform/DebugOutput.h"
@@ -438,7 +439,7 @@ void KVAIGoalDefend::LoadFields(const RV3XMLTree& element, const KVAISavedLookup
         if (forceId == 0) continue;
         m_taskForce[m] = m_faction->FindTaskForceById(forceId);
         if (!ForceLive(m)) RV3_THROW(RV3Exception, "Error loading defend goal. Task force not found.", "KVAIGoalDefend");
-        m_taskForce[m]->SetGoal(m_self);
+        kvaigoals::RunTaskForce(m_taskForce[m], m_self, "Defend goal");
     }
     MakeBoundSerializer(&m_defendWater, false).ReadElementNotify(L"defendwater", element);
     for (RV3XMLChildIterator it(L"defendtarget", element); !it.AtEnd(); it.Next()) {
