@@ -19,6 +19,8 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
+#include "game/cities/KVEntityFort.h"
+#include "game/cities/KVEntityMine.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVEntityFactionType.h"
 #include "game/factions/KVFactionTaskForce.h"
@@ -485,4 +487,16 @@ std::string KVAIGoalDefend::GetDebugText() const {
         text += "\n";
     }
     return text;
+}
+
+// --- A building's room, which the defense manager and the offense goal read ---
+
+uint32_t KVEntityBuilding::GetFreePlaces() const {
+    if (GetConstructionStage() < 2.0f) return 0;
+    const KVEntityBuildingType* type = GetBuildingType();
+    int32_t capacity = 0;
+    if (const auto* mine = dynamic_cast<const KVEntityMineType*>(type)) capacity = mine->GetUnitCapacity();
+    else if (const auto* fort = dynamic_cast<const KVEntityFortType*>(type)) capacity = fort->GetUnitCapacity();
+    const uint32_t inside = CountContainedUnits(false);
+    return capacity > 0 && inside < static_cast<uint32_t>(capacity) ? static_cast<uint32_t>(capacity) - inside : 0u;
 }
