@@ -599,6 +599,24 @@ TEST_F(DefendTest, TheSavedFormHoldsItsForcesAndTargetsAndLinksToTheManager) {
                            second->GetId(), taken.GetTypeName().c_str(), base.GetID(), goal.GetId()));
     held->assignedGoal.Reset();
 
+    // Linking stops at a target the manager keeps no point for: a later target's record is left.
+    kvsynth::City& second2 = *session.cities[3];
+    goal.RemoveTarget(base.GetID());
+    goal.AddTarget(RefOf(second2));
+    goal.AddTarget(RefOf(base));
+    RV3XMLTree both(L"aigoal");
+    goal.SaveBase(both);
+    goal.SaveFields(both);
+    kvworldtest::TestFaction& partial = fresh(true);
+    KVAITargetRecord* later = managerOf(partial)->GetTargetData(RefOf(base));
+    auto* stopped = new Defend(&partial, KVAIGoal::GoalRef());
+    stopped->LoadBase(both, lookups);
+    stopped->LoadFields(both, lookups);
+    EXPECT_EQ(stopped->GetTargets().size(), 2u);
+    EXPECT_FALSE(later->assignedGoal.IsValid()) << "the first target is none of the manager's points";
+    EXPECT_FALSE(stopped->parentGoal.IsValid());
+    goal.RemoveTarget(second2.GetID());
+
     // What the reader refuses: each element differs from the good one in one child.
     const auto broken = [&](const std::wstring& key, RV3XMLTree& copy) {
         goal.SaveBase(copy);
