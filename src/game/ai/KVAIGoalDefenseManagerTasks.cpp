@@ -148,8 +148,7 @@ int KVAIGoalDefenseManager::StepManagedTask(const POIRef& poi) {
             const POIRef base = FindTaskBase(*record);
             if (!IsTaskLink(base) || !base->HasObject() || base->object->GetFactionIndex() != self) return 2;
             auto* defend = dynamic_cast<KVAIGoalDefend*>(m_faction->FindDefendGoal(base->object->GetID()));
-            // A new defend goal is made by the defend kind, which builds on this.
-            if (!defend) return 2;
+            if (!defend) defend = new KVAIGoalDefend(m_faction, m_self, base->object);
             defend->AddTarget(poi->object);
             m_managedGoals[static_cast<uint32_t>(defend->GetId())] = poi;
             record->assignedGoal = defend->GetSelf();

@@ -1,6 +1,7 @@
 #include "game/ai/KVAISavedKinds.h"
 
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalDefend.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalManageMigrants.h"
 #include "game/ai/KVAIGoalManageSheep.h"
@@ -47,6 +48,18 @@ KVAIGoal::SavedKindFields RaidFields() {
 
 KVAIGoal* MakeRaid(KVEntityFaction& faction) { return new KVAIGoalRaid(&faction, KVAIGoal::GoalRef()); }
 
+// The defend goal reads its combat goals through the lookups.
+KVAIGoal::SavedKindFields DefendFields() {
+    return {[](const KVAIGoal& goal, RV3XMLTree& element) {
+                if (const auto* kind = dynamic_cast<const KVAIGoalDefend*>(&goal)) kind->SaveFields(element);
+            },
+            [](KVAIGoal& goal, const RV3XMLTree& element, const KVAISavedLookups& lookups) {
+                if (auto* kind = dynamic_cast<KVAIGoalDefend*>(&goal)) kind->LoadFields(element, lookups);
+            }};
+}
+
+KVAIGoal* MakeDefend(KVEntityFaction& faction) { return new KVAIGoalDefend(&faction, KVAIGoal::GoalRef()); }
+
 KVAIGoal* MakeOffense(KVEntityFaction& faction) { return new KVAIGoalOffense(&faction, KVAIGoal::GoalRef()); }
 
 template <class Kind>
@@ -66,4 +79,5 @@ void KVRegisterSavedGoalKinds() {
     KVAIGoal::RegisterSavedKind("offense", &MakeOffense, OffenseFields());
     KVAIGoal::RegisterSavedKind("raid", &MakeRaid, RaidFields());
     KVAIGoal::RegisterSavedKind("defensemanager", &Make<KVAIGoalDefenseManager>, FieldsOf<KVAIGoalDefenseManager>());
+    KVAIGoal::RegisterSavedKind("defend", &MakeDefend, DefendFields());
 }

@@ -177,6 +177,10 @@ public:
 
     // 0 before any building work.
     float GetConstructionStage() const { return m_constructionStage; }
+    // Room for more units: 0 below stage 2, else the type's unit capacity (a mine's or a fort's;
+    // 0 for other kinds) less the units inside, never below 0. Defined with the AI's defend goal,
+    // whose defense manager and offense goals send workers and garrisons by it.
+    uint32_t GetFreePlaces() const;
     std::optional<float> GetBuiltStage() const override { return m_constructionStage; }
     // Ruins are taken at once; a standing building takes its type's capture days.
     float GetCaptureWork() const override;

@@ -500,6 +500,21 @@ void KVScenarioCheck::CheckGoal(const RV3XMLTree& element) {
         if (!m_managedFactions.insert(AsciiLowered(faction)).second)
             Refuse(L"\"aigoal\" (defensemanager) is the second defense manager of faction '" + ToWide(faction) +
                    L"'; a faction has one.");
+        // The goals read after it link to its points' target records.
+        for (RV3XMLChildIterator it(L"poi", element); !it.AtEnd(); it.Next()) {
+            const RV3XMLTree* poi = it.Current().AsTree();
+            if (!poi) continue;
+            uint32_t objectId = 0;
+            MakeBoundSerializer(&objectId, 0u).ReadElementNotify(L"objid", *poi);
+            if (objectId == 0) continue;
+            m_managerObjects.emplace(AsciiLowered(faction), objectId);
+            for (RV3XMLChildIterator data(L"userdata", *poi); !data.AtEnd(); data.Next()) {
+                const RV3XMLTree* record = data.Current().AsTree();
+                std::string kind;
+                if (record) MakeBoundSerializer(&kind, std::string()).ReadAttributeNotify(L"datatype", *record);
+                if (kind == "target") m_targetRecords.emplace(AsciiLowered(faction), objectId);
+            }
+        }
         return;
     }
     if (type == "offense") {
@@ -516,6 +531,15 @@ void KVScenarioCheck::CheckGoal(const RV3XMLTree& element) {
             Refuse(L"\"aigoal\" (raid) of faction '" + ToWide(faction) +
                    L"' comes before any defense manager of that faction.");
         CheckRaidGoal(element);
+        return;
+    }
+    if (type == "defend") {
+        // A loaded defend goal links to its faction's defense manager as it is read, and raises
+        // without one.
+        if (m_factionNames.contains(AsciiLowered(faction)) && !m_managedFactions.contains(AsciiLowered(faction)))
+            Refuse(L"\"aigoal\" (defend) of faction '" + ToWide(faction) +
+                   L"' comes before any defense manager of that faction.");
+        CheckDefendGoal(element, faction);
         return;
     }
     const bool migrants = type == "managemigrants";
@@ -572,15 +596,26 @@ void KVScenarioCheck::CheckOffenseGoal(const RV3XMLTree& element) {
         if (named && !onObject)
             Refuse(FormatWString(L"\"aigoal\" (offense) has force base %u, a point of interest without an object.", base));
     }
+    KVAIGoalOffense::TaskStatus status = KVAIGoalOffense::kActive;
     try {
         KVEntityCommandType::KVCommand command = KVEntityCommandType::kSiege;
         MakeBoundSerializer(&command).ReadElementNotify(L"command", element);
-        KVAIGoalOffense::TaskStatus status = KVAIGoalOffense::kActive;
         MakeBoundSerializer(&status, KVAIGoalOffense::kActive).ReadElementNotify(L"taskstatus", element);
     } catch (const RV3Exception&) {
         Refuse(L"\"aigoal\" (offense) names a command or a task state the game does not know.");
     }
-    CheckCombatGoalEnemies(element, L"offense");
+    // An active goal of its own links to the record of its target object.
+    bool dontLink = false, reinforcement = false;
+    MakeBoundSerializer(&dontLink, false).ReadElementNotify(L"dontlink", element);
+    MakeBoundSerializer(&reinforcement, false).ReadElementNotify(L"reinforcement", element);
+    uint32_t target = 0;
+    MakeBoundSerializer(&target, 0u).ReadElementNotify(L"targetid", element);
+    const bool onObject = std::any_of(points.begin(), points.end(), [&](const auto& entry) { return entry.second == target; });
+    std::string faction;
+    MakeBoundSerializer(&faction, std::string()).ReadAttributeNotify(L"faction", element);
+    if (target != 0 && onObject && !dontLink && !reinforcement && status == KVAIGoalOffense::kActive)
+        ClaimTargetRecord(faction, target, L"offense");
+    CheckCombatGoal(element, L"combatgoal", L"offense");
 }
 
 void KVScenarioCheck::CheckRaidGoal(const RV3XMLTree& element) {
@@ -597,11 +632,11 @@ void KVScenarioCheck::CheckRaidGoal(const RV3XMLTree& element) {
     } catch (const RV3Exception&) {
         Refuse(L"\"aigoal\" (raid) names a mode the game does not know.");
     }
-    CheckCombatGoalEnemies(element, L"raid");
+    CheckCombatGoal(element, L"combatgoal", L"raid");
 }
 
-void KVScenarioCheck::CheckCombatGoalEnemies(const RV3XMLTree& element, const wchar_t* kind) {
-    for (RV3XMLChildIterator it(L"combatgoal", element); !it.AtEnd(); it.Next()) {
+void KVScenarioCheck::CheckCombatGoal(const RV3XMLTree& element, const wchar_t* key, const wchar_t* kind) {
+    for (RV3XMLChildIterator it(key, element); !it.AtEnd(); it.Next()) {
         const RV3XMLTree* combat = it.Current().AsTree();
         if (!combat) continue;
         const std::map<uint32_t, uint32_t> own = CheckGoalPOIs(element, *combat);
@@ -618,6 +653,49 @@ void KVScenarioCheck::CheckCombatGoalEnemies(const RV3XMLTree& element, const wc
         }
         break;
     }
+}
+
+void KVScenarioCheck::ClaimTargetRecord(const std::string& faction, uint32_t objectId, const wchar_t* kind) {
+    const std::pair<std::string, uint32_t> key{AsciiLowered(faction), objectId};
+    if (!m_targetRecords.contains(key)) return;
+    if (!m_linkedTargets.insert(key).second)
+        Refuse(FormatWString(L"\"aigoal\" (%ls) of faction '%ls' links target %u, which another goal of the faction "
+                             L"holds.",
+                             kind, ToWide(faction).c_str(), objectId));
+}
+
+// The defend goal's reader finds its base and its targets among its points by their objects, and
+// its task forces among its faction's; each it misses raises.
+void KVScenarioCheck::CheckDefendGoal(const RV3XMLTree& element, const std::string& faction) {
+    const std::map<uint32_t, uint32_t> points = CheckGoalPOIs(element, element);
+    const auto onObject = [&](uint32_t key) {
+        return key != 0 && std::any_of(points.begin(), points.end(), [&](const auto& entry) { return entry.second == key; });
+    };
+    uint32_t base = 0;
+    MakeBoundSerializer(&base, 0u).ReadElementNotify(L"forcebase", element);
+    if (!onObject(base))
+        Refuse(FormatWString(L"\"aigoal\" (defend) has force base %u, which is the object of none of its points.",
+                             base));
+    // Linking stops at the first target the manager keeps no point for.
+    bool linking = true;
+    for (RV3XMLChildIterator it(L"defendtarget", element); !it.AtEnd(); it.Next()) {
+        const RV3XMLTree* saved = it.Current().AsTree();
+        if (!saved) continue;
+        uint32_t target = 0;
+        MakeBoundSerializer(&target, 0u).ReadXMLNotify(*saved);
+        if (!onObject(target))
+            Refuse(FormatWString(L"\"aigoal\" (defend) has target %u, which is the object of none of its points.",
+                                 target));
+        linking = linking && m_managerObjects.contains({AsciiLowered(faction), target});
+        if (linking) ClaimTargetRecord(faction, target, L"defend");
+    }
+    for (const wchar_t* key : {L"taskforceid", L"watertaskforceid"}) {
+        uint32_t id = 0;
+        MakeBoundSerializer(&id, 0u).ReadElementNotify(key, element);
+        if (id != 0) m_defendTaskForces.emplace_back(AsciiLowered(faction), id);
+    }
+    CheckCombatGoal(element, L"combatgoal", L"defend");
+    CheckCombatGoal(element, L"watercombatgoal", L"defend");
 }
 
 void KVScenarioCheck::AddBrigadeReferences(const RV3XMLTree& element, const RV3XMLTree& holder, const wchar_t* key) {
@@ -652,6 +730,13 @@ void KVScenarioCheck::CheckScripts(const RV3XMLTree& element) const {
 }
 
 void KVScenarioCheck::CheckReferences() const {
+    // The task forces are read before the goals, whatever their place in the document.
+    std::set<std::pair<std::string, uint32_t>> forces;
+    for (const auto& [faction, id] : m_taskForceIds) forces.emplace(AsciiLowered(faction), id);
+    for (const auto& [faction, id] : m_defendTaskForces)
+        if (!forces.contains({faction, id}))
+            Refuse(FormatWString(L"\"aigoal\" (defend) names task force %u, which faction '%ls' does not have.", id,
+                                 ToWide(faction).c_str()));
     for (const Reference& reference : m_cmdObjects) {
         if (!reference.brigade) continue;
         if (!IsMapBrigade(reference.id) && !m_createdBrigades.contains(reference.id))

@@ -80,8 +80,15 @@ private:
     void CheckOffenseGoal(const RV3XMLTree& element);
     // A raid's node must be a raid node of the map, raided by no other goal.
     void CheckRaidGoal(const RV3XMLTree& element);
-    // The enemies of a goal's saved combat goal must be points of that combat goal.
-    void CheckCombatGoalEnemies(const RV3XMLTree& element, const wchar_t* kind);
+    // The combat goal saved under key inside a goal of the kind: its enemies are brigades among
+    // its own points.
+    void CheckCombatGoal(const RV3XMLTree& element, const wchar_t* key, const wchar_t* kind);
+    // A defend goal's row: its force base and its targets the objects of its points, its task
+    // forces its faction's (checked once every document is walked), and its two combat goals.
+    void CheckDefendGoal(const RV3XMLTree& element, const std::string& faction);
+    // A goal linking to its faction's defense manager takes the record of the object: a record
+    // that another goal of the faction took already is refused, as linking raises for it.
+    void ClaimTargetRecord(const std::string& faction, uint32_t objectId, const wchar_t* kind);
     // The "poi" children of a goal's element (or of a goal saved inside it): each in a region of
     // the map, with its object as a reference. Answers the object id of each point by point id.
     std::map<uint32_t, uint32_t> CheckGoalPOIs(const RV3XMLTree& element, const RV3XMLTree& holder);
@@ -132,4 +139,8 @@ private:
     std::set<uint32_t>        m_routeNodes;      // the node buildings the trade routes name
     std::set<uint32_t>        m_taskForceBrigades;  // the brigades the task forces hold
     std::set<std::pair<std::string, uint32_t>> m_taskForceIds;  // faction, task force id
+    std::vector<std::pair<std::string, uint32_t>> m_defendTaskForces;  // faction (lower case), id a defend goal names
+    // Faction (lower case) and object: the defense managers' points, those with a target record,
+    // and the records a goal links to.
+    std::set<std::pair<std::string, uint32_t>> m_managerObjects, m_targetRecords, m_linkedTargets;
 };

@@ -159,3 +159,33 @@ TEST_F(Mines, AMineIsTakenAtOnceUntilBuiltPastItsFirstStage) {
         EXPECT_FLOAT_EQ(real->GetCaptureWork(), c.work) << "stage " << c.stage;
     }
 }
+
+// The room a mine offers the workers and garrisons the computer sends: none until it works, then
+// its type's capacity less the units inside.
+TEST_F(Mines, FreePlacesAreTheCapacityLessTheUnitsInsideOnceTheMineWorks) {
+    ASSERT_EQ(world.Load("<entity><class>mine</class><type>copper</type><article>BuildingHouses</article>"
+                         "<unitcapacity type=\"int\">20</unitcapacity>"
+                         "<buildingstage><meshlayer>1</meshlayer></buildingstage>"
+                         "<buildingstage><meshlayer>2</meshlayer></buildingstage></entity>"),
+              "");
+    auto* copper = dynamic_cast<KVEntityMineType*>(world.entities.FindEntityType("mine", "copper", KVEntityMineType::kClassId));
+    ASSERT_NE(copper, nullptr);
+    ASSERT_EQ(copper->GetUnitCapacity(), 20);
+    auto* pit = new TestMine(&world.app, copper);
+    pit->SetID(0x41);
+    world.game->GetBuildings().Insert(pit);
+    std::swap(mine, pit);
+    struct Case {
+        float    stage;
+        uint32_t inside;
+        uint32_t free;
+    };
+    const Case cases[] = {{1.9f, 0, 0}, {2.0f, 0, 20}, {2.0f, 8, 12}, {2.0f, 12, 0}};
+    uint32_t id = 0x10100;
+    for (const Case& c : cases) {
+        mine->SetStage(c.stage);
+        if (c.inside > 0) PutIn(c.inside, id++);
+        EXPECT_EQ(mine->GetFreePlaces(), c.free) << "stage " << c.stage << ", " << c.inside << " more inside";
+    }
+    std::swap(mine, pit);
+}

@@ -261,6 +261,64 @@ TEST_F(sessionScenarioCheckTest, ARaidGoalIsRefusedForANodeTheMapLacksOrAnotherR
     }
 }
 
+// A defend goal's row: its faction's defense manager read before it, its base and targets the
+// objects of its points, its task forces its faction's (wherever the document holds them), and
+// both combat goals fighting brigades among their own points.
+TEST_F(sessionScenarioCheckTest, ADefendGoalIsRefusedForWhatItsReaderWouldRaise) {
+    for (int32_t id : {3, 7}) game->GetRegionIndex().AddPathRegion(std::make_unique<KVPathRegion>(nullptr, id));
+    const std::string athens = "<faction enttype=\"Athens\"/><aigoal goaltype=\"defensemanager\" faction=\"Athens\"/>";
+    const auto defend = [](const std::string& inside) {
+        return "<aigoal goaltype=\"defend\" faction=\"Athens\">"
+               "<poi id=\"1\"><pos>1 1</pos><region>3</region><objid>32</objid></poi>"
+               "<poi id=\"2\"><pos>2 2</pos><region>7</region></poi>" + inside + "</aigoal>";
+    };
+    const std::string combat = "<poi id=\"3\"><pos>1 1</pos><region>3</region><objid>65616</objid></poi>"
+                               "<enemy>65616</enemy>";
+    // A manager keeping a target record of object 32: one goal of its faction links to it.
+    const std::string recorded = "<faction enttype=\"Athens\"/><aigoal goaltype=\"defensemanager\" faction=\"Athens\">"
+                                 "<poi id=\"1\"><pos>1 1</pos><region>3</region><objid>32</objid>"
+                                 "<userdata datatype=\"target\"/></poi></aigoal>";
+    EXPECT_EQ("", Refusal(recorded + defend("<forcebase>32</forcebase><defendtarget>32</defendtarget>") +
+                          "<aigoal goaltype=\"offense\" faction=\"Athens\"><poi id=\"1\"><pos>1 1</pos><region>3</region>"
+                          "<objid>32</objid></poi><targetid>32</targetid><command>siege</command>"
+                          "<dontlink>true</dontlink></aigoal>"))
+        << "an offense goal told not to link takes no record";
+    EXPECT_EQ("", Refusal(athens + defend("<forcebase>32</forcebase><taskforceid>5</taskforceid><defendtarget>32"
+                                          "</defendtarget><combatgoal>" + combat + "</combatgoal><watercombatgoal>" +
+                                          combat + "</watercombatgoal>") +
+                          "<aitaskforce id=\"5\" faction=\"athens\"/>"))
+        << "a task force later in the document is read first";
+    const struct {
+        std::string body;
+        const char* message;
+    } cases[] = {
+        {"<faction enttype=\"Athens\"/>" + defend("<forcebase>32</forcebase>") +
+             "<aigoal goaltype=\"defensemanager\" faction=\"Athens\"/>",
+         "\"aigoal\" (defend) of faction 'Athens' comes before any defense manager of that faction."},
+        {athens + defend(""), "\"aigoal\" (defend) has force base 0, which is the object of none of its points."},
+        {athens + defend("<forcebase>2</forcebase>"),
+         "\"aigoal\" (defend) has force base 2, which is the object of none of its points."},
+        {athens + defend("<forcebase>32</forcebase><defendtarget>1</defendtarget>"),
+         "\"aigoal\" (defend) has target 1, which is the object of none of its points."},
+        {athens + defend("<forcebase>32</forcebase><watertaskforceid>6</watertaskforceid>") +
+             "<aitaskforce id=\"6\" faction=\"sparta\"/>",
+         "\"aigoal\" (defend) names task force 6, which faction 'athens' does not have."},
+        {athens + defend("<forcebase>32</forcebase><watercombatgoal><enemy>65616</enemy></watercombatgoal>"),
+         "\"aigoal\" (defend) has a combat goal whose enemy 65616 is none of its points."},
+        {recorded + defend("<forcebase>32</forcebase><defendtarget>32</defendtarget>") +
+             defend("<forcebase>32</forcebase><defendtarget>32</defendtarget>"),
+         "\"aigoal\" (defend) of faction 'Athens' links target 32, which another goal of the faction holds."},
+        {recorded + "<aigoal goaltype=\"offense\" faction=\"Athens\"><poi id=\"1\"><pos>1 1</pos><region>3</region>"
+                    "<objid>32</objid></poi><targetid>32</targetid><command>siege</command></aigoal>" +
+             defend("<forcebase>32</forcebase><defendtarget>32</defendtarget>"),
+         "\"aigoal\" (defend) of faction 'Athens' links target 32, which another goal of the faction holds."},
+    };
+    for (const auto& c : cases) {
+        const std::string message = Refusal(c.body);
+        EXPECT_NE(std::string::npos, message.find(c.message)) << c.body << "\n" << message;
+    }
+}
+
 TEST_F(sessionScenarioCheckTest, IncludedDocumentsAreCheckedAndTheirRefusalNamesTheFileAtFault) {
     WriteBytes(DataFolder() + "/outer.xml", "<scenario><include file=\"inner.xml\"/></scenario>");
     WriteBytes(DataFolder() + "/inner.xml", "<scenario><region><id>8</id></region></scenario>");
