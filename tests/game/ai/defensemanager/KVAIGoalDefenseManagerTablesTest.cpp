@@ -50,19 +50,6 @@ struct TablesRaidNode : KVRaidNode {
     bool IsInCombat(float) const override { return false; }
 };
 
-// A defend goal as the manager sees it: it answers and records what it is told.
-struct TablesDefendGoal : KVAIGoalDefend {
-    using KVAIGoalDefend::KVAIGoalDefend;
-    int Update(float) override { return 1; }
-    void ResetState() override {}
-    bool IsComplete() override { return false; }
-    bool IsRunning() override { return false; }
-    float GetDaysSinceEngaged() const override { return 1000.0f; }
-    void AddTarget(const CmdObjectRef& object) override { added.push_back(object->GetID()); }
-    void RemoveTarget(uint32_t objectId) override { removed.push_back(objectId); }
-    std::vector<uint32_t> added, removed;
-};
-
 class DefenseManagerTablesTest : public DefenseManagerSession {
 protected:
     kvsynth::City& CityOf(int32_t faction, int skip = 0) {
@@ -386,9 +373,12 @@ TEST_F(DefenseManagerTablesTest, AGoalThatFitsItsTaskIsKeptAndAMisfitLetGo) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         KVAIGoal* goal = nullptr;
-        TablesDefendGoal* defend = nullptr;
-        if (row.kind == Kind::Defend) goal = defend = new TablesDefendGoal(Faction(1), manager.GetSelf());
-        else goal = new kvaitest::KindGoal(Faction(1), row.kind == Kind::Raid ? KVAIGoal::kGoalRaid
+        KVAIGoalDefend* defend = nullptr;
+        if (row.kind == Kind::Defend) {
+            goal = defend = new KVAIGoalDefend(Faction(1), manager.GetSelf(), Tracked(own));
+            defend->AddTarget(Tracked(own));
+        } else
+            goal = new kvaitest::KindGoal(Faction(1), row.kind == Kind::Raid ? KVAIGoal::kGoalRaid
                                                                               : KVAIGoal::kGoalHoldGround);
         record.task = row.task;
         record.assignedGoal = goal->GetSelf();
@@ -412,7 +402,9 @@ TEST_F(DefenseManagerTablesTest, AGoalThatFitsItsTaskIsKeptAndAMisfitLetGo) {
         }
         if (defend) {
             EXPECT_FALSE(goal->IsFinished()) << "a defend goal goes on with its other targets";
-            EXPECT_EQ(defend->removed, row.kept ? std::vector<uint32_t>{} : std::vector<uint32_t>{own.GetID()});
+            const bool defended = std::any_of(defend->GetTargets().begin(), defend->GetTargets().end(),
+                                              [&](const KVAIGoal::POIRef& t) { return t.IsValid() && t->object.Get() == &own; });
+            EXPECT_EQ(defended, row.kept) << "a misfit's target is dropped, a fit's kept";
             EXPECT_FLOAT_EQ(record.defendConfirmDay, row.kept ? 40.0f : 0.0f);
         } else {
             EXPECT_EQ(goal->IsFinished(), !row.kept);
