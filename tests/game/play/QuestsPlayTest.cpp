@@ -10,6 +10,7 @@
 
 #include "MapPointer.h"
 #include "PlayTest.h"
+#include "SmallScreenSettings.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/quests/KVQuestTask.h"
@@ -79,9 +80,10 @@ class QuestPicture : public playtest::MapPointerPlayTest {};
 // the tracker at the screen's side lists its campaign task: the title in the links' orange, the
 // subtasks' lines in white.
 TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
-    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Offscreen, {playtest::kDemoCampaign}}));
+    ASSERT_NO_FATAL_FAILURE(
+        StartGame({playtest::Device::Offscreen, {playtest::kDemoCampaign}, kvtest::kSmallScreenSettings}));
     if (IsSkipped()) return;
-    Window().SetCursorPosition(960, 400);
+    Window().SetCursorPosition(400, 222);
     ASSERT_TRUE(RunToGameScene());
     KVQuestObjective* kyme = nullptr;
     Game().GetQuestManager()->FindObjective(L"kyme", kyme);
@@ -124,8 +126,8 @@ TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
             orange += c.r > 200 && c.g > 120 && c.g < 210 && c.b < 90 ? 1 : 0;
             white += c.r > 200 && c.g > 200 && c.b > 200 ? 1 : 0;
         }
-    EXPECT_GT(orange, 200) << "the tracked task's title";
-    EXPECT_GT(white, 200) << "its subtasks' lines";
+    EXPECT_GT(orange, 60) << "the tracked task's title";
+    EXPECT_GT(white, 30) << "its subtasks' lines";
 }
 
 }  // namespace quests_play
