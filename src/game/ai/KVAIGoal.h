@@ -184,6 +184,12 @@ public:
     // A region to grow from; null raises "Cannot add NULL ai region to goal.".
     // Nothing happens for a region queued or held already.
     void AddRegion(KVPathRegion* region);
+    // Once the task force's land or water part (those the caller says it has) stands more than
+    // sqrt(moveSquared) from where its regions were taken, the goal grows from the regions under
+    // them instead, and the places move there; answers whether it did. A part standing in no
+    // region raises.
+    bool RetakeForceRegions(KVFactionTaskForce& force, bool hasLand, bool hasWater, RV3Vector& landAt,
+                            RV3Vector& waterAt, float moveSquared);
     // Takes up to 6 queued regions into the goal's set, watches them for
     // entering brigades, offers their contents and queues their neighbours
     // closer than maxDistance along the way (a city region's city is offered

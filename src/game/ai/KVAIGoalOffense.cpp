@@ -612,34 +612,9 @@ void KVAIGoalOffense::Watch() {
     if (!forceLive) return;
 
     KVFactionTaskForce& force = *m_taskForce;
-    const bool hasLand = !force.GetBrigades(KVFactionTaskForce::kLand).empty();
-    const bool hasWater = !force.GetBrigades(KVFactionTaskForce::kWater).empty();
-    const RV3Vector land = force.GetPosition(KVFactionTaskForce::kLand);
-    const RV3Vector water = force.GetPosition(KVFactionTaskForce::kWater);
-    if ((hasLand && land.DistanceSquared(m_landRegionPos) > kRegionMoveSquaredOFG) ||
-        (hasWater && water.DistanceSquared(m_waterRegionPos) > kRegionMoveSquaredOFG)) {
-        ClearRegionLinks();
-        const KVWorldContext* world = GetWorld();
-        if (hasLand) {
-            KVPathRegion* region = world ? world->Ground().FindPathRegionAt(land) : nullptr;
-            if (!region)
-                RV3_THROW(RV3Exception,
-                          FormatString("Region not found at (%.2f, %.2f) for Land force.", static_cast<double>(land.x),
-                                       static_cast<double>(land.y)),
-                          "KVAIGoalOffense");
-            AddRegion(region);
-            m_landRegionPos = land;
-        }
-        if (hasWater) {
-            KVPathRegion* region = world ? world->Ground().FindPathRegionAt(water) : nullptr;
-            if (!region)
-                RV3_THROW(RV3Exception,
-                          FormatString("Region not found at (%.2f, %.2f) for water force.",
-                                       static_cast<double>(water.x), static_cast<double>(water.y)),
-                          "KVAIGoalOffense");
-            AddRegion(region);
-            m_waterRegionPos = water;
-        }
+    if (RetakeForceRegions(force, !force.GetBrigades(KVFactionTaskForce::kLand).empty(),
+                           !force.GetBrigades(KVFactionTaskForce::kWater).empty(), m_landRegionPos, m_waterRegionPos,
+                           kRegionMoveSquaredOFG)) {
         m_state = kRegions;
         return;
     }

@@ -471,34 +471,8 @@ void KVAIGoalRaid::Monitor() {
         return;
     }
     KVFactionTaskForce& force = *m_taskForce;
-    const bool hasLand = HasBrigades(KVFactionTaskForce::kLand);
-    const bool hasWater = HasBrigades(KVFactionTaskForce::kWater);
-    const RV3Vector land = force.GetPosition(KVFactionTaskForce::kLand);
-    const RV3Vector water = force.GetPosition(KVFactionTaskForce::kWater);
-    if ((hasLand && land.DistanceSquared(m_landRegionPos) > kRegionMoveSquaredRG) ||
-        (hasWater && water.DistanceSquared(m_waterRegionPos) > kRegionMoveSquaredRG)) {
-        ClearRegionLinks();
-        const KVWorldContext* world = GetWorld();
-        if (hasLand) {
-            KVPathRegion* region = world ? world->Ground().FindPathRegionAt(land) : nullptr;
-            if (!region)
-                RV3_THROW(RV3Exception,
-                          FormatString("Region not found at (%.2f, %.2f) for Land force.", static_cast<double>(land.x),
-                                       static_cast<double>(land.y)),
-                          "KVAIGoalRaid");
-            AddRegion(region);
-            m_landRegionPos = land;
-        }
-        if (hasWater) {
-            KVPathRegion* region = world ? world->Ground().FindPathRegionAt(water) : nullptr;
-            if (!region)
-                RV3_THROW(RV3Exception,
-                          FormatString("Region not found at (%.2f, %.2f) for water force.",
-                                       static_cast<double>(water.x), static_cast<double>(water.y)),
-                          "KVAIGoalRaid");
-            AddRegion(region);
-            m_waterRegionPos = water;
-        }
+    if (RetakeForceRegions(force, HasBrigades(KVFactionTaskForce::kLand), HasBrigades(KVFactionTaskForce::kWater),
+                           m_landRegionPos, m_waterRegionPos, kRegionMoveSquaredRG)) {
         m_state = kRegions;
         return;
     }

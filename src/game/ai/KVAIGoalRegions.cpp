@@ -6,10 +6,14 @@
 
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIRegion.h"
+#include "game/factions/KVFactionTaskForce.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
 #include "game/world/KVWorldObject.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
 
 namespace {
 
@@ -25,6 +29,38 @@ void OnBrigadeEntered(uintptr_t goal, uintptr_t, KVRegionOccupant& brigade) {
 float StepLength(const RV3Vector& a, const RV3Vector& b) { return std::sqrt(a.DistanceSquared(b)); }
 
 }  // namespace
+
+bool KVAIGoal::RetakeForceRegions(KVFactionTaskForce& force, bool hasLand, bool hasWater, RV3Vector& landAt,
+                                  RV3Vector& waterAt, float moveSquared) {
+    const RV3Vector land = force.GetPosition(KVFactionTaskForce::kLand);
+    const RV3Vector water = force.GetPosition(KVFactionTaskForce::kWater);
+    const bool landMoved = hasLand && land.DistanceSquared(landAt) > moveSquared;
+    const bool waterMoved = hasWater && water.DistanceSquared(waterAt) > moveSquared;
+    if (!landMoved && !waterMoved) return false;
+    ClearRegionLinks();
+    const KVWorldContext* world = GetWorld();
+    if (hasLand) {
+        KVPathRegion* region = world ? world->Ground().FindPathRegionAt(land) : nullptr;
+        if (!region)
+            RV3_THROW(RV3Exception,
+                      FormatString("Region not found at (%.2f, %.2f) for Land force.", static_cast<double>(land.x),
+                                   static_cast<double>(land.y)),
+                      "KVAIGoal");
+        AddRegion(region);
+        landAt = land;
+    }
+    if (hasWater) {
+        KVPathRegion* region = world ? world->Ground().FindPathRegionAt(water) : nullptr;
+        if (!region)
+            RV3_THROW(RV3Exception,
+                      FormatString("Region not found at (%.2f, %.2f) for water force.", static_cast<double>(water.x),
+                                   static_cast<double>(water.y)),
+                      "KVAIGoal");
+        AddRegion(region);
+        waterAt = water;
+    }
+    return true;
+}
 
 void KVAIGoal::AddRegion(KVPathRegion* region) {
     if (!region) RV3_THROW(RV3Exception, "Cannot add NULL ai region to goal.", "KVAIGoal");
