@@ -739,9 +739,13 @@ void KVAIGoalRaid::DrawDebug(KVDebugLabel*& labels, uint32_t& labelCount, KVDebu
                              uint32_t& segmentCount, KVDebugRoom room) {
     const KVRaidNode* node = GetRaidNode();
     const KVWorldContext* world = GetWorld();
-    if (!node || !world) return;
-    const RV3Vector p = node->GetPosition();
-    const float ground = world->Ground().GetTerrainHeight(p.x, p.y);
+    if (node && world) DrawNodeDebug(*node, node->GetPosition(), *world, labels, labelCount, lines, segmentCount, room);
+}
+
+void KVAIGoalRaid::DrawNodeDebug(const KVRaidNode& node, const RV3Vector& p, const KVWorldContext& world,
+                                 KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
+                                 uint32_t& segmentCount, KVDebugRoom room) {
+    const float ground = world.Ground().GetTerrainHeight(p.x, p.y);
     const auto segment = [&](const RV3Vector& a, float ha, const RV3Vector& b, float hb, uint32_t colour) {
         if (room.segments == 0) return;
         --room.segments;
@@ -757,12 +761,12 @@ void KVAIGoalRaid::DrawDebug(KVDebugLabel*& labels, uint32_t& labelCount, KVDebu
         KVDebugLabel& label = *labels++;
         label = KVDebugLabel{};
         label.position = {p.y, ground + 2.0f, p.x};
-        label.text = FormatString("%u", node->GetID());
+        label.text = FormatString("%u", node.GetID());
         ++labelCount;
     }
-    for (const KVCmdObject::Ref& target : node->GetTargets()) {
+    for (const KVCmdObject::Ref& target : node.GetTargets()) {
         if (!target.IsValid() || !target.Get()) continue;
         const RV3Vector at = target->GetPosition();
-        segment(p, h, at, world->Ground().GetTerrainHeight(at.x, at.y) + 0.1f, kBlueRG);
+        segment(p, h, at, world.Ground().GetTerrainHeight(at.x, at.y) + 0.1f, kBlueRG);
     }
 }

@@ -20,6 +20,7 @@
 
 class KVAIPlan;
 class KVRaidNode;
+class KVWorldContext;
 class RV3XMLTree;
 struct KVAISavedLookups;
 
@@ -80,6 +81,10 @@ public:
     // A magenta cross and the node's ID at the node, and a blue line to each of its targets.
     void DrawDebug(KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines, uint32_t& segmentCount,
                    KVDebugRoom room) override;
+    // The node's drawing, its cross and ID at the point given (the sea patrol marks the landing).
+    static void DrawNodeDebug(const KVRaidNode& node, const RV3Vector& at, const KVWorldContext& world,
+                              KVDebugLabel*& labels, uint32_t& labelCount, KVDebugLineVertex*& lines,
+                              uint32_t& segmentCount, KVDebugRoom room);
 
     // --- The situation ---
     // Sets the mode, whether the task force fights and the enemies near it.

@@ -11,6 +11,7 @@
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIGoalCombat.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
+#include "game/ai/KVAIGoalRaid.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
@@ -41,7 +42,6 @@ namespace {
 
 using Captive = KVBrigade::BrigadeCaptiveState;
 
-constexpr uint32_t kMagentaSP = 0xFFFF00FFu, kBlueSP = 0xFF0000FFu;
 constexpr float kKeepDistanceSquaredSP = 1000.0f;
 constexpr float kRecheckDaysSP = 0.25f, kIdleWaitSP = 0.3f, kCombatWaitSP = 1.0f, kReplanDaysSP = 2.0f;
 constexpr float kKeepRatioSP = 1.2f;
@@ -476,30 +476,6 @@ void KVAIGoalSeaPatrol::DrawDebug(KVDebugLabel*& labels, uint32_t& labelCount, K
                                   uint32_t& segmentCount, KVDebugRoom room) {
     const KVRaidNode* node = GetRaidNode();
     const KVWorldContext* world = GetWorld();
-    if (!node || !world) return;
-    const RV3Vector p = node->GetLandingPoint();
-    const float ground = world->Ground().GetTerrainHeight(p.x, p.y);
-    const float h = ground + 0.1f;
-    const auto segment = [&](const RV3Vector& a, float ha, const RV3Vector& b, float hb, uint32_t colour) {
-        if (room.segments == 0) return;
-        --room.segments;
-        *lines++ = KVDebugLineVertex{a.y, ha, a.x, colour};
-        *lines++ = KVDebugLineVertex{b.y, hb, b.x, colour};
-        ++segmentCount;
-    };
-    segment(RV3Vector(p.x - 0.5f, p.y), h, RV3Vector(p.x + 0.5f, p.y), h, kMagentaSP);
-    segment(RV3Vector(p.x, p.y - 0.5f), h, RV3Vector(p.x, p.y + 0.5f), h, kMagentaSP);
-    if (room.labels > 0) {
-        --room.labels;
-        KVDebugLabel& label = *labels++;
-        label = KVDebugLabel{};
-        label.position = {p.y, ground + 2.0f, p.x};
-        label.text = FormatString("%u", node->GetID());
-        ++labelCount;
-    }
-    for (const KVCmdObject::Ref& target : node->GetTargets()) {
-        if (!target.IsValid() || !target.Get()) continue;
-        const RV3Vector at = target->GetPosition();
-        segment(p, h, at, world->Ground().GetTerrainHeight(at.x, at.y) + 0.1f, kBlueSP);
-    }
+    if (node && world)
+        KVAIGoalRaid::DrawNodeDebug(*node, node->GetLandingPoint(), *world, labels, labelCount, lines, segmentCount, room);
 }
