@@ -19,6 +19,7 @@
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldRules.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
 
 namespace {
 
@@ -173,4 +174,36 @@ bool KVAIGoal::IsSameOrChildOf(int32_t goalId) const {
         goal = goal->parentGoal.IsValid() ? goal->parentGoal.Get() : nullptr;
     }
     return false;
+}
+
+// --- Linking to the defense manager ---
+
+KVAIGoalDefenseManager& KVAIGoal::DefenseManagerToLink() const {
+    const GoalRef& link = m_faction->GetDefenseManager();
+    auto* manager = link.IsValid() && link.Get() ? dynamic_cast<KVAIGoalDefenseManager*>(link.Get()) : nullptr;
+    if (!manager) RV3_THROW(RV3ScriptException, "Faction does not have defense manager goal.", "KVAIGoal");
+    return *manager;
+}
+
+bool KVAIGoal::TakeTargetRecord(KVAIGoalDefenseManager& manager, const POIRef& poi, const char* kind) {
+    KVAITargetRecord* record = poi.IsValid() && poi.Get() ? poi->GetTargetData(false) : nullptr;
+    if (!record) return false;
+    if (record->assignedGoal.IsValid() && record->assignedGoal.Get()) {
+        std::string name;
+        try {
+            name = ToUTF8(m_faction->GetName());
+        } catch (const RV3Exception&) {
+            name = m_faction->GetTypeName();
+        }
+        const uint32_t objectId = poi->HasObject() && poi->object.Get() ? poi->object->GetID() : 0u;
+        RV3_THROW(RV3Exception,
+                  FormatString("Error linking %s goal (%d) to faction (%s). Target (%u) already has goal %d.", kind,
+                               m_id, name.c_str(), objectId, record->assignedGoal->GetId()),
+                  "KVAIGoal");
+    }
+    record->assignment = 0;
+    record->assignedGoal = m_self;
+    parentGoal = manager.GetSelf();
+    manager.AddManagedGoal(static_cast<uint32_t>(m_id), poi);
+    return true;
 }

@@ -30,6 +30,7 @@
 #include "rv3/core/RV3Vector.h"
 
 class KVAIForceDesc;
+class KVAIGoalDefenseManager;
 class KVAIPlan;
 class KVAIPlanManager;
 class KVAIPointOfInterest;
@@ -136,6 +137,13 @@ public:
     // Stops watching every region, held or queued, so that the goal can grow its regions again
     // from another seed; the goal itself lives on.
     void ClearRegionLinks();
+    // The faction's defense manager, which a goal linking to it needs: a faction without one raises
+    // "Faction does not have defense manager goal.".
+    KVAIGoalDefenseManager& DefenseManagerToLink() const;
+    // The goal takes the target record of the manager's point and the manager becomes its parent;
+    // false when the point holds no record. A record another live goal holds raises "Error linking
+    // <kind> goal ...", the faction named by its title, or its type where the texts lack one.
+    bool TakeTargetRecord(KVAIGoalDefenseManager& manager, const POIRef& poi, const char* kind);
 
     // True when this goal, or a goal it serves (its parent, and that one's,
     // for as long as the links are live), is of that kind.

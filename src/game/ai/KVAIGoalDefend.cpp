@@ -378,26 +378,12 @@ int32_t KVAIGoalDefend::CheckPlan(KVAIPlan* plan) {
 // --- The defense manager ---
 
 void KVAIGoalDefend::LinkToDefenseManager() {
-    const GoalRef& link = m_faction->GetDefenseManager();
-    auto* manager = IsLiveDFG(link) ? dynamic_cast<KVAIGoalDefenseManager*>(link.Get()) : nullptr;
-    if (!manager) RV3_THROW(RV3ScriptException, "Faction does not have defense manager goal.", "KVAIGoalDefend");
+    KVAIGoalDefenseManager& manager = DefenseManagerToLink();
     for (const POIRef& target : m_targets) {
         if (!IsLiveObjectDFG(target)) continue;
-        const uint32_t objectId = target->object->GetID();
-        const POIRef poi = manager->FindPOI(objectId);
+        const POIRef poi = manager.FindPOI(target->object->GetID());
         if (!IsLiveObjectDFG(poi)) return;
-        KVAITargetRecord* record = poi->GetTargetData(false);
-        if (!record) continue;
-        if (IsLiveDFG(record->assignedGoal)) {
-            RV3_THROW(RV3Exception,
-                      FormatString("Error linking defend goal (%d) to faction (%s). Target (%u) already has goal %d.",
-                                   m_id, m_faction->GetTypeName().c_str(), objectId, record->assignedGoal->GetId()),
-                      "KVAIGoalDefend");
-        }
-        record->assignment = 0;
-        record->assignedGoal = m_self;
-        parentGoal = manager->GetSelf();
-        manager->AddManagedGoal(static_cast<uint32_t>(m_id), poi);
+        TakeTargetRecord(manager, poi, "defend");
     }
 }
 

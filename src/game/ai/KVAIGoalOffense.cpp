@@ -649,33 +649,11 @@ void KVAIGoalOffense::Rescore() {
 // --- The defense manager ---
 
 void KVAIGoalOffense::LinkToDefenseManager() {
-    const GoalRef& link = m_faction->GetDefenseManager();
-    auto* manager = link.IsValid() && link.Get() ? dynamic_cast<KVAIGoalDefenseManager*>(link.Get()) : nullptr;
-    if (!manager) RV3_THROW(RV3ScriptException, "Faction does not have defense manager goal.", "KVAIGoalOffense");
+    KVAIGoalDefenseManager& manager = DefenseManagerToLink();
     const KVCmdObject* object = TargetObject();
     if (!object || m_dontLink || m_reinforcement || m_taskStatus != kActive) return;
-    const POIRef poi = manager->FindPOI(object->GetID());
-    if (!IsLiveOFG(poi) || !poi->HasObject()) return;
-    KVAITargetRecord* record = poi->GetTargetData(false);
-    if (!record) return;
-    if (record->assignedGoal.IsValid() && record->assignedGoal.Get()) {
-        // The message names the faction by its title, or by its type where the texts lack one,
-        // so that the error is the one reported.
-        std::string name;
-        try {
-            name = ToUTF8(m_faction->GetName());
-        } catch (const RV3Exception&) {
-            name = m_faction->GetTypeName();
-        }
-        RV3_THROW(RV3Exception,
-                  FormatString("Error linking offense goal (%d) to faction (%s). Target (%u) already has goal %d.", m_id,
-                               name.c_str(), object->GetID(), record->assignedGoal->GetId()),
-                  "KVAIGoalOffense");
-    }
-    record->assignment = 0;
-    record->assignedGoal = m_self;
-    parentGoal = manager->GetSelf();
-    manager->AddManagedGoal(static_cast<uint32_t>(m_id), poi);
+    const POIRef poi = manager.FindPOI(object->GetID());
+    if (!IsLiveOFG(poi) || !poi->HasObject() || !TakeTargetRecord(manager, poi, "offense")) return;
     if (IsInterruptible()) {
         const KVWorldContext* world = GetWorld();
         const bool player = world && object->GetFactionIndex() == world->Factions().GetPlayerFactionIndex();

@@ -634,31 +634,11 @@ void KVAIGoalRaid::Assess() {
 // --- The defense manager ---
 
 void KVAIGoalRaid::LinkToDefenseManager() {
-    const GoalRef& link = m_faction->GetDefenseManager();
-    auto* manager = link.IsValid() && link.Get() ? dynamic_cast<KVAIGoalDefenseManager*>(link.Get()) : nullptr;
-    if (!manager) RV3_THROW(RV3ScriptException, "Faction does not have defense manager goal.", "KVAIGoalRaid");
+    KVAIGoalDefenseManager& manager = DefenseManagerToLink();
     const KVRaidNode* node = GetRaidNode();
     if (!node) return;
-    const POIRef poi = manager->FindPOI(node->GetID());
-    if (!IsLiveRG(poi) || !poi->HasObject()) return;
-    KVAITargetRecord* record = poi->GetTargetData(false);
-    if (!record) return;
-    if (record->assignedGoal.IsValid() && record->assignedGoal.Get()) {
-        std::string name;
-        try {
-            name = ToUTF8(m_faction->GetName());
-        } catch (const RV3Exception&) {
-            name = m_faction->GetTypeName();
-        }
-        RV3_THROW(RV3Exception,
-                  FormatString("Error linking raid goal (%d) to faction (%s). Target (%u) already has goal %d.", m_id,
-                               name.c_str(), node->GetID(), record->assignedGoal->GetId()),
-                  "KVAIGoalRaid");
-    }
-    record->assignment = 0;
-    record->assignedGoal = m_self;
-    parentGoal = manager->GetSelf();
-    manager->AddManagedGoal(static_cast<uint32_t>(m_id), poi);
+    const POIRef poi = manager.FindPOI(node->GetID());
+    if (IsLiveRG(poi) && poi->HasObject()) TakeTargetRecord(manager, poi, "raid");
 }
 
 // --- Saved form ---

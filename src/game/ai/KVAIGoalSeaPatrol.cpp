@@ -387,24 +387,11 @@ int32_t KVAIGoalSeaPatrol::ScorePlan(KVAIPlan* plan) {
 // --- The defense manager ---
 
 void KVAIGoalSeaPatrol::LinkToDefenseManager() {
-    const GoalRef& link = m_faction->GetDefenseManager();
-    auto* manager = link.IsValid() && link.Get() ? dynamic_cast<KVAIGoalDefenseManager*>(link.Get()) : nullptr;
-    if (!manager) RV3_THROW(RV3ScriptException, "Faction does not have defense manager goal.", "KVAIGoalSeaPatrol");
+    KVAIGoalDefenseManager& manager = DefenseManagerToLink();
     const KVRaidNode* node = GetRaidNode();
     if (!node) return;
-    const POIRef poi = manager->FindPOI(node->GetID());
-    if (!IsLiveSP(poi) || !poi->HasObject()) return;
-    KVAITargetRecord* record = poi->GetTargetData(false);
-    if (!record) return;
-    if (record->assignedGoal.IsValid() && record->assignedGoal.Get())
-        RV3_THROW(RV3Exception,
-                  FormatString("Error linking sea patrol goal (%d) to faction (%s). Target (%u) already has goal %d.",
-                               m_id, m_faction->GetTypeName().c_str(), node->GetID(), record->assignedGoal->GetId()),
-                  "KVAIGoalSeaPatrol");
-    record->assignment = 0;
-    record->assignedGoal = m_self;
-    parentGoal = manager->GetSelf();
-    manager->AddManagedGoal(static_cast<uint32_t>(m_id), poi);
+    const POIRef poi = manager.FindPOI(node->GetID());
+    if (!IsLiveSP(poi) || !poi->HasObject() || !TakeTargetRecord(manager, poi, "sea patrol")) return;
     // The managers drop it from the pool at their next pass: a sea patrol is no active offense.
     KVAIGoalDefenseManager::AddPoolGoal(KVAIGoalDefenseManager::kPoolPlayer, m_self);
 }
