@@ -19,6 +19,9 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/world/KVRenderList.h"
 #include "game/world/KVScreenAnchor.h"
+#include "rv3/3d/mesh/RV3EntityMesh.h"
+#include "rv3/3d/mesh/RV3EntityMeshType.h"
+#include "rv3/3d/shader/RV3Shader.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/resources/RV3ScreenResource.h"
 #include "rv3/gui/RV3ConsoleWindow.h"
@@ -46,6 +49,17 @@ TEST_F(Quests, TheCampaignsFirstObjectiveStartsWithTheGameAndItsTaskIsTracked) {
     EXPECT_EQ(kyme, of);
     EXPECT_TRUE(hold->IsDiscovered());
     EXPECT_TRUE(hold->IsTracked()) << "the critical task is tracked";
+
+    // The pillars draw among the strategy map's miniatures: their meshes are made ready for that
+    // shader, or they bind no vertex streams and show nothing.
+    RV3Shader* miniatures = GameScene()->shaders[KVEntityWorldScene::kSlotMiniatures];
+    ASSERT_NE(nullptr, miniatures);
+    for (uint32_t part = 0; part < KVGame::kQuestPillarPartCount; ++part) {
+        const RV3EntityMesh* mesh = Game().GetQuestPillarMesh(part);
+        ASSERT_NE(nullptr, mesh) << "pillar part " << part;
+        ASSERT_NE(nullptr, mesh->GetMeshType());
+        EXPECT_TRUE(mesh->GetMeshType()->IsShaderPrepared(miniatures->GetId())) << "pillar part " << part;
+    }
 
     KVQuestObjective* shore = nullptr;
     quests->FindObjective(L"shore", shore);
