@@ -75,7 +75,8 @@ void KVQuestObjective::DrawPillar(KVRenderList& list) {
     const bool  discovered = IsDiscovered();
     const std::array<float, 4> bright{0.9f, 0.9f, 0.9f, alpha}, mid{0.3f, 0.3f, 0.3f, alpha}, dark{0.1f, 0.1f, 0.1f, alpha};
     const std::array<float, 4>& lit = discovered ? bright : dark;
-    const float ground = world->Ground().GetTerrainHeight(position.y, position.x);
+    // The ground's height is asked at the map point; the world point's swap is the matrix's alone.
+    const float ground = world->Ground().GetTerrainHeight(position.x, position.y);
 
     const auto submit = [&](RV3EntityMesh* mesh, const gfx9::D3DXMATRIX& matrix, const std::array<float, 4>& colour) {
         auto* shown = list.KeepData(std::make_unique<PillarItem>(PillarItem{this, matrix, colour, false}));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,12 @@
 #include "game/session/KVGame.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/world/KVRenderList.h"
+#include "game/world/KVScreenAnchor.h"
+#include "rv3/3d/mesh/RV3EntityMesh.h"
+#include "rv3/3d/mesh/RV3EntityMeshType.h"
+#include "rv3/3d/shader/RV3Shader.h"
+#include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/resources/RV3ScreenResource.h"
 #include "rv3/gui/RV3ConsoleWindow.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 
@@ -42,6 +49,17 @@ TEST_F(Quests, TheCampaignsFirstObjectiveStartsWithTheGameAndItsTaskIsTracked) {
     EXPECT_EQ(kyme, of);
     EXPECT_TRUE(hold->IsDiscovered());
     EXPECT_TRUE(hold->IsTracked()) << "the critical task is tracked";
+
+    // The pillars draw among the strategy map's miniatures: their meshes are made ready for that
+    // shader, or they bind no vertex streams and show nothing.
+    RV3Shader* miniatures = GameScene()->shaders[KVEntityWorldScene::kSlotMiniatures];
+    ASSERT_NE(nullptr, miniatures);
+    for (uint32_t part = 0; part < KVGame::kQuestPillarPartCount; ++part) {
+        const RV3EntityMesh* mesh = Game().GetQuestPillarMesh(part);
+        ASSERT_NE(nullptr, mesh) << "pillar part " << part;
+        ASSERT_NE(nullptr, mesh->GetMeshType());
+        EXPECT_TRUE(mesh->GetMeshType()->IsShaderPrepared(miniatures->GetId())) << "pillar part " << part;
+    }
 
     KVQuestObjective* shore = nullptr;
     quests->FindObjective(L"shore", shore);
@@ -73,7 +91,21 @@ QuestPixel QuestPixelAt(const gfx9::ImageBgra& image, uint32_t x, uint32_t y) {
     return {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
 }
 
-class QuestPicture : public playtest::MapPointerPlayTest {};
+class QuestPicture : public playtest::MapPointerPlayTest {
+protected:
+    // The window pixel where the camera shows the point `lift` above the ground at the map point.
+    std::optional<RV3Vector> PixelAbove(const RV3Vector& point, float lift) const {
+        const RV3TerrainEngine*  terrain = Game().GetTerrain();
+        const RV3ScreenResource* screen = App().GetPrimaryScreen();
+        if (!terrain || !terrain->camera || !screen) return std::nullopt;
+        const gfx9::D3DXVECTOR3 world(point.y, Game().GetTerrainHeight(point.x, point.y) + lift, point.x);
+        const gfx9::D3DXVECTOR3 clip = ProjectAnchorPoint(*terrain->camera, world);
+        if (clip.z > 1.0f || std::fabs(clip.x) > 1.0f || std::fabs(clip.y) > 1.0f) return std::nullopt;
+        int32_t x = 0, y = 0;
+        screen->ClipToPixel(clip.x, clip.y, x, y);
+        return RV3Vector(static_cast<float>(x), static_cast<float>(y));
+    }
+};
 
 // Zoomed out to the strategy map, Kyme's objective stands as a pillar over its place, made of the
 // data set's pillar meshes (plinth, capital, one drum for its one task, the campaign's marker), and
@@ -111,6 +143,24 @@ TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
     const std::optional<gfx9::ImageBgra> picture = Picture();
     ASSERT_TRUE(picture);
     SCOPED_TRACE(SavePicture("pillar"));
+    // The pillar's weathered stone (red over green over blue) stands on the green fields from its
+    // plinth to its capital; the grass and the lake around it have more green or blue than red.
+    for (const float lift : {1.0f, 4.0f, 7.0f, 10.0f, 13.0f}) {
+        SCOPED_TRACE(testing::Message() << "at " << lift << " above the ground");
+        const std::optional<RV3Vector> at = PixelAbove(kyme->position, lift);
+        ASSERT_TRUE(at) << "the pillar's point is off the screen";
+        int stone = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int x = static_cast<int>(at->x) + dx, y = static_cast<int>(at->y) + dy;
+                if (x < 0 || y < 0 || x >= static_cast<int>(picture->Width()) || y >= static_cast<int>(picture->Height()))
+                    continue;
+                const QuestPixel c = QuestPixelAt(*picture, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+                stone += c.r > c.g + 10 && c.g > c.b + 10 ? 1 : 0;
+            }
+        EXPECT_GE(stone, 13) << "no pillar around pixel (" << at->x << ", " << at->y << ")";
+    }
+
     auto* tracker = dynamic_cast<RV3EntityGUIPageLayout*>(GameScene()->FindChild("QuestTracker", kRV3ClassGPLO, true));
     ASSERT_NE(nullptr, tracker);
     ASSERT_TRUE(IsShown(*tracker));
