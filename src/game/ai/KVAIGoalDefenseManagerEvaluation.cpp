@@ -38,6 +38,8 @@ constexpr float kExposureSpacingDays = 10.0f;
 constexpr float kGarrisonActionSpacingDays = 3.0f;
 constexpr float kRecruitIncomeMargin = 20.0f;
 constexpr float kRecruitsForGarrison = 30.0f;
+// A working mine with this much room asks for miners.
+constexpr uint32_t kFreePlacesForMiners = 11;
 // By exposure (front, near, rear).
 constexpr std::array<float, 3> kMinSupplyDays = {30.0f, 90.0f, 180.0f};
 constexpr std::array<int32_t, 3> kMinCombatBrigades = {2, 2, 1};
@@ -195,8 +197,14 @@ int KVAIGoalDefenseManager::EvaluateTarget(const POIRef& poi) {
         record->responseTime = 20.0f;
     }
     if (record->task != kTaskDefend) {
+        const auto* building = dynamic_cast<const KVEntityBuilding*>(&object);
+        const bool mineWithRoom = building && object.IsKindOf(KVWorldObject::kTypeMine) &&
+                                  building->GetTradeRoute().IsValid() && building->GetTradeRoute().Get() &&
+                                  building->GetFreePlaces() >= kFreePlacesForMiners;
         if (isPlayer) {
             record->task = kTaskNone;
+        } else if (mineWithRoom) {
+            record->task = kTaskMine;
         } else if (object.IsKindOf(KVWorldObject::kTypeOutpost) && !record->dontBuild && ConstructionStageOf(object) < 1.0f) {
             record->task = kTaskBuild;
         } else if (isCity && !record->dontBuild && dynamic_cast<const KVCity&>(object).GetWalls() < 1.0f) {

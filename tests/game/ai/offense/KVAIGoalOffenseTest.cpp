@@ -14,6 +14,7 @@
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAISavedKinds.h"
+#include "game/cities/KVEntityMine.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/session/KVGameScenario.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -37,6 +38,16 @@ std::string RaisedOFT(const std::function<void()>& call) {
     }
     return {};
 }
+
+// A mine of the plain mine type (room for 40) standing on the land.
+struct OffenseMineOFT : kvworldtest::TestKind<KVEntityMine> {
+    OffenseMineOFT(RV3App* app, KVEntityMineType* type, const RV3Vector& at)
+        : KVWorldObject(app), kvworldtest::TestKind<KVEntityMine>(app, type), at(at) {}
+    RV3Vector GetPosition() const override { return at; }
+    RV3XMLTree* MakeMessage(RV3XMLTree* output, int32_t, KVCmdObject*) override { return output; }
+    void StandIn(KVPathRegion* region) { m_region = region; }
+    RV3Vector at;
+};
 
 class OffenseTest : public GoalSession {
 protected:
@@ -239,6 +250,48 @@ TEST_F(OffenseTest, TheDoneTestByCommand) {
         EXPECT_EQ(g->IsTargetDone(), c.done) << c.name;
         Drop(g);
     }
+
+    // Entering: done once the whole force is inside, or when a mine has no room left for it.
+    KVEntityMineType mineType(nullptr, nullptr);
+    OffenseMineOFT& mine = session.AddPlace(new OffenseMineOFT(&session.app, &mineType, {22.3f, 20.3f}), 1);
+    mine.SetConstructionStage(2.0f);
+    mine.StandIn(session.RegionUnder(mine.at));
+    kvsynth::Fort& ownFort = *session.forts[1];
+    TickBrigade& miners = Brigade(soldiers, {22.3f, 20.3f});
+    miners.SetUnitCount(40);
+    const auto leave = [&](TickBrigade& brigade) {
+        if (brigade.GetContainer().IsValid()) brigade.GetContainer()->RemoveContained(brigade.GetID());
+        brigade.SetContainerRef(KVCmdObject::Ref());
+    };
+    const auto enter = [&](TickBrigade& brigade, KVCmdObject& place) {
+        place.AddContained(RefOf(brigade));
+        brigade.SetContainerRef(RefOf(place));
+    };
+    struct EnterCase {
+        const char*  name;
+        KVCmdObject* target;
+        bool         forceInside;
+        bool         full;
+        bool         done;
+    } enterCases[] = {
+        {"a mine with room, the force outside", &mine, false, false, false},
+        {"a mine with room, the force inside", &mine, true, false, true},
+        {"a full mine, the force outside", &mine, false, true, true},
+        {"a fort, the force outside", &ownFort, false, false, false},
+        {"a fort, the force inside", &ownFort, true, false, true},
+    };
+    for (const EnterCase& c : enterCases) {
+        leave(men);
+        leave(miners);
+        if (c.forceInside) enter(men, *c.target);
+        if (c.full) enter(miners, *c.target);
+        auto* g = new Offense(&faction, KVAIGoal::GoalRef(), Force({&men}), Command::kEnter, RefOf(*c.target));
+        EXPECT_EQ(g->IsTargetDone(), c.done) << "enter " << c.name;
+        Drop(g);
+    }
+    leave(men);
+    leave(miners);
+
     auto* orphan = new Offense(&faction, faction.GetGoals().Empty() ? KVAIGoal::GoalRef() : KVAIGoal::GoalRef(),
                                Force({&men}), Command::kMove, RV3Vector(20.0f, 25.0f));
     EXPECT_FALSE(orphan->IsTargetDone()) << "an open point";
