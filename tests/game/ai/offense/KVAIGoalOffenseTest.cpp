@@ -3,6 +3,7 @@
 // synthetic session (faction 1 against faction 2; faction 0 is the player's).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -48,6 +49,21 @@ struct OffenseMineOFT : kvworldtest::TestKind<KVEntityMine> {
     void StandIn(KVPathRegion* region) { m_region = region; }
     RV3Vector at;
 };
+
+// A brigade kind that serves an offense as support, worth its full strength (1 a man).
+struct SupportKindOFT : Kind {
+    SupportKindOFT(KVEntityFormationType* line, uint32_t strength) : Kind(line) {
+        m_aiRoleScores.at(static_cast<std::size_t>(KVAIForceDesc::kOffenseSupport)) = 1.0f;
+        SetBaseUnits(strength);
+    }
+};
+
+// Outlives every session's brigades.
+SupportKindOFT& SupportOFT(uint32_t strength) {
+    static const std::unique_ptr<KVEntityFormationBoxType> line = kvformationtest::MakeType<KVEntityFormationBoxType>();
+    static SupportKindOFT weak(line.get(), 1), strong(line.get(), 10);
+    return strength > 1 ? strong : weak;
+}
 
 class OffenseTest : public GoalSession {
 protected:
@@ -169,6 +185,57 @@ TEST_F(OffenseTest, AGoalFromABaseThatMayNotAskForForcesEnds) {
     EXPECT_FALSE(fromBase->IsFinished());
     fromBase->Update(0.0f);
     EXPECT_TRUE(fromBase->IsFinished());
+}
+
+// A goal from a base asks the base first for the force its target needs (support worth 5 against
+// a brigade), at most its brigade limit of it, and ends when nothing can be found anywhere.
+TEST_F(OffenseTest, AGoalFromABaseTakesItsForceFromTheBase) {
+    TickBrigade& foe = Brigade(soldiers, {30.3f, 20.3f}, 2);
+    kvsynth::City& base = *session.cities[1];
+    ASSERT_EQ(base.GetFactionIndex(), 1);
+    struct Row {
+        const char* what;
+        int inside;         // the base's brigades
+        uint32_t strength;  // of each
+        std::size_t taken;
+        int32_t state;
+    } rows[] = {
+        {"an empty base", 0, 10, 0, Offense::kFinished},
+        {"a base of one brigade of 10", 1, 10, 1, Offense::kWatch},
+        {"a base of two of 10: the first is enough", 2, 10, 1, Offense::kWatch},
+        {"a base of three of 1: all it has", 3, 1, 3, Offense::kWatch},
+        {"a base of six of 1: four at most", 6, 1, 4, Offense::kWatch},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<TickBrigade*> held;
+        for (int i = 0; i < row.inside; ++i) {
+            TickBrigade& brigade = Brigade(SupportOFT(row.strength), base.GetPosition(), 1, row.strength);
+            base.AddContained(RefOf(brigade));
+            brigade.SetContainerRef(RefOf(base));
+            held.push_back(&brigade);
+        }
+        auto* fromBase = new Offense(&faction, KVAIGoal::GoalRef(), RefOf(base), Command::kAttack, RefOf(foe));
+        fromBase->Update(0.0f);
+        EXPECT_EQ(fromBase->GetState(), row.state);
+        std::size_t taken = 0;
+        for (const KVAIGoal::TaskForceRef& reinforcement : fromBase->GetReinforcements()) {
+            ASSERT_TRUE(reinforcement.IsValid());
+            for (const auto& member : reinforcement->GetBrigades(KVFactionTaskForce::kLand)) {
+                ++taken;
+                EXPECT_TRUE(std::any_of(held.begin(), held.end(), [&](TickBrigade* b) { return b->GetID() == member->GetID(); }))
+                    << "a brigade from outside the base";
+            }
+        }
+        EXPECT_EQ(taken, row.taken);
+        Drop(fromBase);
+        faction.GetTaskForces().Clear();  // the reinforcements left free would serve the next row
+        for (TickBrigade* brigade : held) {
+            base.RemoveContained(brigade->GetID());
+            brigade->SetContainerRef(KVCmdObject::Ref());
+            brigade->SetOwnFaction(2);  // out of the next rows
+        }
+    }
 }
 
 TEST_F(OffenseTest, ATaskForceAnotherGoalTookIsDroppedAndCancelLeavesTheFinishedFlag) {
