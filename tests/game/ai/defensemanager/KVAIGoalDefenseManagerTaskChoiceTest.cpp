@@ -362,3 +362,167 @@ TEST_F(DefenseManagerTaskChoiceTest, AnOwnCityIsDefendedByTheAttackTheGoalAndThe
 
 }  // namespace
 }  // namespace kvdefensetest
+
+namespace kvdefensetest {
+namespace {
+
+// A brigade kind the city recruits: full strength, daily cost and threat class as asked, one
+// recruit a man.
+struct RecruitKindDMT : kvticktest::TickBrigadeType {
+    RecruitKindDMT(RV3App* app, uint32_t units, float cost, KVBrigadeType::ThreatClass threat,
+                   Subclass subclass = Subclass::None)
+        : TickBrigadeType(subclass, 1.0f), app(app) {
+        SetBaseUnits(units);
+        SetConstant(kRecruitsPerMan, 1.0f);
+        m_definition.threatclass = threat;
+        m_definition.maxreinforcements = 0;
+        m_dailyCost = cost;
+    }
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return std::make_unique<kvticktest::TickBrigade>(app, this); }
+    RV3App* app;
+};
+
+class DefenseManagerGarrisonActionTest : public DefenseManagerSession {
+protected:
+    using Threat = KVBrigadeType::ThreatClass;
+    kvsynth::City& OwnCity() {
+        for (kvsynth::City* city : session.cities)
+            if (city->GetOwnFactionIndex() == 1) return *city;
+        return *session.cities.front();
+    }
+    // The types of the brigades the city holds now.
+    std::vector<const KVBrigadeType*> Held(kvsynth::City& city) {
+        std::vector<const KVBrigadeType*> out;
+        for (const KVCmdObject::Ref& ref : city.GetContents())
+            if (const auto* brigade = ref.IsValid() ? dynamic_cast<const KVBrigade*>(ref.Get()) : nullptr)
+                out.push_back(brigade->GetBrigadeType());
+        return out;
+    }
+    // Before the session: its brigades refer to these.
+    RecruitKindDMT few{&session.app, 20, 5.0f, Threat::LightMelee};
+    RecruitKindDMT thirty{&session.app, 30, 5.0f, Threat::LightMelee};
+    RecruitKindDMT many{&session.app, 40, 5.0f, Threat::LightMelee};
+    RecruitKindDMT dear{&session.app, 40, 50.0f, Threat::LightMelee};
+    RecruitKindDMT phalanx{&session.app, 40, 5.0f, Threat::Phalangite};
+    RecruitKindDMT engines{&session.app, 40, 5.0f, Threat::LightMelee, Subclass::Catapult};
+    RecruitKindDMT workers{&session.app, 40, 5.0f, Threat::LightMelee, Subclass::Worker};
+};
+
+// The city raises the kind that best makes up the threat its garrison lacks, among those the
+// faction can pay for, the city can man and its stores can feed until the harvest.
+TEST_F(DefenseManagerGarrisonActionTest, ACityRecruitsTheKindThatBestMakesUpItsGarrison) {
+    DM& manager = Manager(1);
+    kvsynth::City& city = OwnCity();
+    KVAITargetRecord& record = *Target(manager, city)->GetTargetData(false);
+    KVWorldRules::AIDifficulty difficulty;
+    difficulty.minDefensiveThreatRatio = 1.0f;
+    for (uint32_t level = 0; level < 3; ++level) session.game.SetAIDifficulty(level, difficulty);
+    struct Row {
+        const char* what;
+        std::vector<KVBrigadeType*> types;
+        float threat;        // near the city; its garrison has none
+        int32_t income;
+        float recruits, supplies, supplyPerMan;
+        bool phalangites;
+        const KVBrigadeType* made;  // null for none
+    } rows[] = {
+        {"40 of threat missing: the kind of 40", {&few, &many}, 40.0f, 100, 100.0f, 1000.0f, 0.0f, false, &many},
+        {"nothing missing: the first of equals", {&few, &many}, 0.0f, 100, 100.0f, 1000.0f, 0.0f, false, &few},
+        {"catapults and workers are not raised", {&engines, &workers, &few}, 40.0f, 100, 100.0f, 1000.0f, 0.0f, false, &few},
+        {"phalangites while locked", {&phalanx, &few}, 40.0f, 100, 100.0f, 1000.0f, 0.0f, false, &few},
+        {"phalangites once unlocked", {&phalanx, &few}, 40.0f, 100, 100.0f, 1000.0f, 0.0f, true, &phalanx},
+        {"a kind past the budget", {&dear, &few}, 40.0f, 10, 100.0f, 1000.0f, 0.0f, false, &few},
+        {"nothing within the budget", {&few, &many}, 40.0f, 4, 100.0f, 1000.0f, 0.0f, false, nullptr},
+        {"recruits for half of 20, not of 40", {&many, &few}, 40.0f, 100, 15.0f, 1000.0f, 0.0f, false, &few},
+        // From day 0 the harvest (270) is more than the rear's 180 days away: 180 days x the men.
+        {"stores for 180 days of 20, not of 40", {&many, &few}, 40.0f, 100, 100.0f, 3600.0f, 1.0f, false, &few},
+        {"stores for nobody", {&many, &few}, 40.0f, 100, 100.0f, 3599.0f, 1.0f, false, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const KVCmdObject::Ref& ref : std::vector<KVCmdObject::Ref>(city.GetContents().begin(), city.GetContents().end()))
+            if (auto* brigade = ref.IsValid() ? dynamic_cast<KVBrigade*>(ref.Get()) : nullptr) brigade->Disband();
+        Faction(1)->GetBrigadeTypes() = row.types;
+        Faction(1)->SetBaseIncome(row.income);
+        Faction(1)->RecalculateHoldings();
+        ASSERT_EQ(Faction(1)->GetIncome() - Faction(1)->GetExpenses(), row.income);
+        KVTuning tuning = session.game.GetTuning();
+        tuning.unitSupplyConsumption = row.supplyPerMan;
+        session.game.SetTuning(tuning);
+        session.game.SetCanBuild(KVWorldRules::kUnlockPhalangites, row.phalangites);
+        city.SetAvailableRecruits(row.recruits);
+        city.SetSupplies(row.supplies);
+        record.exposure = 2;
+        record.threat = row.threat;
+        record.garrisonThreat = 0.0f;
+        record.garrisonUnits = 0;
+        record.garrisonSupplyUse = 0.0f;
+        record.garrisonActionDay = -10.0f;
+        manager.RecruitForTarget(record);
+        EXPECT_FLOAT_EQ(record.garrisonActionDay, 0.0f) << "the day it acted";
+        const std::vector<const KVBrigadeType*> held = Held(city);
+        if (row.made) {
+            ASSERT_EQ(held.size(), 1u);
+            EXPECT_EQ(held.front(), row.made);
+        } else {
+            EXPECT_TRUE(held.empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kvdefensetest
+
+namespace kvdefensetest {
+namespace {
+
+// Of the brigades a garrison can spare, the one whose men eat the most is sent home.
+TEST_F(DefenseManagerGarrisonActionTest, AGarrisonReleasesTheBrigadeThatEatsTheMost) {
+    DM& manager = Manager(1);
+    kvsynth::City& city = OwnCity();
+    KVAITargetRecord& record = *Target(manager, city)->GetTargetData(false);
+    struct Member {
+        RecruitKindDMT* kind;
+        int32_t logistics;  // the brigade's level
+    };
+    struct Row {
+        const char* what;
+        std::vector<Member> members;
+        float supplyPerMan;
+        int released;  // the index of the member sent home, -1 for none
+    } rows[] = {
+        {"40 men before 20", {{&few, 0}, {&many, 0}}, 1.0f, 1},
+        {"30 plain men before 40 of the best logistics (40 / 2)", {{&many, 4}, {&thirty, 0}}, 1.0f, 1},
+        {"the first of equals", {{&many, 0}, {&many, 0}}, 1.0f, 0},
+        {"men who eat nothing are kept", {{&few, 0}, {&many, 0}}, 0.0f, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        KVTuning tuning = session.game.GetTuning();
+        tuning.unitSupplyConsumption = row.supplyPerMan;
+        session.game.SetTuning(tuning);
+        std::vector<KVBrigade*> members;
+        for (const Member& member : row.members) {
+            kvticktest::TickBrigade& brigade = session.AddBrigade(*member.kind, city.GetPosition(), 1);
+            brigade.SetUnitCount(member.kind->GetBaseUnitCount());
+            brigade.SetSkillLevel(1, member.logistics);
+            city.AddContained(Tracked(brigade));
+            brigade.SetContainerRef(Tracked(city));
+            members.push_back(&brigade);
+        }
+        record.garrisonUnits = 1000;  // every brigade can be spared
+        manager.ReleaseGarrisonBrigade(record);
+        const auto inside = [&city](const KVBrigade* brigade) {
+            for (const KVCmdObject::Ref& ref : city.GetContents())
+                if (ref.IsValid() && ref.Get() == brigade) return true;
+            return false;
+        };
+        for (std::size_t i = 0; i < members.size(); ++i)
+            EXPECT_EQ(inside(members[i]), static_cast<int>(i) != row.released) << "member " << i;
+        for (KVBrigade* brigade : members)
+            if (inside(brigade)) brigade->Disband();
+    }
+}
+
+}  // namespace
+}  // namespace kvdefensetest
