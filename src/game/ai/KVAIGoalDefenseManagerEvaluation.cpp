@@ -38,6 +38,8 @@ constexpr float kExposureSpacingDays = 10.0f;
 constexpr float kGarrisonActionSpacingDays = 3.0f;
 constexpr float kRecruitIncomeMargin = 20.0f;
 constexpr float kRecruitsForGarrison = 30.0f;
+// A working mine with this much room asks for miners.
+constexpr uint32_t kFreePlacesForMiners = 11;
 // By exposure (front, near, rear).
 constexpr std::array<float, 3> kMinSupplyDays = {30.0f, 90.0f, 180.0f};
 constexpr std::array<int32_t, 3> kMinCombatBrigades = {2, 2, 1};
@@ -195,8 +197,14 @@ int KVAIGoalDefenseManager::EvaluateTarget(const POIRef& poi) {
         record->responseTime = 20.0f;
     }
     if (record->task != kTaskDefend) {
+        const auto* building = dynamic_cast<const KVEntityBuilding*>(&object);
+        const bool mineWithRoom = building && object.IsKindOf(KVWorldObject::kTypeMine) &&
+                                  building->GetTradeRoute().IsValid() && building->GetTradeRoute().Get() &&
+                                  building->GetFreePlaces() >= kFreePlacesForMiners;
         if (isPlayer) {
             record->task = kTaskNone;
+        } else if (mineWithRoom) {
+            record->task = kTaskMine;
         } else if (object.IsKindOf(KVWorldObject::kTypeOutpost) && !record->dontBuild && ConstructionStageOf(object) < 1.0f) {
             record->task = kTaskBuild;
         } else if (isCity && !record->dontBuild && dynamic_cast<const KVCity&>(object).GetWalls() < 1.0f) {
@@ -425,29 +433,74 @@ void KVAIGoalDefenseManager::UpdateGarrisonStatus(POITargetData& record) {
 }
 
 void KVAIGoalDefenseManager::RecruitForTarget(POITargetData& record) {
-    if (const KVWorldContext* world = GetWorld()) record.garrisonActionDay = world->Clock().GetGameDay();
+    KVWorldContext* world = GetWorld();
+    if (!world) return;
+    const float now = world->Clock().GetGameDay();
+    record.garrisonActionDay = now;
     KVAIPointOfInterest* poi = record.owner;
     auto* city = poi && poi->HasObject() && poi->object->IsKindOf(KVWorldObject::kTypeCity)
                      ? dynamic_cast<KVCity*>(poi->object.Get())
                      : nullptr;
     if (!city || !(city->GetAvailableRecruits() > 0.0f)) return;
+    KVEntityFaction* owner = city->GetOwnFaction();
+    if (!owner) return;
+    const KVWorldRules& rules = world->Rules();
+    const KVTuning& tuning = rules.GetTuning();
+    const float* threatTable = rules.GetBrigadeThreatTable().data();
+    const int32_t self = m_faction->GetIndex();
+
+    const float budget = static_cast<float>(m_faction->GetIncome()) - static_cast<float>(m_faction->GetExpenses());
+    const float missingThreat = rules.GetAIDifficulty().minDefensiveThreatRatio * record.threat - record.garrisonThreat;
+    const float missingUnits = static_cast<float>(city->GetRequiredGarrison()) - static_cast<float>(record.garrisonUnits);
+    // The stores must feed a new brigade until the harvest (and a little past it), or for the
+    // exposure's minimum, whichever is sooner.
+    float untilHarvest = tuning.harvestDate - std::fmod(now, tuning.daysInYear);
+    if (untilHarvest < 0.0f) untilHarvest += tuning.daysInYear;
+    const auto exposure = static_cast<std::size_t>(std::clamp(record.exposure, 0, 2));
+    const float days = std::min(untilHarvest + 10.0f, kMinSupplyDays[exposure]);
+    const float spareSupply = city->GetSupplies() - record.garrisonSupplyUse * days;
+    const int32_t captor = city->GetCaptorFaction();
+    const bool foreignRate = captor >= 0 && captor != self &&
+                             !world->Factions().AreAllied(static_cast<uint32_t>(captor), static_cast<uint32_t>(self));
+    const bool phalangites = rules.CanBuild(KVWorldRules::kUnlockPhalangites);
+
     // The best-scoring of the city's own kinds it can afford; the first of equals.
-    const std::vector<KVBrigadeType*>& types = m_faction->GetBrigadeTypes();
-    const float missingThreat = 0.0f;
-    (void)missingThreat;
+    const std::vector<KVBrigadeType*>& types = owner->GetBrigadeTypes();
+    int32_t best = -1;
+    float bestScore = 0.0f;
     for (uint32_t index = 0; index < types.size(); ++index) {
         const KVBrigadeType* type = types[index];
         if (!type || type->IsWaterUnit()) continue;
-        if (type->GetSubclass() != KVBrigadeType::Subclass::None) continue;
-        if (city->CreateBrigade(index)) {
-            UpdateGarrisonStatus(record);
-            return;
+        if (type->GetSubclass() == KVBrigadeType::Subclass::Catapult || type->GetSubclass() == KVBrigadeType::Subclass::Worker)
+            continue;
+        const auto threatClass = type->GetDefinition().threatclass;
+        if (threatClass == KVBrigadeType::ThreatClass::Phalangite && !phalangites) continue;
+        if (static_cast<float>(type->GetDailyCost(foreignRate)) > budget) continue;
+        const auto maxUnits = static_cast<float>(type->GetFullUnitCount());
+        if (city->GetAvailableRecruits() < 0.5f * type->GetConstant(KVBrigadeType::kRecruitsPerMan) * maxUnits) continue;
+        const auto logistics = static_cast<int32_t>(std::lround(type->GetBuildValues().logistics));
+        if (days * maxUnits * tuning.unitSupplyConsumption / (1.0f + KVBrigadeType::GetSkillValue(logistics)) > spareSupply)
+            continue;
+        const auto classIndex = static_cast<std::size_t>(threatClass);
+        const float classThreat = classIndex < static_cast<std::size_t>(KVBrigade::kThreatClassCount) ? threatTable[classIndex] : 0.0f;
+        const float t = missingThreat <= 0.0f ? 1.0f : std::min(1.0f, classThreat * maxUnits / missingThreat);
+        const bool armed = type->GetMeleeAttack() > 0.0f || type->GetRangedAttack() > 0.0f;
+        const float u = missingUnits > 0.0f && armed ? std::min(maxUnits / missingUnits, 1.0f) : 0.0f;
+        const float score = (t + u) * 10.0f;
+        if (score > bestScore) {
+            bestScore = score;
+            best = static_cast<int32_t>(index);
         }
     }
+    if (best < 0) return;
+    if (city->CreateBrigade(static_cast<uint32_t>(best))) UpdateGarrisonStatus(record);
 }
 
 void KVAIGoalDefenseManager::ReleaseGarrisonBrigade(POITargetData& record) {
-    if (const KVWorldContext* world = GetWorld()) record.garrisonActionDay = world->Clock().GetGameDay();
+    const KVWorldContext* world = GetWorld();
+    if (!world) return;
+    record.garrisonActionDay = world->Clock().GetGameDay();
+    const KVTuning& tuning = world->Rules().GetTuning();
     KVAIPointOfInterest* poi = record.owner;
     if (!poi || !poi->HasObject()) return;
     KVCmdObject& object = *poi->object;
@@ -464,8 +517,11 @@ void KVAIGoalDefenseManager::ReleaseGarrisonBrigade(POITargetData& record) {
             continue;
         const auto full = static_cast<float>(type->GetFullUnitCount());
         if (static_cast<float>(record.garrisonUnits) - full < unrest) continue;
-        if (full > bestScore) {
-            bestScore = full;
+        // The one that eats the most goes.
+        const float logistics = KVBrigadeType::GetSkillValue(brigade->GetSkillLevels()[1]);
+        const float score = full * tuning.unitSupplyConsumption / (1.0f + logistics);
+        if (score > bestScore) {
+            bestScore = score;
             best = brigade;
         }
     }

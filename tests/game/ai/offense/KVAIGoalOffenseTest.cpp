@@ -3,6 +3,7 @@
 // synthetic session (faction 1 against faction 2; faction 0 is the player's).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAISavedKinds.h"
+#include "game/cities/KVEntityMine.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/session/KVGameScenario.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -36,6 +38,31 @@ std::string RaisedOFT(const std::function<void()>& call) {
         return e.what();
     }
     return {};
+}
+
+// A mine of the plain mine type (room for 40) standing on the land.
+struct OffenseMineOFT : kvworldtest::TestKind<KVEntityMine> {
+    OffenseMineOFT(RV3App* app, KVEntityMineType* type, const RV3Vector& at)
+        : KVWorldObject(app), kvworldtest::TestKind<KVEntityMine>(app, type), at(at) {}
+    RV3Vector GetPosition() const override { return at; }
+    RV3XMLTree* MakeMessage(RV3XMLTree* output, int32_t, KVCmdObject*) override { return output; }
+    void StandIn(KVPathRegion* region) { m_region = region; }
+    RV3Vector at;
+};
+
+// A brigade kind that serves an offense as support, worth its full strength (1 a man).
+struct SupportKindOFT : Kind {
+    SupportKindOFT(KVEntityFormationType* line, uint32_t strength) : Kind(line) {
+        m_aiRoleScores.at(static_cast<std::size_t>(KVAIForceDesc::kOffenseSupport)) = 1.0f;
+        SetBaseUnits(strength);
+    }
+};
+
+// Outlives every session's brigades.
+SupportKindOFT& SupportOFT(uint32_t strength) {
+    static const std::unique_ptr<KVEntityFormationBoxType> line = kvformationtest::MakeType<KVEntityFormationBoxType>();
+    static SupportKindOFT weak(line.get(), 1), strong(line.get(), 10);
+    return strength > 1 ? strong : weak;
 }
 
 class OffenseTest : public GoalSession {
@@ -160,6 +187,57 @@ TEST_F(OffenseTest, AGoalFromABaseThatMayNotAskForForcesEnds) {
     EXPECT_TRUE(fromBase->IsFinished());
 }
 
+// A goal from a base asks the base first for the force its target needs (support worth 5 against
+// a brigade), at most its brigade limit of it, and ends when nothing can be found anywhere.
+TEST_F(OffenseTest, AGoalFromABaseTakesItsForceFromTheBase) {
+    TickBrigade& foe = Brigade(soldiers, {30.3f, 20.3f}, 2);
+    kvsynth::City& base = *session.cities[1];
+    ASSERT_EQ(base.GetFactionIndex(), 1);
+    struct Row {
+        const char* what;
+        int inside;         // the base's brigades
+        uint32_t strength;  // of each
+        std::size_t taken;
+        int32_t state;
+    } rows[] = {
+        {"an empty base", 0, 10, 0, Offense::kFinished},
+        {"a base of one brigade of 10", 1, 10, 1, Offense::kWatch},
+        {"a base of two of 10: the first is enough", 2, 10, 1, Offense::kWatch},
+        {"a base of three of 1: all it has", 3, 1, 3, Offense::kWatch},
+        {"a base of six of 1: four at most", 6, 1, 4, Offense::kWatch},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<TickBrigade*> held;
+        for (int i = 0; i < row.inside; ++i) {
+            TickBrigade& brigade = Brigade(SupportOFT(row.strength), base.GetPosition(), 1, row.strength);
+            base.AddContained(RefOf(brigade));
+            brigade.SetContainerRef(RefOf(base));
+            held.push_back(&brigade);
+        }
+        auto* fromBase = new Offense(&faction, KVAIGoal::GoalRef(), RefOf(base), Command::kAttack, RefOf(foe));
+        fromBase->Update(0.0f);
+        EXPECT_EQ(fromBase->GetState(), row.state);
+        std::size_t taken = 0;
+        for (const KVAIGoal::TaskForceRef& reinforcement : fromBase->GetReinforcements()) {
+            ASSERT_TRUE(reinforcement.IsValid());
+            for (const auto& member : reinforcement->GetBrigades(KVFactionTaskForce::kLand)) {
+                ++taken;
+                EXPECT_TRUE(std::any_of(held.begin(), held.end(), [&](TickBrigade* b) { return b->GetID() == member->GetID(); }))
+                    << "a brigade from outside the base";
+            }
+        }
+        EXPECT_EQ(taken, row.taken);
+        Drop(fromBase);
+        faction.GetTaskForces().Clear();  // the reinforcements left free would serve the next row
+        for (TickBrigade* brigade : held) {
+            base.RemoveContained(brigade->GetID());
+            brigade->SetContainerRef(KVCmdObject::Ref());
+            brigade->SetOwnFaction(2);  // out of the next rows
+        }
+    }
+}
+
 TEST_F(OffenseTest, ATaskForceAnotherGoalTookIsDroppedAndCancelLeavesTheFinishedFlag) {
     TickBrigade& men = Brigade(soldiers, {20.3f, 20.3f});
     TickBrigade& foe = Brigade(soldiers, {30.3f, 20.3f}, 2);
@@ -239,6 +317,48 @@ TEST_F(OffenseTest, TheDoneTestByCommand) {
         EXPECT_EQ(g->IsTargetDone(), c.done) << c.name;
         Drop(g);
     }
+
+    // Entering: done once the whole force is inside, or when a mine has no room left for it.
+    KVEntityMineType mineType(nullptr, nullptr);
+    OffenseMineOFT& mine = session.AddPlace(new OffenseMineOFT(&session.app, &mineType, {22.3f, 20.3f}), 1);
+    mine.SetConstructionStage(2.0f);
+    mine.StandIn(session.RegionUnder(mine.at));
+    kvsynth::Fort& ownFort = *session.forts[1];
+    TickBrigade& miners = Brigade(soldiers, {22.3f, 20.3f});
+    miners.SetUnitCount(40);
+    const auto leave = [&](TickBrigade& brigade) {
+        if (brigade.GetContainer().IsValid()) brigade.GetContainer()->RemoveContained(brigade.GetID());
+        brigade.SetContainerRef(KVCmdObject::Ref());
+    };
+    const auto enter = [&](TickBrigade& brigade, KVCmdObject& place) {
+        place.AddContained(RefOf(brigade));
+        brigade.SetContainerRef(RefOf(place));
+    };
+    struct EnterCase {
+        const char*  name;
+        KVCmdObject* target;
+        bool         forceInside;
+        bool         full;
+        bool         done;
+    } enterCases[] = {
+        {"a mine with room, the force outside", &mine, false, false, false},
+        {"a mine with room, the force inside", &mine, true, false, true},
+        {"a full mine, the force outside", &mine, false, true, true},
+        {"a fort, the force outside", &ownFort, false, false, false},
+        {"a fort, the force inside", &ownFort, true, false, true},
+    };
+    for (const EnterCase& c : enterCases) {
+        leave(men);
+        leave(miners);
+        if (c.forceInside) enter(men, *c.target);
+        if (c.full) enter(miners, *c.target);
+        auto* g = new Offense(&faction, KVAIGoal::GoalRef(), Force({&men}), Command::kEnter, RefOf(*c.target));
+        EXPECT_EQ(g->IsTargetDone(), c.done) << "enter " << c.name;
+        Drop(g);
+    }
+    leave(men);
+    leave(miners);
+
     auto* orphan = new Offense(&faction, faction.GetGoals().Empty() ? KVAIGoal::GoalRef() : KVAIGoal::GoalRef(),
                                Force({&men}), Command::kMove, RV3Vector(20.0f, 25.0f));
     EXPECT_FALSE(orphan->IsTargetDone()) << "an open point";
