@@ -60,6 +60,10 @@ KVAIGoal::KVAIGoal(KVEntityFaction* faction, const GoalRef& parent) : parentGoal
 }
 
 KVAIGoal::~KVAIGoal() {
+    // Deleted through its faction's list, the goal's own reference is empty by now. Still valid, the
+    // goal is going by other hands (a constructor that raised after the base joined it to the
+    // list): the list lets it go rather than deleting it a second time.
+    if (m_self.IsValid() && m_faction) m_faction->GetGoals().Forget(m_self);
     // Each record takes its brigade watch off its region as it goes.
     for (auto& [region, record] : m_regions) delete record;
     m_regions.clear();

@@ -86,6 +86,8 @@ public:
 
     bool HoldsElement() const override { return true; }
     T* Element() const { return m_element; }
+    // The link no longer disposes of its element.
+    void Disown() { m_deleter = nullptr; }
 
 private:
     T* m_element;
@@ -330,6 +332,17 @@ public:
         delete erased;
         --m_count;
         return position;
+    }
+    // Takes the element at position out of the list without deleting it (its references become
+    // empty): for an element destroyed by other hands, such as one whose constructor raised after
+    // it joined. The end position or an empty reference takes nothing.
+    void Forget(iterator position) {
+        if (!position.IsValid()) return;
+        auto* link = static_cast<Link*>(position.GetLink());
+        position.Reset();
+        link->Disown();
+        delete link;
+        --m_count;
     }
     // Deletes the elements from first up to, not including, last; answers last.
     iterator EraseRange(iterator first, const iterator& last) {

@@ -150,7 +150,14 @@ TEST_F(OffenseTest, TheFiveFormsStartWhereTheyShouldAndRefuseWhatIsDead) {
          "Error creating offense goal. Target object is not valid."},
     };
     for (const Case& c : cases) EXPECT_EQ(RaisedOFT(c.make), c.message);
+    // A target outside every path region raises once the goal has joined its faction.
+    TickBrigade& adrift = Brigade(soldiers, {30.3f, 30.3f}, 2);
+    adrift.region = nullptr;
+    EXPECT_NE(RaisedOFT([&] { new Offense(&faction, KVAIGoal::GoalRef(), Force({&men}), Command::kAttack, RefOf(adrift)); })
+                  .find("region cannot be NULL"),
+              std::string::npos);
     EXPECT_EQ(faction.GetGoals().Size(), goals) << "a goal that fails leaves nothing registered";
+    for (auto it = faction.GetGoals().Begin(); it.IsValid(); ++it) EXPECT_NE(it.Get(), nullptr);
 }
 
 TEST_F(OffenseTest, AGoalWithATaskForceGrowsItsRegionsThenPlansAfterAThirdOfADay) {
