@@ -3,7 +3,10 @@
 // the fields east of the player's hold their ground under goal 5 from the first frames (goals 1
 // and 2 are the independents' migrants and sheep, 3 and 4 the defense managers of Kyme and Teos); with the
 // goal chosen the layer writes its points' labels, their routes and its plans' lines over the
-// fields, and without one it draws nothing.
+// fields, and without one it draws nothing. In the demo world at war with Kyme raiding from its
+// city (kymeraid.xml), the raid (goal 3, after the two defense managers) marks its node on the
+// ridge with a magenta cross and its ID, and draws a blue line from there to each of the node's
+// targets.
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,28 @@ TEST(gfxdemoAIGoal, TheDebugGoalsPointsRoutesAndPlansShowOverTheFields) {
     const World missing = DrawWorld("aigoal-missing", kFields + " --draw default,aiactions --debug-goal 99");
     ASSERT_EQ(missing.run.exitCode, 0) << missing.run.out;
     EXPECT_NE(missing.run.out.find("gfxdemo: no faction held AI goal 99"), std::string::npos) << missing.run.out;
+}
+
+// The raid's drawing, loud and unlike anything of the world's own.
+bool IsRaidMagenta(gfx9::D3DCOLOR c) { return Red(c) > 180 && Blue(c) > 180 && Green(c) < 90; }
+bool IsRaidBlue(gfx9::D3DCOLOR c) { return Blue(c) > 180 && Red(c) < 70 && Green(c) < 70; }
+
+TEST(gfxdemoAIGoal, TheRaidMarksItsNodeAndTheLinesToItsTargets) {
+    // The ridge's raid node (112, 60) seen from the east, so that its cross lies low in the middle
+    // of the picture and the line to Abdera's capital runs up to the right.
+    const World raid = DrawWorld("aigoal-raid", "--campaign 'resources\\entities\\campaigns\\kymeraid.xml' "
+                                                "--scene KVGameScene --look 112 60 --zoom 20 --heading 180 "
+                                                "--size 640x480 --frames 10 --draw default,aiactions --debug-goal 3");
+    SKIP_WITHOUT_OPENGL(raid);
+    ASSERT_EQ(raid.run.exitCode, 0) << raid.run.out;
+    ASSERT_TRUE(raid.pixels);
+    EXPECT_EQ(raid.run.out.find("no faction held AI goal"), std::string::npos) << raid.run.out;
+    // The cross's arms meet at the node, below the middle of the picture; nothing else is magenta.
+    EXPECT_GT(raid.ShareIn(IsRaidMagenta, 0.4, 0.8, 0.6, 0.98), 0.002);
+    EXPECT_LT(raid.ShareIn(IsRaidMagenta, 0.0, 0.0, 1.0, 0.6), 0.0001);
+    // The line leaves the cross for the capital, up and to the right, never to the left.
+    EXPECT_GT(raid.ShareIn(IsRaidBlue, 0.6, 0.3, 1.0, 0.8), 0.0005);
+    EXPECT_LT(raid.ShareIn(IsRaidBlue, 0.2, 0.0, 0.45, 0.75), 0.0001);
 }
 
 TEST(gfxdemoAIGoal, RefusesADebugGoalThatIsNoId) {
