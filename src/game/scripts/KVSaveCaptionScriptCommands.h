@@ -22,7 +22,6 @@ public:
     // The game's texts posted before and after the save; each names the game in its element "name".
     static constexpr uint32_t kSavedText = 1820;
     static constexpr uint32_t kSavingText = 1821;
-    static constexpr float    kMessageSeconds = 2.0f;
 
     int Execute(float frameTime, float gameTime, RV3Script* script) override;
     // A saved game chooses no file outside the saved-games folder.
