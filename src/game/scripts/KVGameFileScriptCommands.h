@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptCommand.h"
+#include "rv3/types/RV3BoundSerializerBase.h"
 
 // "loadglobals": the globals tuning table read again.
 class KVScriptCommandLoadGlobals : public RV3ScriptCommand {
@@ -15,11 +17,24 @@ public:
     bool MayRunFromSavedGame() const override { return false; }
 };
 
-// "loadgame <file> [-usecwd]".
+// "loadgame [-usecwd] <file>": a saved game by its name in the saved-games
+// folder, or with "-usecwd" a file below the working folder. Through the
+// title menu's fade when it is open; otherwise once the frame's scripts have
+// run, since the load deletes every running script, this one's too.
 class KVScriptCommandLoad : public RV3ScriptCommand {
 public:
+    static constexpr const char* kSyntax = "loadgame [-usecwd] <filename>";
+
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    // A saved game names no file outside the saved-games folder.
+    bool MayRunFromSavedGame() const override { return !useCwd; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Switch(L"-usecwd", useCwd);
+        args.Required(fileName);
+    }
+
     std::wstring fileName;
-    bool         useCwd = false;  // the name as it stands, relative to the working folder
+    bool         useCwd = false;  // the name as a path relative to the working folder
 };
 
 // "addnewstag <tooltip> <portrait slot> [click script] [double-click script]
@@ -39,3 +54,15 @@ public:
     bool         clickClose = false;
     bool         userHide = false;
 };
+
+template <>
+class RV3BoundSerializer<KVScriptCommandLoad> : public RV3BoundSerializerBase<KVScriptCommandLoad> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandLoad>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+// Compiled once, in KVSaveLoadScripts.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVScriptCommandLoad>;

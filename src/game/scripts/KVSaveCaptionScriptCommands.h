@@ -9,11 +9,31 @@
 
 #include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptCommand.h"
+#include "rv3/types/RV3BoundSerializerBase.h"
 
 // "savegame [-xml] [-nevermind] [-numbered]|[-usecwd] <filename>": saves on its
-// second run, under the name its first run chose.
+// second run, under the name its first run chose. A saved-games name is a
+// plain file name and a "-usecwd" name a relative path that stays below the
+// working folder: a shared saved game carries scripts, and must not write
+// where the player did not ask.
 class KVScriptCommandSave : public RV3ScriptCommand {
 public:
+    static constexpr const char* kSyntax = "savegame [-xml] [-nevermind] [-numbered]|[-usecwd] <filename>";
+    // The game's texts posted before and after the save; each names the game in its element "name".
+    static constexpr uint32_t kSavedText = 1820;
+    static constexpr uint32_t kSavingText = 1821;
+
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    // A saved game chooses no file outside the saved-games folder.
+    bool MayRunFromSavedGame() const override { return !useCwd; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Switch(L"-xml", xml);
+        args.Switch(L"-nevermind", nevermind);
+        args.Switch(L"-numbered", numbered);
+        args.Switch(L"-usecwd", useCwd);
+        args.Required(fileName);
+    }
+
     std::wstring fileName;
     bool         xml = false;
     // The option's field; also set once the game has been saved, so that a
@@ -24,6 +44,18 @@ public:
     // The name chosen on the first run; empty before. Never written back.
     std::wstring path;
 };
+
+template <>
+class RV3BoundSerializer<KVScriptCommandSave> : public RV3BoundSerializerBase<KVScriptCommandSave> {
+public:
+    using RV3BoundSerializerBase<KVScriptCommandSave>::RV3BoundSerializerBase;
+
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+};
+
+// Compiled once, in KVSaveLoadScripts.cpp (see RV3BoundSerializerBase.h).
+extern template class RV3BoundSerializerBase<KVScriptCommandSave>;
 
 // "errorcaption <markup>": the caption line's error caption.
 class KVScriptCommandErrorCaption : public RV3ScriptCommand {

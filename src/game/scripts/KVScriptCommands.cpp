@@ -94,8 +94,8 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandPauseAI>(L"pauseai"),  // 66
     KVLiveRow<KVScriptCommandLoadGlobals>(L"loadglobals"),  // 67
     KVLiveRow<KVScriptCommandAddCargo>(L"addcargo"),  // 68
-    KVPlaceholderRow(L"savegame"),  // 69
-    KVPlaceholderRow(L"loadgame"),  // 70
+    KVLiveRow<KVScriptCommandSave>(L"savegame"),  // 69
+    KVLiveRow<KVScriptCommandLoad>(L"loadgame"),  // 70
     KVPlaceholderRow(L"addnewstag"),  // 71
     KVLiveRow<KVScriptCommandDraw>(L"draw"),  // 72
     KVLiveRow<KVScriptCommandClipping>(L"clipping"),  // 73

@@ -18,6 +18,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -644,6 +645,15 @@ public:
     // load step, then pauses and has the next frame evaluate the quests.
     // Errors of the step reach the caller.
     void LoadGame(const std::wstring& name, bool nameIsPath);
+    // Loads at the end of the frame's world step, once the scripts have run:
+    // a script's own command may not load at once, since the load deletes
+    // every running script. One load waits; a later request replaces it. A
+    // failing load is reported on the console.
+    void RequestLoad(const std::wstring& name, bool nameIsPath);
+    // The load RequestLoad keeps for the end of the step; null when none waits.
+    const std::pair<std::wstring, bool>* GetPendingLoad() const {
+        return m_pendingLoad ? &*m_pendingLoad : nullptr;
+    }
     // A line on the console (the script manager's log), or debug output without an application.
     void ReportToConsole(const std::wstring& text);
     // Saves to the next quick-save slot; a failure is reported on the
@@ -931,6 +941,8 @@ private:
     void FollowLink(const RV3XMLTree& anchor);
     // A save that failed while the game plays on: a console line and a log entry.
     void ReportSaveFailure(const std::wstring& name, const std::wstring& error);
+    // The load that RequestLoad keeps, run and forgotten; its failure goes to the console.
+    void RunPendingLoad();
     // Saves under the next slot name of the settings, binary, and shows the
     // caption of that game text with the name for that many seconds: false,
     // reported, when the save failed.
@@ -994,6 +1006,8 @@ private:
     // its map: no save may write that over a good slot until a load (of a
     // saved game or a new scenario) succeeds.
     bool                                 m_unsaveable = false;
+    // See RequestLoad: the name and whether it is a path.
+    std::optional<std::pair<std::wstring, bool>> m_pendingLoad;
     std::unique_ptr<RV3XMLTree>          m_messageLog;
     int64_t                              m_sessionStart;  // seconds since 1970
     double                               m_playTime = 0.0;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -118,6 +119,20 @@ void KVGame::LoadGame(const std::wstring& name, bool nameIsPath) {
     if (m_questManager) m_questManager->MarkChanged();
     m_postLoadPending = true;
     SetPaused(true);
+}
+
+void KVGame::RequestLoad(const std::wstring& name, bool nameIsPath) { m_pendingLoad.emplace(name, nameIsPath); }
+
+void KVGame::RunPendingLoad() {
+    if (!m_pendingLoad) return;
+    const auto [name, nameIsPath] = std::move(*m_pendingLoad);
+    m_pendingLoad.reset();
+    // The script that asked has gone on since: the failure has no script to end, so the console tells it.
+    try {
+        LoadGame(name, nameIsPath);
+    } catch (const std::exception& error) {
+        ReportToConsole(ToWide(error.what()));
+    }
 }
 
 void KVGame::ReportToConsole(const std::wstring& text) {

@@ -81,6 +81,8 @@ void KVGame::StepWorld(const KVFrameStep& step) {
     if (step.Runs(KVFrameStep::kAutoSave)) AutoSaveThink(step.realMs);
     m_afterStepMs += step.realMs;
     m_afterStepDue = true;
+    // Last, so that the world the frame began with finishes its step before it is replaced.
+    RunPendingLoad();
 }
 
 void KVGame::ThinkDyingUnits() {

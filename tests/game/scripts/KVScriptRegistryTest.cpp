@@ -251,6 +251,8 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     ExpectFactoryContract<KVScriptCommandSaveSoundCache>(Scripts(), L"savesoundcache");
     ExpectFactoryContract<KVScriptCommandLoadSoundCache>(Scripts(), L"loadsoundcache");
     ExpectFactoryContract<KVScriptCommandAwardGold>(Scripts(), L"awardgold");
+    ExpectFactoryContract<KVScriptCommandSave>(Scripts(), L"savegame");
+    ExpectFactoryContract<KVScriptCommandLoad>(Scripts(), L"loadgame");
     ExpectFactoryContract<KVScriptCommandDebugFontSize>(Scripts(), L"debugfontsize");
     ExpectFactoryContract<KVScriptCommandReloadEntities>(Scripts(), L"reloadentities");
     ExpectFactoryContract<KVScriptCommandReloadTextures>(Scripts(), L"reloadtextures");
@@ -329,9 +331,9 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
                                       L"buildphalangites", L"buildtriremes", L"cameraclear", L"cameraclearpos", L"cameradisable", L"cameraforceupdate",
                                       L"cameraloadpath", L"cameramove", L"camerarecallpos", L"camerareport", L"camerasavepos", L"cameratrack",
                                       L"changeseason", L"clearboundary", L"clipping", L"debugfontsize", L"draw", L"dump",
-                                      L"fadefog", L"fog", L"lastknownpos", L"launchwei", L"loadglobals", L"loadsoundcache",
+                                      L"fadefog", L"fog", L"lastknownpos", L"launchwei", L"loadgame", L"loadglobals", L"loadsoundcache",
                                       L"musicoverrideintensity", L"musicsetsection", L"mute", L"pause", L"playsound", L"reloadentities",
-                                      L"reloadtextures", L"savesoundcache", L"setboundary", L"setday", L"setgamephase", L"setgamma", L"setobjectflags",
+                                      L"reloadtextures", L"savegame", L"savesoundcache", L"setboundary", L"setday", L"setgamephase", L"setgamma", L"setobjectflags",
                                       L"solo", L"soundreload", L"soundvolume", L"tagbrigade", L"timerate", L"wait",
                                       // cities, buildings, cargo and entity commands
                                       L"addcargo", L"buildingstage", L"changecitypop", L"editcity", L"ignite",

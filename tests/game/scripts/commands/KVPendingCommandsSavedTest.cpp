@@ -58,7 +58,8 @@ TEST_F(scriptPendingCommandsSaved, EveryPendingLineComesBackFromASavedGameAsItWa
         L"draw set\nclipping false\nchangeseason 3.5\nsetday -abs 12\nsetday -2\nwait 2\n"
         L"setboundary -pt 0 0 -pt 100 0 -pt 100 80 -message GameBoundary::ERRMSG\nsetboundary -message ''\n"
         L"clearboundary\nsetgamephase corvanelost\nbuildcatapults true\nbuildtriremes false\n"
-        L"buildphalangites true\nautosavereport\n";
+        L"buildphalangites true\nautosavereport\nsavegame -xml -numbered quick\nsavegame -nevermind save7\n"
+        L"loadgame quick2\n";
     CreateScript(lines, L"pending");
     Think();
     ASSERT_EQ(host.record, std::vector<std::wstring>{L"hold"});
