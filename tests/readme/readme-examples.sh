@@ -25,7 +25,9 @@
 #       check outside a git work tree).
 set -uo pipefail
 
-# The README's examples, one a line.
+# The README's examples, one a line. Their readers search with `grep -xF` into
+# /dev/null, never `grep -q`: under pipefail, a -q that stops at its match
+# leaves the writers a closed pipe, and the search reads as failed.
 examples() {
   sed -n '/^## Tools/,/^## [^T]/p' "$1" |
     grep -oE '(\(|for example )`[^`]+`' |
@@ -59,7 +61,7 @@ listed)
   done < <(examples "$1")
   while IFS= read -r command; do
     [ -n "$command" ] || continue
-    if ! examples "$1" | grep -qxF -- "$command"; then
+    if ! examples "$1" | grep -xF -- "$command" >/dev/null; then
       echo "tests/readme/examples.tsv row whose command the README does not give: $command"
       status=1
     fi
@@ -70,7 +72,7 @@ run)
   name=$1 readme=$2 table=$3 tools=$4 scratch=$5 source=$6
   row=$(rows "$table" | awk -F'\t' -v n="$name" '$1 == n')
   IFS=$'\t' read -r _ code _ output files command <<<"$row"
-  if ! examples "$readme" | grep -qxF -- "$command"; then
+  if ! examples "$readme" | grep -xF -- "$command" >/dev/null; then
     echo "the README no longer gives this example: $command"
     exit 1
   fi
