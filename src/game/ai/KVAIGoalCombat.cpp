@@ -428,6 +428,27 @@ void KVAIGoalCombat::Save(RV3XMLTree& element) const {
     }
 }
 
+void KVAIGoalCombat::SaveChild(const GoalRef& combat, RV3XMLTree& parentElement, const wchar_t* key) {
+    if (!combat.IsValid() || !combat.Get()) return;
+    const auto* goal = dynamic_cast<const KVAIGoalCombat*>(combat.Get());
+    if (!goal) return;
+    auto* child = new RV3XMLTree(key);
+    parentElement.AddChild(child);
+    goal->Save(*child);
+}
+
+void KVAIGoalCombat::LoadChild(KVAIGoal& parent, const RV3XMLTree& parentElement, const wchar_t* key,
+                               const KVAISavedLookups& lookups, GoalRef& into) {
+    for (RV3XMLChildIterator it(key, parentElement); !it.AtEnd(); it.Next()) {
+        const RV3XMLTree* child = it.Current().AsTree();
+        if (!child) continue;
+        auto* combat = new KVAIGoalCombat(parent.GetFaction(), parent.GetSelf());
+        into = combat->GetSelf();
+        combat->Load(*child, lookups);
+        return;
+    }
+}
+
 void KVAIGoalCombat::Load(const RV3XMLTree& element, const KVAISavedLookups& lookups) {
     LoadBase(element, lookups);
     uint32_t taskForceId = 0;

@@ -123,6 +123,12 @@ public:
     // found or is not a brigade.". The plan itself is not saved: a loaded goal watches.
     void Save(RV3XMLTree& element) const;
     void Load(const RV3XMLTree& element, const KVAISavedLookups& lookups);
+    // A parent goal's live combat goal saved as a child element named key; nothing for none.
+    static void SaveChild(const GoalRef& combat, RV3XMLTree& parentElement, const wchar_t* key);
+    // The first child element named key, loaded as a combat goal of the parent held in into (set
+    // before the goal reads, so a parent whose load raises still cancels it); nothing for none.
+    static void LoadChild(KVAIGoal& parent, const RV3XMLTree& parentElement, const wchar_t* key,
+                          const KVAISavedLookups& lookups, GoalRef& into);
 
     // --- Matching (KVAIGoalCombatMatching.cpp) ---
     // Scores the pair into both candidate lists when positive; 2 when either side is gone.

@@ -403,14 +403,7 @@ void KVAIGoalDefend::SaveFields(RV3XMLTree& element) const {
         MakeBoundSerializer(&key).WriteElementNotify(L"defendtarget", element);
     }
     const wchar_t* const keys[] = {L"combatgoal", L"watercombatgoal"};
-    for (int m = kLand; m <= kWater; ++m) {
-        if (!IsLiveDFG(m_combatGoal[m])) continue;
-        if (const auto* combat = dynamic_cast<const KVAIGoalCombat*>(m_combatGoal[m].Get())) {
-            auto* child = new RV3XMLTree(keys[m]);
-            element.AddChild(child);
-            combat->Save(*child);
-        }
-    }
+    for (int m = kLand; m <= kWater; ++m) KVAIGoalCombat::SaveChild(m_combatGoal[m], element, keys[m]);
 }
 
 void KVAIGoalDefend::LoadFields(const RV3XMLTree& element, const KVAISavedLookups& lookups) {
@@ -444,14 +437,7 @@ void KVAIGoalDefend::LoadFields(const RV3XMLTree& element, const KVAISavedLookup
     LinkToDefenseManager();
     const wchar_t* const combatKeys[] = {L"combatgoal", L"watercombatgoal"};
     for (int m = kLand; m <= kWater; ++m)
-        for (RV3XMLChildIterator it(combatKeys[m], element); !it.AtEnd(); it.Next()) {
-            const RV3XMLTree* child = it.Current().AsTree();
-            if (!child) continue;
-            auto* combat = new KVAIGoalCombat(m_faction, m_self);
-            m_combatGoal[m] = combat->GetSelf();
-            combat->Load(*child, lookups);
-            break;
-        }
+        KVAIGoalCombat::LoadChild(*this, element, combatKeys[m], lookups, m_combatGoal[m]);
 }
 
 // --- Debug text ---

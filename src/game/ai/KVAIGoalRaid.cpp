@@ -654,12 +654,7 @@ void KVAIGoalRaid::SaveFields(RV3XMLTree& element) const {
     MakeBoundSerializer(&homeId).WriteElementNotify(L"homeid", element);
     uint32_t forceId = ForceLive() ? m_taskForce->GetId() : 0u;
     MakeBoundSerializer(&forceId).WriteElementNotify(L"taskforceid", element);
-    if (m_combatGoal.IsValid() && m_combatGoal.Get())
-        if (const auto* combat = dynamic_cast<const KVAIGoalCombat*>(m_combatGoal.Get())) {
-            auto* child = new RV3XMLTree(L"combatgoal");
-            element.AddChild(child);
-            combat->Save(*child);
-        }
+    KVAIGoalCombat::SaveChild(m_combatGoal, element, L"combatgoal");
 }
 
 void KVAIGoalRaid::LoadFields(const RV3XMLTree& element, const KVAISavedLookups& lookups, bool link) {
@@ -690,14 +685,7 @@ void KVAIGoalRaid::LoadFields(const RV3XMLTree& element, const KVAISavedLookups&
     m_taskForce = forceId != 0 ? m_faction->FindTaskForceById(forceId) : TaskForceRef();
     if (ForceLive()) kvaigoals::RunTaskForce(m_taskForce, m_self, "Raid goal");
     if (link) LinkToDefenseManager();
-    for (RV3XMLChildIterator it(L"combatgoal", element); !it.AtEnd(); it.Next()) {
-        const RV3XMLTree* child = it.Current().AsTree();
-        if (!child) continue;
-        auto* combat = new KVAIGoalCombat(m_faction, m_self);
-        m_combatGoal = combat->GetSelf();
-        combat->Load(*child, lookups);
-        break;
-    }
+    KVAIGoalCombat::LoadChild(*this, element, L"combatgoal", lookups, m_combatGoal);
     m_state = kMonitor;
 }
 
