@@ -71,25 +71,7 @@ struct LineReward : KVQuestReward {
 
 // What the interface is handed: log lines with their sounds (continued ones marked), the
 // tracker's markup and its frame, which a case sets.
-struct LogEvents : KVWorldEvents {
-    void UnitAttacked(KVCmdObject&) override {}
-    void PlayInterfaceSound(int32_t) override {}
-    void FocusCamera(const RV3Vector&) override {}
-    void MoveCamera(const RV3Vector&, float, bool, float) override {}
-    RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
-        const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>&) override {
-        return {};
-    }
-    float GetFogBlend() const override { return 0.0f; }
-    void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&, const RV3Vector3D&) override {}
-    void ShowLevelUp(KVBrigade&) override {}
-    void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t sound) override {
-        log.push_back(std::to_string(sound) + " " + Text(*markup));
-    }
-    void AddContinuedLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t sound) override {
-        log.push_back(std::to_string(sound) + " continued " + Text(*markup));
-    }
-    void ShowTip(int32_t) override {}
+struct LogEvents : questtest::QuestLogEvents {
     bool HasGameScene() const override { return scene; }
     bool SetQuestTrackerMarkup(const RV3XMLTree& markup) override {
         if (!page) return false;
@@ -110,7 +92,7 @@ struct LogEvents : KVWorldEvents {
 
     bool scene = true, page = true;
     QuestTrackerFrame frame;
-    std::vector<std::string> log, tracker, shown;
+    std::vector<std::string> tracker, shown;
 };
 
 // Objective A ("The ford", critical, expanded) with tasks in every state and B ("The hills")

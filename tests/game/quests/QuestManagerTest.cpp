@@ -43,18 +43,12 @@
 
 namespace {
 
-std::string QuestMarkupText(const RV3XMLTree& markup) {
-    std::ostringstream out;
-    markup.WriteText(*out.rdbuf());
-    return out.str();
-}
-
 // The game's own view of its scene: the log lines and the tips' news the session posts there.
 struct QuestNewsScene : RV3EntityGUIScene, KVSessionView {
     QuestNewsScene() : RV3EntityGUIScene(nullptr) {}
     void AddLogMessage(MessageLogItem item) override {
         lines.push_back(std::to_string(item.sound) + (item.continued ? " continued " : " ") +
-                        (item.markup ? QuestMarkupText(*item.markup) : std::string()));
+                        (item.markup ? questtest::Text(*item.markup) : std::string()));
     }
     void QueueCaption(const RV3XMLTree&, float) override {}
     void AddNews(std::unique_ptr<KVTagBase> tag) override { news.push_back(std::move(tag)); }
@@ -70,26 +64,8 @@ struct QuestNewsScene : RV3EntityGUIScene, KVSessionView {
 };
 
 // A game scene's side of the world's news: the captions and the quest window's selections.
-struct QuestSceneEvents : KVWorldEvents {
-    void UnitAttacked(KVCmdObject&) override {}
-    void PlayInterfaceSound(int32_t) override {}
-    void FocusCamera(const RV3Vector&) override {}
-    void MoveCamera(const RV3Vector&, float, bool, float) override {}
-    RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
-        const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>&) override {
-        return {};
-    }
-    float GetFogBlend() const override { return 0.0f; }
-    void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&, const RV3Vector3D&) override {}
-    void ShowLevelUp(KVBrigade&) override {}
-    // The quests' own messages, each with its sound.
-    void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t sound) override {
-        logged.push_back(std::to_string(sound) + " " + QuestMarkupText(*markup));
-    }
-    void AddContinuedLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t sound) override {
-        logged.push_back(std::to_string(sound) + " continued " + QuestMarkupText(*markup));
-    }
-    void ShowTip(int32_t) override {}
+struct QuestSceneEvents : questtest::QuestLogEvents {
+    // The quests' own messages, each with its sound, are the base's log.
     bool HasGameScene() const override { return true; }
     void QueueCaption(const RV3XMLTree& text, float seconds) override {
         std::ostringstream out;
@@ -100,7 +76,6 @@ struct QuestSceneEvents : KVWorldEvents {
         shown.push_back(objective->name + (task ? L"." + task->name : L"") + (open ? L" open" : L""));
     }
     std::vector<std::string>  captions;
-    std::vector<std::string>  logged;
     std::vector<std::wstring> shown;
 };
 
@@ -582,12 +557,12 @@ TEST_F(QuestManagerTest, ACompletedTaskTakesItsStepsInOrderAndAFailingRewardStop
     EXPECT_FALSE(t.IsTracked());
     EXPECT_EQ((std::vector<std::wstring>{L"first", L"failing", L"third"}), steps);
     // The task's message with its reward lines, continued in the order the rewards were given.
-    ASSERT_EQ(4u, events->logged.size());
-    EXPECT_EQ(0u, events->logged[0].rfind("6 ", 0)) << events->logged[0];
-    EXPECT_NE(std::string::npos, events->logged[0].find("questlog='A.t'")) << events->logged[0];
-    EXPECT_EQ("3 continued <li><b>first</b></li>", events->logged[1]);
-    EXPECT_EQ("3 continued <li><b>failing</b></li>", events->logged[2]);
-    EXPECT_EQ("3 continued <li><b>third</b></li>", events->logged[3]);
+    ASSERT_EQ(4u, events->log.size());
+    EXPECT_EQ(0u, events->log[0].rfind("6 ", 0)) << events->log[0];
+    EXPECT_NE(std::string::npos, events->log[0].find("questlog='A.t'")) << events->log[0];
+    EXPECT_EQ("3 continued <li><b>first</b></li>", events->log[1]);
+    EXPECT_EQ("3 continued <li><b>failing</b></li>", events->log[2]);
+    EXPECT_EQ("3 continued <li><b>third</b></li>", events->log[3]);
     EXPECT_NE(std::wstring::npos, Console().find(L"Quest 'A.t': Faction not found.")) << Console();
     EXPECT_EQ(1u, quests->GetCompletedCriticalCount());
     EXPECT_TRUE(follower.data->complete);
@@ -609,9 +584,9 @@ TEST_F(QuestManagerTest, ACompletedTaskTakesItsStepsInOrderAndAFailingRewardStop
     quests->NotifyDiscoverSubTasks("far");
     EXPECT_EQ((std::vector<std::wstring>{L"A.t@complete", L"A@complete"}), ScriptNames());
     EXPECT_EQ(income + 500, athens.GetBaseIncome());
-    ASSERT_EQ(5u, events->logged.size()) << "the objective's message lists no rewards";
-    EXPECT_EQ(0u, events->logged[4].rfind("6 ", 0)) << events->logged[4];
-    EXPECT_NE(std::string::npos, events->logged[4].find("questlog='A'")) << events->logged[4];
+    ASSERT_EQ(5u, events->log.size()) << "the objective's message lists no rewards";
+    EXPECT_EQ(0u, events->log[4].rfind("6 ", 0)) << events->log[4];
+    EXPECT_NE(std::string::npos, events->log[4].find("questlog='A'")) << events->log[4];
     EXPECT_EQ(2u, quests->GetCompletedCriticalCount());
     ASSERT_EQ(2u, events->captions.size());
     EXPECT_NE(std::string::npos, events->captions[1].find(">2</b> of <b id='total'>2</b>")) << events->captions[1];

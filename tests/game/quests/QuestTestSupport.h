@@ -24,6 +24,7 @@
 #include "game/quests/KVQuestSubTaskData.h"
 #include "game/quests/KVQuestTask.h"
 #include "game/quests/KVQuestSubTask.h"
+#include "game/world/KVWorldEvents.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -97,6 +98,30 @@ inline std::string Text(const RV3XMLElement& element) {
     element.WriteText(out);
     return out.str();
 }
+
+// The world's news as the quests send it: each log line with its sound, "continued" marking a line
+// that goes on from the one before; the rest is not heard. Cases add what else they watch.
+struct QuestLogEvents : KVWorldEvents {
+    void UnitAttacked(KVCmdObject&) override {}
+    void PlayInterfaceSound(int32_t) override {}
+    void FocusCamera(const RV3Vector&) override {}
+    void MoveCamera(const RV3Vector&, float, bool, float) override {}
+    RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
+        const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>&) override {
+        return {};
+    }
+    float GetFogBlend() const override { return 0.0f; }
+    void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&, const RV3Vector3D&) override {}
+    void ShowLevelUp(KVBrigade&) override {}
+    void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t sound) override {
+        log.push_back(std::to_string(sound) + " " + Text(*markup));
+    }
+    void AddContinuedLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t sound) override {
+        log.push_back(std::to_string(sound) + " continued " + Text(*markup));
+    }
+    void ShowTip(int32_t) override {}
+    std::vector<std::string> log;
+};
 
 inline std::unique_ptr<RV3XMLTree> Parse(const std::string& markup) {
     auto tree = std::make_unique<RV3XMLTree>();
