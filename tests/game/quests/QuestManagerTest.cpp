@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../session/TestSession.h"
+#include "QuestTestSupport.h"
 #include "ScopedLanguageTables.h"
 #include "game/KVLanguageModule.h"
 #include "game/factions/KVEntityFaction.h"
