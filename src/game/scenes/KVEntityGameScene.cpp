@@ -197,7 +197,9 @@ bool KVEntityGameScene::Init() {
         const auto* host = dynamic_cast<const KVSessionHost*>(GetApp());
         if (auto* designer = host ? dynamic_cast<KVSoundDesigner*>(host->GetSoundDesigner()) : nullptr)
             designer->SetState(KVSoundDesigner::kStateGame);
-        RunStartupScript();
+        // A saved game already holds what its own start-up script made, and the script's rest
+        // when it was still running: running it again would add its troop a second time.
+        if (!game->CommandLineSavedGame()) RunStartupScript();
         RowRects().fill(RV3VRect{});
         if (KVQuestManager* quests = game->GetQuestManager()) quests->MarkChanged();
     }

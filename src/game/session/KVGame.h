@@ -598,6 +598,9 @@ public:
     // command-line argument when there is one (the saved game of that name
     // in the saved-games folder when such a file exists).
     std::wstring ChooseScenarioFile() const;
+    // The saved game the command line names (its path in the saved-games folder), or none when
+    // the command line names nothing or a scenario.
+    std::optional<std::wstring> CommandLineSavedGame() const;
     // Defines the five bins of the brigade scheduler: every frame, every
     // third frame, every 0.1, 0.5 and 1.0 seconds.
     void DefineSchedulerBins();

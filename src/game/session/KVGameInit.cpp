@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/RV3FourCC.h"
@@ -66,22 +67,24 @@ bool HasFile(RV3App& app, RV3FileReference reference) {
 }  // namespace
 
 std::wstring KVGame::ChooseScenarioFile() const {
-    std::wstring file = kCampaignFallback;
-    for (const wchar_t* candidate : kCampaignFiles)
-        if (FileExists(candidate)) {
-            file = candidate;
-            break;
-        }
+    if (std::optional<std::wstring> saved = CommandLineSavedGame()) return *saved;
     const KVSessionHost* host = GetHost();
-    if (!host || host->GetArguments().size() < 2) return file;
-    file = host->GetArguments().back();
+    if (host && host->GetArguments().size() >= 2) return host->GetArguments().back();
+    for (const wchar_t* candidate : kCampaignFiles)
+        if (FileExists(candidate)) return candidate;
+    return kCampaignFallback;
+}
+
+std::optional<std::wstring> KVGame::CommandLineSavedGame() const {
+    const KVSessionHost* host = GetHost();
+    if (!host || host->GetArguments().size() < 2) return std::nullopt;
     // Without a saves folder the name can only be a scenario's.
     try {
-        const std::wstring saved = GetSaveGamePath(file, false);
-        return FileExists(saved) ? saved : file;
+        std::wstring saved = GetSaveGamePath(host->GetArguments().back(), false);
+        if (FileExists(saved)) return saved;
     } catch (const RV3Exception&) {
-        return file;
     }
+    return std::nullopt;
 }
 
 void KVGame::DefineSchedulerBins() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "PlayTest.h"
 #include "game/app/KVApp.h"
 #include "game/audio/KVMusicComposer.h"
@@ -18,6 +20,13 @@
 namespace {
 
 class StartUpScript : public playtest::PlayTest {};
+
+// The brigades of the world that carry the script tag.
+int StartUpScriptTroopsTagged(KVGame& game, const std::string& tag) {
+    int count = 0;
+    for (const KVBrigade& brigade : game.GetBrigades()) count += brigade.GetScriptTag() == tag ? 1 : 0;
+    return count;
+}
 
 // "addbrigade" in resources\scripts\gamestartup.gsc: six hoplites of the player's faction tagged
 // "westscouts" in the west fields, filed with the faction; the campaign's brigades keep their IDs.
@@ -38,6 +47,18 @@ TEST_F(StartUpScript, TheStartUpScriptAddsItsBrigadeToTheCampaign) {
     KVBrigade* hoplites = game.FindBrigadeByTag("westhoplites");
     ASSERT_NE(hoplites, nullptr);
     EXPECT_EQ(hoplites->GetID(), 65536u);
+    EXPECT_EQ(StartUpScriptTroopsTagged(game, "westscouts"), 1);
+
+    // That game saved and named on the next start's command line: the saved game holds the troop
+    // its start made, and the start-up script does not add another.
+    ASSERT_TRUE(OpenGameMenu());
+    ASSERT_TRUE(SaveFromMenu(L"scouted"));
+    EndGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {L"scouted"}}));
+    ASSERT_TRUE(RunToGameScene());
+    ASSERT_TRUE(RunFrames(5));
+    EXPECT_EQ(StartUpScriptTroopsTagged(Game(), "westscouts"), 1);
+    EXPECT_TRUE(Game().GetGameTime().IsPaused()) << "a saved game named on the command line opens paused";
 }
 
 // "cameramove" opens the view over the scouts and the campaign's hoplites at the campaign's
