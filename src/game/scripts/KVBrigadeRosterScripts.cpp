@@ -211,7 +211,9 @@ int KVScriptCommandSelect::Execute(float, float, RV3Script* script) {
     } else {
         game->GetSelection().ClearSelection();
     }
-    if (found.IsValid()) game->GetSelection().SetSelection({found}, add, false);
+    // With the add flag the object joins the selection: the selection's additive form toggles, as
+    // the pointer wants, and would take an object already selected out of it.
+    if (found.IsValid() && !(add && found->IsSelected())) game->GetSelection().SetSelection({found}, add, false);
     game->GetSelectionRefresh().AddBits(KVSelectionRefresh::kRefreshAll);
     return kDone;
 }

@@ -255,6 +255,9 @@ TEST_F(scriptBrigadeRoster, SelectChoosesByTagThenByIdOrEmptiesTheSelection) {
         {L"select -id 0", {scouts}, {}},
         {L"select -tag scouts -id " + std::to_wstring(general), {}, {scouts}},
         {L"select -tag general1 -add", {scouts}, {scouts, general}},
+        // Adding what is selected already keeps it (the pointer's additive click would toggle it off).
+        {L"select -tag general1 -add", {scouts, general}, {scouts, general}},
+        {FormatWString(L"select -id %u -add", static_cast<unsigned>(scouts)), {scouts}, {scouts}},
         {L"select -tag general1", {scouts}, {general}},
         {L"select -id 700", {}, {700u}},
         // The link the upkeep and capture messages carry.
