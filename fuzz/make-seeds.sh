@@ -266,6 +266,14 @@ printf '<Settings><Resolution><x>1280</x></Resolution><PixelShader><minor>1</min
 <msecDoubleClick>400</msecDoubleClick><EdgePanStyle>auto</EdgePanStyle></Settings>' \
     > fuzz/settings_file/corpus/seed-variants.xml
 printf '<Settings><msecDoubleClick>250ms</msecDoubleClick></Settings>' > fuzz/settings_file/corpus/seed-bad-time.xml
+# Passes turned on without their maps, which the start turns off: the water passes at their
+# defaults, and shadow maps beside a single refraction.
+printf '<Settings><WaterEffectsMapSize>0</WaterEffectsMapSize></Settings>' > fuzz/settings_file/corpus/seed-no-water-map.xml
+printf '<Settings><ShadowMapSize>0</ShadowMapSize><WaterEffectsMapSize>0</WaterEffectsMapSize>
+<CityReflections>false</CityReflections><TerrainReflections>false</TerrainReflections><UnitReflections>false</UnitReflections>
+<GroundCoverReflections>false</GroundCoverReflections><CityRefractions>false</CityRefractions>
+<UnitRefractions>false</UnitRefractions><GroundCoverRefractions>false</GroundCoverRefractions></Settings>' \
+    > fuzz/settings_file/corpus/seed-no-shadow-map.xml
 for f in tests/data/autodetect/*.xml data/autodetect.xml; do seed autodetect_rules "$f"; done
 printf '<a><strategy test="vendorid == 0 and hal"><detail>low</detail></strategy><include file="./AUTODETECT.xml"/></a>' \
     > fuzz/autodetect_rules/corpus/seed-include-itself.xml

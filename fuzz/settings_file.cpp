@@ -1,6 +1,6 @@
 // A user's "Settings.xml", which the user may edit: read as the game reads it
-// at start-up; what was read must write a file that reads back to the same
-// text. Then the settings are stored beside it the way the game stores them
+// at start-up, which leaves no shadow or water pass on without its map; what
+// was read must write a file that reads back to the same text. Then the settings are stored beside it the way the game stores them
 // at exit, keeping the file's graphics presets: whatever the file holds, that
 // never fails, and the file it writes reads back.
 
@@ -17,18 +17,24 @@
 
 namespace {
 
-// Reads the file at path into settings; false when the engine refuses it.
-// A value that does not read is refused naming its element: a bare
-// conversion error leaving the reader is a finding.
-bool ReadSettings(const std::wstring& path, KVSettings& settings) {
+// Reads the user's file into settings as the start-up reads it; false when
+// the engine refuses it or it holds nothing. A value that does not read is
+// refused naming its element: a bare conversion error leaving the reader is
+// a finding.
+bool ReadSettings(RV3App& app, KVSettings& settings) {
     try {
-        RV3XMLTree tree;
-        tree.LoadFile(path);
-        MakeBoundSerializer(&settings).ReadXML(tree);
-        return true;
+        return settings.ReadFile(app);
     } catch (const RV3Exception&) {
     }
     return false;
+}
+
+// A shadow or water pass turned on without a map to draw into stops the
+// world at its start.
+bool HasPassWithoutMap(const KVSettings& s) {
+    const bool water = s.TerrainReflections || s.CityReflections || s.UnitReflections || s.GroundCoverReflections ||
+                       s.TerrainRefractions || s.CityRefractions || s.UnitRefractions || s.GroundCoverRefractions;
+    return (s.ShadowMap && s.ShadowMapSize == 0) || (water && s.WaterEffectsMapSize == 0);
 }
 
 }  // namespace
@@ -40,7 +46,8 @@ int FuzzSettingsFile(const uint8_t* data, std::size_t size) {
     session.PutFile(ToUTF8(path), std::string(reinterpret_cast<const char*>(data), size));
 
     KVSettings read;
-    if (ReadSettings(path, read)) {
+    if (ReadSettings(app, read)) {
+        if (HasPassWithoutMap(read)) fuzz::Fail("the settings read turn on a pass without its map");
         const std::string text = read.FileText();
         KVSettings again;
         RV3XMLTree tree;
@@ -52,7 +59,7 @@ int FuzzSettingsFile(const uint8_t* data, std::size_t size) {
     KVSettings live;
     live.SaveKeepingGraphicsPresets(app);
     KVSettings stored;
-    if (!ReadSettings(path, stored)) fuzz::Fail("the settings written cannot be read");
+    if (!ReadSettings(app, stored)) fuzz::Fail("the settings written cannot be read");
     return 0;
 }
 

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "PlayTest.h"
 #include "SmallScreenSettings.h"
 #include "game/app/KVApp.h"
+#include "game/app/settings/KVSettings.h"
 #include "game/dialogs/KVEntityCampaignBox.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVOptionsScene.h"
@@ -107,6 +110,24 @@ TEST_F(StartUp, WithoutAFileTheTitleMenuIsSeenOnceTheLoadingSceneCloses) {
         PixelOf(*links, RV3Vector(links->GetPos().x + links->GetWidth(), links->GetPos().y + links->GetHeight()));
     const RV3VRect page{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
     EXPECT_GT(CountIn(*picture, page, IsPlaceholderColour), 3 * 50);
+}
+
+// A user's Settings.xml that turns a reflection on without a water effects map (a hand edit, or
+// the lowest preset's size kept with another preset's switches) cannot stop the program: it starts
+// with reflections and refractions off, and the file it writes keeps them off.
+TEST_F(StartUp, ASettingsFileWithAReflectionButNoWaterMapStartsWithoutWaterPasses) {
+    std::string settings = kvtest::kSmallScreenSettings;
+    const std::string off = "<CityReflections>false</CityReflections>";
+    ASSERT_NE(settings.find(off), std::string::npos);
+    settings.replace(settings.find(off), off.size(), "<CityReflections>true</CityReflections>");
+    ASSERT_NO_FATAL_FAILURE(StartGame({Device::Null, {playtest::kDemoCampaign}, settings}));
+    ASSERT_TRUE(RunToGameScene());
+    const KVSettings& running = App().GetSettings();
+    EXPECT_FALSE(running.CityReflections);
+    EXPECT_EQ(running.WaterEffectsMapSize, 0u);
+    std::ifstream file(UserDataFolder() + "/Settings.xml", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find(off), std::string::npos) << written;
 }
 
 // Each link the menu offers at the start opens what it names where the

@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/DebugOutput.h"
 #include "platform/fs/FileSystem.h"
@@ -228,6 +231,33 @@ std::optional<KVSettings> ReadStoredSettings(const std::wstring& path) {
     return stored;
 }
 
+// A shadow or water pass without a map to draw into cannot run, and the world refuses to start
+// with one. The user's own file may ask for that (a hand edit, sizes copied from the lowest
+// presets without their switches): the pass is turned off, as those presets have it, and the log
+// says so, instead of the file stopping the program.
+void TurnOffPassesWithoutMaps(KVSettings& settings, const std::wstring& path) {
+    std::vector<std::string> lines;
+    if (settings.ShadowMap && settings.ShadowMapSize == 0) {
+        settings.ShadowMap = false;
+        lines.emplace_back("Shadow map size must be greater than zero if shadow maps are turned on. Shadow maps are "
+                           "turned off.");
+    }
+    bool* const passes[] = {&settings.TerrainReflections, &settings.CityReflections,  &settings.UnitReflections,
+                            &settings.GroundCoverReflections, &settings.TerrainRefractions, &settings.CityRefractions,
+                            &settings.UnitRefractions,    &settings.GroundCoverRefractions};
+    const bool anyWaterPass = std::any_of(std::begin(passes), std::end(passes), [](const bool* on) { return *on; });
+    if (anyWaterPass && settings.WaterEffectsMapSize == 0) {
+        for (bool* on : passes) *on = false;
+        lines.emplace_back("Water effects texture size must be greater than zero if reflections or refractions are "
+                           "turned on. Reflections and refractions are turned off.");
+    }
+    for (const std::string& line : lines) {
+        const std::string text = "Settings file '" + ToUTF8(path) + "': " + line;
+        WriteLog(text);
+        if (!plat::DebugOutputIsStderr()) std::fprintf(stderr, "%s\n", text.c_str());
+    }
+}
+
 }  // namespace
 
 std::string KVSettings::FileText() const {
@@ -269,6 +299,7 @@ bool KVSettings::ReadFile(RV3App& app) {
     tree.LoadFile(path);
     if (tree.GetName().empty() && tree.IsEmpty()) return false;
     MakeBoundSerializer(this).ReadXML(tree);
+    TurnOffPassesWithoutMaps(*this, path);
     return true;
 }
 

@@ -185,7 +185,9 @@ public:
     // Reads "Settings.xml" into this object: false, with nothing changed,
     // when there is no file or it is empty or holds nothing (the settings are
     // detected then, not taken as every default); raises what the XML and
-    // settings readers raise for a file that cannot be read.
+    // settings readers raise for a file that cannot be read. A shadow or water
+    // pass the file turns on with a map size of 0 is turned off (and logged):
+    // it could not be drawn.
     bool ReadFile(RV3App& app);
     // The path of "Settings.xml" in the user's folder.
     static std::wstring FilePath(RV3App& app);

@@ -221,6 +221,67 @@ TEST_F(settings_file, SaveReplacesTheFileWholeOrLeavesItAsItWas) {
     EXPECT_EQ(std::vector<std::string>{"Settings.xml"}, UserFolderNames());
 }
 
+// A user's file that turns a pass on with no map for it (which the world would refuse to start
+// with) starts with that pass off and says so in the log; the other passes and sizes are read as
+// they stand.
+TEST_F(settings_file, AFilesPassWithoutAMapIsTurnedOffWhenTheFileIsRead) {
+    const std::string waterOff = "<CityReflections>false</CityReflections><TerrainReflections>false</TerrainReflections>"
+                                 "<UnitReflections>false</UnitReflections>"
+                                 "<GroundCoverReflections>false</GroundCoverReflections>"
+                                 "<CityRefractions>false</CityRefractions>"
+                                 "<UnitRefractions>false</UnitRefractions>"
+                                 "<GroundCoverRefractions>false</GroundCoverRefractions>";
+    const std::string shadowLine = "Shadow map size must be greater than zero if shadow maps are turned on. Shadow "
+                                   "maps are turned off.";
+    const std::string waterLine = "Water effects texture size must be greater than zero if reflections or "
+                                  "refractions are turned on. Reflections and refractions are turned off.";
+    const struct {
+        const char*              what;
+        std::string              body;
+        bool                     shadowMap;
+        bool                     waterPasses;  // every reflection and refraction switch
+        std::vector<std::string> told;
+    } cases[] = {
+        {"no water map with the default passes on", "<WaterEffectsMapSize>0</WaterEffectsMapSize>", true, false,
+         {waterLine}},
+        {"no water map with one refraction on",
+         "<WaterEffectsMapSize>0</WaterEffectsMapSize>" + waterOff + "<TerrainRefractions>true</TerrainRefractions>",
+         true, false, {waterLine}},
+        {"no water map and no water pass", "<WaterEffectsMapSize>0</WaterEffectsMapSize>" + waterOff +
+                                               "<TerrainRefractions>false</TerrainRefractions>",
+         true, false, {}},
+        {"no shadow map with shadow maps on", "<ShadowMapSize>0</ShadowMapSize>", false, true, {shadowLine}},
+        {"neither map", "<ShadowMapSize>0</ShadowMapSize><WaterEffectsMapSize>0</WaterEffectsMapSize>", false, false,
+         {shadowLine, waterLine}},
+        {"small maps", "<ShadowMapSize>1</ShadowMapSize><WaterEffectsMapSize>1</WaterEffectsMapSize>", true, true, {}},
+    };
+    plat::CaptureDebugOutput(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettingsFile("<Settings>" + c.body + "</Settings>");
+        plat::ClearCapturedDebugOutput();
+        testing::internal::CaptureStderr();
+        KVSettings settings;
+        ASSERT_TRUE(settings.ReadFile(m_app));
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(settings.ShadowMap, c.shadowMap);
+        for (bool on : {settings.TerrainReflections, settings.CityReflections, settings.UnitReflections,
+                        settings.GroundCoverReflections, settings.TerrainRefractions, settings.CityRefractions,
+                        settings.UnitRefractions, settings.GroundCoverRefractions})
+            EXPECT_EQ(on, c.waterPasses);
+        std::vector<std::string> logged, printed;
+        for (const std::string& line : c.told) {
+            logged.push_back("Settings file '" + SettingsPath() + "': " + line + "\r\n");
+            printed.push_back("Settings file '" + SettingsPath() + "': " + line + "\n");
+        }
+        EXPECT_EQ(plat::CapturedDebugOutput(), logged);
+        std::string printedText;
+        for (const std::string& line : printed) printedText += line;
+        EXPECT_EQ(stderrText, printedText);
+    }
+    plat::CaptureDebugOutput(false);
+}
+
 TEST_F(settings_file, SavingKeepsTheStoredFilesGraphicsPresets) {
     KVSettings live;
     live.TextureDetail = 0.5f;  // texture preset 1
