@@ -33,6 +33,7 @@
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/gui/RV3ConsoleWindow.h"
 #include "rv3/gui/RV3EntityGUIElement.h"
+#include "rv3/gui/RV3GUIHost.h"
 #include "rv3/gui/RV3RootWindow.h"
 #include "rv3/gui/text/RV3DebugFont.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
@@ -403,6 +404,31 @@ void KVEntityWorldScene::AfterPaths(const KVFrameStep& step) {
 void KVEntityWorldScene::ThinkWindows(float dt) {
     framesPerSecond = dt > 0.0f ? 1000.0f / dt : 0.0f;
     RV3EntityGUIScene::Think(dt);
+}
+
+bool KVEntityWorldScene::IsWorldCovered() {
+    RV3EntityGUIWindow* root = GetRoot();
+    if (!root) return false;
+    bool after = false;
+    for (const auto& child : root->GetChildren()) {
+        if (child.get() == this) {
+            after = true;
+            continue;
+        }
+        const auto* title = dynamic_cast<const KVTitleSceneWindow*>(child.get());
+        if (after && title && title->GetWidth() >= root->GetWidth() && title->GetHeight() >= root->GetHeight() &&
+            title->CoversScreen())
+            return true;
+    }
+    return false;
+}
+
+int KVEntityWorldScene::Draw() {
+    // The world's own frame is what costs; a saved game's thumbnail draws the world by itself.
+    if (!IsWorldCovered()) return RV3EntityGUIScene::Draw();
+    RV3GUIHost* host = GetHost();
+    if (!host || !host->IsInterfaceHidden()) DrawGUI();
+    return 1;
 }
 
 bool KVEntityWorldScene::IsMouseOverWorld(RV3EntityGUIWindow* items, const RV3Vector& clip) {

@@ -433,6 +433,12 @@ public:
     // ground cover, overlays, missiles, shadow volumes, particles, the
     // strategy map, buff icons and the debug text.
     void DrawScreen() override;
+    // The frame: DrawScreen and the interface, as every scene draws them, but
+    // no world while a title menu drawn over the scene covers the whole screen.
+    int Draw() override;
+    // Whether a title menu after the scene among the root window's children
+    // covers the whole screen, so that nothing of the world shows.
+    bool IsWorldCovered();
     // shadowPlane as a screen-filling quad drawn with every pass of the
     // shader, scaled by `scale` in clip space; nothing without the mesh or a
     // method of the shader.

@@ -496,6 +496,19 @@ void KVTitleSceneWindow::PlayGUISound() {
     if (KVSessionSound* sound = game ? game->GetSoundDesigner() : nullptr) sound->PlayGUISound(0);
 }
 
+bool KVTitleSceneWindow::CoversScreen() const {
+    // Opaque, shown, and over the whole of its parent.
+    const auto covers = [](const RV3EntityGUIWindow* window, const RV3EntityGUIWindow& parent) {
+        return window && window->IsVisible() && window->GetAlpha() >= 1.0f && window->GetPos().x <= 0.0f &&
+               window->GetPos().y <= 0.0f && window->GetPos().x + window->GetWidth() >= parent.GetWidth() &&
+               window->GetPos().y + window->GetHeight() >= parent.GetHeight();
+    };
+    if (!IsVisible() || GetAlpha() < 1.0f) return false;
+    if (covers(FindChild("Blackout", kRV3ClassUNKN, false), *this)) return true;
+    const RV3EntityGUIWindow* items = FindItems();
+    return covers(items, *this) && covers(items->FindChild("Backdrop", kRV3ClassUNKN, false), *items);
+}
+
 RV3EntityGUIWindow* KVTitleSceneWindow::FindItems() const { return FindChild("Items", kRV3ClassUNKN, false); }
 
 RV3EntityGUIPageLayout* KVTitleSceneWindow::FindPage(const std::string& name, bool belowItems) const {

@@ -80,6 +80,10 @@ public:
     float GetMenuFade() const;
     void SetMenuFade(float fade);
 
+    // Whether nothing behind the menu shows: its black cover, or the menu itself over its opaque
+    // backdrop ("Backdrop" below "Items"), fully faded in over the whole window.
+    bool CoversScreen() const;
+
     FadeState GetFadeState() const { return fadeState; }
     const std::wstring& GetNewestSavedGame() const { return newestSavedGame; }
     float GetCreditsClock() const { return creditsClock; }

@@ -13,18 +13,48 @@
 #include <string>
 
 #include "PlayTest.h"
+#include "game/brigades/KVBrigade.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
 #include "platform/SystemInfo.h"
 #include "rv3/app/RV3SavedGame.h"
+#include "rv3/core/RV3Profiler.h"
 #include "rv3/xml/RV3XMLTree.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 
 namespace {
 
+// The brigades of the loaded world that carry the script tag.
+int LoadedTroopsTagged(KVGame& game, const std::string& tag) {
+    int count = 0;
+    for (const KVBrigade& brigade : game.GetBrigades()) count += brigade.GetScriptTag() == tag ? 1 : 0;
+    return count;
+}
+
+// The profiler's sections of that name below the section.
+int CountProfiledSections(const RV3Profiler::Section& section, const std::string& name) {
+    int count = section.name == name ? 1 : 0;
+    for (const RV3Profiler::Section& child : section.children) count += CountProfiledSections(child, name);
+    return count;
+}
+
 class SavingAndLoading : public playtest::PlayTest {
 protected:
+    // How many of the next frames drew the world on screen, read from the frame profiler's
+    // record of those frames (emptied after); -1 when the program quit first.
+    int WorldFramesDrawn(int frames) {
+        RV3Profiler& profiler = RV3Profiler::Instance();
+        profiler.Reset();
+        profiler.SetRecording(true);
+        const bool ran = RunFrames(frames);
+        profiler.SetRecording(false);
+        const bool ended = RunFrames(1);
+        const int drawn = CountProfiledSections(profiler.Root(), "KVEntityWorldScene::DrawScreen");
+        profiler.Reset();
+        return ran && ended ? drawn : -1;
+    }
+
     // The game scene is the player's, and 300 frames of play later it still
     // is and the calendar has moved on. A loaded game starts paused: the
     // player lifts the pause first.
@@ -50,12 +80,28 @@ TEST_F(SavingAndLoading, ASavedGameLoadsFromTheTitleMenuAndTheInGameMenuAndANewC
 
     ASSERT_NO_FATAL_FAILURE(StartGame());
     ASSERT_TRUE(RunToTitleMenu());
+    // The menu's backdrop covers the screen: the world behind it is not drawn.
+    EXPECT_EQ(WorldFramesDrawn(2), 0);
     ASSERT_TRUE(ChooseSavedGameToLoad(L"played"));
+    // The black cover fading out after the load lets the world show through, so it is drawn.
+    ASSERT_TRUE(RunUntil(
+        [this] {
+            const KVTitleSceneWindow* menu = TitleMenu();
+            return menu && menu->GetFadeState() == KVTitleSceneWindow::FromBlack && menu->GetScreenFade() > 0.0f;
+        },
+        600));
+    EXPECT_EQ(WorldFramesDrawn(1), 1);
     ASSERT_NO_FATAL_FAILURE(ExpectTheGameRuns());
+    EXPECT_EQ(WorldFramesDrawn(1), 1);
+    // The saved game holds the troop the start-up script made when it was played; the script ran
+    // again only over the world behind the title menu, which the load replaced.
+    EXPECT_EQ(LoadedTroopsTagged(Game(), "westscouts"), 1);
 
     ASSERT_TRUE(OpenGameMenu());
+    EXPECT_EQ(WorldFramesDrawn(1), 0) << "the menu opened over the game covers it too";
     ASSERT_TRUE(ChooseSavedGameToLoad(L"played"));
     ASSERT_NO_FATAL_FAILURE(ExpectTheGameRuns());
+    EXPECT_EQ(LoadedTroopsTagged(Game(), "westscouts"), 1);
 
     ASSERT_TRUE(OpenGameMenu());
     ASSERT_TRUE(StartNewCampaignFromMenu());

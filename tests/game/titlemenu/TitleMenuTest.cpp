@@ -220,6 +220,37 @@ TEST_F(titleMenu, SlidesRiseHoldAndFallAroundTheirTurn) {
     }
 }
 
+// Nothing behind the menu shows while its black cover is fully faded in, or while the menu is
+// fully in over its opaque backdrop; any fade, a see-through or a smaller backdrop lets it show.
+TEST_F(titleMenu, CoversTheScreenOnlyWhileItsCoverOrItsBackdropIsWholeAndOpaque) {
+    Menu& menu = OpenMenu(false);
+    RV3EntityGUIWindow& backdrop = *menu.FindChild("Items", kRV3ClassUNKN, false)->FindChild("Backdrop", kRV3ClassUNKN, false);
+    const RV3Vector fullSize = backdrop.GetSize();
+    const struct {
+        const char* what;
+        float       screenFade, menuFade, backdropAlpha, backdropWidth;
+        bool        visible;
+        bool        covers;
+    } cases[] = {
+        {"the menu in over its backdrop", 1.0f, 1.0f, 1.0f, 1.0f, true, true},
+        {"the menu fading", 1.0f, 0.99f, 1.0f, 1.0f, true, false},
+        {"black, the menu out", 0.0f, 0.0f, 1.0f, 1.0f, true, true},
+        {"the black fading, the menu out", 0.01f, 0.0f, 1.0f, 1.0f, true, false},
+        {"a see-through backdrop", 1.0f, 1.0f, 0.5f, 1.0f, true, false},
+        {"a backdrop over half the width", 1.0f, 1.0f, 1.0f, 0.5f, true, false},
+        {"a hidden backdrop", 1.0f, 1.0f, 1.0f, 1.0f, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        menu.SetScreenFade(c.screenFade);
+        menu.SetMenuFade(c.menuFade);
+        backdrop.SetAlpha(c.backdropAlpha);
+        backdrop.SetSize(fullSize.x * c.backdropWidth, fullSize.y);
+        backdrop.SetVisible(c.visible);
+        EXPECT_EQ(menu.CoversScreen(), c.covers);
+    }
+}
+
 TEST_F(titleMenu, TheVersionLineNamesTheProgramsVersion) {
     Menu& menu = OpenMenu(false);
     const std::wstring shown = TextOf(Page(menu, "Version").GetXML());
