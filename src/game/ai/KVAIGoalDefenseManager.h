@@ -212,8 +212,12 @@ private:
     // cells the range reaches, and every point without a finite position (the caller's distance
     // test decides). A place's threat count asks this in place of walking the whole list.
     void FindPointsNear(const RV3Vector& centre, float range, std::vector<KVAIPointOfInterest*>& out);
-    // Files every point by the cell it stands in; the goal's change count says when to again.
+    // The points in that path region, in the list's order (a target's nearby fighters).
+    void FindPointsInRegion(const KVPathRegion* region, std::vector<KVAIPointOfInterest*>& out);
+    // Files every point by the cell it stands in and by its region; the goal's change count says
+    // when to again.
     void IndexPoints();
+    void EnsurePointsIndexed();
 
     // A point of the list by its cell (column and row in one key) and its place in the list.
     struct PointCell {
@@ -233,6 +237,7 @@ private:
     // while the goal's change count equals m_pointCellsAt.
     std::vector<PointCell>            m_pointCells;
     std::vector<PointCell>            m_pointsNowhere;
+    std::vector<PointCell>            m_pointRegions;  // keyed by the region's address
     uint64_t                          m_pointCellsAt = 0;
     bool                              m_pointCellsBuilt = false;
     std::vector<PointCell>            m_pointsFound;  // scratch of FindPointsNear

@@ -34,7 +34,7 @@ constexpr float kThreatRange = 20.0f;
 constexpr float kThreatRangeSquared = kThreatRange * kThreatRange;
 // The side of the cells the points are filed by, and what a search reaches past its range so
 // that a point the distance test would take, rounding and all, is never in a cell left out.
-constexpr float kPointCellSide = 20.0f;
+constexpr float kPointCellSide = 10.0f;
 constexpr float kPointCellMargin = 1.0f;
 constexpr int64_t kPointCellLimit = int64_t{1} << 30;
 
@@ -87,18 +87,35 @@ float ConstructionStageOf(const KVCmdObject& object) {
 void KVAIGoalDefenseManager::IndexPoints() {
     m_pointCells.clear();
     m_pointsNowhere.clear();
+    m_pointRegions.clear();
     uint32_t order = 0;
     for (KVAIPointOfInterest& point : m_pois) {
         const RV3Vector& at = point.position;
         if (StandsSomewhere(at)) m_pointCells.push_back({PointCellKey(PointCellOf(at.x), PointCellOf(at.y)), order, &point});
         else m_pointsNowhere.push_back({0, order, &point});
+        m_pointRegions.push_back({reinterpret_cast<uintptr_t>(point.region), order, &point});
         ++order;
     }
-    std::sort(m_pointCells.begin(), m_pointCells.end(), [](const PointCell& a, const PointCell& b) {
+    const auto byKeyThenOrder = [](const PointCell& a, const PointCell& b) {
         return a.cell != b.cell ? a.cell < b.cell : a.order < b.order;
-    });
+    };
+    std::sort(m_pointCells.begin(), m_pointCells.end(), byKeyThenOrder);
+    std::sort(m_pointRegions.begin(), m_pointRegions.end(), byKeyThenOrder);
     m_pointCellsAt = GetPOIChanges();
     m_pointCellsBuilt = true;
+}
+
+void KVAIGoalDefenseManager::EnsurePointsIndexed() {
+    if (!m_pointCellsBuilt || m_pointCellsAt != GetPOIChanges()) IndexPoints();
+}
+
+void KVAIGoalDefenseManager::FindPointsInRegion(const KVPathRegion* region, std::vector<KVAIPointOfInterest*>& out) {
+    out.clear();
+    EnsurePointsIndexed();
+    const uint64_t key = reinterpret_cast<uintptr_t>(region);
+    const auto first = std::lower_bound(m_pointRegions.begin(), m_pointRegions.end(), key,
+                                        [](const PointCell& entry, uint64_t k) { return entry.cell < k; });
+    for (auto it = first; it != m_pointRegions.end() && it->cell == key; ++it) out.push_back(it->point);
 }
 
 void KVAIGoalDefenseManager::FindPointsNear(const RV3Vector& centre, float range,
@@ -109,7 +126,7 @@ void KVAIGoalDefenseManager::FindPointsNear(const RV3Vector& centre, float range
         for (KVAIPointOfInterest& point : m_pois) out.push_back(&point);
         return;
     }
-    if (!m_pointCellsBuilt || m_pointCellsAt != GetPOIChanges()) IndexPoints();
+    EnsurePointsIndexed();
     const float reach = range + kPointCellMargin;
     const int64_t top = PointCellOf(centre.y - reach), bottom = PointCellOf(centre.y + reach);
     m_pointsFound.assign(m_pointsNowhere.begin(), m_pointsNowhere.end());
@@ -339,8 +356,11 @@ void KVAIGoalDefenseManager::EvaluateTargetValue(float& value, float& defense, c
     const int32_t self = m_faction->GetIndex();
     const int32_t player = world->Factions().GetPlayerFactionIndex();
     if (includeNearby) {
-        // The hostile fighters the manager watches in the target's region.
-        for (auto it = m_pois.Begin(); it.IsValid(); ++it) {
+        // The hostile fighters the manager watches in the target's region (its points there, in
+        // the list's order).
+        std::vector<KVAIPointOfInterest*> inRegion;
+        FindPointsInRegion(target->region, inRegion);
+        for (const KVAIPointOfInterest* it : inRegion) {
             const KVBrigade* brigade = it->GetBrigade();
             if (!brigade || it->region != target->region || brigade->GetFactionIndex() != player) continue;
             const Captive state = brigade->GetCaptiveState();

@@ -378,7 +378,7 @@ protected:
 
 // The threat round a place is the player's troops within 20 of it, however the manager finds
 // them: at the edge of the range and across it, one that walked in from afar since the last
-// count, one added since and one gone since.
+// count, one added since and one gone since; and its defence counts those in its own region.
 TEST_F(DefenseManagerThreatTest, APlacesThreatCountsThePlayersTroopsWithinTwentyAsTheyComeAndGo) {
     DM& manager = Manager(1);
     kvsynth::City& city = *session.cities.at(4);  // the middle of the lattice, faction 1's
@@ -413,6 +413,16 @@ TEST_F(DefenseManagerThreatTest, APlacesThreatCountsThePlayersTroopsWithinTwenty
     first->RemoveFromIndex(manager);
     manager.GetPOIs().Erase(first);
     EXPECT_FLOAT_EQ(threat(), 5.0f * one) << "one gone";
+
+    // A fighter that walks into the place's own region adds to the place's defence.
+    float value = 0.0f, before = 0.0f, after = 0.0f;
+    manager.EvaluateTargetValue(value, before, place, DM::kTaskCapture, true);
+    troop.Stand(centre, RV3Vector(0.0f, 1.0f));
+    troop.region = place->region;
+    manager.RefreshPOIPositions();
+    ASSERT_EQ(walker->region, place->region);
+    manager.EvaluateTargetValue(value, after, place, DM::kTaskCapture, true);
+    EXPECT_FLOAT_EQ(after - before, one);
 }
 
 }  // namespace
