@@ -5,6 +5,10 @@
 //   land, each with its target record, the day moved on past the evaluation spacing whenever a
 //   cycle ends; averaged over whole cycles (regions, evaluation and tasks, five points a call).
 //   Fitted against N: a call visits five points, so the time should not grow with N.
+// - aigoals/defensemanager/map/N: the same on a map grown with N (its side in patches and its
+//   cities a side as the square root of N), so that each city has as many brigades near it at
+//   every N: there the count of what a city's threat looks at, not the brigades near it, is what
+//   could grow.
 // - aigoals/pool/<op>/N and aigoals/pair/<op>/N: a pool of N requests (insert and removal of one
 //   request, a request moved to a new priority, the best request) against the same operations
 //   on a plain std::multimap by priority with a std::unordered_map index, which the pool should
@@ -13,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,7 +43,9 @@ namespace {
 using Manager = KVAIGoalDefenseManager;
 
 struct ManagerWorld {
-    explicit ManagerWorld(uint32_t brigades) {
+    // patches and cityRows: the land's side in patches and its cities a side.
+    explicit ManagerWorld(uint32_t brigades, uint32_t patches = 4, uint32_t cityRows = 3)
+        : session({.patches = patches, .cityRows = cityRows, .factions = 3, .playerFaction = 0, .realFactions = true}) {
         KVRegisterSavedGoalKinds();
         std::array<float, 10> threat{};
         threat.fill(1.0f);
@@ -79,15 +86,13 @@ struct ManagerWorld {
     }
 
     kvaitest::AIProcessState  state;
-    kvsynth::SyntheticSession session{{.patches = 4, .cityRows = 3, .factions = 3, .playerFaction = 0,
-                                       .realFactions = true}};
+    kvsynth::SyntheticSession session;
     KVAIPlanManager           plans{&session.app};
     Manager*                  manager = nullptr;
 };
 
-void DefenseManagerUpdate(benchmark::State& state) {
-    const auto brigades = static_cast<uint32_t>(state.range(0));
-    ManagerWorld world(brigades);
+// Whole cycles of the manager's update over the world, the day moved on whenever one ends.
+void RunManagerCycles(benchmark::State& state, ManagerWorld& world) {
     float day = 1.0f;
     world.session.game.SetGameDay(day);
     for (auto _ : state) {
@@ -101,8 +106,28 @@ void DefenseManagerUpdate(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(world.manager->GetPOIs().Size());
     state.SetComplexityN(static_cast<int64_t>(world.manager->GetPOIs().Size()));
 }
+
+void DefenseManagerUpdate(benchmark::State& state) {
+    ManagerWorld world(static_cast<uint32_t>(state.range(0)));
+    RunManagerCycles(state, world);
+}
 BENCHMARK(DefenseManagerUpdate)
     ->Name("aigoals/defensemanager/update")
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Complexity(benchmark::o1);
+
+// The same on a map that grows with its brigades, as a bigger game's does: the land, its cities
+// and the brigades all in proportion, so that as many brigades stand near each city at any N.
+void DefenseManagerUpdateOnAGrowingMap(benchmark::State& state) {
+    const auto brigades = static_cast<uint32_t>(state.range(0));
+    const double scale = std::sqrt(static_cast<double>(brigades) / 50.0);
+    ManagerWorld world(brigades, static_cast<uint32_t>(std::lround(4.0 * scale)), static_cast<uint32_t>(std::lround(3.0 * scale)));
+    RunManagerCycles(state, world);
+}
+BENCHMARK(DefenseManagerUpdateOnAGrowingMap)
+    ->Name("aigoals/defensemanager/map")
     ->Arg(50)
     ->Arg(500)
     ->Arg(5000)

@@ -189,6 +189,10 @@ public:
     void DropUnkeptPOIs();
     // Every point with a live object follows it.
     void RefreshPOIPositions();
+    // Counts each point of interest filed in or deleted from the goal's list and each move of
+    // one (SetPosition): an index over the points is current while the count stands.
+    uint64_t GetPOIChanges() const { return m_poiChanges; }
+    void NotePOIChange() { ++m_poiChanges; }
     // A region to grow from; null raises "Cannot add NULL ai region to goal.".
     // Nothing happens for a region queued or held already.
     void AddRegion(KVPathRegion* region);
@@ -508,6 +512,7 @@ protected:
     bool                    m_finished = false;
     RV3PtrList<KVAIPointOfInterest>      m_pois;
     std::unordered_map<uint32_t, POIRef> m_objectIndex;
+    uint64_t                             m_poiChanges = 0;
     float                   m_lastObjectPOITime = 0.0f;
     std::list<TaskForceRef> m_reinforcements;
     std::unordered_map<KVPathRegion*, KVAIRegion*> m_regions;  // owned records

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPointOfInterest.h"
@@ -207,6 +208,23 @@ private:
     void StepTasks();
     // The live position of the cursor in the POI list; the end when it was lost.
     RV3PtrList<KVAIPointOfInterest>::iterator CursorPosition();
+    // The points that may stand within range of centre, in the list's order: those of the
+    // cells the range reaches, and every point without a finite position (the caller's distance
+    // test decides). A place's threat count asks this in place of walking the whole list.
+    void FindPointsNear(const RV3Vector& centre, float range, std::vector<KVAIPointOfInterest*>& out);
+    // The points in that path region, in the list's order (a target's nearby fighters).
+    void FindPointsInRegion(const KVPathRegion* region, std::vector<KVAIPointOfInterest*>& out);
+    // Files every point by the cell it stands in and by its region; the goal's change count says
+    // when to again.
+    void IndexPoints();
+    void EnsurePointsIndexed();
+
+    // A point of the list by its cell (column and row in one key) and its place in the list.
+    struct PointCell {
+        uint64_t             cell;
+        uint32_t             order;
+        KVAIPointOfInterest* point;
+    };
 
     std::map<uint32_t, POIRef> m_managedGoals;
     int32_t                    m_phase = kPhaseIdle;
@@ -215,6 +233,15 @@ private:
     // The next point phases 3 and 5 visit; empty at the end of the list.
     POIRef                     m_cursor;
     bool                       m_cursorAtStart = true;
+    // The points by cell, sorted by cell then list order, and those standing nowhere; current
+    // while the goal's change count equals m_pointCellsAt.
+    std::vector<PointCell>            m_pointCells;
+    std::vector<PointCell>            m_pointsNowhere;
+    std::vector<PointCell>            m_pointRegions;  // keyed by the region's address
+    uint64_t                          m_pointCellsAt = 0;
+    bool                              m_pointCellsBuilt = false;
+    std::vector<PointCell>            m_pointsFound;  // scratch of FindPointsNear
+    std::vector<KVAIPointOfInterest*> m_pointsNear;   // scratch of the threat count
 
 public:
     int32_t GetPhase() const { return m_phase; }

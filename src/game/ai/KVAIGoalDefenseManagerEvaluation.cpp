@@ -29,8 +29,25 @@ namespace {
 
 using Captive = KVBrigade::BrigadeCaptiveState;
 
-// Hostile brigades count toward a target's threat within this squared distance (20 units).
-constexpr float kThreatRangeSquared = 400.0f;
+// Hostile brigades count toward a target's threat within this distance.
+constexpr float kThreatRange = 20.0f;
+constexpr float kThreatRangeSquared = kThreatRange * kThreatRange;
+// The side of the cells the points are filed by, and what a search reaches past its range so
+// that a point the distance test would take, rounding and all, is never in a cell left out.
+constexpr float kPointCellSide = 10.0f;
+constexpr float kPointCellMargin = 1.0f;
+constexpr int64_t kPointCellLimit = int64_t{1} << 30;
+
+int64_t PointCellOf(float coordinate) {
+    const double cell = std::floor(static_cast<double>(coordinate) / kPointCellSide);
+    return static_cast<int64_t>(std::clamp(cell, static_cast<double>(-kPointCellLimit), static_cast<double>(kPointCellLimit)));
+}
+
+uint64_t PointCellKey(int64_t column, int64_t row) {
+    return (static_cast<uint64_t>(column + kPointCellLimit) << 32) | static_cast<uint64_t>(row + kPointCellLimit);
+}
+
+bool StandsSomewhere(const RV3Vector& at) { return std::isfinite(at.x) && std::isfinite(at.y); }
 constexpr float kNoThreatDistanceSquared = 1000.0f;
 // Exposure: the square searched for the player's presence, and how often it is looked at.
 constexpr float kPresenceHalfSide = 50.0f;
@@ -67,6 +84,69 @@ float ConstructionStageOf(const KVCmdObject& object) {
 
 }  // namespace
 
+void KVAIGoalDefenseManager::IndexPoints() {
+    m_pointCells.clear();
+    m_pointsNowhere.clear();
+    m_pointRegions.clear();
+    uint32_t order = 0;
+    for (KVAIPointOfInterest& point : m_pois) {
+        const RV3Vector& at = point.position;
+        if (StandsSomewhere(at)) m_pointCells.push_back({PointCellKey(PointCellOf(at.x), PointCellOf(at.y)), order, &point});
+        else m_pointsNowhere.push_back({0, order, &point});
+        m_pointRegions.push_back({reinterpret_cast<uintptr_t>(point.region), order, &point});
+        ++order;
+    }
+    const auto byKeyThenOrder = [](const PointCell& a, const PointCell& b) {
+        return a.cell != b.cell ? a.cell < b.cell : a.order < b.order;
+    };
+    std::sort(m_pointCells.begin(), m_pointCells.end(), byKeyThenOrder);
+    std::sort(m_pointRegions.begin(), m_pointRegions.end(), byKeyThenOrder);
+    m_pointCellsAt = GetPOIChanges();
+    m_pointCellsBuilt = true;
+}
+
+void KVAIGoalDefenseManager::EnsurePointsIndexed() {
+    if (!m_pointCellsBuilt || m_pointCellsAt != GetPOIChanges()) IndexPoints();
+}
+
+void KVAIGoalDefenseManager::FindPointsInRegion(const KVPathRegion* region, std::vector<KVAIPointOfInterest*>& out) {
+    out.clear();
+    EnsurePointsIndexed();
+    const uint64_t key = reinterpret_cast<uintptr_t>(region);
+    const auto first = std::lower_bound(m_pointRegions.begin(), m_pointRegions.end(), key,
+                                        [](const PointCell& entry, uint64_t k) { return entry.cell < k; });
+    for (auto it = first; it != m_pointRegions.end() && it->cell == key; ++it) out.push_back(it->point);
+}
+
+void KVAIGoalDefenseManager::FindPointsNear(const RV3Vector& centre, float range,
+                                            std::vector<KVAIPointOfInterest*>& out) {
+    out.clear();
+    if (!StandsSomewhere(centre)) {
+        // No distance from nowhere is greater than the range: every point is in reach.
+        for (KVAIPointOfInterest& point : m_pois) out.push_back(&point);
+        return;
+    }
+    EnsurePointsIndexed();
+    const float reach = range + kPointCellMargin;
+    const int64_t top = PointCellOf(centre.y - reach), bottom = PointCellOf(centre.y + reach);
+    m_pointsFound.assign(m_pointsNowhere.begin(), m_pointsNowhere.end());
+    const auto byCell = [](const PointCell& entry, uint64_t cell) { return entry.cell < cell; };
+    const auto cellBefore = [](uint64_t cell, const PointCell& entry) { return cell < entry.cell; };
+    for (int64_t column = PointCellOf(centre.x - reach); column <= PointCellOf(centre.x + reach); ++column) {
+        const auto first = std::lower_bound(m_pointCells.begin(), m_pointCells.end(), PointCellKey(column, top), byCell);
+        const auto last = std::upper_bound(first, m_pointCells.end(), PointCellKey(column, bottom), cellBefore);
+        m_pointsFound.insert(m_pointsFound.end(), first, last);
+    }
+    if (m_pointsFound.size() > m_pois.Size() / 2) {
+        // Most points are in reach (a crowded field): walking the list beats sorting them.
+        for (KVAIPointOfInterest& point : m_pois) out.push_back(&point);
+        return;
+    }
+    std::sort(m_pointsFound.begin(), m_pointsFound.end(),
+              [](const PointCell& a, const PointCell& b) { return a.order < b.order; });
+    for (const PointCell& found : m_pointsFound) out.push_back(found.point);
+}
+
 int KVAIGoalDefenseManager::EvaluateTarget(const POIRef& poi) {
     if (!IsLiveTarget(poi)) return 2;
     KVAITargetRecord* record = poi->GetTargetData(true);
@@ -85,12 +165,13 @@ int KVAIGoalDefenseManager::EvaluateTarget(const POIRef& poi) {
     float closestSquared = kNoThreatDistanceSquared;
     const bool place = object.IsKindOf(KVWorldObject::kTypeCity) || object.IsKindOf(KVWorldObject::kTypeBuilding);
     if (place) {
-        for (auto it = m_pois.Begin(); it.IsValid(); ++it) {
-            // The point's own position first: most points are far, and their objects need not be
-            // reached at all (each is elsewhere in memory).
-            const float squared = it->position.DistanceSquared(poi->position);
-            if (squared > kThreatRangeSquared || it.Get() == poi.Get()) continue;
-            const KVBrigade* brigade = it->GetBrigade();
+        // Only the points of the cells in reach are looked at, in the list's order (the sum of
+        // their threats comes out as a walk over every point would make it).
+        FindPointsNear(poi->position, kThreatRange, m_pointsNear);
+        for (const KVAIPointOfInterest* near : m_pointsNear) {
+            const float squared = near->position.DistanceSquared(poi->position);
+            if (squared > kThreatRangeSquared || near == poi.Get()) continue;
+            const KVBrigade* brigade = near->GetBrigade();
             if (!brigade) continue;
             const int32_t faction = brigade->GetFactionIndex();
             const Captive state = brigade->GetCaptiveState();
@@ -275,8 +356,11 @@ void KVAIGoalDefenseManager::EvaluateTargetValue(float& value, float& defense, c
     const int32_t self = m_faction->GetIndex();
     const int32_t player = world->Factions().GetPlayerFactionIndex();
     if (includeNearby) {
-        // The hostile fighters the manager watches in the target's region.
-        for (auto it = m_pois.Begin(); it.IsValid(); ++it) {
+        // The hostile fighters the manager watches in the target's region (its points there, in
+        // the list's order).
+        std::vector<KVAIPointOfInterest*> inRegion;
+        FindPointsInRegion(target->region, inRegion);
+        for (const KVAIPointOfInterest* it : inRegion) {
             const KVBrigade* brigade = it->GetBrigade();
             if (!brigade || it->region != target->region || brigade->GetFactionIndex() != player) continue;
             const Captive state = brigade->GetCaptiveState();

@@ -84,9 +84,11 @@ bool KVAIGoalDefenseManager::IsManagedTarget(const POIRef& poi) {
     if (object.GetFactionIndex() == own) return true;
     const auto* city = object.IsKindOf(KVWorldObject::kTypeCity) ? dynamic_cast<const KVCity*>(&object) : nullptr;
     if (!city) return object.BelongsToFaction(own);
+    // The captor rule is about who holds a captured city: a city nobody captured passes it, so
+    // that the player's and the unowned cities can be taken at all.
     const int32_t captor = city->GetCaptorFaction();
-    if (captor == own) return true;
+    if (captor < 0 || captor == own) return true;
     KVWorldContext* world = GetWorld();
-    if (!world || captor < 0) return false;
+    if (!world) return false;
     return world->Factions().AreAllied(static_cast<uint32_t>(captor), static_cast<uint32_t>(own));
 }

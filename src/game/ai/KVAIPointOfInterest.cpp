@@ -17,6 +17,7 @@ KVAIPointOfInterest::KVAIPointOfInterest(KVAIGoal* goal, const KVCmdObject::Ref&
     : goal(goal), object(object), position(position), region(region), isVolatile(isVolatile) {}
 
 KVAIPointOfInterest::~KVAIPointOfInterest() {
+    if (goal) goal->NotePOIChange();
     if (HasObject() && objectCallback.IsValid()) object->GetCallbacks().Erase(objectCallback);
     moveTracking = nullptr;
     userData.clear();
@@ -84,6 +85,7 @@ void KVAIPointOfInterest::SetPosition(const RV3Vector& point, KVPathRegion* wher
     routes[1].clear();
     region = where;
     position = point;
+    if (goal) goal->NotePOIChange();
 }
 
 void KVAIPointOfInterest::RefreshFromObject() {

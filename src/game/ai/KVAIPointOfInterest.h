@@ -150,6 +150,7 @@ public:
     // filed: the key, not the index's iterator, which a growing index would void.
     uint32_t                                          indexedId = 0;
     bool                                              indexed = false;
+    // Moved through SetPosition, which tells the goal (its indexes over the points follow).
     RV3Vector                                         position;
     KVPathRegion*                                     region = nullptr;  // not owned
     // 0 land, 1 water; keyed by the target point's address.

@@ -194,6 +194,25 @@ TEST_F(CityRebellionTest, AnUndergarrisonedCityRebelsAfterTheDaysItsRatePredicts
     EXPECT_EQ(factions[1]->added, std::vector<uint32_t>{city.GetID()});
 }
 
+// A city draws its threshold from the table's rebel days when it is made: under a table
+// without them a captive city short of its garrison goes back to its natives at its first
+// update, however little time passed; with them it stays its captor's for a while.
+TEST_F(CityRebellionTest, ACityMadeWithoutRebelDaysGoesBackToItsNativesAtItsFirstUpdate) {
+    Relation(1, 2).hostility = 0.6f;
+    for (const float rebelDays : {0.0f, 10.0f}) {
+        SCOPED_TRACE("rebel days " + std::to_string(rebelDays));
+        KVTuning tuning = game.GetTuning();
+        tuning.cityRebelDays = rebelDays;
+        game.SetTuning(tuning);
+        City& city = AddCity(1, 10.0f, 2);
+        city.SetWalls(1.0f);
+        city.SetGarrisonCount(4);
+        city.SetSupplies(50.0f);
+        city.UpdateRebellion(0.0f);
+        EXPECT_EQ(city.GetCaptorFaction(), rebelDays > 0.0f ? 2 : -1);
+    }
+}
+
 TEST_F(CityRebellionTest, ARebellionHandsTheCityToTheNativesAllyOrToFactionZero) {
     City& allied = HeldCity(0);
     Relation(1, 0).status = Status::Alliance;

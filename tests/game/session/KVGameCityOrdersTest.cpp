@@ -237,10 +237,15 @@ TEST_F(CityOrders, LeviesMovedIntoTheCitysSupplyRangeDrawOnItsStores) {
     EXPECT_EQ(offer.errorCode, 0);
     EXPECT_EQ(Order(levies, offer.name), 1);
     const float before = city->GetSupplies();
+    const float ordered = game.GetGameTime().GetDay();
     EXPECT_GE(Run(4000, [&] { return city->GetSupplies() < before; }), 0) << "the city's stores never went down";
     Run(200, [] { return false; });
-    EXPECT_FLOAT_EQ(levies.GetSupplies(), levies.GetSupplyCapacity()) << "filled up";
-    EXPECT_NEAR(levies.GetSupplies() + city->GetSupplies(), before, 1e-3f);
+    // The levies eat as they go: full less a frame's meal, and nothing lost but what they ate.
+    const float eaten = (game.GetGameTime().GetDay() - ordered) * levies.GetUpkeep();
+    EXPECT_GT(levies.GetUpkeep(), 0.0f);
+    EXPECT_NEAR(levies.GetSupplies(), levies.GetSupplyCapacity(), 0.01f * levies.GetUpkeep() + 1e-3f) << "filled up";
+    EXPECT_LE(levies.GetSupplies() + city->GetSupplies(), before + 1e-3f);
+    EXPECT_GE(levies.GetSupplies() + city->GetSupplies(), before - eaten - 1e-3f);
     ASSERT_EQ(levies.GetSharedSuppliers().size(), 1u);
     EXPECT_EQ(levies.GetSharedSuppliers().front().Get(), city);
 }

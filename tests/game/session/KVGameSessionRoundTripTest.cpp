@@ -200,6 +200,34 @@ TEST_F(sessionRoundTripTest, SaveLoadSaveOfTheWholeSessionGivesTheSameBytesInBot
     }
 }
 
+// A captured city is its captor's after a load, and again after that game is saved and loaded:
+// its captor read back, in the captor's holdings and out of its natives'.
+TEST_F(sessionRoundTripTest, ACapturedCityComesBackHeldByItsCaptor) {
+    std::string text = mapgametest::FileText(kSessionDocument);
+    const std::string delos = "<id>710</id>\n\t\t<faction>Independent</faction>\n\t\t<captorfaction/>";
+    const std::size_t at = text.find(delos);
+    ASSERT_NE(std::string::npos, at);
+    text.replace(at, delos.size(), "<id>710</id>\n\t\t<faction>Independent</faction>\n\t\t<captorfaction>Kyme</captorfaction>");
+    std::ofstream(Path("captured"), std::ios::binary) << text;
+    const auto holds = [](const KVEntityFaction& faction, const KVCity& city) {
+        for (const KVEntityFaction::CityRef& held : faction.GetCities())
+            if (held.Get() == &city) return true;
+        return false;
+    };
+    for (const char* file : {"captured", "saved"}) {
+        SCOPED_TRACE(file);
+        world.Load(Path(file));
+        KVGame& game = *world.game;
+        const KVCity& city = *game.GetCities().FindById(710);
+        KVFactionTable& factions = game.GetFactionTable();
+        EXPECT_EQ(2, city.GetCaptorFaction()) << "Kyme";
+        EXPECT_EQ(0, city.GetOwnFactionIndex()) << "its natives";
+        EXPECT_TRUE(holds(*factions.GetFaction(2), city));
+        EXPECT_FALSE(holds(*factions.GetFaction(0), city));
+        if (std::string(file) == "captured") Saved("saved", true);
+    }
+}
+
 TEST_F(sessionRoundTripTest, TheHelpersSessionSavedLoadedIntoAFreshSessionAndSavedAgainKeepsItsBytes) {
     world.GiveSessionState();
     // The camera's starting point lies off this small map, and reading a

@@ -1,7 +1,7 @@
 // The program over the demo world at war (resources\entities\campaigns\kymewar.xml), whose two
 // computer factions each read a defense manager with its targets, run as a player runs it: the
-// managers evaluate their targets, choose tasks, make offense goals for them and file raids in
-// the shared pools; half way the game is saved from the in-game menu and that save loaded, and
+// managers evaluate their targets, choose tasks, make offense goals for them and file raids and
+// captures in the shared pools; half way the game is saved from the in-game menu and that save loaded, and
 // the managers go on from the loaded game through 3,000 frames in all. (In the demo campaign
 // itself the computer factions hold nothing their managers could act from.)
 #include <gtest/gtest.h>
@@ -109,6 +109,7 @@ TEST_F(DefenseManagerInTheGame, TheComputersManagersPlayAWarInTheDemoWorldAndASa
     EXPECT_GT(before.tasksChosen, 0);
     EXPECT_GT(before.offenseGoals, 0) << "offense goals made for the managers' tasks";
     EXPECT_GT(before.raidRequests, 0) << "Kyme's raid on the farm by its shore";
+    EXPECT_GT(before.captureRequests, 0) << "Abdera's capital, which nobody captured, to be taken";
 
     ASSERT_TRUE(OpenGameMenu());
     ASSERT_TRUE(SaveFromMenu(L"defense"));
@@ -131,6 +132,7 @@ TEST_F(DefenseManagerInTheGame, TheComputersManagersPlayAWarInTheDemoWorldAndASa
     EXPECT_GT(after.tasksChosen, 0);
     EXPECT_GT(after.offenseGoals, 0);
     EXPECT_GT(after.raidRequests, 0) << "the pools are filled again after the load";
+    EXPECT_GT(after.captureRequests, 0);
     EXPECT_TRUE(GameScene());
     for (const std::string& line : plat::CapturedDebugOutput()) {
         EXPECT_EQ(line.find("xception"), std::string::npos) << line;

@@ -27,7 +27,11 @@ inline RV3XMLTree ParseDocument(const std::string& text) {
 
 class DefenseManagerSession : public testing::Test {
 protected:
-    DefenseManagerSession() {
+    // The land of 4 patches a side unless the test asks for another.
+    static kvsynth::Spec StandardLand() {
+        return {.patches = 4, .cityRows = 3, .factions = 3, .playerFaction = 0, .realFactions = true};
+    }
+    explicit DefenseManagerSession(const kvsynth::Spec& spec = StandardLand()) : session(spec) {
         KVRegisterSavedGoalKinds();
         std::array<float, 10> threat{};
         threat.fill(1.0f);
@@ -66,7 +70,7 @@ protected:
     }
 
     kvaitest::AIProcessState  state;
-    kvsynth::SyntheticSession session{{.patches = 4, .cityRows = 3, .factions = 3, .playerFaction = 0, .realFactions = true}};
+    kvsynth::SyntheticSession session;
     KVAIPlanManager           plans{&session.app};
 };
 

@@ -100,8 +100,8 @@ TEST_F(DefenseManagerTablesTest, WhichPointsTheManagerWatchesKeepsAndManages) {
         {"the player's surrendered troop", &surrendered, true, true, true},
         {"the player's dummy", &dummy, false, true, false},
         {"an own city", &CityOf(1), true, true, true},
-        {"the player's city", &CityOf(0), true, true, false},
-        {"another computer's city", &CityOf(2), true, true, false},
+        {"the player's city", &CityOf(0), true, true, true},
+        {"another computer's city", &CityOf(2), true, true, true},
     };
     ASSERT_FALSE(Faction(1)->GetType() && Faction(1)->GetType()->CanBuildTriremes());
     for (const Row& row : rows) {
@@ -121,9 +121,9 @@ TEST_F(DefenseManagerTablesTest, WhichPointsTheManagerWatchesKeepsAndManages) {
     EXPECT_FALSE(manager.IsManagedTarget(gone));
 }
 
-// A city held by another faction is the manager's to keep when its captor is the manager's
-// faction or an ally.
-TEST_F(DefenseManagerTablesTest, ACapturedCityIsManagedByItsCaptorAndItsAllies) {
+// A city nobody captured is the manager's to watch (it may take it); one held by a captor is
+// when the captor is the manager's faction or an ally.
+TEST_F(DefenseManagerTablesTest, ACityIsManagedUncapturedOrByItsCaptorAndItsAllies) {
     DM& manager = Manager(1);
     kvsynth::City& city = CityOf(0);
     const KVAIGoal::POIRef poi = manager.AddObjectPOI(Tracked(city), false);
@@ -133,7 +133,7 @@ TEST_F(DefenseManagerTablesTest, ACapturedCityIsManagedByItsCaptorAndItsAllies) 
         KVEntityFaction::FactionRelation::Status relation;  // of factions 1 and 2
         bool managed;
     } rows[] = {
-        {-1, Status::Hostile, false},
+        {-1, Status::Hostile, true},
         {1, Status::Hostile, true},
         {2, Status::Hostile, false},
         {2, Status::Truce, false},

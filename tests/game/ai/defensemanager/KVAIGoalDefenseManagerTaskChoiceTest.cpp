@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../cities/PlainBuilding.h"
@@ -207,8 +208,9 @@ TEST_F(DefenseManagerTaskChoiceTest, AForeignTargetIsTakenKilledOrLeftByItsKind)
         {"a surrendered troop", band(session.troops, Captive::Surrendered), DM::kTaskCapture},
         {"a surrendered ship", band(ChoiceShipType(), Captive::Surrendered), DM::kTaskNone},
         {"a fighting troop", band(session.troops, Captive::Normal), DM::kTaskNone},
-        // A captured city is its captor's: the manager's own, or an ally's it does not take.
-        {"the player's city nobody captured", city(0, -1), DM::kTaskNone},
+        // A city nobody captured is taken; a captured one is its captor's: the manager's own, or
+        // an ally's it does not take.
+        {"the player's city nobody captured", city(0, -1), DM::kTaskCapture},
         {"the player's city an ally captured", city(1, 2), DM::kTaskNone},
         {"the player's city the manager's faction captured: walled as its own", city(2, 1), DM::kTaskBuild},
     };
@@ -358,6 +360,69 @@ TEST_F(DefenseManagerTaskChoiceTest, AnOwnCityIsDefendedByTheAttackTheGoalAndThe
         record.assignedGoal = KVAIGoal::GoalRef();
         for (const KVAIGoal::POIRef& enemy : enemies) enemy->object->SetOwnFaction(1);  // out of the next rows
     }
+}
+
+// A land wide enough that most of it lies out of a place's reach.
+class DefenseManagerThreatTest : public DefenseManagerSession {
+protected:
+    DefenseManagerThreatTest()
+        : DefenseManagerSession({.patches = 12, .cityRows = 3, .factions = 3, .playerFaction = 0, .realFactions = true}) {}
+
+    KVAIGoal::POIRef TroopAt(DM& manager, const RV3Vector& at) {
+        EXPECT_NE(session.RegionUnder(at), nullptr) << at.x << ", " << at.y;
+        kvticktest::TickBrigade& troop = session.AddBrigade(ChoiceThreatTroops(), at, 0);
+        troop.SetUnitCount(20);
+        return manager.AddObjectPOI(Tracked(troop), false);
+    }
+};
+
+// The threat round a place is the player's troops within 20 of it, however the manager finds
+// them: at the edge of the range and across it, one that walked in from afar since the last
+// count, one added since and one gone since; and its defence counts those in its own region.
+TEST_F(DefenseManagerThreatTest, APlacesThreatCountsThePlayersTroopsWithinTwentyAsTheyComeAndGo) {
+    DM& manager = Manager(1);
+    kvsynth::City& city = *session.cities.at(4);  // the middle of the lattice, faction 1's
+    ASSERT_EQ(city.GetOwnFactionIndex(), 1);
+    const KVAIGoal::POIRef place = Target(manager, city);
+    const RV3Vector centre = place->position;
+    const auto threat = [&] {
+        EXPECT_EQ(manager.EvaluateTarget(place), 1);
+        return place->GetTargetData(false)->threat;
+    };
+    const auto near = [&](float dx, float dy) { return TroopAt(manager, RV3Vector(centre.x + dx, centre.y + dy)); };
+
+    const KVAIGoal::POIRef first = near(5.0f, 0.0f);
+    const float one = threat();
+    ASSERT_GT(one, 0.0f);
+    // Far troops along the south of the land, out of reach.
+    for (float x = 10.0f; x < 120.0f; x += 7.0f) TroopAt(manager, RV3Vector(x, centre.y - 50.0f));
+    // Three more within 20, two just beyond.
+    const std::pair<float, float> offsets[] = {{19.5f, 0.0f}, {-13.5f, -13.5f}, {0.0f, -19.5f}, {20.5f, 0.0f}, {15.0f, 15.0f}};
+    for (const auto& [dx, dy] : offsets) near(dx, dy);
+    const KVAIGoal::POIRef walker = near(-40.0f, 0.0f);
+    EXPECT_FLOAT_EQ(threat(), 4.0f * one) << "four within 20";
+
+    auto& troop = dynamic_cast<kvticktest::TickBrigade&>(*walker->object);
+    const RV3Vector in(centre.x - 10.0f, centre.y);
+    troop.Stand(in, RV3Vector(0.0f, 1.0f));
+    troop.region = session.RegionUnder(in);
+    manager.RefreshPOIPositions();
+    EXPECT_FLOAT_EQ(threat(), 5.0f * one) << "the one that walked in";
+    near(0.0f, 10.0f);
+    EXPECT_FLOAT_EQ(threat(), 6.0f * one) << "one added";
+    first->RemoveFromIndex(manager);
+    manager.GetPOIs().Erase(first);
+    EXPECT_FLOAT_EQ(threat(), 5.0f * one) << "one gone";
+
+    // A fighter that walks into the place's own region adds to the place's defence.
+    float value = 0.0f, before = 0.0f, after = 0.0f;
+    manager.EvaluateTargetValue(value, before, place, DM::kTaskCapture, true);
+    troop.Stand(centre, RV3Vector(0.0f, 1.0f));
+    troop.region = place->region;
+    manager.RefreshPOIPositions();
+    ASSERT_EQ(walker->region, place->region);
+    manager.EvaluateTargetValue(value, after, place, DM::kTaskCapture, true);
+    EXPECT_FLOAT_EQ(after - before, one);
 }
 
 }  // namespace
