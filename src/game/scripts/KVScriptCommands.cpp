@@ -125,7 +125,7 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"newscaption"),  // 97
     KVPlaceholderRow(L"tutorialpan"),  // 98
     KVPlaceholderRow(L"tutorialzoomrotate"),  // 99
-    KVPlaceholderRow(L"tutorialunpause"),  // 100
+    KVLiveRow<KVScriptCommandTutorialUnpause>(L"tutorialunpause"),  // 100
     KVPlaceholderRow(L"tutorialexit"),  // 101
     KVPlaceholderRow(L"tutorialmerge"),  // 102
     KVPlaceholderRow(L"tutorialresupply"),  // 103

@@ -324,6 +324,8 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     ExpectFactoryContract<KVScriptCommandDebugUnitStance>(Scripts(), L"debugunitstance");
     ExpectFactoryContract<KVScriptCommandDebugBrigadeFormation>(Scripts(), L"debugbrigadeformation");
     ExpectFactoryContract<KVScriptCommandDebugBrigadeGoal>(Scripts(), L"debugbrigadegoal");
+    // The tutorial's first steps.
+    ExpectFactoryContract<KVScriptCommandTutorialUnpause>(Scripts(), L"tutorialunpause");
     EXPECT_EQ(LiveGameNames(),
               (std::set<std::wstring>{
                                       L"addbrigade", L"addpressureplate", L"attachleader", L"autosavereport", L"awardgold", L"blockonbrigadeaction",
@@ -348,7 +350,9 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
                                       // brigades, units and their debugging
                                       L"disbandbrigade", L"setfaction", L"capture", L"setskills", L"select", L"addgeneral",
                                       L"expandunit", L"unitaction", L"listactions", L"debugaction", L"debugunitstance",
-                                      L"debugbrigadeformation", L"debugbrigadegoal"}))
+                                      L"debugbrigadeformation", L"debugbrigadegoal",
+                                      // The tutorial's first steps.
+                                      L"tutorialunpause"}))
         << "a row made live joins the factory contract above";
 }
 
