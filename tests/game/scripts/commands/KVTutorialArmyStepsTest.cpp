@@ -15,6 +15,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/dialogs/KVDialogManager.h"
 #include "game/scripts/KVTutorialScriptCommands.h"
 #include "game/world/KVEntityBuff.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -285,6 +286,39 @@ TEST_F(scriptTutorialArmySteps, AStepWhoseObjectIsMissingFails) {
         EXPECT_NE(step->Execute(33.0f, 33.0f, CreateScript(L"")), RV3ScriptCommand::kFailed) << "all there";
         c.remove();
         EXPECT_EQ(step->Execute(33.0f, 33.0f, CreateScript(L"")), RV3ScriptCommand::kFailed);
+    }
+}
+
+// The army's steps close the open dialogs on their first run, so the map is
+// in view; the camera steps and the exit leave them open.
+TEST_F(scriptTutorialArmySteps, TheArmyStepsCloseTheOpenDialogsOnTheirFirstRunOnly) {
+    KVDialogManager& dialogs = *scene->GetDialogManager();
+    const struct {
+        const wchar_t* line;
+        bool           closes;
+    } cases[] = {{L"tutorialpan", false},   {L"tutorialzoomrotate", false}, {L"tutorialunpause", false},
+                 {L"tutorialexit", false},  {L"tutorialmerge", true},       {L"tutorialresupply", true},
+                 {L"tutorialelmara", true}};
+    int made = 0;
+    const auto open = [&](uint32_t slot) {
+        auto window = std::make_unique<RV3EntityGUIElement>(nullptr);
+        dialogs.defs[slot].dialog = window.get();
+        scene->AddChild(std::move(window), "dialog" + std::to_string(++made), 0.0f);
+        ASSERT_TRUE(dialogs.defs[slot].IsOpen());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUTF8(c.line));
+        auto step = CreateCommand(c.line);
+        ASSERT_NE(step->Execute(33.0f, 33.0f, CreateScript(L"")), RV3ScriptCommand::kFailed);
+        open(KVDialogManager::kQuestLog);
+        open(KVDialogManager::kMessage);
+        step->Execute(33.0f, 33.0f, CreateScript(L""));
+        EXPECT_TRUE(dialogs.defs[KVDialogManager::kQuestLog].IsOpen()) << "a later run leaves dialogs alone";
+        step = CreateCommand(c.line);
+        step->Execute(33.0f, 33.0f, CreateScript(L""));
+        EXPECT_EQ(dialogs.defs[KVDialogManager::kQuestLog].IsOpen(), !c.closes);
+        EXPECT_EQ(dialogs.defs[KVDialogManager::kMessage].IsOpen(), !c.closes);
+        for (KVDialogManager::DialogDef& def : dialogs.defs) def.dialog = nullptr;
     }
 }
 
