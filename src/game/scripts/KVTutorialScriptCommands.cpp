@@ -4,10 +4,12 @@
 #include "game/camera/CameraLogic.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/dialogs/KVDialogManager.h"
 #include "game/hud/KVCaptionManager.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scripts/KVScriptHost.h"
 #include "game/session/KVGame.h"
+#include "rv3/core/RV3Language.h"
 
 KVScriptCommandTutorialStep::~KVScriptCommandTutorialStep() {
     std::shared_ptr<KVEntityGameScene> shown = scene.lock();
@@ -15,6 +17,50 @@ KVScriptCommandTutorialStep::~KVScriptCommandTutorialStep() {
     shown->GetCaptionManager().ClearCaption();
     if (!m_releasesCamera) return;
     if (CameraLogic* camera = shown->GetCameraLogic()) camera->DeleteAllActions();
+}
+
+KVGame* KVScriptCommandTutorialStep::BeginRun(RV3Script* script, bool closesDialogs) {
+    KVGame* game = KVScriptHost::GameOf(script);
+    if (!game) return nullptr;
+    if (firstRun) {
+        auto* shown = dynamic_cast<KVEntityGameScene*>(game->GetGameScene());
+        if (!shown) return nullptr;
+        firstRun = false;
+        scene = shown->GetLifeRef();
+        if (closesDialogs) {
+            if (KVDialogManager* dialogs = shown->GetDialogManager()) {
+                for (KVDialogManager::DialogDef& def : dialogs->defs) def.Close();
+            }
+        }
+        return game;
+    }
+    // A step the console kept from a game that has ended teaches nothing in the next one.
+    return scene.expired() ? nullptr : game;
+}
+
+KVEntityGameScene& KVScriptCommandTutorialStep::Scene() const { return *scene.lock(); }
+
+CameraLogic* KVScriptCommandTutorialStep::Camera() const { return Scene().GetCameraLogic(); }
+
+void KVScriptCommandTutorialStep::ShowCaption(const char* entryName, bool prefixed) const {
+    const uint32_t index = GetLanguage(kLanguageKV).GetIndex(entryName);
+    Scene().GetCaptionManager().SetCaption(static_cast<int32_t>(index), prefixed);
+}
+
+void KVScriptCommandTutorialStep::Track(const std::vector<KVCmdObject::Ref>& targets, bool followHeading, int32_t k) {
+    if (focus == k) return;
+    focus = k;
+    CameraLogic* camera = Camera();
+    if (!camera) return;
+    camera->DeleteAllActions();
+    camera->TrackObjects(targets, true, true, followHeading);
+    camera->QueueDisable();
+}
+
+void KVScriptCommandTutorialStep::Release() {
+    if (focus == 0) return;
+    focus = 0;
+    if (CameraLogic* camera = Camera()) camera->DeleteAllActions();
 }
 
 int KVScriptCommandBlockOnBrigadeAction::Execute(float, float, RV3Script* script) {
