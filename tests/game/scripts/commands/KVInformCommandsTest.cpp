@@ -17,6 +17,8 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/dialogs/KVDialogManager.h"
 #include "game/hud/KVCaptionManager.h"
+#include "game/present/KVExplicitNewsTag.h"
+#include "game/session/KVTipManager.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestSubTaskData.h"
 #include "game/scripts/KVGameFileScriptCommands.h"
@@ -75,7 +77,7 @@ struct InformSubTask : KVQuestSubTask {
 
 class scriptInform : public scriptcommandstest::CommandSceneTest {
 protected:
-    scriptInform() {
+    explicit scriptInform(const kvtest::SessionSpec& spec = {}) : CommandSceneTest(spec) {
         auto recording = std::make_unique<InformRecordingDialogs>();
         dialogs = recording.get();
         scene->SetDialogManager(std::move(recording));
@@ -424,6 +426,32 @@ TEST_F(scriptInform, PendingLinesComeBackFromASavedGameAsTheyWereWritten) {
     std::wstring again;
     for (RV3Script& script : Scripts().GetScripts()) again += WriteScriptText(Scripts(), script);
     EXPECT_EQ(again, written) << "the saved game's lines read back as they were written";
+}
+
+// A tip from the data set's list shows once as news; the line its news runs, "pedia" and the tip's
+// article, opens that article in the encyclopedia.
+class scriptInformTips : public scriptInform {
+protected:
+    static kvtest::SessionSpec DataSpec() {
+        return {.files = kvtest::SessionFiles::DataFolder, .dataFolder = KESTRION_DATA_DIR};
+    }
+    scriptInformTips() : scriptInform(DataSpec()) {}
+};
+
+TEST_F(scriptInformTips, ATipsNewsOpensItsArticle) {
+    ASSERT_EQ(game().GetTipManager().LoadTips(), 1);
+    EXPECT_EQ(Run(L"showtip resupply"), kInformDone);
+    EXPECT_EQ(Run(L"showtip resupply"), kInformDone);
+    std::vector<KVExplicitNewsTag*> news;
+    for (auto it = scene->tags.Begin(); it.IsValid(); ++it)
+        if (auto* tip = dynamic_cast<KVExplicitNewsTag*>(it.Get())) news.push_back(tip);
+    ASSERT_EQ(news.size(), 1u) << "a tip shows once a game";
+    // The news's primary line, as the tip manager writes it for the topic's article.
+    const RV3LanguageEntry* article = game().GetTipManager().GetTip(KVTipManager::TopicFromName("resupply"));
+    ASSERT_NE(article, nullptr);
+    LoggedScript(L"pedia " + ToWide(article->name));
+    Think();
+    EXPECT_EQ(dialogs->articles, std::vector<std::string>{"Pedia_Resupply"});
 }
 
 // The level-up window of a brigade named by its ID (as its level-up news links it) or by its tag.
