@@ -180,7 +180,8 @@ TEST_F(scriptInform, AMessageShowsItsResolvedTextsInTheMessageWindow) {
 }
 
 // A saved game comes from anyone: its literal markup loses the links that run scripts, the camera
-// jump kept; a text from the string tables and the same line in a campaign script keep them.
+// jump kept, so clicking the message's links runs nothing of the saved game's; the same lines in a
+// campaign script keep their links, and the click runs the link's script.
 TEST_F(scriptInform, MarkupFromASavedGameLosesTheLinksThatRunScripts) {
     const std::wstring markup =
         L"<p><a script='record clicked'>hire</a> <a scriptfile='x.gsc'>file</a> "
@@ -212,11 +213,21 @@ TEST_F(scriptInform, MarkupFromASavedGameLosesTheLinksThatRunScripts) {
         Think();
         ASSERT_EQ(dialogs->messages.size(), 1u) << ToUTF8(log.str());
         expectLinks(dialogs->messages[0].text, !saved);
+        // The player clicks each link of the window's text, as its page hands a click to the game.
+        RV3XMLTree body;
+        RV3XMLElement::Parse(body, dialogs->messages[0].text);
+        for (RV3XMLElement* child : body.GetChildren())
+            if (RV3XMLTree* paragraph = child->AsTree())
+                for (RV3XMLElement* inner : paragraph->GetChildren())
+                    if (RV3XMLTree* anchor = inner->AsTree(); anchor && !anchor->FindAttribute(L"scriptfile"))
+                        game().OnAnchorClicked({.page = nullptr, .anchor = anchor});
+        Think();
+        EXPECT_EQ(host.record, saved ? std::vector<std::wstring>{} : std::vector<std::wstring>{L"clicked"});
+        host.record.clear();
         expectLinks(InformMarkupText(Captions().error.text), !saved);
         ASSERT_EQ(Captions().queue.size(), 1u);
         expectLinks(InformMarkupText(Captions().queue.back().text), !saved);
         EXPECT_FLOAT_EQ(static_cast<float>(Captions().queue.back().displayTime), 4.0f);
-        EXPECT_TRUE(host.record.empty()) << "showing runs nothing";
     }
 }
 
