@@ -15,9 +15,14 @@
 
 class RV3ParamList;
 
-// "hidegui true|false".
+// "hidegui true|false": the interface layer of every scene hidden or shown
+// again (opening the console shows it too); no game is needed.
 class KVScriptCommandHideGui : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) { args.Required(hide); }
+
     bool hide = false;
 };
 

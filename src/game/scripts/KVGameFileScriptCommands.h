@@ -1,7 +1,6 @@
 #pragma once
 // The commands that touch the running game as a whole: its globals, loading
-// a saved game, and news items. Their readers, writers and Execute come with
-// the commands' logic; a class without them cannot be made yet.
+// a saved game, and news items.
 
 #include <cstdint>
 #include <string>
@@ -39,9 +38,23 @@ public:
 
 // "addnewstag <tooltip> <portrait slot> [click script] [double-click script]
 // [-page key] [-title key] [-headline key] [-command key] [-lifespan days]
-// [-clickclose] [-userhide]": a news item of the player's message log.
+// [-clickclose] [-userhide]": the parts of a news item, read and checked
+// (texts resolved, string-table keys looked up); it adds nothing to the game.
 class KVScriptCommandAddNewsTag : public RV3ScriptCommand {
 public:
+    static constexpr const char* kSyntax =
+        "addnewstag <tooltip> <portraitslot> [<clickscript>] [<dblclickscript>] [-pageindex <pageindexstringname>] "
+        "[-title <titlestringname>] [-headline <headlinestringname>] [-command <commandstringname>] "
+        "[-lifespan <days>] [-clickclose] [-userhide]";
+    // The second halves of the pairs that give a page's title and headline when the line names none.
+    static constexpr uint32_t kTitlePart = 181;
+    static constexpr uint32_t kHeadlinePart = 1492;
+
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    // Any reading error becomes the usage line.
+    void BindArguments(RV3ScriptArguments& args);
+
     std::wstring tooltip;  // literal, or "string:" and a key
     std::string  page;      // string-table keys
     std::string  title;

@@ -52,9 +52,15 @@ public:
 };
 
 // "iscomplete <objective>[.<task>[.<subtask>]]": the script's condition word becomes 4 when
-// complete, 8 otherwise.
+// complete, 8 otherwise. An objective's name tests the objective, a task's full name followed by a
+// dot the task, a subtask's full name the subtask. Without a game the word is 8 and it fails.
 class KVScriptIsComplete : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    // Any reading error becomes RV3Exception "Usage: iscomplete <questname>".
+    void BindArguments(RV3ScriptArguments& args);
+
     std::wstring quest;
 };
 

@@ -1,8 +1,6 @@
 #pragma once
 // The commands that save the game, talk to the player through the caption
-// line and the message log, load a camera path and award gold. Their readers,
-// writers and Execute come with the commands' logic; a class without them
-// cannot be made yet.
+// line and the message log, load a camera path and award gold.
 
 #include <cstdint>
 #include <string>
@@ -57,24 +55,55 @@ public:
 // Compiled once, in KVSaveLoadScripts.cpp (see RV3BoundSerializerBase.h).
 extern template class RV3BoundSerializerBase<KVScriptCommandSave>;
 
-// "errorcaption <markup>": the caption line's error caption.
+// "errorcaption <markup>": the caption line's error caption. As for
+// "message", markup from a saved game loses the links that run scripts.
 class KVScriptCommandErrorCaption : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    // Asked only of a command made from a saved game's line.
+    bool MayRunFromSavedGame() const override {
+        fromSavedGame = true;
+        return true;
+    }
+    void BindArguments(RV3ScriptArguments& args) { args.Required(text); }
+
     std::wstring text;
+    mutable bool fromSavedGame = false;  // never written back
 };
 
 // "tutorialcaption [key] [prefix]": the tutorial caption, or none for an empty key.
 class KVScriptCommandTutorialCaption : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    bool MayRunFromSavedGame() const override { return true; }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Optional(key, "");
+        args.Optional(showPrefix, false);
+    }
+
     std::string key;  // a key of the game's string table
     bool        showPrefix = false;
 };
 
-// "newscaption <markup|string:key> [seconds]": a message of the message log.
+// "newscaption [markup|string:key] [seconds]": a caption queued on the
+// caption line for that long. As for "message", literal markup from a saved
+// game loses the links that run scripts.
 class KVScriptCommandNewsCaption : public RV3ScriptCommand {
 public:
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    // Asked only of a command made from a saved game's line.
+    bool MayRunFromSavedGame() const override {
+        fromSavedGame = true;
+        return true;
+    }
+    void BindArguments(RV3ScriptArguments& args) {
+        args.Optional(text, L"");
+        args.Optional(duration, 3.0f);
+    }
+
     std::wstring text;
     float        duration = 3.0f;
+    mutable bool fromSavedGame = false;  // never written back
 };
 
 // "cameraloadpath <file>": a scripted camera flight read from a file of the

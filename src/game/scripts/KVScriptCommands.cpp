@@ -8,6 +8,7 @@
 #include "game/scripts/KVDevelopmentScriptCommands.h"
 #include "game/scripts/KVFactionBoundaryScriptCommands.h"
 #include "game/scripts/KVFlowScriptCommands.h"
+#include "game/scripts/KVInformScriptCommands.h"
 #include "game/scripts/KVGameFileScriptCommands.h"
 #include "game/scripts/KVObjectOrderScriptCommands.h"
 #include "game/scripts/KVObjectStateScriptCommands.h"
@@ -27,7 +28,7 @@ namespace {
 // The numbers are the rows' places in the order of registration.
 constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandAwardGold>(L"awardgold"),  // 1
-    KVPlaceholderRow(L"hidegui"),  // 2
+    KVLiveRow<KVScriptCommandHideGui>(L"hidegui"),  // 2
     KVLiveRow<RV3ScriptCommandPlaySound>(L"playsound"),  // 3
     KVLiveRow<KVScriptCommandSoundReload>(L"soundreload"),  // 4
     KVLiveRow<KVScriptCommandSoundVolume>(L"soundvolume"),  // 5
@@ -96,19 +97,19 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandAddCargo>(L"addcargo"),  // 68
     KVLiveRow<KVScriptCommandSave>(L"savegame"),  // 69
     KVLiveRow<KVScriptCommandLoad>(L"loadgame"),  // 70
-    KVPlaceholderRow(L"addnewstag"),  // 71
+    KVLiveRow<KVScriptCommandAddNewsTag>(L"addnewstag"),  // 71
     KVLiveRow<KVScriptCommandDraw>(L"draw"),  // 72
     KVLiveRow<KVScriptCommandClipping>(L"clipping"),  // 73
     KVLiveRow<KVScriptCommandUnitAction>(L"unitaction"),  // 74
-    KVPlaceholderRow(L"discoverobjective"),  // 75
-    KVPlaceholderRow(L"showobjective"),  // 76
+    KVLiveRow<KVScriptCommandDiscoverObjective>(L"discoverobjective"),  // 75
+    KVLiveRow<KVScriptCommandShowObjective>(L"showobjective"),  // 76
     KVLiveRow<KVScriptCommandChangeSeason>(L"changeseason"),  // 77
     KVLiveRow<KVScriptCommandSetDay>(L"setday"),  // 78
     KVLiveRow<KVScriptCommandWait>(L"wait"),  // 79
-    KVPlaceholderRow(L"message"),  // 80
-    KVPlaceholderRow(L"pedia"),  // 81
-    KVPlaceholderRow(L"showtip"),  // 82
-    KVPlaceholderRow(L"levelupwindow"),  // 83
+    KVLiveRow<KVScriptCommandMessage>(L"message"),  // 80
+    KVLiveRow<KVScriptCommandPedia>(L"pedia"),  // 81
+    KVLiveRow<KVScriptCommandShowTip>(L"showtip"),  // 82
+    KVLiveRow<KVScriptCommandLevelUpWindow>(L"levelupwindow"),  // 83
     KVLiveRow<KVScriptCommandAddGeneral>(L"addgeneral"),  // 84
     KVLiveRow<KVScriptCommandSetBoundary>(L"setboundary"),  // 85
     KVLiveRow<KVScriptCommandClearBoundary>(L"clearboundary"),  // 86
@@ -116,13 +117,13 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandBuildCatapults>(L"buildcatapults"),  // 88
     KVLiveRow<KVScriptCommandBuildTriremes>(L"buildtriremes"),  // 89
     KVLiveRow<KVScriptCommandBuildPhalangites>(L"buildphalangites"),  // 90
-    KVPlaceholderRow(L"tracktask"),  // 91
+    KVLiveRow<KVScriptCommandTrackTask>(L"tracktask"),  // 91
     KVLiveRow<KVScriptCommandRewardOre>(L"rewardore"),  // 92
     KVLiveRow<KVScriptCommandExpandUnit>(L"expandunit"),  // 93
     KVLiveRow<KVScriptCommandChangeCityPop>(L"changecitypop"),  // 94
-    KVPlaceholderRow(L"errorcaption"),  // 95
-    KVPlaceholderRow(L"tutorialcaption"),  // 96
-    KVPlaceholderRow(L"newscaption"),  // 97
+    KVLiveRow<KVScriptCommandErrorCaption>(L"errorcaption"),  // 95
+    KVLiveRow<KVScriptCommandTutorialCaption>(L"tutorialcaption"),  // 96
+    KVLiveRow<KVScriptCommandNewsCaption>(L"newscaption"),  // 97
     KVLiveRow<KVScriptCommandTutorialPan>(L"tutorialpan"),  // 98
     KVLiveRow<KVScriptCommandTutorialZoomRotate>(L"tutorialzoomrotate"),  // 99
     KVLiveRow<KVScriptCommandTutorialUnpause>(L"tutorialunpause"),  // 100
@@ -143,7 +144,7 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptSetGamma>(L"setgamma"),  // 115
     KVLiveRow<KVScriptLaunchWei>(L"launchwei"),  // 116
     KVLiveRow<KVScriptCommandSpawnSheep>(L"spawnsheep"),  // 117
-    KVPlaceholderRow(L"iscomplete"),  // 118
+    KVLiveRow<KVScriptIsComplete>(L"iscomplete"),  // 118
     KVLiveRow<KVScriptSetHitpoints>(L"sethitpoints"),  // 119
     KVLiveRow<KVScriptSetBurnLevel>(L"setburnlevel"),  // 120
 };

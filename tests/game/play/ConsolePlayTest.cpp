@@ -38,7 +38,8 @@ protected:
 
 // The console key (the binding "Console") opens the console over the game, its line takes the
 // keyboard; "help" typed and confirmed is echoed and answered below its welcome line. The key
-// again closes it, and the game goes on.
+// again closes it, and the game goes on. "hidegui 1" typed there hides the interface, and opening
+// the console again shows it.
 TEST_F(Console, TheConsoleKeyOpensTheConsoleAndATypedCommandIsAnswered) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     ASSERT_TRUE(RunToGameScene());
@@ -61,10 +62,21 @@ TEST_F(Console, TheConsoleKeyOpensTheConsoleAndATypedCommandIsAnswered) {
     EXPECT_FALSE(after.back().empty());
     EXPECT_EQ(console->GetInput().GetText(), L"");
 
+    // "hidegui 1" hides the interface for a screenshot until the console opens again.
+    TypeText(L"hidegui 1");
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
+    ASSERT_TRUE(RunFrames(2));
+    EXPECT_TRUE(App().IsInterfaceHidden());
+
     ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
     ASSERT_TRUE(RunFrames(30));
     EXPECT_EQ(Find<RV3ConsoleWindow>(), nullptr);
     EXPECT_TRUE(GameScene());
+    EXPECT_TRUE(App().IsInterfaceHidden()) << "closing the console keeps the interface hidden";
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+    ASSERT_TRUE(RunFrames(2));
+    EXPECT_NE(Find<RV3ConsoleWindow>(), nullptr);
+    EXPECT_FALSE(App().IsInterfaceHidden()) << "the console shows the interface again";
 }
 
 // A game command typed at the console runs in the game: "addpressureplate" lays a plate over a

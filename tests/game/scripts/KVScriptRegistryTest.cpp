@@ -25,6 +25,7 @@
 #include "game/scripts/KVFactionBoundaryScriptCommands.h"
 #include "game/scripts/KVFlowScriptCommands.h"
 #include "game/scripts/KVGameFileScriptCommands.h"
+#include "game/scripts/KVInformScriptCommands.h"
 #include "game/scripts/KVObjectOrderScriptCommands.h"
 #include "game/scripts/KVObjectStateScriptCommands.h"
 #include "game/scripts/KVRosterScriptCommands.h"
@@ -311,6 +312,20 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     ExpectFactoryContract<KVScriptCommandDebugManagedGoalType>(Scripts(), L"debugmanagedgoaltype");
     ExpectFactoryContract<KVScriptCommandImplementedManagedGoal>(Scripts(), L"implementmanagedgoal");
     ExpectFactoryContract<KVScriptCommandDebugPathSearch>(Scripts(), L"debugpathsearch");
+    // The commands that talk to the player.
+    ExpectFactoryContract<KVScriptCommandMessage>(Scripts(), L"message");
+    ExpectFactoryContract<KVScriptCommandPedia>(Scripts(), L"pedia");
+    ExpectFactoryContract<KVScriptCommandShowTip>(Scripts(), L"showtip");
+    ExpectFactoryContract<KVScriptCommandLevelUpWindow>(Scripts(), L"levelupwindow");
+    ExpectFactoryContract<KVScriptCommandDiscoverObjective>(Scripts(), L"discoverobjective");
+    ExpectFactoryContract<KVScriptCommandShowObjective>(Scripts(), L"showobjective");
+    ExpectFactoryContract<KVScriptCommandTrackTask>(Scripts(), L"tracktask");
+    ExpectFactoryContract<KVScriptIsComplete>(Scripts(), L"iscomplete");
+    ExpectFactoryContract<KVScriptCommandAddNewsTag>(Scripts(), L"addnewstag");
+    ExpectFactoryContract<KVScriptCommandErrorCaption>(Scripts(), L"errorcaption");
+    ExpectFactoryContract<KVScriptCommandTutorialCaption>(Scripts(), L"tutorialcaption");
+    ExpectFactoryContract<KVScriptCommandNewsCaption>(Scripts(), L"newscaption");
+    ExpectFactoryContract<KVScriptCommandHideGui>(Scripts(), L"hidegui");
     ExpectFactoryContract<KVScriptCommandDisbandBrigade>(Scripts(), L"disbandbrigade");
     ExpectFactoryContract<KVScriptCommandSetFaction>(Scripts(), L"setfaction");
     ExpectFactoryContract<KVScriptCommandCapture>(Scripts(), L"capture");
@@ -353,6 +368,10 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
                                       L"debugfactiontargetgoal", L"debugmanagedgoaltype", L"debugpathsearch", L"enableai",
                                       L"implementmanagedgoal", L"pauseai", L"resetfactiontargets", L"setfactionrelations",
                                       L"spawnsheep",
+                                      // The commands that talk to the player.
+                                      L"addnewstag", L"discoverobjective", L"errorcaption", L"hidegui", L"iscomplete",
+                                      L"levelupwindow", L"message", L"newscaption", L"pedia", L"showobjective",
+                                      L"showtip", L"tracktask", L"tutorialcaption",
                                       // brigades, units and their debugging
                                       L"disbandbrigade", L"setfaction", L"capture", L"setskills", L"select", L"addgeneral",
                                       L"expandunit", L"unitaction", L"listactions", L"debugaction", L"debugunitstance",
