@@ -2,12 +2,15 @@
 // (resources\entities\campaigns\kymeraid.xml), whose two computer factions each read a defense
 // manager with its targets, and Kyme its raid on the ridge, run as a player runs it: the managers
 // evaluate their targets, choose tasks, make offense goals for them and file raids in the shared
-// pools; half way the game is saved from the in-game menu and that save loaded, and
-// the managers go on from the loaded game through 3,000 frames in all. (In the demo campaign
-// itself the computer factions hold nothing their managers could act from.)
+// pools; half way, with the raid under way, the game is saved from the in-game menu
+// and that save loaded, and the managers and the raid go on from the loaded game through 3,000
+// frames in all. The goal kinds the factions run (the independents' migrants and flocks among
+// them) are seen on both sides of the load. (In the demo campaign itself the computer factions
+// hold nothing their managers could act from.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "PlayTest.h"
@@ -32,10 +35,15 @@ struct DefenseManagersSeen {
     int raidGoals = 0;       // live raid goals serving a manager
     int raidRequests = 0;    // requests of either pool
     int captureRequests = 0;
+    std::set<int32_t> goalKinds;  // the types of the live goals of any faction
 };
 
 DefenseManagersSeen LookAtTheDefenseManagers(KVGame& game) {
     DefenseManagersSeen seen;
+    for (KVEntityFaction* faction : game.GetFactions())
+        if (faction)
+            for (auto goal = faction->GetGoals().Begin(); goal.IsValid(); ++goal)
+                if (!goal->IsFinished()) seen.goalKinds.insert(goal->GetGoalType());
     for (KVEntityFaction* faction : game.GetFactions()) {
         if (!faction || !faction->GetDefenseManager().IsValid() || !faction->GetDefenseManager().Get()) continue;
         auto* manager = dynamic_cast<Manager*>(faction->GetDefenseManager().Get());
@@ -74,14 +82,17 @@ void KeepTheMost(DefenseManagersSeen& most, const DefenseManagersSeen& now) {
     most.raidGoals = std::max(most.raidGoals, now.raidGoals);
     most.raidRequests = std::max(most.raidRequests, now.raidRequests);
     most.captureRequests = std::max(most.captureRequests, now.captureRequests);
+    most.goalKinds.insert(now.goalKinds.begin(), now.goalKinds.end());
 }
 
 std::string Describe(const DefenseManagersSeen& seen) {
+    std::string kinds;
+    for (int32_t kind : seen.goalKinds) kinds += std::string(kinds.empty() ? "" : " ") + KVAIGoal::GoalTypeKey(kind);
     return "managers " + std::to_string(seen.managers) + ", evaluated " + std::to_string(seen.evaluated) +
            ", records " + std::to_string(seen.targetRecords) + ", tasks " + std::to_string(seen.tasksChosen) +
            ", offense goals " + std::to_string(seen.offenseGoals) +
            ", raid goals " + std::to_string(seen.raidGoals) + ", raids " + std::to_string(seen.raidRequests) +
-           ", captures " + std::to_string(seen.captureRequests);
+           ", captures " + std::to_string(seen.captureRequests) + ", goal kinds: " + kinds;
 }
 
 class DefenseManagerInTheGame : public playtest::PlayTest {
@@ -121,6 +132,13 @@ TEST_F(DefenseManagerInTheGame, TheComputersManagersPlayAWarInTheDemoWorldAndASa
     EXPECT_GT(before.offenseGoals, 0) << "offense goals made for the managers' tasks";
     EXPECT_GT(before.raidRequests, 0) << "Kyme's raid on the farm by its shore";
     EXPECT_EQ(before.raidGoals, 1) << "Kyme's raid on the ridge, linked to its manager";
+    // The independents' migrants and flocks, both managers, their offense goals and Kyme's raid;
+    // the computer's soldiers without orders are given to hold their ground.
+    const std::set<int32_t> kinds = {KVAIGoal::kGoalManageMigrants, KVAIGoal::kGoalManageSheep,
+                                     KVAIGoal::kGoalDefenseManager, KVAIGoal::kGoalOffense, KVAIGoal::kGoalRaid};
+    for (int32_t kind : kinds)
+        EXPECT_TRUE(before.goalKinds.contains(kind)) << KVAIGoal::GoalTypeKey(kind) << ": " << Describe(before);
+    EXPECT_TRUE(before.goalKinds.contains(KVAIGoal::kGoalHoldGround)) << Describe(before);
 
     ASSERT_TRUE(OpenGameMenu());
     ASSERT_TRUE(SaveFromMenu(L"defense"));
@@ -139,6 +157,8 @@ TEST_F(DefenseManagerInTheGame, TheComputersManagersPlayAWarInTheDemoWorldAndASa
 
     const DefenseManagersSeen after = RunWatchingTo(3000);
     SCOPED_TRACE("after the load: " + Describe(after));
+    for (int32_t kind : kinds) EXPECT_TRUE(after.goalKinds.contains(kind)) << KVAIGoal::GoalTypeKey(kind);
+    EXPECT_EQ(after.raidGoals, 1) << "the loaded raid goes on";
     EXPECT_EQ(after.managers, 2);
     EXPECT_EQ(after.evaluated, 2);
     EXPECT_GT(after.tasksChosen, 0);
