@@ -411,6 +411,10 @@ void ReadBrigadeContainers(Context& context, const RV3XMLChildIndex& scenario) {
         brigade->GetPosition2D(position);
         brigade->StandAt(position, brigade->GetFacing());
         brigade->UpdateRegion();
+        // The brigade was read as if it stood on the map and took up the ground around it; inside
+        // it watches none, or the soldiers nearby would find it and make its men in the field.
+        brigade->UpdateSightPatches(position.x, position.y,
+                                    brigade->GetFactionIndex() == game.GetPlayerFactionIndex());
     }
 }
 

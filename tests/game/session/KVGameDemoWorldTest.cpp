@@ -235,3 +235,42 @@ TEST(DemoWorld, TheCitiesOfTheRegionsTheCampaignDiscoversComeOutOfTheFogWithinTw
 }
 
 }  // namespace
+
+namespace {
+
+// A saved game lists a brigade's container after the brigade, which is read first as if it stood
+// on the map. Once inside, it watches no ground: a soldier nearby that found it there would make
+// its men in the field, and a recruit they took in the city would find no place in a formation.
+TEST(DemoWorld, ABrigadeLoadedInsideACityWatchesNoGroundAndNoOneNearbyFindsIt) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    PrepareForCampaign(session);
+    ASSERT_TRUE(game.GetTuning().fogOfWar);
+    std::string text = demoworld::FileBytes(demoworld::CampaignFile());
+    const std::size_t end = text.rfind("</scenario>");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, "<xref-brigade-container brigade-id='65536' container-id='700'/>");
+    const std::filesystem::path folder = std::filesystem::path(KESTRION_TEST_HOME) / "demo-world-garrison";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "garrisoned.xml";
+    std::ofstream(file, std::ios::binary) << text;
+    ASSERT_NO_THROW(game.LoadGame(ToWide(file.string()), true));
+
+    auto& garrison = dynamic_cast<KVBrigade&>(game.GetObjectById(65536));
+    ASSERT_TRUE(garrison.GetContainer().IsValid());
+    EXPECT_EQ(garrison.GetContainer()->GetID(), 700u);
+    EXPECT_TRUE(garrison.GetWorldPatches().empty());
+    auto& strategos = dynamic_cast<KVBrigade&>(game.GetObjectById(65540));
+    ASSERT_FALSE(strategos.GetWorldPatches().empty()) << "the general in the field watches the ground around it";
+    for (KVBrigade& other : game.GetBrigades()) {
+        std::vector<KVBrigade*> nearby;
+        other.GetNearbyBrigades(nearby);
+        EXPECT_TRUE(std::find(nearby.begin(), nearby.end(), &garrison) == nearby.end()) << other.GetID();
+    }
+    kvtest::Run(game, 2);
+    EXPECT_FALSE(garrison.AreUnitsCached()) << "inside its city the brigade has no men in the field";
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

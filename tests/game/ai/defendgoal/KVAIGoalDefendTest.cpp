@@ -46,6 +46,23 @@ struct TriremeTypeDFT : kvworldtest::TestFactionType {
 struct EmbattledCityDFT : kvsynth::City {
     EmbattledCityDFT(RV3App* app, const RV3Vector& at) : KVWorldObject(app), City(app, at) {}
     bool IsInCombat(float within) const override { return within > GetDamageAge(); }
+    // The regions around its walls, where engines besieging it stand.
+    void Surround(KVPathRegion* region) { m_nearbyRegions = {region}; }
+};
+
+// A farm of the synthetic land, whose stores an enemy in reach would eat.
+struct FarmDFT : kvsynth::Place<PlainBuilding> {
+    FarmDFT(RV3App* app, const RV3Vector& at) : KVWorldObject(app), kvsynth::Place<PlainBuilding>(app, at, 1) {}
+    bool IsKindOf(int code) const override { return code == kTypeFarm || KVEntityBuilding::IsKindOf(code); }
+    void StandIn(KVPathRegion* region) { m_region = region; }
+};
+
+// Siege engines that batter a city from where they stand.
+struct EngineKindDFT : kvgoaltest::Kind {
+    explicit EngineKindDFT(KVEntityFormationType* line) : Kind(line) {
+        m_subclass = Subclass::Catapult;
+        SetMissileRange(5.0f);
+    }
 };
 
 class DefendTest : public GoalSession {
@@ -103,6 +120,8 @@ protected:
 
     kvsynth::City& base = *session.cities[1];  // faction 1's
     Kind           harmless{lineType.get(), Threat::None};
+    EngineKindDFT  engines{lineType.get()};
+    Kind           eaters{lineType.get()};
 };
 
 }  // namespace kvdefendtest
@@ -334,6 +353,50 @@ TEST_F(DefendTest, TargetRatios) {
     }
     base.SetRunningCommand(nullptr);
     other.SetRunningCommand(nullptr);
+}
+
+// A city under siege is held in proportion to the days its walls last at the damage coming in
+// (three days and less: nothing more to send); a stocked farm with an enemy eating in reach of
+// it needs 1.5 to 1.
+TEST_F(DefendTest, TargetRatiosOfACityUnderSiegeAndAFarmBeingEaten) {
+    Defend& goal = Defending();
+    KVTuning tuning = session.game.GetTuning();
+    tuning.catapultSiegeDamage = 0.1f;  // two engines: 1 a day
+    session.game.SetTuning(tuning);
+    auto& embattled = session.AddPlace(new EmbattledCityDFT(&session.app, {12.0f, 30.0f}), 1);
+    embattled.SetPathRegion(session.RegionUnder(embattled.at));
+    embattled.SetDamageAge(0.5f);
+    goal.AddTarget(RefOf(embattled));
+    const KVAIGoal::POIRef besieged = goal.GetTargets().back();
+    TickBrigade& battery = Brigade(engines, {12.0f, 34.0f}, 2, 2);
+    KVPathRegion* siegeLines = session.RegionUnder(battery.GetPosition());
+    siegeLines->AddBrigade(KVPathRegion::ObjectRef(battery.Self()));
+    embattled.Surround(siegeLines);
+
+    auto& farm = session.AddPlace(new FarmDFT(&session.app, {30.0f, 20.0f}), 1);
+    farm.StandIn(session.RegionUnder(farm.at));
+    goal.AddTarget(RefOf(farm));
+    const KVAIGoal::POIRef fields = goal.GetTargets().back();
+    eaters.SetConsumesSupplies(true);
+    Enemy(eaters, {30.0f, 20.0f}, goal);
+
+    struct Case {
+        const char*           name;
+        std::function<void()> arrange;
+        KVAIGoal::POIRef      target;
+        float                 ratio;
+    };
+    const Case cases[] = {
+        {"walls for 6 days at 1 a day", [&] { embattled.SetHitPoints(6.0f); }, besieged, 0.9f},
+        {"walls for 11 days or more: the most", [&] { embattled.SetHitPoints(20.0f); }, besieged, 2.4f},
+        {"walls for 3 days", [&] { embattled.SetHitPoints(3.0f); }, besieged, 0.0f},
+        {"a stocked farm, an enemy eating at it", [&] { farm.SetSupplies(5.0f); }, fields, 1.5f},
+        {"a farm with less than 5 in store", [&] { farm.SetSupplies(4.9f); }, fields, 100.0f},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        EXPECT_FLOAT_EQ(goal.GetTargetRatio(c.target), c.ratio) << c.name;
+    }
 }
 
 TEST_F(DefendTest, AShipRequestTakesTheFleetsOfShipsAloneWithinFiftyOfTheBase) {

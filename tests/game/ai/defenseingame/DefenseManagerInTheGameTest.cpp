@@ -1,12 +1,16 @@
-// The program over the demo world at war (resources\entities\campaigns\kymewar.xml), whose two
-// computer factions each read a defense manager with its targets, run as a player runs it: the
-// managers evaluate their targets, choose tasks, make offense goals for them and file raids and
-// captures in the shared pools; half way the game is saved from the in-game menu and that save loaded, and
-// the managers go on from the loaded game through 3,000 frames in all. (In the demo campaign
-// itself the computer factions hold nothing their managers could act from.)
+// The program over the demo world at war with Kyme raiding from its city
+// (resources\entities\campaigns\kymeraid.xml), whose two computer factions each read a defense
+// manager with its targets, and Kyme its raid on the ridge, run as a player runs it: the managers
+// evaluate their targets, choose tasks, make offense goals for them and file raids and captures in the
+// shared pools; half way, with the raid under way, the game is saved from the in-game menu
+// and that save loaded, and the managers and the raid go on from the loaded game through 3,000
+// frames in all. The goal kinds the factions run (the independents' migrants and flocks among
+// them) are seen on both sides of the load. (In the demo campaign itself the computer factions
+// hold nothing their managers could act from.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "PlayTest.h"
@@ -28,12 +32,18 @@ struct DefenseManagersSeen {
     int targetRecords = 0;   // target records on the managers' points
     int tasksChosen = 0;     // records with a task
     int offenseGoals = 0;    // live offense goals serving a manager
+    int raidGoals = 0;       // live raid goals serving a manager
     int raidRequests = 0;    // requests of either pool
     int captureRequests = 0;
+    std::set<int32_t> goalKinds;  // the types of the live goals of any faction
 };
 
 DefenseManagersSeen LookAtTheDefenseManagers(KVGame& game) {
     DefenseManagersSeen seen;
+    for (KVEntityFaction* faction : game.GetFactions())
+        if (faction)
+            for (auto goal = faction->GetGoals().Begin(); goal.IsValid(); ++goal)
+                if (!goal->IsFinished()) seen.goalKinds.insert(goal->GetGoalType());
     for (KVEntityFaction* faction : game.GetFactions()) {
         if (!faction || !faction->GetDefenseManager().IsValid() || !faction->GetDefenseManager().Get()) continue;
         auto* manager = dynamic_cast<Manager*>(faction->GetDefenseManager().Get());
@@ -50,6 +60,9 @@ DefenseManagersSeen LookAtTheDefenseManagers(KVGame& game) {
             if (goal->GetGoalType() == KVAIGoal::kGoalOffense && !goal->IsFinished() &&
                 goal->parentGoal.Get() == manager)
                 ++seen.offenseGoals;
+            else if (goal->GetGoalType() == KVAIGoal::kGoalRaid && !goal->IsFinished() &&
+                     goal->parentGoal.Get() == manager)
+                ++seen.raidGoals;
     }
     for (const Manager::ManagedGoalPool& pool : Manager::s_pools)
         for (const auto& [priority, request] : pool.GetRequests()) {
@@ -66,15 +79,20 @@ void KeepTheMost(DefenseManagersSeen& most, const DefenseManagersSeen& now) {
     most.targetRecords = std::max(most.targetRecords, now.targetRecords);
     most.tasksChosen = std::max(most.tasksChosen, now.tasksChosen);
     most.offenseGoals = std::max(most.offenseGoals, now.offenseGoals);
+    most.raidGoals = std::max(most.raidGoals, now.raidGoals);
     most.raidRequests = std::max(most.raidRequests, now.raidRequests);
     most.captureRequests = std::max(most.captureRequests, now.captureRequests);
+    most.goalKinds.insert(now.goalKinds.begin(), now.goalKinds.end());
 }
 
 std::string Describe(const DefenseManagersSeen& seen) {
+    std::string kinds;
+    for (int32_t kind : seen.goalKinds) kinds += std::string(kinds.empty() ? "" : " ") + KVAIGoal::GoalTypeKey(kind);
     return "managers " + std::to_string(seen.managers) + ", evaluated " + std::to_string(seen.evaluated) +
            ", records " + std::to_string(seen.targetRecords) + ", tasks " + std::to_string(seen.tasksChosen) +
-           ", offense goals " + std::to_string(seen.offenseGoals) + ", raids " + std::to_string(seen.raidRequests) +
-           ", captures " + std::to_string(seen.captureRequests);
+           ", offense goals " + std::to_string(seen.offenseGoals) +
+           ", raid goals " + std::to_string(seen.raidGoals) + ", raids " + std::to_string(seen.raidRequests) +
+           ", captures " + std::to_string(seen.captureRequests) + ", goal kinds: " + kinds;
 }
 
 class DefenseManagerInTheGame : public playtest::PlayTest {
@@ -96,8 +114,12 @@ protected:
 TEST_F(DefenseManagerInTheGame, TheComputersManagersPlayAWarInTheDemoWorldAndASaveMadeHalfWay) {
     plat::CaptureDebugOutput(true);
     plat::ClearCapturedDebugOutput();
-    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {L"resources\\entities\\campaigns\\kymewar.xml"}}));
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {L"resources\\entities\\campaigns\\kymeraid.xml"}}));
     ASSERT_TRUE(RunToGameScene());
+    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    // Kyme's raid is the first on the player's lands: its tip pauses the game once, and the
+    // player reads it and plays on.
+    RunUntil([&] { return Game().GetGameTime().IsPaused(); }, 120);
     if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
     const float firstDay = Game().GetGameTime().GetDay();
     const DefenseManagersSeen before = RunWatchingTo(1500);
@@ -110,6 +132,14 @@ TEST_F(DefenseManagerInTheGame, TheComputersManagersPlayAWarInTheDemoWorldAndASa
     EXPECT_GT(before.offenseGoals, 0) << "offense goals made for the managers' tasks";
     EXPECT_GT(before.raidRequests, 0) << "Kyme's raid on the farm by its shore";
     EXPECT_GT(before.captureRequests, 0) << "Abdera's capital, which nobody captured, to be taken";
+    EXPECT_EQ(before.raidGoals, 1) << "Kyme's raid on the ridge, linked to its manager";
+    // The independents' migrants and flocks, both managers, their offense goals and Kyme's raid;
+    // the computer's soldiers without orders are given to hold their ground.
+    const std::set<int32_t> kinds = {KVAIGoal::kGoalManageMigrants, KVAIGoal::kGoalManageSheep,
+                                     KVAIGoal::kGoalDefenseManager, KVAIGoal::kGoalOffense, KVAIGoal::kGoalRaid};
+    for (int32_t kind : kinds)
+        EXPECT_TRUE(before.goalKinds.contains(kind)) << KVAIGoal::GoalTypeKey(kind) << ": " << Describe(before);
+    EXPECT_TRUE(before.goalKinds.contains(KVAIGoal::kGoalHoldGround)) << Describe(before);
 
     ASSERT_TRUE(OpenGameMenu());
     ASSERT_TRUE(SaveFromMenu(L"defense"));
@@ -124,9 +154,12 @@ TEST_F(DefenseManagerInTheGame, TheComputersManagersPlayAWarInTheDemoWorldAndASa
     EXPECT_EQ(loaded.managers, 2) << "the managers come back with the loaded game: " << Describe(loaded);
     EXPECT_GT(loaded.targetRecords, 0) << Describe(loaded);
     EXPECT_GT(loaded.offenseGoals, 0) << "the offense goals come back, linked to their managers: " << Describe(loaded);
+    EXPECT_EQ(loaded.raidGoals, 1) << "the raid comes back, linked to its manager: " << Describe(loaded);
 
     const DefenseManagersSeen after = RunWatchingTo(3000);
     SCOPED_TRACE("after the load: " + Describe(after));
+    for (int32_t kind : kinds) EXPECT_TRUE(after.goalKinds.contains(kind)) << KVAIGoal::GoalTypeKey(kind);
+    EXPECT_EQ(after.raidGoals, 1) << "the loaded raid goes on";
     EXPECT_EQ(after.managers, 2);
     EXPECT_EQ(after.evaluated, 2);
     EXPECT_GT(after.tasksChosen, 0);
