@@ -1,19 +1,24 @@
 // A quest task's two lists through their registries: task elements of 35
 // items each (one of every subtask and reward key, every field set), 1 to
 // 1,000 of them.
-//   - quest/read reads every element's items into a task's lists, building the
-//     two registries for each element as the task reader does;
+//   - quest/read reads every element's items into a task's lists, binding
+//     them through copies of the two registries as the task reader does;
 //   - quest/write writes every task's lists into a fresh element the same way;
 //   - quest/registries builds and drops the two registries and their bound
-//     copies alone, once per element: the share of the read and the write
-//     that building them takes;
+//     copies alone, once per element: what building them for every task, as
+//     the reader once did, would add;
 //   - quest/parse-floor parses the document of the same elements with the
 //     project's text reader: the floor any reader of these elements stands on;
 //   - quest/objective-files reads 50 objective files of 10 tasks each (three
 //     subtasks and a reward a task) from disk through the file manager, as the
 //     quest section's reader does, and quest/objective-files-pugixml parses
 //     the same 50 files from disk with pugixml: the peer the reading is held to
-//     (within 4 times it).
+//     (within 4 times it);
+//   - quest/kill-event hands a lost brigade to a linked manager of 500
+//     subtasks of the 22 kinds, 5, 20 or 80 of them kill subtasks, each with
+//     the world objects its start looks up: the event costs in proportion to
+//     the kill subtasks, and quest/kill-scan, the same consideration reached by
+//     walking all 500 registered subtasks, is the walk it must stay under.
 // Figures and the command: README.md.
 
 #include <benchmark/benchmark.h>
@@ -25,7 +30,11 @@
 #include <string>
 #include <vector>
 
+#include "game/session/SessionTestKinds.h"
+#include "game/session/TestSession.h"
 #include "game/KVLanguageModule.h"
+#include "game/quests/KVQuestManager.h"
+#include "game/quests/KVQuestSubTaskCombat.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/quests/KVQuestTask.h"
 #include "game/quests/KVQuestTaskLists.h"
@@ -232,6 +241,163 @@ void BM_QuestObjectiveFilesPugixml(benchmark::State& state) {
         }
 }
 
+constexpr int kKillEventSubTasks = 500;
+constexpr int kKillEventSubTasksPerTask = 10;
+
+// A session of three factions (athens the player's) and one discovered
+// objective of 50 tasks holding 500 subtasks: `kills` of them kill subtasks
+// that wait for a brigade of sparta, the rest dealt in turn over the other 21
+// kinds, each with what its start looks up: a city every capture, blockade,
+// garrison, container and trade route watches, a city of its own for every
+// build and cargo subtask (which allow one watcher an object), the factions
+// of the relation and capture-all kinds. Linked by the game's own manager.
+class KillEventWorld {
+public:
+    explicit KillEventWorld(int kills) {
+        LoadTexts();
+        quests = game.GetQuestManager();
+        City("Kyme");
+        auto* objective = new KVQuestObjective();
+        objective->name = L"O";
+        objective->app = &session;
+        quests->GetObjectives().PushBack(objective);
+        KVQuestObjectiveData& record = quests->GetObjectiveData().emplace_back();
+        record.name = L"O";
+        record.discovered = KVQuestObjectiveData::Discovered;
+        static const char* const others[] = {"pressureplate", "capture",    "blockade",   "captureallcities",
+                                             "captureslaves", "build",      "createunit", "settle",
+                                             "createtraderoute", "container", "garrison", "getcargo",
+                                             "cavalrycharge", "flankingpenalty", "merge", "discover",
+                                             "engage",        "extinguish", "changehome", "createrelation",
+                                             "complete"};
+        // The kill subtasks spread evenly through the tasks, as a campaign's would be.
+        std::vector<std::string> kinds;
+        for (int i = 0, other = 0; i < kKillEventSubTasks; ++i)
+            kinds.push_back(static_cast<int64_t>(i) * kills / kKillEventSubTasks !=
+                                    static_cast<int64_t>(i + 1) * kills / kKillEventSubTasks
+                                ? "kill"
+                                : others[other++ % std::size(others)]);
+        for (int t = 0; t * kKillEventSubTasksPerTask < kKillEventSubTasks; ++t) {
+            auto task = std::make_unique<KVQuestTask>();
+            task->name = L"t" + std::to_wstring(t);
+            task->objective = objective;
+            task->app = &session;
+            std::string markup = "<task>";
+            for (int i = 0; i < kKillEventSubTasksPerTask; ++i) {
+                const int index = t * kKillEventSubTasksPerTask + i;
+                markup += Item(kinds[index], "s" + std::to_string(i), index);
+            }
+            RV3XMLTree element;
+            element.LoadTextFromMemory(markup + "</task>");
+            KVQuestTaskLists::Read(*task, element);
+            objective->tasks.push_back(std::move(task));
+        }
+        quests->LinkObjectives();
+        for (const auto& [kind, subtask] : quests->GetActiveSubTasks())
+            if (kind == std::type_index(typeid(KVQuestSubTaskKill))) ++linkedKills;
+        lost = new kvworldtest::TestBrigade(&session, &troops, 10);
+        lost->SetID(nextId++);
+        lost->SetScriptTag("lost");
+        lost->SetOwnFaction(kPlayer);
+        game.AddBrigade(lost);
+    }
+    // The subtasks withdraw from the objects they watch before those go.
+    ~KillEventWorld() {
+        quests->Clear();
+        game.GetBrigades().Clear();
+        game.GetCities().Clear();
+    }
+    KillEventWorld(const KillEventWorld&) = delete;
+    KillEventWorld& operator=(const KillEventWorld&) = delete;
+
+    // The consideration the event hands each kill subtask, reached by
+    // walking every registered subtask and asking each for its kind.
+    void ScanAll() {
+        for (const auto& [kind, subtask] : quests->GetActiveSubTasks())
+            if (auto* kill = dynamic_cast<KVQuestSubTaskKill*>(subtask)) kill->ConsiderObject(*lost);
+    }
+
+    static constexpr int32_t kPlayer = 1;
+    kvtest::TestSession          session{{.factions = {"neutral", "athens", "sparta"}, .playerFaction = kPlayer}};
+    KVGame&                      game = *session.game;
+    KVQuestManager*              quests = nullptr;
+    kvworldtest::TestBrigadeType troops{KVBrigadeType::Subclass::None, 1.0f};
+    kvworldtest::TestBrigade*    lost = nullptr;
+    int                          linkedKills = 0;
+
+private:
+    void City(const std::string& tag) {
+        auto* city = new sessiontest::TestCity(&session);
+        city->SetID(nextId++);
+        city->SetScriptTag(tag);
+        city->name = tag;
+        city->SetOwnFaction(kPlayer);
+        game.GetCities().Insert(city);
+    }
+    // One subtask's element; a kill subtask counts brigades of sparta lost, so
+    // the player's lost brigade is weighed by every one and completes none.
+    std::string Item(const std::string& kind, const std::string& itemName, int index) {
+        std::string fields;
+        if (kind == "kill") {
+            fields = "<targetfaction>sparta</targetfaction><numtotal>3</numtotal>";
+        } else if (kind == "pressureplate") {
+            fields = "<platename>gate</platename><numbrigades>1</numbrigades>";
+        } else if (kind == "capture" || kind == "garrison") {
+            fields = "<scripttag>Kyme</scripttag>";
+        } else if (kind == "blockade") {
+            fields = "<targettag>Kyme</targettag>";
+        } else if (kind == "captureallcities" || kind == "captureslaves") {
+            fields = "<faction>sparta</faction>";
+        } else if (kind == "createrelation") {
+            fields = "<faction1>sparta</faction1>";
+        } else if (kind == "createtraderoute") {
+            fields = "<starttag>Kyme</starttag>";
+        } else if (kind == "container") {
+            fields = "<containertag>Kyme</containertag><minbrigades>2</minbrigades><combatonly>true</combatonly>";
+        } else if (kind == "build" || kind == "getcargo") {
+            const std::string own = "w" + std::to_string(index);
+            City(own);
+            fields = "<scripttag>" + own + "</scripttag>" + (kind == "getcargo" ? "<cargoamount>5</cargoamount>" : "");
+        } else if (kind == "engage") {
+            fields = "<targettag>x</targettag>";
+        } else if (kind == "merge") {
+            fields = "<brigadetag1>a</brigadetag1><brigadetag2>b</brigadetag2>";
+        } else if (kind == "discover") {
+            fields = "<scripttag>lakeshore</scripttag>";
+        } else if (kind == "complete") {
+            fields = "<objective>elsewhere</objective>";
+        }
+        return "<" + kind + "><name>" + itemName + "</name>" + fields + "</" + kind + ">";
+    }
+    uint32_t nextId = 100;
+};
+
+void KillEventRow(benchmark::State& state, bool scan) {
+    const int kills = static_cast<int>(state.range(0));
+    std::unique_ptr<KillEventWorld> world;
+    try {
+        world = std::make_unique<KillEventWorld>(kills);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    if (world->quests->GetActiveSubTasks().size() != static_cast<std::size_t>(kKillEventSubTasks) ||
+        world->linkedKills != kills) {
+        state.SkipWithError("the manager did not link the 500 subtasks and their kill subtasks");
+        return;
+    }
+    for (auto _ : state) {
+        if (scan)
+            world->ScanAll();
+        else
+            world->quests->NotifyKillSubTasks(*world->lost);
+    }
+    state.SetComplexityN(kills);
+}
+
+void BM_QuestKillEvent(benchmark::State& state) { KillEventRow(state, false); }
+void BM_QuestKillScan(benchmark::State& state) { KillEventRow(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_QuestObjectiveFiles)->Name("quest/objective-files")->Unit(benchmark::kMicrosecond);
@@ -240,4 +406,6 @@ BENCHMARK(BM_QuestRead)->Name("quest/read")->RangeMultiplier(10)->Range(1, 1000)
 BENCHMARK(BM_QuestWrite)->Name("quest/write")->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_QuestRegistries)->Name("quest/registries")->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_QuestParseFloor)->Name("quest/parse-floor")->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_QuestKillEvent)->Name("quest/kill-event")->Arg(5)->Arg(20)->Arg(80)->Complexity(benchmark::oN);
+BENCHMARK(BM_QuestKillScan)->Name("quest/kill-scan")->Arg(5)->Arg(20)->Arg(80);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // The pillar that marks an objective in the world: its meshes filed into the frame's render
 // list, their shader constants, and the fire on top once no critical task is open.
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <memory>
@@ -119,6 +120,8 @@ void KVQuestObjective::DrawPillar(KVRenderList& list) {
 int KVQuestObjective::SetPillarShaderConstants(RV3EntityMesh& mesh, RV3Shader& shader, const PillarItem& item) const {
     RV3App* const     app = App();
     RV3ShaderManager* shaders = app ? app->GetShaderManager() : nullptr;
+    std::array<float, 4> sceneDiffuse{};
+    bool                 restoreDiffuse = false;
     if (shaders) {
         RV3ShaderParamList& globals = shaders->Params();
         if (shader.UsesParam("ObjLightDir"))
@@ -134,10 +137,18 @@ int KVQuestObjective::SetPillarShaderConstants(RV3EntityMesh& mesh, RV3Shader& s
         const KVWorldView*    view = world ? world->Drawing().GetWorldView() : nullptr;
         const float tint[4] = {view && view->GetHighlightedObjective() == this ? 0.3f : 0.0f, 0.0f, 0.0f, 0.0f};
         SetShaderVectorParam("Tint", tint, globals);
+        // The miniatures drawn after the pillar light themselves with the scene's "Diffuse":
+        // the pillar's colour is lent for its own draw only.
+        if (RV3ShaderParam* diffuse = FindShaderParam("Diffuse", globals); diffuse && diffuse->ValueCount() >= 4) {
+            std::copy_n(diffuse->Values(), 4, sceneDiffuse.begin());
+            restoreDiffuse = true;
+        }
         SetShaderVectorParam("Diffuse", item.colour.data(), globals);
     }
     gfx9::D3DXMATRIX identity;
     gfx9::D3DXMatrixIdentity(&identity);
     mesh.SetWorldMatrix(item.shadow ? &identity._11 : &item.world._11);
-    return mesh.DrawWithShader(&shader, -1);
+    const int drawn = mesh.DrawWithShader(&shader, -1);
+    if (restoreDiffuse) SetShaderVectorParam("Diffuse", sceneDiffuse.data(), shaders->Params());
+    return drawn;
 }

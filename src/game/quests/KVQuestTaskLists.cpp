@@ -62,28 +62,38 @@ void KVQuestTaskLists::MapRewardKinds(RewardSerializer& registry) {
         .Map(RV3Serializer<KVQuestRewardIntimidation>(), keys[12]);
 }
 
-// Each list's registry lives for this one read or write: the bound list
-// works through its own copy, with clones of the registered factories.
+namespace {
+
+// The keys never change: each registry is built once, and every read or write
+// binds the list through its own copy of it, with clones of the factories.
+const KVQuestTaskLists::SubTaskSerializer& SubTaskRegistry() {
+    static const KVQuestTaskLists::SubTaskSerializer registry = [] {
+        KVQuestTaskLists::SubTaskSerializer made;
+        KVQuestTaskLists::MapSubTaskKinds(made);
+        return made;
+    }();
+    return registry;
+}
+
+const KVQuestTaskLists::RewardSerializer& RewardRegistry() {
+    static const KVQuestTaskLists::RewardSerializer registry = [] {
+        KVQuestTaskLists::RewardSerializer made;
+        KVQuestTaskLists::MapRewardKinds(made);
+        return made;
+    }();
+    return registry;
+}
+
+}  // namespace
+
 void KVQuestTaskLists::Read(KVQuestTask& task, const RV3XMLTree& element) {
-    {
-        SubTaskSerializer subtasks;
-        MapSubTaskKinds(subtasks);
-        subtasks.Bind(&task.subtasks).ReadXMLNotify(element);
-    }
-    RewardSerializer rewards;
-    MapRewardKinds(rewards);
+    SubTaskRegistry().Bind(&task.subtasks).ReadXMLNotify(element);
     RV3SznSmartPtrContainer handle(&task.rewards);
-    rewards.Bind(&handle).ReadXMLNotify(element);
+    RewardRegistry().Bind(&handle).ReadXMLNotify(element);
 }
 
 void KVQuestTaskLists::Write(KVQuestTask& task, RV3XMLTree& element) {
-    {
-        SubTaskSerializer subtasks;
-        MapSubTaskKinds(subtasks);
-        subtasks.Bind(&task.subtasks).WriteXMLNotify(element);
-    }
-    RewardSerializer rewards;
-    MapRewardKinds(rewards);
+    SubTaskRegistry().Bind(&task.subtasks).WriteXMLNotify(element);
     RV3SznSmartPtrContainer handle(&task.rewards);
-    rewards.Bind(&handle).WriteXMLNotify(element);
+    RewardRegistry().Bind(&handle).WriteXMLNotify(element);
 }

@@ -2,7 +2,8 @@
 // A task's subtasks and rewards in its element: each item is a child of the
 // task's own element, beside the task's fields, named by the key of its kind
 // ("kill", "rewardgold", ...). The registries that map the keys to the kinds
-// are built afresh for every task read or written; reading replaces each list
+// are built once; every task read or written binds its lists through its own
+// copy of them; reading replaces each list
 // by the items found among the children, in document order, and passes over
 // every other child; writing appends one child per item after the children
 // the element has.

@@ -69,8 +69,11 @@ void KVEntityWorldScene::CacheResources() {
     for (uint32_t digit = 0; digit < KVGame::kResourceChipCount; ++digit)
         PrepareFor(m_game->GetResourceChipMesh(digit), shaders[kSlotMiniatures]);
     // The quest pillars draw with the miniatures' shader too; an unprepared mesh binds no streams and draws nothing.
-    for (uint32_t part = 0; part < KVGame::kQuestPillarPartCount; ++part)
+    // Their shadows draw the same meshes with the pillar shadows' shader.
+    for (uint32_t part = 0; part < KVGame::kQuestPillarPartCount; ++part) {
         PrepareFor(m_game->GetQuestPillarMesh(part), shaders[kSlotMiniatures]);
+        PrepareFor(m_game->GetQuestPillarMesh(part), shaders[kSlotPillarShadows]);
+    }
     const float lodBias = m_game->GetSettings() ? m_game->GetSettings()->GroundCoverLODBias : 0.0f;
     for (const auto& cover : m_game->GetGroundCoverTypes()) {
         if (!cover) continue;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "MapPointer.h"
@@ -60,6 +61,12 @@ TEST_F(Quests, TheCampaignsFirstObjectiveStartsWithTheGameAndItsTaskIsTracked) {
         ASSERT_NE(nullptr, mesh->GetMeshType());
         EXPECT_TRUE(mesh->GetMeshType()->IsShaderPrepared(miniatures->GetId())) << "pillar part " << part;
     }
+    // Their shadows draw the same meshes with a shader of their own.
+    RV3Shader* shadows = GameScene()->shaders[KVEntityWorldScene::kSlotPillarShadows];
+    ASSERT_NE(nullptr, shadows);
+    for (uint32_t part = 0; part < KVGame::kQuestPillarPartCount; ++part)
+        EXPECT_TRUE(Game().GetQuestPillarMesh(part)->GetMeshType()->IsShaderPrepared(shadows->GetId()))
+            << "pillar part " << part << "'s shadow";
 
     KVQuestObjective* shore = nullptr;
     quests->FindObjective(L"shore", shore);
@@ -91,8 +98,47 @@ QuestPixel QuestPixelAt(const gfx9::ImageBgra& image, uint32_t x, uint32_t y) {
     return {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
 }
 
+// The mean colour of the 5 by 5 pixels around a point.
+QuestPixel QuestPatchAt(const gfx9::ImageBgra& image, const RV3Vector& at) {
+    QuestPixel sum{0, 0, 0};
+    int        n = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const int x = static_cast<int>(at.x) + dx, y = static_cast<int>(at.y) + dy;
+            if (x < 0 || y < 0 || x >= static_cast<int>(image.Width()) || y >= static_cast<int>(image.Height())) continue;
+            const QuestPixel c = QuestPixelAt(image, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
+            ++n;
+        }
+    return n ? QuestPixel{sum.r / n, sum.g / n, sum.b / n} : sum;
+}
+
+int QuestBrightness(const QuestPixel& c) { return c.r + c.g + c.b; }
+
 class QuestPicture : public playtest::MapPointerPlayTest {
 protected:
+    // The window pixel of a world point, if the camera shows it.
+    std::optional<RV3Vector> PixelOfWorld(const gfx9::D3DXVECTOR3& world) const {
+        const RV3TerrainEngine*  terrain = Game().GetTerrain();
+        const RV3ScreenResource* screen = App().GetPrimaryScreen();
+        if (!terrain || !terrain->camera || !screen) return std::nullopt;
+        const gfx9::D3DXVECTOR3 clip = ProjectAnchorPoint(*terrain->camera, world);
+        if (clip.z > 1.0f || std::fabs(clip.x) > 1.0f || std::fabs(clip.y) > 1.0f) return std::nullopt;
+        int32_t x = 0, y = 0;
+        screen->ClipToPixel(clip.x, clip.y, x, y);
+        return RV3Vector(static_cast<float>(x), static_cast<float>(y));
+    }
+    // Where the light carries the point `lift` above the ground at the map point down onto the
+    // strategy map's plane, and the point as far the other way (towards the sun).
+    std::pair<gfx9::D3DXVECTOR3, gfx9::D3DXVECTOR3> ShadowAndSunnySide(const RV3Vector& point, float lift) const {
+        gfx9::D3DXVECTOR3 towards;
+        KVComputeLightDirection(towards, Game().GetTerrain()->GetInterpolatedLight(4));
+        const float y = Game().GetTerrainHeight(point.x, point.y) + lift;
+        const float run = y / std::max(towards.y, 0.35f);
+        const gfx9::D3DXVECTOR3 shadow(point.y - towards.x * run, 0.0f, point.x - towards.z * run);
+        const gfx9::D3DXVECTOR3 sunny(point.y + towards.x * run, 0.0f, point.x + towards.z * run);
+        return {shadow, sunny};
+    }
     // The window pixel where the camera shows the point `lift` above the ground at the map point.
     std::optional<RV3Vector> PixelAbove(const RV3Vector& point, float lift) const {
         const RV3TerrainEngine*  terrain = Game().GetTerrain();
@@ -161,6 +207,32 @@ TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
         EXPECT_GE(stone, 13) << "no pillar around pixel (" << at->x << ", " << at->y << ")";
     }
 
+    // Its shadow falls on the field away from the sun: the ground under the shaft's shadow is
+    // darker than the same field as far towards the sun.
+    {
+        const auto [shadow, sunny] = ShadowAndSunnySide(kyme->position, 7.0f);
+        const std::optional<RV3Vector> shaded = PixelOfWorld(shadow), lit = PixelOfWorld(sunny);
+        ASSERT_TRUE(shaded && lit) << "the shadow's ground is off the screen";
+        const int dim = QuestBrightness(QuestPatchAt(*picture, *shaded));
+        const int bright = QuestBrightness(QuestPatchAt(*picture, *lit));
+        EXPECT_LT(dim * 4, bright * 3) << "no shadow at pixel (" << shaded->x << ", " << shaded->y << "): " << dim
+                                       << " against " << bright << " at (" << lit->x << ", " << lit->y << ")";
+    }
+    // The undiscovered shore objective's pillar stands dark: its plinth and capital are far
+    // dimmer than Kyme's, which are lit.
+    KVQuestObjective* shore = nullptr;
+    Game().GetQuestManager()->FindObjective(L"shore", shore);
+    ASSERT_NE(nullptr, shore);
+    ASSERT_FALSE(shore->IsDiscovered());
+    for (const float lift : {1.0f, 13.0f}) {
+        const std::optional<RV3Vector> lit = PixelAbove(kyme->position, lift), dark = PixelAbove(shore->position, lift);
+        ASSERT_TRUE(lit && dark) << "a pillar is off the screen";
+        const int kymeStone = QuestBrightness(QuestPatchAt(*picture, *lit));
+        const int shoreStone = QuestBrightness(QuestPatchAt(*picture, *dark));
+        EXPECT_LT(shoreStone * 2, kymeStone) << "at " << lift << " above the ground: the shore's " << shoreStone
+                                             << " against Kyme's " << kymeStone;
+    }
+
     auto* tracker = dynamic_cast<RV3EntityGUIPageLayout*>(GameScene()->FindChild("QuestTracker", kRV3ClassGPLO, true));
     ASSERT_NE(nullptr, tracker);
     ASSERT_TRUE(IsShown(*tracker));
@@ -178,6 +250,23 @@ TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
         }
     EXPECT_GT(orange, 60) << "the tracked task's title";
     EXPECT_GT(white, 30) << "its subtasks' lines";
+
+    // The pointer on the pillar's capital highlights it: the stone below the cursor glows
+    // brighter than before.
+    const std::optional<RV3Vector> capital = PixelAbove(kyme->position, 13.5f);
+    ASSERT_TRUE(capital);
+    ASSERT_TRUE(MovePointer(static_cast<int>(capital->x), static_cast<int>(capital->y)));
+    ASSERT_TRUE(RunFrames(1));
+    EXPECT_EQ(kyme, GameScene()->GetHighlightedObjective()) << "the pointer on the pillar did not highlight it";
+    const std::optional<gfx9::ImageBgra> highlighted = Picture();
+    ASSERT_TRUE(highlighted);
+    for (const float lift : {1.0f, 4.0f, 7.0f}) {
+        const std::optional<RV3Vector> at = PixelAbove(kyme->position, lift);
+        ASSERT_TRUE(at);
+        const int before = QuestBrightness(QuestPatchAt(*picture, *at));
+        const int after = QuestBrightness(QuestPatchAt(*highlighted, *at));
+        EXPECT_GT(after, before + 60) << "at " << lift << " above the ground";
+    }
 }
 
 }  // namespace quests_play

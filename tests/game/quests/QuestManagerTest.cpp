@@ -33,6 +33,8 @@
 #include "game/world/KVRenderList.h"
 #include "game/world/KVWorldEvents.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
+#include "rv3/3d/shader/RV3ShaderManager.h"
+#include "rv3/3d/shader/RV3ShaderParam.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLTree.h"
 #include <typeindex>
@@ -736,6 +738,58 @@ TEST_F(QuestPillarTest, AnObjectiveWithoutTasksDrawsNoPillar) {
     EXPECT_TRUE(list.GetLayer(23).empty());
     EXPECT_TRUE(a.IsComplete());
     EXPECT_EQ(1.0f, a.data->completedFraction);
+}
+
+// A pillar part that notes the scene's "Diffuse" each time it draws.
+struct QuestDiffuseMesh : RV3EntityMesh {
+    explicit QuestDiffuseMesh(RV3ShaderManager& shaders) : RV3EntityMesh(nullptr), shaders(shaders) {}
+    int DrawWithShader(RV3Shader*, int32_t) override {
+        RV3ShaderParam* diffuse = FindShaderParam("Diffuse", shaders.Params());
+        seen.emplace_back(diffuse->Values(), diffuse->Values() + 4);
+        return 1;
+    }
+    RV3ShaderManager&               shaders;
+    std::vector<std::vector<float>> seen;
+};
+
+// The miniatures drawn after a pillar light themselves with the scene's "Diffuse": each pillar
+// part draws in its own colour and leaves the scene's as it found it.
+TEST(QuestPillarColour, EachPartDrawsInItsColourAndTheScenesDiffuseComesBack) {
+    kvtest::TestSession session{{.files = kvtest::SessionFiles::MemoryOverData,
+                                 .dataFolder = KESTRION_BUILD_DATA_DIR,
+                                 .display = true}};
+    RV3ShaderManager& shaders = *session.GetShaderManager();
+    RV3Shader*        shader = shaders.GetShader("Miniatures.shd");
+    ASSERT_NE(nullptr, shader);
+    std::vector<QuestDiffuseMesh*> parts;
+    for (uint32_t part = 0; part < KVGame::kQuestPillarPartCount; ++part) {
+        auto mesh = std::make_unique<QuestDiffuseMesh>(shaders);
+        parts.push_back(mesh.get());
+        session.game->SetQuestPillarEntity(part, std::move(mesh));
+    }
+    const float scene[4] = {0.7f, 0.6f, 0.5f, 1.0f};
+    SetShaderVectorParam("Diffuse", scene, shaders.Params());
+    KVQuestObjective objective;
+    objective.app = &session;
+    auto task = std::make_unique<KVQuestTask>();
+    task->objective = &objective;
+    task->app = &session;
+    objective.tasks.push_back(std::move(task));
+    KVRenderList list;
+    objective.DrawPillar(list);
+    ASSERT_EQ(3u, list.GetLayer(23).size()) << "base, top and the one task's segment";
+
+    for (const KVRenderList::Entry& entry : list.GetLayer(23)) {
+        const auto& item = *static_cast<const KVQuestObjective::PillarItem*>(entry.owner);
+        auto&       mesh = *static_cast<QuestDiffuseMesh*>(entry.mesh);
+        entry.draw(entry.owner, entry.mesh, shader, entry.params);
+        ASSERT_FALSE(mesh.seen.empty());
+        EXPECT_EQ(std::vector<float>(item.colour.begin(), item.colour.end()), mesh.seen.back());
+        RV3ShaderParam* diffuse = FindShaderParam("Diffuse", shaders.Params());
+        EXPECT_EQ(std::vector<float>(scene, scene + 4), std::vector<float>(diffuse->Values(), diffuse->Values() + 4));
+    }
+    // An undiscovered objective's parts are dark, whatever the scene's light.
+    EXPECT_EQ((std::vector<float>{0.1f, 0.1f, 0.1f, 1.0f}), parts[0]->seen.back());
 }
 
 }  // namespace
