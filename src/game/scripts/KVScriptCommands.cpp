@@ -123,13 +123,13 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVPlaceholderRow(L"errorcaption"),  // 95
     KVPlaceholderRow(L"tutorialcaption"),  // 96
     KVPlaceholderRow(L"newscaption"),  // 97
-    KVPlaceholderRow(L"tutorialpan"),  // 98
-    KVPlaceholderRow(L"tutorialzoomrotate"),  // 99
+    KVLiveRow<KVScriptCommandTutorialPan>(L"tutorialpan"),  // 98
+    KVLiveRow<KVScriptCommandTutorialZoomRotate>(L"tutorialzoomrotate"),  // 99
     KVLiveRow<KVScriptCommandTutorialUnpause>(L"tutorialunpause"),  // 100
-    KVPlaceholderRow(L"tutorialexit"),  // 101
-    KVPlaceholderRow(L"tutorialmerge"),  // 102
-    KVPlaceholderRow(L"tutorialresupply"),  // 103
-    KVPlaceholderRow(L"tutorialelmara"),  // 104
+    KVLiveRow<KVScriptCommandTutorialExit>(L"tutorialexit"),  // 101
+    KVLiveRow<KVScriptCommandTutorialMerge>(L"tutorialmerge"),  // 102
+    KVLiveRow<KVScriptCommandTutorialResupply>(L"tutorialresupply"),  // 103
+    KVLiveRow<KVScriptCommandTutorialElmara>(L"tutorialelmara"),  // 104
     KVLiveRow<KVScriptCommandTutorialTradeRouteFarm>(L"tutorialtraderoutefarm"),  // 105
     KVLiveRow<KVScriptCommandTutorialTradeRouteAldessa>(L"tutorialtraderoutealdessa"),  // 106
     KVLiveRow<KVScriptCommandTutorialConstruct>(L"tutorialconstruct"),  // 107

@@ -7,9 +7,9 @@
 // its script destroyed while it waits), deleting it clears the tutorial
 // caption, and but for the pan, zoom-rotate and unpause steps hands the
 // camera back to the player. A step deleted before its first run, or after
-// its scene is gone, touches nothing. The steps' own timers and their
-// Execute come with the commands' logic; a step without them cannot be made
-// yet. A step has no arguments but "tutorialconstruct"'s target.
+// its scene is gone, touches nothing. A step has no arguments but
+// "tutorialconstruct"'s target; its timers are not written back, so a step
+// pending in a saved game starts afresh when the game is loaded.
 
 #include <memory>
 #include <string>
@@ -86,6 +86,10 @@ private:
 class KVScriptCommandTutorialPan : public KVScriptCommandTutorialStep {
 public:
     KVScriptCommandTutorialPan() : KVScriptCommandTutorialStep(false) {}
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+
+    float dragged = 0.0f;  // cursor pixels of the drags
+    float panTime = 0.0f;  // milliseconds of key panning
 };
 
 // Done once the player has both zoomed (a quarter of the zoom range in all)
@@ -93,6 +97,12 @@ public:
 class KVScriptCommandTutorialZoomRotate : public KVScriptCommandTutorialStep {
 public:
     KVScriptCommandTutorialZoomRotate() : KVScriptCommandTutorialStep(false) {}
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+
+    float turned = 0.0f;  // radians
+    float lastAngle = 0.0f;
+    float zoomed = 0.0f;  // normalized zoom
+    float lastZoom = 0.0f;
 };
 
 // Shows its caption and waits while either pause holds the game.
@@ -110,6 +120,7 @@ public:
 class KVScriptCommandTutorialExit : public KVScriptCommandTutorialStep {
 public:
     KVScriptCommandTutorialExit() : KVScriptCommandTutorialStep(true) {}
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
 };
 
 // Done five real seconds after Corvane has joined the "Companions", while he
@@ -117,12 +128,19 @@ public:
 class KVScriptCommandTutorialMerge : public KVScriptCommandTutorialStep {
 public:
     KVScriptCommandTutorialMerge() : KVScriptCommandTutorialStep(true) {}
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+
+    float mergeTime = 0.0f;  // real seconds since the merge began
 };
 
 // Done once the Companions carry more than 90 % of the supplies they can.
 class KVScriptCommandTutorialResupply : public KVScriptCommandTutorialStep {
 public:
     KVScriptCommandTutorialResupply() : KVScriptCommandTutorialStep(true) {}
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+
+    // The supply source the Companions gather from.
+    static constexpr uint32_t kSupplySourceId = 3248;
 };
 
 // Done when the Companions come under attack, ten real seconds after they
@@ -130,6 +148,10 @@ public:
 class KVScriptCommandTutorialElmara : public KVScriptCommandTutorialStep {
 public:
     KVScriptCommandTutorialElmara() : KVScriptCommandTutorialStep(true) {}
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+
+    float captureTime = 0.0f;  // real seconds
+    float defeatTime = 0.0f;   // real seconds
 };
 
 // Joining the farm "Elmara Farm" to the city "Elmara" by a trade route; done

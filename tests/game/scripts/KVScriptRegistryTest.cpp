@@ -330,7 +330,13 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     ExpectFactoryContract<KVScriptCommandDebugBrigadeFormation>(Scripts(), L"debugbrigadeformation");
     ExpectFactoryContract<KVScriptCommandDebugBrigadeGoal>(Scripts(), L"debugbrigadegoal");
     // The tutorial's first steps.
+    ExpectFactoryContract<KVScriptCommandTutorialPan>(Scripts(), L"tutorialpan");
+    ExpectFactoryContract<KVScriptCommandTutorialZoomRotate>(Scripts(), L"tutorialzoomrotate");
     ExpectFactoryContract<KVScriptCommandTutorialUnpause>(Scripts(), L"tutorialunpause");
+    ExpectFactoryContract<KVScriptCommandTutorialExit>(Scripts(), L"tutorialexit");
+    ExpectFactoryContract<KVScriptCommandTutorialMerge>(Scripts(), L"tutorialmerge");
+    ExpectFactoryContract<KVScriptCommandTutorialResupply>(Scripts(), L"tutorialresupply");
+    ExpectFactoryContract<KVScriptCommandTutorialElmara>(Scripts(), L"tutorialelmara");
     EXPECT_EQ(LiveGameNames(),
               (std::set<std::wstring>{
                                       L"addbrigade", L"addpressureplate", L"attachleader", L"autosavereport", L"awardgold", L"blockonbrigadeaction",
@@ -360,7 +366,8 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
                                       L"expandunit", L"unitaction", L"listactions", L"debugaction", L"debugunitstance",
                                       L"debugbrigadeformation", L"debugbrigadegoal",
                                       // The tutorial's first steps.
-                                      L"tutorialunpause"}))
+                                      L"tutorialelmara", L"tutorialexit", L"tutorialmerge", L"tutorialpan",
+                                      L"tutorialresupply", L"tutorialunpause", L"tutorialzoomrotate"}))
         << "a row made live joins the factory contract above";
 }
 

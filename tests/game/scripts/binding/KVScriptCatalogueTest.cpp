@@ -183,6 +183,14 @@ protected:
         {L"autosavereport", {L"autosavereport"}},
         {L"setgamma", {L"setgamma 1.5"}},
         {L"launchwei", {L"launchwei"}},
+        // The tutorial's first steps.
+        {L"tutorialpan", {L"tutorialpan", L"tutorialpan drag the map"}},
+        {L"tutorialzoomrotate", {L"tutorialzoomrotate"}},
+        {L"tutorialunpause", {L"tutorialunpause", L"tutorialunpause 1"}},
+        {L"tutorialexit", {L"tutorialexit"}},
+        {L"tutorialmerge", {L"tutorialmerge"}},
+        {L"tutorialresupply", {L"tutorialresupply"}},
+        {L"tutorialelmara", {L"tutorialelmara Elmara"}},
     };
 };
 

@@ -47,7 +47,9 @@ protected:
     // the construct step's target, the fade's target blend).
     template <class Command>
     std::unique_ptr<RV3ScriptCommand> Make(bool ran) {
-        auto command = std::make_unique<Completed<Command>>();
+        // A step whose Execute is not here yet is made complete for the test.
+        using Made = std::conditional_t<std::is_abstract_v<Command>, Completed<Command>, Command>;
+        auto command = std::make_unique<Made>();
         if constexpr (std::is_base_of_v<KVScriptCommandTutorialStep, Command>) {
             if (ran) command->firstRun = false;
         }

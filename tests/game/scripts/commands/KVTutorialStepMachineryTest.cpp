@@ -9,6 +9,7 @@
 #include "CommandSceneFixture.h"
 #include "game/scripts/KVTutorialScriptCommands.h"
 #include "rv3/core/RV3Language.h"
+#include "rv3/script/RV3ConsoleScript.h"
 
 namespace {
 
@@ -52,6 +53,29 @@ TEST_F(scriptTutorialMachinery, AStepFailsWithoutAGameAndOnceTheSceneItRanInIsGo
     host.AdoptGame(nullptr);
     host.game = nullptr;
     EXPECT_EQ(fresh->Execute(33.0f, 33.0f, CreateScript(L"", L"nogame")), RV3ScriptCommand::kFailed);
+}
+
+// The console keeps a waiting step across games: once its scene is gone the
+// step fails and goes, touching neither that scene nor the next game's.
+TEST_F(scriptTutorialMachinery, AConsoleStepOutlivingItsGameLeavesTheNextGamesCaptionAlone) {
+    game().SetPaused(true);
+    RV3ConsoleScript& console = Scripts().GetConsoleScript();
+    console.AppendCommand(CreateCommand(L"tutorialunpause"));
+    Think();
+    ASSERT_EQ(Captions().lastIndex, Entry("TutorialCaptionUnpause"));
+
+    game().SetGameScene(nullptr);
+    scene.reset();
+    host.NewGame();
+    game().SetCameraLogic(std::make_unique<CameraLogic>(&game()));
+    MakeScene();
+    game().SetPaused(true);
+    Captions().SetCaption(Entry("TutorialCaptionExit"), false);
+    Think();
+    EXPECT_EQ(Captions().lastIndex, Entry("TutorialCaptionExit"));
+    console.GetCommands().Clear();
+    EXPECT_EQ(Captions().lastIndex, Entry("TutorialCaptionExit"));
+    EXPECT_TRUE(Captions().tutorial.HasText());
 }
 
 }  // namespace
