@@ -146,7 +146,7 @@ protected:
         // The tutorial's trade-route, building and attack lessons.
         {L"tutorialtraderoutefarm", {L"tutorialtraderoutefarm"}},
         {L"tutorialtraderoutealdessa", {L"tutorialtraderoutealdessa"}},
-        {L"tutorialconstruct", {L"tutorialconstruct Aldessa", L"tutorialconstruct \"Fort Site\""}},
+        {L"tutorialconstruct", {L"tutorialconstruct Aldessa", L"tutorialconstruct \"Outpost Site\""}},
         {L"tutorialpauseattack", {L"tutorialpauseattack"}},
         // The factions' and the AI's commands.
         {L"addmigrants", {L"addmigrants Coast_Spawn", L"addmigrants \"east coast\" 5"}},
