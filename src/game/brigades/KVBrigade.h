@@ -151,7 +151,9 @@ public:
     static constexpr uint32_t kFlagUnitsCharging = 0x8;
     static constexpr uint32_t kFlagInPreviewList = 0x10;
     static constexpr uint32_t kFlagUnitsCached   = 0x200;
+    static constexpr uint32_t kFlagDefeated      = 0x400;  // set when the brigade is defeated
     static constexpr uint32_t kFlagConstructed   = 0x2000;
+    bool IsDefeated() const { return (GetFlags() & kFlagDefeated) != 0; }
 
     // A brigade outside the game's list, for kinds that keep their own: no type, nothing drawn.
     explicit KVBrigade(RV3App* app);

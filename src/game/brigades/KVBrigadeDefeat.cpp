@@ -26,7 +26,6 @@ namespace {
 using Subclass = KVBrigadeType::Subclass;
 using Captive  = KVBrigade::BrigadeCaptiveState;
 
-constexpr uint32_t kDefeatFlagRouted      = 0x400;
 constexpr uint32_t kDefeatNoticeUnit      = 1352;
 constexpr uint32_t kDefeatNoticeGroup     = 1355;
 constexpr int32_t  kDefeatLogOwnBrigade   = 5;
@@ -109,7 +108,7 @@ void KVBrigade::OnDefeated(int32_t kind, const KVCmdObject::Ref& where) {
         if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyKillSubTasks(*this);
     m_captiveState = Captive::Normal;
     RebuildStatusItems();
-    SetFlags(GetFlags() | kDefeatFlagRouted);
+    SetFlags(GetFlags() | kFlagDefeated);
     m_condition.morale = 1.0f;
     ReleaseUnits();
     if (caravan || IsWaterUnit()) DropSupplyPile();

@@ -44,6 +44,8 @@ public:
     int32_t GetSlot() const override { return kSlotJump; }
     // Milliseconds: 50 a map unit, at most 5 seconds, times the time scale.
     float GetDuration() const;
+    // The map point the jump ends at.
+    const RV3Vector& GetTarget() const { return m_target; }
 
 private:
     CameraLogic& m_camera;

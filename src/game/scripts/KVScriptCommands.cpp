@@ -131,10 +131,10 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandTutorialMerge>(L"tutorialmerge"),  // 102
     KVLiveRow<KVScriptCommandTutorialResupply>(L"tutorialresupply"),  // 103
     KVLiveRow<KVScriptCommandTutorialElmara>(L"tutorialelmara"),  // 104
-    KVPlaceholderRow(L"tutorialtraderoutefarm"),  // 105
-    KVPlaceholderRow(L"tutorialtraderoutealdessa"),  // 106
-    KVPlaceholderRow(L"tutorialconstruct"),  // 107
-    KVPlaceholderRow(L"tutorialpauseattack"),  // 108
+    KVLiveRow<KVScriptCommandTutorialTradeRouteFarm>(L"tutorialtraderoutefarm"),  // 105
+    KVLiveRow<KVScriptCommandTutorialTradeRouteAldessa>(L"tutorialtraderoutealdessa"),  // 106
+    KVLiveRow<KVScriptCommandTutorialConstruct>(L"tutorialconstruct"),  // 107
+    KVLiveRow<KVScriptCommandTutorialPauseAttack>(L"tutorialpauseattack"),  // 108
     KVLiveRow<KVScriptCommandBlockOnBrigadeAction>(L"blockonbrigadeaction"),  // 109
     KVLiveRow<KVScriptCommandSaveSoundCache>(L"savesoundcache"),  // 110
     KVLiveRow<KVScriptCommandLoadSoundCache>(L"loadsoundcache"),  // 111

@@ -154,30 +154,56 @@ public:
     float defeatTime = 0.0f;   // real seconds
 };
 
+// Joining the farm "Elmara Farm" to the city "Elmara" by a trade route; done
+// 10 seconds of real time after the route is there, or at once when either
+// end is not the player's.
 class KVScriptCommandTutorialTradeRouteFarm : public KVScriptCommandTutorialStep {
 public:
     KVScriptCommandTutorialTradeRouteFarm() : KVScriptCommandTutorialStep(true) {}
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    void BindArguments(RV3ScriptArguments&) {}
+
+    float routeTime = 0.0f;  // seconds of real time since the route stood
 };
 
+// Joining the cities "Elmara" and "Aldessa"; as the farm's lesson.
 class KVScriptCommandTutorialTradeRouteAldessa : public KVScriptCommandTutorialStep {
 public:
     KVScriptCommandTutorialTradeRouteAldessa() : KVScriptCommandTutorialStep(true) {}
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    void BindArguments(RV3ScriptArguments&) {}
+
+    float routeTime = 0.0f;
 };
 
-// "tutorialconstruct <tag>": about the object of that script tag.
+// "tutorialconstruct <tag>": building on the object of that script tag (a
+// city's walls, a fort, a mine, an outpost) with the player's builders. A tag
+// that names nothing, or an object gone since, raises on every run.
 class KVScriptCommandTutorialConstruct : public KVScriptCommandTutorialStep {
 public:
     KVScriptCommandTutorialConstruct() : KVScriptCommandTutorialStep(true) {}
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    void BindArguments(RV3ScriptArguments& args) { args.Required(target); }
 
     std::string target;
     // The target, looked up by its tag on the first run; a tracked link, so
     // the object may go first.
     KVCmdObject::Ref targetLink;
+    float doneTime = 0.0f;  // seconds of real time since the site was first seen built
+    float waitTime = 0.0f;  // seconds of real time the site could not be built, in all
 };
 
+// Finding the enemy of the first alert, pausing, and sending the brigade
+// "Companions" against it; Failed without an alert or fit Companions.
 class KVScriptCommandTutorialPauseAttack : public KVScriptCommandTutorialStep {
 public:
     KVScriptCommandTutorialPauseAttack() : KVScriptCommandTutorialStep(true) {}
+    int Execute(float frameTime, float gameTime, RV3Script* script) override;
+    void BindArguments(RV3ScriptArguments&) {}
+
+    float viewTime = 0.0f;    // seconds of real time the view rested near the enemy
+    float attackTime = 0.0f;  // seconds of unpaused real time since the attack was ordered
+    float lightsTime = 0.0f;  // seconds of real time on the alert lights' explanation
 };
 
 // "blockonbrigadeaction <brigade tag> <order kind>": Blocked until the head of

@@ -293,6 +293,11 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
     ExpectFactoryContract<KVScriptMultiplyCargo>(Scripts(), L"multiplycargo");
     ExpectFactoryContract<KVScriptCommandRewardOre>(Scripts(), L"rewardore");
     ExpectFactoryContract<KVScriptCommandProcessCommand>(Scripts(), L"processcommand");
+    // The tutorial's trade-route, building and attack lessons.
+    ExpectFactoryContract<KVScriptCommandTutorialTradeRouteFarm>(Scripts(), L"tutorialtraderoutefarm");
+    ExpectFactoryContract<KVScriptCommandTutorialTradeRouteAldessa>(Scripts(), L"tutorialtraderoutealdessa");
+    ExpectFactoryContract<KVScriptCommandTutorialConstruct>(Scripts(), L"tutorialconstruct");
+    ExpectFactoryContract<KVScriptCommandTutorialPauseAttack>(Scripts(), L"tutorialpauseattack");
     // The factions' and the AI's commands.
     ExpectFactoryContract<KVScriptCommandAddMigrants>(Scripts(), L"addmigrants");
     ExpectFactoryContract<KVScriptCommandSpawnSheep>(Scripts(), L"spawnsheep");
@@ -362,6 +367,9 @@ TEST_F(scriptRegistry, FactoriesBindAnyNumberOfCommandsAndCloneWhatTheyHold) {
                                       L"addcargo", L"buildingstage", L"changecitypop", L"editcity", L"ignite",
                                       L"multiplycargo", L"processcommand", L"rewardore", L"setburnlevel",
                                       L"sethitpoints",
+                                      // The tutorial's trade-route, building and attack lessons.
+                                      L"tutorialconstruct", L"tutorialpauseattack", L"tutorialtraderoutealdessa",
+                                      L"tutorialtraderoutefarm",
                                       // The factions' and the AI's commands.
                                       L"addaipoi", L"addfactiontarget", L"addmigrants", L"addoffensegoal", L"cancelgoal",
                                       L"convertcapturedcities", L"createtaskforce", L"debugaigoal", L"debugfactiongoal",

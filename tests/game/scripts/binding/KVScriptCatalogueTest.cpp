@@ -143,6 +143,11 @@ protected:
         {L"setboundary",
          {L"setboundary -message GameBoundary::ERRMSG", L"setboundary -message ''",
           L"setboundary -pt 0 0 -pt 100 0 -pt 100 80 -message GameBoundary::ERRMSG"}},
+        // The tutorial's trade-route, building and attack lessons.
+        {L"tutorialtraderoutefarm", {L"tutorialtraderoutefarm"}},
+        {L"tutorialtraderoutealdessa", {L"tutorialtraderoutealdessa"}},
+        {L"tutorialconstruct", {L"tutorialconstruct Aldessa", L"tutorialconstruct \"Outpost Site\""}},
+        {L"tutorialpauseattack", {L"tutorialpauseattack"}},
         // The factions' and the AI's commands.
         {L"addmigrants", {L"addmigrants Coast_Spawn", L"addmigrants \"east coast\" 5"}},
         {L"spawnsheep", {L"spawnsheep Meadow"}},
