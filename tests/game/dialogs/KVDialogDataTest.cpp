@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,11 +71,13 @@ TEST_F(DataSetDialogs, TheCampaignListOffersThreeLevelsADisabledEntryAndScenario
     EXPECT_EQ(box.FindChildByClass(typeid(RV3EntityGUISprite), true), box.FindChild("Highlight", kRV3ClassUNKN, false))
         << "the first sprite is the one the chooser moves over the selection";
     const KVCampaignEntry& tree = box.GetCampaignTree();
-    ASSERT_EQ(tree.children.size(), 2u);
+    ASSERT_EQ(tree.children.size(), 3u) << "the header, the scenarios and the tutorial";
     const KVCampaignEntry& header = tree.children.front();
     EXPECT_TRUE(header.showHeader);
     EXPECT_FALSE(header.pictureType.empty());
-    const KVCampaignEntry& scenarios = tree.children.back();
+    const KVCampaignEntry& tutorial = tree.children.back();
+    EXPECT_TRUE(tutorial.children.empty() && !tutorial.disabled) << "the tutorial is played as it is";
+    const KVCampaignEntry& scenarios = *std::next(tree.children.begin());
     ASSERT_EQ(scenarios.children.size(), 2u);
     EXPECT_TRUE(scenarios.children.back().disabled);
     ASSERT_EQ(scenarios.children.front().children.size(), 1u) << "a third level";
@@ -97,7 +100,7 @@ TEST_F(DataSetDialogs, TheCampaignListOffersThreeLevelsADisabledEntryAndScenario
             pending.push_back(&child);
         }
     }
-    EXPECT_EQ(playable, 2);
+    EXPECT_EQ(playable, 3) << "the demo campaign, its ridge scenario and the tutorial";
 }
 
 TEST_F(DataSetDialogs, TheDifficultyTextCarriesEveryChoiceAndPicture) {

@@ -174,8 +174,10 @@ TEST(gfxdemoGame, ShadowMapsDarkenTheGroundBesideTheHoplites) {
     // is bound, and a shader that still read one drew them black. The band ends left of the
     // hovered brigade's tooltip, whose dark box (one line per line of its text) starts at about
     // 0.69 of the width and reaches up into the front row.
+    // The soldiers cover about 2.4 % of the band; lit, their darkest parts (hair, the shields'
+    // rims) are about 0.3 % of it, and a frame of their walk or a pixel more moves that a little.
     const auto black = [](gfx9::D3DCOLOR c) { return Red(c) + Green(c) + Blue(c) < 60; };
-    EXPECT_LT(off.ShareIn(+black, 0.05, 0.5, 0.66, 0.65), 0.003) << "black soldiers without shadow maps";
+    EXPECT_LT(off.ShareIn(+black, 0.05, 0.5, 0.66, 0.65), 0.006) << "black soldiers without shadow maps";
 }
 
 // With the pointer over the selected hoplites their tooltip shows in its dark box above the
