@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx9/Gfx9.h"
@@ -27,9 +28,17 @@ std::unique_ptr<gfx9::ImageBgra> BackBufferPixels(gfx9::Device& device);
 // reader never sees half a picture: the bytes replace the file whole.
 bool WritePicture(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// A folder of the run, removed however the run ends.
+// A folder of the run, removed however the run ends. Its name holds the process ID, which the
+// system hands out again: what a killed run of the same ID left there is removed first, so that
+// no file of it is taken for this run's (or keeps this run's from being written).
 struct ScratchFolder {
     std::filesystem::path path;
+    explicit ScratchFolder(std::filesystem::path folder) : path(std::move(folder)) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
     ~ScratchFolder() {
         std::error_code ignored;
         if (!path.empty()) std::filesystem::remove_all(path, ignored);
