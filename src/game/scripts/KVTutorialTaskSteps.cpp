@@ -29,7 +29,6 @@ namespace {
 // Kinds the steps tell apart.
 constexpr int kKindBrigade = KVWorldObject::kTypeBrigade;
 constexpr int kKindCity = KVWorldObject::kTypeCity;
-constexpr int kKindBuilding = KVWorldObject::kTypeBuilding;
 constexpr int kKindMine = KVWorldObject::kTypeMine;
 constexpr int kKindFort = KVWorldObject::kTypeFort;
 constexpr int kKindOutpost = KVWorldObject::kTypeOutpost;
