@@ -308,27 +308,10 @@ protected:
         app.SetMap(MapBytes(mapgametest::SmallDescription(), [](KVMapFile::Contents& contents) {
             KVMapFile::Building hall = Hall();
             hall.dummyBrigades.clear();
-            const struct {
-                const char*          className;
-                const char*          typeName;
-                uint32_t             id;
-                int32_t              region;
-                KVMapFile::Point     at;
-            } kinds[] = {{"farm", "field", 310, 2, {178.56f, 86.4f}},
-                         {"outpost", "post", 320, 3, {190.08f, 86.4f}},
-                         {"shrine", "altar", 330, 8, {201.6f, 97.92f}}};
             contents.buildings = {hall};
-            for (const auto& kind : kinds) {
-                KVMapFile::Building building;
-                building.className = kind.className;
-                building.typeName = kind.typeName;
-                building.objectId = kind.id;
-                building.regionId = kind.region;
-                building.position = kind.at;
-                building.entrance = {kind.at.x - 1.0f, kind.at.z};
-                building.entranceDir = {-1.0f, 0.0f};
-                contents.buildings.push_back(building);
-            }
+            mapgametest::AddBuildings(contents, {{"farm", "field", 310, 2, {178.56f, 86.4f}},
+                                                 {"outpost", "post", 320, 3, {190.08f, 86.4f}},
+                                                 {"shrine", "altar", 330, 8, {201.6f, 97.92f}}});
         }));
         EXPECT_EQ(LoadError(), "(loaded)");
     }

@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -47,6 +49,29 @@ inline std::string MapBytes(const std::string& description,
     engine.ClearPatches();
     if (!written) throw std::runtime_error("the map was not written");
     return std::string(reinterpret_cast<const char*>(buffer.GetBuffer()), static_cast<std::size_t>(buffer.GetSize()));
+}
+
+// A building the edit of a map adds: its entrance one unit west of it, facing west.
+struct PlacedBuilding {
+    const char*      className;
+    const char*      typeName;
+    uint32_t         id;
+    uint32_t         region;
+    KVMapFile::Point at;
+};
+
+inline void AddBuildings(KVMapFile::Contents& contents, std::initializer_list<PlacedBuilding> buildings) {
+    for (const PlacedBuilding& placed : buildings) {
+        KVMapFile::Building building;
+        building.className = placed.className;
+        building.typeName = placed.typeName;
+        building.objectId = placed.id;
+        building.regionId = placed.region;
+        building.position = placed.at;
+        building.entrance = {placed.at.x - 1.0f, placed.at.z};
+        building.entranceDir = {-1.0f, 0.0f};
+        contents.buildings.push_back(building);
+    }
 }
 
 inline std::string SmallDescription() {

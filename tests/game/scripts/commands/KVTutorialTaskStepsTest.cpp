@@ -69,25 +69,8 @@ kvtest::SessionSpec TutorialTaskSpec() {
             part.typeName = "sessionhall";
             city.parts.push_back(part);
         }
-        const struct {
-            const char*      className;
-            const char*      typeName;
-            uint32_t         id;
-            uint32_t         region;
-            KVMapFile::Point at;
-        } kinds[] = {{"farm", "ttsfarm", 310, 2, {178.56f, 86.4f}},
-                     {"outpost", "ttsoutpost", 340, 9, {167.04f, 109.44f}}};
-        for (const auto& kind : kinds) {
-            KVMapFile::Building building;
-            building.className = kind.className;
-            building.typeName = kind.typeName;
-            building.objectId = kind.id;
-            building.regionId = kind.region;
-            building.position = kind.at;
-            building.entrance = {kind.at.x - 1.0f, kind.at.z};
-            building.entranceDir = {-1.0f, 0.0f};
-            contents.buildings.push_back(building);
-        }
+        mapgametest::AddBuildings(contents, {{"farm", "ttsfarm", 310, 2, {178.56f, 86.4f}},
+                     {"outpost", "ttsoutpost", 340, 9, {167.04f, 109.44f}}});
     });
     const auto commandClasses = spec.beforeMap;
     spec.beforeMap = [commandClasses](RV3App& app) {
