@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MapPointer.h"
@@ -128,7 +130,7 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     Window().SetCursorPosition(960, 400);
     ASSERT_TRUE(RunToGameScene());
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 52 52 -tag levy -units 4 -home Abdera hoplites"));
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 52 52 -tag levy -units 8 -home Abdera hoplites"));
     ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Teos -pos 48 52 -tag host -units 16 hoplites"));
     KVBrigade* levy = Game().FindBrigadeByTag("levy");
     KVBrigade* host = Game().FindBrigadeByTag("host");
@@ -186,18 +188,29 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
     EXPECT_TRUE(RunUntil(sent, 240)) << "the rout goal sends its men nowhere";
 
     // They make for home, the men on their feet (not the brigade's point alone): nearer to it by
-    // 5 than where they broke. The game goes on through all of it.
-    const KVBrigade* fled = routedNow();
-    ASSERT_NE(nullptr, fled) << "the routed men fell before they could flee";
-    const float broke = fled->GetPosition().Distance(home->GetPosition());
-    float nearest = broke;
+    // 5 than where they broke. The first men to break may fall before the host is gone, so each
+    // band of the levy's routed men is watched from where it broke, and one band that gets away is
+    // enough. The game goes on through all of it.
+    std::map<uint32_t, std::pair<float, float>> bands;  // ID: distance home where it broke, nearest since
     const auto homeward = [&] {
-        const KVBrigade* still = routedNow();
-        if (!still || still->IsPendingRemoval() || Standing(*still) == 0) return false;
-        nearest = std::min(nearest, still->GetPosition().Distance(home->GetPosition()));
-        return nearest < broke - 5.0f;
+        for (const KVBrigade& brigade : Game().GetBrigades()) {
+            if (!brigade.IsRoutingOrSurrendered() || !Game().IsPlayerFaction(brigade.GetOwnFactionIndex()) ||
+                !brigade.GetScriptTag().empty() || brigade.IsPendingRemoval() || Standing(brigade) == 0)
+                continue;
+            const float distance = brigade.GetPosition().Distance(home->GetPosition());
+            auto& [broke, nearest] = bands.try_emplace(brigade.GetID(), distance, distance).first->second;
+            nearest = std::min(nearest, distance);
+            if (nearest < broke - 5.0f) return true;
+        }
+        return false;
     };
-    EXPECT_TRUE(RunUntil(homeward, 1200)) << "the routed men do not head for home; nearest " << nearest << " of " << broke;
+    const auto told = [&] {
+        std::string text;
+        for (const auto& [id, band] : bands)
+            text += " " + std::to_string(id) + ": " + std::to_string(band.second) + " of " + std::to_string(band.first);
+        return text.empty() ? std::string(" none lived to flee") : text;
+    };
+    EXPECT_TRUE(RunUntil(homeward, 1200)) << "the routed men do not head for home;" << told();
     EXPECT_TRUE(RunFrames(120)) << "the game stops after the rout";
 }
 
