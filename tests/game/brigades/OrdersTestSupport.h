@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../world/SilentWorldEvents.h"
 #include "../../support/ScopedLanguageTables.h"
 #include "../session/NavigationFixture.h"
 #include "../world/CmdObjectTestKinds.h"
@@ -34,15 +35,7 @@ using kvbrigadetest::RecordBrigade;
 using kvbrigadetest::RecordType;
 
 // Keeps what the world tells the interface about orders.
-struct OrderEvents : KVWorldEvents {
-    void UnitAttacked(KVCmdObject&) override {}
-    void PlayInterfaceSound(int32_t) override {}
-    void FocusCamera(const RV3Vector&) override {}
-    void MoveCamera(const RV3Vector&, float, bool, float) override {}
-    RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref&) override { return {}; }
-    float GetFogBlend() const override { return 0.0f; }
-    void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&, const RV3Vector3D&) override {}
-    void ShowLevelUp(KVBrigade&) override {}
+struct OrderEvents : kvtest::SilentWorldEvents {
     void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category) override {
         log.emplace_back(std::move(markup), category);
     }

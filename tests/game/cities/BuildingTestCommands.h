@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../world/SilentWorldEvents.h"
 #include "../world/CmdObjectTestKinds.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -46,23 +47,17 @@ struct TestRoute : kvworldtest::KindAnswers<KVTradeRoute> {
     bool                  marked = false;
 };
 
-struct CameraEvents : KVWorldEvents {
+struct CameraEvents : kvtest::SilentWorldEvents {
     struct Move {
         RV3Vector point;
         float     heading;
         bool      jump;
         float     timeScale;
     };
-    void UnitAttacked(KVCmdObject&) override {}
-    void PlayInterfaceSound(int32_t) override {}
     void FocusCamera(const RV3Vector& point) override { moves.push_back({point, 0.0f, true, 1.0f}); }
     void MoveCamera(const RV3Vector& point, float heading, bool jump, float timeScale) override {
         moves.push_back({point, heading, jump, timeScale});
     }
-    RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref&) override { return {}; }
-    float GetFogBlend() const override { return 0.0f; }
-    void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&, const RV3Vector3D&) override {}
-    void ShowLevelUp(KVBrigade&) override {}
     void AddLogMessage(std::unique_ptr<RV3XMLTree>, int32_t) override {}
     void ShowTip(int32_t) override {}
     std::vector<Move> moves;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../world/SilentWorldEvents.h"
 #include "../brigades/BrigadeTickTestSupport.h"
 #include "../session/SyntheticSession.h"
 #include "game/factions/KVEntityFaction.h"
@@ -21,18 +22,7 @@ namespace kvfactiontest {
 
 // The interface's side while a game scene shows the world: the tips, captions, log lines,
 // dialog refreshes and relation news it is handed.
-struct SceneEvents : KVWorldEvents {
-    void UnitAttacked(KVCmdObject&) override {}
-    void PlayInterfaceSound(int32_t) override {}
-    void FocusCamera(const RV3Vector&) override {}
-    void MoveCamera(const RV3Vector&, float, bool, float) override {}
-    RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
-        const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>&) override {
-        return {};
-    }
-    float GetFogBlend() const override { return 0.0f; }
-    void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&, const RV3Vector3D&) override {}
-    void ShowLevelUp(KVBrigade&) override {}
+struct SceneEvents : kvtest::SilentWorldEvents {
     void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category) override {
         logs.push_back(Text(*markup));
         logCategories.push_back(category);

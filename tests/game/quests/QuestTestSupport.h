@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "../world/SilentWorldEvents.h"
 #include "../session/TestSession.h"
 #include "ScopedLanguageTables.h"
 #include "game/KVLanguageModule.h"
@@ -101,18 +102,7 @@ inline std::string Text(const RV3XMLElement& element) {
 
 // The world's news as the quests send it: each log line with its sound, "continued" marking a line
 // that goes on from the one before; the rest is not heard. Cases add what else they watch.
-struct QuestLogEvents : KVWorldEvents {
-    void UnitAttacked(KVCmdObject&) override {}
-    void PlayInterfaceSound(int32_t) override {}
-    void FocusCamera(const RV3Vector&) override {}
-    void MoveCamera(const RV3Vector&, float, bool, float) override {}
-    RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
-        const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>&) override {
-        return {};
-    }
-    float GetFogBlend() const override { return 0.0f; }
-    void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&, const RV3Vector3D&) override {}
-    void ShowLevelUp(KVBrigade&) override {}
+struct QuestLogEvents : kvtest::SilentWorldEvents {
     void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t sound) override {
         log.push_back(std::to_string(sound) + " " + Text(*markup));
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../world/SilentWorldEvents.h"
 #include "../session/SyntheticSession.h"
 #include "CaravanType.h"
 #include "game/cities/KVEntityBuildingType.h"
@@ -48,18 +49,7 @@ struct Node : kvworldtest::KindAnswers<PlainBuilding> {
 };
 
 // The interface's news that a test reads: captions and command errors.
-struct RecordingEvents : KVWorldEvents {
-    void UnitAttacked(KVCmdObject&) override {}
-    void PlayInterfaceSound(int32_t) override {}
-    void FocusCamera(const RV3Vector&) override {}
-    void MoveCamera(const RV3Vector&, float, bool, float) override {}
-    RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
-        const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>&) override {
-        return {};
-    }
-    float GetFogBlend() const override { return 0.0f; }
-    void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&, const RV3Vector3D&) override {}
-    void ShowLevelUp(KVBrigade&) override {}
+struct RecordingEvents : kvtest::SilentWorldEvents {
     void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category) override {
         logCategories.push_back(category);
         logLines.push_back(std::move(markup));

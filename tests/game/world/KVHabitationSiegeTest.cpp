@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "SilentWorldEvents.h"
 #include "CmdObjectTestKinds.h"
 #include "game/cities/KVEntityTurret.h"
 #include "game/nav/KVPathRegion.h"
@@ -27,18 +28,12 @@ struct SiegeRegistry : CommandRegistry {
     }
 };
 
-struct RecordingEvents : KVWorldEvents {
+struct RecordingEvents : kvtest::SilentWorldEvents {
     void UnitAttacked(KVCmdObject& object) override { attacked.push_back(object.GetID()); }
-    void PlayInterfaceSound(int32_t) override {}
-    void FocusCamera(const RV3Vector&) override {}
-    void MoveCamera(const RV3Vector&, float, bool, float) override {}
-    RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref&) override { return {}; }
-    float GetFogBlend() const override { return 0.0f; }
     void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D&, const RV3Vector3D& velocity) override {
         floatingTexts.push_back(text.StringIndex());
         velocities.push_back({velocity.x, velocity.y, velocity.z});
     }
-    void ShowLevelUp(KVBrigade&) override {}
     void AddLogMessage(std::unique_ptr<RV3XMLTree>, int32_t) override {}
     void ShowTip(int32_t) override {}
     std::vector<uint32_t> attacked;

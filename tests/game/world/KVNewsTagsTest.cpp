@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "SilentWorldEvents.h"
 #include "CmdObjectTestKinds.h"
 #include "game/present/KVExplicitNewsTag.h"
 #include "game/present/KVTruceCostNewsTag.h"
@@ -25,15 +26,8 @@ namespace {
 using Status = KVEntityFaction::FactionRelation::Status;
 
 // Hears only the interface sounds.
-struct SoundEvents : KVWorldEvents {
-    void UnitAttacked(KVCmdObject&) override {}
+struct SoundEvents : kvtest::SilentWorldEvents {
     void PlayInterfaceSound(int32_t sound) override { sounds.push_back(sound); }
-    void FocusCamera(const RV3Vector&) override {}
-    void MoveCamera(const RV3Vector&, float, bool, float) override {}
-    RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(const KVCmdObject::Ref&) override { return {}; }
-    float GetFogBlend() const override { return 0.0f; }
-    void AddFloatingTag(const RV3MacroString&, const RV3Vector3D&, const RV3Vector3D&) override {}
-    void ShowLevelUp(KVBrigade&) override {}
     void AddLogMessage(std::unique_ptr<RV3XMLTree>, int32_t) override {}
     void ShowTip(int32_t) override {}
     std::vector<int32_t> sounds;

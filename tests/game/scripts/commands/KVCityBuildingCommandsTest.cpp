@@ -57,7 +57,7 @@ kvtest::SessionSpec CityCommandSpec() {
             abdera.parts.push_back(part);
         }
         mapgametest::AddBuildings(contents, {{"farm", "cmdfarm", 310, 2, {178.56f, 86.4f}},
-                     {"building", "cmdtower", 330, 9, {167.04f, 109.44f}}});
+                                             {"building", "cmdtower", 330, 9, {167.04f, 109.44f}}});
     });
     const auto commandClasses = spec.beforeMap;
     spec.beforeMap = [commandClasses](RV3App& app) {

@@ -70,7 +70,7 @@ kvtest::SessionSpec TutorialTaskSpec() {
             city.parts.push_back(part);
         }
         mapgametest::AddBuildings(contents, {{"farm", "ttsfarm", 310, 2, {178.56f, 86.4f}},
-                     {"outpost", "ttsoutpost", 340, 9, {167.04f, 109.44f}}});
+                                             {"outpost", "ttsoutpost", 340, 9, {167.04f, 109.44f}}});
     });
     const auto commandClasses = spec.beforeMap;
     spec.beforeMap = [commandClasses](RV3App& app) {
