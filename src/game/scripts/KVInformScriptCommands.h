@@ -37,12 +37,7 @@ public:
 class KVScriptCommandMessage : public RV3ScriptCommand {
 public:
     int Execute(float frameTime, float gameTime, RV3Script* script) override;
-    // Asked only of a command made from a saved game's line; it runs, and
-    // remembers where its markup came from.
-    bool MayRunFromSavedGame() const override {
-        fromSavedGame = true;
-        return true;
-    }
+    bool MayRunFromSavedGame() const override { return true; }
     void BindArguments(RV3ScriptArguments& args) {
         args.Switch(L"-dontcenter", dontCenter);
         args.Required(text);
@@ -52,7 +47,6 @@ public:
     std::wstring text;
     std::wstring title;
     bool         dontCenter = false;
-    mutable bool fromSavedGame = false;  // never written back
 };
 
 // "pedia [article key]": the encyclopedia at that game text's article.

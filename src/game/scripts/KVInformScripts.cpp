@@ -85,7 +85,7 @@ int KVScriptCommandMessage::Execute(float, float, RV3Script* script) {
     // The title first: its error is the one a line with two bad keys reports.
     const std::wstring shownTitle = ResolveMessageText(title);
     std::wstring shownText = ResolveMessageText(text);
-    if (fromSavedGame && !text.starts_with(L"string:")) shownText = WithoutUntrustedLinks(shownText);
+    if (origin == RV3CommandOrigin::SavedGame && !text.starts_with(L"string:")) shownText = WithoutUntrustedLinks(shownText);
     KVEntityGameScene* scene = GameSceneOf(*game);
     if (!scene || !scene->GetDialogManager()) return kFailed;
     scene->GetDialogManager()->ShowMessage(shownText, shownTitle, !dontCenter);
@@ -244,7 +244,7 @@ int KVScriptCommandErrorCaption::Execute(float, float, RV3Script* script) {
     KVEntityGameScene* scene = GameSceneOf(*game);
     if (!scene) return kFailed;
     RV3XMLTree markup;
-    ParseCaptionMarkup(text, fromSavedGame, markup);
+    ParseCaptionMarkup(text, origin == RV3CommandOrigin::SavedGame, markup);
     scene->GetCaptionManager().AddCaption(markup);
     return kDone;
 }
@@ -269,7 +269,7 @@ int KVScriptCommandNewsCaption::Execute(float, float, RV3Script* script) {
     if (!scene) return kFailed;
     const bool fromTable = text.starts_with(L"string:");
     RV3XMLTree markup;
-    ParseCaptionMarkup(ResolveScriptText(text), fromSavedGame && !fromTable, markup);
+    ParseCaptionMarkup(ResolveScriptText(text), origin == RV3CommandOrigin::SavedGame && !fromTable, markup);
     scene->GetCaptionManager().QueueCaption(markup, duration);
     return kDone;
 }

@@ -60,15 +60,10 @@ extern template class RV3BoundSerializerBase<KVScriptCommandSave>;
 class KVScriptCommandErrorCaption : public RV3ScriptCommand {
 public:
     int Execute(float frameTime, float gameTime, RV3Script* script) override;
-    // Asked only of a command made from a saved game's line.
-    bool MayRunFromSavedGame() const override {
-        fromSavedGame = true;
-        return true;
-    }
+    bool MayRunFromSavedGame() const override { return true; }
     void BindArguments(RV3ScriptArguments& args) { args.Required(text); }
 
     std::wstring text;
-    mutable bool fromSavedGame = false;  // never written back
 };
 
 // "tutorialcaption [key] [prefix]": the tutorial caption, or none for an empty key.
@@ -91,11 +86,7 @@ public:
 class KVScriptCommandNewsCaption : public RV3ScriptCommand {
 public:
     int Execute(float frameTime, float gameTime, RV3Script* script) override;
-    // Asked only of a command made from a saved game's line.
-    bool MayRunFromSavedGame() const override {
-        fromSavedGame = true;
-        return true;
-    }
+    bool MayRunFromSavedGame() const override { return true; }
     void BindArguments(RV3ScriptArguments& args) {
         args.Optional(text, L"");
         args.Optional(duration, 3.0f);
@@ -103,7 +94,6 @@ public:
 
     std::wstring text;
     float        duration = 3.0f;
-    mutable bool fromSavedGame = false;  // never written back
 };
 
 // "cameraloadpath <file>": a scripted camera flight read from a file of the

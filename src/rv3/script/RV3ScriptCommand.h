@@ -9,6 +9,10 @@
 class RV3Script;
 class RV3ScriptArguments;
 
+// Where a command line comes from: a saved game comes from outside, and only
+// commands that allow it may be made from one.
+enum class RV3CommandOrigin { Program, SavedGame };
+
 class RV3ScriptCommand {
 public:
     // What Execute answers.
@@ -36,6 +40,9 @@ public:
 
     // Set for a command whose line began with "!": it runs once more when its script is deleted.
     bool runOnDestroy = false;
+    // Where the command's line was read from, so that a command may trust less of what a
+    // saved game gave it; never written back.
+    RV3CommandOrigin origin = RV3CommandOrigin::Program;
 };
 
 // True for a path that stays inside the game's folders (RV3FileManager::IsConfinedPath).

@@ -131,6 +131,7 @@ std::unique_ptr<RV3ScriptCommand> RV3ScriptManager::CreateCommand(const std::wst
     if (origin == RV3CommandOrigin::SavedGame && !command->MayRunFromSavedGame())
         RV3_THROW(RV3ScriptException, L"Command '" + name + L"' may not run from a saved game.", "RV3ScriptManager");
     command->runOnDestroy = runOnDestroy;
+    command->origin = origin;
     return command;
 }
 

@@ -33,10 +33,6 @@
 
 class RV3ScriptHost;
 
-// Where a command line comes from: a saved game comes from outside, and only
-// commands that allow it may be made from one.
-enum class RV3CommandOrigin { Program, SavedGame };
-
 class RV3ScriptManager {
 public:
     using Factory  = RV3CommonSerializerBase<RV3ScriptCommand>;
