@@ -76,14 +76,15 @@ float SelectionStrength(const KVAIForceSelection& selection) { return selection.
 
 using ManagedRouteNode = RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>;
 
-// The node at which a route from the object toward the point starts: a land node first, else a
-// water one.
+// The object's free node of the kind nearest the point, at which a route from it toward the point
+// starts; empty when it has none.
 ManagedRouteNode ManagedRouteEnd(KVCmdObject& object, const RV3Vector& point, bool naval) {
     ManagedRouteNode node;
     object.FindNearestRouteNode(node, point, naval);
     return node.IsValid() && node.Get() ? node : ManagedRouteNode();
 }
 
+// Whether a route could start at the object toward the point, over land or water.
 bool ManagedHasRouteEnd(KVCmdObject& object, const RV3Vector& point) {
     return ManagedRouteEnd(object, point, false).IsValid() || ManagedRouteEnd(object, point, true).IsValid();
 }
