@@ -202,6 +202,9 @@ public:
 private:
     // A new offense goal serving the manager, its forces to gather at the base against the target.
     KVAIGoal* MakeOffenseGoal(const CmdObjectRef& base, int32_t command, const CmdObjectRef& target);
+    // The "traderoute" task's route between the target and the base; false when no pair of free
+    // nodes of one kind joins them.
+    bool MakeTradeRoute(KVCmdObject& target, KVCmdObject& base);
     // Phase 0's refresh: the region search seeded again from the managed habitations.
     void RefreshTargets();
     void StepEvaluation();

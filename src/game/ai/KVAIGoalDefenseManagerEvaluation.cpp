@@ -13,7 +13,10 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
+#include "game/cities/KVEntityFort.h"
 #include "game/cities/KVHabitation.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
@@ -309,13 +312,22 @@ int KVAIGoalDefenseManager::EvaluateTarget(const POIRef& poi) {
     return 1;
 }
 
-// A capture ordered of the place in the last half day, or its fighting, marks it as attacked.
+// A capture ordered of the place in the last half day, or its fighting, marks it as attacked; a
+// farm is attacked too by an order to burn its crops.
 bool KVAIGoalDefenseManager::IsTargetUnderAttack(const POIRef& poi) {
     if (!IsLiveTarget(poi)) return false;
     const KVCmdObject& object = *poi->object;
+    const KVWorldContext* world = GetWorld();
+    // An order given against the place is the command it has running, stamped with the day the
+    // order was last carried on; its pending command is only ever its own.
+    const KVEntityCommand* order = object.GetRunningCommand();
+    const bool freshOrder = order && world && world->Clock().GetGameDay() - order->GetLastProgressDay() < 0.5f;
+    const int32_t kind = order ? order->GetCommandKind() : 0;
     if (object.IsKindOf(KVWorldObject::kTypeCity) || object.IsKindOf(KVWorldObject::kTypeFort))
-        return object.IsInCombat(1.0f);
-    return false;
+        return (freshOrder && kind == KVEntityCommandType::kCapture) || object.IsInCombat(1.0f);
+    if (!freshOrder) return false;
+    return kind == KVEntityCommandType::kCapture ||
+           (object.IsKindOf(KVWorldObject::kTypeFarm) && kind == KVEntityCommandType::kBurnCrops);
 }
 
 bool KVAIGoalDefenseManager::NeedsTradeRoute(const POIRef& poi) {
@@ -341,6 +353,18 @@ bool KVAIGoalDefenseManager::NeedsTradeRoute(const POIRef& poi) {
             linked += linksPlace(*building) ? 1 : 0;
         }
         return missing && linked < 2;
+    }
+    // A fort trades through its two node buildings: one left without a route while neither reaches
+    // a city or a fort.
+    if (auto* fort = object.IsKindOf(KVWorldObject::kTypeFort) ? dynamic_cast<KVEntityFort*>(&object) : nullptr) {
+        bool missing = false;
+        bool linked = false;
+        for (const KVEntityFort::BuildingRef& node : fort->GetTradeNodes()) {
+            if (!node.IsValid() || !node.Get()) continue;
+            missing |= routeless(*node);
+            linked |= linksPlace(*node);
+        }
+        return missing && !linked;
     }
     return false;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <list>
+#include <utility>
 
 #include "game/ai/KVAIForceDesc.h"
 #include "game/ai/KVAIForceSelection.h"
@@ -17,12 +19,16 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVEntityFactionRelation.h"
 #include "game/factions/KVEntityFactionType.h"
+#include "game/nav/KVPathRegionGraph.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldObjects.h"
 #include "game/world/KVWorldObject.h"
 #include "game/world/KVWorldRules.h"
 #include "platform/DebugOutput.h"
@@ -33,6 +39,8 @@ namespace {
 
 // An offense task makes a new goal at most this often, in days.
 constexpr float kOffenseSpacingDays = 20.0f;
+// The AI's routes are built over days, as the player's are.
+constexpr int32_t kAITradeRouteBuildFlag = 1;
 
 template <class Ref>
 bool IsTaskLink(const Ref& ref) {
@@ -65,6 +73,28 @@ bool FitsTask(const KVAIGoal& goal, KVAIGoalDefenseManager::ManagedTask task) {
 }
 
 float SelectionStrength(const KVAIForceSelection& selection) { return selection.totals.GetTotal(); }
+
+using ManagedRouteNode = RV3PtrListIterTypes::tracked_iterator<KVEntityBuilding>;
+
+// The object's free node of the kind nearest the point, at which a route from it toward the point
+// starts; empty when it has none.
+ManagedRouteNode ManagedRouteEnd(KVCmdObject& object, const RV3Vector& point, bool naval) {
+    ManagedRouteNode node;
+    object.FindNearestRouteNode(node, point, naval);
+    return node.IsValid() && node.Get() ? node : ManagedRouteNode();
+}
+
+// Whether a route could start at the object toward the point, over land or water.
+bool ManagedHasRouteEnd(KVCmdObject& object, const RV3Vector& point) {
+    return ManagedRouteEnd(object, point, false).IsValid() || ManagedRouteEnd(object, point, true).IsValid();
+}
+
+// A route node stands for the place it belongs to.
+const KVCmdObject& ManagedPlaceOfNode(const KVEntityBuilding& node) {
+    const KVCmdObject::Ref& container = node.GetContainer();
+    if (container.IsValid() && container.Get()) return *container;
+    return node;
+}
 
 }  // namespace
 
@@ -141,9 +171,15 @@ int KVAIGoalDefenseManager::StepManagedTask(const POIRef& poi) {
 
     WithdrawRequests(kPoolBoth, m_faction, poi);
     switch (record->task) {
-        case kTaskTradeRoute:
-            // A route is made by the faction's trade orders, which the AI does not reach yet.
-            return 2;
+        case kTaskTradeRoute: {
+            const POIRef base = FindTaskBase(*record);
+            if (!IsTaskLink(base) || !base->HasObject() || base->object->GetFactionIndex() != self) return 2;
+            if (MakeTradeRoute(*poi->object, *base->object)) {
+                record->task = kTaskNone;
+                record->assignment = 2;
+            }
+            return 1;
+        }
         case kTaskDefend: {
             const POIRef base = FindTaskBase(*record);
             if (!IsTaskLink(base) || !base->HasObject() || base->object->GetFactionIndex() != self) return 2;
@@ -347,6 +383,7 @@ float KVAIGoalDefenseManager::ScoreTaskBase(POITargetData& record, const POIRef&
             RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> linked;
             baseObject.GetRoute(linked, static_cast<int32_t>(target->object->GetID()));
             if (linked.IsValid() && linked.Get()) return 0.0f;
+            if (!ManagedHasRouteEnd(baseObject, target->object->GetPosition())) return 0.0f;
             return baseObject.GetFactionIndex() == self ? 1000.0f - distance : 250.0f - distance;
         }
         default:
@@ -358,4 +395,31 @@ float KVAIGoalDefenseManager::ScoreTaskBase(POITargetData& record, const POIRef&
 KVAIGoal* KVAIGoalDefenseManager::MakeOffenseGoal(const CmdObjectRef& base, int32_t command,
                                                   const CmdObjectRef& target) {
     return new KVAIGoalOffense(m_faction, m_self, base, command, target);
+}
+
+// The route runs from the target's node nearest the base to the base's node nearest the target,
+// both of one kind (land before water), along one path search, as the player's orders make one.
+bool KVAIGoalDefenseManager::MakeTradeRoute(KVCmdObject& target, KVCmdObject& base) {
+    KVWorldContext* world = GetWorld();
+    if (!world) return false;
+    const int32_t self = m_faction->GetIndex();
+    for (const bool naval : {false, true}) {
+        const ManagedRouteNode start = ManagedRouteEnd(target, base.GetPosition(), naval);
+        const ManagedRouteNode end = ManagedRouteEnd(base, target.GetPosition(), naval);
+        if (!start.IsValid() || !end.IsValid() || start.Get() == end.Get()) continue;
+        const KVCmdObject& from = ManagedPlaceOfNode(*start);
+        const KVCmdObject& to = ManagedPlaceOfNode(*end);
+        if (from.GetFactionIndex() != self || to.GetFactionIndex() != self) continue;
+        // A route joins places of one own faction and refuses others by raising; a place the
+        // faction captured keeps its natives as its own.
+        if (from.GetOwnFactionIndex() != to.GetOwnFactionIndex()) continue;
+        std::list<KVPathSearch*> path;
+        if (KVPathRegionGraph* graph = world->Ground().GetPathRegionGraph())
+            if (KVPathSearch* search = graph->RequestPath(start->GetPosition(), end->GetPosition(), naval, 1.0f, true,
+                                                          true, true, nullptr, "AI Trade Route"))
+                path.push_back(search);
+        world->Objects().CreateTradeRoute(start->GetID(), end->GetID(), std::move(path), kAITradeRouteBuildFlag);
+        return true;
+    }
+    return false;
 }

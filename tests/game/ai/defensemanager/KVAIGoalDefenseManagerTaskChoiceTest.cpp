@@ -13,7 +13,11 @@
 #include "game/ai/KVAIGoalDefend.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "game/cities/KVEntityFort.h"
 #include "game/cities/KVEntityMine.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
+#include "game/routes/KVTradeRoute.h"
 #include "rv3/core/RV3PtrList.h"
 
 namespace kvdefensetest {
@@ -77,8 +81,39 @@ kvticktest::TickBrigadeType& ChoiceShipType() {
     return type;
 }
 
+// A building definition that declares a trade node of that kind.
+struct NodeTypeDMT : KVEntityBuildingType {
+    explicit NodeTypeDMT(TradeNode node) : KVEntityBuildingType(nullptr, nullptr) { m_tradenode = node; }
+    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
+};
+
+// A fort of the game's kind: it trades through the node buildings it is given.
+struct NodedFortDMT : kvworldtest::KindAnswers<KVEntityFort> {
+    NodedFortDMT(RV3App* app, const RV3Vector& at) : KVWorldObject(app), KindAnswers<KVEntityFort>(app), at(at) {}
+    RV3Vector GetPosition() const override { return at; }
+    void StandIn(KVPathRegion* region) { m_region = region; }
+    RV3Vector at;
+};
+
+// A route node building of a place, standing in the game's lists so that a route can be made to it.
+struct RouteNodeDMT : kvworldtest::KindAnswers<PlainBuilding> {
+    RouteNodeDMT(RV3App* app, KVEntityBuildingType* type, const RV3Vector& at)
+        : KVWorldObject(app), KindAnswers<PlainBuilding>(app, type), at(at) {}
+    RV3Vector GetPosition() const override { return at; }
+    RV3Vector at;
+};
+
 class DefenseManagerTaskChoiceTest : public DefenseManagerSession {
 protected:
+    // A node of that kind for the place, its own part (a city's) or one of its two (a fort's).
+    RouteNodeDMT& AddNode(KVCmdObject& place, KVEntityBuildingType::TradeNode kind) {
+        KVEntityBuildingType* type = kind == KVEntityBuildingType::TradeNode::Water ? &waterNode : &landNode;
+        const RV3Vector at(place.GetPosition().x + 1.0f, place.GetPosition().y);
+        RouteNodeDMT& node = session.AddPlace(new RouteNodeDMT(&session.app, type, at), place.GetOwnFactionIndex());
+        node.SetContainerRef(Tracked(place));
+        if (auto* city = dynamic_cast<KVCity*>(&place)) city->AddBuildingPart(node, KVCity::BuildingRef(Tracked(node)));
+        return node;
+    }
     kvsynth::City& CityOf(int32_t faction, int skip = 0) {
         for (kvsynth::City* city : session.cities)
             if (city->GetOwnFactionIndex() == faction && skip-- == 0) return *city;
@@ -112,6 +147,8 @@ protected:
     }
 
     KVEntityMineType             mineType{nullptr, nullptr};
+    NodeTypeDMT                  landNode{KVEntityBuildingType::TradeNode::Land};
+    NodeTypeDMT                  waterNode{KVEntityBuildingType::TradeNode::Water};
     RV3PtrList<KVEntityBuilding> parts;
     uint32_t nextPartId = 9500;
 };
@@ -144,11 +181,34 @@ TEST_F(DefenseManagerTaskChoiceTest, AnOwnPlaceWithoutItsRoutesNeedsATradeRoute)
         {"an own city, a part without a route, one to a place, one to a farm", 0, 1, 1, 1, 1, true},
         {"an own city whose every part has a route", 0, 1, 0, 1, 1, false},
         {"the player's city, a part without a route", 0, 0, 1, 0, 0, false},
+        // A fort's parts are its two node buildings; one route of them to a place is enough.
+        {"an own fort of no nodes", KVWorldObject::kTypeFort, 1, 0, 0, 0, false},
+        {"an own fort, a node without a route, none to a place", KVWorldObject::kTypeFort, 1, 1, 0, 0, true},
+        {"an own fort, a node without a route, the other to a place", KVWorldObject::kTypeFort, 1, 1, 1, 0, false},
+        {"an own fort, a node without a route, the other to a farm", KVWorldObject::kTypeFort, 1, 1, 0, 1, true},
+        {"an own fort whose nodes both lead to farms", KVWorldObject::kTypeFort, 1, 0, 0, 2, false},
+        {"the player's fort, a node without a route", KVWorldObject::kTypeFort, 0, 1, 0, 0, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         KVCmdObject* object = nullptr;
-        if (row.kind != 0) {
+        if (row.kind == KVWorldObject::kTypeFort) {
+            auto& noded = session.AddPlace(new NodedFortDMT(&session.app, RV3Vector(20.0f, 20.0f)), row.faction);
+            noded.StandIn(session.RegionUnder(noded.at));
+            int32_t index = 0;
+            const auto node = [&]() -> KVEntityBuilding& {
+                auto* part = new PlainBuilding(&session.app);
+                part->SetID(nextPartId++);
+                part->SetOwnFaction(row.faction);
+                const KVEntityFort::BuildingRef ref(RV3PtrList<KVEntityBuilding>::iterator(parts.PushBack(part)));
+                noded.SetTradeNode(index++, ref, 0.0f, 0.0f, 0.0f, 0.0f);
+                return *part;
+            };
+            for (int i = 0; i < row.routeless; ++i) node();
+            for (int i = 0; i < row.toPlaces; ++i) Route(node(), other);
+            for (int i = 0; i < row.toOthers; ++i) Route(node(), elsewhere);
+            object = &noded;
+        } else if (row.kind != 0) {
             ChoiceBuilding& building = AddBuilding(row.kind, row.faction, 2.0f);
             if (row.toPlaces > 0) Route(building, other);
             object = &building;
@@ -359,6 +419,111 @@ TEST_F(DefenseManagerTaskChoiceTest, AnOwnCityIsDefendedByTheAttackTheGoalAndThe
         if (goal) goal->Cancel();
         record.assignedGoal = KVAIGoal::GoalRef();
         for (const KVAIGoal::POIRef& enemy : enemies) enemy->object->SetOwnFaction(1);  // out of the next rows
+    }
+}
+
+// A place is attacked while a capture of it was carried on in the last half day, or a city or
+// fort fought within the day; a farm also while its crops are being burnt.
+TEST_F(DefenseManagerTaskChoiceTest, APlaceIsUnderAttackByAFreshCaptureOrBurningOrItsFighting) {
+    DM& manager = Manager(1);
+    kvworldtest::TestCommandType capture{KVEntityCommandType::kCapture, "capture"};
+    kvworldtest::TestCommandType burn{KVEntityCommandType::kBurnCrops, "burncrops"};
+    kvworldtest::TestCommandType move{KVEntityCommandType::kMove, "move"};
+    auto& city = session.AddPlace(new ChoiceFightingCity(&session.app, RV3Vector(8.0f, 30.0f)), 1);
+    city.SetPathRegion(session.RegionUnder(city.at));
+    auto& fort = session.AddPlace(new NodedFortDMT(&session.app, RV3Vector(20.0f, 20.0f)), 1);
+    fort.StandIn(session.RegionUnder(fort.at));
+    ChoiceBuilding& farm = AddBuilding(KVWorldObject::kTypeFarm, 1, 2.0f);
+    ChoiceBuilding& mine = AddBuilding(KVWorldObject::kTypeMine, 1, 2.0f);
+    struct Row {
+        const char* what;
+        KVCmdObject* place;
+        kvworldtest::TestCommandType* order;  // carried on against the place; null for none
+        float daysAgo;
+        float foughtDaysAgo;                  // the city's last fighting
+        bool attacked;
+    } rows[] = {
+        {"a city being captured", &city, &capture, 0.2f, 100.0f, true},
+        {"a city whose capture stopped", &city, &capture, 0.6f, 100.0f, false},
+        {"a city whose crops are burnt", &city, &burn, 0.2f, 100.0f, false},
+        {"a city that fought within the day", &city, nullptr, 0.0f, 0.5f, true},
+        {"a city that fought two days ago", &city, nullptr, 0.0f, 2.0f, false},
+        {"a fort being captured", &fort, &capture, 0.2f, 100.0f, true},
+        {"a fort walked at", &fort, &move, 0.2f, 100.0f, false},
+        {"a farm whose crops are burnt", &farm, &burn, 0.2f, 100.0f, true},
+        {"a farm whose burning stopped", &farm, &burn, 0.6f, 100.0f, false},
+        {"a farm walked at", &farm, &move, 0.1f, 100.0f, false},
+        {"a mine being captured", &mine, &capture, 0.2f, 100.0f, true},
+        {"a mine whose crops are burnt", &mine, &burn, 0.2f, 100.0f, false},
+        {"a quiet mine", &mine, nullptr, 0.0f, 100.0f, false},
+    };
+    session.game.SetGameDay(40.0f);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        city.SetDamageAge(row.foughtDaysAgo);
+        KVEntityCommand* order = nullptr;
+        if (row.order) {
+            order = new KVEntityCommand(row.order);
+            order->SetLastProgressDay(40.0f - row.daysAgo);
+        }
+        row.place->SetRunningCommand(order);
+        EXPECT_EQ(manager.IsTargetUnderAttack(Target(manager, *row.place)), row.attacked);
+        row.place->SetRunningCommand(nullptr);
+    }
+}
+
+// The "traderoute" task joins the target to the best own place that has a free node toward it:
+// the target's node nearest that place to the place's nearest the target, land before water.
+TEST_F(DefenseManagerTaskChoiceTest, ATradeRouteTaskJoinsTheTargetToAnOwnPlaceWithAFreeNode) {
+    DM& manager = Manager(1);
+    using Node = KVEntityBuildingType::TradeNode;
+    struct Row {
+        const char* what;
+        Node targetNode;
+        Node baseNode;       // None: the base has no node
+        bool baseRouted;     // the base's node already has a route
+        bool captured;       // the target is another faction's city the manager's faction captured
+        int answer;
+        bool made;
+    } rows[] = {
+        {"both with free land nodes", Node::Land, Node::Land, false, false, 1, true},
+        {"both with free water nodes", Node::Water, Node::Water, false, false, 1, true},
+        {"a base with a water node for a target with a land node", Node::Land, Node::Water, false, false, 1, false},
+        {"a base without a node", Node::Land, Node::None, false, false, 2, false},
+        {"a base whose node has its route", Node::Land, Node::Land, true, false, 2, false},
+        // The route would join places of two own factions, which a route refuses.
+        {"a captured target", Node::Land, Node::Land, false, true, 1, false},
+    };
+    kvsynth::City& base = CityOf(1, 1);
+    kvsynth::City& otherBase = CityOf(1, 2);
+    for (kvsynth::City* city : {&CityOf(1), &base, &otherBase})
+        Faction(1)->GetCities().push_back(KVEntityFaction::CityRef(Tracked(*city)));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        kvsynth::City& target = row.captured ? CityOf(2) : CityOf(1);
+        for (kvsynth::City* city : {&target, &base, &otherBase}) city->GetBuildings().clear();
+        if (row.captured) target.SetCaptorFaction(1);
+        RouteNodeDMT& from = AddNode(target, row.targetNode);
+        RouteNodeDMT* to = row.baseNode != Node::None ? &AddNode(base, row.baseNode) : nullptr;
+        if (row.baseRouted) Route(*to, otherBase);
+        const KVAIGoal::POIRef poi = Target(manager, target);
+        KVAITargetRecord& record = *poi->GetTargetData(false);
+        record.task = DM::kTaskTradeRoute;
+        record.assignment = 2;
+        EXPECT_EQ(manager.StepManagedTask(poi), row.answer);
+        KVTradeRoute* route = from.GetTradeRoute().IsValid() ? from.GetTradeRoute().Get() : nullptr;
+        EXPECT_EQ(route != nullptr, row.made);
+        if (route) {
+            EXPECT_TRUE(to->GetTradeRoute().IsValid() && to->GetTradeRoute().Get() == route);
+            EXPECT_EQ(route->GetOtherEnd(target.GetID()), &base);
+            EXPECT_EQ(route->GetOwnFactionIndex(), 1);
+            EXPECT_EQ(route->IsWaterRoute(), row.targetNode == Node::Water);
+            EXPECT_EQ(record.task, DM::kTaskNone);
+            EXPECT_EQ(record.assignment, 2);
+        } else {
+            EXPECT_EQ(record.task, DM::kTaskTradeRoute);
+        }
+        target.SetCaptorFaction(-1);
     }
 }
 
