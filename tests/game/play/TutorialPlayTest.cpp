@@ -68,7 +68,8 @@ protected:
             for (const bool trailer : {false, true}) {
                 captions.SetCaption(static_cast<int32_t>(index), trailer);
                 captions.Update();
-                EXPECT_EQ(Overflow(page), "") << name << (trailer ? " with the way out: " : ": ") << ToUTF8(entry->text);
+                EXPECT_EQ(Overflow(page), "")
+                    << name << (trailer ? " with the way out: " : ": ") << ToUTF8(entry->text);
             }
             ++measured;
         }
@@ -81,7 +82,8 @@ protected:
             markup.LoadTextFromMemory(ToUTF8(KVGameText(name)));
             notices.emplace_back(name, std::move(markup));
         }
-        for (const char* name : {"AlertTip_FirstEnemy", "AlertTip_DolmarchSpotted", "AlertTip_FirstRaiders", "CorvaneLost"})
+        for (const char* name :
+             {"AlertTip_FirstEnemy", "AlertTip_DolmarchSpotted", "AlertTip_FirstRaiders", "CorvaneLost"})
             notices.emplace_back(name, RV3XMLTree(nullptr, new RV3XMLCData(KVGameText(name))));
         for (const auto& [name, text] : notices) {
             captions.QueueCaption(text, 0.0f);
