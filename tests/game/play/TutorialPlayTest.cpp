@@ -22,6 +22,7 @@
 #include "rv3/core/RV3Language.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
