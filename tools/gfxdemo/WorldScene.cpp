@@ -54,6 +54,7 @@
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/input/RV3InputManager.h"
 #include "rv3/resources/RV3ScreenResource.h"
+#include "rv3/script/RV3ScriptManager.h"
 #include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -330,6 +331,10 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         std::fprintf(stderr, "gfxdemo: the world scene %s did not start\n", options.scene.c_str());
         return 1;
     }
+    // The campaign's opening script and the game scene's start-up script act on their first update
+    // (a troop made, the view moved, the drawn layers set): they run here, before the frames, so
+    // the view and the layers this run asks for are the ones drawn.
+    app.GetScriptManager().Think(0.0f, 0.0f);
     if (options.drawFlags) scene->drawFlags = *options.drawFlags;
     if (options.select) {
         // The fog decides in the first frames what the player knows of; an unknown object cannot be chosen.

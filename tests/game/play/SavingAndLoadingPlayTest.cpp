@@ -93,8 +93,9 @@ TEST_F(SavingAndLoading, ASavedGameLoadsFromTheTitleMenuAndTheInGameMenuAndANewC
     EXPECT_EQ(WorldFramesDrawn(1), 1);
     ASSERT_NO_FATAL_FAILURE(ExpectTheGameRuns());
     EXPECT_EQ(WorldFramesDrawn(1), 1);
-    // The saved game holds the troop the start-up script made when it was played; the script ran
-    // again only over the world behind the title menu, which the load replaced.
+    // The saved game holds the troop the campaign's script made when it was played; the script,
+    // done before the save, ran again only over the world behind the title menu, which the load
+    // replaced.
     EXPECT_EQ(LoadedTroopsTagged(Game(), "westscouts"), 1);
 
     ASSERT_TRUE(OpenGameMenu());

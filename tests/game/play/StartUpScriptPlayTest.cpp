@@ -1,6 +1,7 @@
-// The data set's start-up script as a player meets it: the game scene runs it when the demo
-// campaign starts, the brigade it makes stands in the world beside the campaign's own, the view
-// opens over the two troops, and once the time has run a while the music is asked to move on.
+// The demo campaign's opening and the data set's start-up script as a player meets them: the
+// campaign's own script makes a scout troop that stands in the world beside the campaign's
+// brigades and opens the view over the two troops; the game scene runs the start-up script, which
+// every campaign shares, and once the time has run a while the music is asked to move on.
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,15 @@ int StartUpScriptTroopsTagged(KVGame& game, const std::string& tag) {
     return count;
 }
 
-// "addbrigade" in resources\scripts\gamestartup.gsc: six hoplites of the player's faction tagged
+// "addbrigade" in the demo campaign's script: six hoplites of the player's faction tagged
 // "westscouts" in the west fields, filed with the faction; the campaign's brigades keep their IDs.
-TEST_F(StartUpScript, TheStartUpScriptAddsItsBrigadeToTheCampaign) {
+TEST_F(StartUpScript, TheDemoCampaignsScriptAddsItsScoutTroop) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     ASSERT_TRUE(RunToGameScene());
     ASSERT_TRUE(RunFrames(5));
     KVGame&    game = Game();
     KVBrigade* scouts = game.FindBrigadeByTag("westscouts");
-    ASSERT_NE(scouts, nullptr) << "the start-up script made no brigade";
+    ASSERT_NE(scouts, nullptr) << "the campaign's script made no brigade";
     EXPECT_EQ(scouts->GetUnitCount(), 6u);
     EXPECT_EQ(scouts->GetFactionIndex(), game.GetPlayerFactionIndex());
     EXPECT_EQ(scouts->GetID() & 0xFFFF0000u, 0x10000u);
@@ -50,7 +51,7 @@ TEST_F(StartUpScript, TheStartUpScriptAddsItsBrigadeToTheCampaign) {
     EXPECT_EQ(StartUpScriptTroopsTagged(game, "westscouts"), 1);
 
     // That game saved and named on the next start's command line: the saved game holds the troop
-    // its start made, and the start-up script does not add another.
+    // its start made, and the campaign's script, done before the save, does not add another.
     ASSERT_TRUE(OpenGameMenu());
     ASSERT_TRUE(SaveFromMenu(L"scouted"));
     EndGame();
@@ -61,9 +62,10 @@ TEST_F(StartUpScript, TheStartUpScriptAddsItsBrigadeToTheCampaign) {
     EXPECT_TRUE(Game().GetGameTime().IsPaused()) << "a saved game named on the command line opens paused";
 }
 
-// "cameramove" opens the view over the scouts and the campaign's hoplites at the campaign's
-// zoom; after 40 s of game time "musicsetsection" asks for the music's second section.
-TEST_F(StartUpScript, TheStartUpScriptMovesTheCameraAndRequestsTheSecondSection) {
+// The campaign's "cameramove" opens the view over the scouts and the campaign's hoplites at the
+// campaign's zoom; after 40 s of game time the start-up script's "musicsetsection" asks for the
+// music's second section.
+TEST_F(StartUpScript, TheCampaignMovesTheCameraAndTheStartUpScriptRequestsTheSecondSection) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     ASSERT_TRUE(RunToGameScene());
     ASSERT_TRUE(RunFrames(5));
