@@ -55,6 +55,7 @@ TEST_F(ComputerSoldiers, KymesMarinesBoardTheirTriremeAndItSailsForTheLandingOfT
     EXPECT_TRUE(raid->IsAmphibious());
     ASSERT_NE(raid->GetRaidNode(), nullptr);
     const RV3Vector landing = raid->GetRaidNode()->GetLandingPoint();
+    const int32_t raidId = raid->GetId();
     const RV3Vector harbour = ship->GetPosition();
     const auto aboard = [&] { return marines->GetContainer().IsValid() && marines->GetContainer().Get() == ship; };
     // The raid falls on the player's farm, and its tip pauses the game: the player plays on.
@@ -67,7 +68,11 @@ TEST_F(ComputerSoldiers, KymesMarinesBoardTheirTriremeAndItSailsForTheLandingOfT
     ASSERT_TRUE(sailed) << "aboard " << aboard() << ", the trireme at " << ship->GetPosition().x << " "
                         << ship->GetPosition().y << " after " << FramesRun() << " frames";
     EXPECT_LT(ship->GetPosition().DistanceSquared(landing), harbour.DistanceSquared(landing)) << "towards the landing";
-    EXPECT_EQ(raid->GetMode(), KVAIGoalRaid::kMoveNode);
+    // Still the raid's, on its way: the goal is found again, since one that ended is gone.
+    ASSERT_TRUE(ship->GetTaskForce().IsValid());
+    const auto& still = ship->GetTaskForce()->GetGoal();
+    ASSERT_TRUE(still.IsValid() && still->GetId() == raidId);
+    EXPECT_EQ(static_cast<KVAIGoalRaid&>(*still).GetMode(), KVAIGoalRaid::kMoveNode);
 }
 
 }  // namespace
