@@ -329,7 +329,10 @@ float KVAIGoalDefenseManager::ScoreTaskBase(POITargetData& record, const POIRef&
                 plat::DebugOutput(FormatString("\tAmphibious Raid. Dist: %.2f, Season %.2f\n",
                                                static_cast<double>(distance), static_cast<double>(season)));
                 if (season > 3.5f || season < 1.0f) return -1.0f;
-                if (node->GetFactionIndex() != self) return -1.0f;
+                // A raid node is no faction's, so it cannot be what decides who sails: the ships
+                // leave from the base, which must be held by this faction (as the raid's maker
+                // requires of its home).
+                if (baseObject.GetFactionIndex() != self) return -1.0f;
                 const float travel = distance / 15.0f;
                 const float minimum = minimumSupply(travel);
                 plat::DebugOutput(FormatString("\tTravel Time: %.2f, Min Food %.2f, Base Food: %.2f\n",

@@ -372,11 +372,11 @@ int32_t KVAIGoalRaid::ScorePlan(KVAIPlan* plan) {
                     const bool close = node && node->HasLandingPoint() && goal->ForceLive() &&
                                        goal->m_taskForce->GetPosition(KVFactionTaskForce::kWater)
                                                .DistanceSquared(node->GetLandingPoint()) < kLandingNearSquaredRT;
-                    if (close) {
-                        if (step.agents.size() > 1) return 2;
-                    } else {
-                        plan->score = 5.0f;
-                    }
+                    // Near the landing a step may lead one ship only; any plan kept is worth
+                    // the same 5, or a landing there (worth nothing) would never be chosen and
+                    // the raid would turn back at the shore.
+                    if (close && step.agents.size() > 1) return 2;
+                    plan->score = 5.0f;
                 } else {
                     float e = 1.0f;
                     if (const int answer = balanceAlong(e); answer != 1) return answer;

@@ -140,6 +140,8 @@ struct PlainFactionType : KVEntityFactionType {
         SetKey("faction", name);
     }
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return std::make_unique<KVEntityFaction>(this); }
+    // As the type's "canbuildtriremes" sets it.
+    void SetBuildsTriremes(bool builds) { m_canBuildTriremes = builds; }
 };
 
 class SyntheticSession {

@@ -38,6 +38,10 @@ kvticktest::TickBrigadeType& TablesShipType() {
 // A raid node the test places, listed with the game's.
 struct TablesRaidNode : KVRaidNode {
     void Target(const Ref& target) { m_targets.push_back(target); }
+    void LandAt(const RV3Vector& point, KVPathRegion* shore) {
+        m_landingPoint = point;
+        m_landingRegion = shore;
+    }
     TablesRaidNode(RV3App* app, RV3Vector at, KVPathRegion* region) : KVWorldObject(app), KVRaidNode(app) {
         m_position = at;
         m_region = region;
@@ -200,6 +204,70 @@ TEST_F(DefenseManagerTablesTest, ABaseIsScoredForTheTaskItWouldServe) {
     EXPECT_FLOAT_EQ(manager.ScoreTaskBase(*players->GetTargetData(false), basePOI), -1.0f);
     nearNode->GetTargetData(false)->task = DM::kTaskRaid;
     EXPECT_FLOAT_EQ(manager.ScoreTaskBase(*nearNode->GetTargetData(false), basePOI), 0.0f);
+}
+
+// A raid from a coastal city of a faction that builds triremes goes by sea when the node has a
+// landing: only from the second quarter of the year to the middle of the last, from a base the
+// faction holds, with recruits for the raiders and the ships' crews and money for the ships.
+TEST_F(DefenseManagerTablesTest, ARaidBySeaIsScoredByTheSeasonTheBaseItsRecruitsAndTheMoneyForShips) {
+    DM& manager = Manager(1);
+    kvsynth::City& base = CityOf(1);
+    base.SetCoastal(true);
+    base.SetSupplies(100.0f);
+    const KVAIGoal::POIRef basePOI = Target(manager, base);
+    KVCmdObject::Ref node = AddRaidNode(RV3Vector(base.GetPosition().x + 50.0f, base.GetPosition().y),
+                                        base.GetPathRegion());
+    auto& raidNode = dynamic_cast<TablesRaidNode&>(*node);
+    raidNode.LandAt(node->GetPosition(), base.GetPathRegion());
+    manager.GetTargetData(node);
+    KVAITargetRecord& record = *manager.FindPOI(node->GetID())->GetTargetData(false);
+    record.task = DM::kTaskRaid;
+    ASSERT_EQ(raidNode.GetFactionIndex(), 0) << "a raid node is no faction's";
+    auto& type = static_cast<kvsynth::PlainFactionType&>(*session.factionTypes.at(1));
+    KVEntityFaction& faction = *Faction(1);
+    // The faction's money a day, over what it spends.
+    const auto spare = [&](int32_t money) {
+        faction.SetBaseIncome(0);
+        faction.RecalculateHoldings();
+        faction.SetBaseIncome(money - (faction.GetIncome() - faction.GetExpenses()));
+        faction.RecalculateHoldings();
+        ASSERT_EQ(faction.GetIncome() - faction.GetExpenses(), money);
+    };
+    // No force or food is needed (the tuning's consumption and the difficulty's raid ratio are 0),
+    // so the strength of 10 is to be bought, in one ship, with 7.5 recruits for the raiders and 10
+    // for the crew; full shares, 1 x 100 + 1.5 x 50, and (400 - 50) / 400 x 50 for the way.
+    const float bySea = 100.0f + 75.0f + 350.0f / 400.0f * 50.0f;
+    struct Row {
+        const char* what;
+        bool triremes;
+        float day;
+        int32_t captor;
+        float recruits;
+        int32_t money;
+        float expected;
+    } rows[] = {
+        {"in the second quarter", true, 100.0f, -1, 10.0f, 75, bySea},
+        {"at the middle of the last quarter", true, 315.0f, -1, 10.0f, 75, bySea},
+        {"in the first quarter", true, 80.0f, -1, 10.0f, 75, -1.0f},
+        {"in the last eighth", true, 320.0f, -1, 10.0f, 75, -1.0f},
+        {"from a base another faction holds", true, 100.0f, 2, 10.0f, 75, -1.0f},
+        {"recruits for the raiders, not the crew", true, 100.0f, -1, 9.0f, 75, -1.0f},
+        {"no recruits for the raiders", true, 100.0f, -1, 7.0f, 75, -1.0f},
+        {"short of a ship's money", true, 100.0f, -1, 10.0f, 74, -1.0f},
+        // Without triremes the same base raids by land, 50 away: (100 - 50) / 100 x 50.
+        {"a faction without triremes", false, 100.0f, -1, 10.0f, 0, 100.0f + 75.0f + 25.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        type.SetBuildsTriremes(row.triremes);
+        session.game.SetGameDay(row.day);
+        base.SetCaptorFaction(row.captor);
+        base.SetAvailableRecruits(row.recruits);
+        ASSERT_NO_FATAL_FAILURE(spare(row.money));
+        EXPECT_NEAR(manager.ScoreTaskBase(record, basePOI), row.expected, 1e-3f);
+    }
+    base.SetCaptorFaction(-1);
+    type.SetBuildsTriremes(false);
 }
 
 // The garrison pass over an own city: slaves the city's people can take in and weak remnants

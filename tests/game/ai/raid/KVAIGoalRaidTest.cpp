@@ -566,6 +566,12 @@ TEST_F(RaidTest, AnAmphibiousRaidBoardsThenSailsThenLandsWithinTwentyOfTheLandin
     EXPECT_EQ(std::find(names.begin(), names.end(), "move node"), names.end()) << "within 20 of it, it lands";
     EXPECT_NE(std::find(names.begin(), names.end(), "landing"), names.end());
     EXPECT_EQ(goal.GetMode(), Raid::kMoveNode) << "the ship lies 12 off the landing";
+    // The landing, 7 off, is worth what the sailing was: a plan worth nothing is never carried out.
+    for (KVAIPlan* plan : Queued(goal))
+        if (plan->GetName() == "landing") {
+            EXPECT_EQ(Score(&Raid::ScorePlan, plan), 1);
+            EXPECT_FLOAT_EQ(plan->score, 5.0f);
+        }
 
     // With a target known, the raid starts once every ship lies idle within 10 of the landing.
     Point(*session.cities[0], goal);
