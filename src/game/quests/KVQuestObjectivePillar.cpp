@@ -120,8 +120,8 @@ void KVQuestObjective::DrawPillar(KVRenderList& list) {
 int KVQuestObjective::SetPillarShaderConstants(RV3EntityMesh& mesh, RV3Shader& shader, const PillarItem& item) const {
     RV3App* const     app = App();
     RV3ShaderManager* shaders = app ? app->GetShaderManager() : nullptr;
-    std::array<float, 4> sceneDiffuse{};
-    bool                 restoreDiffuse = false;
+    std::array<float, 4> sceneDiffuse{}, sceneColour{};
+    bool                 restoreDiffuse = false, restoreColour = false;
     if (shaders) {
         RV3ShaderParamList& globals = shaders->Params();
         if (shader.UsesParam("ObjLightDir"))
@@ -144,11 +144,20 @@ int KVQuestObjective::SetPillarShaderConstants(RV3EntityMesh& mesh, RV3Shader& s
             restoreDiffuse = true;
         }
         SetShaderVectorParam("Diffuse", item.colour.data(), globals);
+        // The miniatures' shader fades each miniature by its colour's alpha: the pillar's colour
+        // stands in for its draw, so the pillar fades in with the map and no miniature's fade is
+        // taken by the next pillar, nor the pillar's by the next miniature.
+        if (RV3ShaderParam* colour = FindShaderParam("FactionColour", globals); colour && colour->ValueCount() >= 4) {
+            std::copy_n(colour->Values(), 4, sceneColour.begin());
+            restoreColour = true;
+        }
+        SetShaderVectorParam("FactionColour", item.colour.data(), globals);
     }
     gfx9::D3DXMATRIX identity;
     gfx9::D3DXMatrixIdentity(&identity);
     mesh.SetWorldMatrix(item.shadow ? &identity._11 : &item.world._11);
     const int drawn = mesh.DrawWithShader(&shader, -1);
     if (restoreDiffuse) SetShaderVectorParam("Diffuse", sceneDiffuse.data(), shaders->Params());
+    if (restoreColour) SetShaderVectorParam("FactionColour", sceneColour.data(), shaders->Params());
     return drawn;
 }

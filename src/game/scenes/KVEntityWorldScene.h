@@ -86,6 +86,7 @@ public:
     static constexpr uint32_t kSlotTerrainShadowMap = 19;
     static constexpr uint32_t kSlotTerrainShadowOverlay = 20;
     static constexpr uint32_t kSlotMiniatures = 23;
+    static constexpr uint32_t kSlotMiniatureShadows = 24;
     static constexpr uint32_t kSlotPillarShadows = 25;
     static constexpr uint32_t kSlotProps = 27;
     static constexpr uint32_t kSlotBlurH = 29;

@@ -58,6 +58,7 @@ void KVEntityWorldScene::CacheResources() {
         if (!mesh && !name.second.empty()) {
             mesh = entities->CreateEntity(name.first, name.second, kTagMesh);
             PrepareFor(mesh.get(), shaders[kSlotMiniatures]);
+            PrepareFor(mesh.get(), shaders[kSlotMiniatureShadows]);
         }
     }
     for (std::size_t i = 0; i < scaffoldMeshes.size(); ++i) {
@@ -65,9 +66,14 @@ void KVEntityWorldScene::CacheResources() {
         scaffoldMeshes[i] = entities->CreateEntity("objectmesh", kScaffoldTypes[i], kTagMesh);
         PrepareFor(scaffoldMeshes[i].get(), shaders[kSlotProps]);
     }
+    // Each miniature is drawn again with the miniature shadows' shader; a mesh not made ready for it
+    // binds no streams there and casts no shadow.
     PrepareFor(m_game->GetMiniatureBaseMesh(), shaders[kSlotMiniatures]);
-    for (uint32_t digit = 0; digit < KVGame::kResourceChipCount; ++digit)
+    PrepareFor(m_game->GetMiniatureBaseMesh(), shaders[kSlotMiniatureShadows]);
+    for (uint32_t digit = 0; digit < KVGame::kResourceChipCount; ++digit) {
         PrepareFor(m_game->GetResourceChipMesh(digit), shaders[kSlotMiniatures]);
+        PrepareFor(m_game->GetResourceChipMesh(digit), shaders[kSlotMiniatureShadows]);
+    }
     // The quest pillars draw with the miniatures' shader too; an unprepared mesh binds no streams and draws nothing.
     // Their shadows draw the same meshes with the pillar shadows' shader.
     for (uint32_t part = 0; part < KVGame::kQuestPillarPartCount; ++part) {

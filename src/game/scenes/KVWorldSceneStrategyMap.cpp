@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr uint32_t kSlotMiniatureShadows = 24;
 constexpr uint32_t kSlotStrategyMap = 42;
 constexpr int32_t  kStrategyLightDirParam = 14;
 constexpr int32_t  kStrategyCamPosParam = 31;

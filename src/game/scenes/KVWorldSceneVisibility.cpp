@@ -435,6 +435,15 @@ void KVEntityWorldScene::MakeVisibleLists(float /*frameTime*/) {
 void KVEntityWorldScene::GetRenderObjects() {
     RV3ProfileScope profile("KVEntityWorldScene::GetRenderObjects", __LINE__);
     if (!m_game) return;
+    // The cities and buildings read the frame's blend, zoom and fade, and the cities' miniatures, from
+    // the list, as the brigades read them from the scene: without them no city or building stands on
+    // the strategy map, their fade below zero.
+    KVRenderList::View& frame = m_renderList.GetView();
+    frame.blend = strategyBlend;
+    frame.zoom = GetMapZoom();
+    frame.alpha = GetMapFade();
+    for (std::size_t i = 0; i < cityMiniatureMeshes.size(); ++i)
+        frame.cityMiniatures[i] = dynamic_cast<RV3EntityMesh*>(cityMiniatureMeshes[i].get());
     m_game->CollectRenderObjects(m_renderList, Lists().brigades);
     RenderDyingUnits();
 }

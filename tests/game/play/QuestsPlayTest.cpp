@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "MapPointer.h"
 #include "PlayTest.h"
 #include "SmallScreenSettings.h"
+#include "game/cities/KVCity.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/quests/KVQuestTask.h"
@@ -218,6 +220,25 @@ TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
         EXPECT_LT(dim * 4, bright * 3) << "no shadow at pixel (" << shaded->x << ", " << shaded->y << "): " << dim
                                        << " against " << bright << " at (" << lit->x << ", " << lit->y << ")";
     }
+    // Kyme's city stands on the map as its miniature, which casts its shadow too: the field just
+    // past it, away from the sun, is darker than the same field further out, where no shadow reaches.
+    {
+        KVCity* city = Game().FindCityByName("Kyme");
+        ASSERT_NE(nullptr, city);
+        const RV3Vector at = city->GetPosition();
+        gfx9::D3DXVECTOR3 towards;
+        KVComputeLightDirection(towards, Game().GetTerrain()->GetInterpolatedLight(4));
+        const float rise = std::max(towards.y, 0.35f);
+        const auto awayFromSun = [&](float run) {
+            return gfx9::D3DXVECTOR3(at.y - towards.x / rise * run, 0.0f, at.x - towards.z / rise * run);
+        };
+        const std::optional<RV3Vector> shaded = PixelOfWorld(awayFromSun(2.5f)), open = PixelOfWorld(awayFromSun(5.0f));
+        ASSERT_TRUE(shaded && open) << "the city's ground is off the screen";
+        const int dim = QuestBrightness(QuestPatchAt(*picture, *shaded));
+        const int bright = QuestBrightness(QuestPatchAt(*picture, *open));
+        EXPECT_LT(dim * 4, bright * 3) << "no shadow beside the city's miniature at pixel (" << shaded->x << ", "
+                                       << shaded->y << "): " << dim << " against " << bright;
+    }
     // The undiscovered shore objective's pillar stands dark: its plinth and capital are far
     // dimmer than Kyme's, which are lit.
     KVQuestObjective* shore = nullptr;
@@ -266,6 +287,58 @@ TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
         const int before = QuestBrightness(QuestPatchAt(*picture, *at));
         const int after = QuestBrightness(QuestPatchAt(*highlighted, *at));
         EXPECT_GT(after, before + 60) << "at " << lift << " above the ground";
+    }
+
+    // Further out the miniatures start to fade, the pillar with them: the field behind shows
+    // through its stone as far as the pillar has faded.
+    const auto pillarAlpha = [&] {
+        return (GameScene()->strategyBlend - 0.5f) * 2.0f * GameScene()->strategyDetailBlend;
+    };
+    const std::optional<RV3Vector> shownLow = PixelAbove(kyme->position, 4.0f), shownHigh = PixelAbove(kyme->position, 7.0f);
+    ASSERT_TRUE(shownLow && shownHigh);
+    Wheel(-1);
+    ASSERT_TRUE(RunFrames(20));
+    Wheel(-1);
+    for (int frame = 0; frame < 60 && pillarAlpha() > 0.75f; ++frame) ASSERT_TRUE(RunFrames(1));
+    const float alpha = pillarAlpha();
+    ASSERT_LE(alpha, 0.75f) << "the pillar did not start to fade";
+    ASSERT_GT(alpha, 0.4f) << "the pillar faded out at once";
+    ASSERT_NE(kyme, GameScene()->GetHighlightedObjective()) << "a highlighted pillar would be brighter";
+    const std::optional<gfx9::ImageBgra> fading = Picture();
+    ASSERT_TRUE(fading);
+    SCOPED_TRACE(SavePicture("pillar-fading"));
+    // The middle of the thinner shaft, and the field on either side of it at the same height on
+    // the screen; the stone's own brightness comes from the first picture, where it was fully shown.
+    const auto row = [](const gfx9::ImageBgra& image, const RV3Vector& at, int from, int to) {
+        std::array<float, 3> sum{};
+        int n = 0;
+        for (int dx = from; dx <= to; ++dx) {
+            const int x = static_cast<int>(at.x) + dx, y = static_cast<int>(at.y);
+            if (x < 0 || y < 0 || x >= static_cast<int>(image.Width()) || y >= static_cast<int>(image.Height())) continue;
+            const QuestPixel c = QuestPixelAt(image, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            sum = {sum[0] + static_cast<float>(c.r), sum[1] + static_cast<float>(c.g), sum[2] + static_cast<float>(c.b)};
+            ++n;
+        }
+        for (float& channel : sum) channel /= static_cast<float>(std::max(n, 1));
+        return sum;
+    };
+    for (const auto& [lift, shown] : {std::pair{4.0f, *shownLow}, std::pair{7.0f, *shownHigh}}) {
+        SCOPED_TRACE(testing::Message() << "at " << lift << " above the ground");
+        const std::optional<RV3Vector> at = PixelAbove(kyme->position, lift);
+        ASSERT_TRUE(at);
+        const std::array<float, 3> stone = row(*picture, shown, -1, 1), seen = row(*fading, *at, -1, 1);
+        const std::array<float, 3> left = row(*fading, *at, -10, -8), right = row(*fading, *at, 8, 10);
+        // How far the colour seen has gone from the field's towards the stone's.
+        float along = 0.0f, span = 0.0f;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const float field = (left[k] + right[k]) / 2.0f;
+            along += (seen[k] - field) * (stone[k] - field);
+            span += (stone[k] - field) * (stone[k] - field);
+        }
+        ASSERT_GT(span, 40.0f * 40.0f) << "the stone's colour is hard to tell from the field's";
+        const float through = along / span;
+        EXPECT_LT(through, (1.0f + alpha) / 2.0f) << "the pillar stands unfaded at alpha " << alpha;
+        EXPECT_GT(through, alpha / 2.0f) << "the pillar vanished at alpha " << alpha;
     }
 }
 

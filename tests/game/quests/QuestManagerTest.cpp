@@ -740,21 +740,24 @@ TEST_F(QuestPillarTest, AnObjectiveWithoutTasksDrawsNoPillar) {
     EXPECT_EQ(1.0f, a.data->completedFraction);
 }
 
-// A pillar part that notes the scene's "Diffuse" each time it draws.
+// A pillar part that notes the scene's "Diffuse" and the miniatures' "FactionColour" each time it draws.
 struct QuestDiffuseMesh : RV3EntityMesh {
     explicit QuestDiffuseMesh(RV3ShaderManager& shaders) : RV3EntityMesh(nullptr), shaders(shaders) {}
     int DrawWithShader(RV3Shader*, int32_t) override {
         RV3ShaderParam* diffuse = FindShaderParam("Diffuse", shaders.Params());
         seen.emplace_back(diffuse->Values(), diffuse->Values() + 4);
+        RV3ShaderParam* colour = FindShaderParam("FactionColour", shaders.Params());
+        seenColour.emplace_back(colour->Values(), colour->Values() + 4);
         return 1;
     }
     RV3ShaderManager&               shaders;
-    std::vector<std::vector<float>> seen;
+    std::vector<std::vector<float>> seen, seenColour;
 };
 
-// The miniatures drawn after a pillar light themselves with the scene's "Diffuse": each pillar
-// part draws in its own colour and leaves the scene's as it found it.
-TEST(QuestPillarColour, EachPartDrawsInItsColourAndTheScenesDiffuseComesBack) {
+// The miniatures drawn after a pillar light themselves with the scene's "Diffuse" and fade by their
+// own "FactionColour": each pillar part draws in its own colour, its fade in that colour's alpha,
+// and leaves both as it found them.
+TEST(QuestPillarColour, EachPartDrawsInItsColourAndTheScenesColoursComeBack) {
     kvtest::TestSession session{{.files = kvtest::SessionFiles::MemoryOverData,
                                  .dataFolder = KESTRION_BUILD_DATA_DIR,
                                  .display = true}};
@@ -769,6 +772,8 @@ TEST(QuestPillarColour, EachPartDrawsInItsColourAndTheScenesDiffuseComesBack) {
     }
     const float scene[4] = {0.7f, 0.6f, 0.5f, 1.0f};
     SetShaderVectorParam("Diffuse", scene, shaders.Params());
+    const float chip[4] = {0.2f, 0.3f, 0.4f, 0.25f};
+    SetShaderVectorParam("FactionColour", chip, shaders.Params());
     KVQuestObjective objective;
     objective.app = &session;
     auto task = std::make_unique<KVQuestTask>();
@@ -787,6 +792,9 @@ TEST(QuestPillarColour, EachPartDrawsInItsColourAndTheScenesDiffuseComesBack) {
         EXPECT_EQ(std::vector<float>(item.colour.begin(), item.colour.end()), mesh.seen.back());
         RV3ShaderParam* diffuse = FindShaderParam("Diffuse", shaders.Params());
         EXPECT_EQ(std::vector<float>(scene, scene + 4), std::vector<float>(diffuse->Values(), diffuse->Values() + 4));
+        EXPECT_EQ(std::vector<float>(item.colour.begin(), item.colour.end()), mesh.seenColour.back());
+        RV3ShaderParam* colour = FindShaderParam("FactionColour", shaders.Params());
+        EXPECT_EQ(std::vector<float>(chip, chip + 4), std::vector<float>(colour->Values(), colour->Values() + 4));
     }
     // An undiscovered objective's parts are dark, whatever the scene's light.
     EXPECT_EQ((std::vector<float>{0.1f, 0.1f, 0.1f, 1.0f}), parts[0]->seen.back());
