@@ -156,6 +156,7 @@ void KVAIGoal::ClearRegionLinks() {
     m_regions.clear();
     for (KVAIRegion* record : m_pendingRegions) delete record;
     m_pendingRegions.clear();
+    m_pendingRegionSet.clear();
 }
 
 std::string KVAIGoal::GetDebugText() const {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "game/ai/KVAIForceSelection.h"
 #include "game/world/KVDebugDraw.h"
@@ -504,6 +505,9 @@ private:
 protected:
     int32_t                 m_planCounter = 0;
     std::list<KVAIRegion*>  m_pendingRegions;  // owned
+    // The regions of m_pendingRegions, each once: asked of every neighbour the search meets,
+    // which walking a long frontier's list made the dearest step of a large map's search.
+    std::unordered_set<const KVPathRegion*> m_pendingRegionSet;
     int32_t                 m_id = 0;
     GoalRef                 m_self;
     std::wstring            m_scriptTag;

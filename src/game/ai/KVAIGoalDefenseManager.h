@@ -10,11 +10,14 @@
 // faction (KVAIGoalDefenseManagerPools.cpp); the target records are in
 // KVAIGoalDefenseManagerTargets.cpp.
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "game/ai/KVAIGoal.h"
@@ -211,22 +214,34 @@ private:
     void StepTasks();
     // The live position of the cursor in the POI list; the end when it was lost.
     RV3PtrList<KVAIPointOfInterest>::iterator CursorPosition();
-    // The points that may stand within range of centre, in the list's order: those of the
-    // cells the range reaches, and every point without a finite position (the caller's distance
-    // test decides). A place's threat count asks this in place of walking the whole list.
-    void FindPointsNear(const RV3Vector& centre, float range, std::vector<KVAIPointOfInterest*>& out);
+    // A point as the file holds it: where it stood and what stood there when filed, so that a
+    // search reads one array instead of following every point.
+    struct FiledPoint {
+        RV3Vector            position;
+        KVAIPointOfInterest* point;
+        const KVCmdObject*   object;   // the point's object when filed, or null
+        KVBrigade*           brigade;  // that object as a brigade, or null
+        // The point's brigade now: the filed one while the point still holds the object it held
+        // (an object's kind never changes), else asked afresh.
+        KVBrigade* Brigade() const;
+    };
+    // The points that may stand within range of centre, in the list's order: those of the cells
+    // the range reaches, and every point without a finite position (the caller's distance test
+    // decides). A place's threat count asks this in place of walking the whole list. The answer
+    // lasts until the next search or change to the points.
+    std::span<const FiledPoint> FindPointsNear(const RV3Vector& centre, float range);
     // The points in that path region, in the list's order (a target's nearby fighters).
     void FindPointsInRegion(const KVPathRegion* region, std::vector<KVAIPointOfInterest*>& out);
-    // Files every point by the cell it stands in and by its region; the goal's change count says
-    // when to again.
+    // Files every point in the list's order, by the cell it stands in and by its region; the
+    // goal's change count says when to again.
     void IndexPoints();
     void EnsurePointsIndexed();
 
-    // A point of the list by its cell (column and row in one key) and its place in the list.
+    // A point of the file by its cell (column and row in one key) or its region, and its place in
+    // the list (its index in m_pointsInOrder).
     struct PointCell {
-        uint64_t             cell;
-        uint32_t             order;
-        KVAIPointOfInterest* point;
+        uint64_t cell;
+        uint32_t order;
     };
 
     std::map<uint32_t, POIRef> m_managedGoals;
@@ -236,15 +251,19 @@ private:
     // The next point phases 3 and 5 visit; empty at the end of the list.
     POIRef                     m_cursor;
     bool                       m_cursorAtStart = true;
-    // The points by cell, sorted by cell then list order, and those standing nowhere; current
-    // while the goal's change count equals m_pointCellsAt.
-    std::vector<PointCell>            m_pointCells;
-    std::vector<PointCell>            m_pointsNowhere;
-    std::vector<PointCell>            m_pointRegions;  // keyed by the region's address
-    uint64_t                          m_pointCellsAt = 0;
-    bool                              m_pointCellsBuilt = false;
-    std::vector<PointCell>            m_pointsFound;  // scratch of FindPointsNear
-    std::vector<KVAIPointOfInterest*> m_pointsNear;   // scratch of the threat count
+    // The points in the list's order, by cell (sorted by cell then list order), those standing
+    // nowhere, and by region; current while the goal's change count equals m_pointCellsAt.
+    std::vector<FiledPoint> m_pointsInOrder;
+    std::vector<PointCell>  m_pointCells;
+    std::vector<uint32_t>   m_pointsNowhere;
+    std::vector<PointCell>  m_pointRegions;  // keyed by the region's address
+    uint64_t                m_pointCellsAt = 0;
+    bool                    m_pointCellsBuilt = false;
+    // Scratch of FindPointsNear: the runs of m_pointCells in reach, the places they name, and
+    // the answer when it is not every point.
+    std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> m_pointColumns;
+    std::vector<uint32_t>                                  m_pointOrders;
+    std::vector<FiledPoint>                                m_pointsFound;
 
 public:
     int32_t GetPhase() const { return m_phase; }

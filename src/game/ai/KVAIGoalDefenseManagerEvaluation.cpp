@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "game/ai/KVAIGoalDefend.h"
@@ -87,16 +90,22 @@ float ConstructionStageOf(const KVCmdObject& object) {
 
 }  // namespace
 
+KVBrigade* KVAIGoalDefenseManager::FiledPoint::Brigade() const {
+    return point->object.Get() == object ? brigade : point->GetBrigade();
+}
+
 void KVAIGoalDefenseManager::IndexPoints() {
+    m_pointsInOrder.clear();
     m_pointCells.clear();
     m_pointsNowhere.clear();
     m_pointRegions.clear();
     uint32_t order = 0;
     for (KVAIPointOfInterest& point : m_pois) {
         const RV3Vector& at = point.position;
-        if (StandsSomewhere(at)) m_pointCells.push_back({PointCellKey(PointCellOf(at.x), PointCellOf(at.y)), order, &point});
-        else m_pointsNowhere.push_back({0, order, &point});
-        m_pointRegions.push_back({reinterpret_cast<uintptr_t>(point.region), order, &point});
+        m_pointsInOrder.push_back({at, &point, point.object.Get(), point.GetBrigade()});
+        if (StandsSomewhere(at)) m_pointCells.push_back({PointCellKey(PointCellOf(at.x), PointCellOf(at.y)), order});
+        else m_pointsNowhere.push_back(order);
+        m_pointRegions.push_back({reinterpret_cast<uintptr_t>(point.region), order});
         ++order;
     }
     const auto byKeyThenOrder = [](const PointCell& a, const PointCell& b) {
@@ -118,36 +127,39 @@ void KVAIGoalDefenseManager::FindPointsInRegion(const KVPathRegion* region, std:
     const uint64_t key = reinterpret_cast<uintptr_t>(region);
     const auto first = std::lower_bound(m_pointRegions.begin(), m_pointRegions.end(), key,
                                         [](const PointCell& entry, uint64_t k) { return entry.cell < k; });
-    for (auto it = first; it != m_pointRegions.end() && it->cell == key; ++it) out.push_back(it->point);
+    for (auto it = first; it != m_pointRegions.end() && it->cell == key; ++it)
+        out.push_back(m_pointsInOrder[it->order].point);
 }
 
-void KVAIGoalDefenseManager::FindPointsNear(const RV3Vector& centre, float range,
-                                            std::vector<KVAIPointOfInterest*>& out) {
-    out.clear();
-    if (!StandsSomewhere(centre)) {
-        // No distance from nowhere is greater than the range: every point is in reach.
-        for (KVAIPointOfInterest& point : m_pois) out.push_back(&point);
-        return;
-    }
+std::span<const KVAIGoalDefenseManager::FiledPoint> KVAIGoalDefenseManager::FindPointsNear(const RV3Vector& centre,
+                                                                                          float range) {
     EnsurePointsIndexed();
+    // No distance from nowhere is greater than the range: every point is in reach.
+    if (!StandsSomewhere(centre)) return m_pointsInOrder;
     const float reach = range + kPointCellMargin;
     const int64_t top = PointCellOf(centre.y - reach), bottom = PointCellOf(centre.y + reach);
-    m_pointsFound.assign(m_pointsNowhere.begin(), m_pointsNowhere.end());
+    const int64_t left = PointCellOf(centre.x - reach), right = PointCellOf(centre.x + reach);
     const auto byCell = [](const PointCell& entry, uint64_t cell) { return entry.cell < cell; };
     const auto cellBefore = [](uint64_t cell, const PointCell& entry) { return cell < entry.cell; };
-    for (int64_t column = PointCellOf(centre.x - reach); column <= PointCellOf(centre.x + reach); ++column) {
-        const auto first = std::lower_bound(m_pointCells.begin(), m_pointCells.end(), PointCellKey(column, top), byCell);
-        const auto last = std::upper_bound(first, m_pointCells.end(), PointCellKey(column, bottom), cellBefore);
-        m_pointsFound.insert(m_pointsFound.end(), first, last);
+    // The ranges of the columns in reach, counted before anything is copied: in a crowded field
+    // the answer is every point, read straight from the file.
+    m_pointColumns.clear();
+    size_t candidates = m_pointsNowhere.size();
+    for (int64_t column = left; column <= right; ++column) {
+        const auto first = std::lower_bound(m_pointCells.cbegin(), m_pointCells.cend(), PointCellKey(column, top), byCell);
+        const auto last = std::upper_bound(first, m_pointCells.cend(), PointCellKey(column, bottom), cellBefore);
+        if (first == last) continue;
+        m_pointColumns.emplace_back(first - m_pointCells.cbegin(), last - m_pointCells.cbegin());
+        candidates += static_cast<size_t>(last - first);
     }
-    if (m_pointsFound.size() > m_pois.Size() / 2) {
-        // Most points are in reach (a crowded field): walking the list beats sorting them.
-        for (KVAIPointOfInterest& point : m_pois) out.push_back(&point);
-        return;
-    }
-    std::sort(m_pointsFound.begin(), m_pointsFound.end(),
-              [](const PointCell& a, const PointCell& b) { return a.order < b.order; });
-    for (const PointCell& found : m_pointsFound) out.push_back(found.point);
+    if (candidates > m_pointsInOrder.size() / 2) return m_pointsInOrder;
+    m_pointOrders.assign(m_pointsNowhere.begin(), m_pointsNowhere.end());
+    for (const auto& [first, last] : m_pointColumns)
+        for (ptrdiff_t at = first; at < last; ++at) m_pointOrders.push_back(m_pointCells[static_cast<size_t>(at)].order);
+    std::sort(m_pointOrders.begin(), m_pointOrders.end());
+    m_pointsFound.clear();
+    for (const uint32_t order : m_pointOrders) m_pointsFound.push_back(m_pointsInOrder[order]);
+    return m_pointsFound;
 }
 
 int KVAIGoalDefenseManager::EvaluateTarget(const POIRef& poi) {
@@ -170,11 +182,10 @@ int KVAIGoalDefenseManager::EvaluateTarget(const POIRef& poi) {
     if (place) {
         // Only the points of the cells in reach are looked at, in the list's order (the sum of
         // their threats comes out as a walk over every point would make it).
-        FindPointsNear(poi->position, kThreatRange, m_pointsNear);
-        for (const KVAIPointOfInterest* near : m_pointsNear) {
-            const float squared = near->position.DistanceSquared(poi->position);
-            if (squared > kThreatRangeSquared || near == poi.Get()) continue;
-            const KVBrigade* brigade = near->GetBrigade();
+        for (const FiledPoint& near : FindPointsNear(poi->position, kThreatRange)) {
+            const float squared = near.position.DistanceSquared(poi->position);
+            if (squared > kThreatRangeSquared || near.point == poi.Get()) continue;
+            const KVBrigade* brigade = near.Brigade();
             if (!brigade) continue;
             const int32_t faction = brigade->GetFactionIndex();
             const Captive state = brigade->GetCaptiveState();

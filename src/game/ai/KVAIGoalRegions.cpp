@@ -64,9 +64,7 @@ bool KVAIGoal::RetakeForceRegions(KVFactionTaskForce& force, bool hasLand, bool 
 
 void KVAIGoal::AddRegion(KVPathRegion* region) {
     if (!region) RV3_THROW(RV3Exception, "Cannot add NULL ai region to goal.", "KVAIGoal");
-    if (m_regions.count(region)) return;
-    for (const KVAIRegion* pending : m_pendingRegions)
-        if (pending->region == region) return;
+    if (m_regions.count(region) || !m_pendingRegionSet.insert(region).second) return;
     m_pendingRegions.push_back(new KVAIRegion(region, 0.0f, KVAIRegion::kNoEdge, nullptr));
 }
 
@@ -79,15 +77,12 @@ void KVAIGoal::UpdateRegions(float maxDistance, POICallback callback, uintptr_t 
         object->GetTrackedSelf(ref);
         AddObjectPOI(ref, false, callback, userValue);
     };
-    const auto isPending = [&](const KVPathRegion* region) {
-        for (const KVAIRegion* pending : m_pendingRegions)
-            if (pending->region == region) return true;
-        return false;
-    };
+    const auto isPending = [&](const KVPathRegion* region) { return m_pendingRegionSet.count(region) != 0; };
     int added = 0;
     while (!m_pendingRegions.empty() && added < kRegionsPerUpdate) {
         KVAIRegion* record = m_pendingRegions.front();
         m_pendingRegions.pop_front();
+        m_pendingRegionSet.erase(record->region);
         if (m_regions.count(record->region)) {
             delete record;
             continue;
@@ -119,7 +114,10 @@ void KVAIGoal::UpdateRegions(float maxDistance, POICallback callback, uintptr_t 
             const float step = StepLength(e->GetMidpoint(), from);
             if (!(record->distance + step < maxDistance)) continue;
             if (n->GetFlags() & KVPathRegion::kCity) offer(n->GetCity());
-            else m_pendingRegions.push_back(new KVAIRegion(n, record->distance + step, static_cast<uint32_t>(e->index), nullptr));
+            else {
+                m_pendingRegions.push_back(new KVAIRegion(n, record->distance + step, static_cast<uint32_t>(e->index), nullptr));
+                m_pendingRegionSet.insert(n);
+            }
         }
     }
 }

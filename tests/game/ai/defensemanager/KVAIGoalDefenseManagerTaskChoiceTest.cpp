@@ -543,7 +543,8 @@ protected:
 
 // The threat round a place is the player's troops within 20 of it, however the manager finds
 // them: at the edge of the range and across it, one that walked in from afar since the last
-// count, one added since and one gone since; and its defence counts those in its own region.
+// count, one added since, one whose point is gone and one killed while its point stays; and its
+// defence counts those in its own region.
 TEST_F(DefenseManagerThreatTest, APlacesThreatCountsThePlayersTroopsWithinTwentyAsTheyComeAndGo) {
     DM& manager = Manager(1);
     kvsynth::City& city = *session.cities.at(4);  // the middle of the lattice, faction 1's
@@ -573,11 +574,16 @@ TEST_F(DefenseManagerThreatTest, APlacesThreatCountsThePlayersTroopsWithinTwenty
     troop.region = session.RegionUnder(in);
     manager.RefreshPOIPositions();
     EXPECT_FLOAT_EQ(threat(), 5.0f * one) << "the one that walked in";
-    near(0.0f, 10.0f);
+    const KVAIGoal::POIRef added = near(0.0f, 10.0f);
     EXPECT_FLOAT_EQ(threat(), 6.0f * one) << "one added";
     first->RemoveFromIndex(manager);
     manager.GetPOIs().Erase(first);
     EXPECT_FLOAT_EQ(threat(), 5.0f * one) << "one gone";
+    // A troop killed keeps its point (nothing about the points changed) but counts no more.
+    session.game.GetBrigades().Erase(dynamic_cast<KVBrigade&>(*added->object).GetSelfRef());
+    ASSERT_TRUE(added.IsValid());
+    ASSERT_FALSE(added->HasObject());
+    EXPECT_FLOAT_EQ(threat(), 4.0f * one) << "one killed";
 
     // A fighter that walks into the place's own region adds to the place's defence.
     float value = 0.0f, before = 0.0f, after = 0.0f;

@@ -109,6 +109,21 @@ TEST_F(AIPointOfInterestTest, RegionsGrowSixACallBreadthFirstAndKeepTheDistanceT
     EXPECT_NEAR(Held(At(2, 1))->distance, side / 2.0f + side + corner, 1e-4f);
     EXPECT_EQ(Held(At(1, 0))->entryEdge, 3u);
     EXPECT_EQ(Held(At(0, 0))->entryEdge, KVAIRegion::kNoEdge);
+
+    // Cleared while regions are still queued, the search starts again from any seed, those
+    // queued before included.
+    goal->ClearRegionLinks();
+    goal->AddRegion(At(0, 0));
+    goal->UpdateRegions(100.0f);
+    ASSERT_FALSE(goal->GetPendingRegions().empty());
+    const KVPathRegion* queued = goal->GetPendingRegions().front()->region;
+    goal->ClearRegionLinks();
+    EXPECT_TRUE(goal->GetRegions().empty());
+    goal->AddRegion(const_cast<KVPathRegion*>(queued));
+    goal->AddRegion(At(0, 0));
+    EXPECT_EQ(goal->GetPendingRegions().size(), 2u);
+    GrowAll(100.0f);
+    EXPECT_EQ(goal->GetRegions().size(), 64u);
 }
 
 TEST_F(AIPointOfInterestTest, AReachOfZeroTakesOnlyTheSeedsAndACityRegionOffersItsCity) {
