@@ -22,16 +22,19 @@ const char* FitTypeName(const KVBrigade& brigade) {
     return brigade.GetBrigadeType() ? brigade.GetBrigadeType()->GetTypeName().c_str() : "";
 }
 
-// Lays a formation out to the width: keeping its spacing while the spacing allows the width,
-// else at its type's closest spacing, which gives up the spacing to reach it.
+// Lays a formation out to the width. While its rows fit the width at some spacing of its type,
+// they keep their counts and close up. A width narrower than the front row packed tight (a city
+// gate, a strait) is met by laying the units out afresh at the tightest spacing, in fewer
+// columns: respacing rows that cannot close up enough only raises, and a brigade raising while
+// it leaves a city ends the game.
 void FitNarrowTo(KVEntityFormation& formation, const KVEntityFormation& source, float width) {
     if (source.GetMinWidth() > width) {
         const KVEntityFormationType* type = formation.GetFormationType();
         const float colspace = type->GetMinColSpacing();
         formation.SetSpacing(colspace, colspace * type->GetRowSpaceRatio());
-        formation.Arrange(width, 1);
-    } else {
         formation.Arrange(width, 0);
+    } else {
+        formation.Arrange(width, 1);
     }
 }
 

@@ -70,6 +70,9 @@ struct FitBrigade : RowBrigade {
 // Outlives the brigades whose formations are of its type.
 struct StretchHolder {
     StretchType stretchType;
+    // A line as the game's data has it: 0.5 between men at most, 0.35 packed tight.
+    std::unique_ptr<KVEntityFormationBoxType> lineType = kvformationtest::MakeType<KVEntityFormationBoxType>(
+        "<mincolspacing>0.35</mincolspacing><maxcolspacing>0.5</maxcolspacing>");
 };
 
 class FormationFit : public StretchHolder, public kvgrouprowtest::GroupRows {
@@ -214,6 +217,47 @@ TEST_F(FormationFit, NarrowingKeepsOneCopyUntilTheWidthIsFreeAgain) {
         ADD_FAILURE() << "no formation to narrow";
     } catch (const RV3Exception& e) {
         EXPECT_STREQ(e.what(), "Error updating formation. Src not defined.");
+    }
+}
+
+// A line of twelve, six a row, 3.0 wide at its widest spacing and 2.1 packed tight, narrowed to
+// gates of several widths: rows that can close up enough keep their counts, a gate narrower than
+// the front row packed tight gets the men in fewer columns, and nothing raises.
+TEST_F(FormationFit, ALineNarrowedToAGateClosesItsRowsOrFilesThroughInFewerColumns) {
+    struct Case {
+        float                 gate;
+        std::vector<uint32_t> rows;
+        float                 colspace, width;
+    };
+    const Case cases[] = {
+        {2.5f, {6, 6}, 2.5f / 6.0f, 2.5f},
+        {2.2f, {6, 6}, 2.2f / 6.0f, 2.2f},
+        {1.0f, {2, 2, 2, 2, 2, 2}, 0.35f, 0.7f},
+        {0.3f, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 0.35f, 0.35f},
+    };
+    uint32_t id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("gate " + std::to_string(c.gate));
+        FitBrigade& levy = AddFit(++id, 12);
+        levy.GetGroupLinks().SetFormation(1, lineType->CreateFormation(12));
+        const auto& own = static_cast<const KVEntityFormationBox&>(*levy.GetGroupLinks().GetFormation(1));
+        ASSERT_EQ(own.GetRowUnits(), (std::vector<uint32_t>{6, 6}));
+        ASSERT_FLOAT_EQ(own.GetWidth(), 3.0f);
+
+        try {
+            levy.UpdateFormation(c.gate);
+        } catch (const RV3Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        const auto* narrowed = dynamic_cast<const KVEntityFormationBox*>(levy.GetGroupLinks().GetFormation(0));
+        ASSERT_NE(narrowed, nullptr);
+        EXPECT_EQ(narrowed->GetRowUnits(), c.rows);
+        EXPECT_NEAR(narrowed->GetColSpace(), c.colspace, 1e-5f);
+        EXPECT_NEAR(narrowed->GetWidth(), c.width, 1e-5f);
+        EXPECT_EQ(narrowed->GetPositions().size(), 12u) << "a place for every man";
+        EXPECT_EQ(levy.GetFormation(), narrowed);
+        EXPECT_EQ(own.GetRowUnits(), (std::vector<uint32_t>{6, 6})) << "the brigade's own line is kept for later";
     }
 }
 
