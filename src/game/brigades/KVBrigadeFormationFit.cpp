@@ -23,13 +23,16 @@ const char* FitTypeName(const KVBrigade& brigade) {
 }
 
 // Lays a formation out to the width: keeping its spacing while the spacing allows the width,
-// else at its type's closest spacing, which gives up the spacing to reach it.
+// else at its type's closest spacing, which gives up the spacing to reach it. Below the source's
+// smallest width its rows cannot be kept (respaced, they stay wider than the width, which the
+// layout refuses), so the copy is laid out afresh in fewer columns: a brigade leaving a city by a
+// gate narrower than its front rank files out instead of stopping the game.
 void FitNarrowTo(KVEntityFormation& formation, const KVEntityFormation& source, float width) {
     if (source.GetMinWidth() > width) {
         const KVEntityFormationType* type = formation.GetFormationType();
         const float colspace = type->GetMinColSpacing();
         formation.SetSpacing(colspace, colspace * type->GetRowSpaceRatio());
-        formation.Arrange(width, 1);
+        formation.Arrange(width, 0);
     } else {
         formation.Arrange(width, 0);
     }

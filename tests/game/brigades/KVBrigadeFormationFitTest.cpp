@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GroupRowTestSupport.h"
+#include "game/brigades/KVFormationBox.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace {
@@ -70,6 +71,9 @@ struct FitBrigade : RowBrigade {
 // Outlives the brigades whose formations are of its type.
 struct StretchHolder {
     StretchType stretchType;
+    // Twelve men in two ranks of six, 0.6 apart and 0.35 at the closest.
+    std::unique_ptr<KVEntityFormationBoxType> boxType = kvformationtest::MakeType<KVEntityFormationBoxType>(
+        "<mincolspacing>0.35</mincolspacing><maxcolspacing>0.6</maxcolspacing>");
 };
 
 class FormationFit : public StretchHolder, public kvgrouprowtest::GroupRows {
@@ -214,6 +218,34 @@ TEST_F(FormationFit, NarrowingKeepsOneCopyUntilTheWidthIsFreeAgain) {
         ADD_FAILURE() << "no formation to narrow";
     } catch (const RV3Exception& e) {
         EXPECT_STREQ(e.what(), "Error updating formation. Src not defined.");
+    }
+}
+
+// A box of twelve in two ranks of six: its front rank needs 2.1 at the least. Narrowed below that, as a city's gate of 1.0 narrows a brigade filing out,
+// it is laid out afresh at the closest spacing in fewer files, which fit; narrowed above it, it
+// keeps its spacing.
+TEST_F(FormationFit, NarrowingBelowTheFrontRanksSmallestWidthFilesOutInFewerColumns) {
+    FitBrigade& brigade = AddFit(3, 12);
+    brigade.GetGroupLinks().SetFormation(1, boxType->CreateFormation(12));
+    const KVEntityFormation& own = *brigade.GetGroupLinks().GetFormation(1);
+    ASSERT_FLOAT_EQ(own.GetWidth(), 3.6f);
+    ASSERT_FLOAT_EQ(own.GetMinWidth(), 2.1f);
+
+    struct Case {
+        float width;
+        float colspace;  // of the narrowed copy
+        float widest;    // its width at most
+    };
+    for (const Case& c : {Case{1.0f, 0.35f, 1.0f}, Case{0.3f, 0.35f, 0.35f}, Case{2.5f, 0.6f, 2.5f}}) {
+        SCOPED_TRACE(c.width);
+        brigade.UpdateFormation(-1.0f);
+        ASSERT_NO_THROW(brigade.UpdateFormation(c.width));
+        const KVEntityFormation* narrowed = brigade.GetGroupLinks().GetFormation(0);
+        ASSERT_NE(narrowed, nullptr);
+        EXPECT_FLOAT_EQ(narrowed->GetColSpace(), c.colspace);
+        EXPECT_LE(narrowed->GetWidth(), c.widest + 1e-4f);
+        EXPECT_EQ(narrowed->GetPositions().size(), 12u) << "every man keeps a place";
+        EXPECT_FLOAT_EQ(own.GetWidth(), 3.6f) << "the brigade's own formation stays as it was";
     }
 }
 
