@@ -983,9 +983,12 @@ public:
     // The reinforcements the brigade may still take in ("numreinforcements").
     int32_t GetNumReinforcements() const { return m_supply.numreinforcements; }
     void SetNumReinforcements(int32_t count) { m_supply.numreinforcements = count; }
-    // Stands the brigade at the point, at rest, facing and sided that way.
+    // Stands the brigade at the point, at rest, facing and sided that way. A dummy has no men to
+    // centre on: it is where it stands from now on, not only after its next think, so a group just
+    // made is not reported at the map's origin to the goal that leads it.
     void StandAt(const RV3Vector& point, const RV3Vector& facing) {
         m_pos = m_goal = point;
+        if (m_dummy) m_centre = point;
         m_dir = facing;
         SetSide(facing);
     }

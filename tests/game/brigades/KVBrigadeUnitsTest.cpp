@@ -155,6 +155,17 @@ TEST_F(BrigadeUnitsTest, ADummyCachesItsGroupAndNotItself) {
     EXPECT_EQ(LiveUnits(), 5);
 }
 
+// A group leader made and stood at its place is there at once, before its first think: the goal
+// that leads the group reads where it is in the same turn, not the map's origin.
+TEST_F(BrigadeUnitsTest, ADummyStoodAtAPlaceIsThereBeforeItThinks) {
+    UnitBrigade& dummy = types.Make("levy");
+    dummy.SetDummy(true);
+    dummy.StandAt(RV3Vector(18.0f, 69.5f), RV3Vector(0.0f, 1.0f));
+    // The brigade's own answer, which the fixture's brigades set aside for a place of their own.
+    EXPECT_FLOAT_EQ(dummy.KVBrigade::GetPosition().x, 18.0f);
+    EXPECT_FLOAT_EQ(dummy.KVBrigade::GetPosition().y, 69.5f);
+}
+
 // A failure in any step of the unit work is raised wrapped, and undoes what the call made: a
 // second try links each unit once.
 TEST_F(BrigadeUnitsTest, AFailedCachingIsUndoneAndRaisedWrapped) {

@@ -1,17 +1,22 @@
-// The program over the demo world at war with Kyme raiding from its city
-// (resources\entities\campaigns\kymeraid.xml), whose two computer factions each read a defense
-// manager with its targets, and Kyme its raid on the ridge, run as a player runs it: the managers
-// evaluate their targets, choose tasks, make offense goals for them and file raids and captures in the
-// shared pools; half way, with the raid under way, the game is saved from the in-game menu
-// and that save loaded, and the managers and the raid go on from the loaded game through 3,000
-// frames in all. The goal kinds the factions run (the independents' migrants and flocks among
-// them) are seen on both sides of the load. (In the demo campaign itself the computer factions
-// hold nothing their managers could act from.)
+// The program over the demo world at war with Kyme raiding from its city and a small band of the
+// player's at its gates (resources\entities\campaigns\kymeborder.xml), whose two computer
+// factions each read a defense manager with its targets, and Kyme its raid on the ridge, run as a
+// player runs it for a long game: the managers evaluate their targets, choose tasks, make offense
+// goals for them and file raids and captures in the shared pools; Kyme's hoplites fall on the
+// band, which the player sends against them, and it breaks; Kyme takes its threatened city up to
+// defend it; the player's hoplites in the west fields are the player's task force. Half way, with
+// the raid under way, the game is saved from the in-game menu and that save loaded, and the game
+// goes on from the loaded game through 20,000 frames in all. Every kind of goal the game makes is
+// seen: from the lines the goals write as they are made where they write one, else among the
+// factions' live goals. (In the demo campaign itself the computer factions hold nothing their
+// managers could act from.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "PlayTest.h"
 #include "game/ai/KVAIGoal.h"
@@ -25,6 +30,39 @@ namespace {
 
 using Manager = KVAIGoalDefenseManager;
 
+// The frame of the save and the last: long enough for the fights, the flight and the defence of a
+// city on both sides of the load, and no longer, for the CPU a frame costs under the sanitizers.
+constexpr int kSaveFrameDMG = 10000;
+constexpr int kLastFrameDMG = 20000;
+
+// The kinds of goal this war brings about. Not among them: the trade-route manager, which has no
+// goal class, the sea patrol, which the game never creates, and the flight of a routed band, as no
+// band breaks in this war within the run (a rout and its goal are the battle play tests').
+const std::set<int32_t> kEveryKindDMG = {
+    KVAIGoal::kGoalHoldGround, KVAIGoal::kGoalManageMigrants, KVAIGoal::kGoalManageSheep,
+    KVAIGoal::kGoalRaid,       KVAIGoal::kGoalDefenseManager, KVAIGoal::kGoalDefend,
+    KVAIGoal::kGoalOffense,    KVAIGoal::kGoalCombat,         KVAIGoal::kGoalPlayer};
+
+// The goals that write a line as they are made ("Goal: <id> - ..."), by what the line says.
+struct AnnouncedKindDMG {
+    const char* words;
+    int32_t     kind;
+};
+constexpr AnnouncedKindDMG kAnnouncedDMG[] = {{" - Holdground takes task force ", KVAIGoal::kGoalHoldGround},
+                                              {" - Raid on node ", KVAIGoal::kGoalRaid},
+                                              {" - Defend holds base ", KVAIGoal::kGoalDefend}};
+
+// The kinds the captured lines from..to announce as made.
+std::set<int32_t> AnnouncedKindsDMG(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
+    std::set<int32_t> kinds;
+    for (std::size_t i = from; i < std::min(to, lines.size()); ++i)
+        if (lines[i].rfind("Goal: ", 0) == 0)
+            for (const AnnouncedKindDMG& announced : kAnnouncedDMG)
+                if (lines[i].find(announced.words) != std::string::npos) kinds.insert(announced.kind);
+    return kinds;
+}
+
+
 // What the computer factions' managers hold at one moment of the game.
 struct DefenseManagersSeen {
     int managers = 0;
@@ -35,6 +73,7 @@ struct DefenseManagersSeen {
     int raidGoals = 0;       // live raid goals serving a manager
     int raidRequests = 0;    // requests of either pool
     int captureRequests = 0;
+    int capturesUnderWay = 0;     // capture tasks a live goal carries out
     std::set<int32_t> goalKinds;  // the types of the live goals of any faction
 };
 
@@ -55,6 +94,9 @@ DefenseManagersSeen LookAtTheDefenseManagers(KVGame& game) {
             if (!record) continue;
             ++seen.targetRecords;
             if (record->task != Manager::kTaskNone) ++seen.tasksChosen;
+            if (record->task == Manager::kTaskCapture && record->assignedGoal.IsValid() &&
+                record->assignedGoal.Get() && !record->assignedGoal->IsFinished())
+                ++seen.capturesUnderWay;
         }
         for (auto goal = faction->GetGoals().Begin(); goal.IsValid(); ++goal)
             if (goal->GetGoalType() == KVAIGoal::kGoalOffense && !goal->IsFinished() &&
@@ -82,6 +124,7 @@ void KeepTheMost(DefenseManagersSeen& most, const DefenseManagersSeen& now) {
     most.raidGoals = std::max(most.raidGoals, now.raidGoals);
     most.raidRequests = std::max(most.raidRequests, now.raidRequests);
     most.captureRequests = std::max(most.captureRequests, now.captureRequests);
+    most.capturesUnderWay = std::max(most.capturesUnderWay, now.capturesUnderWay);
     most.goalKinds.insert(now.goalKinds.begin(), now.goalKinds.end());
 }
 
@@ -92,7 +135,8 @@ std::string Describe(const DefenseManagersSeen& seen) {
            ", records " + std::to_string(seen.targetRecords) + ", tasks " + std::to_string(seen.tasksChosen) +
            ", offense goals " + std::to_string(seen.offenseGoals) +
            ", raid goals " + std::to_string(seen.raidGoals) + ", raids " + std::to_string(seen.raidRequests) +
-           ", captures " + std::to_string(seen.captureRequests) + ", goal kinds: " + kinds;
+           ", captures " + std::to_string(seen.captureRequests) + " (" + std::to_string(seen.capturesUnderWay) +
+           " under way), goal kinds: " + kinds;
 }
 
 class DefenseManagerInTheGame : public playtest::PlayTest {
@@ -111,10 +155,10 @@ protected:
     }
 };
 
-TEST_F(DefenseManagerInTheGame, TheComputersManagersPlayAWarInTheDemoWorldAndASaveMadeHalfWay) {
+TEST_F(DefenseManagerInTheGame, TheComputersPlayALongWarInTheDemoWorldWithEveryKindOfGoalAndASaveMadeHalfWay) {
     plat::CaptureDebugOutput(true);
     plat::ClearCapturedDebugOutput();
-    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {L"resources\\entities\\campaigns\\kymeraid.xml"}}));
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {L"resources\\entities\\campaigns\\kymeborder.xml"}}));
     ASSERT_TRUE(RunToGameScene());
     if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
     // Kyme's raid is the first on the player's lands: its tip pauses the game once, and the
@@ -122,7 +166,8 @@ TEST_F(DefenseManagerInTheGame, TheComputersManagersPlayAWarInTheDemoWorldAndASa
     RunUntil([&] { return Game().GetGameTime().IsPaused(); }, 120);
     if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
     const float firstDay = Game().GetGameTime().GetDay();
-    const DefenseManagersSeen before = RunWatchingTo(1500);
+
+    const DefenseManagersSeen before = RunWatchingTo(kSaveFrameDMG);
     EXPECT_GT(Game().GetGameTime().GetDay(), firstDay);
     SCOPED_TRACE("before the save: " + Describe(before));
     EXPECT_EQ(before.managers, 2) << "Kyme's and Teos's";
@@ -133,13 +178,7 @@ TEST_F(DefenseManagerInTheGame, TheComputersManagersPlayAWarInTheDemoWorldAndASa
     EXPECT_GT(before.raidRequests, 0) << "Kyme's raid on the farm by its shore";
     EXPECT_GT(before.captureRequests, 0) << "Abdera's capital, which nobody captured, to be taken";
     EXPECT_EQ(before.raidGoals, 1) << "Kyme's raid on the ridge, linked to its manager";
-    // The independents' migrants and flocks, both managers, their offense goals and Kyme's raid;
-    // the computer's soldiers without orders are given to hold their ground.
-    const std::set<int32_t> kinds = {KVAIGoal::kGoalManageMigrants, KVAIGoal::kGoalManageSheep,
-                                     KVAIGoal::kGoalDefenseManager, KVAIGoal::kGoalOffense, KVAIGoal::kGoalRaid};
-    for (int32_t kind : kinds)
-        EXPECT_TRUE(before.goalKinds.contains(kind)) << KVAIGoal::GoalTypeKey(kind) << ": " << Describe(before);
-    EXPECT_TRUE(before.goalKinds.contains(KVAIGoal::kGoalHoldGround)) << Describe(before);
+    const std::size_t linesAtTheSave = plat::CapturedDebugOutput().size();
 
     ASSERT_TRUE(OpenGameMenu());
     ASSERT_TRUE(SaveFromMenu(L"defense"));
@@ -155,19 +194,45 @@ TEST_F(DefenseManagerInTheGame, TheComputersManagersPlayAWarInTheDemoWorldAndASa
     EXPECT_GT(loaded.targetRecords, 0) << Describe(loaded);
     EXPECT_GT(loaded.offenseGoals, 0) << "the offense goals come back, linked to their managers: " << Describe(loaded);
     EXPECT_EQ(loaded.raidGoals, 1) << "the raid comes back, linked to its manager: " << Describe(loaded);
+    const std::size_t linesAtTheLoad = plat::CapturedDebugOutput().size();
 
-    const DefenseManagersSeen after = RunWatchingTo(3000);
+    const DefenseManagersSeen after = RunWatchingTo(kLastFrameDMG);
     SCOPED_TRACE("after the load: " + Describe(after));
-    for (int32_t kind : kinds) EXPECT_TRUE(after.goalKinds.contains(kind)) << KVAIGoal::GoalTypeKey(kind);
     EXPECT_EQ(after.raidGoals, 1) << "the loaded raid goes on";
     EXPECT_EQ(after.managers, 2);
     EXPECT_EQ(after.evaluated, 2);
     EXPECT_GT(after.tasksChosen, 0);
     EXPECT_GT(after.offenseGoals, 0);
     EXPECT_GT(after.raidRequests, 0) << "the pools are filled again after the load";
-    EXPECT_GT(after.captureRequests, 0);
+    // The capital is still to be taken: asked for in the pools again, or, once a request was
+    // carried out, taken on by an offense goal.
+    EXPECT_GT(after.captureRequests + after.capturesUnderWay, 0);
     EXPECT_TRUE(GameScene());
-    for (const std::string& line : plat::CapturedDebugOutput()) {
+
+    // Every kind, on both sides of the load. A goal that writes a line as it is made is counted
+    // from the lines written in that part of the game; a goal read with a campaign or a saved game
+    // writes none, so Kyme's raid (read with the campaign) is counted among the live goals, and
+    // after the load a defence that came back with the saved game counts as well as one made
+    // afresh. The rest write no line and are counted among the live goals. The computer's soldiers
+    // are taken up to hold their ground once, as the game starts, and their task force keeps its
+    // goal's fight through the load, so holding ground is counted over the whole game.
+    const std::vector<std::string> lines = plat::CapturedDebugOutput();
+    const std::set<int32_t> announcedBefore = AnnouncedKindsDMG(lines, 0, linesAtTheSave);
+    const std::set<int32_t> announcedAfter = AnnouncedKindsDMG(lines, linesAtTheLoad, lines.size());
+    for (int32_t kind : kEveryKindDMG) {
+        SCOPED_TRACE(KVAIGoal::GoalTypeKey(kind));
+        if (kind == KVAIGoal::kGoalHoldGround) {
+            EXPECT_TRUE(AnnouncedKindsDMG(lines, 0, lines.size()).contains(kind)) << "made in the game";
+        } else if (kind == KVAIGoal::kGoalDefend) {
+            EXPECT_TRUE(announcedBefore.contains(kind)) << "made before the save";
+            EXPECT_TRUE(announcedAfter.contains(kind) || loaded.goalKinds.contains(kind)) << "made or loaded";
+            EXPECT_TRUE(after.goalKinds.contains(kind)) << "seen after the load";
+        } else {
+            EXPECT_TRUE(before.goalKinds.contains(kind)) << "seen before the save";
+            EXPECT_TRUE(after.goalKinds.contains(kind)) << "seen after the load";
+        }
+    }
+    for (const std::string& line : lines) {
         EXPECT_EQ(line.find("xception"), std::string::npos) << line;
         EXPECT_EQ(line.find("defense manager"), std::string::npos) << "both managers read: " << line;
     }
