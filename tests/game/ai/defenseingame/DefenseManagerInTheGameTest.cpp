@@ -203,7 +203,9 @@ TEST_F(DefenseManagerInTheGame, TheComputersPlayALongWarInTheDemoWorldWithEveryK
     EXPECT_EQ(after.evaluated, 2);
     EXPECT_GT(after.tasksChosen, 0);
     EXPECT_GT(after.offenseGoals, 0);
-    EXPECT_GT(after.raidRequests, 0) << "the pools are filled again after the load";
+    // Kyme raids by sea once it may build triremes: with its loaded raid still on the node, the
+    // pools may hold no new raid after the load, but the raid goes on serving its manager.
+    EXPECT_GT(after.raidRequests + after.raidGoals, 0) << "raids asked for or under way after the load";
     // The capital is still to be taken: asked for in the pools again, or, once a request was
     // carried out, taken on by an offense goal.
     EXPECT_GT(after.captureRequests + after.capturesUnderWay, 0);
