@@ -126,6 +126,9 @@ seed map_reader "$made/buildings.map"
 # trade nodes and a villa with its two node records.
 "$tools/mkmap" --from tests/data/maps/city.xml --out "$made/city.map"
 seed map_reader "$made/city.map"
+# A mine, whose record is a building's alone, with a siege line, and a farm after it.
+"$tools/mkmap" --from tests/data/maps/mine.xml --out "$made/mine.map"
+seed map_reader "$made/mine.map"
 
 # Saved-game headers: without a thumbnail, and with a small PNG and a body.
 "$tools/rv3-savehdr" write "$made/plain.sav" --save Plain --thumb none > /dev/null

@@ -343,6 +343,15 @@ void KVBrigade::ProcessConstructionOrder(KVEntityCommand& pending) {
         SetPendingCommand(nullptr);
         return;
     }
+    // Workers settle at the site as a camp does once they stand where they were sent; nothing
+    // else marks them settled, and without it no work would ever be done.
+    if (m_group.arrived) m_orders.camped = true;
+    {
+        int settled = 0;
+        for (KVBrigade* member = GetFollower(0); member && member != this && settled < kMaxGroupWalk;
+             member = member->GetFollower(0), ++settled)
+            if (member->m_group.arrived) member->m_orders.camped = true;
+    }
     int32_t workers = 0;
     float engineering = 0.0f;
     bool worked = false;

@@ -103,8 +103,9 @@ public:
 
     // Commands and panels.
     void GetCommands(std::vector<CommandEntry>& list) override;
+    // Construction is the building's: ruins and a rising fort take it until the last stage
+    // stands, or no fort could ever be built up.
     int32_t GetEnterAvailability() const override { return UnfinishedOr(KVEntityCommandType::kErrNone); }
-    int32_t GetConstructAvailability() const override { return UnfinishedOr(KVEntityCommandType::kErrNone); }
     int32_t GetDestructAvailability() const override { return UnfinishedOr(KVEntityCommandType::kErrNone); }
     int32_t GetPanelEntry(int32_t index) const override;
     int32_t GetPanelEntryCount() const override { return m_constructionStage == 0.0f ? 0 : 2; }

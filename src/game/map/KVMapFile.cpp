@@ -49,12 +49,6 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
-// Kinds whose map records carry more than the building's, which this build
-// does not read yet.
-bool HasUnreadRecord(const std::string& className) {
-    const std::string name = LowerAscii(className);
-    return name == "mine";
-}
 constexpr uint32_t kMinGroundCoverGroupBytes = 8;
 constexpr uint32_t kGroundCoverInstanceBytes = 6;
 
@@ -518,10 +512,6 @@ KVMapFile::Building KVMapFile::ReadBuilding() {
     Building building;
     building.className = ReadString("buildings");
     building.typeName = ReadString("buildings");
-    if (HasUnreadRecord(building.className))
-        Fail(FormatString("Error loading map '%s'. The map holds a building of class '%s', which this build cannot "
-                          "read yet.",
-                          m_fileName.c_str(), building.className.c_str()));
     building.nameKey = ReadString("buildings");
     building.hasId = version >= 31;
     if (building.hasId) {
@@ -956,11 +946,10 @@ bool WriteCity(RV3File& file, const KVMapFile::City& city) {
     return WriteDummyBrigades(file, city.dummyBrigades);
 }
 
-// A record the reader would refuse (a kind whose own record is not read, more
-// dummy brigades or plots than their counts hold, a fort without its two
-// trade nodes) is not written.
+// A record the reader would refuse (more dummy brigades or plots than their
+// counts hold, a fort without its two trade nodes) is not written.
 bool WriteBuilding(RV3File& file, const KVMapFile::Building& building) {
-    if (HasUnreadRecord(building.className) || building.plots.size() > 0xFFFF) return false;
+    if (building.plots.size() > 0xFFFF) return false;
     if (!KVMapFile::IsFarmClass(building.className) && !building.plots.empty()) return false;
     const bool nodes = KVMapFile::HasTradeNodeRecords(building.className);
     if (nodes ? building.tradeNodes.size() != kFortNodeCount : !building.tradeNodes.empty()) return false;

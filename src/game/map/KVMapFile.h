@@ -53,8 +53,7 @@
 //                     each u32 object id, f32 dx, f32 dz, f32 heading,
 //                     f32 height (a villa's are kept but not used); one of
 //                     an older map is refused.
-//              Mines carry records of their own after this, which this
-//              build cannot read yet: such a map is refused.
+//              A mine's record is the building's alone.
 //   ambient sound regions (v>=23): count, then per region
 //              v>=28: f32 x, f32 y, f32 radius, u8 ambient sound index,
 //                     string name;

@@ -272,6 +272,23 @@ TEST(workorders, BuildingWorkIsHandedToTheBuildingWithItsWorkersAndTheirEngineer
     }
 }
 
+// Workers sent to a site settle there once they stand where they were sent, as a camp does, and
+// then work; workers still on their way do none.
+TEST(workorders, WorkersSettleAtTheSiteOnceArrivedAndOnlyThenWork) {
+    for (const bool arrived : {false, true}) {
+        OrderWorld world;
+        RecordType& type = world.Type();
+        auto& building = world.Object<OrderBuilding>(kField, OrderWorld::kPlayer, 0.5f);
+        RecordBrigade& brigade = world.Brigade(type, kField);
+        brigade.SetArrived(arrived);
+        world.Order(brigade, Kind::kConstruct, &building);
+        world.UpdateOrdersAlone({&brigade}, 0.1f);
+        EXPECT_EQ(Kind::kConstruct, OrderWorld::PendingKind(brigade)) << arrived;
+        EXPECT_EQ(arrived, building.GetRunningCommand() != nullptr)
+            << (arrived ? "the settled workers' work reaches the building" : "no work on the way");
+    }
+}
+
 TEST(workorders, AnEnemyOutpostIsTakenByBuildingOnItAndAnEnemyBuildingMayBePulledDownOnlyOnceRuined) {
     struct Row {
         const char* what;

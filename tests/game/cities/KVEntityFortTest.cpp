@@ -232,21 +232,29 @@ TEST_F(Forts, FoodCommandsAnswerTheSelectedBrigade) {
     EXPECT_EQ(codes()[1], Cmd::kErrCantcarrycargo);  // nothing to unload
 }
 
-TEST_F(Forts, UnfinishedShowsConstructionAndRefusesBuildingOrders) {
+// An unfinished fort refuses entry and dismantling, but ruins and a rising fort take
+// construction until the last of its two stages stands.
+TEST_F(Forts, UnfinishedShowsConstructionRefusesEntryAndTakesConstruction) {
     TestFort& fort = Fort();
     fort.SetStage(0.0f);
     EXPECT_EQ(fort.GetPanelEntryCount(), 0);
+    EXPECT_EQ(fort.GetConstructAvailability(), 0) << "ruins";
     fort.SetStage(0.5f);
     EXPECT_EQ(fort.GetPanelEntryCount(), 2);
     EXPECT_EQ(fort.GetPanelEntry(0), KVEntityFort::kRowConstruction);
     EXPECT_EQ(fort.GetPortraitCount(), 1);
-    EXPECT_EQ(fort.GetConstructAvailability(), Cmd::kErrUnfinished);
+    EXPECT_EQ(fort.GetEnterAvailability(), Cmd::kErrUnfinished);
+    EXPECT_EQ(fort.GetDestructAvailability(), Cmd::kErrUnfinished);
+    EXPECT_EQ(fort.GetConstructAvailability(), 0) << "under construction";
     fort.SetStage(1.0f);
     EXPECT_EQ(fort.GetPanelEntry(0), KVEntityFort::kRowHitPoints);
     EXPECT_EQ(fort.GetPanelEntry(1), KVEntityFort::kRowUnits);
     EXPECT_EQ(fort.GetPanelEntry(6), 4);
     EXPECT_EQ(fort.GetPortraitCount(), 2);
-    EXPECT_EQ(fort.GetConstructAvailability(), 0);
+    EXPECT_EQ(fort.GetEnterAvailability(), 0);
+    EXPECT_EQ(fort.GetConstructAvailability(), 0) << "the second stage to build";
+    fort.SetStage(2.0f);
+    EXPECT_EQ(fort.GetConstructAvailability(), Cmd::kErrWallsalreadybuilt);
 }
 
 TEST_F(Forts, TradeNodesCarryTheRoutesAndAHardFireJustLitCutsThem) {

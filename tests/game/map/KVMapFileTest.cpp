@@ -577,12 +577,45 @@ TEST(KVMapFile, DamagedBuildingRecordsAreRefusedNamingTheBlock) {
     ASSERT_NE(farmAt, std::string::npos);
     EXPECT_EQ(damaged([&](Bytes& b) { b.resize(farmAt + farmType.size() + 60); }),
               prefix + "The map ends in its buildings.");
+}
 
-    std::vector<KVMapFile::Building> mine = SampleBuildings();
-    mine[0].className = "Mine";
-    const std::string mineBytes = oldmaps::OldMapBytes(54, {}, {}, 1, {}, mine);
-    EXPECT_EQ(ReadError(Bytes(mineBytes.begin(), mineBytes.end())),
-              prefix + "The map holds a building of class 'Mine', which this build cannot read yet.");
+// A mine's record is a building's and nothing more: the farm after it reads
+// whole, from an older map's bytes as from the writer's, and the writer gives
+// back the bytes it read.
+TEST(KVMapFile, MineRecordsAreBuildingRecords) {
+    std::vector<KVMapFile::Building> buildings = SampleBuildings();
+    buildings[0].className = "Mine";
+    buildings[0].typeName = "silvermine";
+    const std::string old = oldmaps::OldMapBytes(54, {}, {}, 1, {}, buildings);
+    ReadMap fromOld;
+    ReadBytes(Bytes(old.begin(), old.end()), fromOld);
+    const std::vector<KVMapFile::Building>& oldBack = fromOld.map.GetContents().buildings;
+    ASSERT_EQ(oldBack.size(), 2u);
+    EXPECT_EQ(oldBack[0].className, "Mine");
+    EXPECT_EQ(oldBack[0].typeName, "silvermine");
+    EXPECT_EQ(oldBack[0].dummyBrigades.size(), 2u);
+    EXPECT_EQ(oldBack[1].typeName, "wheatfarm");
+    EXPECT_EQ(oldBack[1].plots, buildings[1].plots);
+
+    KVMapFile::Contents contents = SmallContents(3, 0.36f);
+    contents.buildings = buildings;
+    contents.patches[0].groundCover.pop_back();  // an empty group, which the reader drops
+    TwoPatches patches(3, 8);
+    const Bytes written = patches.Write(contents);
+    ASSERT_FALSE(written.empty()) << "the writer writes a mine";
+    ReadMap read;
+    ReadBytes(written, read);
+    const std::vector<KVMapFile::Building>& back = read.map.GetContents().buildings;
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].className, "Mine");
+    EXPECT_EQ(back[0].objectId, 4321u);
+    EXPECT_EQ(back[0].position, (KVMapFile::Point{12.0f, 7.5f}));
+    EXPECT_EQ(back[0].entrance, (KVMapFile::Point{11.0f, 7.5f}));
+    EXPECT_EQ(back[1].objectId, 4322u);
+    EXPECT_EQ(back[1].plots, buildings[1].plots);
+    RV3Buffer again;
+    ASSERT_TRUE(KVMapFile::Write(again, read.map.GetContents(), read.engine));
+    EXPECT_TRUE(BytesOf(again) == written);
 }
 
 namespace {

@@ -1,26 +1,39 @@
 // The tutorial campaign as a player starts it on the smallest screen the game offers: the view
 // opens where the tutorial's scenario puts it, among the tutorial's own troops only, its first
 // lesson asks for the view to be moved, and a drag of the map with the middle button moves the
-// tutorial on to the next lesson. Every caption a lesson can show fits the caption line there.
+// tutorial on to the next lesson. Further on, the building lessons: on the hill fort's ruins the
+// player selects the labourers with a click and sends them to the ruins with a right click; once
+// the fort rises the lesson says so, and after its ten seconds the tutorial goes on to the silver
+// mine. Every caption a lesson can show fits the caption line there.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "MapPointer.h"
 #include "PlayTest.h"
 #include "SmallScreenSettings.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/camera/CameraLogic.h"
+#include "game/cities/KVEntityBuilding.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
 #include "game/hud/KVCaptionManager.h"
+#include "game/hud/KVContextWheel.h"
 #include "game/scenes/KVEntityGameScene.h"
+#include "game/scripts/KVTutorialScriptCommands.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
+#include "game/session/KVSelection.h"
 #include "platform/Window.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
+#include "rv3/script/RV3Script.h"
+#include "rv3/script/RV3ScriptManager.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -29,17 +42,40 @@ namespace {
 using playtest::Device;
 
 const std::wstring kTutorialCampaign = L"resources\\entities\\campaigns\\tutorial.xml";
+// The ruins of the hill fort west of Aldessa, and the labourers beside them.
+constexpr uint32_t kFortSite = 3270;
+constexpr uint32_t kLabourers = 65544;
 
-class TutorialPlay : public playtest::PlayTest {
+class TutorialPlay : public playtest::MapPointerPlayTest {
 protected:
     // The tutorial caption the caption line shows: its entry's name, or empty.
     std::string TutorialCaption() const {
         const KVCaptionManager& captions = GameScene()->GetCaptionManager();
         const RV3Language&      table = GetLanguage(kLanguageKV);
-        for (const char* name : {"TutorialCaptionCameraPan", "TutorialCaptionCameraZoomRotate"})
+        for (const char* name : {"TutorialCaptionCameraPan", "TutorialCaptionCameraZoomRotate",
+                                 "TutorialConstructSelectUnits", "TutorialConstructRightClick",
+                                 "TutorialConstructUnitMoving", "TutorialConstructDoneFort"})
             if (static_cast<int32_t>(table.GetIndex(name)) == captions.lastIndex) return name;
         return captions.lastIndex == 0 ? std::string() : "entry " + std::to_string(captions.lastIndex);
     }
+
+    // The tutorial's script, the one running the building lessons; null once it has ended.
+    RV3Script* TutorialScript() const {
+        for (RV3Script& script : App().GetScriptManager().GetScripts())
+            for (RV3ScriptCommand& command : script.GetCommands())
+                if (dynamic_cast<KVScriptCommandTutorialConstruct*>(&command)) return &script;
+        return nullptr;
+    }
+
+    // The building lesson the tutorial holds at: its site's tag, or empty.
+    std::string LessonSite() const {
+        RV3Script* script = TutorialScript();
+        if (!script || script->GetCommands().Empty()) return {};
+        const auto* step = dynamic_cast<const KVScriptCommandTutorialConstruct*>(&script->GetCommands().Front());
+        return step ? step->target : std::string();
+    }
+
+    KVBrigade* Labourers() const { return dynamic_cast<KVBrigade*>(Game().FindCmdObject(kLabourers).Get()); }
 
     // The caption line does not wrap: a text wider than its page loses its end at the page's edge,
     // and one that breaks into a second line loses that line below the page. Empty when the text
@@ -95,7 +131,7 @@ protected:
     }
 };
 
-TEST_F(TutorialPlay, TheTutorialOpensOnItsViewADragEndsTheFirstLessonAndEveryCaptionFitsTheLine) {
+TEST_F(TutorialPlay, TheTutorialOpensOnItsViewADragEndsTheFirstLessonTheFortRisesAndEveryCaptionFitsTheLine) {
     ASSERT_NO_FATAL_FAILURE(StartGame({Device::Null, {kTutorialCampaign}, kvtest::kSmallScreenSettings}));
     ASSERT_TRUE(RunToGameScene());
     ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionCameraPan"; }, 60))
@@ -119,6 +155,82 @@ TEST_F(TutorialPlay, TheTutorialOpensOnItsViewADragEndsTheFirstLessonAndEveryCap
     ASSERT_TRUE(Drag(middleX, middleY, middleX + 120, middleY + 40, Button::Middle));
     EXPECT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionCameraZoomRotate"; }, 60))
         << "after the drag the caption line shows " << TutorialCaption();
+
+    // The lessons between (the view, time, the general, supplies, Elmara, the routes and the
+    // walls) have play tests of their own: the tutorial goes on here at the hill fort's.
+    RV3Script* tutorial = TutorialScript();
+    ASSERT_NE(nullptr, tutorial) << "the tutorial has no building lessons";
+    tutorial->SkipCommandsUntil([](RV3ScriptCommand& command) {
+        const auto* step = dynamic_cast<const KVScriptCommandTutorialConstruct*>(&command);
+        return step && step->target == "Fort Site";
+    });
+    ASSERT_EQ(LessonSite(), "Fort Site");
+    KVEntityBuilding* fort = Game().GetBuildings().FindById(kFortSite).Get();
+    ASSERT_NE(nullptr, fort);
+    ASSERT_TRUE(fort->IsKindOf(KVWorldObject::kTypeFort));
+    EXPECT_EQ(fort->GetConstructionStage(), 0.0f) << "the fort is the tutorial's ruins";
+    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialConstructSelectUnits"; }, 10))
+        << "with nothing selected the lesson shows " << TutorialCaption();
+
+    // The player looks at the labourers from the console, as any view is jumped to.
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+    ASSERT_TRUE(RunFrames(2));
+    TypeText(L"cameramove -unit Labourers -instant");
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+    ASSERT_TRUE(RunFrames(30));
+    KVBrigade* labourers = Labourers();
+    ASSERT_NE(nullptr, labourers);
+    const RV3Vector fortAt = fort->GetPosition();
+    // The jump leaves the view close: the player turns the wheel back a notch at a time, each
+    // given a moment to settle, until the ruins are in view beside the labourers.
+    for (int notch = 0; notch < 8 && !(OnScreen(labourers->GetPosition()) && OnScreen(fortAt)); ++notch) {
+        Wheel(-1);
+        ASSERT_TRUE(RunFrames(30));
+    }
+    ASSERT_TRUE(OnScreen(labourers->GetPosition()) && OnScreen(fortAt)) << "the labourers and the fort are not in view";
+
+    // A click selects the labourers: the lesson asks for a right click on the ruins.
+    const std::optional<RV3Vector> onLabourers = PointAt(kLabourers, labourers->GetPosition());
+    ASSERT_TRUE(onLabourers) << "the pointer picks out no labourers";
+    ASSERT_TRUE(Click(static_cast<int>(onLabourers->x), static_cast<int>(onLabourers->y)));
+    ASSERT_TRUE(RunFrames(2));
+    ASSERT_EQ(std::vector<KVBrigade*>{labourers}, Game().GetSelection().GetLiveBrigades());
+    EXPECT_EQ(TutorialCaption(), "TutorialConstructRightClick");
+
+    const std::optional<RV3Vector> onFort = PointAt(kFortSite, fortAt);
+    ASSERT_TRUE(onFort) << "the pointer picks out no fort";
+    // The right button held on the ruins opens the wheel on its default there, the fort's
+    // construction, and let go gives that order.
+    const int fortX = static_cast<int>(onFort->x), fortY = static_cast<int>(onFort->y);
+    Window().PostMessage({plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, plat::MakeLParam(fortX, fortY), plat::MsecNow()});
+    ASSERT_TRUE(RunFrames(4));
+    const KVEntityCommand* offered = GameScene()->GetContextWheel().GetCurrentCommand();
+    ASSERT_NE(nullptr, offered) << "the wheel offers nothing";
+    EXPECT_EQ(KVEntityCommandType::kConstruct, offered->GetCommandKind());
+    Window().PostMessage({plat::WM_RBUTTONUP, 0, plat::MakeLParam(fortX, fortY), plat::MsecNow()});
+    ASSERT_TRUE(RunFrames(1));
+    const KVEntityCommand* order = labourers->GetPendingCommand();
+    ASSERT_NE(nullptr, order) << "no order is given";
+    EXPECT_EQ(KVEntityCommandType::kConstruct, order->GetCommandKind());
+
+    // Time runs (the tutorial opens paused): the labourers walk over and the fort rises.
+    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_FALSE(Game().GetGameTime().IsPaused());
+    bool working = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            working = working || TutorialCaption() == "TutorialConstructUnitMoving";
+            return TutorialCaption() == "TutorialConstructDoneFort";
+        },
+        400))
+        << "the fort stands at " << fort->GetConstructionStage() << "; the lesson shows " << TutorialCaption();
+    EXPECT_TRUE(working) << "the lesson never saw the work under way";
+    EXPECT_GT(fort->GetConstructionStage(), 0.01f);
+
+    // Ten seconds of the fort's praise, and the tutorial goes on to the mine.
+    EXPECT_TRUE(RunUntil([&] { return LessonSite() == "Mine Site"; }, 700))
+        << "the tutorial holds at '" << LessonSite() << "' showing " << TutorialCaption();
 
     ASSERT_EQ(width, 800u);
     ASSERT_NO_FATAL_FAILURE(ExpectEveryCaptionFitsTheLine());

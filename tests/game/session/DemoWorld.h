@@ -20,6 +20,8 @@
 #include "game/brigades/KVFormationBox.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFarm.h"
+#include "game/cities/KVEntityFort.h"
+#include "game/cities/KVEntityMine.h"
 #include "game/cities/KVEntityOutpost.h"
 #include "game/factions/KVEntityFactionType.h"
 #include "game/units/KVEntityUnitType.h"
@@ -76,6 +78,8 @@ inline void LoadDataSetTypes(RV3App& app) {
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityBuildingType>::Instance(), "building");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFarmType>::Instance(), "farm");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityOutpostType>::Instance(), "outpost");
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFortType>::Instance(), "fort");
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityMineType>::Instance(), "mine");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityCargoPileType>::Instance(), "cargopile");
     entities.RegisterClass(&KVFactionTypePrototype::Instance(), "faction");
     LoadDataFiles(app, {"meshes.xnt", "world.xnt", "brigadeformations.xnt", "brigades.xnt", "units.xnt", "factions.xnt"});

@@ -124,6 +124,22 @@ TEST(MapTools, BuildingsRoundTripThroughMkmapAndMapdump) {
     EXPECT_EQ(buildings[1].plots.size(), 8u);
 }
 
+// A mine is described, written and dumped as any building is, and the farm after it comes back
+// whole.
+TEST(MapTools, MinesRoundTripThroughMkmapAndMapdump) {
+    const fs::path out = fs::path(KESTRION_TEST_HOME) / "mine.map";
+    ExpectRoundTrip(fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "mine.xml", out);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    MapOnDisk map(out);
+    const std::vector<KVMapFile::Building>& buildings = map.map.GetContents().buildings;
+    ASSERT_EQ(buildings.size(), 2u);
+    EXPECT_EQ(buildings[0].className, "mine");
+    EXPECT_EQ(buildings[0].objectId, 320u);
+    EXPECT_EQ(buildings[0].dummyBrigades.size(), 1u);
+    EXPECT_EQ(buildings[1].plots.size(), 2u);
+}
+
 // A walled city with a gate onto land and one onto water, three parts and a
 // siege line, a fort with its two trade nodes and a villa with its two node
 // records, come back as described.
