@@ -1078,6 +1078,9 @@ public:
     bool BelongsToFaction(int32_t faction) const override;
     // The two footprints come within 2 of each other.
     bool IsInReach(KVCmdObject* brigade) const override;
+    // A ship lets its passengers out where it lies, facing as it means to: whichever way they
+    // are bound, and for land or water movers alike.
+    ExitPosition GetExitPosition(const RV3Vector& toward, bool water) override;
     // The player meets an armed brigade's faction when it comes into sight; a migrant seen joins
     // the player and stops camping.
     void OnHiddenChanged() override;

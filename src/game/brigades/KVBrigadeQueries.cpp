@@ -33,6 +33,8 @@ using Command  = KVEntityCommandType::KVCommand;
 
 // Containers nest a few levels deep at most; a damaged chain must not loop.
 constexpr int kQueryContainerDepth = 64;
+// Passengers step off a ship over this width, the side of a hull.
+constexpr float kShipExitWidth = 0.5f;
 
 KVCmdObject* OutermostContainer(KVCmdObject& object) {
     KVCmdObject* top = &object;
@@ -133,6 +135,15 @@ bool KVBrigade::IsInReach(KVCmdObject* brigade) const {
     if (!brigade) return false;
     const float reach = GetFootprintRadius() + brigade->GetFootprintRadius() + 2.0f;
     return reach * reach > GetPosition().DistanceSquared(brigade->GetPosition());
+}
+
+KVCmdObject::ExitPosition KVBrigade::GetExitPosition(const RV3Vector&, bool) {
+    ExitPosition exit;
+    exit.point = m_pos;
+    exit.direction = m_goalFacing;
+    exit.width = kShipExitWidth;
+    exit.gate = 0;
+    return exit;
 }
 
 void KVBrigade::OnHiddenChanged() {

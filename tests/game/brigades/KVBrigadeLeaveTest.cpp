@@ -123,4 +123,32 @@ TEST_F(BrigadeLeaveTest, ATroopShipsPassengersComeOutAndAGeneralOnlyLeavesTheBri
     EXPECT_FLOAT_EQ(3.0f, at.x) << "no exit point for a general leaving the ranks";
 }
 
+TEST_F(BrigadeLeaveTest, PassengersStepOffAShipWhereItLiesFacingItsWayWhereverTheyAreBound) {
+    RecordType& ships = world.Type(Subclass::Trireme);
+    ships.Definition().carrytroops = true;
+    RecordBrigade& ship = world.Make(ships, RV3Vector(6.0f, 9.0f));
+    ship.SetFacing(RV3Vector(1.0f, 0.0f), true, false);
+    for (const bool water : {false, true}) {
+        const KVCmdObject::ExitPosition exit = ship.GetExitPosition(RV3Vector(30.0f, -4.0f), water);
+        EXPECT_FLOAT_EQ(6.0f, exit.point.x);
+        EXPECT_FLOAT_EQ(9.0f, exit.point.y);
+        EXPECT_FLOAT_EQ(1.0f, exit.direction.x);
+        EXPECT_FLOAT_EQ(0.5f, exit.width);
+        EXPECT_EQ(0, exit.gate);
+    }
+    // Leaving for a target ashore, as an order given aboard does.
+    RecordBrigade& passenger = world.Make(type, RV3Vector(6.0f, 9.0f));
+    world.GiveFormation(passenger, 2.0f, 2.0f);
+    ship.AddContained(passenger.Ref());
+    passenger.LeaveContainer(RV3Vector(20.0f, 9.0f));
+    EXPECT_FALSE(passenger.GetContainer().IsValid());
+    EXPECT_TRUE(ship.GetContents().empty());
+    RV3Vector at;
+    passenger.GetPosition2D(at);
+    EXPECT_FLOAT_EQ(6.0f, at.x);
+    EXPECT_FLOAT_EQ(9.0f, at.y);
+    ASSERT_NE(nullptr, passenger.GetContainerExit());
+    EXPECT_FLOAT_EQ(0.5f, passenger.GetContainerExit()->width);
+}
+
 }  // namespace

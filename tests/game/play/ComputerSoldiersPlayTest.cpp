@@ -2,9 +2,13 @@
 // hoplites on the fields east of the player's (resources\entities\campaigns\teosraid.xml), each of
 // Teos's brigades stands as a task force that holds its ground, while the player's own brigades
 // are left to the player; in the war by sea (resources\entities\campaigns\kymesea.xml) Kyme's
-// marines board their trireme on the beach and it sails them towards the landing of its raid.
+// marines board their trireme on the beach, it sails them to the landing of its raid, and there the
+// raid turns on its targets.
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "PlayTest.h"
 #include "game/ai/KVAIGoal.h"
@@ -14,10 +18,27 @@
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/session/KVGame.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
 class ComputerSoldiers : public playtest::PlayTest {};
+
+// The raid the brigade's task force serves, looked up afresh: a raid that ended is gone.
+KVAIGoalRaid* RaidOfCSP(const KVBrigade& brigade) {
+    if (!brigade.GetTaskForce().IsValid()) return nullptr;
+    const auto& goal = brigade.GetTaskForce()->GetGoal();
+    return goal.IsValid() ? dynamic_cast<KVAIGoalRaid*>(goal.Get()) : nullptr;
+}
+
+// Keeps the debugger's lines while it lives.
+struct DebugLinesCSP {
+    DebugLinesCSP() {
+        plat::CaptureDebugOutput(true);
+        plat::ClearCapturedDebugOutput();
+    }
+    ~DebugLinesCSP() { plat::CaptureDebugOutput(false); }
+};
 
 TEST_F(ComputerSoldiers, TeossHoplitesHoldTheirGroundUnderGoalsOfTheirOwn) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {L"resources\\entities\\campaigns\\teosraid.xml"}}));
@@ -48,9 +69,7 @@ TEST_F(ComputerSoldiers, KymesMarinesBoardTheirTriremeAndItSailsForTheLandingOfT
     ASSERT_NE(ship, nullptr);
     ASSERT_NE(marines, nullptr);
     ASSERT_TRUE(ship->GetTaskForce().IsValid());
-    KVAIGoalRaid* raid = nullptr;
-    if (const auto& goal = ship->GetTaskForce()->GetGoal(); goal.IsValid())
-        raid = dynamic_cast<KVAIGoalRaid*>(goal.Get());
+    KVAIGoalRaid* raid = RaidOfCSP(*ship);
     ASSERT_NE(raid, nullptr) << "the trireme serves the raid";
     EXPECT_TRUE(raid->IsAmphibious());
     ASSERT_NE(raid->GetRaidNode(), nullptr);
@@ -68,11 +87,30 @@ TEST_F(ComputerSoldiers, KymesMarinesBoardTheirTriremeAndItSailsForTheLandingOfT
     ASSERT_TRUE(sailed) << "aboard " << aboard() << ", the trireme at " << ship->GetPosition().x << " "
                         << ship->GetPosition().y << " after " << FramesRun() << " frames";
     EXPECT_LT(ship->GetPosition().DistanceSquared(landing), harbour.DistanceSquared(landing)) << "towards the landing";
-    // Still the raid's, on its way: the goal is found again, since one that ended is gone.
-    ASSERT_TRUE(ship->GetTaskForce().IsValid());
-    const auto& still = ship->GetTaskForce()->GetGoal();
-    ASSERT_TRUE(still.IsValid() && still->GetId() == raidId);
-    EXPECT_EQ(static_cast<KVAIGoalRaid&>(*still).GetMode(), KVAIGoalRaid::kMoveNode);
+    // Still the raid's, on its way.
+    const KVAIGoalRaid* still = RaidOfCSP(*ship);
+    ASSERT_TRUE(still && still->GetId() == raidId);
+    EXPECT_EQ(still->GetMode(), KVAIGoalRaid::kMoveNode);
+
+    // At the landing the raiders aboard lie by the node: the raid learns the node's targets and
+    // turns to raiding the player's farm, rather than finding none and sailing home.
+    const DebugLinesCSP lines;
+    bool raiding = false;
+    for (int step = 0; step < 1200 && !raiding; ++step) {
+        if (game.GetGameTime().IsPaused()) PressBinding(L"Pause");
+        ASSERT_TRUE(RunFrames(1));
+        const KVAIGoalRaid* now = RaidOfCSP(*ship);
+        ASSERT_TRUE(now && now->GetId() == raidId)
+            << "the raid ended, the trireme at " << ship->GetPosition().x << " " << ship->GetPosition().y << " after "
+            << FramesRun() << " frames";
+        raiding = now->GetMode() == KVAIGoalRaid::kRaid;
+        if (now->GetMode() == KVAIGoalRaid::kRetreat) break;
+    }
+    EXPECT_TRUE(raiding) << "the trireme at " << ship->GetPosition().x << " " << ship->GetPosition().y << " after "
+                         << FramesRun() << " frames";
+    EXPECT_LT(ship->GetPosition().DistanceSquared(landing), 100.0f) << "it raids from the landing";
+    for (const std::string& line : plat::CapturedDebugOutput())
+        EXPECT_EQ(line.find("No valid targets"), std::string::npos) << line;
 }
 
 }  // namespace
