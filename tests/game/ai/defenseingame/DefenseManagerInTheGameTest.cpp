@@ -2,10 +2,11 @@
 // player's at its gates (resources\entities\campaigns\kymeborder.xml), whose two computer
 // factions each read a defense manager with its targets, and Kyme its raid on the ridge, run as a
 // player runs it for a long game: the managers evaluate their targets, choose tasks, make offense
-// goals for them and file raids and captures in the shared pools; Kyme's hoplites fall on the
-// band, which the player sends against them, and it breaks; Kyme takes its threatened city up to
-// defend it; the player's hoplites in the west fields are the player's task force. Half way, with
-// the raid under way, the game is saved from the in-game menu and that save loaded, and the game
+// goals for them and file raids and captures in the shared pools; Kyme's hoplites turn to fight
+// the band on the city's ground, which no one may reach, Kyme takes its threatened city up to
+// defend it, and its guard, going home to it, meets a second band in the fields and breaks it;
+// the player's hoplites in the west fields are the player's task force. Half way, with the raid
+// under way, the game is saved from the in-game menu and that save loaded, and the game
 // goes on from the loaded game through 20,000 frames in all. Every kind of goal the game makes is
 // seen: from the lines the goals write as they are made where they write one, else among the
 // factions' live goals. (In the demo campaign itself the computer factions hold nothing their
@@ -36,12 +37,11 @@ constexpr int kSaveFrameDMG = 10000;
 constexpr int kLastFrameDMG = 20000;
 
 // The kinds of goal this war brings about. Not among them: the trade-route manager, which has no
-// goal class, the sea patrol, which the game never creates, and the flight of a routed band, as no
-// band breaks in this war within the run (a rout and its goal are the battle play tests').
+// goal class, and the sea patrol, which the game never creates.
 const std::set<int32_t> kEveryKindDMG = {
-    KVAIGoal::kGoalHoldGround, KVAIGoal::kGoalManageMigrants, KVAIGoal::kGoalManageSheep,
-    KVAIGoal::kGoalRaid,       KVAIGoal::kGoalDefenseManager, KVAIGoal::kGoalDefend,
-    KVAIGoal::kGoalOffense,    KVAIGoal::kGoalCombat,         KVAIGoal::kGoalPlayer};
+    KVAIGoal::kGoalRout,    KVAIGoal::kGoalHoldGround, KVAIGoal::kGoalManageMigrants, KVAIGoal::kGoalManageSheep,
+    KVAIGoal::kGoalRaid,    KVAIGoal::kGoalDefenseManager, KVAIGoal::kGoalDefend,    KVAIGoal::kGoalOffense,
+    KVAIGoal::kGoalCombat,  KVAIGoal::kGoalPlayer};
 
 // The goals that write a line as they are made ("Goal: <id> - ..."), by what the line says.
 struct AnnouncedKindDMG {
@@ -223,7 +223,10 @@ TEST_F(DefenseManagerInTheGame, TheComputersPlayALongWarInTheDemoWorldWithEveryK
     const std::set<int32_t> announcedAfter = AnnouncedKindsDMG(lines, linesAtTheLoad, lines.size());
     for (int32_t kind : kEveryKindDMG) {
         SCOPED_TRACE(KVAIGoal::GoalTypeKey(kind));
-        if (kind == KVAIGoal::kGoalHoldGround) {
+        if (kind == KVAIGoal::kGoalRout) {
+            // The broken band's flight is over long before the save.
+            EXPECT_TRUE(before.goalKinds.contains(kind)) << "a band breaks before the save";
+        } else if (kind == KVAIGoal::kGoalHoldGround) {
             EXPECT_TRUE(AnnouncedKindsDMG(lines, 0, lines.size()).contains(kind)) << "made in the game";
         } else if (kind == KVAIGoal::kGoalDefend) {
             EXPECT_TRUE(announcedBefore.contains(kind)) << "made before the save";
