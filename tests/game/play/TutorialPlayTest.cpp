@@ -29,6 +29,7 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVSelection.h"
+#include "platform/Clock.h"
 #include "platform/Window.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
