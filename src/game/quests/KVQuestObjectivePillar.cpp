@@ -144,14 +144,16 @@ int KVQuestObjective::SetPillarShaderConstants(RV3EntityMesh& mesh, RV3Shader& s
             restoreDiffuse = true;
         }
         SetShaderVectorParam("Diffuse", item.colour.data(), globals);
-        // The miniatures' shader fades each miniature by its colour's alpha: the pillar's colour
-        // stands in for its draw, so the pillar fades in with the map and no miniature's fade is
-        // taken by the next pillar, nor the pillar's by the next miniature.
+        // The miniatures' shader tints each miniature by its colour and fades it by its alpha: the
+        // pillar, coloured through "Diffuse" already, lends white with its own fade for its draw, so
+        // it fades in with the map untinted and no miniature's colour is taken by the next pillar,
+        // nor the pillar's by the next miniature.
         if (RV3ShaderParam* colour = FindShaderParam("FactionColour", globals); colour && colour->ValueCount() >= 4) {
             std::copy_n(colour->Values(), 4, sceneColour.begin());
             restoreColour = true;
         }
-        SetShaderVectorParam("FactionColour", item.colour.data(), globals);
+        const float lent[4] = {1.0f, 1.0f, 1.0f, item.colour[3]};
+        SetShaderVectorParam("FactionColour", lent, globals);
     }
     gfx9::D3DXMATRIX identity;
     gfx9::D3DXMatrixIdentity(&identity);

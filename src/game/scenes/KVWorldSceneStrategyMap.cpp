@@ -14,6 +14,7 @@
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
 #include "platform/gfx9/D3DXMath.h"
+#include "platform/gfx9/Gfx9.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/mesh/RV3EntityMesh.h"
@@ -145,5 +146,11 @@ void KVEntityWorldScene::DrawStrategyMap() {
         shaderManager->SetVectorParam(kStrategyLightDirParam, lightDir);
     }
     drawLayer(shadows, shaders[kSlotMiniatureShadows]);
+    // The miniatures' shadows show themselves and mark the stencil only so that each pixel darkens
+    // once: left marked, the screen's shadow pass that follows with "ShadowVolumes" on would darken
+    // them a second time.
+    if (!shadows.empty())
+        if (gfx9::Device* device = m_app ? m_app->GetDevice() : nullptr)
+            device->Clear(0, nullptr, gfx9::D3DCLEAR_STENCIL, 0, 1.0f, 0);
     drawLayer(m_renderList.GetLayer(kSlotPillarShadows), shaders[kSlotPillarShadows]);
 }

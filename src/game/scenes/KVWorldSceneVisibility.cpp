@@ -32,6 +32,7 @@
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Profiler.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -437,13 +438,20 @@ void KVEntityWorldScene::GetRenderObjects() {
     if (!m_game) return;
     // The cities and buildings read the frame's blend, zoom and fade, and the cities' miniatures, from
     // the list, as the brigades read them from the scene: without them no city or building stands on
-    // the strategy map, their fade below zero.
+    // the strategy map, their fade below zero. The eye and the detail distance choose the buildings'
+    // and turrets' close meshes, and a city raising its walls stands its pieces in the scaffolds.
     KVRenderList::View& frame = m_renderList.GetView();
     frame.blend = strategyBlend;
     frame.zoom = GetMapZoom();
     frame.alpha = GetMapFade();
+    const RV3Vector3D eye = GetCameraPosition();
+    frame.camera = {eye.x, eye.y, eye.z};
+    const RV3App* app = GetApp();
+    frame.detailDistance = app ? app->GetDetailDistance() : 0.0f;
     for (std::size_t i = 0; i < cityMiniatureMeshes.size(); ++i)
         frame.cityMiniatures[i] = dynamic_cast<RV3EntityMesh*>(cityMiniatureMeshes[i].get());
+    for (std::size_t i = 0; i < scaffoldMeshes.size(); ++i)
+        frame.wallScaffolds[i] = dynamic_cast<RV3EntityMesh*>(scaffoldMeshes[i].get());
     m_game->CollectRenderObjects(m_renderList, Lists().brigades);
     RenderDyingUnits();
 }

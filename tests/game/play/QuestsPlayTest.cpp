@@ -239,6 +239,37 @@ TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
         EXPECT_LT(dim * 4, bright * 3) << "no shadow beside the city's miniature at pixel (" << shaded->x << ", "
                                        << shaded->y << "): " << dim << " against " << bright;
     }
+    // Each city's miniature is tinted in its faction's colour over the stone it is built of: its
+    // pixels lean from grey the way the faction's colour does (Abdera's blue, which the demo's cities
+    // fly). The stone alone leans to red and yellow, and a miniature with no texture shows whatever
+    // was bound before it. The miniature stands on the map's plane, raised by its markers' radius.
+    for (const char* name : {"Abdera", "Kyme"}) {
+        SCOPED_TRACE(name);
+        KVCity* city = Game().FindCityByName(name);
+        ASSERT_NE(nullptr, city);
+        const RV3Color faction = city->GetFactionColours();
+        const float fm = (faction.red + faction.green + faction.blue) / 3.0f;
+        const std::array<float, 3> lean{faction.red - fm, faction.green - fm, faction.blue - fm};
+        const RV3Vector at = city->GetPosition();
+        const std::optional<RV3Vector> pixel =
+            PixelOfWorld(gfx9::D3DXVECTOR3(at.y, city->GetContentsMarkerRadius() + 0.8f, at.x));
+        ASSERT_TRUE(pixel) << "the city is off the screen";
+        int tinted = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const int x = static_cast<int>(pixel->x) + dx, y = static_cast<int>(pixel->y) + dy;
+                if (x < 0 || y < 0 || x >= static_cast<int>(picture->Width()) || y >= static_cast<int>(picture->Height()))
+                    continue;
+                const QuestPixel c = QuestPixelAt(*picture, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+                const float m = static_cast<float>(c.r + c.g + c.b) / 3.0f;
+                const std::array<float, 3> d{c.r - m, c.g - m, c.b - m};
+                const float dot = d[0] * lean[0] + d[1] * lean[1] + d[2] * lean[2];
+                const float lengths = std::hypot(d[0], d[1], d[2]) * std::hypot(lean[0], lean[1], lean[2]);
+                tinted += std::hypot(d[0], d[1], d[2]) >= 3.0f && dot > 0.7f * lengths ? 1 : 0;
+            }
+        EXPECT_GE(tinted, 20) << "of the 81 pixels around (" << pixel->x << ", " << pixel->y
+                              << ") too few show the faction's colour";
+    }
     // The undiscovered shore objective's pillar stands dark: its plinth and capital are far
     // dimmer than Kyme's, which are lit.
     KVQuestObjective* shore = nullptr;

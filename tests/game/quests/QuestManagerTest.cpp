@@ -755,8 +755,8 @@ struct QuestDiffuseMesh : RV3EntityMesh {
 };
 
 // The miniatures drawn after a pillar light themselves with the scene's "Diffuse" and fade by their
-// own "FactionColour": each pillar part draws in its own colour, its fade in that colour's alpha,
-// and leaves both as it found them.
+// own "FactionColour", which also tints them: each pillar part draws in its own colour, lends white
+// with its fade in that colour's alpha, and leaves both as it found them.
 TEST(QuestPillarColour, EachPartDrawsInItsColourAndTheScenesColoursComeBack) {
     kvtest::TestSession session{{.files = kvtest::SessionFiles::MemoryOverData,
                                  .dataFolder = KESTRION_BUILD_DATA_DIR,
@@ -792,7 +792,8 @@ TEST(QuestPillarColour, EachPartDrawsInItsColourAndTheScenesColoursComeBack) {
         EXPECT_EQ(std::vector<float>(item.colour.begin(), item.colour.end()), mesh.seen.back());
         RV3ShaderParam* diffuse = FindShaderParam("Diffuse", shaders.Params());
         EXPECT_EQ(std::vector<float>(scene, scene + 4), std::vector<float>(diffuse->Values(), diffuse->Values() + 4));
-        EXPECT_EQ(std::vector<float>(item.colour.begin(), item.colour.end()), mesh.seenColour.back());
+        // White, so that the miniatures' tint leaves the pillar in the colour "Diffuse" gave it.
+        EXPECT_EQ((std::vector<float>{1.0f, 1.0f, 1.0f, item.colour[3]}), mesh.seenColour.back());
         RV3ShaderParam* colour = FindShaderParam("FactionColour", shaders.Params());
         EXPECT_EQ(std::vector<float>(chip, chip + 4), std::vector<float>(colour->Values(), colour->Values() + 4));
     }

@@ -263,6 +263,30 @@ TEST_F(world_frame_passes, TheStrategyBlendGatesTheScreenPasses) {
     }
 }
 
+// The miniatures' shadows darken the map themselves, marking the stencil only so that overlaps
+// darken once: the marks are cleared before the screen's shadow pass, which would darken the same
+// pixels a second time. With no shadow filed there is nothing to clear.
+TEST_F(world_frame_passes, TheMiniatureShadowsMarksAreGoneBeforeTheScreensShadowPass) {
+    const auto drawNothing = [](void*, RV3EntityMesh*, RV3Shader*, const std::array<float, 3>&) {};
+    for (const bool filed : {false, true}) {
+        SCOPED_TRACE(filed ? "a shadow filed" : "none filed");
+        KVEntityWorldScene& world = Ready({"everything", true, true, true, true});
+        world.strategyBlend = 1.0f;
+        world.strategyDetailBlend = 1.0f;
+        if (filed)
+            world.GetRenderList().AddRenderObject(KVEntityWorldScene::kSlotMiniatureShadows, 0, 0, drawNothing, &world,
+                                                  nullptr, {}, 0);
+        const std::string frame = Frame();
+        const std::size_t clear = frame.find("clear STENCIL\n");
+        const std::size_t resolve = frame.find("shader ShadowVolumePlane.shd");
+        ASSERT_NE(resolve, std::string::npos) << frame;
+        if (filed)
+            EXPECT_LT(clear, resolve) << frame;
+        else
+            EXPECT_EQ(clear, std::string::npos) << frame;
+    }
+}
+
 TEST_F(world_frame_passes, TheOffScreenMatricesMatchHandValues) {
     // Light view: from (10, 30, 60) at (10, 0, 20); x = up x look = -x, y = look x x.
     const D3DXMATRIX light = KVEntityWorldScene::ShadowLightView({10, 0, 20}, {0, 0.6f, 0.8f});

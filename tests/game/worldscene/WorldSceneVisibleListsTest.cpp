@@ -21,6 +21,7 @@
 #include "game/session/KVGameCamera.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/3d/RV3Camera.h"
+#include "rv3/3d/mesh/RV3EntityObjectMesh.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 
 namespace {
@@ -140,6 +141,32 @@ TEST_F(WorldSceneVisibleListsTest, ObjectsInViewHandTheirDrawablesToTheRenderLis
     const auto& entries = scene->GetRenderList().GetLayer(33);
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ(drawn, entries[0].owner);
+}
+
+// What the frame tells its drawables: the eye the close meshes are chosen by, the detail distance of
+// the turrets and the scaffolds a city raising its walls stands its pieces in. A drawable reads them
+// while it files, so the test reads them there too.
+TEST_F(WorldSceneVisibleListsTest, DrawablesReadTheEyeTheDetailDistanceAndTheScaffoldsOfTheFrame) {
+    struct Reading : PlacedBuilding {
+        using PlacedBuilding::PlacedBuilding;
+        void GetRenderObjects(KVRenderList& list) override { seen = list.GetView(); }
+        KVRenderList::View seen;
+    };
+    auto* reading = new Reading(&world.app, {20.0f, 0.0f});
+    game.GetBuildings().Insert(reading, true);
+    scene->scaffoldMeshes[0] = std::make_unique<RV3EntityObjectMesh>(nullptr);
+    scene->scaffoldMeshes[1] = std::make_unique<RV3EntityObjectMesh>(nullptr);
+    world.app.SetDetailDistance(35.0f);
+    Frame(0.0f, 100.0f);
+    scene->GetRenderObjects();
+    const KVRenderList::View& seen = reading->seen;
+    EXPECT_EQ(10.0f, seen.camera[0]);
+    EXPECT_EQ(20.0f, seen.camera[1]);
+    EXPECT_EQ(30.0f, seen.camera[2]);
+    EXPECT_EQ(35.0f, seen.detailDistance);
+    EXPECT_EQ(scene->scaffoldMeshes[0].get(), seen.wallScaffolds[0]);
+    EXPECT_EQ(scene->scaffoldMeshes[1].get(), seen.wallScaffolds[1]);
+    world.app.SetDetailDistance(0.0f);
 }
 
 // A zoomed-out view of a large map holds more of each kind than the frame arrays first have room
