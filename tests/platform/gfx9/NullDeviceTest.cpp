@@ -508,6 +508,25 @@ TEST_F(gfx9_null_device, ClearFillsOnlyTheViewportAndTheScissorRectangle) {
     EXPECT_EQ(ByteAt(*rt, 3, 3), 0xAA);
     EXPECT_EQ(ByteAt(*rt, 6, 6), 0x00);  // inside the scissor, outside the viewport
 
+    // A clear of the stencil alone keeps the depth, one of the depth alone keeps the stencil,
+    // each only inside the viewport and scissor.
+    device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0x12);
+    device_->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+    const RECT lowRight{5, 5, 6, 6};
+    device_->Clear(1, reinterpret_cast<const D3DRECT*>(&lowRight), D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+    const auto depthWord = [&](int x, int y) {
+        D3DLOCKED_RECT read{};
+        EXPECT_EQ(depth->LockRect(&read, nullptr, D3DLOCK_READONLY), D3D_OK);
+        uint32_t value = 0;
+        std::memcpy(&value, static_cast<uint8_t*>(read.pBits) + y * read.Pitch + x * 4, 4);
+        depth->UnlockRect();
+        return value;
+    };
+    EXPECT_EQ(depthWord(3, 3), 0x5CFFFFFFu) << "outside the scissor";
+    EXPECT_EQ(depthWord(4, 4), 0x12FFFFFFu) << "the stencil alone";
+    EXPECT_EQ(depthWord(5, 5), 0x12000000u) << "then the depth alone";
+    EXPECT_EQ(depthWord(5, 4), 0x12FFFFFFu);
+
     Ref<SwapChain> chain;
     Ref<Surface> back;
     device_->GetSwapChain(0, chain.Receive());

@@ -650,15 +650,37 @@ void NullDevice::ClearTargets(const RECT& area, uint32_t flags, D3DCOLOR color, 
         image.FillRect(depth->Face(), depth->Level(), area, pixel);
         return;
     }
+    // Only some bits of each word change (the stencil kept under a depth clear, or the other way
+    // round). Depth formats hold one pixel a block, so a row is contiguous: it is walked by
+    // pointer, the common 4-byte word copied with a fixed size, as a frame clears the stencil
+    // of a whole screen.
     uint8_t* base = image.Data(depth->Face(), depth->Level());
-    for (int32_t y = std::max(area.top, 0); y < std::min<int32_t>(area.bottom, static_cast<int32_t>(h)); ++y)
-        for (int32_t x = std::max(area.left, 0); x < std::min<int32_t>(area.right, static_cast<int32_t>(w)); ++x) {
-            uint8_t* at = base + image.Offset(depth->Level(), static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0);
-            uint32_t word = 0;
-            std::memcpy(&word, at, bytes);
-            word = (word & ~written) | value;
-            std::memcpy(at, &word, bytes);
+    const int32_t left = std::max(area.left, 0), right = std::min<int32_t>(area.right, static_cast<int32_t>(w));
+    if (left >= right) return;
+    const auto keep = [&](uint32_t word) { return (word & ~written) | value; };
+    for (int32_t y = std::max(area.top, 0); y < std::min<int32_t>(area.bottom, static_cast<int32_t>(h)); ++y) {
+        uint8_t* at = base + image.Offset(depth->Level(), static_cast<uint32_t>(left), static_cast<uint32_t>(y), 0);
+        uint8_t* const end = at + static_cast<std::size_t>(right - left) * bytes;
+        if (bytes == 4 && written == 0xFF000000u) {
+            // The stencil alone: the top byte of each little-endian word.
+            const uint8_t mark = static_cast<uint8_t>(value >> 24);
+            for (at += 3; at < end; at += 4) *at = mark;
+        } else if (bytes == 4) {
+            for (; at < end; at += 4) {
+                uint32_t word;
+                std::memcpy(&word, at, 4);
+                word = keep(word);
+                std::memcpy(at, &word, 4);
+            }
+        } else {
+            for (; at < end; at += bytes) {
+                uint32_t word = 0;
+                std::memcpy(&word, at, bytes);
+                word = keep(word);
+                std::memcpy(at, &word, bytes);
+            }
         }
+    }
 }
 
 HRESULT NullDevice::Clear(uint32_t rectCount, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z,
