@@ -74,6 +74,19 @@ inline void AddBuildings(KVMapFile::Contents& contents, std::initializer_list<Pl
     }
 }
 
+// A hall among a city's parts, `offsetX` east of the city's centre, entered at the centre facing west.
+inline void AddHall(KVMapFile::City& city, uint32_t id, float offsetX) {
+    KVMapFile::CityPart part;
+    part.objectId = id;
+    part.offset = {offsetX, 0.0f};
+    part.regionId = city.regionId;
+    part.entrance = {city.position.x, city.position.z};
+    part.entranceDir = {-1.0f, 0.0f};
+    part.className = "building";
+    part.typeName = "sessionhall";
+    city.parts.push_back(part);
+}
+
 inline std::string SmallDescription() {
     return FileText(std::filesystem::path(KESTRION_TEST_DATA_DIR) / "maps" / "small.xml");
 }

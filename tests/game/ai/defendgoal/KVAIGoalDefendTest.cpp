@@ -313,6 +313,22 @@ TEST_F(DefendTest, ShipsCountOnWaterAndOnLandFromAShoreAndWaterRetreatsInWinter)
     seafarers.GetTaskForces().Clear();
 }
 
+// A target's ratio after each case's arrangement, in order.
+struct TargetRatioCase {
+    const char*           name;
+    std::function<void()> arrange;
+    KVAIGoal::POIRef      target;
+    float                 ratio;
+};
+
+template <typename Goal, std::size_t N>
+void ExpectTargetRatios(Goal& goal, const TargetRatioCase (&cases)[N]) {
+    for (const TargetRatioCase& c : cases) {
+        c.arrange();
+        EXPECT_FLOAT_EQ(goal.GetTargetRatio(c.target), c.ratio) << c.name;
+    }
+}
+
 TEST_F(DefendTest, TargetRatios) {
     Defend& goal = Defending();
     kvworldtest::TestCommandType capture{KVEntityCommandType::kCapture, "capture"};
@@ -329,13 +345,7 @@ TEST_F(DefendTest, TargetRatios) {
         command->SetLastProgressDay(day);
         object.SetRunningCommand(command);
     };
-    struct Case {
-        const char*           name;
-        std::function<void()> arrange;
-        KVAIGoal::POIRef      target;
-        float                 ratio;
-    };
-    const Case cases[] = {
+    const TargetRatioCase cases[] = {
         {"no target", [] {}, KVAIGoal::POIRef(), 100.0f},
         {"a quiet city", [] {}, city, 100.0f},
         {"a city being captured now", [&] { order(base, capture, 9.7f); }, city, 0.0f},
@@ -347,10 +357,7 @@ TEST_F(DefendTest, TargetRatios) {
         {"a brigade given another order", [&] { order(other, move, 9.8f); }, brigadePoint, 100.0f},
     };
     Day(10.0f);
-    for (const Case& c : cases) {
-        c.arrange();
-        EXPECT_FLOAT_EQ(goal.GetTargetRatio(c.target), c.ratio) << c.name;
-    }
+    ExpectTargetRatios(goal, cases);
     base.SetRunningCommand(nullptr);
     other.SetRunningCommand(nullptr);
 }
@@ -380,23 +387,14 @@ TEST_F(DefendTest, TargetRatiosOfACityUnderSiegeAndAFarmBeingEaten) {
     eaters.SetConsumesSupplies(true);
     Enemy(eaters, {30.0f, 20.0f}, goal);
 
-    struct Case {
-        const char*           name;
-        std::function<void()> arrange;
-        KVAIGoal::POIRef      target;
-        float                 ratio;
-    };
-    const Case cases[] = {
+    const TargetRatioCase cases[] = {
         {"walls for 6 days at 1 a day", [&] { embattled.SetHitPoints(6.0f); }, besieged, 0.9f},
         {"walls for 11 days or more: the most", [&] { embattled.SetHitPoints(20.0f); }, besieged, 2.4f},
         {"walls for 3 days", [&] { embattled.SetHitPoints(3.0f); }, besieged, 0.0f},
         {"a stocked farm, an enemy eating at it", [&] { farm.SetSupplies(5.0f); }, fields, 1.5f},
         {"a farm with less than 5 in store", [&] { farm.SetSupplies(4.9f); }, fields, 100.0f},
     };
-    for (const Case& c : cases) {
-        c.arrange();
-        EXPECT_FLOAT_EQ(goal.GetTargetRatio(c.target), c.ratio) << c.name;
-    }
+    ExpectTargetRatios(goal, cases);
 }
 
 TEST_F(DefendTest, AShipRequestTakesTheFleetsOfShipsAloneWithinFiftyOfTheBase) {

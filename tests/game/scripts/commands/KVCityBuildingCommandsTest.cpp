@@ -45,17 +45,7 @@ kvtest::SessionSpec CityCommandSpec() {
         contents.cities = savedsession::SessionCities();
         contents.raidNodes = {savedsession::SessionRaidNode()};
         KVMapFile::City& abdera = contents.cities[0];
-        for (uint32_t k = 0; k < 2; ++k) {
-            KVMapFile::CityPart part;
-            part.objectId = 701 + k;
-            part.offset = {k == 0 ? 1.0f : -1.0f, 0.0f};
-            part.regionId = abdera.regionId;
-            part.entrance = {abdera.position.x, abdera.position.z};
-            part.entranceDir = {-1.0f, 0.0f};
-            part.className = "building";
-            part.typeName = "sessionhall";
-            abdera.parts.push_back(part);
-        }
+        for (uint32_t k = 0; k < 2; ++k) mapgametest::AddHall(abdera, 701 + k, k == 0 ? 1.0f : -1.0f);
         mapgametest::AddBuildings(contents, {{"farm", "cmdfarm", 310, 2, {178.56f, 86.4f}},
                                              {"building", "cmdtower", 330, 9, {167.04f, 109.44f}}});
     });

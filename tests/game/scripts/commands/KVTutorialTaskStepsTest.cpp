@@ -59,15 +59,7 @@ kvtest::SessionSpec TutorialTaskSpec() {
         contents.raidNodes = {savedsession::SessionRaidNode()};
         for (uint32_t k = 0; k < 2; ++k) {
             KVMapFile::City& city = contents.cities[k];
-            KVMapFile::CityPart part;
-            part.objectId = city.objectId + 1;
-            part.offset = {1.0f, 0.0f};
-            part.regionId = city.regionId;
-            part.entrance = {city.position.x, city.position.z};
-            part.entranceDir = {-1.0f, 0.0f};
-            part.className = "building";
-            part.typeName = "sessionhall";
-            city.parts.push_back(part);
+            mapgametest::AddHall(city, city.objectId + 1, 1.0f);
         }
         mapgametest::AddBuildings(contents, {{"farm", "ttsfarm", 310, 2, {178.56f, 86.4f}},
                                              {"outpost", "ttsoutpost", 340, 9, {167.04f, 109.44f}}});
