@@ -1702,6 +1702,10 @@ private:
     void ProcessSettleOrder(KVEntityCommand& pending);
     void ProcessReturnHomeOrder(KVEntityCommand& pending);
     void ProcessMergeOrder(KVEntityCommand& pending);
+    // A brigade at work settles, as a camp does, once it stands where its order sent it, and then
+    // each follower already in its place: the work orders count only settled men, and no other
+    // step settles them.
+    void SettleOnArrival();
     // The pending order's target is in reach: the command type's least distance squared covers the
     // engagement distance.
     bool IsOrderTargetInRange(const KVEntityCommand& pending, const KVCmdObject* target) const;

@@ -94,6 +94,8 @@ void KVBrigade::ProcessAttackOrder(KVEntityCommand& pending) {
             SetPendingCommand(nullptr);
             return;
         }
+        // A catapult shoots at walls only once it has stopped in range and set up.
+        SettleOnArrival();
         KVEntityCommand::VariableData aim{};
         if (!m_orders.camped || !pending.GetVariable(Var::kMissileTarget, aim)) return;
         const float range = m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kMissileRange) : 0.0f;
@@ -195,6 +197,7 @@ void KVBrigade::ProcessCaptureOrder(KVEntityCommand& pending) {
             captive->RebuildStatusItems();
         }
     pending.GetVariables().erase(Var::kInterrupt);
+    SettleOnArrival();
     const float rate = GetCombatRestFactor() * GetFrameAge() * (world && world->Rules().GetDifficultyLevel() > 2 ? 1.0f : 4.0f);
     KVEntityCommand* const order = &pending;
     int walked = 0;
@@ -235,12 +238,12 @@ void KVBrigade::ProcessSiegeOrder(KVEntityCommand& pending) {
         SetPendingCommand(nullptr);
         return;
     }
-    if (target->IsKindOf(kTypeCity)) {
-        if (static_cast<KVCity*>(target)->GetWalls() <= 0.0f) SetPendingCommand(nullptr);
+    const bool city = target->IsKindOf(kTypeCity);
+    const auto* building = !city && target->IsKindOf(kTypeBuilding) ? dynamic_cast<const KVEntityBuilding*>(target) : nullptr;
+    if ((city && static_cast<KVCity*>(target)->GetWalls() <= 0.0f) || (building && building->GetConstructionStage() == 0.0f)) {
+        SetPendingCommand(nullptr);
         return;
     }
-    if (target->IsKindOf(kTypeBuilding)) {
-        const auto* building = dynamic_cast<const KVEntityBuilding*>(target);
-        if (building && building->GetConstructionStage() == 0.0f) SetPendingCommand(nullptr);
-    }
+    // Besiegers at their places settle there, which is what brings them to the combat stance.
+    SettleOnArrival();
 }

@@ -88,6 +88,10 @@ int32_t KVBrigade::ExecuteCommand(KVEntityCommand* command) {
     if (!command) return 0;
     if (command->GetCommandKind() == Kind::kCreateTradeRoute && KVCmdObject::ExecuteCommand(command) != 0) return 1;
     m_orders.camped = false;
+    // Until its next think a brigade that holds its own orders keeps the arrival it had at its
+    // last goal: the order's handler, run before the think finds the new goal, would settle it
+    // there, far from its work.
+    if (!HasGroupLink(0)) m_group.arrived = false;
     int walked = 0;
     for (KVBrigade* b = GetFollower(0); b && b != this && walked < kMaxGroupWalk; b = b->GetFollower(0), ++walked)
         b->m_orders.camped = false;

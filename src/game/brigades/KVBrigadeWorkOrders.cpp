@@ -232,6 +232,17 @@ void KVBrigade::LayDownPile(KVEntityCommand& pending, int32_t k) {
     }
 }
 
+void KVBrigade::SettleOnArrival() {
+    if (m_group.arrived) m_orders.camped = true;
+    // Followers settle only under a settled brigade: one settled while the group still marches
+    // would drop its place in the march.
+    if (!m_orders.camped) return;
+    int walked = 0;
+    for (KVBrigade* member = GetFollower(0); member && member != this && walked < kMaxGroupWalk;
+         member = member->GetFollower(0), ++walked)
+        if (member->m_group.arrived) member->m_orders.camped = true;
+}
+
 void KVBrigade::ProcessPileWorkOrder(KVEntityCommand& pending) {
     KVCmdObject* target = pending.GetTarget().GetObject().Get();
     auto* pile = target && target->IsKindOf(kTypeCargoPile) ? dynamic_cast<KVEntityCargoPile*>(target) : nullptr;
@@ -240,6 +251,7 @@ void KVBrigade::ProcessPileWorkOrder(KVEntityCommand& pending) {
         SetPendingCommand(nullptr);
         return;
     }
+    SettleOnArrival();
     KVEntityCommand* const order = &pending;
     int walked = 0;
     for (KVBrigade* member = this; member && GetPendingCommand() == order && walked < kMaxGroupWalk;
@@ -258,6 +270,7 @@ void KVBrigade::ProcessFarmWorkOrder(KVEntityCommand& pending) {
         SetPendingCommand(nullptr);
         return;
     }
+    SettleOnArrival();
     bool worked = false;
     KVEntityCommand* const order = &pending;
     int walked = 0;
@@ -284,15 +297,11 @@ void KVBrigade::ProcessCampOrder(KVEntityCommand& pending) {
         return;
     }
     KVWorldContext* world = GetWorld();
-    // A brigade pitches camp once it stands where the order was given (any later order clears
-    // the flag again); without this nothing would ever count as camped, and no camp would be
-    // laid out or lit.
-    if (m_group.arrived) m_orders.camped = true;
+    SettleOnArrival();
     bool campable = false;
     int walked = 0;
     for (KVBrigade* member = this; member && walked < kMaxGroupWalk; member = member->GetFollower(0), ++walked) {
         if (!member->m_dummy) {
-            if (member->m_group.arrived) member->m_orders.camped = true;
             KVBrigadeType* type = member->m_brigadeType;
             KVEntityFormationType* campFormation = type ? type->GetFormationType(FormationKind::Camp) : nullptr;
             campable = campable || campFormation;
@@ -343,15 +352,7 @@ void KVBrigade::ProcessConstructionOrder(KVEntityCommand& pending) {
         SetPendingCommand(nullptr);
         return;
     }
-    // Workers settle at the site as a camp does once they stand where they were sent; nothing
-    // else marks them settled, and without it no work would ever be done.
-    if (m_group.arrived) m_orders.camped = true;
-    {
-        int settled = 0;
-        for (KVBrigade* member = GetFollower(0); member && member != this && settled < kMaxGroupWalk;
-             member = member->GetFollower(0), ++settled)
-            if (member->m_group.arrived) member->m_orders.camped = true;
-    }
+    SettleOnArrival();
     int32_t workers = 0;
     float engineering = 0.0f;
     bool worked = false;

@@ -48,22 +48,24 @@ TEST(combatorders, AnAttackStandsWhileTheAttackerHasMoraleAndTheTargetIsAnEnemy)
     }
 }
 
+// A catapult that has stopped where its order sent it sets up (settles) there and shoots.
 TEST(combatorders, ACampedCatapultInRangeOfACityWallStartsTheCitysSiege) {
     struct Row {
         const char* what;
         int32_t     kind;
         Subclass    subclass;
-        bool        camped;
+        bool        camped, arrived;
         float       distanceSquared;
         bool        kept;
         bool        siege;
     };
     const Row rows[] = {
-        {"in range", Kind::kAttackRange, Subclass::Catapult, true, 99.0f, true, true},
-        {"at the edge of its range", Kind::kAttackRange, Subclass::Catapult, true, 100.0f, true, false},
-        {"not yet camped", Kind::kAttackRange, Subclass::Catapult, false, 99.0f, true, false},
-        {"a charge on a city", Kind::kAttack, Subclass::Catapult, true, 99.0f, false, false},
-        {"foot soldiers", Kind::kAttackRange, Subclass::None, true, 99.0f, false, false},
+        {"in range", Kind::kAttackRange, Subclass::Catapult, true, false, 99.0f, true, true},
+        {"at the edge of its range", Kind::kAttackRange, Subclass::Catapult, true, false, 100.0f, true, false},
+        {"still on its way", Kind::kAttackRange, Subclass::Catapult, false, false, 99.0f, true, false},
+        {"stopped in range: it sets up", Kind::kAttackRange, Subclass::Catapult, false, true, 99.0f, true, true},
+        {"a charge on a city", Kind::kAttack, Subclass::Catapult, true, false, 99.0f, false, false},
+        {"foot soldiers", Kind::kAttackRange, Subclass::None, true, false, 99.0f, false, false},
     };
     for (const Row& row : rows) {
         OrderWorld world;
@@ -74,6 +76,7 @@ TEST(combatorders, ACampedCatapultInRangeOfACityWallStartsTheCitysSiege) {
         city.SetPosition(wall);  // a city without walls is aimed at its centre
         RecordBrigade& catapult = world.Brigade(type, kField);
         catapult.SetCamped(row.camped);
+        catapult.SetArrived(row.arrived);
         KVEntityCommand& order = world.Order(catapult, row.kind, &city);
         world.UpdateOrdersAlone({&catapult}, 0.01f);
         ASSERT_EQ(row.kept ? row.kind : -1, OrderWorld::PendingKind(catapult)) << row.what;
@@ -266,24 +269,29 @@ TEST(combatorders, AnExecutionCountsAtLeastTenMen) {
     EXPECT_EQ(-1, OrderWorld::PendingKind(brigade));
 }
 
-TEST(combatorders, ASiegeLastsWhileTheWallsStand) {
+// Besiegers that stand at their places settle there (which brings them to the combat stance);
+// ones still on their way, or whose siege is over, do not.
+TEST(combatorders, ASiegeLastsWhileTheWallsStandAndTheBesiegersSettleAtTheirPlaces) {
     struct Row {
         const char* what;
         bool        city;
         float       walls;  // the city's walls, or the building's stage
         int32_t     faction;
+        bool        arrived;
         bool        kept;
     };
     const Row rows[] = {
-        {"a walled city", true, 1.0f, OrderWorld::kRivals, true},
-        {"a city whose walls are down", true, 0.0f, OrderWorld::kRivals, false},
-        {"a standing building", false, 1.0f, OrderWorld::kRivals, true},
-        {"ruins", false, 0.0f, OrderWorld::kRivals, false},
-        {"a city of its own side", true, 1.0f, OrderWorld::kPlayer, false},
+        {"a walled city", true, 1.0f, OrderWorld::kRivals, true, true},
+        {"a walled city, the besiegers on their way", true, 1.0f, OrderWorld::kRivals, false, true},
+        {"a city whose walls are down", true, 0.0f, OrderWorld::kRivals, true, false},
+        {"a standing building", false, 1.0f, OrderWorld::kRivals, true, true},
+        {"ruins", false, 0.0f, OrderWorld::kRivals, true, false},
+        {"a city of its own side", true, 1.0f, OrderWorld::kPlayer, true, false},
     };
     for (const Row& row : rows) {
         OrderWorld world;
         RecordBrigade& brigade = world.Brigade(world.Type(), kField);
+        brigade.SetArrived(row.arrived);
         KVCmdObject* target = nullptr;
         if (row.city) {
             auto& city = world.Object<kvorderstest::OrdersCity>(kField, row.faction);
@@ -295,6 +303,7 @@ TEST(combatorders, ASiegeLastsWhileTheWallsStand) {
         world.Order(brigade, Kind::kSiege, target);
         world.UpdateOrdersAlone({&brigade}, 0.01f);
         EXPECT_EQ(row.kept ? Kind::kSiege : -1, OrderWorld::PendingKind(brigade)) << row.what;
+        EXPECT_EQ(row.kept && row.arrived, brigade.IsCampedForTest()) << row.what;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,84 @@ TEST(workorders, WorkersSettleAtTheSiteOnceArrivedAndOnlyThenWork) {
         EXPECT_EQ(Kind::kConstruct, OrderWorld::PendingKind(brigade)) << arrived;
         EXPECT_EQ(arrived, building.GetRunningCommand() != nullptr)
             << (arrived ? "the settled workers' work reaches the building" : "no work on the way");
+    }
+}
+
+// The kind of the target's running command: the work that reached it; -1 for none.
+int32_t WorkOrderRunningKind(const KVCmdObject& target) {
+    const KVEntityCommand* running = target.GetRunningCommand();
+    return running ? running->GetCommandKind() : -1;
+}
+
+// Each work order as the player gives it, to a brigade standing 6 from its target (and so
+// arrived where it stood): it walks there doing no work; where it was sent it settles, as a camp
+// does, and only then does its work reach the target; a later order unsettles it.
+TEST(workorders, AWorkOrderIsWorkedOnlyOnceTheBrigadeHasWalkedToItsTargetAndSettledThere) {
+    struct Row {
+        const char* what;
+        int32_t     kind;
+    };
+    const Row rows[] = {
+        {"burning an enemy's crops", Kind::kBurnCrops},
+        {"putting out a farm's fire", Kind::kExtinguishCrops},
+        {"setting a pile alight", Kind::kDestroyCargo},
+        {"putting out a burning pile", Kind::kExtinguishCargo},
+        {"capturing an enemy building", Kind::kCapture},
+        {"building", Kind::kConstruct},
+    };
+    for (const Row& row : rows) {
+        OrderWorld world;
+        const RV3Vector start(kField.x, kField.y - 6.0f);
+        kvscenariotest::WalkingBrigade& brigade = world.Walker(world.Type(), start, RV3Vector(0.0f, 1.0f));
+        world.GiveFormation(brigade, 2.0f, 1.0f);
+        brigade.SetOwnFaction(OrderWorld::kPlayer);
+        KVCmdObject* target = nullptr;
+        switch (row.kind) {
+        case Kind::kBurnCrops: target = &world.Object<OrderFarm>(kField, OrderWorld::kRivals); break;
+        case Kind::kExtinguishCrops: {
+            auto& farm = world.Object<OrderFarm>(kField, OrderWorld::kPlayer);
+            farm.SetBurnLevels(0.2f, 0.5f);
+            target = &farm;
+            break;
+        }
+        case Kind::kDestroyCargo:
+        case Kind::kExtinguishCargo: {
+            auto& pile = world.Pile(world.supplies, kField, 10.0f);
+            pile.SetFire(row.kind == Kind::kExtinguishCargo ? 0.5f : 0.0f);
+            target = &pile;
+            break;
+        }
+        case Kind::kCapture: target = &world.Object<OrderBuilding>(kField, OrderWorld::kRivals, 1.0f); break;
+        default: target = &world.Object<OrderBuilding>(kField, OrderWorld::kPlayer, 0.5f); break;
+        }
+        brigade.StampTime();
+        world.TickBinsHeld({&brigade});
+        ASSERT_TRUE(brigade.HasArrived()) << row.what << ": it stands where it was";
+
+        world.Send(brigade, row.kind, *target);
+        ASSERT_EQ(row.kind, OrderWorld::PendingKind(brigade)) << row.what;
+        int tick = 0, settledOnTheWay = -1;
+        for (; tick < 300 && WorkOrderRunningKind(*target) != row.kind; ++tick) {
+            world.TickBinsHeld({&brigade});
+            if (WorkOrderRunningKind(*target) != row.kind && brigade.IsCampedForTest() && settledOnTheWay < 0)
+                settledOnTheWay = tick;
+        }
+        EXPECT_EQ(-1, settledOnTheWay) << row.what << ": settled before its work began";
+        if (WorkOrderRunningKind(*target) != row.kind) {
+            ADD_FAILURE() << row.what << ": no work ever reached the target";
+            continue;
+        }
+        EXPECT_TRUE(brigade.IsCampedForTest()) << row.what;
+        EXPECT_TRUE(brigade.HasArrived()) << row.what;
+        EXPECT_GT(brigade.Position().Distance(start), 4.5f) << row.what << ": worked from afar, tick " << tick;
+        EXPECT_EQ(row.kind, OrderWorld::PendingKind(brigade)) << row.what;
+
+        // Sent off again, it no longer counts as settled, on the way or where it stops.
+        std::unique_ptr<KVEntityCommand> away = world.Command(Kind::kMove, KVTarget(start));
+        brigade.ExecuteCommand(away.get());
+        EXPECT_FALSE(brigade.IsCampedForTest()) << row.what;
+        for (int step = 0; step < 5; ++step) world.TickBinsHeld({&brigade});
+        EXPECT_FALSE(brigade.IsCampedForTest()) << row.what;
     }
 }
 

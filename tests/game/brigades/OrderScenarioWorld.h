@@ -89,6 +89,7 @@ struct OrderBuilding : kvworldtest::TestKind<PlainBuilding> {
     int32_t GetDestructAvailability() const override { return available; }
     int32_t CanBeEnteredBy(const std::list<Ref>&) override { return entry; }
     RV3Vector GetPosition() const override { return at; }
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = at; }
     float GetStage() const { return m_constructionStage; }
     void Capture(int32_t faction, int32_t mode) override {
         TestKind<PlainBuilding>::Capture(faction, mode);
@@ -100,10 +101,20 @@ struct OrderBuilding : kvworldtest::TestKind<PlainBuilding> {
     int32_t   entry = 0;
 };
 
+// A farm of the map, where brigades sent to it walk.
 struct OrderFarm : kvworldtest::KindAnswers<KVEntityFarm> {
     explicit OrderFarm(RV3App* app) : KVWorldObject(app), KindAnswers<KVEntityFarm>(app) {}
     std::wstring GetKindName() const override { return L"farm"; }
     RV3XMLTree* MakeMessage(RV3XMLTree* output, int32_t, KVCmdObject*) override { return output; }
+    RV3Vector GetPosition() const override { return at; }
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = at; }
+    RV3Vector at;
+};
+
+// A cargo pile brigades sent to it walk to.
+struct PlacedPile : kvworldtest::TestPile {
+    PlacedPile(KVEntityCargoPileType* type, RV3App* app, float amount) : KVWorldObject(app), TestPile(type, app, amount) {}
+    void GetTargetPoint(RV3Vector& out, int32_t) const override { out = GetPosition(); }
 };
 
 // A city whose entry the test sets.
@@ -145,6 +156,13 @@ struct OrderWorld : OrderRegistryHolder, ScenarioWorld {
         brigade.SetPendingCommand(held);
         return *held;
     }
+    // The order as the player gives it, through the brigade's ExecuteCommand, which keeps a copy.
+    void Send(KVBrigade& brigade, int32_t kind, KVCmdObject& target, float reach = 1.0f) {
+        reaches.push_back(std::make_unique<ReachType>(kind, KVEntityCommandType::GetCommandName(kind), reach));
+        KVEntityCommand command(reaches.back().get());
+        command.SetTarget(KVTarget(RefOf(target)));
+        brigade.ExecuteCommand(&command);
+    }
     RecordBrigade& Brigade(KVBrigadeType& type, const RV3Vector& at, int32_t faction = kPlayer, uint32_t units = 10) {
         RecordBrigade& brigade = Make(type, at, units);
         brigade.SetOwnFaction(faction);
@@ -156,7 +174,7 @@ struct OrderWorld : OrderRegistryHolder, ScenarioWorld {
         return Register(*new Kind(&session, args...), at, faction);
     }
     kvworldtest::TestPile& Pile(PileKind& kind, const RV3Vector& at, float amount) {
-        auto& pile = Register(*new kvworldtest::TestPile(&kind.type, &session, amount), at, -1);
+        auto& pile = Register(*new PlacedPile(&kind.type, &session, amount), at, -1);
         pile.SetPlacement(at, 0.0f);
         return pile;
     }

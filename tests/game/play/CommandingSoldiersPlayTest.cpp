@@ -5,7 +5,9 @@
 // move issued where the button is let go). The panel's buttons give them their formations and
 // camping: the column, picked from the formation buttons, marches them to the field in a column
 // narrower than the line they stood in; the camp button makes them camp round a fire they light,
-// and the button shown in its place then breaks the camp.
+// and the button shown in its place then breaks the camp. Then a raid: a troop of the player's
+// beside a farm of the enemy's, picked with a click, is sent to burn its crops from the context
+// wheel; the men walk over, settle at the farm and set it alight.
 
 #include <gtest/gtest.h>
 
@@ -21,10 +23,12 @@
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
+#include "game/cities/KVEntityFarm.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/hud/KVCommandSlot.h"
+#include "game/hud/KVContextWheel.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSelection.h"
@@ -32,6 +36,7 @@
 #include "game/world/KVEntityTerrainProp.h"
 #include "game/world/KVScreenAnchor.h"
 #include "game/world/KVWorldObject.h"
+#include "platform/Clock.h"
 #include "platform/Window.h"
 #include "rv3/2d/RV3VectorOps.h"
 #include "rv3/3d/RV3Camera.h"
@@ -146,6 +151,16 @@ protected:
         return high - low;
     }
 
+    // The console line typed and confirmed, the console closed again.
+    void AtTheConsole(const std::wstring& line) {
+        ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+        ASSERT_TRUE(RunFrames(2));
+        TypeText(line);
+        ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
+        ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+        ASSERT_TRUE(RunFrames(2));
+    }
+
     // A camp fire stands there, filed where the world scene looks for the props it draws.
     bool CampFireNear(const RV3Vector& point) const {
         std::vector<KVEntityTerrainProp*> near;
@@ -193,7 +208,10 @@ TEST_F(CommandingSoldiers, TheColumnButtonMarchesTheHoplitesToTheFieldInAColumn)
         << "the men stand " << RankWidth() << " across, as they did in line (" << ranks << ")";
 }
 
-TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampAndTheButtonInItsPlaceBreaksTheCamp) {
+// The farm north of Kyme, which the console hands to Teos for the player to raid.
+constexpr uint32_t kFarm = 730;
+
+TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTheCampAndTheWheelSendsMenToBurnAFarm) {
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
     if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
     ASSERT_FALSE(Hoplites()->IsCamping());
@@ -205,6 +223,59 @@ TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampAndTheButtonInItsPla
     ASSERT_TRUE(RunFrames(10));
     ASSERT_TRUE(ClickCommand("campbreak"));
     EXPECT_TRUE(RunUntil([&] { return !Hoplites()->IsCamping(); }, 600)) << "the camp is never broken";
+
+    // The same run goes on to a raid: the farm falls to Teos, and a troop of the player's beside
+    // it, picked with a click, is sent with the context wheel to burn its crops.
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"setfaction 730 Teos"));
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 22 72 -tag torches -units 4 hoplites"));
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"cameramove -unit torches -move 18 66 -instant"));
+    auto* farm = dynamic_cast<KVEntityFarm*>(Game().FindCmdObject(kFarm).Get());
+    ASSERT_NE(nullptr, farm);
+    ASSERT_FALSE(Game().IsPlayerFaction(farm->GetOwnFactionIndex())) << "the farm is not the enemy's";
+    KVBrigade* torches = Game().FindBrigadeByTag("torches");
+    ASSERT_NE(nullptr, torches) << "the console made no troop";
+    const RV3Vector farmAt = farm->GetPosition();
+    for (int notch = 0; notch < 8 && !(OnScreen(torches->GetPosition()) && OnScreen(farmAt)); ++notch) {
+        Wheel(-1);
+        ASSERT_TRUE(RunFrames(30));
+    }
+    ASSERT_TRUE(OnScreen(torches->GetPosition()) && OnScreen(farmAt)) << "the troop and the farm are not in view";
+    const std::optional<RV3Vector> onTroop = PointAt(torches->GetID(), torches->GetPosition());
+    ASSERT_TRUE(onTroop) << "the pointer picks out no troop";
+    ASSERT_TRUE(Click(static_cast<int>(onTroop->x), static_cast<int>(onTroop->y)));
+    ASSERT_TRUE(RunFrames(2));
+    ASSERT_EQ(std::vector<KVBrigade*>{torches}, Game().GetSelection().GetLiveBrigades());
+
+    // The right button held on the farm opens the wheel; the pointer drawn to the left picks its
+    // left slot, the burning of the crops, and the button let go gives the order.
+    const std::optional<RV3Vector> onFarm = PointAt(kFarm, farmAt);
+    ASSERT_TRUE(onFarm) << "the pointer picks out no farm";
+    const int farmX = static_cast<int>(onFarm->x), farmY = static_cast<int>(onFarm->y);
+    Window().PostMessage({plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, plat::MakeLParam(farmX, farmY), plat::MsecNow()});
+    ASSERT_TRUE(RunFrames(4));
+    ASSERT_NE(nullptr, GameScene()->GetContextWheel().GetCurrentCommand()) << "the wheel offers nothing";
+    for (int step = 0; step < 5; ++step) {
+        int x = 0, y = 0;
+        Window().CursorPosition(x, y);
+        Window().SetCursorPosition(x - 30, y);
+        Window().PostMessage({plat::WM_MOUSEMOVE, plat::MK_RBUTTON, plat::MakeLParam(x - 30, y), plat::MsecNow()});
+        ASSERT_TRUE(RunFrames(1));
+    }
+    const KVEntityCommand* offered = GameScene()->GetContextWheel().GetCurrentCommand();
+    ASSERT_NE(nullptr, offered);
+    EXPECT_EQ(KVEntityCommandType::kBurnCrops, offered->GetCommandKind()) << "the wheel's left slot";
+    Window().PostMessage({plat::WM_RBUTTONUP, 0, plat::MakeLParam(farmX - 80, farmY), plat::MsecNow()});
+    ASSERT_TRUE(RunFrames(1));
+    const KVEntityCommand* order = torches->GetPendingCommand();
+    ASSERT_NE(nullptr, order) << "no order is given";
+    EXPECT_EQ(KVEntityCommandType::kBurnCrops, order->GetCommandKind());
+
+    // The men walk over, settle at the farm and set it alight: the fire spreads over the crops.
+    const RV3Vector sentFrom = torches->GetPosition();
+    EXPECT_TRUE(RunUntil([&] { return farm->IsBurning(); }, 1200))
+        << "the farm never burns; the troop stands " << torches->GetPosition().Distance(farmAt) << " from it";
+    EXPECT_GT(sentFrom.Distance(torches->GetPosition()), 2.0f) << "the fire was set from where they stood";
+    EXPECT_TRUE(RunUntil([&] { return farm->GetBurnLevel() > 0.0f; }, 300)) << "the fire spreads over no crops";
 }
 
 }  // namespace
