@@ -81,18 +81,6 @@ KVMapFile::City CityRecord() {
     return city;
 }
 
-// Hoplites who pitch camp where they stand at their work, as a brigade does once it camps (no
-// order of the game pitches a camp yet, and work on a place is done from a camp).
-struct Sappers : KVBrigade {
-    Sappers(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), KVBrigade(app, type) {}
-    void Think() override {
-        KVBrigade::Think();
-        const KVEntityCommand* work = GetPendingCommand();
-        if (work && work->GetCommandKind() == KVEntityCommandType::kDestruct && HasArrived() && !IsMoving())
-            m_orders.camped = true;
-    }
-};
-
 // The sappers' place, as the scenario writes a brigade: south of the archers before the gate.
 constexpr const char* kSappersRecord =
     "<brigade enttype='hoplites'><scripttag>sappers</scripttag><id>65540</id><faction/><captorfaction/>"
@@ -144,7 +132,7 @@ protected:
             dynamic_cast<RV3EntityManager&>(*session.GetEntityManager()).FindEntityType("brigade", "hoplites", KVBrigadeType::kClassId));
         RV3XMLTree record;
         record.LoadTextFromMemory(kSappersRecord);
-        (new Sappers(&session, hoplites))->Load(record);  // the game's brigade list owns it
+        (new KVBrigade(&session, hoplites))->Load(record);  // the game's brigade list owns it
         // The scenario's side is the player's, as the demo campaign's is.
         game.GetFactionTable().SetPlayerFactionIndex(Brigade("archers").GetFactionIndex());
     }
@@ -266,7 +254,7 @@ TEST_F(CityOrders, PortersUnloadTheirSuppliesIntoTheCity) {
 }
 
 // "dismantlecitydefenses" waits for walls; with walls up the sappers are offered it, go to the
-// gate, camp and pull the walls down, and the order ends with them.
+// gate, settle there and pull the walls down, and the order ends with them.
 TEST_F(CityOrders, SappersPullTheWallsDown) {
     ASSERT_NE(city, nullptr);
     KVBrigade& sappers = Brigade("sappers");
