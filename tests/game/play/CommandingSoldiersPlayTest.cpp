@@ -227,7 +227,7 @@ TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTh
     // The same run goes on to a raid: the farm falls to Teos, and a troop of the player's beside
     // it, picked with a click, is sent with the context wheel to burn its crops.
     ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"setfaction 730 Teos"));
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 22 72 -tag torches -units 4 hoplites"));
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 20 72 -tag torches -units 4 hoplites"));
     ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"cameramove -unit torches -move 18 66 -instant"));
     auto* farm = dynamic_cast<KVEntityFarm*>(Game().FindCmdObject(kFarm).Get());
     ASSERT_NE(nullptr, farm);
