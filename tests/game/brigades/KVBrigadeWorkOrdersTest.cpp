@@ -368,6 +368,36 @@ TEST(workorders, AWorkOrderIsWorkedOnlyOnceTheBrigadeHasWalkedToItsTargetAndSett
     }
 }
 
+// A group settles from its front: a member already in its place settles only once the brigade
+// that holds the order stands where it was sent (settled earlier, it would drop out of the march).
+TEST(workorders, AGroupAtWorkSettlesOnlyOnceTheBrigadeHoldingTheOrderHasArrived) {
+    struct Row {
+        bool leadArrived, followerArrived;
+        bool leadSettled, followerSettled;
+    };
+    const Row rows[] = {
+        {false, true, false, false},
+        {true, false, true, false},
+        {true, true, true, true},
+    };
+    for (const Row& row : rows) {
+        OrderWorld world;
+        auto& pile = world.Pile(world.supplies, kField, 10.0f);
+        RecordBrigade& lead = world.Brigade(world.Type(), kField);
+        RecordBrigade& follower = world.Brigade(world.Type(), RV3Vector(kField.x + 1.0f, kField.y));
+        kvworldtest::LinkBrigades(lead, KVBrigade::GroupLinkNext, follower);
+        lead.SetArrived(row.leadArrived);
+        follower.SetArrived(row.followerArrived);
+        world.Order(lead, Kind::kDestroyCargo, &pile);
+        world.UpdateOrdersAlone({&lead}, 0.1f);
+        const std::string what = std::string("lead ") + (row.leadArrived ? "arrived" : "on its way") + ", follower " +
+                                 (row.followerArrived ? "in its place" : "on its way");
+        EXPECT_EQ(row.leadSettled, lead.IsCampedForTest()) << what;
+        EXPECT_EQ(row.followerSettled, follower.IsCampedForTest()) << what;
+        EXPECT_EQ(row.leadSettled, pile.GetFire() > 0.0f) << what;
+    }
+}
+
 TEST(workorders, AnEnemyOutpostIsTakenByBuildingOnItAndAnEnemyBuildingMayBePulledDownOnlyOnceRuined) {
     struct Row {
         const char* what;
