@@ -12,6 +12,7 @@
 #include "game/ai/KVAIRegion.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/world/KVWorldObject.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
@@ -105,7 +106,13 @@ KVPathRegion* KVAIRegion::ReadRegion(const RV3XMLTree& element, const std::funct
 }
 
 void KVAIGoal::SavePOIs(RV3XMLTree& element) const {
-    for (const KVAIPointOfInterest& poi : m_pois) poi.Save(element);
+    for (const KVAIPointOfInterest& poi : m_pois) {
+        // A saved game keeps no object of the transient ID space (cargo piles, missiles): a point
+        // on one would name an object the load cannot find and refuse the whole game, so the goal
+        // is left to find it again, as it finds any pile it comes upon.
+        if (poi.HasObject() && (poi.object->GetID() & KVWorldObject::kTransientIdOrMask)) continue;
+        poi.Save(element);
+    }
     std::vector<const KVAIRegion*> held;
     held.reserve(m_regions.size());
     for (const auto& [region, record] : m_regions) held.push_back(record);

@@ -26,6 +26,7 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/session/KVGame.h"
 #include "platform/DebugOutput.h"
+#include "rv3/gui/RV3EntityGUIMessageBox.h"
 
 namespace {
 
@@ -185,7 +186,8 @@ TEST_F(DefenseManagerInTheGame, TheComputersPlayALongWarInTheDemoWorldWithEveryK
     ASSERT_TRUE(RunToGameScene(600));
     ASSERT_TRUE(OpenGameMenu());
     ASSERT_TRUE(ChooseSavedGameToLoad(L"defense"));
-    ASSERT_TRUE(RunToGameScene(600));
+    ASSERT_TRUE(RunToGameScene(600)) << (MessageBoxes().empty() ? std::string("no message box")
+                                                                  : ToUTF8(MessageBoxes().front()->GetMessage()));
     // A loaded game starts paused: the player lifts the pause.
     if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
     ASSERT_FALSE(Game().GetGameTime().IsPaused());

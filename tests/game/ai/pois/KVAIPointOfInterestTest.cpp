@@ -23,6 +23,7 @@
 #include "game/ai/KVPOIRoute.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/nav/KVPathSearch.h"
+#include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVWorldView.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -428,6 +429,33 @@ TEST_F(AIPointOfInterestTest, ASavedPointNamesARegionAndALiveObjectOrStopsTheLoa
     EXPECT_EQ(Raised([&] { KVAIRegion::ReadRegion(*point("<id>4242</id>"), lookups.region); }),
               "Error loading KVAIRegion: Region '4242' does not exist.");
     EXPECT_EQ(KVAIRegion::ReadRegion(*point("<id>1009</id>"), lookups.region), At(1, 1));
+}
+
+// Cargo piles are never saved: a goal's point on one must not make the saved game unloadable.
+TEST_F(AIPointOfInterestTest, APointOnACargoPileIsLeftOutOfTheSaveWhichStillLoads) {
+    kvworldtest::TestPileType pileType;
+    auto* pile = new KVEntityCargoPile(&pileType, &session.app);
+    const auto listed = session.game.AddCargoPile(pile);
+    pile->SetPlacement(RV3Vector(2.0f, 2.0f), 0.0f);
+    pile->SetPathRegion(At(0, 0));
+    kvticktest::TickBrigade& brigade = Brigade({4.0f, 4.0f});
+    goal->AddObjectPOI(KVCmdObject::Ref(listed), false);
+    goal->AddObjectPOI(Ref(brigade), false);
+    ASSERT_EQ(goal->GetPOIs().Size(), 2u);
+    RV3XMLTree saved(L"aigoal");
+    goal->SavePOIs(saved);
+    faction.GetGoals().Clear();
+    session.game.GetCargoPiles().Erase(listed);  // a loaded game holds no pile of the saved one
+
+    KVAISavedLookups lookups{[&](int32_t id) { return session.game.GetRegionById(id); },
+                             [&](uint32_t id) { return session.game.FindCmdObject(id); }, nullptr};
+    kvworldtest::TestFaction other{&type};
+    other.SetPlanManager(&plans);
+    auto* loaded = new WatchGoal(&other);
+    loaded->LoadPOIs(saved, lookups);
+    ASSERT_EQ(loaded->GetPOIs().Size(), 1u) << kvaipoitest::Text(saved);
+    EXPECT_TRUE(loaded->FindPOI(brigade.GetID()).IsValid());
+    other.GetGoals().Clear();
 }
 
 namespace kvaipoitest {
