@@ -814,7 +814,10 @@ bool AddPatchRecords(KVMapFile::Contents& contents, const RV3TerrainEngine& engi
                 minZ = std::min(minZ, point.z);
                 maxZ = std::max(maxZ, point.z);
             }
-            if (minX < x1 && maxX > x0 && minZ < z1 && maxZ > z0) record.pathRegions.push_back(region.id);
+            // A region holds the points of its outline's far sides (the game's point-in-polygon
+            // test counts them in), and a point on a patch's near side is that patch's, so a
+            // region that ends where a patch begins is listed there too.
+            if (minX < x1 && maxX >= x0 && minZ < z1 && maxZ >= z0) record.pathRegions.push_back(region.id);
         }
         if (record.pathRegions.size() > KVMapFile::kMaxPatchRegions) {
             error = FormatString("Patch (%u, %u) touches more than %u path regions.", entry.second->column,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
@@ -24,16 +26,51 @@ int32_t HillHeightOf(float x, float y, uint32_t bits) {
     return bits == 8 ? std::clamp(value * 255 / 400, 0, 255) : value;
 }
 
+// Where a path region is cut into pieces that share one ground (a ridge about a city), the
+// pieces meet along edges that each names the other's way round; the ground runs on over such
+// an edge, so it eases to the hills only at the outline of the ground as a whole.
+struct ShapedArea {
+    const GroundArea*                            area = nullptr;
+    std::vector<std::pair<RV3Vector, RV3Vector>> banks;  // the edges the ground eases down to
+};
+
+bool IsSameHeightJoin(const GroundArea& area, const RV3Vector& from, const RV3Vector& to,
+                      const std::vector<GroundArea>& grounds) {
+    for (const GroundArea& other : grounds) {
+        if (&other == &area || other.height != area.height) continue;
+        const std::size_t n = other.outline.size();
+        for (std::size_t k = 0; k < n; ++k)
+            if (other.outline[k] == to && other.outline[(k + 1) % n] == from) return true;
+    }
+    return false;
+}
+
+std::vector<ShapedArea> ShapeAreas(const std::vector<GroundArea>& grounds) {
+    std::vector<ShapedArea> shaped;
+    for (const GroundArea& area : grounds) {
+        if (area.outline.size() < 3) continue;
+        ShapedArea made;
+        made.area = &area;
+        const std::size_t n = area.outline.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            const RV3Vector& from = area.outline[k];
+            const RV3Vector& to = area.outline[(k + 1) % n];
+            if (!IsSameHeightJoin(area, from, to, grounds)) made.banks.emplace_back(from, to);
+        }
+        shaped.push_back(std::move(made));
+    }
+    return shaped;
+}
+
 // The sample at a map point with the ground areas over the hills.
-int32_t ShapedSample(const SyntheticMapOptions& options, float x, float y) {
+int32_t ShapedSample(const SyntheticMapOptions& options, const std::vector<ShapedArea>& areas, float x, float y) {
     int32_t sample = HillSample(x, y, options.bits);
     const RV3Vector at(x, y);
-    for (const GroundArea& area : options.grounds) {
-        if (area.outline.size() < 3 || !PointInPoly(at, area.outline)) continue;
+    for (const ShapedArea& shapedArea : areas) {
+        const GroundArea& area = *shapedArea.area;
+        if (!PointInPoly(at, area.outline)) continue;
         float inside = std::numeric_limits<float>::max();
-        for (std::size_t k = 0; k < area.outline.size(); ++k)
-            inside = std::min(inside, DistanceToSegment(at, area.outline[k],
-                                                        area.outline[(k + 1) % area.outline.size()], nullptr));
+        for (const auto& [from, to] : shapedArea.banks) inside = std::min(inside, DistanceToSegment(at, from, to, nullptr));
         const float t = std::clamp(inside / kGroundBank, 0.0f, 1.0f);
         const float ease = t * t * (3.0f - 2.0f * t);
         const float target = area.height / options.heightScale;
@@ -114,6 +151,7 @@ void BuildSyntheticTerrain(const SyntheticMapOptions& options, RV3TerrainEngine&
 
     const uint32_t w = options.samples, h = options.samples, bytes = options.bits / 8;
     const uint32_t span = options.samples - 1;
+    const std::vector<ShapedArea> areas = ShapeAreas(options.grounds);
     std::vector<RV3EntityTerrainPatch*> made;
     for (uint32_t row = options.firstRow; row < options.firstRow + options.rows; ++row)
         for (uint32_t column = options.firstColumn; column < options.firstColumn + options.columns; ++column) {
@@ -127,7 +165,7 @@ void BuildSyntheticTerrain(const SyntheticMapOptions& options, RV3TerrainEngine&
                 for (uint32_t i = 0; i < w; ++i) {
                     const float x = options.spacing * static_cast<float>(column * span + i);
                     const float y = options.spacing * static_cast<float>(row * span + j);
-                    const int32_t height = ShapedSample(options, x, y);
+                    const int32_t height = ShapedSample(options, areas, x, y);
                     type->SetHeightSample(i, j, height);
                     type->splat[j * w + i] = TextureFor(height, options.bits);
                 }

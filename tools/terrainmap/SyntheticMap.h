@@ -21,7 +21,9 @@ using PatchTypeList = std::vector<std::unique_ptr<RV3EntityTerrainPatchType>>;
 // An area whose ground the builder sets to a height: flat inside, easing
 // back to the hills' own ground over kGroundBank units inside its outline,
 // so the outline itself keeps the hills' height. A lake is an area set below
-// the water; a ridge one set above the hills.
+// the water; a ridge one set above the hills. Areas of one height that meet
+// along an edge (each naming it the other's way round) are one ground, with no
+// bank between them.
 struct GroundArea {
     std::vector<RV3Vector> outline;  // map points, X Z as the description gives them
     float                  height = 0.0f;  // world units (samples times the height scale)

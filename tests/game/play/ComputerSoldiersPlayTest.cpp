@@ -3,7 +3,7 @@
 // Teos's brigades stands as a task force that holds its ground, while the player's own brigades
 // are left to the player; in the war by sea (resources\entities\campaigns\kymesea.xml) Kyme's
 // marines board their trireme on the beach, it sails them to the landing of its raid, and there the
-// raid turns on its targets.
+// raid turns on its targets and the marines go ashore and march inland.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTaskForce.h"
+#include "game/nav/KVPathRegion.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/session/KVGame.h"
 #include "platform/DebugOutput.h"
@@ -109,8 +110,26 @@ TEST_F(ComputerSoldiers, KymesMarinesBoardTheirTriremeAndItSailsForTheLandingOfT
     EXPECT_TRUE(raiding) << "the trireme at " << ship->GetPosition().x << " " << ship->GetPosition().y << " after "
                          << FramesRun() << " frames";
     EXPECT_LT(ship->GetPosition().DistanceSquared(landing), 100.0f) << "it raids from the landing";
-    for (const std::string& line : plat::CapturedDebugOutput())
+    // Its first target plan finds a way inland from the beach: the marines go ashore and march
+    // off the beach towards the farm, the raid going on rather than retreating with no plan.
+    bool inland = false;
+    for (int step = 0; step < 80 && raiding && !inland; ++step) {
+        if (game.GetGameTime().IsPaused()) PressBinding(L"Pause");
+        ASSERT_TRUE(RunFrames(25));
+        const KVAIGoalRaid* now = RaidOfCSP(*marines);
+        ASSERT_TRUE(now && now->GetId() == raidId) << "the raid ended, the marines at " << marines->GetPosition().x
+                                                   << " " << marines->GetPosition().y << " after " << FramesRun();
+        ASSERT_NE(now->GetMode(), KVAIGoalRaid::kRetreat) << "after " << FramesRun() << " frames";
+        const KVPathRegion* region = marines->GetPathRegion();
+        inland = !aboard() && region && !(region->GetFlags() & KVPathRegion::kWater) &&
+                 marines->GetPosition().DistanceSquared(landing) > 100.0f;
+    }
+    EXPECT_TRUE(inland) << "aboard " << aboard() << ", the marines at " << marines->GetPosition().x << " "
+                        << marines->GetPosition().y << " after " << FramesRun() << " frames";
+    for (const std::string& line : plat::CapturedDebugOutput()) {
         EXPECT_EQ(line.find("No valid targets"), std::string::npos) << line;
+        EXPECT_EQ(line.find("No valid plans"), std::string::npos) << line;
+    }
 }
 
 }  // namespace

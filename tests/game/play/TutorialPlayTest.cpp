@@ -1,7 +1,8 @@
 // The tutorial campaign as a player starts it on the smallest screen the game offers: the view
 // opens where the tutorial's scenario puts it, among the tutorial's own troops only, its first
 // lesson asks for the view to be moved, and a drag of the map with the middle button moves the
-// tutorial on to the next lesson. Further on, the building lessons: on the hill fort's ruins the
+// tutorial on to the next lesson. The Companions on the ridge below the city are picked by a click
+// and walk where a right click sends them. Further on, the building lessons: on the hill fort's ruins the
 // player selects the labourers with a click and sends them to the ruins with a right click; once
 // the fort rises the lesson says so, and after its ten seconds the tutorial goes on to the silver
 // mine. Every caption a lesson can show fits the caption line there.
@@ -46,6 +47,8 @@ const std::wstring kTutorialCampaign = L"resources\\entities\\campaigns\\tutoria
 // The ruins of the hill fort west of Aldessa, and the labourers beside them.
 constexpr uint32_t kFortSite = 3270;
 constexpr uint32_t kLabourers = 65544;
+// The troop of hoplites on the ridge below the city.
+constexpr uint32_t kCompanions = 65536;
 
 class TutorialPlay : public playtest::MapPointerPlayTest {
 protected:
@@ -150,12 +153,49 @@ TEST_F(TutorialPlay, TheTutorialOpensOnItsViewADragEndsTheFirstLessonTheFortRise
     ASSERT_TRUE(RunFrames(30));
     EXPECT_EQ(TutorialCaption(), "TutorialCaptionCameraPan") << "the lesson waits for the player";
 
+
     uint32_t width = 0, height = 0;
     Window().ClientSize(width, height);
     const int middleX = static_cast<int>(width / 2), middleY = static_cast<int>(height / 2);
     ASSERT_TRUE(Drag(middleX, middleY, middleX + 120, middleY + 40, Button::Middle));
     EXPECT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionCameraZoomRotate"; }, 60))
         << "after the drag the caption line shows " << TutorialCaption();
+
+    // The Companions stand on the ridge below Aldessa, off the city's own ground: the player looks
+    // at them, a click picks them rather than the city, and a right click on the ridge beyond sends
+    // them walking there; a click on open ground lets them go again.
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+    ASSERT_TRUE(RunFrames(2));
+    TypeText(L"cameramove -unit Companions -instant");
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+    ASSERT_TRUE(RunFrames(30));
+    KVBrigade* companions = dynamic_cast<KVBrigade*>(Game().FindCmdObject(kCompanions).Get());
+    ASSERT_NE(nullptr, companions);
+    const RV3Vector companionsAt = companions->GetPosition();
+    const RV3Vector beyondAt(companionsAt.x + 6.0f, companionsAt.y + 4.0f);
+    for (int notch = 0; notch < 8 && !(OnScreen(companionsAt) && OnScreen(beyondAt)); ++notch) {
+        Wheel(-1);
+        ASSERT_TRUE(RunFrames(30));
+    }
+    const std::optional<RV3Vector> onCompanions = PointAt(kCompanions, companionsAt);
+    ASSERT_TRUE(onCompanions) << "the pointer picks out no Companions";
+    ASSERT_TRUE(Click(static_cast<int>(onCompanions->x), static_cast<int>(onCompanions->y)));
+    ASSERT_TRUE(RunFrames(2));
+    ASSERT_EQ(std::vector<KVBrigade*>{companions}, Game().GetSelection().GetLiveBrigades());
+    const std::optional<RV3Vector> beyond = PixelOfMapPoint(beyondAt);
+    ASSERT_TRUE(beyond) << "the ridge beyond the Companions is not in view";
+    ASSERT_TRUE(Click(static_cast<int>(beyond->x), static_cast<int>(beyond->y), Button::Right));
+    const bool paused = Game().GetGameTime().IsPaused();
+    if (paused) PressBinding(L"Pause");
+    EXPECT_TRUE(RunUntil([&] { return companions->GetPosition().Distance(companionsAt) > 2.0f; }, 240))
+        << "the Companions stay at " << companions->GetPosition().x << " " << companions->GetPosition().y;
+    if (paused) PressBinding(L"Pause");
+    const std::optional<RV3Vector> open = PixelOfMapPoint(RV3Vector(companionsAt.x - 6.0f, companionsAt.y + 6.0f));
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(Click(static_cast<int>(open->x), static_cast<int>(open->y)));
+    ASSERT_TRUE(RunFrames(2));
+    ASSERT_TRUE(Game().GetSelection().GetLiveBrigades().empty()) << "a click on open ground selects nothing";
 
     // The lessons between (the view, time, the general, supplies, Elmara, the routes and the
     // walls) have play tests of their own: the tutorial goes on here at the hill fort's.

@@ -34,6 +34,8 @@
 #include "game/cities/KVCity.h"
 #include "game/map/KVMapRegion.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPathRegionGraph.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
@@ -67,7 +69,7 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCitiesTradeNodesRaidNodesAndProps) {
 
     // Three named regions; the lake's path region is water and carries its polygon.
     for (const char* name : {"westfields", "eastridge", "lakeshore"}) EXPECT_NE(regions.FindMapRegionByName(name), nullptr) << name;
-    ASSERT_EQ(regions.GetPathRegions().size(), 5u);
+    ASSERT_EQ(regions.GetPathRegions().size(), 12u);
     const KVPathRegion* lake = regions.FindPathRegionAt(RV3Vector(110.0f, 110.0f));
     ASSERT_NE(lake, nullptr);
     EXPECT_EQ(regions.FindMapRegionAt(RV3Vector(110.0f, 110.0f)), regions.FindMapRegionByName("lakeshore"));
@@ -104,7 +106,9 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCitiesTradeNodesRaidNodesAndProps) {
     std::vector<uint32_t> targets;
     for (const KVCmdObject::Ref& target : coast->GetTargets()) targets.push_back(target->GetID());
     EXPECT_EQ(targets, (std::vector<uint32_t>{720, 730}));
-    EXPECT_EQ(coast->GetPathRegion(), kyme->GetPathRegion());
+    // The node stands on plain land by the city, where the raiders it sends can march.
+    EXPECT_EQ(coast->GetPathRegion(), regions.FindPathRegionAt(coast->GetPosition()));
+    EXPECT_EQ(coast->GetPathRegion()->GetFlags() & (KVPathRegion::kLand | KVPathRegion::kCity), KVPathRegion::kLand);
     // A city knows the regions around its walls, where catapults besiege it from, and a
     // raid node aiming at it looks there.
     for (const KVCity* c : {city, kyme}) {
@@ -118,6 +122,99 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCitiesTradeNodesRaidNodesAndProps) {
     EXPECT_EQ(coast->GetLandingRegion(), regions.FindPathRegionAt(coast->GetLandingPoint()));
     EXPECT_EQ(coast->GetLandingRegion()->GetFlags() & (KVPathRegion::kLand | KVPathRegion::kWater),
               KVPathRegion::kLand | KVPathRegion::kWater);
+}
+
+namespace {
+
+bool DemoIsOpenLand(const KVPathRegion* region) {
+    return region && (region->GetFlags() & KVPathRegion::kLand) && !(region->GetFlags() & KVPathRegion::kCity) &&
+           !region->IsBlocked();
+}
+
+// The edge of the other region that runs along this one the other way round, or null.
+const KVPathRegionEdge* DemoSharedEdge(const KVPathRegionEdge& edge, const KVPathRegion& other) {
+    for (uint32_t k = 0; k < other.GetCount(); ++k) {
+        const KVPathRegionEdge* back = other.GetEdge(k);
+        if (back->GetStartPoint() == edge.GetEndPoint() && back->GetEndPoint() == edge.GetStartPoint()) return back;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The map's regions fit together: each border two regions share is linked from both sides and
+// only there, every point of a border inland lies in a region the game finds, each city holds a
+// small region of its own, and a land brigade anywhere off the cities can march anywhere else.
+TEST(DemoWorld, ItsRegionsAreLinkedBothWaysAndLeaveNoLandCutOff) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    const KVRegionIndex& regions = game.GetRegionIndex();
+
+    std::vector<const KVPathRegion*> open;
+    for (const auto& region : regions.GetPathRegions()) {
+        SCOPED_TRACE(region->GetId());
+        if (DemoIsOpenLand(region.get())) open.push_back(region.get());
+        for (uint32_t i = 0; i < region->GetCount(); ++i) {
+            const KVPathRegionEdge& edge = *region->GetEdge(i);
+            SCOPED_TRACE(i);
+            const KVPathRegion* linked = edge.neighbour;
+            for (const auto& other : regions.GetPathRegions()) {
+                if (other.get() == region.get()) continue;
+                const KVPathRegionEdge* back = DemoSharedEdge(edge, *other);
+                if (!back) continue;
+                EXPECT_EQ(linked, other.get()) << "a shared border links to the region behind it";
+                EXPECT_EQ(back->neighbour, region.get()) << "and back from " << other->GetId();
+            }
+            if (linked) EXPECT_NE(DemoSharedEdge(edge, *linked), nullptr) << "a link runs along a shared border";
+            // The edge's ends and middle, off the map's rim, lie in some region.
+            const RV3Vector a = edge.GetStartPoint(), b = edge.GetEndPoint();
+            for (const RV3Vector& at : {a, b, RV3Vector((a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f)}) {
+                if (at.x <= 0.0f || at.y <= 0.0f || at.x >= 128.0f || at.y >= 128.0f) continue;
+                EXPECT_NE(regions.FindPathRegionAt(at), nullptr) << at.x << " " << at.y;
+            }
+        }
+    }
+
+    // Each city's region is its own footprint, and it leaves by land into open land towards any
+    // target; Kyme, on the shore, by water too.
+    for (uint32_t id : {700u, 720u}) {
+        SCOPED_TRACE(id);
+        KVCity* city = game.GetCities().FindById(id).Get();
+        ASSERT_NE(city, nullptr);
+        const KVPathRegion* own = city->GetPathRegion();
+        ASSERT_NE(own, nullptr);
+        EXPECT_TRUE(own->GetFlags() & KVPathRegion::kCity);
+        EXPECT_TRUE(own->Contains(city->GetPosition()));
+        EXPECT_LT(own->GetRadius(), 30.0f);
+        for (const KVPathRegion* target : open) {
+            RV3Vector at, direction;
+            int32_t exit = -1;
+            ASSERT_TRUE(city->FindEntrancePoint(target->GetCentre(), at, direction, exit, false, false)) << target->GetId();
+            EXPECT_TRUE(DemoIsOpenLand(regions.FindPathRegionAt(at))) << target->GetId() << ": " << at.x << " " << at.y;
+        }
+    }
+    KVCity* kyme = game.GetCities().FindById(720).Get();
+    RV3Vector at, direction;
+    int32_t exit = -1;
+    ASSERT_TRUE(kyme->FindEntrancePoint(RV3Vector(100.0f, 108.0f), at, direction, exit, true, false));
+    const KVPathRegion* shore = regions.FindPathRegionAt(at);
+    ASSERT_NE(shore, nullptr);
+    EXPECT_TRUE(shore->GetFlags() & KVPathRegion::kWater);
+
+    // Every open land region reaches every other by the path search.
+    KVPathRegionGraph& finder = game.GetPathRegionGraph() ? *game.GetPathRegionGraph() : game.MakePathRegionGraph();
+    ASSERT_GE(open.size(), 9u);
+    for (const KVPathRegion* from : open)
+        for (const KVPathRegion* to : open) {
+            if (from == to) continue;
+            KVPathSearch* search =
+                finder.RequestPath(from->GetCentre(), to->GetCentre(), false, 0.5f, true, true, false, nullptr, "march");
+            for (int frame = 0; frame < 20 && search->state != KVPathSearch::kFinished; ++frame) finder.Think(0.016f);
+            EXPECT_TRUE(search->Succeeded()) << from->GetId() << " to " << to->GetId();
+            search->ReleaseReference();
+        }
+    finder.Think(0.016f);
 }
 
 TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes) {

@@ -115,7 +115,7 @@ TEST_F(GameMapTest, LoadsTheFixtureMapStepByStep) {
     EXPECT_EQ(PatchAt(Game(), 17, 10).east, nullptr);
     EXPECT_EQ(PatchAt(Game(), 17, 10).south, nullptr);
     EXPECT_EQ(RegionIds(corner.pathRegions), std::vector<int32_t>{1});
-    EXPECT_EQ(RegionIds(PatchAt(Game(), 15, 10).pathRegions), (std::vector<int32_t>{14, 17}));
+    EXPECT_EQ(RegionIds(PatchAt(Game(), 15, 10).pathRegions), (std::vector<int32_t>{13, 14, 17}));
     EXPECT_EQ(PatchAt(Game(), 15, 9).mapRegion, Game().GetRegionIndex().FindMapRegionById(3));
     EXPECT_EQ(PatchAt(Game(), 16, 7).mapRegion, Game().GetRegionIndex().FindMapRegionById(7));
     EXPECT_EQ(Game().GetTerrain()->GetPatch(16, 9), &PatchAt(Game(), 16, 9));

@@ -76,7 +76,8 @@ TEST(MapTools, DescriptionRoundTripsThroughMkmapAndMapdump) {
     const KVMapFile::Contents& contents = small.map.GetContents();
     EXPECT_EQ(contents.patches.size(), 16u);
     EXPECT_EQ(PatchAt(small.map, 14, 7).pathRegions, std::vector<uint32_t>{1});
-    EXPECT_EQ(PatchAt(small.map, 15, 10).pathRegions, (std::vector<uint32_t>{14, 17}));
+    // Region 13 ends where the patch begins: a point on that edge is the region's and the patch's.
+    EXPECT_EQ(PatchAt(small.map, 15, 10).pathRegions, (std::vector<uint32_t>{13, 14, 17}));
     EXPECT_EQ(PatchAt(small.map, 15, 9).mapRegion, 3u);
     EXPECT_EQ(PatchAt(small.map, 16, 7).mapRegion, 7u);
     EXPECT_EQ(small.engine.samplesX, 33u);
@@ -208,6 +209,23 @@ TEST(MapTools, ARegionsGroundShapesTheTerrainAndRoundTrips) {
     EXPECT_EQ(corner[0], 16.0f);
     EXPECT_FLOAT_EQ(corner[1], 0.11f);
     EXPECT_EQ(corner[2], 64.0f);
+}
+
+// A ground cut into pieces of one height is one ground: it runs on flat across the pieces'
+// shared edge and eases to the hills only at its outline, also where it meets other land.
+TEST(MapTools, PiecesOfOneGroundMeetWithoutABank) {
+    const fs::path out = fs::path(KESTRION_TEST_HOME) / "groundjoin.map";
+    ExpectRoundTrip(fs::path(KESTRION_TEST_DATA_DIR) / "maps" / "groundjoin.xml", out);
+
+    MapOnDisk map(out);
+    const RV3EntityTerrainPatchType* patch = map.engine.GetPatch(0, 0)->GetPatchType();
+    const struct {
+        uint32_t    i, j;
+        const char* where;
+    } flat[] = {{16, 8, "the first piece beside the join"}, {17, 8, "the second piece beside the join"}};
+    for (const auto& at : flat) EXPECT_EQ(patch->GetHeightSample(at.i, at.j), 600) << at.where;
+    EXPECT_EQ(patch->GetHeightSample(16, 0), terrainmap::HillSample(16.0f, 0.0f, 16)) << "the outline at the map's edge";
+    EXPECT_LT(patch->GetHeightSample(8, 16), 300) << "the bank down to the fields";
 }
 
 TEST(MapTools, SyntheticMapsCarryOneWorldRegion) {
