@@ -40,6 +40,8 @@ using Var  = KVEntityCommandType::KVCommandVariableType;
 
 constexpr int32_t kBrigadeCargoStores = 2;
 constexpr int32_t kEngineeringSkill   = 3;
+// How far, squared, workers may stand from a city's ground and still work on its walls.
+constexpr float kWorkSiteEdgeSq = 1.0f;
 
 float WorkDistance2(const RV3Vector& a, const RV3Vector& b) {
     const float dx = a.x - b.x, dy = a.y - b.y;
@@ -344,13 +346,21 @@ void KVBrigade::ProcessConstructionOrder(KVEntityCommand& pending) {
         return;
     }
     // Workers settle at the site as a camp does once they stand where they were sent; nothing
-    // else marks them settled, and without it no work would ever be done.
-    if (m_group.arrived) m_orders.camped = true;
+    // else marks them settled, and without it no work would ever be done. Arrival alone is not
+    // enough: in the frame an order is given the brigade still counts as arrived at the goal of
+    // the order before, and workers settled there would raise the new site from afar. At the
+    // site means within its reach or, for a city, at the edge of its ground, where the path to
+    // its walls ends.
+    const auto atSite = [&](KVBrigade& member) {
+        return member.m_group.arrived &&
+               (target->IsInReach(&member) || member.GetEngageDistance(target, &pending) <= kWorkSiteEdgeSq);
+    };
+    if (atSite(*this)) m_orders.camped = true;
     {
         int settled = 0;
         for (KVBrigade* member = GetFollower(0); member && member != this && settled < kMaxGroupWalk;
              member = member->GetFollower(0), ++settled)
-            if (member->m_group.arrived) member->m_orders.camped = true;
+            if (atSite(*member)) member->m_orders.camped = true;
     }
     int32_t workers = 0;
     float engineering = 0.0f;
