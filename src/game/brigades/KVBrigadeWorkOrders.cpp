@@ -351,9 +351,12 @@ void KVBrigade::ProcessConstructionOrder(KVEntityCommand& pending) {
     // the order before, and workers settled there would raise the new site from afar. At the
     // site means within its reach or, for a city, at the edge of its ground, where the path to
     // its walls ends.
+    // A group's placeholder has no place of its own: it settles with the group, whose members
+    // each work only once they stand at the site.
     const auto atSite = [&](KVBrigade& member) {
-        return member.m_group.arrived &&
-               (target->IsInReach(&member) || member.GetEngageDistance(target, &pending) <= kWorkSiteEdgeSq);
+        if (!member.m_group.arrived) return false;
+        if (member.m_dummy) return true;
+        return target->IsInReach(&member) || member.GetEngageDistance(target, &pending) <= kWorkSiteEdgeSq;
     };
     if (atSite(*this)) m_orders.camped = true;
     {
