@@ -274,19 +274,33 @@ TEST(workorders, BuildingWorkIsHandedToTheBuildingWithItsWorkersAndTheirEngineer
 }
 
 // Workers sent to a site settle there once they stand where they were sent, as a camp does, and
-// then work; workers still on their way do none.
+// then work; workers still on their way do none, nor do workers who still count as arrived where
+// their last order took them, away from the new site.
 TEST(workorders, WorkersSettleAtTheSiteOnceArrivedAndOnlyThenWork) {
-    for (const bool arrived : {false, true}) {
+    struct Row {
+        const char* what;
+        bool        arrived;
+        float       away;  // from the site, along the bank
+        bool        works;
+        bool        given = false;  // through the brigade's own ExecuteCommand, as a player gives it
+    };
+    const Row rows[] = {
+        {"on the way", false, 0.0f, false},
+        {"arrived at the site", true, 0.0f, true},
+        {"arrived at the last order's goal", true, 20.0f, false, true},
+    };
+    for (const Row& row : rows) {
         OrderWorld world;
         RecordType& type = world.Type();
         auto& building = world.Object<OrderBuilding>(kField, OrderWorld::kPlayer, 0.5f);
-        RecordBrigade& brigade = world.Brigade(type, kField);
-        brigade.SetArrived(arrived);
-        world.Order(brigade, Kind::kConstruct, &building);
+        RecordBrigade& brigade = world.Brigade(type, RV3Vector(kField.x + row.away, kField.y));
+        world.GiveFormation(brigade, 2.0f, 1.0f);
+        brigade.SetArrived(row.arrived);
+        if (row.given) world.Send(brigade, Kind::kConstruct, building);
+        else world.Order(brigade, Kind::kConstruct, &building);
         world.UpdateOrdersAlone({&brigade}, 0.1f);
-        EXPECT_EQ(Kind::kConstruct, OrderWorld::PendingKind(brigade)) << arrived;
-        EXPECT_EQ(arrived, building.GetRunningCommand() != nullptr)
-            << (arrived ? "the settled workers' work reaches the building" : "no work on the way");
+        EXPECT_EQ(Kind::kConstruct, OrderWorld::PendingKind(brigade)) << row.what;
+        EXPECT_EQ(row.works, building.GetRunningCommand() != nullptr) << row.what;
     }
 }
 

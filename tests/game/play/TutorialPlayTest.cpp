@@ -1,11 +1,15 @@
-// The tutorial campaign as a player starts it on the smallest screen the game offers: the view
-// opens where the tutorial's scenario puts it, among the tutorial's own troops only, its first
-// lesson asks for the view to be moved, and a drag of the map with the middle button moves the
-// tutorial on to the next lesson. The Companions on the ridge below the city are picked by a click
-// and walk where a right click sends them. Further on, the building lessons: on the hill fort's ruins the
-// player selects the labourers with a click and sends them to the ruins with a right click; once
-// the fort rises the lesson says so, and after its ten seconds the tutorial goes on to the silver
-// mine. Every caption a lesson can show fits the caption line there.
+// The tutorial campaign as a player plays it through on the smallest screen the game offers: the
+// view opens where the tutorial's scenario puts it, among the tutorial's own troops only, its
+// first lesson asks for the view to be moved, and a drag of the map with the middle button moves
+// the tutorial on to the next lesson. The Companions on the ridge below the city are picked by a
+// click and walk where a right click sends them. Further on, the building lessons: the player
+// selects the labourers with a click and holds the right button on each site for the wheel's
+// build order, the hill fort's ruins, the silver mine and the outpost's ground in the fields, then
+// the capital's walls up on the ridge; each rises once the labourers have walked there, and the
+// tutorial goes on. Last, raiders come, and the player looks at them with the key of their alert,
+// pauses, sends the Companions against them and lets time run, and the tutorial ends. Every
+// caption a lesson can show fits the caption line, and the captions call the places and troops
+// what the world shows them as.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/hud/KVAlertManager.h"
 #include "game/hud/KVCaptionManager.h"
 #include "game/hud/KVContextWheel.h"
 #include "game/scenes/KVEntityGameScene.h"
@@ -49,6 +54,10 @@ constexpr uint32_t kFortSite = 3270;
 constexpr uint32_t kLabourers = 65544;
 // The troop of hoplites on the ridge below the city.
 constexpr uint32_t kCompanions = 65536;
+// The silver mine and the outpost's ground beside the fort, and the capital on the ridge.
+constexpr uint32_t kMineSite = 3280;
+constexpr uint32_t kOutpostSite = 3260;
+constexpr uint32_t kAldessa = 700;
 
 class TutorialPlay : public playtest::MapPointerPlayTest {
 protected:
@@ -56,18 +65,15 @@ protected:
     std::string TutorialCaption() const {
         const KVCaptionManager& captions = GameScene()->GetCaptionManager();
         const RV3Language&      table = GetLanguage(kLanguageKV);
-        for (const char* name : {"TutorialCaptionCameraPan", "TutorialCaptionCameraZoomRotate",
-                                 "TutorialConstructSelectUnits", "TutorialConstructRightClick",
-                                 "TutorialConstructUnitMoving", "TutorialConstructDoneFort"})
-            if (static_cast<int32_t>(table.GetIndex(name)) == captions.lastIndex) return name;
-        return captions.lastIndex == 0 ? std::string() : "entry " + std::to_string(captions.lastIndex);
+        if (captions.lastIndex <= 0 || static_cast<uint32_t>(captions.lastIndex) >= table.IndexCount()) return {};
+        return table.GetName(static_cast<uint32_t>(captions.lastIndex));
     }
 
-    // The tutorial's script, the one running the building lessons; null once it has ended.
+    // The tutorial's script, the one running the lessons; null once it has ended.
     RV3Script* TutorialScript() const {
         for (RV3Script& script : App().GetScriptManager().GetScripts())
             for (RV3ScriptCommand& command : script.GetCommands())
-                if (dynamic_cast<KVScriptCommandTutorialConstruct*>(&command)) return &script;
+                if (dynamic_cast<KVScriptCommandTutorialStep*>(&command)) return &script;
         return nullptr;
     }
 
@@ -80,6 +86,115 @@ protected:
     }
 
     KVBrigade* Labourers() const { return dynamic_cast<KVBrigade*>(Game().FindCmdObject(kLabourers).Get()); }
+
+    // The tutorial's step now running, when it is a building lesson.
+    KVScriptCommandTutorialConstruct* BuildingLesson() const {
+        RV3Script* script = TutorialScript();
+        if (!script || script->GetCommands().Empty()) return nullptr;
+        return dynamic_cast<KVScriptCommandTutorialConstruct*>(&script->GetCommands().Front());
+    }
+
+    // A line entered at the console, which opens for it and closes after.
+    void EnterConsoleCommand(const std::wstring& line) {
+        ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+        ASSERT_TRUE(RunFrames(2));
+        TypeText(line);
+        ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
+        ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+        ASSERT_TRUE(RunFrames(2));
+    }
+
+    // Where on the wheel the build order lies: where it opens, or the slot to its right.
+    enum WheelChoice { kWheelDefault, kWheelRight };
+
+    // The right button held at the pixel opens the wheel on its default there; the pointer moves
+    // to the order wanted, which is to be of that kind, and let go gives it to the brigade. (A
+    // quick click gives a move: the player holds the button as the wheel asks.)
+    void OrderFromTheWheel(const RV3Vector& at, WheelChoice choice, int32_t kind, KVBrigade& brigade) {
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        Window().PostMessage({plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, plat::MakeLParam(x, y), plat::MsecNow()});
+        ASSERT_TRUE(RunFrames(4));
+        // Past the wheel's dead zone towards the slot on its right.
+        if (choice == kWheelRight)
+            for (int step = 0; step < 8; ++step) ASSERT_TRUE(MovePointerBy(20, 0));
+        const KVEntityCommand* offered = GameScene()->GetContextWheel().GetCurrentCommand();
+        ASSERT_NE(nullptr, offered) << "the wheel offers nothing";
+        EXPECT_EQ(kind, offered->GetCommandKind()) << offered->GetCommandType()->GetTypeName();
+        int px = 0, py = 0;
+        Window().CursorPosition(px, py);
+        Window().PostMessage({plat::WM_RBUTTONUP, 0, plat::MakeLParam(px, py), plat::MsecNow()});
+        ASSERT_TRUE(RunFrames(1));
+        const KVEntityCommand* order = brigade.GetPendingCommand();
+        ASSERT_NE(nullptr, order) << "no order is given";
+        EXPECT_EQ(kind, order->GetCommandKind()) << order->GetCommandType()->GetTypeName();
+    }
+
+    // A building lesson played with the labourers selected: the lesson turns the view to its
+    // site and asks for the order (`asks`); the right button held on the site opens the wheel,
+    // the pointer goes to the build order, let go gives it; time runs until the lesson praises
+    // the work (`praise`). The praise's ten seconds, seen to their end at the fort, are let pass
+    // here, and the tutorial goes on to `next` (empty: past its building lessons).
+    void PlayBuildingLesson(const std::string& site, uint32_t siteId, const std::string& asks, WheelChoice choice,
+                            const std::string& praise, const std::string& next) {
+        ASSERT_EQ(LessonSite(), site);
+        KVBrigade* labourers = Labourers();
+        ASSERT_NE(nullptr, labourers);
+        ASSERT_EQ(std::vector<KVBrigade*>{labourers}, Game().GetSelection().GetLiveBrigades());
+        KVCmdObject* target = Game().FindCmdObject(siteId).Get();
+        ASSERT_NE(nullptr, target);
+        const RV3Vector at = target->GetPosition();
+        ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == asks && OnScreen(at); }, 400))
+            << site << ": the lesson shows " << TutorialCaption() << ", the site "
+            << (OnScreen(at) ? "in view" : "out of view");
+        // The view comes to rest on the site before the player points at it.
+        ASSERT_TRUE(RunFrames(20));
+        const std::optional<RV3Vector> onSite = PointAt(siteId, at);
+        ASSERT_TRUE(onSite) << site << ": the pointer picks it out nowhere";
+        ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onSite, choice, KVEntityCommandType::kConstruct, *labourers));
+
+        // They build once they are there: the work is under way for a moment only (the lessons
+        // count a site built at its first hundredth), so what shows it is that they walked.
+        const RV3Vector setOut = labourers->GetPosition();
+        ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == praise; }, 1000))
+            << site << ": the lesson shows " << TutorialCaption() << "; the labourers stand at "
+            << labourers->GetPosition().x << ", " << labourers->GetPosition().y;
+        EXPECT_GT(labourers->GetPosition().Distance(setOut), setOut.Distance(at) / 4.0f)
+            << site << " rose while the labourers stood where they were given the order";
+        KVScriptCommandTutorialConstruct* lesson = BuildingLesson();
+        ASSERT_NE(nullptr, lesson);
+        lesson->doneTime = 11.0f;
+        ASSERT_TRUE(RunUntil([&] { return LessonSite() == next; }, 5))
+            << "after " << site << " the tutorial holds at '" << LessonSite() << "'";
+    }
+
+    // The captions call the tutorial's places and troops what the world calls them, on the
+    // map's labels, in its tooltips and panels: each caption holds the display name of every
+    // object it names (the lessons know them by their script tags, which the player never sees).
+    void ExpectCaptionsNameWhatTheWorldShows() {
+        KVCmdObject* capital = Game().FindCmdObjectByName("Aldessa").Get();
+        KVCmdObject* second = Game().FindCmdObjectByName("Elmara").Get();
+        KVCmdObject* general = Game().FindBrigadeByTag("Corvane");
+        KVCmdObject* troop = Game().FindBrigadeByTag("Companions");
+        ASSERT_TRUE(capital && second && general && troop);
+        const std::pair<const char*, std::vector<KVCmdObject*>> rows[] = {
+            {"TutorialCaptionSelectAldessa", {capital}},
+            {"TutorialCaptionSelectCorvaneAldessa", {general, capital}},
+            {"TutorialCaptionCaptureElmara", {second, troop}},
+            {"TutorialCaptionConnectElmaraAldessa", {second, capital}},
+            {"TutorialCaptionConnectFarmElmara", {second}},
+            {"TutorialCaptionSelectCorvane", {general}},
+            {"TutorialCaptionMergeCompanions", {general, troop}},
+            {"TutorialCaptionSelectCompanions", {troop}},
+        };
+        for (const auto& [caption, named] : rows)
+            for (KVCmdObject* object : named) {
+                const std::wstring shown = object->GetDisplayName();
+                EXPECT_FALSE(shown.empty()) << object->GetScriptTag();
+                EXPECT_NE(KVGameText(caption).find(shown), std::wstring::npos)
+                    << caption << " does not call " << object->GetScriptTag() << " '" << ToUTF8(shown) << "': "
+                    << ToUTF8(KVGameText(caption));
+            }
+    }
 
     // The caption line does not wrap: a text wider than its page loses its end at the page's edge,
     // and one that breaks into a second line loses that line below the page. Empty when the text
@@ -135,7 +250,7 @@ protected:
     }
 };
 
-TEST_F(TutorialPlay, TheTutorialOpensOnItsViewADragEndsTheFirstLessonTheFortRisesAndEveryCaptionFitsTheLine) {
+TEST_F(TutorialPlay, APlayerPlaysTheTutorialFromItsOpeningViewThroughTheBuildingLessonsToTheClosingAlert) {
     ASSERT_NO_FATAL_FAILURE(StartGame({Device::Null, {kTutorialCampaign}, kvtest::kSmallScreenSettings}));
     ASSERT_TRUE(RunToGameScene());
     ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionCameraPan"; }, 60))
@@ -256,6 +371,7 @@ TEST_F(TutorialPlay, TheTutorialOpensOnItsViewADragEndsTheFirstLessonTheFortRise
     EXPECT_EQ(KVEntityCommandType::kConstruct, order->GetCommandKind());
 
     // Time runs (the tutorial opens paused): the labourers walk over and the fort rises.
+    const RV3Vector setOut = labourers->GetPosition();
     if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
     ASSERT_FALSE(Game().GetGameTime().IsPaused());
     bool working = false;
@@ -268,13 +384,76 @@ TEST_F(TutorialPlay, TheTutorialOpensOnItsViewADragEndsTheFirstLessonTheFortRise
         << "the fort stands at " << fort->GetConstructionStage() << "; the lesson shows " << TutorialCaption();
     EXPECT_TRUE(working) << "the lesson never saw the work under way";
     EXPECT_GT(fort->GetConstructionStage(), 0.01f);
+    EXPECT_GT(labourers->GetPosition().Distance(setOut), setOut.Distance(fortAt) / 4.0f)
+        << "the fort rose before the labourers came";
 
     // Ten seconds of the fort's praise, and the tutorial goes on to the mine.
-    EXPECT_TRUE(RunUntil([&] { return LessonSite() == "Mine Site"; }, 700))
+    ASSERT_TRUE(RunUntil([&] { return LessonSite() == "Mine Site"; }, 700))
         << "the tutorial holds at '" << LessonSite() << "' showing " << TutorialCaption();
+
+    // The labourers stay selected: each lesson after the fort's turns the view to its site at
+    // once and asks for the order there.
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleCommand(L"timerate 2"));
+    ASSERT_EQ(Game().GetGameTime().GetTimeRate(), 4.0f);
+    ASSERT_NO_FATAL_FAILURE(PlayBuildingLesson("Mine Site", kMineSite, "TutorialConstructRightClick", kWheelDefault,
+                                               "TutorialConstructDoneMine", "Outpost Site"));
+    ASSERT_NO_FATAL_FAILURE(PlayBuildingLesson("Outpost Site", kOutpostSite, "TutorialConstructRightClick",
+                                               kWheelDefault, "TutorialConstructDoneOutpost", "Aldessa"));
+    // The walls are the city's: its wheel opens on entering it, and the player moves the pointer
+    // to the build order on its right.
+    ASSERT_NO_FATAL_FAILURE(PlayBuildingLesson("Aldessa", kAldessa, "TutorialConstructCircleMenu", kWheelRight,
+                                               "TutorialConstructDoneWalls", ""));
+
+    // The closing lesson: raiders of Kyme come down the fields, and their alert starts it.
+    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionNextVisibleEnemy"; }, 60))
+        << "after the walls the tutorial shows '" << TutorialCaption() << "'"
+        << (TutorialScript() ? "" : "; it has ended");
+    auto* attack = dynamic_cast<KVScriptCommandTutorialPauseAttack*>(&TutorialScript()->GetCommands().Front());
+    ASSERT_NE(nullptr, attack);
+    KVBrigade* raiders = Game().FindBrigadeByTag("raiders");
+    ASSERT_NE(nullptr, raiders);
+    EXPECT_EQ(raiders, GameScene()->GetAlertManager().GetFirstAlertObject().Get());
+    // The key the caption names takes the view to the enemy; the lesson explains the alert
+    // lights, whose six seconds are let pass.
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"NextEnemyNews"));
+    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionAlertLights"; }, 60))
+        << "after the key the lesson shows " << TutorialCaption();
+    attack->lightsTime = 6.0f;
+    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionSelectCompanions"; }, 10))
+        << "the lesson shows " << TutorialCaption();
+
+    // The view goes to the Companions, on the ridge below Aldessa, and the player clicks them.
+    ASSERT_EQ(companions, Game().FindBrigadeByTag("Companions"));
+    ASSERT_TRUE(RunUntil([&] { return OnScreen(companions->GetPosition()); }, 300)) << "the Companions are not in view";
+    const std::optional<RV3Vector> onCompanionsAgain = PointAt(companions->GetID(), companions->GetPosition());
+    ASSERT_TRUE(onCompanionsAgain) << "the pointer picks out no Companions";
+    ASSERT_TRUE(Click(static_cast<int>(onCompanionsAgain->x), static_cast<int>(onCompanionsAgain->y)));
+    ASSERT_TRUE(RunFrames(2));
+    ASSERT_EQ(std::vector<KVBrigade*>{companions}, Game().GetSelection().GetLiveBrigades());
+
+    // The view goes to the raiders; the player pauses, orders the attack on them from the wheel
+    // and lets time run again, and the lesson watches the attack begin.
+    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionAttackUnit" && OnScreen(raiders->GetPosition()); },
+                         300))
+        << "the lesson shows " << TutorialCaption();
+    ASSERT_TRUE(RunFrames(20));
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
+    ASSERT_TRUE(Game().GetGameTime().IsPaused());
+    const std::optional<RV3Vector> onRaiders = PointAt(raiders->GetID(), raiders->GetPosition());
+    ASSERT_TRUE(onRaiders) << "the pointer picks out no raiders";
+    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onRaiders, kWheelDefault, KVEntityCommandType::kAttack, *companions));
+    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionUnpauseCompanions"; }, 5))
+        << "with time stopped the lesson shows " << TutorialCaption();
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
+    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionPausing"; }, 5))
+        << "with time running the lesson shows " << TutorialCaption();
+    // Its watch of the attack is let pass; the tutorial ends there.
+    attack->attackTime = 12.5f;
+    ASSERT_TRUE(RunUntil([&] { return TutorialScript() == nullptr; }, 5)) << "the tutorial goes on showing " << TutorialCaption();
 
     ASSERT_EQ(width, 800u);
     ASSERT_NO_FATAL_FAILURE(ExpectEveryCaptionFitsTheLine());
+    ASSERT_NO_FATAL_FAILURE(ExpectCaptionsNameWhatTheWorldShows());
 }
 
 }  // namespace

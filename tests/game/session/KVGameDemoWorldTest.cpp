@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -215,6 +216,31 @@ TEST(DemoWorld, ItsRegionsAreLinkedBothWaysAndLeaveNoLandCutOff) {
             search->ReleaseReference();
         }
     finder.Think(0.016f);
+}
+
+// A campaign may set any of the map's buildings outside the cities to its ruins or raise it:
+// pointing at one shows its name and tooltip, whose texts its kind must have in both states.
+TEST(DemoWorld, EveryBuildingOfTheMapIsNamedAndDescribedAsRuinsAndStanding) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    std::set<const KVEntityBuilding*> cityParts;
+    for (const KVCity& city : session.game->GetCities().GetList())
+        for (const auto& part : city.GetBuildingParts()) cityParts.insert(part.Get());
+    int buildings = 0;
+    for (KVEntityBuilding& building : session.game->GetBuildings().GetList()) {
+        if (cityParts.count(&building) != 0) continue;
+        for (const float stage : {0.0f, 1.0f}) {
+            building.SetConstructionStage(stage);
+            std::wstring title, tooltip;
+            EXPECT_NO_THROW({
+                title = building.GetDisplayName().Expand();
+                tooltip = building.FillTooltip().Expand();
+            }) << building.GetID() << " at stage " << stage;
+            EXPECT_FALSE(title.empty()) << building.GetID() << " at stage " << stage;
+        }
+        ++buildings;
+    }
+    EXPECT_GT(buildings, 0);
 }
 
 TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes) {
