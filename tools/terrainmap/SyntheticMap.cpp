@@ -122,10 +122,13 @@ void SetLightKeys(RV3TerrainEngine& engine) {
         key.diffuseIntensity = 1.0f;
         key.ambientIntensity = 0.3f;
         key.specularIntensity = 0.2f;
+        // The direction points towards the sun, as the ground's and the objects' shaders read it:
+        // behind a camera at heading 0, which looks along +z, and to its side, so that the faces
+        // the player first sees (soldiers, walls) are lit and the shadows fall away from the view.
         const float y = heights[k], xz = std::sqrt((1.0f - y * y) / 2.0f);
         key.direction[0] = xz;
         key.direction[1] = y;
-        key.direction[2] = xz;
+        key.direction[2] = -xz;
         key.unused = 0.0f;
     }
 }

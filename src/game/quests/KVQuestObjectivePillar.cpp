@@ -145,14 +145,15 @@ int KVQuestObjective::SetPillarShaderConstants(RV3EntityMesh& mesh, RV3Shader& s
         }
         SetShaderVectorParam("Diffuse", item.colour.data(), globals);
         // The miniatures' shader tints each miniature by its colour and fades it by its alpha: the
-        // pillar, coloured through "Diffuse" already, lends white with its own fade for its draw, so
-        // it fades in with the map untinted and no miniature's colour is taken by the next pillar,
-        // nor the pillar's by the next miniature.
+        // pillar lends its own shade (grey, dimmer for a dark part, full from a bright one's) and
+        // fade for its draw, so it fades in with the map untinted and no miniature's colour is
+        // taken by the next pillar, nor the pillar's by the next miniature.
         if (RV3ShaderParam* colour = FindShaderParam("FactionColour", globals); colour && colour->ValueCount() >= 4) {
             std::copy_n(colour->Values(), 4, sceneColour.begin());
             restoreColour = true;
         }
-        const float lent[4] = {1.0f, 1.0f, 1.0f, item.colour[3]};
+        const float lent[4] = {std::min(item.colour[0] * 2.5f, 1.0f), std::min(item.colour[1] * 2.5f, 1.0f),
+                               std::min(item.colour[2] * 2.5f, 1.0f), item.colour[3]};
         SetShaderVectorParam("FactionColour", lent, globals);
     }
     gfx9::D3DXMATRIX identity;

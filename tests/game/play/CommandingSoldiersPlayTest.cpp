@@ -41,8 +41,10 @@
 #include "rv3/2d/RV3VectorOps.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/gui/RV3EntityGUIButton.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/resources/RV3ScreenResource.h"
 
 namespace {
@@ -87,6 +89,24 @@ protected:
         const std::vector<KVBrigade*> selected = Game().GetSelection().GetLiveBrigades();
         ASSERT_EQ(1u, selected.size()) << "a click selects the hoplites alone";
         EXPECT_EQ(hoplites, selected.front());
+    }
+
+    // The selected brigade's status rows under the panel's portrait (units, morale, food,
+    // experience...) each show their whole line inside their box, beside the icon that says what
+    // they count. The box is as many pixels wide at any screen height as its text is long, both
+    // scaling with it; a row longer than its box loses its end ("Morale 100 of 1").
+    void ExpectTheStatusRowsFitTheirBoxes() {
+        ASSERT_TRUE(RunFrames(2));
+        int shown = 0;
+        const KVEntityGameScene& scene = *GameScene();
+        for (std::size_t i = 0; i < scene.unitTexts.size(); ++i) {
+            RV3EntityGUIPageLayout* row = scene.unitTexts[i];
+            if (!row || !IsShown(*row)) continue;
+            ++shown;
+            EXPECT_LE(row->contentSize.width, row->GetPageTexture().width)
+                << "the row \"" << ToUTF8(scene.unitTextMacros[i].Expand()) << "\" runs out of its box";
+        }
+        EXPECT_GE(shown, 3) << "units, morale and food at least";
     }
 
     // The campaign opens paused: the player lets the time run with the pause key, and the
@@ -176,6 +196,7 @@ protected:
 
 TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesAndARightClickOnTheFieldSendsThemWalkingThere) {
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
+    ASSERT_NO_FATAL_FAILURE(ExpectTheStatusRowsFitTheirBoxes());
     ASSERT_NO_FATAL_FAILURE(OrderThemToTheField());
     ASSERT_NO_FATAL_FAILURE(TheyWalkToTheField());
 }

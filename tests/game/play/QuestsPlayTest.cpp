@@ -232,7 +232,7 @@ TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
         const auto awayFromSun = [&](float run) {
             return gfx9::D3DXVECTOR3(at.y - towards.x / rise * run, 0.0f, at.x - towards.z / rise * run);
         };
-        const std::optional<RV3Vector> shaded = PixelOfWorld(awayFromSun(2.5f)), open = PixelOfWorld(awayFromSun(5.0f));
+        const std::optional<RV3Vector> shaded = PixelOfWorld(awayFromSun(1.5f)), open = PixelOfWorld(awayFromSun(4.0f));
         ASSERT_TRUE(shaded && open) << "the city's ground is off the screen";
         const int dim = QuestBrightness(QuestPatchAt(*picture, *shaded));
         const int bright = QuestBrightness(QuestPatchAt(*picture, *open));
@@ -254,7 +254,7 @@ TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
         const std::optional<RV3Vector> pixel =
             PixelOfWorld(gfx9::D3DXVECTOR3(at.y, city->GetContentsMarkerRadius() + 0.8f, at.x));
         ASSERT_TRUE(pixel) << "the city is off the screen";
-        int tinted = 0;
+        int tinted = 0, brightest = 0;
         for (int dy = -4; dy <= 4; ++dy)
             for (int dx = -4; dx <= 4; ++dx) {
                 const int x = static_cast<int>(pixel->x) + dx, y = static_cast<int>(pixel->y) + dy;
@@ -265,10 +265,15 @@ TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
                 const std::array<float, 3> d{c.r - m, c.g - m, c.b - m};
                 const float dot = d[0] * lean[0] + d[1] * lean[1] + d[2] * lean[2];
                 const float lengths = std::hypot(d[0], d[1], d[2]) * std::hypot(lean[0], lean[1], lean[2]);
-                tinted += std::hypot(d[0], d[1], d[2]) >= 3.0f && dot > 0.7f * lengths ? 1 : 0;
+                const bool leans = std::hypot(d[0], d[1], d[2]) >= 3.0f && dot > 0.7f * lengths;
+                tinted += leans ? 1 : 0;
+                if (leans) brightest = std::max(brightest, QuestBrightness(c));
             }
         EXPECT_GE(tinted, 20) << "of the 81 pixels around (" << pixel->x << ", " << pixel->y
                               << ") too few show the faction's colour";
+        // And it stands in the light the map's fields have: its stone in its colour as bright as
+        // the sun makes it, where it once stood almost black, dimmed by the scene's ambient light.
+        EXPECT_GE(brightest, 150) << "the miniature at (" << pixel->x << ", " << pixel->y << ") stands in the dark";
     }
     // The undiscovered shore objective's pillar stands dark: its plinth and capital are far
     // dimmer than Kyme's, which are lit.

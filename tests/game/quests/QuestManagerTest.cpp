@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -755,8 +757,8 @@ struct QuestDiffuseMesh : RV3EntityMesh {
 };
 
 // The miniatures drawn after a pillar light themselves with the scene's "Diffuse" and fade by their
-// own "FactionColour", which also tints them: each pillar part draws in its own colour, lends white
-// with its fade in that colour's alpha, and leaves both as it found them.
+// own "FactionColour", which also tints them: each pillar part draws in its own colour, lends its
+// shade with its fade in that colour's alpha, and leaves both as it found them.
 TEST(QuestPillarColour, EachPartDrawsInItsColourAndTheScenesColoursComeBack) {
     kvtest::TestSession session{{.files = kvtest::SessionFiles::MemoryOverData,
                                  .dataFolder = KESTRION_BUILD_DATA_DIR,
@@ -792,8 +794,10 @@ TEST(QuestPillarColour, EachPartDrawsInItsColourAndTheScenesColoursComeBack) {
         EXPECT_EQ(std::vector<float>(item.colour.begin(), item.colour.end()), mesh.seen.back());
         RV3ShaderParam* diffuse = FindShaderParam("Diffuse", shaders.Params());
         EXPECT_EQ(std::vector<float>(scene, scene + 4), std::vector<float>(diffuse->Values(), diffuse->Values() + 4));
-        // White, so that the miniatures' tint leaves the pillar in the colour "Diffuse" gave it.
-        EXPECT_EQ((std::vector<float>{1.0f, 1.0f, 1.0f, item.colour[3]}), mesh.seenColour.back());
+        // Its shade, which the miniatures' tint dims it by: the scene leaves no colour in "Diffuse"
+        // that a miniature could be dimmed by, so the pillar's own carries its dimness.
+        const float shade = std::min(item.colour[0] * 2.5f, 1.0f);
+        EXPECT_EQ((std::vector<float>{shade, shade, shade, item.colour[3]}), mesh.seenColour.back());
         RV3ShaderParam* colour = FindShaderParam("FactionColour", shaders.Params());
         EXPECT_EQ(std::vector<float>(chip, chip + 4), std::vector<float>(colour->Values(), colour->Values() + 4));
     }

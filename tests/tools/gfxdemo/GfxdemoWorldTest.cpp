@@ -100,9 +100,10 @@ TEST(gfxdemoWorld, TheOakOfTheFieldsStandsInTheMiddleOfTheView) {
     EXPECT_LT(world.ShareIn(+prop, 0.05, 0.6, 0.4, 0.95), 0.01) << "the grass below is not green";
 }
 
-// The city's temple stands on the ridge: from above (96, 40) its shaded hall darkens the top of
-// the view, with the world scene and with the game scene, where the ridge's sunlit ground alone was
-// drawn before (the city never made its parts' meshes, and the temple stood under the ridge's ground).
+// The city's temple stands on the ridge: from above (96, 40) its stone hall, lit by the sun, fills
+// the top of the view, with the world scene and with the game scene, where the ridge's sunlit
+// ground alone was drawn before (the city never made its parts' meshes, and the temple stood under
+// the ridge's ground). The stone leans to red over the grass's green.
 TEST(gfxdemoWorld, TheTempleOfTheRidgeStandsAtTheTopOfTheView) {
     for (const char* scene : {"", " --scene KVGameScene"}) {
         SCOPED_TRACE(scene);
@@ -110,9 +111,9 @@ TEST(gfxdemoWorld, TheTempleOfTheRidgeStandsAtTheTopOfTheView) {
             DrawWorld("temple", std::string("--look 96 40 --zoom 30 --heading 0 --frames 10 --size 320x240") + scene);
         SKIP_WITHOUT_OPENGL(world);
         ASSERT_TRUE(world.pixels) << world.run.out;
-        const auto shaded = [](gfx9::D3DCOLOR c) { return !IsClear(c) && Red(c) < 50 && Green(c) < 50 && Blue(c) < 50; };
-        EXPECT_GT(world.ShareIn(+shaded, 0.4, 0.0, 0.6, 0.12), 0.3) << "no temple at the top";
-        EXPECT_LT(world.ShareIn(+shaded, 0.3, 0.4, 0.7, 0.6), 0.01) << "the ground below is in shade";
+        const auto stone = [](gfx9::D3DCOLOR c) { return !IsClear(c) && Red(c) >= Green(c) + 6 && Green(c) >= Blue(c) + 10; };
+        EXPECT_GT(world.ShareIn(+stone, 0.4, 0.0, 0.6, 0.12), 0.3) << "no temple at the top";
+        EXPECT_LT(world.ShareIn(+stone, 0.3, 0.4, 0.7, 0.6), 0.01) << "the ground below is of stone";
     }
 }
 

@@ -269,8 +269,8 @@ TEST(shippedShaders, TheObjectShadersReadTheShadowMaskAtTheirScreenPoint) {
     ASSERT_TRUE(mask && white);
     SetShaderTextureParam("FXMap", mask, engine.shaders.Params());
     SetShaderTextureParam("TexClr", white, engine.shaders.Params());
-    const float down[4] = {0, -1, 0, 0}, none[4] = {0, 0, 0, 0}, sun[4] = {1, 1, 1, 1};
-    SetShaderVectorParam("ObjLightDir", down, engine.shaders.Params());
+    const float up[4] = {0, 1, 0, 0}, none[4] = {0, 0, 0, 0}, sun[4] = {1, 1, 1, 1};
+    SetShaderVectorParam("ObjLightDir", up, engine.shaders.Params());
     engine.shaders.SetVectorParam(11, none);  // Ambient
     engine.shaders.SetVectorParam(12, sun);   // Diffuse
     const std::unique_ptr<ImageBgra> prop = DrawQuad(engine, "Props.shd", 32, [](uint8_t* after, float u, float v) {
@@ -282,6 +282,46 @@ TEST(shippedShaders, TheObjectShadersReadTheShadowMaskAtTheirScreenPoint) {
     EXPECT_GT(Green(prop->At(28, 28)), 200) << std::hex << prop->At(28, 28);
     EXPECT_GT(Green(prop->At(60, 60)), 200) << std::hex << prop->At(60, 60);
     mask->DecRef();
+    white->DecRef();
+}
+
+// The objects are lit from where the ground is: their light direction points towards the light, as
+// the ground's does (its shader lights a face turned to "LightDir"), so a face turned to it takes
+// the sun and one turned away only the ambient light. The objects' shaders once lit the faces
+// turned away, so roofs, the soldiers' heads and the strategy map's miniatures stood dark under a
+// sun that lit the fields.
+TEST(shippedShaders, TheObjectsTakeTheSunOnTheFacesTurnedTowardsIt) {
+    GlEngine engine(KESTRION_DATA_DIR);
+    if (!engine.skipped.empty()) GTEST_SKIP() << engine.skipped;
+    RV3DynamicTextureResource* white = PaintedTexture(engine, 4, 4, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    ASSERT_TRUE(white);
+    SetShaderTextureParam("FXMap", white, engine.shaders.Params());  // nothing in shadow
+    SetShaderTextureParam("TexClr", white, engine.shaders.Params());
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    SetShaderMatrixParam("ViewProjMat", identity, engine.shaders.Params());
+    SetShaderMatrixParam("WorldMat", identity, engine.shaders.Params());
+    const float none[4] = {0, 0, 0, 0}, sun[4] = {1, 1, 1, 1};
+    SetShaderVectorParam("FactionColour", sun, engine.shaders.Params());
+    engine.shaders.SetVectorParam(10, none);  // Tint
+    engine.shaders.SetVectorParam(11, none);  // Ambient
+    engine.shaders.SetVectorParam(12, sun);   // Diffuse
+    const auto upFacingQuad = [](uint8_t* after, float u, float v) {
+        const float rest[5] = {0, 1, 0, u, v};  // the normal up; the texture place
+        std::memcpy(after, rest, sizeof rest);
+    };
+    for (const char* file : {"Props.shd", "Forest.shd", "Buildings Low.shd", "Miniatures.shd"}) {
+        SCOPED_TRACE(file);
+        for (const float towards : {1.0f, -1.0f}) {
+            const float light[4] = {0, towards, 0, 0};
+            SetShaderVectorParam("ObjLightDir", light, engine.shaders.Params());
+            const std::unique_ptr<ImageBgra> face = DrawQuad(engine, file, 32, upFacingQuad);
+            ASSERT_TRUE(face);
+            if (towards > 0)
+                EXPECT_GT(Green(face->At(32, 32)), 200) << std::hex << face->At(32, 32) << ": the sun above leaves it dark";
+            else
+                EXPECT_LT(Green(face->At(32, 32)), 40) << std::hex << face->At(32, 32) << ": lit by a sun below";
+        }
+    }
     white->DecRef();
 }
 
