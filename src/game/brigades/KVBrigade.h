@@ -1554,11 +1554,6 @@ protected:
     float               m_radius = 0.0f;
     const RV3PathSegment* m_pathSegment = nullptr;  // not owned
     int32_t             m_hoverValue   = 0;
-    // Its row of the world's brigade facts: the table it was taken from, the slot, the slot's
-    // generation then.
-    KVBrigadeFacts*     m_facts          = nullptr;  // not owned
-    uint32_t            m_factSlot       = KVBrigadeFacts::kNoSlot;
-    uint32_t            m_factGeneration = 0;
     // Its group links, formation slots and march flags (KVBrigadeGroupState.h).
     KVBrigadeGroupState m_group{this};
     bool                m_pendingRemoval = false;
@@ -1806,6 +1801,12 @@ public:
 
 private:
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> m_tradeRoute;
+    // Its row of the world's brigade facts: the table it was taken from, the slot, the slot's
+    // generation then. Here, away from the lines the brigade's hot paths read, as it is read only
+    // when the AI files its points.
+    KVBrigadeFacts* m_facts          = nullptr;  // not owned
+    uint32_t        m_factSlot       = KVBrigadeFacts::kNoSlot;
+    uint32_t        m_factGeneration = 0;
 };
 
 template <>
