@@ -3,8 +3,11 @@
 // - aigoals/defensemanager/update/N: one update of faction 1's manager whose points of interest
 //   are its own and the other factions' cities and N of the player's brigades scattered over the
 //   land, each with its target record, the day moved on past the evaluation spacing whenever a
-//   cycle ends; averaged over whole cycles (regions, evaluation and tasks, five points a call).
+//   cycle ends; averaged over whole cycles (regions, evaluation and tasks, five points a call)
+//   after two untimed ones (the first grows the regions from nothing and files the points).
 //   Fitted against N: a call visits five points, so the time should not grow with N.
+// - aigoals/defensemanager/moving/N: the same with every brigade stepping a unit between cycles
+//   (untimed), so that each cycle moves every point and makes the file of points again.
 // - aigoals/defensemanager/map/N: the same on a map grown with N (its side in patches and its
 //   cities a side as the square root of N), so that each city has as many brigades near it at
 //   every N: there the count of what a city's threat looks at, not the brigades near it, is what
@@ -72,6 +75,7 @@ struct ManagerWorld {
             kvticktest::TickBrigade& brigade = session.AddBrigade(session.troops, {along(random), along(random)}, 0);
             brigade.SetUnitCount(20);
             manager->GetTargetData(Tracked(brigade));
+            troops.push_back(&brigade);
         }
     }
     ~ManagerWorld() {
@@ -89,18 +93,48 @@ struct ManagerWorld {
     kvsynth::SyntheticSession session;
     KVAIPlanManager           plans{&session.app};
     Manager*                  manager = nullptr;
+    std::vector<kvticktest::TickBrigade*> troops;  // the session's
 };
 
-// Whole cycles of the manager's update over the world, the day moved on whenever one ends.
-void RunManagerCycles(benchmark::State& state, ManagerWorld& world) {
+// The manager's first two cycles, untimed: the first grows its regions from nothing and files its
+// points, once in a game (and again only when its targets change), so the timed mean is of
+// cycles as a game goes on running them. Returns the day the last one started on.
+float WarmManagerUp(ManagerWorld& world) {
     float day = 1.0f;
     world.session.game.SetGameDay(day);
+    for (int cycles = 0; cycles < 2;) {
+        world.manager->Update(0.033f);
+        if (world.manager->GetPhase() == Manager::kPhaseIdle) {
+            ++cycles;
+            day += 0.6f;
+            world.session.game.SetGameDay(day);
+        }
+    }
+    return day;
+}
+
+// Whole cycles of the manager's update over the world, the day moved on whenever one ends; with
+// move, every brigade steps a unit east or back west between cycles (untimed), so that each
+// cycle's position refresh moves every point and the file of points is made again. Out of line
+// and after the warming up (day is the day it ended on), so that a profiler can collect the timed
+// loop alone (callgrind's --toggle-collect).
+[[gnu::noinline]] void RunManagerCycles(benchmark::State& state, ManagerWorld& world, float day, bool move = false) {
+    float step = 1.0f;
     for (auto _ : state) {
         world.manager->Update(0.033f);
         if (world.manager->GetPhase() == Manager::kPhaseIdle) {
             // The next cycle may start at the next call.
             day += 0.6f;
             world.session.game.SetGameDay(day);
+            if (move) {
+                state.PauseTiming();
+                for (kvticktest::TickBrigade* troop : world.troops) {
+                    const RV3Vector at = troop->GetPosition();
+                    troop->Stand(RV3Vector(at.x + step, at.y), RV3Vector(0.0f, 1.0f));
+                }
+                step = -step;
+                state.ResumeTiming();
+            }
         }
     }
     state.counters["points"] = static_cast<double>(world.manager->GetPOIs().Size());
@@ -109,10 +143,22 @@ void RunManagerCycles(benchmark::State& state, ManagerWorld& world) {
 
 void DefenseManagerUpdate(benchmark::State& state) {
     ManagerWorld world(static_cast<uint32_t>(state.range(0)));
-    RunManagerCycles(state, world);
+    RunManagerCycles(state, world, WarmManagerUp(world));
 }
 BENCHMARK(DefenseManagerUpdate)
     ->Name("aigoals/defensemanager/update")
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Complexity(benchmark::o1);
+
+// The same with brigades that move between cycles: the file of points made once a cycle.
+void DefenseManagerUpdateWithMovingBrigades(benchmark::State& state) {
+    ManagerWorld world(static_cast<uint32_t>(state.range(0)));
+    RunManagerCycles(state, world, WarmManagerUp(world), true);
+}
+BENCHMARK(DefenseManagerUpdateWithMovingBrigades)
+    ->Name("aigoals/defensemanager/moving")
     ->Arg(50)
     ->Arg(500)
     ->Arg(5000)
@@ -124,7 +170,7 @@ void DefenseManagerUpdateOnAGrowingMap(benchmark::State& state) {
     const auto brigades = static_cast<uint32_t>(state.range(0));
     const double scale = std::sqrt(static_cast<double>(brigades) / 50.0);
     ManagerWorld world(brigades, static_cast<uint32_t>(std::lround(4.0 * scale)), static_cast<uint32_t>(std::lround(3.0 * scale)));
-    RunManagerCycles(state, world);
+    RunManagerCycles(state, world, WarmManagerUp(world));
 }
 BENCHMARK(DefenseManagerUpdateOnAGrowingMap)
     ->Name("aigoals/defensemanager/map")

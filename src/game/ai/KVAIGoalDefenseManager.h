@@ -215,12 +215,15 @@ private:
     // The live position of the cursor in the POI list; the end when it was lost.
     RV3PtrList<KVAIPointOfInterest>::iterator CursorPosition();
     // A point as the file holds it: where it stood and what stood there when filed, so that a
-    // search reads one array instead of following every point.
+    // search reads one array instead of following every point; a brigade's facts are read from
+    // its row of the world's brigade facts while it holds the slot filed with it.
     struct FiledPoint {
         RV3Vector            position;
         KVAIPointOfInterest* point;
         const KVCmdObject*   object;   // the point's object when filed, or null
         KVBrigade*           brigade;  // that object as a brigade, or null
+        uint32_t             factSlot;  // KVBrigadeFacts::kNoSlot without a row in this world
+        uint32_t             factGeneration;
         // The point's brigade now: the filed one while the point still holds the object it held
         // (an object's kind never changes), else asked afresh.
         KVBrigade* Brigade() const;

@@ -23,6 +23,7 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/routes/KVTradeRoute.h"
+#include "game/world/KVBrigadeFacts.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
@@ -83,6 +84,31 @@ bool IsArmedBrigade(const KVBrigade& brigade) {
     return type && (type->GetMeleeAttack() > 0.0f || type->GetRangedAttack() > 0.0f);
 }
 
+// A brigade's row counts toward a place's threat: another faction's (the player's, unless the
+// manager is the player's own), hostile, neither routing nor surrendered, not inside anything,
+// and a fighter (its type armed, not held as slaves).
+bool CountsAsThreat(const KVBrigadeFactRow& row, KVWorldContext& world, int32_t self, int32_t player, bool isPlayer) {
+    const auto state = static_cast<Captive>(row.captive);
+    if (row.faction == self || state == Captive::Routing || state == Captive::Surrendered) return false;
+    if (row.Has(KVBrigadeFactRow::kContained)) return false;
+    const KVBrigadeType* type = row.type;
+    const bool armed = type && (type->GetMeleeAttack() > 0.0f || type->GetRangedAttack() > 0.0f);
+    if (!armed || state == Captive::Slave) return false;
+    if (!isPlayer && row.faction != player) return false;
+    return IsHostileTo(world, row.faction, self);
+}
+
+// What GlobalThreatOf gives for a brigade that CountsAsThreat (so neither routing nor
+// surrendered), from its row.
+float RowThreat(const KVBrigadeFactRow& row, const float* table) {
+    if (!table) return 0.0f;
+    const auto count = static_cast<std::size_t>(KVBrigade::kThreatClassCount);
+    const std::size_t threatClass = row.type && !row.Has(KVBrigadeFactRow::kDummy)
+                                        ? static_cast<std::size_t>(row.type->GetDefinition().threatclass)
+                                        : count;
+    return KVBrigadeFactRow::OwnThreat(table, threatClass, count, row.units, row.morale);
+}
+
 float ConstructionStageOf(const KVCmdObject& object) {
     const auto* building = dynamic_cast<const KVEntityBuilding*>(&object);
     return building ? building->GetConstructionStage() : 0.0f;
@@ -99,10 +125,16 @@ void KVAIGoalDefenseManager::IndexPoints() {
     m_pointCells.clear();
     m_pointsNowhere.clear();
     m_pointRegions.clear();
+    const KVWorldContext* world = GetWorld();
+    const KVBrigadeFacts* facts = world ? &world->BrigadeFacts() : nullptr;
     uint32_t order = 0;
     for (KVAIPointOfInterest& point : m_pois) {
         const RV3Vector& at = point.position;
-        m_pointsInOrder.push_back({at, &point, point.object.Get(), point.GetBrigade()});
+        KVBrigade* brigade = point.GetBrigade();
+        const bool rowed = brigade && facts && brigade->GetFactTable() == facts;
+        m_pointsInOrder.push_back({at, &point, point.object.Get(), brigade,
+                                   rowed ? brigade->GetFactSlot() : KVBrigadeFacts::kNoSlot,
+                                   rowed ? brigade->GetFactGeneration() : 0});
         if (StandsSomewhere(at)) m_pointCells.push_back({PointCellKey(PointCellOf(at.x), PointCellOf(at.y)), order});
         else m_pointsNowhere.push_back(order);
         m_pointRegions.push_back({reinterpret_cast<uintptr_t>(point.region), order});
@@ -180,21 +212,25 @@ int KVAIGoalDefenseManager::EvaluateTarget(const POIRef& poi) {
     float closestSquared = kNoThreatDistanceSquared;
     const bool place = object.IsKindOf(KVWorldObject::kTypeCity) || object.IsKindOf(KVWorldObject::kTypeBuilding);
     if (place) {
+        const KVBrigadeFacts& facts = world->BrigadeFacts();
+        const float* threatTable = world->Rules().GetBrigadeThreatTable().data();
         // Only the points of the cells in reach are looked at, in the list's order (the sum of
-        // their threats comes out as a walk over every point would make it).
+        // their threats comes out as a walk over every point would make it). A brigade is read
+        // from its row while it holds the slot filed with it; one killed since has let it go and
+        // is asked afresh (and found gone).
         for (const FiledPoint& near : FindPointsNear(poi->position, kThreatRange)) {
             const float squared = near.position.DistanceSquared(poi->position);
             if (squared > kThreatRangeSquared || near.point == poi.Get()) continue;
-            const KVBrigade* brigade = near.Brigade();
-            if (!brigade) continue;
-            const int32_t faction = brigade->GetFactionIndex();
-            const Captive state = brigade->GetCaptiveState();
-            if (faction == self || state == Captive::Routing || state == Captive::Surrendered) continue;
-            if (brigade->GetContainer().IsValid() && brigade->GetContainer().Get()) continue;
-            if (!brigade->IsCombatant()) continue;
-            if (!isPlayer && faction != player) continue;
-            if (!IsHostileTo(*world, faction, self)) continue;
-            record->threat += GlobalThreatOf(*world, *brigade);
+            KVBrigadeFactRow asked;
+            const KVBrigadeFactRow* row = facts.Live(near.factSlot, near.factGeneration);
+            if (!row) {
+                const KVBrigade* brigade = near.Brigade();
+                if (!brigade) continue;
+                asked = brigade->MakeFactRow();
+                row = &asked;
+            }
+            if (!CountsAsThreat(*row, *world, self, player, isPlayer)) continue;
+            record->threat += RowThreat(*row, threatTable);
             closestSquared = std::min(closestSquared, squared);
         }
     }

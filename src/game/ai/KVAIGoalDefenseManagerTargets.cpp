@@ -14,12 +14,16 @@
 #include "game/world/KVWorldObjects.h"
 
 KVAITargetRecord* KVAIPointOfInterest::GetTargetData(bool create) {
-    if (auto* record = dynamic_cast<KVAITargetRecord*>(GetUserData(kTargetTag))) return record;
-    if (!create) return nullptr;
+    if (targetData || !create) return targetData;
     auto made = std::make_unique<KVAITargetRecord>(this);
     KVAITargetRecord* record = made.get();
     SetUserData(std::move(made));
     return record;
+}
+
+void KVAIPointOfInterest::DropTargetData() {
+    targetData = nullptr;
+    userData.erase(kTargetTag);
 }
 
 KVAIGoalDefenseManager::POITargetData* KVAIGoalDefenseManager::GetTargetData(const CmdObjectRef& object) {
@@ -35,12 +39,12 @@ KVAIGoalDefenseManager::POITargetData* KVAIGoalDefenseManager::GetTargetData(con
 
 void KVAIGoal::ReleaseTargetData(uint32_t objectId) {
     if (const POIRef poi = FindPOI(objectId); poi.IsValid() && poi.Get())
-        poi->userData.erase(KVAIPointOfInterest::kTargetTag);
+        poi->DropTargetData();
     if (auto* manager = dynamic_cast<KVAIGoalDefenseManager*>(this)) manager->MarkTargetsDirty();
 }
 
 void KVAIGoalDefenseManager::ReleaseAllTargets() {
-    for (KVAIPointOfInterest& poi : m_pois) poi.userData.erase(KVAIPointOfInterest::kTargetTag);
+    for (KVAIPointOfInterest& poi : m_pois) poi.DropTargetData();
     m_targetsDirty = true;
     for (const KVEntityFaction::CityRef& city : m_faction->GetCities())
         if (city.IsValid() && city.Get()) GetTargetData(CmdObjectRef(city));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
@@ -20,6 +21,7 @@ KVAIPointOfInterest::~KVAIPointOfInterest() {
     if (goal) goal->NotePOIChange();
     if (HasObject() && objectCallback.IsValid()) object->GetCallbacks().Erase(objectCallback);
     moveTracking = nullptr;
+    targetData = nullptr;
     userData.clear();
     routes[0].clear();
     routes[1].clear();
@@ -106,6 +108,7 @@ void KVAIPointOfInterest::SetUserData(std::unique_ptr<UserDataBase> data) {
         RV3_THROW(RV3Exception, "Can't set POI user data. Data of same type already exists.", "KVAIPointOfInterest");
     const uint32_t tag = data->GetTag();
     if (tag == kMoveTrackingTag) moveTracking = dynamic_cast<MoveTrackingData*>(data.get());
+    if (tag == kTargetTag) targetData = dynamic_cast<KVAITargetRecord*>(data.get());
     userData.emplace(tag, std::move(data));
 }
 

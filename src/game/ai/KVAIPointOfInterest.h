@@ -125,6 +125,8 @@ public:
     // The defense manager's target record (KVAIGoalDefenseManager::POITargetData); made when
     // missing and create is set, else null.
     KVAITargetRecord* GetTargetData(bool create);
+    // Drops the target record, when there is one.
+    void DropTargetData();
     const std::map<uint32_t, std::unique_ptr<UserDataBase>>& GetAllUserData() const { return userData; }
 
     // Appends the point as a "poi" element: "id", "pos", "region", "objid"
@@ -162,4 +164,7 @@ public:
     // The record of userData under the move-tracking tag, or null: each step of a path's
     // evaluation reads it for every point.
     MoveTrackingData*                                 moveTracking = nullptr;
+    // The record of userData under the target tag, or null: the defense manager asks for it at
+    // every point it visits, so it is not looked up in the map each time.
+    KVAITargetRecord*                                 targetData = nullptr;
 };

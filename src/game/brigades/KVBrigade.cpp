@@ -35,7 +35,9 @@ int32_t KVBrigade::ArticleText(uint32_t article, uint32_t field) {
     return texts.HasPairString(article, field) ? static_cast<int32_t>(texts.GetPairIndex(article, field)) : 0;
 }
 
-KVBrigade::KVBrigade(RV3App* app) : KVWorldObject(app), KVCmdObject(app), KVMobileObject(app), RV3EntityBase(nullptr) {}
+KVBrigade::KVBrigade(RV3App* app) : KVWorldObject(app), KVCmdObject(app), KVMobileObject(app), RV3EntityBase(nullptr) {
+    SyncFacts();
+}
 
 KVBrigade::KVBrigade(RV3App* app, KVBrigadeType* type)
     : KVWorldObject(app), KVCmdObject(app), KVMobileObject(app), RV3EntityBase(type) {
@@ -46,12 +48,44 @@ KVBrigade::KVBrigade(RV3App* app, KVBrigadeType* type)
     SetFlags(GetFlags() | kFlagConstructed);
     CountContents();
     KVBrigade::RebuildStatusItems();
+    SyncFacts();
+}
+
+KVBrigadeFactRow KVBrigade::MakeFactRow() const {
+    KVBrigadeFactRow row;
+    row.faction = GetFactionIndex();
+    row.units = m_unitCount;
+    row.morale = m_condition.morale;
+    row.captive = static_cast<int32_t>(m_captiveState);
+    row.flags = static_cast<uint8_t>((m_dummy ? KVBrigadeFactRow::kDummy : 0) |
+                                     (GetContainer().IsValid() && GetContainer().Get() ? KVBrigadeFactRow::kContained : 0));
+    row.type = m_brigadeType;
+    return row;
+}
+
+void KVBrigade::SyncFacts() {
+    // Only into the table of the world it stands in now: a brigade outliving its world, or moved
+    // to another, writes nothing there.
+    KVWorldContext* world = GetWorld();
+    if (!world) return;
+    KVBrigadeFacts& facts = world->BrigadeFacts();
+    if (!m_facts) {
+        m_facts = &facts;
+        m_factSlot = facts.Acquire();
+        m_factGeneration = facts.Row(m_factSlot).generation;
+    }
+    if (m_facts != &facts) return;
+    KVBrigadeFactRow& row = facts.Row(m_factSlot);
+    row = MakeFactRow();
+    row.generation = m_factGeneration;
 }
 
 // The operations its kinds define are gone by now: what the brigade holds in the world is let go
 // here directly.
 KVBrigade::~KVBrigade() {
     KVWorldContext* world = GetWorld();
+    if (world && m_facts == &world->BrigadeFacts()) m_facts->Release(m_factSlot);
+    m_facts = nullptr;
     if (world) world->Selection().ForgetSelected(GetID());
     if (KVCollisionSystem* system = m_collisionSystem.Get()) system->state = KVCollisionSystem::kReleased;
     m_collisionSystem.Reset();

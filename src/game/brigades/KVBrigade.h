@@ -59,6 +59,7 @@
 #include "game/nav/KVPlateWalker.h"
 #include "game/world/KVObjectScheduler.h"
 #include "game/units/KVMobileObject.h"
+#include "game/world/KVBrigadeFacts.h"
 #include "game/world/KVCmdObject.h"
 #include "rv3/entities/RV3EntityBase.h"
 #include "rv3/types/RV3MacroString.h"
@@ -182,6 +183,14 @@ public:
     bool inSlot = false;
     uint32_t GetUnitCount() const override { return m_unitCount; }
     BrigadeCaptiveState GetCaptiveState() const { return m_captiveState; }
+    // Its row of its world's brigade facts (KVBrigadeFacts.h) as it stands now, but for the
+    // generation; what the world's row holds while the brigade keeps it in step.
+    KVBrigadeFactRow MakeFactRow() const;
+    // The table and slot of its row and the generation it holds the slot under: no table and
+    // KVBrigadeFacts::kNoSlot while it has none (a brigade of no world).
+    const KVBrigadeFacts* GetFactTable() const { return m_facts; }
+    uint32_t GetFactSlot() const { return m_factSlot; }
+    uint32_t GetFactGeneration() const { return m_factGeneration; }
     // The game time of the brigade's last change the AI re-plans for; 0 until one is recorded.
     float GetChangeTime() const { return m_changeTime; }
     void SetChangeTime(float time) { m_changeTime = time; }
@@ -287,6 +296,11 @@ public:
     // Rebuilds the status items its panel shows (units, morale, supplies, skills ...), by its kind
     // and state (KVBrigadeStatusItems.cpp).
     virtual void RebuildStatusItems();
+    // Writes its row of the world's brigade facts after one of them changed: its faction or
+    // captor, captive state, container, men, morale, type or whether it is a dummy. Every writer
+    // of those calls it; the first call takes the brigade's slot.
+    void SyncFacts();
+    void OnStandingChanged() override { SyncFacts(); }
     // Works out the brigade's level in the game's update scheduler (0 every
     // frame ... 4 once a day) and moves it to that level's bin.
     void UpdateSchedulerPriority();
@@ -299,7 +313,10 @@ public:
     void SetHoverValue(int32_t value) { m_hoverValue = value; }
     // Makes the brigade a placeholder (a dummy the game makes to stand in
     // for another).
-    void SetDummy(bool dummy) { m_dummy = dummy; }
+    void SetDummy(bool dummy) {
+        m_dummy = dummy;
+        SyncFacts();
+    }
     // The four corners of the ground the brigade's formation covers.
     virtual std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t kind, float margin) const;
     // Makes the brigade the dummy that holds a map place's siege line: it stands and aims at the
@@ -1788,6 +1805,12 @@ public:
 
 private:
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> m_tradeRoute;
+    // Its row of the world's brigade facts: the table it was taken from, the slot, the slot's
+    // generation then. Here, away from the lines the brigade's hot paths read, as it is read only
+    // when the AI files its points.
+    KVBrigadeFacts* m_facts          = nullptr;  // not owned
+    uint32_t        m_factSlot       = KVBrigadeFacts::kNoSlot;
+    uint32_t        m_factGeneration = 0;
 };
 
 template <>

@@ -204,15 +204,11 @@ float KVBrigade::GetLowUnitFraction() const {
 
 float KVBrigade::GetThreatFromTable(bool withFollowers, const float* table) const {
     if (!table || IsRoutingOrSurrendered()) return 0.0f;
-    float threat = 0.0f;
     // A dummy has no men of its own, but it heads the group its followers make up.
-    if (m_brigadeType && !m_dummy) {
-        const auto threatClass = static_cast<std::size_t>(m_brigadeType->GetDefinition().threatclass);
-        if (threatClass < kThreatClassCount) threat = table[threatClass] * static_cast<float>(GetUnitCount());
-    }
-    // A shaken brigade counts for less, down to a tenth of its men at morale 0.1 and below.
-    const float morale = std::max(GetMorale(), 0.0f);
-    if (morale < 0.75f) threat *= std::max(morale - 0.1f, 0.0f) / 0.65f + 0.1f;
+    const std::size_t threatClass = m_brigadeType && !m_dummy
+                                        ? static_cast<std::size_t>(m_brigadeType->GetDefinition().threatclass)
+                                        : kThreatClassCount;
+    float threat = KVBrigadeFactRow::OwnThreat(table, threatClass, kThreatClassCount, GetUnitCount(), GetMorale());
     if (!withFollowers) return threat;
     int walked = 0;
     for (const KVBrigade* follower = GetFollower(0); follower && walked < kMaxGroupWalk;

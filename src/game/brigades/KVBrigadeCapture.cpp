@@ -211,6 +211,7 @@ KVBrigade::BrigadeRef KVBrigade::CaptureBrigade(int32_t faction, int32_t kind) {
         else if (m_captiveState == BrigadeCaptiveState::Routing)
             m_captiveState = BrigadeCaptiveState::Normal;
         RebuildStatusItems();
+        SyncFacts();
         if (AreUnitsCached())
             for (UnitEntry& entry : m_units)
                 if (KVEntityUnit* unit = entry.unit.Get()) unit->UpdateTeamColour();
@@ -270,6 +271,7 @@ KVBrigade::BrigadeRef KVBrigade::MakeSlaveBrigade(int32_t faction) {
     if (slaves->m_brigadeType) slaves->SetFormationType(slaves->m_brigadeType->GetDefaultFormation());
     slaves->m_captiveState = BrigadeCaptiveState::Slave;
     slaves->m_condition.morale = 0.0f;
+    slaves->SyncFacts();
     slaves->m_condition.rebellionTimer = 0.0f;
     slaves->SetOwnFaction(faction);
     slaves->SetCaptorFaction(-1);

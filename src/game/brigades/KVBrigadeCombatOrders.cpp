@@ -158,6 +158,7 @@ void KVBrigade::ProcessDisableOrder(KVEntityCommand& pending) {
     }
     if (!IsOrderTargetInRange(pending, catapult)) return;
     catapult->m_captiveState = Captive::Surrendered;
+    catapult->SyncFacts();
     catapult->RebuildStatusItems();
     SetPendingCommand(nullptr);
 }
@@ -194,6 +195,7 @@ void KVBrigade::ProcessCaptureOrder(KVEntityCommand& pending) {
         if (captive->GetCaptiveState() != Captive::Surrendered && !CombatOfSubclass(*captive, Subclass::Sheep) &&
             !CombatOfSubclass(*captive, Subclass::Migrant)) {
             captive->m_captiveState = Captive::Surrendered;
+            captive->SyncFacts();
             captive->RebuildStatusItems();
         }
     pending.GetVariables().erase(Var::kInterrupt);
@@ -225,6 +227,7 @@ void KVBrigade::ProcessExecuteOrder(KVEntityCommand& pending) {
     if (captive->GetCaptiveState() != Captive::Surrendered && !CombatOfSubclass(*captive, Subclass::Sheep) &&
         captive->GetFactionIndex() != GetFactionIndex()) {
         captive->m_captiveState = Captive::Surrendered;
+        captive->SyncFacts();
         captive->RebuildStatusItems();
     }
     pending.GetVariables().erase(Var::kInterrupt);

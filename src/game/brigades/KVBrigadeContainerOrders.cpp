@@ -194,6 +194,7 @@ void KVBrigade::ProcessReturnHomeOrder(KVEntityCommand& pending) {
             if (gone) {
                 m_units.pop_front();
                 m_unitCount = static_cast<uint32_t>(m_units.size());
+                SyncFacts();
                 RV3Vector from;
                 if (KVCity* home = GetRoutHome(from)) home->AddRecruits(RecruitsPerMan(*this) * ReturnShare(*home, from));
                 if (IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);

@@ -110,6 +110,7 @@ void KVBrigade::OnDefeated(int32_t kind, const KVCmdObject::Ref& where) {
     RebuildStatusItems();
     SetFlags(GetFlags() | kFlagDefeated);
     m_condition.morale = 1.0f;
+    SyncFacts();
     ReleaseUnits();
     if (caravan || IsWaterUnit()) DropSupplyPile();
 

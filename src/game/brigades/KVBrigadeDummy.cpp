@@ -5,6 +5,7 @@
 void KVBrigade::MakeSiegeDummy(const RV3Vector& at, KVPathRegion* region, int32_t faction,
                                const RV3PathSegment* path) {
     m_dummy = true;
+    SyncFacts();
     m_pos = at;
     m_centre = at;
     m_goal = at;

@@ -219,6 +219,7 @@ KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {
     m_unitCount = 0;
     ReleaseCollisionSystem();
     clone->m_unitCount = static_cast<uint32_t>(clone->m_units.size());
+    SyncFacts();
     if (clone->m_units.empty()) {
         clone->m_pendingRemoval = true;
         return {};
@@ -243,6 +244,7 @@ KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {
     clone->RebuildStatusItems();
     clone->m_combat.combatStance = false;
     clone->m_condition.morale = 0.0f;
+    clone->SyncFacts();
     clone->AddCargo(kCargoSupplies, RemoveCargo(kCargoSupplies, -1.0f));
     if (cached) {
         for (UnitEntry& entry : clone->m_units) {
@@ -319,6 +321,7 @@ void KVBrigade::ReturnHome() {
         if (KVEntityFaction* joined = GetFaction()) joined->GetBrigades()[GetID()] = m_selfRef;
     }
     m_captiveState = BrigadeCaptiveState::Normal;
+    SyncFacts();
     RebuildStatusItems();
     SetFlags(GetFlags() & ~kFlagInvulnerable);
     m_supply.recruitprogress = 0.0f;

@@ -65,6 +65,7 @@ KVBrigade::UnitEntry& KVBrigade::AddUnit(const UnitRef& unit, bool atFront) {
     auto added = m_units.insert(atFront ? m_units.begin() : m_units.end(),
                                 UnitEntry{entity ? entity->GetUnitType() : nullptr, unit});
     m_unitCount = static_cast<uint32_t>(m_units.size());
+    SyncFacts();
     if (entity) {
         entity->brigade = m_selfRef;
         if (AreUnitsCached()) entity->UpdateCell();
@@ -194,6 +195,7 @@ void KVBrigade::OnUnitDeath(KVEntityUnit& unit) {
     };
     if (feels(*this) && m_condition.morale > 0.0f) {
         m_condition.morale = std::max(0.0f, m_condition.morale - loss);
+        SyncFacts();
         refreshIfShown(*this);
     }
     const float day = world ? world->Clock().GetGameDay() : 0.0f;
@@ -205,6 +207,7 @@ void KVBrigade::OnUnitDeath(KVEntityUnit& unit) {
         const float ceiling = attacker->GetMoraleCeiling();
         if (!(attacker->m_condition.morale < ceiling)) continue;
         attacker->m_condition.morale = std::min(ceiling, attacker->m_condition.morale + loss / 3.0f);
+        attacker->SyncFacts();
         refreshIfShown(*attacker);
     }
     // Without a formation there is no gap to close.

@@ -43,6 +43,7 @@ void KVBrigade::GiveUnitsBack(KVBrigade& carried) {
         m_units.erase(match);
     }
     m_unitCount = static_cast<uint32_t>(m_units.size());
+    SyncFacts();
 }
 
 void KVBrigade::RemoveContained(uint32_t id) {
@@ -80,6 +81,7 @@ void KVBrigade::ReleaseContents(std::vector<BrigadeRef>& out) {
         if (!carried) continue;
         carried->m_stamina = m_stamina;
         if (!carried->IsOfSubclass(KVBrigadeType::Subclass::General)) carried->m_condition.morale = m_condition.morale;
+        carried->SyncFacts();
         GiveUnitsBack(*carried);
         out.push_back(carried->m_selfRef);
         KVCmdObject::RemoveContained(carried->GetID());
@@ -127,6 +129,7 @@ void KVBrigade::RemoveUnitFromSubgroups(KVEntityUnit& unit) {
             }
         }
         brigade->m_unitCount = static_cast<uint32_t>(brigade->m_units.size());
+        brigade->SyncFacts();
     }
 }
 
@@ -151,6 +154,8 @@ void KVBrigade::AbsorbSlaves(KVBrigade& other) {
     }
     m_unitCount = static_cast<uint32_t>(m_units.size());
     other.m_unitCount = static_cast<uint32_t>(other.m_units.size());
+    SyncFacts();
+    other.SyncFacts();
     const float share = other.GetCargo(kCargoSupplies) * static_cast<float>(moved) / base;
     AddCargo(kCargoSupplies, other.RemoveCargo(kCargoSupplies, share));
     if (other.m_units.empty()) {

@@ -39,6 +39,7 @@ void KVBrigade::ReleaseUnits() {
     }
     m_units.clear();
     m_unitCount = 0;
+    SyncFacts();
     if (KVCollisionSystem* system = m_collisionSystem.Get()) {
         system->state = KVCollisionSystem::kReleased;
         if (KVCollisionManager* manager = world ? world->Ground().GetCollisionManager() : nullptr) manager->Update();

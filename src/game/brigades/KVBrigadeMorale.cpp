@@ -109,6 +109,7 @@ void KVBrigade::UpdateMorale() {
             m_condition.morale = std::min(target, m_condition.morale + dt * tuning.moraleHealRate);
         }
     }
+    SyncFacts();
     const auto shown = [](float morale) { return std::ceil(100.0f * morale); };
     if (IsSelected() && shown(m_condition.morale) != shown(before)) RefreshSelectionIf(true, KVSelectionRefresh::kRefreshAll);
 }

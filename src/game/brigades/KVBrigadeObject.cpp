@@ -165,6 +165,7 @@ void KVBrigade::RecallEnteredUnits(bool giveUp) {
             ++at;
         }
         m_unitCount = static_cast<uint32_t>(m_units.size());
+        SyncFacts();
     }
     SetFlags(GetFlags() & ~kFlagUnitsEntering);
 }

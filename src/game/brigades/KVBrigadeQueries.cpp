@@ -401,6 +401,7 @@ float KVBrigade::GetSiegeWidth() const { return static_cast<float>(std::max(m_un
 
 void KVBrigade::SetCaptiveState(BrigadeCaptiveState state) {
     m_captiveState = state;
+    SyncFacts();
     RebuildStatusItems();
 }
 

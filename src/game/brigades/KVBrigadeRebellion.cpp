@@ -50,6 +50,7 @@ void KVBrigade::UpdateRebellion() {
     if (GetContainer().IsValid()) {
         m_condition.rebellionTimer = 0.0f;
         m_condition.morale = 0.0f;
+        SyncFacts();
         RemoveBuff(kRebelBuff);
         return;
     }
@@ -73,9 +74,11 @@ void KVBrigade::UpdateRebellion() {
     }
     if (watched) {
         m_condition.morale = std::clamp(m_condition.morale - step, 0.0f, 1.0f);
+        SyncFacts();
         RemoveBuff(kRebelBuff);
     } else {
         m_condition.morale = std::min(1.0f, m_condition.morale + step);
+        SyncFacts();
         AddBuff(kRebelBuff, m_condition.morale, -1.0f);
         if (m_condition.morale >= m_condition.rebelThreshold) {
             RV3App* app = GetApp();

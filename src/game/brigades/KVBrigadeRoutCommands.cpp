@@ -137,6 +137,7 @@ int32_t KVBrigade::ExecuteRout() {
             m_captiveState = Captive::Surrendered;
             RebuildStatusItems();
             m_condition.morale = 0.0f;
+            SyncFacts();
             MakeRoutGoal(m_selfRef, rally);
         } else {
             const BrigadeRef routing = CreateRoutBrigade();
@@ -144,6 +145,7 @@ int32_t KVBrigade::ExecuteRout() {
             ReleaseUnits();
             SetFlags(GetFlags() | kFlagRouted);
             m_condition.morale = 1.0f;
+            SyncFacts();
             if (IsRemovedOnRout()) {
                 m_pendingRemoval = true;
                 const bool players = world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
@@ -165,6 +167,7 @@ int32_t KVBrigade::ExecuteSurrender() {
     DropSupplyPile();
     m_captiveState = Captive::Surrendered;
     RebuildStatusItems();
+    SyncFacts();
     SetFlags(GetFlags() & ~kFlagAIControl);
     m_orders.standingOrder.reset();
     SetFormationType(FormationKind::Rout);
@@ -178,6 +181,7 @@ int32_t KVBrigade::ExecuteSurrender() {
 int32_t KVBrigade::ExecuteRebel() {
     ClearPath();
     m_condition.morale = 1.0f;
+    SyncFacts();
     LeaveGroupInPlace();
     UpdateRegion();
     KVWorldContext* world = GetWorld();
@@ -185,6 +189,7 @@ int32_t KVBrigade::ExecuteRebel() {
     MoveToFaction(GetOwnFaction(), 0);
     m_captiveState = Captive::Rebel;
     RebuildStatusItems();
+    SyncFacts();
     LeaveTaskForce();
     SetFlags(GetFlags() & ~kFlagAIControl);
     m_orders.standingOrder.reset();

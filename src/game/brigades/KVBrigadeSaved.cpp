@@ -64,6 +64,7 @@ void KVBrigade::Save(RV3XMLTree& element) {
 void KVBrigade::Load(const RV3XMLTree& element) {
     KVSavedFields fields(element);
     VisitSavedFields(fields);
+    SyncFacts();
 
     KVWorldContext* world = GetWorld();
     if (!m_dummy && !m_group.links.GetFormation(0) && !m_group.links.GetFormation(1) && !m_group.links.GetFormation(2) &&

@@ -129,6 +129,7 @@ void KVBrigade::UpdateUnits() {
                 if (!it->type || !it->type->general) {
                     it = m_units.erase(it);
                     m_unitCount = static_cast<uint32_t>(m_units.size());
+                    SyncFacts();
                     removed = true;
                     continue;
                 }

@@ -54,6 +54,7 @@ KVBrigade::UnitEntry& KVBrigade::AddUnitEntry(KVEntityUnitType* type, bool atFro
     auto at = atFront ? m_units.begin() : m_units.end();
     auto added = m_units.insert(at, UnitEntry{type, {}});
     m_unitCount = static_cast<uint32_t>(m_units.size());
+    SyncFacts();
     if (AreUnitsCached()) added->unit = CreateUnitEntity(type);
     return *added;
 }
@@ -283,6 +284,7 @@ std::list<KVBrigade::UnitEntry>::iterator KVBrigade::KillUnit(std::list<UnitEntr
     }
     auto next = m_units.erase(at);
     m_unitCount = static_cast<uint32_t>(m_units.size());
+    SyncFacts();
     return next;
 }
 

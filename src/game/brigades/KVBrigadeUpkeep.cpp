@@ -67,6 +67,7 @@ bool KVBrigade::GiveUpUnit(std::list<UnitEntry>::iterator& at, bool removeNow) {
     }
     at = m_units.erase(at);
     m_unitCount = static_cast<uint32_t>(m_units.size());
+    SyncFacts();
     return true;
 }
 

@@ -59,6 +59,12 @@ KVCmdObject::~KVCmdObject() {
     for (KVWorldPatch* patch : std::vector<KVWorldPatch*>(m_worldPatches)) patch->RemoveObserver(this);
     ReleaseBuffs();
     m_queuedCommands.clear();
+    // Its link is gone, so theirs to it read as empty already, unless it was never listed.
+    for (const Ref& content : m_contents)
+        if (KVCmdObject* object = content.Get()) {
+            if (object->m_container.IsValid() && object->m_container.Get() == this) object->m_container.Reset();
+            object->OnStandingChanged();
+        }
     m_contents.clear();
     if (KVCmdObject* container = m_container.Get()) container->RemoveContained(GetID());
     m_pendingCommand.reset();

@@ -132,9 +132,15 @@ public:
     const std::map<uint32_t, BaseRecord>& GetBases() const { return m_bases; }
 
     int32_t GetOwnFactionIndex() const { return m_faction; }
-    void SetOwnFaction(int32_t faction) { m_faction = faction; }
+    void SetOwnFaction(int32_t faction) {
+        m_faction = faction;
+        OnStandingChanged();
+    }
     int32_t GetCaptorFaction() const { return m_captorFaction; }
-    void SetCaptorFaction(int32_t faction) { m_captorFaction = faction; }
+    void SetCaptorFaction(int32_t faction) {
+        m_captorFaction = faction;
+        OnStandingChanged();
+    }
     const std::string& GetScriptTag() const { return m_scriptTag; }
     void SetScriptTag(const std::string& tag) { m_scriptTag = tag; }
     bool IsSelected() const { return m_selected; }
@@ -287,7 +293,13 @@ public:
     static constexpr int kMaxContainerDepth = 64;
     // A part of its container (a city's building, a fort's trade node) is
     // not among the container's contents.
-    void SetContainerRef(const Ref& container) { m_container = container; }
+    void SetContainerRef(const Ref& container) {
+        m_container = container;
+        OnStandingChanged();
+    }
+    // Its own faction, its captor or its container changed: a kind that keeps them elsewhere
+    // too (the brigades' facts) follows.
+    virtual void OnStandingChanged() {}
     const std::list<Ref>& GetContents() const { return m_contents; }
     // General, combatant and other counts, capped at twelve markers.
     const std::array<uint32_t, 3>& GetContentCounts() const { return m_contentCounts; }

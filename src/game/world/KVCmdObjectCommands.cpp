@@ -196,6 +196,7 @@ void KVCmdObject::ReleaseContentsOnReset() {
         KVCmdObject* object = it->Get();
         if (object && object->LeavesOnContainerReset()) {
             object->m_container.Reset();
+            object->OnStandingChanged();
             it = m_contents.erase(it);
         } else {
             ++it;

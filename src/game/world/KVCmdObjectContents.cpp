@@ -117,6 +117,7 @@ void KVCmdObject::AddContained(const Ref& object) {
     if (!added) return;
     if (KVCmdObject* previous = added->m_container.Get()) previous->RemoveContained(added->GetID());
     GetTrackedSelf(added->m_container);
+    added->OnStandingChanged();
     m_contents.push_back(object);
     added->SetFogFlags(m_hidden, m_discovered);
     NotifyContainersEntered(*added);
@@ -135,6 +136,7 @@ void KVCmdObject::RemoveContained(uint32_t id) {
         if (object) {
             RefreshSelectionIf(object->m_selected, KVSelectionRefresh::kRefreshAll);
             object->m_container.Reset();
+            object->OnStandingChanged();
         }
         it = m_contents.erase(it);
     }

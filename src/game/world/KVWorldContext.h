@@ -14,7 +14,11 @@
 // game implements them all and registers itself for its application; an
 // object the engine's entity manager makes from its type alone finds it by
 // the application (Of), and without one (a tool's or a test's plain
-// application) goes without.
+// application) goes without. Besides the roles it keeps one table of its own,
+// the facts the AI reads of every brigade (KVBrigadeFacts), which the
+// brigades write as they change.
+
+#include "game/world/KVBrigadeFacts.h"
 
 class RV3App;
 class KVWorldClock;
@@ -60,6 +64,10 @@ public:
     const KVWorldMessages& Messages() const { return *m_roles.messages; }
     KVWorldDrawing& Drawing() { return *m_roles.drawing; }
     const KVWorldDrawing& Drawing() const { return *m_roles.drawing; }
+    // What the AI reads of every brigade of the world, by the slot each brigade holds; the world
+    // keeps it so that it lasts as long as the brigades that write it.
+    KVBrigadeFacts& BrigadeFacts() { return m_brigadeFacts; }
+    const KVBrigadeFacts& BrigadeFacts() const { return m_brigadeFacts; }
 
 protected:
     // Where the session implements each role; none is null.
@@ -80,5 +88,6 @@ protected:
     virtual ~KVWorldContext() = default;
 
 private:
-    Roles m_roles;
+    Roles          m_roles;
+    KVBrigadeFacts m_brigadeFacts;
 };

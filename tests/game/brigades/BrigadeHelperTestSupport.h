@@ -30,6 +30,7 @@ struct HelperBrigade : kvworldtest::TestBrigade {
     HelperBrigade(RV3App* app, KVBrigadeType* type, uint32_t units)
         : KVWorldObject(app), TestBrigade(app, type, FromType{}) {
         m_unitCount = units;
+        this->SyncFacts();
     }
 
     void GetPosition2D(RV3Vector& out) const override { out = m_pos; }

@@ -61,9 +61,9 @@ struct TickBrigade : kvworldtest::TestBrigade {
     const BrigadeRef& Self() const { return m_selfRef; }
     std::list<UnitEntry>& Units() { return m_units; }
     void MarkForRemoval() { m_pendingRemoval = true; }
-    void SetMorale(float morale) { m_condition.morale = morale; }
+    void SetMorale(float morale) { m_condition.morale = morale; this->SyncFacts(); }
     void SetCrowdingLevel(float level) { m_crowding = level; }
-    void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
+    void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; this->SyncFacts(); }
     void SetHome(const KVCmdObject::Ref& home) { m_home = home; }
     void SetRebellionTimer(float timer) { m_condition.rebellionTimer = timer; }
     void SetRebelThreshold(float threshold) { m_condition.rebelThreshold = threshold; }

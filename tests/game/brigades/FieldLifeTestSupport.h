@@ -34,6 +34,7 @@ struct LiveBrigade : RecordBrigade {
     void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out) override {
         m_units.push_back({entry.unitType, {}});
         m_unitCount = static_cast<uint32_t>(m_units.size());
+        this->SyncFacts();
         out.push_back(&m_units.back());
     }
     void Credit(const RecordBrigade& attacker, float weight) { m_damageContributors.push_back({attacker.Self(), weight, 0.0f}); }

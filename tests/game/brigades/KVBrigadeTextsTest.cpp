@@ -43,7 +43,7 @@ std::wstring Text(int32_t index) { return LanguageEntryText(GetLanguage(kLanguag
 // A brigade whose record a test sets; it stands outside the game's lists.
 struct TextBrigade : kvworldtest::TestBrigade {
     TextBrigade(RV3App* app, KVBrigadeType* type, uint32_t units) : KVWorldObject(app), TestBrigade(app, type, units) {}
-    void SetMorale(float morale) { m_condition.morale = morale; }
+    void SetMorale(float morale) { m_condition.morale = morale; this->SyncFacts(); }
     void SetStamina(float stamina) { m_stamina = stamina; }
     void SetExperience(float xp, int32_t level) {
         m_condition.xp = xp;
@@ -58,12 +58,12 @@ struct TextBrigade : kvworldtest::TestBrigade {
     void SetGroupSkill(std::size_t skill, int32_t level) { m_condition.groupSkills[skill] = level; }
     void SetCampProgress(float progress) { m_orders.campProgress = progress; }
     void SetRecruitProgress(float progress) { m_supply.recruitprogress = progress; }
-    void SetCaptiveState(BrigadeCaptiveState state) { m_captiveState = state; }
+    void SetCaptiveState(BrigadeCaptiveState state) { m_captiveState = state; this->SyncFacts(); }
     void SetArticles(int32_t tooltip, int32_t pedia) {
         m_tooltip = tooltip;
         m_pedia = pedia;
     }
-    void SetDummy(bool dummy) { m_dummy = dummy; }
+    void SetDummy(bool dummy) { m_dummy = dummy; this->SyncFacts(); }
 };
 
 // The scene's panel as the tooltip reads it: no context order under the mouse.

@@ -61,7 +61,7 @@ struct ThinkBrigade : TickBrigade {
         SetCurrentSpeed(speed);
     }
     void SetStamina(float stamina) { m_stamina = stamina; }
-    void SetUnitCount(uint32_t count) { m_unitCount = count; }
+    void SetUnitCount(uint32_t count) { m_unitCount = count; this->SyncFacts(); }
     float Stamina() const { return m_stamina; }
     bool Running() const { return m_running; }
     void SetCamped(bool camped) { m_orders.camped = camped; }

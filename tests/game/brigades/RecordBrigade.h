@@ -95,8 +95,8 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     float GetThreat() const override { return threat; }
 
     // The record's fields as the brigade's update would set them.
-    void SetUnitCount(uint32_t count) { m_unitCount = count; }
-    void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
+    void SetUnitCount(uint32_t count) { m_unitCount = count; this->SyncFacts(); }
+    void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; this->SyncFacts(); }
     void SetLevel(int32_t level, float xp) {
         m_condition.level = level;
         m_condition.xp = xp;
@@ -113,7 +113,7 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
         m_running = running;
         m_stamina = stamina;
     }
-    void SetMorale(float morale) { m_condition.morale = morale; }
+    void SetMorale(float morale) { m_condition.morale = morale; this->SyncFacts(); }
     void SetArrived(bool arrived) { m_group.arrived = arrived; }
     void SetWorldPatch(KVWorldPatch* patch) { m_worldPatch = patch; }
     void SetPendingRemovalFlag(bool pending) { m_pendingRemoval = pending; }
@@ -134,7 +134,7 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     KVCmdObject::Ref Ref() const { return KVCmdObject::Ref(m_selfRef); }
     void SetLastSeen(float day) { m_lastSeenDay = day; }
     void SetFlagBits(uint32_t bits) { SetFlags(GetFlags() | bits); }
-    void SetDummyFlag(bool dummy) { m_dummy = dummy; }
+    void SetDummyFlag(bool dummy) { m_dummy = dummy; this->SyncFacts(); }
     void SetCustomName(int32_t text) { m_name = text; }
     void SetFollowsLeader(bool follows) { m_group.targetFollowsLeader = follows; }
     void SetGoal(const RV3Vector& goal) { m_goal = goal; }
@@ -156,6 +156,7 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
         KVEntityUnit* made = unit.get();
         m_units.push_back({nullptr, GetWorld()->Lists().AddUnit(std::move(unit))});
         m_unitCount = static_cast<uint32_t>(m_units.size());
+        this->SyncFacts();
         SetFlags(GetFlags() | kFlagUnitsCached);
         return *made;
     }

@@ -61,7 +61,7 @@ struct Troop : TestBrigade {
     Troop(RV3App* app, KVBrigadeType* type, uint32_t units) : KVWorldObject(app), TestBrigade(app, type, units) {}
     void SetNameIndex(int32_t index) { m_name = index; }
     void SetXP(float xp) { m_condition.xp = xp; }
-    void SetDummyFlag(bool on) { m_dummy = on; }
+    void SetDummyFlag(bool on) { m_dummy = on; this->SyncFacts(); }
 };
 
 struct Town : KindAnswers<KVCity> {

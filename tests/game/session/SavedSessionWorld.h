@@ -203,6 +203,7 @@ struct SessionBrigade : kvworldtest::TestBrigade {
     void SetRecordForTest(float morale, int32_t skillpoints, float xp, int32_t level, int32_t reinforcements,
                           float recruitProgress) {
         m_condition.morale = morale;
+        this->SyncFacts();
         m_condition.skillpoints = skillpoints;
         m_condition.xp = xp;
         m_condition.level = level;
@@ -217,7 +218,7 @@ struct SessionBrigade : kvworldtest::TestBrigade {
         m_pos = m_goal = m_centre = at;
         m_dir = m_side = facing;
     }
-    void SetCaptiveForTest(BrigadeCaptiveState state) { m_captiveState = state; }
+    void SetCaptiveForTest(BrigadeCaptiveState state) { m_captiveState = state; this->SyncFacts(); }
     void SetPathForTest(std::unique_ptr<RV3PathSegment> path, float position) {
         PathHolder() = std::move(path);
         SetPathPosition(position);

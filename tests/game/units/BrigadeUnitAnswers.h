@@ -99,13 +99,13 @@ struct BrigadeUnitAnswers : Base {
     void GetUnits(std::vector<KVEntityUnit*>& out) const override { out = members; }
     bool IsHeldByAlly() const override { return alliedControl; }
 
-    void SetUnitCount(uint32_t count) { this->m_unitCount = count; }
+    void SetUnitCount(uint32_t count) { this->m_unitCount = count; this->SyncFacts(); }
     // A brigade with a way home counts as supplied; the way itself does not matter here.
     void SetSupplied(const KVCmdObject::Ref& step) {
         this->m_homeRoute.clear();
         if (step.IsValid()) this->m_homeRoute.push_back(step);
     }
-    void SetBrigadeType(KVBrigadeType* type) { this->m_brigadeType = type; }
+    void SetBrigadeType(KVBrigadeType* type) { this->m_brigadeType = type; this->SyncFacts(); }
     // Whether it stands at its goal, as its group's layout records it.
     void SetArrived(bool arrived) { this->m_group.arrived = arrived; }
     void SetSpeeds(float walk, float run, bool running) {

@@ -191,6 +191,7 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBr
         : KVWorldObject(app), TestKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBrigade>>>>(app) {
         m_brigadeType = type;
         m_unitCount = units;
+        this->SyncFacts();
     }
     // Made from its type as the game makes brigades: it joins the game's brigade list.
     struct FromType {};
@@ -227,9 +228,10 @@ struct TestBrigade : TestKind<BrigadeUnitAnswers<StandingMover<OrderAnswers<KVBr
         static RV3LineSegment line;
         line.SetPoints(0.0f, 0.0f, 10.0f, 0.0f);
         m_dummy = true;
+        this->SyncFacts();
         m_pathSegment = &line;
     }
-    void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; }
+    void SetCaptive(BrigadeCaptiveState state) { m_captiveState = state; this->SyncFacts(); }
     // Units: an entry per unit spawned, placed nowhere (most test sessions have no ground).
     void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out) override {
         out.push_back(&AddUnitEntry(entry.unitType, false));

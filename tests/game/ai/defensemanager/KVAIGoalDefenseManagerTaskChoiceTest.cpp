@@ -580,10 +580,27 @@ TEST_F(DefenseManagerThreatTest, APlacesThreatCountsThePlayersTroopsWithinTwenty
     manager.GetPOIs().Erase(first);
     EXPECT_FLOAT_EQ(threat(), 5.0f * one) << "one gone";
     // A troop killed keeps its point (nothing about the points changed) but counts no more.
+    const uint32_t killedSlot = dynamic_cast<KVBrigade&>(*added->object).GetFactSlot();
     session.game.GetBrigades().Erase(dynamic_cast<KVBrigade&>(*added->object).GetSelfRef());
     ASSERT_TRUE(added.IsValid());
     ASSERT_FALSE(added->HasObject());
     EXPECT_FLOAT_EQ(threat(), 4.0f * one) << "one killed";
+    // A troop made since takes the killed one's place in the world's brigade facts, far off and
+    // with no point: the file still names the place, and counts nothing through it.
+    ASSERT_EQ(session.AddBrigade(ChoiceThreatTroops(), RV3Vector(centre.x, centre.y - 50.0f), 0).GetFactSlot(), killedSlot);
+    EXPECT_FLOAT_EQ(threat(), 4.0f * one) << "the killed one's place taken by another";
+
+    // What the count reads of a troop follows it as the game changes it, the points untouched.
+    troop.SetCaptiveState(KVBrigade::BrigadeCaptiveState::Surrendered);
+    EXPECT_FLOAT_EQ(threat(), 3.0f * one) << "one surrendered";
+    troop.SetCaptiveState(KVBrigade::BrigadeCaptiveState::Normal);
+    city.AddContained(Tracked(troop));
+    EXPECT_FLOAT_EQ(threat(), 3.0f * one) << "one inside the city";
+    city.RemoveContained(troop.GetID());
+    troop.SetOwnFaction(1);
+    EXPECT_FLOAT_EQ(threat(), 3.0f * one) << "one gone over to the place's faction";
+    troop.SetOwnFaction(0);
+    EXPECT_FLOAT_EQ(threat(), 4.0f * one) << "all four back";
 
     // A fighter that walks into the place's own region adds to the place's defence.
     float value = 0.0f, before = 0.0f, after = 0.0f;
