@@ -171,16 +171,6 @@ protected:
         return high - low;
     }
 
-    // The console line typed and confirmed, the console closed again.
-    void AtTheConsole(const std::wstring& line) {
-        ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
-        ASSERT_TRUE(RunFrames(2));
-        TypeText(line);
-        ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
-        ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
-        ASSERT_TRUE(RunFrames(2));
-    }
-
     // A camp fire stands there, filed where the world scene looks for the props it draws.
     bool CampFireNear(const RV3Vector& point) const {
         std::vector<KVEntityTerrainProp*> near;
@@ -247,9 +237,9 @@ TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTh
 
     // The same run goes on to a raid: the farm falls to Teos, and a troop of the player's beside
     // it, picked with a click, is sent with the context wheel to burn its crops.
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"setfaction 730 Teos"));
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 20 72 -tag torches -units 4 hoplites"));
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"cameramove -unit torches -move 18 66 -instant"));
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"setfaction 730 Teos"));
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos 20 72 -tag torches -units 4 hoplites"));
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit torches -move 18 66 -instant"));
     auto* farm = dynamic_cast<KVEntityFarm*>(Game().FindCmdObject(kFarm).Get());
     ASSERT_NE(nullptr, farm);
     ASSERT_FALSE(Game().IsPlayerFaction(farm->GetOwnFactionIndex())) << "the farm is not the enemy's";

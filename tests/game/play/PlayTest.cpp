@@ -415,6 +415,15 @@ void PlayTest::TypeText(const std::wstring& text) {
     RunFrames(1);
 }
 
+void PlayTest::EnterConsoleLine(const std::wstring& line) {
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+    ASSERT_TRUE(RunFrames(2));
+    TypeText(line);
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+    ASSERT_TRUE(RunFrames(2));
+}
+
 // ---- The menu ----------------------------------------------------------------------------------
 
 namespace {

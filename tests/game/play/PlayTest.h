@@ -169,6 +169,8 @@ public:
     void KeyUp(uint32_t virtualKey);
     // Text typed: each character as the keyboard's text input, one frame after all.
     void TypeText(const std::wstring& text);
+    // A line entered at the console, which opens for it and closes after (two frames each way).
+    void EnterConsoleLine(const std::wstring& line);
 
     // ---- The menu, as the player goes through it ------------------------------------------------
     // Each waits for what it opens to be ready and answers whether it got there.

@@ -94,16 +94,6 @@ protected:
         return dynamic_cast<KVScriptCommandTutorialConstruct*>(&script->GetCommands().Front());
     }
 
-    // A line entered at the console, which opens for it and closes after.
-    void EnterConsoleCommand(const std::wstring& line) {
-        ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
-        ASSERT_TRUE(RunFrames(2));
-        TypeText(line);
-        ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
-        ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
-        ASSERT_TRUE(RunFrames(2));
-    }
-
     // Where on the wheel the build order lies: where it opens, or the slot to its right.
     enum WheelChoice { kWheelDefault, kWheelRight };
 
@@ -279,12 +269,8 @@ TEST_F(TutorialPlay, APlayerPlaysTheTutorialFromItsOpeningViewThroughTheBuilding
     // The Companions stand on the ridge below Aldessa, off the city's own ground: the player looks
     // at them, a click picks them rather than the city, and a right click on the ridge beyond sends
     // them walking there; a click on open ground lets them go again.
-    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
-    ASSERT_TRUE(RunFrames(2));
-    TypeText(L"cameramove -unit Companions -instant");
-    ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
-    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
-    ASSERT_TRUE(RunFrames(30));
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit Companions -instant"));
+    ASSERT_TRUE(RunFrames(28));
     KVBrigade* companions = dynamic_cast<KVBrigade*>(Game().FindCmdObject(kCompanions).Get());
     ASSERT_NE(nullptr, companions);
     const RV3Vector companionsAt = companions->GetPosition();
@@ -329,12 +315,8 @@ TEST_F(TutorialPlay, APlayerPlaysTheTutorialFromItsOpeningViewThroughTheBuilding
         << "with nothing selected the lesson shows " << TutorialCaption();
 
     // The player looks at the labourers from the console, as any view is jumped to.
-    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
-    ASSERT_TRUE(RunFrames(2));
-    TypeText(L"cameramove -unit Labourers -instant");
-    ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
-    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
-    ASSERT_TRUE(RunFrames(30));
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit Labourers -instant"));
+    ASSERT_TRUE(RunFrames(28));
     KVBrigade* labourers = Labourers();
     ASSERT_NE(nullptr, labourers);
     const RV3Vector fortAt = fort->GetPosition();
@@ -393,7 +375,7 @@ TEST_F(TutorialPlay, APlayerPlaysTheTutorialFromItsOpeningViewThroughTheBuilding
 
     // The labourers stay selected: each lesson after the fort's turns the view to its site at
     // once and asks for the order there.
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleCommand(L"timerate 2"));
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"timerate 2"));
     ASSERT_EQ(Game().GetGameTime().GetTimeRate(), 4.0f);
     ASSERT_NO_FATAL_FAILURE(PlayBuildingLesson("Mine Site", kMineSite, "TutorialConstructRightClick", kWheelDefault,
                                                "TutorialConstructDoneMine", "Outpost Site"));
