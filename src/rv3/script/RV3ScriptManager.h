@@ -55,7 +55,7 @@ public:
     template <class X>
     void RegisterCommand(const std::wstring& name, const RV3Serializer<X>& handle = RV3Serializer<X>()) {
         if (m_commands.count(name)) ThrowAlreadyRegistered(name);
-        AddCommand(name, std::make_unique<RV3CommonSerializer<X, RV3ScriptCommand>>(handle));
+        AddCommand(name, std::unique_ptr<Factory>(new RV3CommonSerializer<X, RV3ScriptCommand>(handle)));
     }
 
     // The command of one line with its arguments read; null for a blank or
