@@ -107,6 +107,12 @@ void RV3ScriptManager::ThrowAlreadyRegistered(const std::wstring& name) {
               "RV3ScriptManager");
 }
 
+void RV3ScriptManager::AddCommand(const std::wstring& name, std::unique_ptr<Factory> factory) {
+    const std::type_info& type = factory->GetTypeInfo();
+    const auto entry = m_commands.emplace(name, std::move(factory)).first;
+    m_commandNames[&type] = entry;
+}
+
 std::unique_ptr<RV3ScriptCommand> RV3ScriptManager::CreateCommand(const std::wstring& line, RV3CommandOrigin origin) {
     const std::wstring trimmed = TrimScriptLine(line);
     if (trimmed.empty() || trimmed[0] == L'#') return nullptr;

@@ -55,8 +55,7 @@ public:
     template <class X>
     void RegisterCommand(const std::wstring& name, const RV3Serializer<X>& handle = RV3Serializer<X>()) {
         if (m_commands.count(name)) ThrowAlreadyRegistered(name);
-        const auto entry = m_commands.emplace(name, std::make_unique<RV3CommonSerializer<X, RV3ScriptCommand>>(handle)).first;
-        m_commandNames[&typeid(X)] = entry;
+        AddCommand(name, std::unique_ptr<Factory>(new RV3CommonSerializer<X, RV3ScriptCommand>(handle)));
     }
 
     // The command of one line with its arguments read; null for a blank or
@@ -122,6 +121,10 @@ private:
     using CommandNames = std::map<const std::type_info*, Commands::iterator, TypeOrder>;
 
     [[noreturn]] static void ThrowAlreadyRegistered(const std::wstring& name);
+    // Files factory under name, which is free, and under its class; kept out
+    // of RegisterCommand so that the registry's map code is compiled once,
+    // not once per command class.
+    void AddCommand(const std::wstring& name, std::unique_ptr<Factory> factory);
     // Raises when the script named name would pass the bound of running scripts.
     void RequireRoomForScript(const std::wstring& name) const;
     // Appends a new script to the running ones, noting it when an update runs.

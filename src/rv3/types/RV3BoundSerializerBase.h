@@ -9,8 +9,10 @@
 // Bound serializers are made by RV3Serializer<T>::Bind, BindProperty or
 // MakeBoundSerializer and live for one statement; they never own the value.
 //
-// Every file that binds a T compiles the twelve operations of T's classes
-// again, through their virtual table. The types bound all over the engine
+// The rules shared by every type (RV3BoundSerializerGeneric) are compiled
+// once, in RV3BoundSerializerBase.cpp; every file that binds a T compiles
+// the rest of T's classes again, through their virtual table: the leaf's
+// operations and the default's test and assignment. The types bound all over the engine
 // and the game are therefore compiled once: their headers declare the
 // classes `extern template` after the leaf, and the leaf's .cpp instantiates
 // them.
@@ -34,133 +36,37 @@
 template <class T>
 class RV3BoundSerializer;
 
-template <class T>
-class RV3BoundSerializerBase : public RV3BoundSerializerABC {
+// The rules every bound serializer follows whatever its type, written and
+// compiled once here instead of once per bound type in every file that binds
+// it: they reach the value only through the leaf's own forms (ToString,
+// FromString, WriteXML, ReadXML) and the default operations of the typed
+// layer below.
+class RV3BoundSerializerGeneric : public RV3BoundSerializerABC {
 public:
-    RV3BoundSerializerBase(T* value, std::unique_ptr<RV3Serializer<T>> serializer,
-                           std::unique_ptr<RV3PropertySerializerABC> notify)
-        : RV3BoundSerializerABC(std::move(notify)), m_value(value), m_serializer(std::move(serializer)) {}
+    using RV3BoundSerializerABC::RV3BoundSerializerABC;
 
-    void ToString(std::wstring& out) override { RV3SznThrowCouldNotSerialize(); }
-    void FromString(const RV3StringRef& text) override { RV3SznThrowCouldNotSerialize(); }
-
-    void WriteXML(RV3XMLTree& tree) override {
-        std::wstring text;
-        ToString(text);
-        tree.AddChild(new RV3XMLCData(std::move(text)));
-    }
-
-    void ReadXML(const RV3XMLTree& tree) override {
-        const RV3XMLDataAny* data = FirstData(tree);
-        if (data) FromString(data->GetString());
-    }
-
-    void WriteAttribute(const std::wstring& name, RV3XMLTree& tree) override {
-        if (IsAtDefault()) return;
-        // The attribute is stored before the text is made, so a value
-        // without a text form leaves an empty attribute behind.
-        auto* node = new RV3XMLCData();
-        tree.SetAttribute(name, node);
-        std::wstring text;
-        ToString(text);
-        node->text = text;
-    }
-
-    bool ReadAttribute(const std::wstring& name, const RV3XMLTree& tree) override {
-        bool read = TakeDefault();
-        const RV3XMLDataAny* data = tree.FindAttribute(name);
-        if (!data) return read;
-        FromString(data->GetString());
-        return true;
-    }
-
-    void WriteElement(const std::wstring& name, RV3XMLTree& parent) override {
-        if (IsAtDefault()) return;
-        // Appended before it is filled and named after: a failing write
-        // leaves an unnamed child in the parent.
-        auto* child = new RV3XMLTree();
-        parent.AddChild(child);
-        WriteXML(*child);
-        child->SetName(name);
-    }
-
-    bool ReadElement(const std::wstring& name, const RV3XMLTree& parent) override {
-        bool read = TakeDefault();
-        for (const RV3XMLElement* child : parent.GetChildren()) {
-            const RV3XMLTree* element = child->AsTree();
-            if (!element || element->GetName() != name) continue;
-            RV3ElementTrail::Within(*element, [&] { ReadXML(*element); });
-            read = true;
-        }
-        return read;
-    }
-
-    bool ReadElements(std::span<const RV3XMLTree* const> elements) override {
-        bool read = TakeDefault();
-        for (const RV3XMLTree* element : elements) {
-            RV3ElementTrail::Within(*element, [&] { ReadXML(*element); });
-            read = true;
-        }
-        return read;
-    }
-
-    void WriteParam(std::wstring& line) override {
-        if (IsAtDefault()) return;
-        std::wstring text;
-        ToString(text);
-        AppendParam(line, text);
-    }
-
-    void ReadParam(RV3ParamList& params) override {
-        const RV3ParamList::Mark mark = params.GetMark();
-        ReadWithRollback(params, [&] {
-            if (params.AtEnd()) RV3SznThrowEndOfParams();
-            FromString(RV3StringRef(params.CurrentText()));
-            params.SkipConsumed();
-            params.ConsumeFrom(mark);
-        });
-    }
-
-    void WriteNamedParam(const std::wstring& name, std::wstring& line) override {
-        if (IsAtDefault()) return;
-        line += L' ';
-        line += name;
-        WriteParam(line);
-    }
-
-    bool ReadNamedParam(const std::wstring& name, RV3ParamList& params) override {
-        const RV3ParamList::Mark mark = params.GetMark();
-        if (FindName(name, params)) {
-            const RV3ParamList::Mark nameMark = params.GetMark();
-            params.SkipConsumed();
-            ReadParam(params);
-            params.ConsumeFrom(nameMark);
-            params.SeekFrom(mark.position);
-            return true;
-        }
-        params.Restore(mark);
-        if (!TakeDefault()) RV3SznThrowEndOfParams();
-        return true;
-    }
-
-    // The bound value.
-    virtual T* GetObject() { return m_value; }
+    void ToString(std::wstring& out) override;
+    void FromString(const RV3StringRef& text) override;
+    void WriteXML(RV3XMLTree& tree) override;
+    void ReadXML(const RV3XMLTree& tree) override;
+    void WriteAttribute(const std::wstring& name, RV3XMLTree& tree) override;
+    bool ReadAttribute(const std::wstring& name, const RV3XMLTree& tree) override;
+    void WriteElement(const std::wstring& name, RV3XMLTree& parent) override;
+    bool ReadElement(const std::wstring& name, const RV3XMLTree& parent) override;
+    bool ReadElements(std::span<const RV3XMLTree* const> elements) override;
+    void WriteParam(std::wstring& line) override;
+    void ReadParam(RV3ParamList& params) override;
+    void WriteNamedParam(const std::wstring& name, std::wstring& line) override;
+    bool ReadNamedParam(const std::wstring& name, RV3ParamList& params) override;
 
     // The escaped form of a parameter text.
     static std::wstring Escape(const std::wstring& text) { return EscapeParam(text); }
 
-    // The type serializer this binding holds (its default, its context).
-    const RV3Serializer<T>& GetSerializer() const { return *m_serializer; }
-
 protected:
     // True when a default is set and the value equals it.
-    bool IsAtDefault() const { return m_serializer->IsDefault(*m_value); }
+    virtual bool IsAtDefault() const = 0;
     // Assigns the default when there is one; answers whether there was.
-    bool TakeDefault() {
-        if (!m_serializer->HasDefault()) return false;
-        m_serializer->AssignDefault(*m_value);
-        return true;
-    }
+    virtual bool TakeDefault() = 0;
 
     // Runs read, which takes tokens from params (directly or through nested
     // bound serializers). When the line runs out of tokens anywhere inside,
@@ -181,26 +87,35 @@ protected:
     // Appends one parameter: a space and the text as QuoteParam writes it, so
     // that it reads back as one token equal to the text and the parameters
     // after it keep their places.
-    static void AppendParam(std::wstring& line, const std::wstring& text) {
-        line += L' ';
-        line += QuoteParam(text);
-    }
+    static void AppendParam(std::wstring& line, const std::wstring& text);
 
     // The first child of tree when it is a data node, or null.
-    static const RV3XMLDataAny* FirstData(const RV3XMLTree& tree) {
-        if (tree.GetChildren().empty()) return nullptr;
-        return tree.GetChildren().front()->AsDataAny();
-    }
+    static const RV3XMLDataAny* FirstData(const RV3XMLTree& tree);
 
     // Puts the cursor on the first available token equal to name, searching
     // the whole list; false when there is none.
-    static bool FindName(const std::wstring& name, RV3ParamList& params) {
-        params.Rewind();
-        while (!params.AtEnd()) {
-            if (params.CurrentText() == name) return true;
-            params.SkipConsumed();
-        }
-        return false;
+    static bool FindName(const std::wstring& name, RV3ParamList& params);
+};
+
+template <class T>
+class RV3BoundSerializerBase : public RV3BoundSerializerGeneric {
+public:
+    RV3BoundSerializerBase(T* value, std::unique_ptr<RV3Serializer<T>> serializer,
+                           std::unique_ptr<RV3PropertySerializerABC> notify)
+        : RV3BoundSerializerGeneric(std::move(notify)), m_value(value), m_serializer(std::move(serializer)) {}
+
+    // The bound value.
+    virtual T* GetObject() { return m_value; }
+
+    // The type serializer this binding holds (its default, its context).
+    const RV3Serializer<T>& GetSerializer() const { return *m_serializer; }
+
+protected:
+    bool IsAtDefault() const override { return m_serializer->IsDefault(*m_value); }
+    bool TakeDefault() override {
+        if (!m_serializer->HasDefault()) return false;
+        m_serializer->AssignDefault(*m_value);
+        return true;
     }
 
     T* m_value;  // not owned

@@ -23,31 +23,34 @@ class RV3CommonSerializer final : public RV3CommonSerializerBase<B> {
 public:
     explicit RV3CommonSerializer(const RV3Serializer<X>& serializer) : m_serializer(serializer) {}
 
-    std::unique_ptr<B> Create() override { return std::make_unique<X>(); }
+    // The pointers are made as B's and the bound serializer is kept as the
+    // interface's, so that the smart-pointer code is compiled once per base
+    // class instead of once per concrete class.
+    std::unique_ptr<B> Create() override { return std::unique_ptr<B>(new X()); }
 
     // The new bound serializer is made before the old one goes, so a failure
     // keeps the old one.
     RV3BoundSerializerABC* Bind(B* object) override {
-        auto fresh = std::unique_ptr<RV3BoundSerializer<X>>(
+        std::unique_ptr<RV3BoundSerializerABC> fresh(
             new RV3BoundSerializer<X>(m_serializer.Bind(static_cast<X*>(object))));
         m_bound = std::move(fresh);
         return m_bound.get();
     }
 
     std::unique_ptr<RV3CommonSerializerBase<B>> Clone() const override {
-        auto clone = std::make_unique<RV3CommonSerializer>(m_serializer);
-        if (m_bound) clone->Bind(m_bound->GetObject());
+        std::unique_ptr<RV3CommonSerializerBase<B>> clone(new RV3CommonSerializer(m_serializer));
+        if (m_bound) clone->Bind(GetBound()->GetObject());
         return clone;
     }
 
     const std::type_info& GetTypeInfo() const override { return typeid(X); }
 
     // The bound serializer the last Bind made, or null.
-    RV3BoundSerializer<X>* GetBound() const { return m_bound.get(); }
+    RV3BoundSerializer<X>* GetBound() const { return static_cast<RV3BoundSerializer<X>*>(m_bound.get()); }
 
 private:
     // Declared first so that it goes last: the bound serializer holds its
     // own copy, but the default it shares is released after it.
     RV3Serializer<X>                       m_serializer;
-    std::unique_ptr<RV3BoundSerializer<X>> m_bound;
+    std::unique_ptr<RV3BoundSerializerABC> m_bound;  // an RV3BoundSerializer<X>
 };
