@@ -11,6 +11,9 @@
 //                         has no TITLE
 //   undefined NAME        a button or context order no definition defines
 //   iconslot NAME SLOT    a "btniconslot" beyond the 8 x 8 icon atlas
+//   progress NAME         a definition whose progress tag ("showprogress" or
+//                         "showactivetag") names its order by a COMMANDNAME
+//                         text its article lacks: the tag would stop the game
 // Exit status 1 when anything is listed, 0 when nothing is.
 
 #include <cstdio>
@@ -53,11 +56,13 @@ bool ChildText(RV3ConfigNode& node, const char* name, std::string& out) {
     return true;
 }
 
-bool HasTitle(const std::string& name) {
+bool HasField(const std::string& name, const char* field) {
     const RV3Language& table = GetLanguage(kLanguageKV);
-    uint32_t index = 0, title = 0;
-    return table.TryGetIndex(name, index) && table.TryGetIndex("TITLE", title) && table.HasPairString(index, title);
+    uint32_t index = 0, key = 0;
+    return table.TryGetIndex(name, index) && table.TryGetIndex(field, key) && table.HasPairString(index, key);
 }
+
+bool HasTitle(const std::string& name) { return HasField(name, "TITLE"); }
 
 class Checker {
 public:
@@ -110,6 +115,11 @@ private:
             List("article " + typeName);
         if (ChildText(definition, "btniconslot", slot) && std::strtoll(slot.c_str(), nullptr, 10) > 63)
             List("iconslot " + typeName + " " + slot);
+        bool showsProgress = false;
+        std::string flag;
+        for (const char* key : {"showprogress", "showactivetag"})
+            if (ChildText(definition, key, flag) && (flag == "true" || flag == "1")) showsProgress = true;
+        if (showsProgress && !article.empty() && !HasField(article, "COMMANDNAME")) List("progress " + typeName);
     }
 
     void List(const std::string& line) {

@@ -21,11 +21,12 @@ TEST(cmdcheck, TheProjectsDataListsNothing) {
     EXPECT_EQ(run.exitCode, 0);
 }
 
-TEST(cmdcheck, ListsAnArticleWithoutTextAMissingContextOrderAndASlotBeyondTheAtlas) {
+TEST(cmdcheck, ListsAnArticleWithoutTextAMissingContextOrderASlotBeyondTheAtlasAndAnUnnamedProgress) {
     const fs::path folder = fs::path(KESTRION_TEST_HOME) / "cmdcheck";
     fs::remove_all(folder);
     fs::create_directories(folder / "resources" / "data");
-    // Every needed order but "rebel", one of them without an article and one with slot 64.
+    // Every needed order but "rebel", one of them without an article and one with slot 64; two
+    // show a progress tag, which names the order: picking up cargo has that name, camping not.
     std::ofstream file(folder / "resources" / "data" / "commands.xnt");
     for (const char* name :
          {"walk", "run", "stop", "formationcolumn", "formationline", "formationopen", "formationwedge",
@@ -40,11 +41,12 @@ TEST(cmdcheck, ListsAnArticleWithoutTextAMissingContextOrderAndASlotBeyondTheAtl
         file << "<entity><class>command</class><type>" << type << "</type>";
         if (type != "stop") file << "<article>cmd" << type << "</article>";
         if (type == "walk") file << "<btniconslot>64</btniconslot>";
+        if (type == "camp" || type == "pickupcargo") file << "<showactivetag>true</showactivetag>";
         file << "</entity>\n";
     }
     file.close();
     const ToolRunResult run = RunTool("cmdcheck", folder.string() + " 2>&1");
-    EXPECT_EQ(run.out, "iconslot walk 64\narticle stop\nundefined rebel\n");
+    EXPECT_EQ(run.out, "iconslot walk 64\narticle stop\nprogress camp\nundefined rebel\n");
     EXPECT_EQ(run.exitCode, 1);
     fs::remove_all(folder);
 }

@@ -1,16 +1,15 @@
-// The program over the demo world at war with Kyme raiding from its city and a small band of the
-// player's at its gates (resources\entities\campaigns\kymeborder.xml), whose two computer
+// The program over the demo world at war with Kyme raiding from its city and a band of the
+// player's come to its gates (resources\entities\campaigns\kymeborder.xml), whose two computer
 // factions each read a defense manager with its targets, and Kyme its raid on the ridge, run as a
-// player runs it for a long game: the managers evaluate their targets, choose tasks, make offense
-// goals for them and file raids and captures in the shared pools; Kyme's hoplites turn to fight
-// the band on the city's ground, which no one may reach, Kyme takes its threatened city up to
-// defend it, and its guard, going home to it, meets a second band in the fields and breaks it;
-// the player's hoplites in the west fields are the player's task force. Half way, with the raid
-// under way, the game is saved from the in-game menu and that save loaded, and the game
-// goes on from the loaded game through 20,000 frames in all. Every kind of goal the game makes is
-// seen: from the lines the goals write as they are made where they write one, else among the
-// factions' live goals. (In the demo campaign itself the computer factions hold nothing their
-// managers could act from.)
+// player runs it: the managers evaluate their targets, choose tasks, make offense goals for them
+// and file raids and captures in the shared pools; when the band reaches the road below Kyme,
+// Kyme takes its threatened city up to defend it and its hoplites there fight the band; the
+// player's hoplites in the west fields are the player's task force. A few days in, with the raid,
+// the defence and the fight under way, the game is saved from the in-game menu and that save
+// loaded, and the game goes on from the loaded game until a band breaks. Every kind of goal the
+// game makes is seen: from the lines the goals write as they are made where they write one, else
+// among the factions' live goals. (In the demo campaign itself the computer factions hold nothing
+// their managers could act from.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,10 +31,11 @@ namespace {
 
 using Manager = KVAIGoalDefenseManager;
 
-// The frame of the save and the last: long enough for the fights, the flight and the defence of a
-// city on both sides of the load, and no longer, for the CPU a frame costs under the sanitizers.
-constexpr int kSaveFrameDMG = 10000;
-constexpr int kLastFrameDMG = 20000;
+// The frame of the save and the last: the save while the raid, the defence of Kyme and the fight at
+// its gates are all under way, a few days in; the last long enough after the load for a band to
+// break, and no longer, for the CPU a frame costs under the sanitizers.
+constexpr int kSaveFrameDMG = 1800;
+constexpr int kLastFrameDMG = 4500;
 
 // The kinds of goal this war brings about. Not among them: the trade-route manager, which has no
 // goal class, and the sea patrol, which the game never creates.
@@ -168,9 +168,14 @@ TEST_F(DefenseManagerInTheGame, TheComputersPlayALongWarInTheDemoWorldWithEveryK
     if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
     const float firstDay = Game().GetGameTime().GetDay();
 
-    const DefenseManagersSeen before = RunWatchingTo(kSaveFrameDMG);
+    DefenseManagersSeen before = RunWatchingTo(kSaveFrameDMG);
     EXPECT_GT(Game().GetGameTime().GetDay(), firstDay);
-    SCOPED_TRACE("before the save: " + Describe(before));
+    // The game runs on while the menu fades in: what the save holds is what stands once the menu
+    // is open, so that moment is the one looked at, and counted with what came before.
+    ASSERT_TRUE(OpenGameMenu());
+    const DefenseManagersSeen atTheSave = LookAtTheDefenseManagers(Game());
+    KeepTheMost(before, atTheSave);
+    SCOPED_TRACE("before the save: " + Describe(before) + "; at the save: " + Describe(atTheSave));
     EXPECT_EQ(before.managers, 2) << "Kyme's and Teos's";
     EXPECT_EQ(before.evaluated, 2);
     EXPECT_GT(before.targetRecords, 0);
@@ -178,10 +183,12 @@ TEST_F(DefenseManagerInTheGame, TheComputersPlayALongWarInTheDemoWorldWithEveryK
     EXPECT_GT(before.offenseGoals, 0) << "offense goals made for the managers' tasks";
     EXPECT_GT(before.raidRequests, 0) << "Kyme's raid on the farm by its shore";
     EXPECT_GT(before.captureRequests, 0) << "Abdera's capital, which nobody captured, to be taken";
-    EXPECT_EQ(before.raidGoals, 1) << "Kyme's raid on the ridge, linked to its manager";
+    EXPECT_EQ(atTheSave.raidGoals, 1) << "a raid of Kyme's under way as the game is saved, linked to its manager";
+    for (int32_t kind : {KVAIGoal::kGoalDefend, KVAIGoal::kGoalCombat, KVAIGoal::kGoalOffense})
+        EXPECT_TRUE(atTheSave.goalKinds.contains(kind))
+            << KVAIGoal::GoalTypeKey(kind) << " under way as the game is saved";
     const std::size_t linesAtTheSave = plat::CapturedDebugOutput().size();
 
-    ASSERT_TRUE(OpenGameMenu());
     ASSERT_TRUE(SaveFromMenu(L"defense"));
     ASSERT_TRUE(RunToGameScene(600));
     ASSERT_TRUE(OpenGameMenu());
@@ -218,16 +225,17 @@ TEST_F(DefenseManagerInTheGame, TheComputersPlayALongWarInTheDemoWorldWithEveryK
     // writes none, so Kyme's raid (read with the campaign) is counted among the live goals, and
     // after the load a defence that came back with the saved game counts as well as one made
     // afresh. The rest write no line and are counted among the live goals. The computer's soldiers
-    // are taken up to hold their ground once, as the game starts, and their task force keeps its
-    // goal's fight through the load, so holding ground is counted over the whole game.
+    // are taken up to hold their ground as the game starts, and again as their offense lets them
+    // go, so holding ground is counted over the whole game.
     const std::vector<std::string> lines = plat::CapturedDebugOutput();
     const std::set<int32_t> announcedBefore = AnnouncedKindsDMG(lines, 0, linesAtTheSave);
     const std::set<int32_t> announcedAfter = AnnouncedKindsDMG(lines, linesAtTheLoad, lines.size());
     for (int32_t kind : kEveryKindDMG) {
         SCOPED_TRACE(KVAIGoal::GoalTypeKey(kind));
         if (kind == KVAIGoal::kGoalRout) {
-            // The broken band's flight is over long before the save.
-            EXPECT_TRUE(before.goalKinds.contains(kind)) << "a band breaks before the save";
+            // No band has broken by the save, and a flight is short: the band that breaks does so
+            // in the fights that go on after the load (Kyme's raiders among those that may).
+            EXPECT_TRUE(before.goalKinds.contains(kind) || after.goalKinds.contains(kind)) << "a band breaks";
         } else if (kind == KVAIGoal::kGoalHoldGround) {
             EXPECT_TRUE(AnnouncedKindsDMG(lines, 0, lines.size()).contains(kind)) << "made in the game";
         } else if (kind == KVAIGoal::kGoalDefend) {

@@ -471,6 +471,8 @@ TEST_F(RaidTest, TheSavedFormRoundTripsAndRefusesAMissingOrRaidedNodeAndAFaction
     EXPECT_EQ(node->GetRaidGoal().Get(), loaded);
     EXPECT_EQ(loaded->GetHome().Get(), &Home());
     EXPECT_EQ(loaded->GetTaskForce(0).Get(), otherForce.Get());
+    // The raiders count as the raid's again, so that only the goals the raid gives way to may take them.
+    EXPECT_EQ(otherForce->GetGoal().Get(), loaded);
     EXPECT_EQ(record->assignedGoal.Get(), loaded);
     EXPECT_EQ(loaded->parentGoal.Get(), manager);
 
