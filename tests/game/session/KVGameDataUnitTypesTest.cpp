@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -199,6 +200,25 @@ TEST_F(DataSetSoldiers, ABrigadeOfADataTypeThinksOnTheMapWithItsMen) {
         EXPECT_EQ(unit->GetUnitType(), hoplite);
         ASSERT_NE(unit->GetCurrentMode(), nullptr);
         EXPECT_EQ(unit->GetCurrentMode()->lodMeshes.size(), 2u);
+        // Drawn, he stands a man's height above the ground: the game shrinks every unit's mesh as it draws it, so a mesh made at world size
+        // shows a man a tenth of his place, too small to see from the opening view.
+        auto* mesh = dynamic_cast<const RV3EntityObjectMeshType*>(unit->GetCurrentMode()->lodMeshes.front().meshType);
+        ASSERT_NE(mesh, nullptr);
+        unit->positionChanged = true;
+        unit->UpdateWorldMatrix();
+        float top = 0.0f;
+        for (const auto& map : mesh->vertexMaps) {
+            if (map->name != "position") continue;
+            const auto* values = reinterpret_cast<const float*>(map->data.get());
+            for (int32_t i = 0; i < map->count; ++i) {
+                const float* v = values + 3 * i;
+                top = std::max(top, v[0] * unit->worldMatrix.m[0][1] + v[1] * unit->worldMatrix.m[1][1] +
+                                        v[2] * unit->worldMatrix.m[2][1]);
+            }
+        }
+        // His mode's height range and a stance's lean move it a little.
+        EXPECT_GT(top, 1.4f);
+        EXPECT_LT(top, 2.1f);
     }
 
     // What it saves reads back into a brigade of the data type, in a world without it.

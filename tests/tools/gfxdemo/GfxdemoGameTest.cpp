@@ -51,8 +51,9 @@ TEST(gfxdemoGame, TheGameSceneDrawsItsBottomBandOverTheWorld) {
     ASSERT_TRUE(game.pixels) << game.run.out;
     EXPECT_GT(game.ShareIn(IsBronze, 0.0, 0.801, 1.0, 0.811), 0.5) << "no frame along the band's top";
     EXPECT_GT(game.ShareIn(IsDark, 0.35, 0.85, 0.75, 0.97), 0.5) << "no dark panel in the middle of the band";
-    EXPECT_EQ(game.ShareIn(IsBronze, 0.05, 0.1, 0.3, 0.5), 0.0) << "the world shows the frame's colour";
-    EXPECT_EQ(game.ShareIn(IsDark, 0.05, 0.1, 0.3, 0.5), 0.0) << "the world shows the panels' colour";
+    // The grass left of the hoplites, whose bronze-brown skins start at 0.28 of the width.
+    EXPECT_EQ(game.ShareIn(IsBronze, 0.05, 0.1, 0.25, 0.5), 0.0) << "the world shows the frame's colour";
+    EXPECT_EQ(game.ShareIn(IsDark, 0.05, 0.1, 0.25, 0.5), 0.0) << "the world shows the panels' colour";
 }
 
 // The mini-map shows the strategy map's painting of the demo world: its fields, the ridge and
@@ -70,7 +71,8 @@ TEST(gfxdemoGame, TheMiniMapShowsTheStrategyMapsColours) {
 }
 
 // The selected hoplites stand on footprints in "clrselectfriendly" around the middle of the
-// view; the same view without a selection has none. Two minutes of frames (past the point where
+// view (the men hide most of them: what shows are the row ends and the ground in front of the
+// near row, below the middle); the same view without a selection has none. Two minutes of frames (past the point where
 // the program's own loading scene would load the world a second time) change nothing.
 TEST(gfxdemoGame, SelectedBrigadesStandOnFootprints) {
     const World selected = DrawWorld("footprints", kHoplites + " --select 65536 --frames 10");
@@ -80,16 +82,18 @@ TEST(gfxdemoGame, SelectedBrigadesStandOnFootprints) {
     ASSERT_TRUE(selected.pixels && plain.pixels) << selected.run.out << plain.run.out;
     ASSERT_EQ(later.run.exitCode, 0) << later.run.out;
     ASSERT_TRUE(later.pixels) << later.run.out;
-    EXPECT_GT(selected.ShareIn(IsFootprint, 0.3, 0.4, 0.7, 0.6), 0.02);
+    EXPECT_GT(selected.ShareIn(IsFootprint, 0.25, 0.45, 0.75, 0.65), 0.02);
     EXPECT_EQ(selected.ShareIn(IsFootprint, 0.0, 0.0, 1.0, 0.3), 0.0) << "footprints away from the brigade";
     EXPECT_EQ(plain.Share(IsFootprint), 0.0);
-    EXPECT_GT(later.ShareIn(IsFootprint, 0.3, 0.4, 0.7, 0.6), 0.02);
+    EXPECT_GT(later.ShareIn(IsFootprint, 0.25, 0.45, 0.75, 0.65), 0.02);
 }
 
 // The selected hoplites' formation is framed on the ground: the outline shader reads the frame out
 // of the marker atlas in its white vertex colour, a near-white line over the grass around the
-// soldiers (left, right, front and back of their two rows), with a white dot at each soldier's
-// place. Without a selection no frame is drawn and nothing near-white shows there.
+// soldiers' two rows. The brigade faces away from the camera and its men stand taller than the
+// formation is deep, so the frame's front edge and the dots at their places are behind them; its
+// left and right ends and its back edge, in front of the near row, show. Without a selection no
+// frame is drawn and nothing near-white shows there.
 bool IsOutline(gfx9::D3DCOLOR c) { return Red(c) > 170 && Green(c) > 170 && Blue(c) > 150; }
 TEST(gfxdemoGame, TheSelectedBrigadesFormationIsOutlinedOnTheGround) {
     // Without the selection the pointer rests away from the brigade: over it, the rollover's faction
@@ -102,8 +106,8 @@ TEST(gfxdemoGame, TheSelectedBrigadesFormationIsOutlinedOnTheGround) {
         const char* name;
         double      left, top, right, bottom;
     };
-    for (const Edge& e : {Edge{"left", 0.28, 0.5, 0.33, 0.56}, Edge{"right", 0.665, 0.5, 0.72, 0.56},
-                          Edge{"front", 0.38, 0.44, 0.46, 0.48}, Edge{"back", 0.54, 0.57, 0.62, 0.61}}) {
+    for (const Edge& e : {Edge{"left", 0.29, 0.54, 0.33, 0.58}, Edge{"right", 0.67, 0.54, 0.71, 0.58},
+                          Edge{"back", 0.38, 0.575, 0.62, 0.6}}) {
         SCOPED_TRACE(e.name);
         EXPECT_GT(selected.ShareIn(IsOutline, e.left, e.top, e.right, e.bottom), 0.02);
         EXPECT_EQ(plain.ShareIn(IsOutline, e.left, e.top, e.right, e.bottom), 0.0);
@@ -113,9 +117,12 @@ TEST(gfxdemoGame, TheSelectedBrigadesFormationIsOutlinedOnTheGround) {
 }
 
 // The README's picture of the selected hoplites, as the first frame shows them from afar: the
-// soldiers stand inside their formation's frame in their own colours (brown skin, a faction-
-// coloured tunic; darker than the bronze rim of the general's round marker below the brigade),
-// none outside it. The frame is found from its near-white line and the white unit places in it.
+// soldiers stand in their formation's frame in their own colours (brown skin, a faction-coloured
+// tunic; darker than the bronze rim of the general's round marker below the brigade), none beside
+// it. The frame is found from its near-white line; the men rise above it (they are taller than
+// the frame is deep) and hide its far part, so a man's skin counts as his frame's when it lies
+// above the frame's near edge, between its ends (the shields of the men at the row's ends reach
+// out over them by less than half a man's place).
 bool IsSkin(gfx9::D3DCOLOR c) { return Red(c) > Green(c) + 20 && Green(c) > Blue(c) + 10 && Red(c) > 60 && Red(c) < 140; }
 TEST(gfxdemoGame, TheHoplitesStandInTheirFrameFromTheFirstFrame) {
     const World far = DrawWorld("soldiers", "--scene KVGameScene --select 65536 --look 40 60 --zoom 20");
@@ -133,11 +140,12 @@ TEST(gfxdemoGame, TheHoplitesStandInTheirFrameFromTheFirstFrame) {
     ASSERT_LT(left, right) << "no frame";
     // Wider than deep: two rows of six.
     EXPECT_GT(right - left, 2 * (bottom - top)) << left << "-" << right << " by " << top << "-" << bottom;
+    const uint32_t halfPlace = (right - left) / 12;
     uint32_t inside = 0, outside = 0;
     for (uint32_t y = image.Height() / 3; y < image.Height() * 11 / 20; ++y)
         for (uint32_t x = image.Width() / 5; x < image.Width() * 4 / 5; ++x) {
             if (!IsSkin(image.At(x, y))) continue;
-            (x > left && x < right && y > top && y < bottom ? inside : outside) += 1;
+            (x + halfPlace > left && x < right + halfPlace && y < bottom ? inside : outside) += 1;
         }
     // A pixel or more of most of the twelve: how many face the camera in the first frame turns
     // on the draws the map's other objects made before them.

@@ -105,7 +105,7 @@ TEST(gfxdemoHud, AnAlertBlinksItsLightAndShowsItsPageUnderThePointer) {
 
 // The hoplites chosen and the pointer on the general beside them: the order key held opens the
 // context wheel over the five orders there, its tan centre disc and the ring of frames and icons
-// drawn around the pointer; without the key the ground shows there.
+// drawn around the pointer; without the key the ground shows there, around the general.
 TEST(gfxdemoHud, TheHeldOrderKeyOpensTheContextWheel) {
     const std::string overGeneral =
         "--scene KVGameScene --look 50 68 --zoom 8 --heading 0 --size 640x480 --select 65536 --cursor 320 235";
@@ -120,7 +120,14 @@ TEST(gfxdemoHud, TheHeldOrderKeyOpensTheContextWheel) {
     EXPECT_GT(ShareIn(open, +tan, centre), 0.8) << "no wheel centre";
     EXPECT_GT(ShareIn(open, +[](gfx9::D3DCOLOR c) { return !IsGrass(c); }, ring), 0.6) << "no ring of frames";
     EXPECT_EQ(ShareIn(closed, +tan, centre), 0.0);
-    EXPECT_GT(ShareIn(closed, IsGrass, ring), 0.9);
+    // The general stands in the ring's middle either way: the ground around him is what the wheel covers.
+    const auto x0 = static_cast<uint32_t>(ring.left * 640), x1 = static_cast<uint32_t>(ring.right * 640);
+    const auto y0 = static_cast<uint32_t>(ring.top * 480), y1 = static_cast<uint32_t>(ring.bottom * 480);
+    uint32_t covered = 0;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x)
+            covered += IsGrass(closed.pixels->At(x, y)) && !IsGrass(open.pixels->At(x, y));
+    EXPECT_GT(covered, (x1 - x0) * (y1 - y0) / 2) << "the ground shows where the wheel is drawn";
 }
 
 // With the pointer over the hoplites (the screen's middle, where the run leaves it) the rollover
@@ -141,8 +148,11 @@ TEST(gfxdemoHud, TheRolloverShowsTheHoveredBrigadesFactionShield) {
     EXPECT_LT(ShareIn(hovered, IsNearBlack, portrait), 0.01) << "a dark portrait";
     // Clear around the shield: the grass shows in the square's corners.
     EXPECT_GT(ShareIn(hovered, IsGrass, portrait), 0.1);
+    // Away, the front row's legs reach into the square: no shield, rim or dark box shows with them.
     EXPECT_EQ(ShareIn(away, +field, portrait), 0.0);
-    EXPECT_GT(ShareIn(away, IsGrass, portrait), 0.9);
+    EXPECT_EQ(ShareIn(away, +rim, portrait), 0.0);
+    EXPECT_LT(ShareIn(away, IsNearBlack, portrait), 0.01);
+    EXPECT_GT(ShareIn(away, IsGrass, portrait), 0.6);
 }
 
 // The hoplites chosen: the details panel's large portrait shows their type's face, its cell of the

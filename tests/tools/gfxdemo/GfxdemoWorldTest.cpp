@@ -350,11 +350,12 @@ TEST(gfxdemoWorld, FarOutEachCitysLandShowsItsHoldersColourOverThePaint) {
     std::filesystem::remove_all(kymeCopy.folder);
 }
 
-// The grid flag draws the map grid's red lines over the same view, which has none without it.
+// The grid flag draws the map grid's red lines over the same view, which has none without it (the
+// view over the lake: the carts' red boards on the fields' roads would read as lines).
 TEST(gfxdemoWorld, TheGridFlagAddsRedLines) {
-    const World plain = DrawWorld("nogrid", "--look 40 40 --zoom 30 --heading 45 --size 320x240");
+    const World plain = DrawWorld("nogrid", "--look 96 108 --zoom 30 --heading 45 --size 320x240");
     SKIP_WITHOUT_OPENGL(plain);
-    const World grid = DrawWorld("grid", "--look 40 40 --zoom 30 --heading 45 --size 320x240 --draw default,grid");
+    const World grid = DrawWorld("grid", "--look 96 108 --zoom 30 --heading 45 --size 320x240 --draw default,grid");
     ASSERT_TRUE(plain.pixels && grid.pixels) << plain.run.out << grid.run.out;
     EXPECT_EQ(plain.Share(IsLineRed), 0.0);
     EXPECT_GT(grid.Share(IsLineRed), 0.02);
@@ -383,17 +384,17 @@ TEST(gfxdemoWorld, TradeRoutesShowOnTheFieldsAndThroughTheLake) {
     EXPECT_GT(lane.Share(IsFoam), 0.005);
 }
 
-// The saved caravan on the farm road (near (33.6, 87.7)) is four carts in their red boards just
-// beyond the eye's point, plain to see against the road's tan and the fields' green, which have
-// no such red (drawn in a soldier's skin the carts were dark specks with the faction's black on them).
+// The saved caravan on the farm road (near (33.6, 87.7)) is four carts in their red boards in the
+// middle of the view, plain to see against the road's tan and the fields' green, which have no
+// such red (drawn in a soldier's skin the carts were dark specks with the faction's black on them).
 bool IsCartPaint(gfx9::D3DCOLOR c) { return Red(c) > 120 && Red(c) > Green(c) + 50; }
 
 TEST(gfxdemoWorld, TheSavedCaravansCartsShowOnTheFarmRoad) {
-    const World world = DrawWorld("caravan", "--look 33.6 87.7 --zoom 2 --heading 0 --frames 10 --size 320x240");
+    const World world = DrawWorld("caravan", "--look 33.6 87.7 --zoom 6 --heading 0 --frames 10 --size 320x240");
     SKIP_WITHOUT_OPENGL(world);
     ASSERT_TRUE(world.pixels) << world.run.out;
-    EXPECT_GT(world.ShareIn(IsCartPaint, 0.14, 0.17, 0.53, 0.37), 0.01) << "no carts";
-    EXPECT_EQ(world.ShareIn(IsCartPaint, 0.0, 0.5, 1.0, 1.0), 0.0) << "the road and fields below show the carts' red";
+    EXPECT_GT(world.ShareIn(IsCartPaint, 0.25, 0.2, 0.6, 0.45), 0.01) << "no carts";
+    EXPECT_EQ(world.ShareIn(IsCartPaint, 0.0, 0.55, 1.0, 1.0), 0.0) << "the road and fields below show the carts' red";
 }
 
 // At the foot of the ridge, facing it at zoom 1, the controller's terrain search lifts the eye
