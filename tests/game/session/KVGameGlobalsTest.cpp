@@ -128,6 +128,23 @@ TEST_F(GlobalsTest, EveryKeyLandsInItsPlace) {
 }
 
 // Lists are emptied before they are filled, so a second load changes nothing.
+// The game's own table gives the rates raising and pulling down walls and buildings divide and
+// multiply by: at the start-up 0 walls would stand whole at the first moment of work and nothing
+// would ever come down.
+TEST_F(GlobalsTest, TheGamesOwnTableGivesTheRatesOfBuildingAndPullingDown) {
+    // The table's own constant lines, without the blocks that need the data set's types.
+    std::ifstream shipped(fs::path(KESTRION_DATA_DIR) / "resources" / "data" / "globals.xnt");
+    std::string line, constants;
+    while (std::getline(shipped, line))
+        if (line.rfind("  <const", 0) == 0) constants += line + "\n";
+    ASSERT_FALSE(constants.empty());
+    TablesApp app(Globals(constants));
+    KVGame& game = *app.game;
+    ASSERT_EQ(game.LoadGlobals(), 1);
+    EXPECT_GT(game.GetTuning().wallConstructDays, 0.0f);
+    EXPECT_GT(game.GetTuning().destructMult, 0.0f);
+}
+
 TEST_F(GlobalsTest, LoadingTwiceEqualsLoadingOnce) {
     TablesApp app(kEveryKey);
     KVGame& game = *app.game;
