@@ -79,10 +79,11 @@ float GlobalThreatOf(const KVWorldContext& world, const KVBrigade& brigade) {
     return brigade.GetThreatFromTable(false, world.Rules().GetBrigadeThreatTable().data());
 }
 
-bool IsArmedBrigade(const KVBrigade& brigade) {
-    const KVBrigadeType* type = brigade.GetBrigadeType();
+bool IsArmedType(const KVBrigadeType* type) {
     return type && (type->GetMeleeAttack() > 0.0f || type->GetRangedAttack() > 0.0f);
 }
+
+bool IsArmedBrigade(const KVBrigade& brigade) { return IsArmedType(brigade.GetBrigadeType()); }
 
 // A brigade's row counts toward a place's threat: another faction's (the player's, unless the
 // manager is the player's own), hostile, neither routing nor surrendered, not inside anything,
@@ -91,9 +92,7 @@ bool CountsAsThreat(const KVBrigadeFactRow& row, KVWorldContext& world, int32_t 
     const auto state = static_cast<Captive>(row.captive);
     if (row.faction == self || state == Captive::Routing || state == Captive::Surrendered) return false;
     if (row.Has(KVBrigadeFactRow::kContained)) return false;
-    const KVBrigadeType* type = row.type;
-    const bool armed = type && (type->GetMeleeAttack() > 0.0f || type->GetRangedAttack() > 0.0f);
-    if (!armed || state == Captive::Slave) return false;
+    if (!IsArmedType(row.type) || state == Captive::Slave) return false;
     if (!isPlayer && row.faction != player) return false;
     return IsHostileTo(world, row.faction, self);
 }
@@ -639,7 +638,7 @@ void KVAIGoalDefenseManager::RecruitForTarget(POITargetData& record) {
         const auto classIndex = static_cast<std::size_t>(threatClass);
         const float classThreat = classIndex < static_cast<std::size_t>(KVBrigade::kThreatClassCount) ? threatTable[classIndex] : 0.0f;
         const float t = missingThreat <= 0.0f ? 1.0f : std::min(1.0f, classThreat * maxUnits / missingThreat);
-        const bool armed = type->GetMeleeAttack() > 0.0f || type->GetRangedAttack() > 0.0f;
+        const bool armed = IsArmedType(type);
         const float u = missingUnits > 0.0f && armed ? std::min(maxUnits / missingUnits, 1.0f) : 0.0f;
         const float score = (t + u) * 10.0f;
         if (score > bestScore) {

@@ -157,9 +157,7 @@ void KVBrigade::ProcessDisableOrder(KVEntityCommand& pending) {
         return;
     }
     if (!IsOrderTargetInRange(pending, catapult)) return;
-    catapult->m_captiveState = Captive::Surrendered;
-    catapult->SyncFacts();
-    catapult->RebuildStatusItems();
+    catapult->SetCaptiveState(Captive::Surrendered);
     SetPendingCommand(nullptr);
 }
 
@@ -194,9 +192,7 @@ void KVBrigade::ProcessCaptureOrder(KVEntityCommand& pending) {
     if (auto* captive = target->IsKindOf(kTypeBrigade) ? pending.GetTargetBrigade() : nullptr)
         if (captive->GetCaptiveState() != Captive::Surrendered && !CombatOfSubclass(*captive, Subclass::Sheep) &&
             !CombatOfSubclass(*captive, Subclass::Migrant)) {
-            captive->m_captiveState = Captive::Surrendered;
-            captive->SyncFacts();
-            captive->RebuildStatusItems();
+            captive->SetCaptiveState(Captive::Surrendered);
         }
     pending.GetVariables().erase(Var::kInterrupt);
     SettleOnArrival();
@@ -226,9 +222,7 @@ void KVBrigade::ProcessExecuteOrder(KVEntityCommand& pending) {
     captive->SetCached();
     if (captive->GetCaptiveState() != Captive::Surrendered && !CombatOfSubclass(*captive, Subclass::Sheep) &&
         captive->GetFactionIndex() != GetFactionIndex()) {
-        captive->m_captiveState = Captive::Surrendered;
-        captive->SyncFacts();
-        captive->RebuildStatusItems();
+        captive->SetCaptiveState(Captive::Surrendered);
     }
     pending.GetVariables().erase(Var::kInterrupt);
     const float men = std::max(static_cast<float>(m_unitCount), 10.0f);

@@ -320,9 +320,7 @@ void KVBrigade::ReturnHome() {
         SetCaptorFaction(home->GetFactionIndex() == GetOwnFactionIndex() ? -1 : home->GetFactionIndex());
         if (KVEntityFaction* joined = GetFaction()) joined->GetBrigades()[GetID()] = m_selfRef;
     }
-    m_captiveState = BrigadeCaptiveState::Normal;
-    SyncFacts();
-    RebuildStatusItems();
+    SetCaptiveState(BrigadeCaptiveState::Normal);
     SetFlags(GetFlags() & ~kFlagInvulnerable);
     m_supply.recruitprogress = 0.0f;
     m_combat.combatStance = false;

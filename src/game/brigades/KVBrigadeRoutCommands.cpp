@@ -165,9 +165,7 @@ int32_t KVBrigade::ExecuteSurrender() {
     m_condition.morale = 0.0f;
     LeaveGroupInPlace();
     DropSupplyPile();
-    m_captiveState = Captive::Surrendered;
-    RebuildStatusItems();
-    SyncFacts();
+    SetCaptiveState(Captive::Surrendered);
     SetFlags(GetFlags() & ~kFlagAIControl);
     m_orders.standingOrder.reset();
     SetFormationType(FormationKind::Rout);
@@ -187,9 +185,7 @@ int32_t KVBrigade::ExecuteRebel() {
     KVWorldContext* world = GetWorld();
     const bool wasPlayers = world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
     MoveToFaction(GetOwnFaction(), 0);
-    m_captiveState = Captive::Rebel;
-    RebuildStatusItems();
-    SyncFacts();
+    SetCaptiveState(Captive::Rebel);
     LeaveTaskForce();
     SetFlags(GetFlags() & ~kFlagAIControl);
     m_orders.standingOrder.reset();
