@@ -286,6 +286,8 @@ TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTh
     EXPECT_TRUE(RunUntil([&] { return farm->IsBurning(); }, 1200))
         << "the farm never burns; the troop stands " << torches->GetPosition().Distance(farmAt) << " from it";
     EXPECT_GT(sentFrom.Distance(torches->GetPosition()), 2.0f) << "the fire was set from where they stood";
+    // Four men take more than a moment to set a whole farm alight.
+    EXPECT_LT(farm->GetActiveBurnLevel(), 1.0f) << "the crops were ablaze at the first moment of work";
     EXPECT_TRUE(RunUntil([&] { return farm->GetBurnLevel() > 0.0f; }, 300)) << "the fire spreads over no crops";
 }
 

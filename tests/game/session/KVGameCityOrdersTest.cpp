@@ -5,6 +5,7 @@
 // offers each order on the city, the order is made as the wheel makes it and handed to a brigade,
 // the brigades think tick by tick, and the city's state shows the order carried out.
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,11 +115,9 @@ protected:
     CityOrders() {
         EXPECT_EQ(game.LoadGlobals(), 1);
         // The rates the data set's table leaves out: how far a city sees (the patches whose
-        // brigades it supplies), supplies drawn and unloaded, walls pulled down.
+        // brigades it supplies), walls raised and pulled down.
         KVTuning tuning = game.GetTuning();
         tuning.cityViewRange = 20.0f;
-        tuning.brigadeTransferRate = 100.0f;
-        tuning.cargoTransferRate = 20.0f;
         tuning.wallConstructDays = 1.0f;
         tuning.destructMult = 2.0f;
         game.SetTuning(tuning);
@@ -227,7 +226,9 @@ TEST_F(CityOrders, LeviesMovedIntoTheCitysSupplyRangeDrawOnItsStores) {
     const float before = city->GetSupplies();
     const float ordered = game.GetGameTime().GetDay();
     EXPECT_GE(Run(4000, [&] { return city->GetSupplies() < before; }), 0) << "the city's stores never went down";
-    Run(200, [] { return false; });
+    // They fill up at the table's rate of drawing.
+    const float fillDays = levies.GetSupplyCapacity() / game.GetTuning().brigadeTransferRate;
+    Run(static_cast<int>(std::ceil(fillDays / cityorderstest::kTickDays)) + 20, [] { return false; });
     // The levies eat as they go: full less a frame's meal, and nothing lost but what they ate.
     const float eaten = (game.GetGameTime().GetDay() - ordered) * levies.GetUpkeep();
     EXPECT_GT(levies.GetUpkeep(), 0.0f);

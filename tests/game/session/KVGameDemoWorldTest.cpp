@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -24,6 +25,8 @@
 #include "game/brigades/KVFormationBox.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
+#include "game/cities/KVEntityFarm.h"
+#include "game/cities/KVEntityFort.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityTerrainPropType.h"
 #include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
@@ -397,3 +400,59 @@ TEST(DemoWorld, ABrigadeLoadedInsideACityWatchesNoGroundAndNoOneNearbyFindsIt) {
 }
 
 }  // namespace
+
+// On the shipped table a farm of the map grows autumn's crop a day and fills up to its store, no
+// further; a captive city of any size has room for the garrison it needs to stay quiet, however
+// hostile its captor; and the hill fort houses a whole brigade of the data set's soldiers.
+TEST(DemoWorld, TheShippedTableGrowsTheFarmsAndHousesTheGarrisons) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    ASSERT_EQ(game.LoadGlobals(), 1);
+    PrepareForCampaign(session);
+    ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
+    game.SetPaused(false);
+    const KVTuning& tuning = game.GetTuning();
+
+    auto* farm = dynamic_cast<KVEntityFarm*>(game.GetBuildings().FindById(730).Get());
+    ASSERT_NE(farm, nullptr);
+    // The first day of autumn, the store emptied.
+    game.SetGameDay(3.0f * 0.25f * tuning.daysInYear + tuning.daysInYear);
+    farm->RemoveCargo(KVCmdObject::kCargoSupplies, farm->GetCargo(KVCmdObject::kCargoSupplies));
+    farm->StampTime();
+    const auto days = [&](int count) {
+        for (int day = 0; day < count; ++day) {
+            game.StepWorld(KVFrameStep::ClockOnly(tuning.msecInDay));
+            farm->Think();
+            farm->StampTime();
+        }
+    };
+    days(10);
+    EXPECT_NEAR(farm->GetCargo(KVCmdObject::kCargoSupplies), 10.0f * tuning.fallFarmRate, 0.05f * tuning.fallFarmRate);
+    days(static_cast<int>(std::ceil(tuning.farmCapacity / tuning.fallFarmRate)));
+    const float full = farm->GetCargo(KVCmdObject::kCargoSupplies);
+    EXPECT_GE(full, tuning.farmCapacity);
+    days(5);
+    EXPECT_LE(farm->GetCargo(KVCmdObject::kCargoSupplies), full + 1e-3f) << "a full farm stops filling";
+
+    ASSERT_GE(game.GetFactions().size(), 2u);
+    for (KVCity& city : game.GetCities().GetList()) {
+        const int32_t own = city.GetOwnFactionIndex();
+        const int32_t captor = own == 0 ? 1 : 0;
+        game.GetFactionRelation(static_cast<uint32_t>(own), static_cast<uint32_t>(captor)).hostility = 1.0f;
+        city.SetCaptorFaction(captor);
+        for (const float natives : {1.0f, 3.0f, 5.0f, 10.0f, 27.0f}) {
+            city.SetNativePopulation(natives);
+            EXPECT_GT(city.GetGarrisonCapacity(), 0u) << city.GetID() << " of " << natives;
+            EXPECT_GE(city.GetGarrisonCapacity(), city.ComputeRequiredGarrison(true)) << city.GetID() << " of " << natives;
+        }
+    }
+    auto* fort = dynamic_cast<KVEntityFort*>(game.GetBuildings().FindById(3270).Get());
+    ASSERT_NE(fort, nullptr);
+    for (const char* soldiers : {"hoplites", "archers"}) {
+        const auto* type = dynamic_cast<const KVBrigadeType*>(dynamic_cast<RV3EntityManager&>(*session.GetEntityManager())
+                                                                   .FindEntityType("brigade", soldiers, KVBrigadeType::kClassId));
+        ASSERT_NE(type, nullptr) << soldiers;
+        EXPECT_GE(fort->GetMaxGarrison(), type->GetBuildValues().unitCount) << soldiers;
+    }
+}

@@ -57,6 +57,14 @@ protected:
     fs::path Globals(const std::string& entries) {
         return Folder("globals.xnt", "<globals>\n<!-- a table written for one test -->\n" + entries + "\n</globals>\n");
     }
+    // The shipped table's own constant lines, without the blocks that need the data set's types.
+    static std::string ShippedConstants() {
+        std::ifstream shipped(fs::path(KESTRION_DATA_DIR) / "resources" / "data" / "globals.xnt");
+        std::string line, constants;
+        while (std::getline(shipped, line))
+            if (line.rfind("  <const", 0) == 0) constants += line + "\n";
+        return constants;
+    }
 };
 
 const fs::path kEveryKey = fs::path(KESTRION_TEST_DATA_DIR) / "globals";
@@ -132,11 +140,7 @@ TEST_F(GlobalsTest, EveryKeyLandsInItsPlace) {
 // multiply by: at the start-up 0 walls would stand whole at the first moment of work and nothing
 // would ever come down.
 TEST_F(GlobalsTest, TheGamesOwnTableGivesTheRatesOfBuildingAndPullingDown) {
-    // The table's own constant lines, without the blocks that need the data set's types.
-    std::ifstream shipped(fs::path(KESTRION_DATA_DIR) / "resources" / "data" / "globals.xnt");
-    std::string line, constants;
-    while (std::getline(shipped, line))
-        if (line.rfind("  <const", 0) == 0) constants += line + "\n";
+    const std::string constants = ShippedConstants();
     ASSERT_FALSE(constants.empty());
     TablesApp app(Globals(constants));
     KVGame& game = *app.game;
@@ -293,6 +297,45 @@ TEST_F(GlobalsTest, MissingOrForeignTableAnswersZeroWithAConsoleLine) {
         EXPECT_FLOAT_EQ(app.game->GetGlobals().maxCitySelectDistance, 650.0f);
         ASSERT_EQ(app.ConsoleLines().size(), 1u);
         EXPECT_NE(app.ConsoleLines()[0].find(L"cannot be read"), std::wstring::npos);
+    }
+}
+
+// The game's own table feeds, moves, grows, houses and buries: every figure a rate, a store, a
+// garrison or a divisor needs is there (each missing one is 0 in the game), and those that go
+// together agree.
+TEST_F(GlobalsTest, TheGamesOwnTableGivesSuppliesFarmsGarrisonsIncomeAndDecay) {
+    TablesApp app(Globals(ShippedConstants()));
+    ASSERT_EQ(app.game->LoadGlobals(), 1);
+    const KVTuning& t = app.game->GetTuning();
+    const struct {
+        const char* what;
+        float       value;
+    } needed[] = {
+        {"supplies drawn a day", t.brigadeTransferRate},  {"cargo carried a day", t.cargoTransferRate},
+        {"winter's crop", t.winterFarmRate},              {"spring's crop", t.springFarmRate},
+        {"summer's crop", t.summerFarmRate},              {"autumn's crop", t.fallFarmRate},
+        {"winter's high crop", t.winterFarmRateHigh},     {"spring's high crop", t.springFarmRateHigh},
+        {"summer's high crop", t.summerFarmRateHigh},     {"autumn's high crop", t.fallFarmRateHigh},
+        {"work to set a farm alight", t.farmSetFireWork}, {"days a farm heals in", t.farmHealDays},
+        {"a farm's store", t.farmCapacity},               {"a city's garrison per native", t.cityGarrisonSize},
+        {"days the fallen lie", t.daysTillUnitDecay},     {"days the fallen sink in", t.unitDecayDays},
+        {"a shrine's saving of food", t.shrineSupplyReduction},
+        {"a city's saving of food", t.citySupplyReduction},
+    };
+    for (const auto& n : needed) EXPECT_GT(n.value, 0.0f) << n.what;
+    // Counted in whole men and whole gold: a figure below one man or half a coin is none.
+    EXPECT_GE(t.fortGarrisonSize, 1.0f);
+    EXPECT_GE(t.villaGarrisonSize, 1.0f);
+    EXPECT_GE(t.mineIncomePerDay, 0.5f);
+    EXPECT_GE(t.villaIncomePerDay, 0.5f);
+
+    // The high food setting grows more in every season, and the season messages give the others
+    // as shares of autumn's harvest.
+    const float normal[] = {t.winterFarmRate, t.springFarmRate, t.summerFarmRate, t.fallFarmRate};
+    const float high[] = {t.winterFarmRateHigh, t.springFarmRateHigh, t.summerFarmRateHigh, t.fallFarmRateHigh};
+    for (int season = 0; season < 4; ++season) {
+        EXPECT_GT(high[season], normal[season]) << season;
+        EXPECT_LE(normal[season], t.fallFarmRate) << season;
     }
 }
 
