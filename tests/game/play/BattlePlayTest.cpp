@@ -30,6 +30,7 @@
 #include "game/session/KVSelection.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
+#include "game/world/KVTuning.h"
 #include "platform/Window.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/gui/RV3ConsoleWindow.h"
@@ -96,6 +97,9 @@ TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesH
     EXPECT_EQ(KVEntityCommandType::kAttack, order->GetCommandKind()) << "a right click on the enemy is an attack";
 
     EXPECT_TRUE(RunUntil([&] { return !Game().GetDyingUnits().empty(); }, 6000)) << "no man falls";
+    // The first man to fall, and when.
+    const auto fallen = Game().GetDyingUnits().front();
+    const float firstFall = Game().GetGameTime().GetDay();
     // Teos's troop, a task force that held its ground, turns to fight the men on it: its faction's
     // AI hands the melee to a combat goal.
     KVEntityFaction* teos = Game().GetFaction(raiders->GetOwnFactionIndex());
@@ -106,6 +110,20 @@ TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesH
     // Each body lies on the field, then sinks; once it has, the game lets the man go.
     EXPECT_TRUE(RunUntil([&] { return Game().GetUnits().Size() < units; }, 12000))
         << "the fallen are never taken from the field";
+    // The first man to fall lies the days the table gives, then takes its days to sink.
+    const KVTuning& tuning = Game().GetTuning();
+    float sinking = -1.0f;
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            if (fallen.IsValid() && sinking < 0.0f && fallen->remains.decay > 0.0f)
+                sinking = Game().GetGameTime().GetDay() - firstFall;
+            return !fallen.IsValid();
+        },
+        3000))
+        << "the first of the fallen never sinks";
+    EXPECT_GE(sinking, tuning.daysTillUnitDecay) << "he sank at once";
+    EXPECT_GE(Game().GetGameTime().GetDay() - firstFall, tuning.daysTillUnitDecay + tuning.unitDecayDays)
+        << "he was gone before he had sunk";
     // The fight goes on until the raiders break: they rout (or fall to the last man), and the game
     // goes on.
     const auto broken = [&] {
