@@ -75,6 +75,23 @@ MemImage CartSkin() {
     });
 }
 
+// A trireme's skin, read in bands by its mesh: the hull's black tarred planks, the ram's bronze,
+// the oars' and the mast's pale wood, and the sail, clear so that the shader shows the faction's
+// colour there, with darker seams. The top-left quarter is left to the faces' sheet.
+MemImage TriremeSkin() {
+    return Paint(64, 64, [](float, float v, uint32_t x, uint32_t y) {
+        const float grain = 0.85f + 0.3f * Grain(x, y, 7);
+        if (v >= 0.8f) {
+            const bool seam = std::fmod(v * 20.0f, 1.0f) < 0.15f;
+            return seam ? Rgba{0.3f * grain, 0.3f * grain, 0.3f * grain, 0.6f} : Rgba{0.9f, 0.9f, 0.9f, 0.05f};
+        }
+        if (v >= 0.65f) return Rgba{0.78f * grain, 0.66f * grain, 0.46f * grain, 1.0f};
+        if (v >= 0.55f) return Rgba{0.8f * grain, 0.58f * grain, 0.26f * grain, 1.0f};
+        if (std::fmod(v * 24.0f, 1.0f) < 0.15f) return Rgba{0.03f, 0.03f, 0.03f, 1.0f};
+        return Rgba{0.13f * grain, 0.1f * grain, 0.08f * grain, 1.0f};
+    });
+}
+
 // Four by four round shields, each its own device on a bronze rim.
 MemImage Shields(bool bump) {
     return Paint(128, 128, [=](float u, float v, uint32_t, uint32_t) {
@@ -323,6 +340,7 @@ bool WriteWorldArt(const std::string& folder) {
     ok = WriteDds(folder, "hoplite.dds", Skin({0.72f, 0.55f, 0.3f, 1.0f}, 0.4f)) && ok;
     ok = WriteDds(folder, "archer.dds", Skin({0.45f, 0.36f, 0.24f, 1.0f}, 0.6f)) && ok;
     ok = WriteDds(folder, "cart.dds", CartSkin()) && ok;
+    ok = WriteDds(folder, "trireme.dds", TriremeSkin()) && ok;
     ok = WriteDds(folder, "strategos.dds", Skin({0.85f, 0.7f, 0.35f, 1.0f}, 0.3f)) && ok;
     ok = WriteDds(folder, "markers.dds", Markers()) && ok;
     ok = WriteDds(folder, "props.dds", PropSurface()) && ok;

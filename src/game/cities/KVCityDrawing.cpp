@@ -219,16 +219,21 @@ void KVCity::GetRenderObjects(KVRenderList& list) {
 
 namespace {
 
-void SetCityLight(RV3Shader& shader, RV3ShaderParamList& globals, const gfx9::D3DXMATRIX* turn) {
+// The shaders light a part by its object-space normals, so the scene's light goes into the part's
+// frame: turned by the inverse of the part's matrix (row vectors), as a building turns it back by
+// its heading. Turned by the matrix itself, a tower standing at a heading took the sun from the
+// mirrored side. A part without a matrix (or with a flat one) stands in the world's frame.
+void SetCityLight(RV3Shader& shader, RV3ShaderParamList& globals, const gfx9::D3DXMATRIX* placed) {
     if (!shader.UsesParam("ObjLightDir")) return;
     RV3ShaderParam* light = FindShaderParam("LightDir", globals);
     if (!light || light->ValueCount() < 3) return;
     const float* l = light->Values();
     float turned[4] = {l[0], l[1], l[2], light->ValueCount() >= 4 ? l[3] : 0.0f};
-    if (turn) {
-        turned[0] = l[0] * turn->_11 + l[1] * turn->_21 + l[2] * turn->_31;
-        turned[1] = l[0] * turn->_12 + l[1] * turn->_22 + l[2] * turn->_32;
-        turned[2] = l[0] * turn->_13 + l[1] * turn->_23 + l[2] * turn->_33;
+    gfx9::D3DXMATRIX back;
+    if (placed && gfx9::D3DXMatrixInverse(&back, nullptr, placed)) {
+        turned[0] = l[0] * back._11 + l[1] * back._21 + l[2] * back._31;
+        turned[1] = l[0] * back._12 + l[1] * back._22 + l[2] * back._32;
+        turned[2] = l[0] * back._13 + l[1] * back._23 + l[2] * back._33;
     }
     SetShaderVectorParam("ObjLightDir", turned, globals);
 }

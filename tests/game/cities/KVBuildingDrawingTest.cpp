@@ -469,6 +469,7 @@ struct DrawnCity : KVCity {
     }
     void SetWalls(float walls) { m_walls = walls; }
     void SetRadius(float radius) { m_radius = radius; }
+    void PlaceTower(std::size_t i, const gfx9::D3DXMATRIX& placed) { m_towerTransforms[i] = placed; }
 };
 
 class CityDrawing : public BuildingDrawing {
@@ -574,6 +575,57 @@ TEST_F(CityDrawing, TheStrategicViewShowsTheMiniatureOfTheWallsInTheFactionColou
             EXPECT_EQ(record->chipMatrix[12], 40.0f);
             EXPECT_EQ(record->chipMatrix[14], 30.0f);
         }
+    }
+}
+
+// The object shaders light by object-space normals: a face must take the sun as it stands in the
+// world, whichever way its tower or building is turned.
+TEST_F(CityDrawing, TowersAndBuildingsAtAHeadingTakeTheSunOnTheFacesTurnedTowardsIt) {
+    AddShader("lit.shd", "<shader><method><vertexstream>"
+                         "<vertexelement type=\"stringlist\">position,position,float3</vertexelement>"
+                         "</vertexstream><pass><vertexshader language=\"glsl\" version=\"glsl330\">void main() {}</vertexshader>"
+                         "<vertexconstant>ObjLightDir</vertexconstant></pass></method></shader>");
+    RV3Shader& shader = Loaded("lit.shd");
+    ASSERT_TRUE(shader.UsesParam("ObjLightDir"));
+    const float sun[4] = {0.4556f, 0.75f, -0.4556f, 0.0f};
+    SetShaderVectorParam("LightDir", sun, shaders.Params());
+    // How much of the sun a face of the drawn mesh with this object-space normal takes: as the
+    // shader sees it, and as the face stands in the world.
+    const auto check = [&](const KVRenderList::Entry& entry, const std::string& what) {
+        entry.draw(entry.owner, entry.mesh, &shader, entry.params);
+        const std::array<float, 4> turned = Vector("ObjLightDir");
+        const gfx9::D3DXMATRIX& w = entry.mesh->worldMatrix;
+        const float normals[3][3] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}};
+        for (const auto& n : normals) {
+            const float seen = n[0] * turned[0] + n[1] * turned[1] + n[2] * turned[2];
+            float world[3];
+            for (int c = 0; c < 3; ++c) world[c] = n[0] * w.m[0][c] + n[1] * w.m[1][c] + n[2] * w.m[2][c];
+            const float taken = world[0] * sun[0] + world[1] * sun[1] + world[2] * sun[2];
+            EXPECT_NEAR(seen, taken, 1e-4f) << what << ", normal " << n[0] << " " << n[1] << " " << n[2];
+        }
+    };
+    DrawnCity& city = AddCity();
+    city.Lay(1.0f, 1, 0, &CityDrawing::Crate, this);
+    InView(city, 1);
+    for (const float heading : {0.6f, 1.5708f, 2.5f, -2.0f}) {
+        const std::string at = "heading " + std::to_string(heading);
+        gfx9::D3DXMATRIX placed;
+        const gfx9::D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+        gfx9::D3DXMatrixRotationAxis(&placed, &up, heading);
+        placed._41 = 40.0f;
+        placed._43 = 30.0f;
+        city.PlaceTower(0, placed);
+        list.Clear();
+        city.GetRenderObjects(list);
+        ASSERT_FALSE(list.GetLayer(33).empty()) << at;
+        check(list.GetLayer(33)[0], "tower, " + at);
+
+        auto house = MakeHouse(1.0f);
+        house->SetPlacement(10.0f, 20.0f, 1.0f, heading);
+        list.Clear();
+        house->GetRenderObjects(list);
+        ASSERT_FALSE(list.GetLayer(33).empty()) << at;
+        check(list.GetLayer(33).back(), "building, " + at);
     }
 }
 

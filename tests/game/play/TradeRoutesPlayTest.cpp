@@ -10,12 +10,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "MapPointer.h"
 #include "PlayTest.h"
 #include "game/app/KVApp.h"
+#include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/commands/KVEntityCommand.h"
@@ -26,6 +28,7 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSelection.h"
+#include "game/units/KVEntityUnit.h"
 #include "game/world/KVScreenAnchor.h"
 #include "platform/Window.h"
 #include "rv3/2d/RV3PathSegment.h"
@@ -115,6 +118,25 @@ TEST_F(TradeRoutes, APlayerGivesUpARoadLaysItAgainFromHisCityAndUpgradesItOnceBu
         ASSERT_TRUE(RunFrames(60));
     }
     ASSERT_TRUE(OnScreen(kymeAt) && OnScreen(farmAt)) << "the wheel never brought Kyme and the farm into view";
+
+    // The caravan on the road drives its carts apart: no two stand closer than a cart is wide over
+    // its wheels (0.9), where at a man's spacing they stood half a cart apart, one block of boards.
+    std::size_t pairs = 0;
+    for (const KVTradeCaravan& caravan : road->GetCaravans()) {
+        if (!caravan.brigade.IsValid()) continue;
+        const auto& carts = caravan.brigade->GetUnits();
+        for (auto a = carts.begin(); a != carts.end(); ++a)
+            for (auto b = std::next(a); b != carts.end(); ++b) {
+                const KVEntityUnit* first = a->unit.Get();
+                const KVEntityUnit* second = b->unit.Get();
+                if (!first || !second) continue;
+                ++pairs;
+                EXPECT_GT(std::hypot(first->position.x - second->position.x, first->position.y - second->position.y), 0.9f)
+                    << "carts at (" << first->position.x << ", " << first->position.y << ") and (" << second->position.x
+                    << ", " << second->position.y << ")";
+            }
+    }
+    EXPECT_GT(pairs, 0u) << "the farm's road shows no caravan with its carts";
 
     // The farm's one node serves the road already: the player gives it up from its panel.
     ASSERT_TRUE(ClickRibbon(*road)) << "the pointer finds no ribbon of the farm's road";

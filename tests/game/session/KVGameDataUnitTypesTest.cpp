@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeSaved.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "game/brigades/KVFormations.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "rv3/3d/mesh/RV3EntityMeshType.h"
@@ -232,6 +234,51 @@ TEST_F(DataSetSoldiers, ABrigadeOfADataTypeThinksOnTheMapWithItsMen) {
     EXPECT_EQ(loaded->GetBrigadeType(), type);
     EXPECT_EQ(loaded->GetUnitCount(), 12u);
     ASSERT_NO_THROW(loaded->Think());
+}
+
+// A land caravan's carts keep clear of each other in each of its formations: a cart stands as
+// long as its drawn mesh and as wide, facing its place's way, and no two of the four overlap. In
+// the men's formations they stood in one block of boards, closer than a cart is long.
+TEST_F(DataSetSoldiers, TheCaravansCartsStandApartInEachOfItsFormations) {
+    auto* type = dynamic_cast<KVBrigadeType*>(Entities().FindEntityType("brigade", "landcaravanbrigade", KVBrigadeType::kClassId));
+    ASSERT_NE(type, nullptr);
+    ASSERT_EQ(type->GetComposition().size(), 1u);
+    const auto* cart = dynamic_cast<const KVEntityUnitType*>(type->GetComposition()[0].unitType);
+    ASSERT_NE(cart, nullptr);
+    const KVUnitMode* mode = cart->GetMode(cart->defaultMode);
+    ASSERT_TRUE(mode && !mode->lodMeshes.empty());
+    const auto* mesh = dynamic_cast<const RV3EntityObjectMeshType*>(mode->lodMeshes.front().meshType);
+    ASSERT_NE(mesh, nullptr);
+    // The drawn cart: its mesh at the game's 0.075 times the tallest of its mode's heights.
+    float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
+    for (const auto& map : mesh->vertexMaps) {
+        if (map->name != "position") continue;
+        const auto* values = reinterpret_cast<const float*>(map->data.get());
+        for (int32_t i = 0; i < 3 * map->count; ++i) {
+            low[i % 3] = std::min(low[i % 3], values[i]);
+            high[i % 3] = std::max(high[i % 3], values[i]);
+        }
+    }
+    const float scale = 0.075f * mode->heightRange[1];
+    const float width = (high[0] - low[0]) * scale, length = (high[2] - low[2]) * scale;
+    ASSERT_GT(length, width);
+    for (const FormationKind kind : {FormationKind::Line, FormationKind::Column}) {
+        KVEntityFormationType* formationType = type->GetFormationType(kind);
+        ASSERT_NE(formationType, nullptr) << static_cast<int>(kind);
+        const std::unique_ptr<KVEntityFormation> formation = formationType->CreateFormation(4);
+        ASSERT_TRUE(formation);
+        const auto& places = formation->GetPositions();
+        ASSERT_EQ(places.size(), 4u);
+        for (std::size_t i = 0; i < places.size(); ++i)
+            for (std::size_t j = i + 1; j < places.size(); ++j) {
+                const RV3Vector a(places[i].offset.x + places[i].jitter.x, places[i].offset.y + places[i].jitter.y);
+                const RV3Vector b(places[j].offset.x + places[j].jitter.x, places[j].offset.y + places[j].jitter.y);
+                EXPECT_TRUE(std::fabs(a.x - b.x) >= width || std::fabs(a.y - b.y) >= length)
+                    << "formation " << static_cast<int>(kind) << ", carts " << i << " and " << j << " at (" << a.x
+                    << ", " << a.y << ") and (" << b.x << ", " << b.y << "): a cart is " << width << " wide and "
+                    << length << " long";
+            }
+    }
 }
 
 // A brigade that fought keeps its men as entities when it goes into its city, where it takes its

@@ -42,7 +42,7 @@ uint8_t AlphaAt(const Picture& p, uint32_t x, uint32_t y) {
 
 TEST(MkguiartWorldArt, EveryNamedTextureIsThereAndReadable) {
     for (const char* name : {"shields.dds", "shieldbump.dds", "sails.dds", "sails_bump.dds", "faces.dds",
-                             "Peltast06.dds", "hoplite.dds", "archer.dds", "cart.dds", "strategos.dds", "markers.dds", "props.dds",
+                             "Peltast06.dds", "hoplite.dds", "archer.dds", "cart.dds", "trireme.dds", "strategos.dds", "markers.dds", "props.dds",
                              "traderoutes.dds"}) {
         SCOPED_TRACE(name);
         Picture picture;
