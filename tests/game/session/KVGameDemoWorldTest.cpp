@@ -456,3 +456,31 @@ TEST(DemoWorld, TheShippedTableGrowsTheFarmsAndHousesTheGarrisons) {
         EXPECT_GE(fort->GetMaxGarrison(), type->GetBuildValues().unitCount) << soldiers;
     }
 }
+
+// Every brigade of the campaign that eats carries its food: it holds the rations it starts with
+// and weeks more, and a caravan holds what its route loads it with, so the brigade panel's bars
+// and a soldier's taking on of supplies mean something.
+TEST(DemoWorld, EveryBrigadeThatEatsCarriesWeeksOfFoodAndEveryCaravanItsLoad) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    ASSERT_EQ(game.LoadGlobals(), 1);
+    PrepareForCampaign(session);
+    ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
+    const float perManADay = game.GetTuning().unitSupplyConsumption;
+    ASSERT_GT(perManADay, 0.0f);
+    std::set<std::string> seen;
+    for (KVBrigade& brigade : game.GetBrigades()) {
+        if (brigade.IsDummy() || brigade.GetUnitCount() == 0) continue;
+        const std::string type = brigade.GetBrigadeType()->GetTypeName();
+        SCOPED_TRACE(type);
+        seen.insert(type);
+        const float capacity = brigade.GetSupplyCapacity();
+        EXPECT_GE(capacity, brigade.GetCargoTotal()) << "it holds what it starts with";
+        if (brigade.ConsumesSupplies())
+            EXPECT_GE(capacity / (perManADay * static_cast<float>(brigade.GetUnitCount())), 20.0f) << "days of food";
+        if (brigade.IsCaravan()) EXPECT_GE(capacity, 50.0f) << "a caravan's fullest load";
+    }
+    for (const char* type : {"hoplites", "archers", "general", "landcaravanbrigade", "seacaravanbrigade"})
+        EXPECT_TRUE(seen.count(type)) << type;
+}
