@@ -361,15 +361,15 @@ TEST_F(GlobalsTest, TheThreatTableAndTheGoalKindsTablesAreReadWithTheGlobals) {
     EXPECT_FLOAT_EQ(KVAIConstants::Constants(KVAIGoal::kGoalRaid)[28], 3.0f);
 }
 
-// The game's own table gives morale, sieges, healing, the catapults' fire, sight and skill points
-// figures that work in play: every rate or divisor a formula needs is there with its sign, and
-// the figures stand in the relations a game asks of them (things heal in days, not frames; a
-// siege gets somewhere; a city sees what its catapults reach).
+// The game's own table gives morale, sieges, healing, the catapults' fire, sight, skill points and
+// skill costs figures that work in play: every rate or divisor a formula needs is there with its
+// sign, and the figures stand in the relations a game asks of them (things heal in days, not
+// frames; a siege gets somewhere; a city sees what its catapults reach).
 TEST_F(GlobalsTest, TheGamesOwnTableGivesMoraleSiegesHealingFireSightAndSkillFiguresThatWorkInPlay) {
     std::ifstream shipped(fs::path(KESTRION_DATA_DIR) / "resources" / "data" / "globals.xnt");
     std::string line, constants;
     while (std::getline(shipped, line))
-        if (line.rfind("  <const", 0) == 0) constants += line + "\n";
+        if (line.rfind("  <const", 0) == 0 || line.rfind("  <skillcost", 0) == 0) constants += line + "\n";
     TablesApp app(Globals(constants));
     ASSERT_EQ(app.game->LoadGlobals(), 1);
     const KVTuning& t = app.game->GetTuning();
@@ -403,8 +403,14 @@ TEST_F(GlobalsTest, TheGamesOwnTableGivesMoraleSiegesHealingFireSightAndSkillFig
     EXPECT_LT(t.moraleAllyBuff, 0.0f);
     EXPECT_GT(1.0f + t.moraleMercenaryBuff, 0.5f);
     EXPECT_GT(1.0f + t.moraleAllyBuff, 0.5f);
-    // Skill points are added truncated to whole points.
+    // Skill points are added truncated to whole points, and a level's points buy a rank of any
+    // skill; no rank is free.
     EXPECT_GE(static_cast<int32_t>(t.skillPointsPerLevel), 1);
+    for (const std::array<int32_t, 4>& costs : t.skillCosts) {
+        EXPECT_GE(costs[0], 1);
+        EXPECT_LE(costs[0], static_cast<int32_t>(t.skillPointsPerLevel));
+        EXPECT_TRUE(std::is_sorted(costs.begin(), costs.end())) << "a higher rank costs no less";
+    }
 
     // Broken morale heals whole in days, a starving brigade breaks in days.
     EXPECT_GE(1.0f / t.moraleHealRate, 2.0f);
