@@ -1,7 +1,7 @@
 // A siege played out day by day on the walled city of tests/data/maps/siege.xml, made into a map
 // by mkmap and read back: the player's foot soldiers and a catapult stand in the city's siege row,
-// its turrets shoot at them, and the walls come down until the city falls to the player by force.
-// Each simulated day's siege balance, wall hit points, turret shots and unrest are written to a
+// its turrets shoot at them, and the walls come down until the city falls to the player by force;
+// left in peace, they rebuild. The figures are the data set's own tuning table's. Each simulated day's siege balance, wall hit points, turret shots and unrest are written to a
 // CSV file in the build tree.
 #include <gtest/gtest.h>
 
@@ -229,6 +229,12 @@ TEST(citysiegescenario, TheBesiegersBringTheWallsDownUnderFireAndTakeTheCityByFo
 
     EXPECT_LT(lowestWalls, fullWalls) << csv;
     EXPECT_GT(totalShots, 0u) << csv;
+    // The towers' stones wound the besiegers (of 100 hit points, too many for a stone of the
+    // data set's to kill in these days).
+    float mostWounded = 0.0f;
+    for (auto* side : {&foot, &engines})
+        for (const KVEntityUnit* man : side->units) mostWounded = std::max(mostWounded, 100.0f - man->health);
+    EXPECT_GT(mostWounded, 0.0f) << csv;
     EXPECT_GT(capturedOnDay, 1) << "the walls stand for days, " << csv;
     EXPECT_EQ(kBesiegers, city.GetFactionIndex()) << csv;
 
