@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../session/ShippedTuning.h"
 #include "FieldLifeTestSupport.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVSessionConstants.h"
@@ -146,6 +147,23 @@ TEST(brigadeexperience, AnAwardRaisesOneLevelPerThresholdPassedAndPostsTheNotice
         EXPECT_EQ(L"levelupwindow " + std::to_wstring(brigade.GetID()), Attribute(notice, L"leveluplink", L"script"));
         EXPECT_EQ(std::vector<int32_t>{12}, world.events->tips);
     }
+}
+
+// On the data set's own figures each new level brings skill points to spend, one level's worth
+// for one level and twice that for two.
+TEST(brigadeexperience, OnTheShippedFiguresEachNewLevelBringsSkillPoints) {
+    FieldWorld world;
+    kvtest::UseShippedConstants(world.game);
+    RecordBrigade& brigade = world.Make(world.Type());
+    brigade.SetOwnFaction(0);
+    brigade.SetLevel(0, 90.0f);
+    brigade.AddXP(20.0f);
+    ASSERT_EQ(1, brigade.GetLevel());
+    const int32_t perLevel = brigade.GetSkillPoints();
+    EXPECT_GE(perLevel, 1);
+    brigade.AddXP(200.0f);
+    ASSERT_EQ(2, brigade.GetLevel());
+    EXPECT_EQ(2 * perLevel, brigade.GetSkillPoints());
 }
 
 TEST(brigadeexperience, AMissingNoticeTextRaisesAndLeavesTheBrigadeAsItWas) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "../session/ShippedTuning.h"
 #include "../session/SyntheticSession.h"
 #include "BrigadeTickTestSupport.h"
 #include "game/session/KVGame.h"
@@ -195,6 +196,39 @@ TEST_F(BrigadeMoraleTest, ASelectedBrigadeRefreshesThePanelOnlyWhenTheShownValue
     EXPECT_EQ(0u, refresh.GetMask()) << "64 shown before and after";
     Step(brigade, 0.5f);
     EXPECT_NE(0u, refresh.GetMask()) << "64 to 63";
+}
+
+// On the data set's own figures a broken brigade left in peace heals whole in days, frame by frame
+// as the program steps it, and a starving one breaks in days; a mercenary's ceiling stays above
+// half.
+TEST_F(BrigadeMoraleTest, OnTheShippedFiguresMoraleHealsInDaysAndStarvingBreaksABrigadeInDays) {
+    kvtest::UseShippedConstants(host.game);
+    TickBrigade& brigade = Make();
+    brigade.SetCombatTimer(0, 5.0f);
+    brigade.SetMorale(0.0f);
+    constexpr float kFrame = 1.0f / 150.0f;  // a frame of 33 ms in a day of 5 s
+    int frames = 0;
+    while (brigade.GetMorale() < 1.0f && frames < 150 * 60) {
+        Step(brigade, kFrame);
+        ++frames;
+        if (frames == 150) EXPECT_LT(brigade.GetMorale(), 0.5f) << "a day heals less than half";
+    }
+    EXPECT_FLOAT_EQ(1.0f, brigade.GetMorale());
+    EXPECT_GE(frames, 150 * 2) << "whole again only after days";
+    EXPECT_LE(frames, 150 * 20);
+
+    brigade.AddCargo(KVCmdObject::kCargoSupplies, -brigade.GetCargo(KVCmdObject::kCargoSupplies));
+    int starved = 0;
+    while (brigade.GetMorale() > 0.0f && starved < 60) {
+        Step(brigade, 1.0f);
+        ++starved;
+    }
+    EXPECT_GE(starved, 2);
+    EXPECT_LT(starved, 60);
+
+    brigade.SetCaptorFaction(1);
+    EXPECT_GT(brigade.GetMoraleCeiling(), 0.5f);
+    EXPECT_LT(brigade.GetMoraleCeiling(), 1.0f);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A siege played out day by day on the walled city of tests/data/maps/siege.xml, made into a map
 // by mkmap and read back: the player's foot soldiers and a catapult stand in the city's siege row,
-// its turrets shoot at them, and the walls come down until the city falls to the player by force.
-// Each simulated day's siege balance, wall hit points, turret shots and unrest are written to a
+// its turrets shoot at them, and the walls come down until the city falls to the player by force;
+// left in peace, they rebuild. The figures are the data set's own tuning table's. Each simulated day's siege balance, wall hit points, turret shots and unrest are written to a
 // CSV file in the build tree.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "../../support/ScopedLanguageTables.h"
 #include "../units/UnitBattlefield.h"
 #include "../map/MadeMap.h"
+#include "../session/ShippedTuning.h"
 #include "game/KVLanguageModule.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
@@ -122,13 +123,10 @@ struct SiegeField : SoldierField {
         grid.host.app.SetEntityManager(&entities);
         grid.game.GetFactionTable().SetPlayerFactionIndex(kBesiegers);
         grid.game.SetGamePhase(KVGame::GamePhase::Game);
+        // The data set's own figures, but for the catapults' reach, which this small field scales down.
+        kvtest::UseShippedConstants(grid.game);
         KVTuning tuning = grid.game.GetTuning();
         tuning.cityCatapultRange = 6.0f;
-        tuning.catapultUnitDamage = 30.0f;
-        tuning.wallDefenseVal = 10.0f;
-        tuning.siegeDamagePerDay = 0.5f;
-        tuning.firingRatePerCityGarrisonUnit = 1.0f;
-        tuning.garrisonUnitHitPoints = 10.0f;
         grid.game.SetTuning(tuning);
         std::array<float, 10> threat{};
         threat[0] = 1.0f;  // one a man, whatever his class
@@ -138,6 +136,8 @@ struct SiegeField : SoldierField {
     ~SiegeField() { grid.game.GetTurrets().Clear(); }
 
     KVEntityTurretType* towerType = nullptr;
+    // A city taken by force and short of its new garrison grows restless.
+    kvworldtest::TestBuffType rebellion{26, 0.0f};
     kvworldtest::TestWorld places{grid.game};
 };
 
@@ -229,8 +229,22 @@ TEST(citysiegescenario, TheBesiegersBringTheWallsDownUnderFireAndTakeTheCityByFo
 
     EXPECT_LT(lowestWalls, fullWalls) << csv;
     EXPECT_GT(totalShots, 0u) << csv;
-    EXPECT_GT(capturedOnDay, 0) << csv;
+    // The towers' stones wound the besiegers (of 100 hit points, too many for a stone of the
+    // data set's to kill in these days).
+    float mostWounded = 0.0f;
+    for (auto* side : {&foot, &engines})
+        for (const KVEntityUnit* man : side->units) mostWounded = std::max(mostWounded, 100.0f - man->health);
+    EXPECT_GT(mostWounded, 0.0f) << csv;
+    EXPECT_GT(capturedOnDay, 1) << "the walls stand for days, " << csv;
     EXPECT_EQ(kBesiegers, city.GetFactionIndex()) << csv;
+
+    // The besiegers leave the line; left in peace, the fallen walls rebuild a few points a day once
+    // three quiet days have passed.
+    head.brigade->groupSieging = false;
+    const float fallen = city.GetHitPoints();
+    for (int day = 0; day < 5; ++day) city.SiegeTick(1.0f);
+    EXPECT_GT(city.GetHitPoints(), fallen);
+    EXPECT_LT(city.GetHitPoints(), fullWalls);
 }
 
 }  // namespace

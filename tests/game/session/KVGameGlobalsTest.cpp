@@ -403,3 +403,76 @@ TEST_F(GlobalsTest, TheThreatTableAndTheGoalKindsTablesAreReadWithTheGlobals) {
     EXPECT_FLOAT_EQ(app.game->GetBrigadeThreatTable()[0], 0.0f);
     EXPECT_FLOAT_EQ(KVAIConstants::Constants(KVAIGoal::kGoalRaid)[28], 3.0f);
 }
+
+// The game's own table gives morale, sieges, healing, the catapults' fire, sight, skill points and
+// skill costs figures that work in play: every rate or divisor a formula needs is there with its
+// sign, and the figures stand in the relations a game asks of them (things heal in days, not
+// frames; a siege gets somewhere; a city sees what its catapults reach).
+TEST_F(GlobalsTest, TheGamesOwnTableGivesMoraleSiegesHealingFireSightAndSkillFiguresThatWorkInPlay) {
+    std::ifstream shipped(fs::path(KESTRION_DATA_DIR) / "resources" / "data" / "globals.xnt");
+    std::string line, constants;
+    while (std::getline(shipped, line))
+        if (line.rfind("  <const", 0) == 0 || line.rfind("  <skillcost", 0) == 0) constants += line + "\n";
+    TablesApp app(Globals(constants));
+    ASSERT_EQ(app.game->LoadGlobals(), 1);
+    const KVTuning& t = app.game->GetTuning();
+
+    // Rates and divisors: 0 would stop a capability or let one hit end it all.
+    const struct {
+        const char* what;
+        float       value;
+    } positive[] = {
+        {"morale heals", t.moraleHealRate},
+        {"heroics raise the ceiling", t.moraleHeroicsBuff},
+        {"a shrine raises the ceiling", t.moraleShrineBuff},
+        {"a rebel brigade's rebellion moves", t.brigadeRebelDays},
+        {"men heal", t.unitHealRate},
+        {"a catapult's stone wears walls", t.catapultSiegeDamage},
+        {"besiegers wear walls", t.siegeDamagePerDay},
+        {"walls rebuild", t.siegeHealPerDay},
+        {"a calmed city's unrest falls", t.cityRebelHealDays},
+        {"walls defend", t.wallDefenseVal},
+        {"a siege hit kills one defender, not all", t.garrisonUnitHitPoints},
+        {"a catapult's stone hurts a man", t.catapultUnitDamage},
+        {"a city's catapults fire", t.firingRatePerCityGarrisonUnit},
+        {"a fort's catapults fire", t.firingRatePerFortGarrisonUnit},
+        {"a city sees", t.cityViewRange},
+        {"initiative lengthens sight", t.initiativeViewRange},
+    };
+    for (const auto& c : positive) EXPECT_GT(c.value, 0.0f) << c.what;
+    // Losses are added to morale or its ceiling, so they are negative, and leave a ceiling.
+    EXPECT_LT(t.moraleLowSupplyBuff, 0.0f);
+    EXPECT_LT(t.moraleMercenaryBuff, 0.0f);
+    EXPECT_LT(t.moraleAllyBuff, 0.0f);
+    EXPECT_GT(1.0f + t.moraleMercenaryBuff, 0.5f);
+    EXPECT_GT(1.0f + t.moraleAllyBuff, 0.5f);
+    // Skill points are added truncated to whole points, and a level's points buy a rank of any
+    // skill; no rank is free.
+    EXPECT_GE(static_cast<int32_t>(t.skillPointsPerLevel), 1);
+    for (const std::array<int32_t, 4>& costs : t.skillCosts) {
+        EXPECT_GE(costs[0], 1);
+        EXPECT_LE(costs[0], static_cast<int32_t>(t.skillPointsPerLevel));
+        EXPECT_TRUE(std::is_sorted(costs.begin(), costs.end())) << "a higher rank costs no less";
+    }
+
+    // Broken morale heals whole in days, a starving brigade breaks in days.
+    EXPECT_GE(1.0f / t.moraleHealRate, 2.0f);
+    EXPECT_LE(1.0f / t.moraleHealRate, 20.0f);
+    EXPECT_GE(-1.0f / t.moraleLowSupplyBuff, 2.0f);
+    // A hoplite of 10 hit points heals in days, more slowly than a fight hurts him (4 a day).
+    EXPECT_GE(10.0f / t.unitHealRate, 2.0f);
+    EXPECT_LT(t.unitHealRate, 4.0f);
+    // Ten besiegers bring a five-person city's whole, unmanned walls down in days, and the walls
+    // rebuild in days; a captive city at its highest unrest calms no slower than it grew restless.
+    const float walls = 5.0f / 5.0f * t.wallDefenseVal;
+    EXPECT_GE(walls / (10.0f * t.siegeDamagePerDay), 1.0f);
+    EXPECT_LE(walls / (10.0f * t.siegeDamagePerDay), 15.0f);
+    EXPECT_GE(walls / t.siegeHealPerDay, 2.0f);
+    EXPECT_LE(walls / t.siegeHealPerDay, 30.0f);
+    EXPECT_LE(t.cityRebelHealDays, 1.0f);
+    // A besieging brigade's day kills a defender in some days, not a garrison at once.
+    EXPECT_GT(t.garrisonUnitHitPoints, 10.0f * t.siegeDamagePerDay);
+    // A city sees at least as far as its catapults reach; no single stone kills a fresh hoplite.
+    EXPECT_GE(t.cityViewRange, t.cityCatapultRange);
+    EXPECT_LT(t.catapultUnitDamage, 10.0f);
+}

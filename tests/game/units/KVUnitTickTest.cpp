@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../session/ShippedTuning.h"
 #include "UnitFieldFixture.h"
 #include "game/session/KVFrameStep.h"
 #include "game/units/KVUnitAction.h"
@@ -191,6 +192,32 @@ TEST(unit_tick, HealthHealsWhenQuietAndSuffersInHarmfulRegions) {
         unit.Think();
         EXPECT_NEAR(unit.health, c.expected, 1e-3f);
     }
+}
+
+// On the data set's own figures a wounded hoplite (10 hit points) left quiet heals whole in days,
+// frame by frame as the program steps him, and not while his brigade fights.
+TEST(unit_tick, OnTheShippedFiguresAWoundedHopliteHealsWholeInDays) {
+    UnitField f;
+    f.types[0].SetHitPoints(10.0f);
+    kvtest::UseShippedConstants(f.grid.game);
+    KVEntityUnit& unit = f.Put(1, kTickMiddle);
+    unit.health = 1.0f;
+    f.BrigadeOf(1).SetCombatTimer(1, 0.1f);
+    f.Age(1.0f);
+    unit.Think();
+    EXPECT_FLOAT_EQ(unit.health, 1.0f) << "fighting: no healing";
+
+    f.BrigadeOf(1).SetCombatTimer(1, 5.0f);
+    constexpr float kFrame = 1.0f / 150.0f;  // a frame of 33 ms in a day of 5 s
+    int frames = 0;
+    while (unit.health < 10.0f && frames < 150 * 60) {
+        f.Age(kFrame);
+        unit.Think();
+        ++frames;
+    }
+    EXPECT_FLOAT_EQ(unit.health, 10.0f);
+    EXPECT_GE(frames, 150 * 2) << "whole again only after days";
+    EXPECT_LE(frames, 150 * 20);
 }
 
 // A general below 10 takes health from the nearest soldiers, never past 50 from one.

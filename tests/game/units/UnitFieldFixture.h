@@ -30,6 +30,7 @@ struct FighterType : TestBrigadeType {
         m_build.hitPoints = 100.0f;
         m_build.meleeDamagePerDay = meleePerDay;
     }
+    void SetHitPoints(float hitPoints) { m_build.hitPoints = hitPoints; }
     void SetMissiles(float damagePerThrow, float range, float defence = 0.0f) {
         m_rangedAttack = damagePerThrow;
         m_build.missileDamage = damagePerThrow;

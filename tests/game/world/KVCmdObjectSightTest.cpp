@@ -7,8 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "../session/ShippedTuning.h"
+#include "CmdObjectTestKinds.h"
 #include "ScopedValue.h"
 #include "WorldPatchTestGrid.h"
+#include "game/cities/KVCity.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVSessionConstants.h"
 
@@ -235,6 +238,27 @@ TEST(worldSquareQueryTest, TheSquareCollectsTheMoversRegionsReachingIntoItAndKee
     std::sort(ids.begin() + 1, ids.end());
     // 0 inside, 1 across the east side, 3 across the south side; 2 lies wholly east of it.
     EXPECT_EQ(ids, (std::vector<int32_t>{99, 0, 1, 3}));
+}
+
+// On the data set's own figures a city watches the land its catapults reach and more: the
+// patches whose centres lie within its view (and the half diagonal a patch adds) round it.
+TEST(worldCitySightTest, OnTheShippedFiguresACityWatchesTheLandRoundItAsFarAsItsCatapultsReach) {
+    PatchGrid grid{{0, 0}, {9, 0}};
+    grid.game.GetTerrain()->spacing = kSpacing;
+    kvtest::UseShippedConstants(grid.game);
+    struct ShippedSightCity : kvworldtest::KindAnswers<KVCity> {
+        explicit ShippedSightCity(RV3App* app) : KVWorldObject(app), KindAnswers<KVCity>(app) {}
+    } city(grid.app);
+    const float sight = city.GetSightRadius();
+    const float catapults = grid.game.GetTuning().cityCatapultRange;
+    ASSERT_GE(sight, catapults);
+    city.UpdateSightPatches(Centre(0, 0).x, Centre(0, 0).y, false);
+    for (uint32_t column = 0; column <= 9; ++column) {
+        const float away = 16.0f * static_cast<float>(column);
+        const bool watched = Observes(grid.At(column, 0), &city);
+        if (away <= catapults) EXPECT_TRUE(watched) << away << " away, in the catapults' reach";
+        if (away >= sight + kHalfDiagonal) EXPECT_FALSE(watched) << away << " away, beyond sight";
+    }
 }
 
 }  // namespace
