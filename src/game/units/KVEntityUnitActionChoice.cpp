@@ -89,7 +89,14 @@ const std::string& SkeletonTypeName(const KVEntityUnit& unit) {
 void KVEntityUnit::ChooseAction() {
     animation.speed = 1.0f;
     KVBrigade* const own = brigade.Get();
-    if (!own) return;
+    if (!own) {
+        // A man still falling as his brigade goes (it broke up, or its last men fell with him)
+        // ends his fall: nothing else would ever lay him down, and his body would stand among
+        // the dying for the rest of the game.
+        if (currentAction && currentAction->type == KVUnitAction::Dying)
+            SetNextAction(KVUnitAction::Dead, currentAction->variant, false);
+        return;
+    }
     int32_t key = -1;
     if (currentAction) key = currentAction->nextType != -1 && currentAction->thinkLikeNext ? currentAction->nextType : currentAction->type;
 

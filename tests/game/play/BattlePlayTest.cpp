@@ -121,8 +121,10 @@ TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesH
         },
         3000))
         << "the first of the fallen never sinks";
-    EXPECT_GE(sinking, tuning.daysTillUnitDecay) << "he sank at once";
-    EXPECT_GE(Game().GetGameTime().GetDay() - firstFall, tuning.daysTillUnitDecay + tuning.unitDecayDays)
+    // (Less a frame: his time dead counts from his last think before the fall was seen.)
+    constexpr float kFrameDays = 0.01f;
+    EXPECT_GE(sinking, tuning.daysTillUnitDecay - kFrameDays) << "he sank at once";
+    EXPECT_GE(Game().GetGameTime().GetDay() - firstFall, tuning.daysTillUnitDecay + tuning.unitDecayDays - kFrameDays)
         << "he was gone before he had sunk";
     // The fight goes on until the raiders break: they rout (or fall to the last man), and the game
     // goes on.
@@ -149,6 +151,9 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
     Window().SetCursorPosition(960, 400);
     ASSERT_TRUE(RunToGameScene());
     ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 52 52 -tag levy -units 8 -home Abdera hoplites"));
+    // Their rations: men made in the field come with none, and starving men lose heart until
+    // they give themselves up where they broke.
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addcargo levy 20 supplies"));
     ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Teos -pos 48 52 -tag host -units 16 hoplites"));
     KVBrigade* levy = Game().FindBrigadeByTag("levy");
     KVBrigade* host = Game().FindBrigadeByTag("host");

@@ -45,7 +45,7 @@ constexpr float    kTickDays = 0.002f;
 
 // Two kinds of the test's own, of the data set's soldiers: porters, who carry cargo and eat none of
 // it (a carrier that ate would fill up again from the city it unloads into, which reaches them),
-// and levies, who carry none but eat from stores (the data set's soldiers hold none).
+// and levies, who carry four a man and eat from stores.
 constexpr const char* kTypes =
     "<entity><class>brigade</class><type>porters</type>"
     "<formation type=\"stringlist\">Line, formationbox, line</formation>"
@@ -178,6 +178,26 @@ protected:
         }
         return done() ? ticks : -1;
     }
+    // The scenario's other soldiers round the city carry rations and draw on its stores as they
+    // eat: they start full, so that what the city holds moves only with the brigade under test.
+    void FillOthers(const KVBrigade& except) {
+        for (KVBrigade& other : game.GetBrigades())
+            if (&other != &except && other.ConsumesSupplies())
+                other.AddCargo(KVCmdObject::kCargoSupplies, other.GetSupplyCapacity() - other.GetCargoTotal());
+    }
+    float OthersFood(const KVBrigade& except) {
+        float food = 0.0f;
+        for (KVBrigade& other : game.GetBrigades())
+            if (&other != &except) food += other.GetSupplies();
+        return food;
+    }
+    // The most the others can have eaten since the day given.
+    float OthersEaten(const KVBrigade& except, float since) {
+        float perDay = 0.0f;
+        for (KVBrigade& other : game.GetBrigades())
+            if (&other != &except) perDay += other.GetUpkeep();
+        return (game.GetGameTime().GetDay() - since) * perDay;
+    }
     bool Contains(const KVBrigade& brigade) const {
         return std::any_of(city->GetContents().begin(), city->GetContents().end(),
                            [&](const KVCmdObject::Ref& ref) { return ref.Get() == &brigade; });
@@ -223,9 +243,11 @@ TEST_F(CityOrders, LeviesMovedIntoTheCitysSupplyRangeDrawOnItsStores) {
     EXPECT_EQ(offer.name, "movesupplyrange");
     EXPECT_EQ(offer.errorCode, 0);
     EXPECT_EQ(Order(levies, offer.name), 1);
+    FillOthers(levies);
     const float before = city->GetSupplies();
+    const float othersBefore = OthersFood(levies);
     const float ordered = game.GetGameTime().GetDay();
-    EXPECT_GE(Run(4000, [&] { return city->GetSupplies() < before; }), 0) << "the city's stores never went down";
+    EXPECT_GE(Run(4000, [&] { return levies.GetSupplies() > 0.0f; }), 0) << "the levies never drew food";
     // They fill up at the table's rate of drawing.
     const float fillDays = levies.GetSupplyCapacity() / game.GetTuning().brigadeTransferRate;
     Run(static_cast<int>(std::ceil(fillDays / cityorderstest::kTickDays)) + 20, [] { return false; });
@@ -233,8 +255,9 @@ TEST_F(CityOrders, LeviesMovedIntoTheCitysSupplyRangeDrawOnItsStores) {
     const float eaten = (game.GetGameTime().GetDay() - ordered) * levies.GetUpkeep();
     EXPECT_GT(levies.GetUpkeep(), 0.0f);
     EXPECT_NEAR(levies.GetSupplies(), levies.GetSupplyCapacity(), 0.01f * levies.GetUpkeep() + 1e-3f) << "filled up";
-    EXPECT_LE(levies.GetSupplies() + city->GetSupplies(), before + 1e-3f);
-    EXPECT_GE(levies.GetSupplies() + city->GetSupplies(), before - eaten - 1e-3f);
+    const float food = levies.GetSupplies() + city->GetSupplies() + OthersFood(levies);
+    EXPECT_LE(food, before + othersBefore + 1e-3f);
+    EXPECT_GE(food, before + othersBefore - eaten - OthersEaten(levies, ordered) - 1e-3f);
     ASSERT_EQ(levies.GetSharedSuppliers().size(), 1u);
     EXPECT_EQ(levies.GetSharedSuppliers().front().Get(), city);
 }
@@ -248,10 +271,15 @@ TEST_F(CityOrders, PortersUnloadTheirSuppliesIntoTheCity) {
     EXPECT_EQ(offer.errorCode, 0);
     const float carried = porters.GetSupplies();
     ASSERT_GT(carried, 0.0f);
-    const float before = city->GetSupplies();
+    FillOthers(porters);
+    const float before = city->GetSupplies() + OthersFood(porters);
+    const float ordered = game.GetGameTime().GetDay();
     EXPECT_EQ(Order(porters, offer.name), 1);
     EXPECT_GE(Run(2000, [&] { return porters.GetSupplies() <= 0.0f; }), 0) << "still carries " << porters.GetSupplies();
-    EXPECT_NEAR(city->GetSupplies(), before + carried, 1e-3f);
+    // All they carried went into the city, less only what the soldiers round it ate of it.
+    const float after = city->GetSupplies() + OthersFood(porters);
+    EXPECT_LE(after, before + carried + 1e-3f);
+    EXPECT_GE(after, before + carried - OthersEaten(porters, ordered) - 1e-3f);
 }
 
 // "dismantlecitydefenses" waits for walls; with walls up the sappers are offered it, go to the

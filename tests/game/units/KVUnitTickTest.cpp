@@ -326,6 +326,35 @@ TEST(unit_tick, TheGameDeletesADeadUnitOnceItsBodyHasSunk) {
     EXPECT_TRUE(f.grid.game.GetDyingUnits().empty());
 }
 
+// A man still falling when his brigade is gone (it broke up, or its last men fell with him) ends
+// his fall, lies and sinks like the rest: nothing else would ever lay him down.
+TEST(unit_tick, AManDyingAfterHisBrigadeIsGoneStillFallsSinksAndIsDeleted) {
+    UnitField f;
+    f.SetTuning(0.0f, 1.0f, 2.0f);
+    auto entry = f.grid.game.AddUnit(std::make_unique<KVEntityUnit>(f.grid.app, f.Find("cart")));
+    KVEntityUnit& unit = *entry;
+    unit.position = kTickMiddle;
+    unit.pathRegion = &f.ground;
+    unit.UpdateCell();
+    unit.currentAction = unit.nextAction = PickAction(unit.GetCurrentMode(), A::Dying);
+    ASSERT_TRUE(unit.currentAction);
+    ASSERT_FALSE(unit.brigade.IsValid());
+    unit.health = -50.0f;
+    unit.StampTime();
+    f.grid.game.AddDyingUnit(entry);
+
+    const float msPerDay = f.grid.game.GetTuning().msecInDay;
+    const KVFrameStep frame{.realMs = 0.05f * msPerDay, .phases = KVFrameStep::kClock | KVFrameStep::kDyingUnits};
+    bool lay = false;
+    for (int i = 0; i < 200 && entry.IsValid(); ++i) {
+        f.grid.game.StepWorld(frame);
+        if (entry.IsValid() && entry->currentAction && entry->currentAction->type == A::Dead) lay = true;
+    }
+    EXPECT_TRUE(lay) << "he never finished falling";
+    EXPECT_FALSE(entry.IsValid()) << "his body stands on the field";
+    EXPECT_TRUE(f.grid.game.GetDyingUnits().empty());
+}
+
 // The debug override plays its action in place of the choice, only with the debug switch on; with
 // it off the override still keeps the choice away.
 TEST(unit_tick, TheActionOverrideReplacesTheChoice) {
