@@ -46,9 +46,36 @@ KVAIGoalDefenseManager::KVAIGoalDefenseManager(KVEntityFaction* faction) : KVAIG
 
 KVAIGoalDefenseManager::~KVAIGoalDefenseManager() { m_managedGoals.clear(); }
 
-RV3PtrList<KVAIPointOfInterest>::iterator KVAIGoalDefenseManager::CursorPosition() {
-    if (m_cursorAtStart) return m_pois.Begin();
-    return m_cursor;
+void KVAIGoalDefenseManager::StartWalk() {
+    SetWalkPOI(m_pois.Empty() ? nullptr : &m_pois.Front());
+    m_cursorOrder = 0;
+    m_cursorOrderAt = FileOrderHolds() ? GetPOIListChanges() : kNoOrder;
+}
+
+void KVAIGoalDefenseManager::RefreshFiledPositions() {
+    if (!FileOrderHolds()) {
+        RefreshPOIPositions();
+        return;
+    }
+    // Moving a point leaves the order as it is.
+    for (const FiledPoint& filed : m_pointsInOrder) filed.point->RefreshFromObject();
+}
+
+void KVAIGoalDefenseManager::AdvanceWalk(KVAIPointOfInterest& point) {
+    // The file's order is the list's while no point has joined or left since it was taken.
+    if (m_cursorOrderAt == GetPOIListChanges() && FileOrderHolds() && m_cursorOrder < m_pointsInOrder.size() &&
+        m_pointsInOrder[m_cursorOrder].point == &point) {
+        ++m_cursorOrder;
+        SetWalkPOI(m_cursorOrder < m_pointsInOrder.size() ? m_pointsInOrder[m_cursorOrder].point : nullptr);
+        return;
+    }
+    // Else the list's own link to the next point; the file finds the walk's place again when it
+    // is made anew.
+    m_cursorOrderAt = kNoOrder;
+    const RV3PtrListLinkTypes::LinkBase* link = point.self.GetLink();
+    RV3PtrListLinkTypes::LinkBase* next = link ? link->Next() : nullptr;
+    SetWalkPOI(next && next->HoldsElement() ? static_cast<RV3PtrList<KVAIPointOfInterest>::Link*>(next)->Element()
+                                            : nullptr);
 }
 
 int KVAIGoalDefenseManager::Update(float) {
@@ -67,7 +94,7 @@ int KVAIGoalDefenseManager::Update(float) {
                 today - m_lastEvaluationDay > kEvaluationSpacingDays) {
                 m_phase = kPhaseEvaluate;
                 m_cursorAtStart = true;
-                RefreshPOIPositions();
+                RefreshFiledPositions();
                 m_lastEvaluationDay = today;
             }
             break;
@@ -99,11 +126,15 @@ void KVAIGoalDefenseManager::RefreshTargets() {
     m_targetsDirty = false;
 }
 
+// Each step is handed the point's own reference. The walk's next point is taken before the step,
+// and a point deleted meanwhile ends the pass, as a tracked reference to it would read as gone.
 void KVAIGoalDefenseManager::StepEvaluation() {
-    auto it = CursorPosition();
-    for (int visited = 0; visited < kPOIsPerCall && it.IsValid(); ++visited) {
-        POIRef poi = it;
-        ++it;
+    if (m_cursorAtStart) StartWalk();
+    m_cursorAtStart = false;
+    KVAIPointOfInterest* point = nullptr;
+    for (int visited = 0; visited < kPOIsPerCall && (point = GetWalkPOI()); ++visited) {
+        AdvanceWalk(*point);
+        const POIRef& poi = point->self;
         if (!KeepPOI(poi) || (!poi->GetTargetData(false) && !m_objectIndex.count(poi->indexedId))) {
             // Points the manager no longer keeps, and those without a record it did not file, go.
             poi->RemoveFromIndex(*this);
@@ -114,21 +145,19 @@ void KVAIGoalDefenseManager::StepEvaluation() {
         if (poi->object->IsKindOf(KVWorldObject::kTypeRaidNode)) EvaluateRaidNode(poi);
         else EvaluateTarget(poi);
     }
-    m_cursorAtStart = false;
-    m_cursor = it;
-    if (!it.IsValid()) m_phase = kPhaseToTasks;
+    if (!GetWalkPOI()) m_phase = kPhaseToTasks;
 }
 
 void KVAIGoalDefenseManager::StepTasks() {
-    auto it = CursorPosition();
-    for (int visited = 0; visited < kPOIsPerCall && it.IsValid(); ++visited) {
-        POIRef poi = it;
-        ++it;
+    if (m_cursorAtStart) StartWalk();
+    m_cursorAtStart = false;
+    KVAIPointOfInterest* point = nullptr;
+    for (int visited = 0; visited < kPOIsPerCall && (point = GetWalkPOI()); ++visited) {
+        AdvanceWalk(*point);
+        const POIRef& poi = point->self;
         if (StepManagedTask(poi) == 2) WithdrawRequests(kPoolBoth, m_faction, poi);
     }
-    m_cursorAtStart = false;
-    m_cursor = it;
-    if (!it.IsValid()) m_phase = kPhaseIdle;
+    if (!GetWalkPOI()) m_phase = kPhaseIdle;
 }
 
 bool KVAIGoalDefenseManager::IsValidTarget(KVCmdObject* object) {

@@ -212,8 +212,15 @@ private:
     void RefreshTargets();
     void StepEvaluation();
     void StepTasks();
-    // The live position of the cursor in the POI list; the end when it was lost.
-    RV3PtrList<KVAIPointOfInterest>::iterator CursorPosition();
+    // The walk of phases 3 and 5 (its next point the goal's walk point): from the list's front, and
+    // on from a point to the one after it, read from the file of points while its order holds
+    // (so that the walk streams through one array instead of the points' list links).
+    void StartWalk();
+    void AdvanceWalk(KVAIPointOfInterest& point);
+    // Every point follows its object (RefreshPOIPositions), walked through the file while its
+    // order holds.
+    void RefreshFiledPositions();
+    bool FileOrderHolds() const { return m_pointCellsBuilt && m_pointsOrderAt == GetPOIListChanges(); }
     // A point as the file holds it: where it stood and what stood there when filed, so that a
     // search reads one array instead of following every point; a brigade's facts are read from
     // its row of the world's brigade facts while it holds the slot filed with it.
@@ -251,9 +258,12 @@ private:
     int32_t                    m_phase = kPhaseIdle;
     float                      m_lastEvaluationDay = 0.0f;
     bool                       m_targetsDirty = true;
-    // The next point phases 3 and 5 visit; empty at the end of the list.
-    POIRef                     m_cursor;
     bool                       m_cursorAtStart = true;
+    // The place of the walk's next point in m_pointsInOrder, while the list's count of points
+    // joining and leaving is m_cursorOrderAt.
+    static constexpr uint64_t  kNoOrder = ~uint64_t{0};
+    uint32_t                   m_cursorOrder = 0;
+    uint64_t                   m_cursorOrderAt = kNoOrder;
     // The points in the list's order, by cell (sorted by cell then list order), those standing
     // nowhere, and by region; current while the goal's change count equals m_pointCellsAt.
     std::vector<FiledPoint> m_pointsInOrder;
@@ -261,6 +271,7 @@ private:
     std::vector<uint32_t>   m_pointsNowhere;
     std::vector<PointCell>  m_pointRegions;  // keyed by the region's address
     uint64_t                m_pointCellsAt = 0;
+    uint64_t                m_pointsOrderAt = 0;  // the list's count of joins and leaves then
     bool                    m_pointCellsBuilt = false;
     // Scratch of FindPointsNear: the runs of m_pointCells in reach, the places they name, and
     // the answer when it is not every point.
