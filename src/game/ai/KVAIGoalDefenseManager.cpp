@@ -1,6 +1,8 @@
 // The defense manager's cycle, the objects it watches and keeps, and its debug labels.
 #include "game/ai/KVAIGoalDefenseManager.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +37,7 @@ namespace {
 // An evaluation pass starts at most this often, in days.
 constexpr float kEvaluationSpacingDays = 0.5f;
 constexpr float kLabelViewRadius = 2.0f, kLabelHeight = 3.0f;
+constexpr size_t kCacheLine = 64;
 
 bool IsManagerPlayers(const KVWorldContext* world, int32_t index) {
     return world && world->Factions().GetPlayerFactionIndex() == index;
@@ -57,8 +60,34 @@ void KVAIGoalDefenseManager::RefreshFiledPositions() {
         RefreshPOIPositions();
         return;
     }
-    // Moving a point leaves the order as it is.
-    for (const FiledPoint& filed : m_pointsInOrder) filed.point->RefreshFromObject();
+    // Moving a point leaves the order as it is. Each point and its object are asked of memory a
+    // few points ahead of their turn (see PrefetchWalk).
+    constexpr size_t kAhead = 4;
+    const size_t count = m_pointsInOrder.size();
+    for (size_t at = 0; at < count; ++at) {
+        if (at + kAhead < count) PrefetchFiled(m_pointsInOrder[at + kAhead]);
+        m_pointsInOrder[at].point->RefreshFromObject();
+    }
+}
+
+// At a few thousand points each point a call visits was last read a whole cycle before, and is
+// in none of the caches; read one after the other, every visit would wait for its lines in turn.
+// A prefetch of a stale address is harmless: it reads nothing the program sees.
+void KVAIGoalDefenseManager::PrefetchWalk() const {
+    if (m_cursorOrderAt != GetPOIListChanges() || !FileOrderHolds()) return;
+    const size_t end = std::min(m_pointsInOrder.size(), static_cast<size_t>(m_cursorOrder) + kPOIsPerCall);
+    for (size_t at = m_cursorOrder; at < end; ++at) PrefetchFiled(m_pointsInOrder[at]);
+}
+
+void KVAIGoalDefenseManager::PrefetchFiled(const FiledPoint& filed) {
+    const auto* point = reinterpret_cast<const char*>(filed.point);
+    __builtin_prefetch(point);
+    __builtin_prefetch(point + kCacheLine);
+    if (const auto* object = reinterpret_cast<const char*>(filed.object)) {
+        __builtin_prefetch(object);
+        __builtin_prefetch(object + kCacheLine);
+    }
+    if (filed.recordHint) __builtin_prefetch(filed.recordHint);
 }
 
 void KVAIGoalDefenseManager::AdvanceWalk(KVAIPointOfInterest& point) {
@@ -131,6 +160,7 @@ void KVAIGoalDefenseManager::RefreshTargets() {
 void KVAIGoalDefenseManager::StepEvaluation() {
     if (m_cursorAtStart) StartWalk();
     m_cursorAtStart = false;
+    PrefetchWalk();
     KVAIPointOfInterest* point = nullptr;
     for (int visited = 0; visited < kPOIsPerCall && (point = GetWalkPOI()); ++visited) {
         AdvanceWalk(*point);
@@ -151,6 +181,7 @@ void KVAIGoalDefenseManager::StepEvaluation() {
 void KVAIGoalDefenseManager::StepTasks() {
     if (m_cursorAtStart) StartWalk();
     m_cursorAtStart = false;
+    PrefetchWalk();
     KVAIPointOfInterest* point = nullptr;
     for (int visited = 0; visited < kPOIsPerCall && (point = GetWalkPOI()); ++visited) {
         AdvanceWalk(*point);

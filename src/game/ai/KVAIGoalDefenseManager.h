@@ -217,6 +217,12 @@ private:
     // (so that the walk streams through one array instead of the points' list links).
     void StartWalk();
     void AdvanceWalk(KVAIPointOfInterest& point);
+    // Asks memory for what the call's visits will read of its points (each point, its object and
+    // its record), all at once before the first is read.
+    void PrefetchWalk() const;
+    // The first lines of a filed point, of its object and its record.
+    struct FiledPoint;
+    static void PrefetchFiled(const FiledPoint& filed);
     // Every point follows its object (RefreshPOIPositions), walked through the file while its
     // order holds.
     void RefreshFiledPositions();
@@ -231,6 +237,9 @@ private:
         KVBrigade*           brigade;  // that object as a brigade, or null
         uint32_t             factSlot;  // KVBrigadeFacts::kNoSlot without a row in this world
         uint32_t             factGeneration;
+        // The point's target record when filed: only ever handed to the prefetch (a record dropped
+        // since is never read through it).
+        const void*          recordHint;
         // The point's brigade now: the filed one while the point still holds the object it held
         // (an object's kind never changes), else asked afresh.
         KVBrigade* Brigade() const;

@@ -139,7 +139,7 @@ void KVAIGoalDefenseManager::IndexPoints() {
         const bool rowed = brigade && facts && brigade->GetFactTable() == facts;
         m_pointsInOrder.push_back({at, &point, point.object.Get(), brigade,
                                    rowed ? brigade->GetFactSlot() : KVBrigadeFacts::kNoSlot,
-                                   rowed ? brigade->GetFactGeneration() : 0});
+                                   rowed ? brigade->GetFactGeneration() : 0, point.targetData});
         if (StandsSomewhere(at)) m_pointCells.push_back({PointCellKey(PointCellOf(at.x), PointCellOf(at.y)), order});
         else m_pointsNowhere.push_back(order);
         m_pointRegions.push_back({reinterpret_cast<uintptr_t>(point.region), order});
