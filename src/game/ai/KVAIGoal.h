@@ -194,6 +194,23 @@ public:
     // one (SetPosition): an index over the points is current while the count stands.
     uint64_t GetPOIChanges() const { return m_poiChanges; }
     void NotePOIChange() { ++m_poiChanges; }
+    // Counts the points filed in and deleted from the list alone: an order of the points taken
+    // from the list holds while this count stands, however they move.
+    uint64_t GetPOIListChanges() const { return m_poiListChanges; }
+    // A point filed in the list, or deleted from it (the walk's next point lets it go).
+    void NotePOIFiled() {
+        ++m_poiChanges;
+        ++m_poiListChanges;
+    }
+    void NotePOIDeleted(const KVAIPointOfInterest* poi) {
+        NotePOIFiled();
+        if (poi == m_walkPOI) m_walkPOI = nullptr;
+    }
+    // The point a walk over the list visits next, held without a tracked reference (which would
+    // write to the point's list link at every step of the walk): null at the end, and emptied as
+    // the point is deleted, as such a reference would be.
+    KVAIPointOfInterest* GetWalkPOI() const { return m_walkPOI; }
+    void SetWalkPOI(KVAIPointOfInterest* poi) { m_walkPOI = poi; }
     // A region to grow from; null raises "Cannot add NULL ai region to goal.".
     // Nothing happens for a region queued or held already.
     void AddRegion(KVPathRegion* region);
@@ -517,6 +534,8 @@ protected:
     RV3PtrList<KVAIPointOfInterest>      m_pois;
     std::unordered_map<uint32_t, POIRef> m_objectIndex;
     uint64_t                             m_poiChanges = 0;
+    uint64_t                             m_poiListChanges = 0;
+    KVAIPointOfInterest*                 m_walkPOI = nullptr;  // in m_pois, or null
     float                   m_lastObjectPOITime = 0.0f;
     std::list<TaskForceRef> m_reinforcements;
     std::unordered_map<KVPathRegion*, KVAIRegion*> m_regions;  // owned records

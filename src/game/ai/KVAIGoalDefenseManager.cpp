@@ -1,6 +1,8 @@
 // The defense manager's cycle, the objects it watches and keeps, and its debug labels.
 #include "game/ai/KVAIGoalDefenseManager.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +37,7 @@ namespace {
 // An evaluation pass starts at most this often, in days.
 constexpr float kEvaluationSpacingDays = 0.5f;
 constexpr float kLabelViewRadius = 2.0f, kLabelHeight = 3.0f;
+constexpr size_t kCacheLine = 64;
 
 bool IsManagerPlayers(const KVWorldContext* world, int32_t index) {
     return world && world->Factions().GetPlayerFactionIndex() == index;
@@ -46,9 +49,62 @@ KVAIGoalDefenseManager::KVAIGoalDefenseManager(KVEntityFaction* faction) : KVAIG
 
 KVAIGoalDefenseManager::~KVAIGoalDefenseManager() { m_managedGoals.clear(); }
 
-RV3PtrList<KVAIPointOfInterest>::iterator KVAIGoalDefenseManager::CursorPosition() {
-    if (m_cursorAtStart) return m_pois.Begin();
-    return m_cursor;
+void KVAIGoalDefenseManager::StartWalk() {
+    SetWalkPOI(m_pois.Empty() ? nullptr : &m_pois.Front());
+    m_cursorOrder = 0;
+    m_cursorOrderAt = FileOrderHolds() ? GetPOIListChanges() : kNoOrder;
+}
+
+void KVAIGoalDefenseManager::RefreshFiledPositions() {
+    if (!FileOrderHolds()) {
+        RefreshPOIPositions();
+        return;
+    }
+    // Moving a point leaves the order as it is. Each point and its object are asked of memory a
+    // few points ahead of their turn (see PrefetchWalk).
+    constexpr size_t kAhead = 4;
+    const size_t count = m_pointsInOrder.size();
+    for (size_t at = 0; at < count; ++at) {
+        if (at + kAhead < count) PrefetchFiled(m_pointsInOrder[at + kAhead]);
+        m_pointsInOrder[at].point->RefreshFromObject();
+    }
+}
+
+// At a few thousand points each point a call visits was last read a whole cycle before, and is
+// in none of the caches; read one after the other, every visit would wait for its lines in turn.
+// A prefetch of a stale address is harmless: it reads nothing the program sees.
+void KVAIGoalDefenseManager::PrefetchWalk() const {
+    if (m_cursorOrderAt != GetPOIListChanges() || !FileOrderHolds()) return;
+    const size_t end = std::min(m_pointsInOrder.size(), static_cast<size_t>(m_cursorOrder) + kPOIsPerCall);
+    for (size_t at = m_cursorOrder; at < end; ++at) PrefetchFiled(m_pointsInOrder[at]);
+}
+
+void KVAIGoalDefenseManager::PrefetchFiled(const FiledPoint& filed) {
+    const auto* point = reinterpret_cast<const char*>(filed.point);
+    __builtin_prefetch(point);
+    __builtin_prefetch(point + kCacheLine);
+    if (const auto* object = reinterpret_cast<const char*>(filed.object)) {
+        __builtin_prefetch(object);
+        __builtin_prefetch(object + kCacheLine);
+    }
+    if (filed.recordHint) __builtin_prefetch(filed.recordHint);
+}
+
+void KVAIGoalDefenseManager::AdvanceWalk(KVAIPointOfInterest& point) {
+    // The file's order is the list's while no point has joined or left since it was taken.
+    if (m_cursorOrderAt == GetPOIListChanges() && FileOrderHolds() && m_cursorOrder < m_pointsInOrder.size() &&
+        m_pointsInOrder[m_cursorOrder].point == &point) {
+        ++m_cursorOrder;
+        SetWalkPOI(m_cursorOrder < m_pointsInOrder.size() ? m_pointsInOrder[m_cursorOrder].point : nullptr);
+        return;
+    }
+    // Else the list's own link to the next point; the file finds the walk's place again when it
+    // is made anew.
+    m_cursorOrderAt = kNoOrder;
+    const RV3PtrListLinkTypes::LinkBase* link = point.self.GetLink();
+    RV3PtrListLinkTypes::LinkBase* next = link ? link->Next() : nullptr;
+    SetWalkPOI(next && next->HoldsElement() ? static_cast<RV3PtrList<KVAIPointOfInterest>::Link*>(next)->Element()
+                                            : nullptr);
 }
 
 int KVAIGoalDefenseManager::Update(float) {
@@ -67,7 +123,7 @@ int KVAIGoalDefenseManager::Update(float) {
                 today - m_lastEvaluationDay > kEvaluationSpacingDays) {
                 m_phase = kPhaseEvaluate;
                 m_cursorAtStart = true;
-                RefreshPOIPositions();
+                RefreshFiledPositions();
                 m_lastEvaluationDay = today;
             }
             break;
@@ -99,11 +155,16 @@ void KVAIGoalDefenseManager::RefreshTargets() {
     m_targetsDirty = false;
 }
 
+// Each step is handed the point's own reference. The walk's next point is taken before the step,
+// and a point deleted meanwhile ends the pass, as a tracked reference to it would read as gone.
 void KVAIGoalDefenseManager::StepEvaluation() {
-    auto it = CursorPosition();
-    for (int visited = 0; visited < kPOIsPerCall && it.IsValid(); ++visited) {
-        POIRef poi = it;
-        ++it;
+    if (m_cursorAtStart) StartWalk();
+    m_cursorAtStart = false;
+    PrefetchWalk();
+    KVAIPointOfInterest* point = nullptr;
+    for (int visited = 0; visited < kPOIsPerCall && (point = GetWalkPOI()); ++visited) {
+        AdvanceWalk(*point);
+        const POIRef& poi = point->self;
         if (!KeepPOI(poi) || (!poi->GetTargetData(false) && !m_objectIndex.count(poi->indexedId))) {
             // Points the manager no longer keeps, and those without a record it did not file, go.
             poi->RemoveFromIndex(*this);
@@ -114,21 +175,20 @@ void KVAIGoalDefenseManager::StepEvaluation() {
         if (poi->object->IsKindOf(KVWorldObject::kTypeRaidNode)) EvaluateRaidNode(poi);
         else EvaluateTarget(poi);
     }
-    m_cursorAtStart = false;
-    m_cursor = it;
-    if (!it.IsValid()) m_phase = kPhaseToTasks;
+    if (!GetWalkPOI()) m_phase = kPhaseToTasks;
 }
 
 void KVAIGoalDefenseManager::StepTasks() {
-    auto it = CursorPosition();
-    for (int visited = 0; visited < kPOIsPerCall && it.IsValid(); ++visited) {
-        POIRef poi = it;
-        ++it;
+    if (m_cursorAtStart) StartWalk();
+    m_cursorAtStart = false;
+    PrefetchWalk();
+    KVAIPointOfInterest* point = nullptr;
+    for (int visited = 0; visited < kPOIsPerCall && (point = GetWalkPOI()); ++visited) {
+        AdvanceWalk(*point);
+        const POIRef& poi = point->self;
         if (StepManagedTask(poi) == 2) WithdrawRequests(kPoolBoth, m_faction, poi);
     }
-    m_cursorAtStart = false;
-    m_cursor = it;
-    if (!it.IsValid()) m_phase = kPhaseIdle;
+    if (!GetWalkPOI()) m_phase = kPhaseIdle;
 }
 
 bool KVAIGoalDefenseManager::IsValidTarget(KVCmdObject* object) {

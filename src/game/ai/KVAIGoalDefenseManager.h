@@ -212,8 +212,21 @@ private:
     void RefreshTargets();
     void StepEvaluation();
     void StepTasks();
-    // The live position of the cursor in the POI list; the end when it was lost.
-    RV3PtrList<KVAIPointOfInterest>::iterator CursorPosition();
+    // The walk of phases 3 and 5 (its next point the goal's walk point): from the list's front, and
+    // on from a point to the one after it, read from the file of points while its order holds
+    // (so that the walk streams through one array instead of the points' list links).
+    void StartWalk();
+    void AdvanceWalk(KVAIPointOfInterest& point);
+    // Asks memory for what the call's visits will read of its points (each point, its object and
+    // its record), all at once before the first is read.
+    void PrefetchWalk() const;
+    // The first lines of a filed point, of its object and its record.
+    struct FiledPoint;
+    static void PrefetchFiled(const FiledPoint& filed);
+    // Every point follows its object (RefreshPOIPositions), walked through the file while its
+    // order holds.
+    void RefreshFiledPositions();
+    bool FileOrderHolds() const { return m_pointCellsBuilt && m_pointsOrderAt == GetPOIListChanges(); }
     // A point as the file holds it: where it stood and what stood there when filed, so that a
     // search reads one array instead of following every point; a brigade's facts are read from
     // its row of the world's brigade facts while it holds the slot filed with it.
@@ -224,6 +237,9 @@ private:
         KVBrigade*           brigade;  // that object as a brigade, or null
         uint32_t             factSlot;  // KVBrigadeFacts::kNoSlot without a row in this world
         uint32_t             factGeneration;
+        // The point's target record when filed: only ever handed to the prefetch (a record dropped
+        // since is never read through it).
+        const void*          recordHint;
         // The point's brigade now: the filed one while the point still holds the object it held
         // (an object's kind never changes), else asked afresh.
         KVBrigade* Brigade() const;
@@ -251,9 +267,12 @@ private:
     int32_t                    m_phase = kPhaseIdle;
     float                      m_lastEvaluationDay = 0.0f;
     bool                       m_targetsDirty = true;
-    // The next point phases 3 and 5 visit; empty at the end of the list.
-    POIRef                     m_cursor;
     bool                       m_cursorAtStart = true;
+    // The place of the walk's next point in m_pointsInOrder, while the list's count of points
+    // joining and leaving is m_cursorOrderAt.
+    static constexpr uint64_t  kNoOrder = ~uint64_t{0};
+    uint32_t                   m_cursorOrder = 0;
+    uint64_t                   m_cursorOrderAt = kNoOrder;
     // The points in the list's order, by cell (sorted by cell then list order), those standing
     // nowhere, and by region; current while the goal's change count equals m_pointCellsAt.
     std::vector<FiledPoint> m_pointsInOrder;
@@ -261,6 +280,7 @@ private:
     std::vector<uint32_t>   m_pointsNowhere;
     std::vector<PointCell>  m_pointRegions;  // keyed by the region's address
     uint64_t                m_pointCellsAt = 0;
+    uint64_t                m_pointsOrderAt = 0;  // the list's count of joins and leaves then
     bool                    m_pointCellsBuilt = false;
     // Scratch of FindPointsNear: the runs of m_pointCells in reach, the places they name, and
     // the answer when it is not every point.

@@ -127,13 +127,19 @@ void KVAIGoalDefenseManager::IndexPoints() {
     const KVWorldContext* world = GetWorld();
     const KVBrigadeFacts* facts = world ? &world->BrigadeFacts() : nullptr;
     uint32_t order = 0;
+    const KVAIPointOfInterest* walkPoint = GetWalkPOI();
+    m_cursorOrderAt = kNoOrder;
     for (KVAIPointOfInterest& point : m_pois) {
+        if (&point == walkPoint) {
+            m_cursorOrder = order;
+            m_cursorOrderAt = GetPOIListChanges();
+        }
         const RV3Vector& at = point.position;
         KVBrigade* brigade = point.GetBrigade();
         const bool rowed = brigade && facts && brigade->GetFactTable() == facts;
         m_pointsInOrder.push_back({at, &point, point.object.Get(), brigade,
                                    rowed ? brigade->GetFactSlot() : KVBrigadeFacts::kNoSlot,
-                                   rowed ? brigade->GetFactGeneration() : 0});
+                                   rowed ? brigade->GetFactGeneration() : 0, point.targetData});
         if (StandsSomewhere(at)) m_pointCells.push_back({PointCellKey(PointCellOf(at.x), PointCellOf(at.y)), order});
         else m_pointsNowhere.push_back(order);
         m_pointRegions.push_back({reinterpret_cast<uintptr_t>(point.region), order});
@@ -145,6 +151,7 @@ void KVAIGoalDefenseManager::IndexPoints() {
     std::sort(m_pointCells.begin(), m_pointCells.end(), byKeyThenOrder);
     std::sort(m_pointRegions.begin(), m_pointRegions.end(), byKeyThenOrder);
     m_pointCellsAt = GetPOIChanges();
+    m_pointsOrderAt = GetPOIListChanges();
     m_pointCellsBuilt = true;
 }
 

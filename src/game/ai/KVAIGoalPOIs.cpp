@@ -75,7 +75,7 @@ KVAIGoal::POIRef KVAIGoal::InsertPOI(KVAIPointOfInterest* poi, bool newId) {
     }
     poi->goal = this;
     const POIRef link(m_pois.PushBack(poi));
-    NotePOIChange();
+    NotePOIFiled();
     poi->self = link;
     if (poi->HasObject()) {
         const KVWorldContext* world = GetWorld();

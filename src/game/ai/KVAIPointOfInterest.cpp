@@ -15,10 +15,10 @@
 
 KVAIPointOfInterest::KVAIPointOfInterest(KVAIGoal* goal, const KVCmdObject::Ref& object, const RV3Vector& position,
                                          KVPathRegion* region, bool isVolatile)
-    : goal(goal), object(object), position(position), region(region), isVolatile(isVolatile) {}
+    : goal(goal), object(object), isVolatile(isVolatile), position(position), region(region) {}
 
 KVAIPointOfInterest::~KVAIPointOfInterest() {
-    if (goal) goal->NotePOIChange();
+    if (goal) goal->NotePOIDeleted(this);
     if (HasObject() && objectCallback.IsValid()) object->GetCallbacks().Erase(objectCallback);
     moveTracking = nullptr;
     targetData = nullptr;
@@ -27,19 +27,34 @@ KVAIPointOfInterest::~KVAIPointOfInterest() {
     routes[1].clear();
 }
 
+namespace {
+
+// The object as the class of the kind, or null. The kind is asked before the cast: a failing cast
+// walks the object's whole class tree, and every point's position is refreshed through these once
+// a cycle.
+template <class Kind>
+const Kind* PoiObjectAs(const KVCmdObject& object, int kind) {
+    return object.IsKindOf(kind) ? dynamic_cast<const Kind*>(&object) : nullptr;
+}
+
+}  // namespace
+
 RV3Vector KVAIPointOfInterest::ExitPointOf(const KVCmdObject& object) {
-    if (const auto* building = dynamic_cast<const KVEntityBuilding*>(&object)) return building->GetExit();
+    if (const auto* building = PoiObjectAs<KVEntityBuilding>(object, KVWorldObject::kTypeBuilding))
+        return building->GetExit();
     RV3Vector out;
     object.GetExit(out);
     return out;
 }
 
 KVPathRegion* KVAIPointOfInterest::RegionOf(const KVCmdObject& object) {
-    if (const auto* brigade = dynamic_cast<const KVBrigade*>(&object)) return brigade->GetPathRegion();
-    if (const auto* city = dynamic_cast<const KVCity*>(&object)) return city->GetPathRegion();
-    if (const auto* building = dynamic_cast<const KVEntityBuilding*>(&object)) return building->GetPathRegion();
-    if (const auto* pile = dynamic_cast<const KVEntityCargoPile*>(&object)) return pile->GetPathRegion();
-    if (const auto* node = dynamic_cast<const KVRaidNode*>(&object)) return node->GetPathRegion();
+    if (const auto* brigade = PoiObjectAs<KVBrigade>(object, KVWorldObject::kTypeBrigade)) return brigade->GetPathRegion();
+    if (const auto* city = PoiObjectAs<KVCity>(object, KVWorldObject::kTypeCity)) return city->GetPathRegion();
+    if (const auto* building = PoiObjectAs<KVEntityBuilding>(object, KVWorldObject::kTypeBuilding))
+        return building->GetPathRegion();
+    if (const auto* pile = PoiObjectAs<KVEntityCargoPile>(object, KVWorldObject::kTypeCargoPile))
+        return pile->GetPathRegion();
+    if (const auto* node = PoiObjectAs<KVRaidNode>(object, KVWorldObject::kTypeRaidNode)) return node->GetPathRegion();
     return nullptr;
 }
 

@@ -152,19 +152,22 @@ public:
     // filed: the key, not the index's iterator, which a growing index would void.
     uint32_t                                          indexedId = 0;
     bool                                              indexed = false;
+    bool                                              isVolatile = false;
+    int32_t                                           useCount = 0;
     // Moved through SetPosition, which tells the goal (its indexes over the points follow).
     RV3Vector                                         position;
     KVPathRegion*                                     region = nullptr;  // not owned
-    // 0 land, 1 water; keyed by the target point's address.
-    std::map<const KVAIPointOfInterest*, KVPOIRoute>  routes[2];
-    bool                                              isVolatile = false;
-    int32_t                                           useCount = 0;
-    MovementRef                                       objectCallback;
-    std::map<uint32_t, std::unique_ptr<UserDataBase>> userData;
     // The record of userData under the move-tracking tag, or null: each step of a path's
     // evaluation reads it for every point.
     MoveTrackingData*                                 moveTracking = nullptr;
     // The record of userData under the target tag, or null: the defense manager asks for it at
     // every point it visits, so it is not looked up in the map each time.
     KVAITargetRecord*                                 targetData = nullptr;
+    // What a walk over a goal's points reads of each (the reference, the object, the use count,
+    // where it stands, the records) is declared above, together in the point's first 128 bytes;
+    // the maps below are read less often.
+    // 0 land, 1 water; keyed by the target point's address.
+    std::map<const KVAIPointOfInterest*, KVPOIRoute>  routes[2];
+    MovementRef                                       objectCallback;
+    std::map<uint32_t, std::unique_ptr<UserDataBase>> userData;
 };
