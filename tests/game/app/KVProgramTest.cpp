@@ -184,7 +184,9 @@ TEST_F(program, AHeadlessRunWithoutAFrameLimitSaysHowToEndItAndQuitsOnASignal) {
         kill(child.Pid(), signal);
         EXPECT_EQ(child.WaitForExit(2s), std::optional<int>(0)) << child.Output();
         const std::string output = child.Output();
-        EXPECT_EQ(Count(output, "\n"), 1u) << output;
+        // One line of its own; the texture loads' lines on standard output come and go with
+        // how far the start got before the signal.
+        EXPECT_EQ(Count(output, "\n") - Count(output, "Loading Texture: "), 1u) << output;
         EXPECT_NE(output.find("kestrion: running headless"), std::string::npos) << output;
         EXPECT_NE(output.find("Ctrl-C or kill " + std::to_string(child.Pid())), std::string::npos) << output;
         EXPECT_NE(ReadFile(SettingsFile()).find("<Settings>"), std::string::npos);
