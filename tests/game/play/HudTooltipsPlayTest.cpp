@@ -1,14 +1,18 @@
-// The HUD's buttons as a player points at them in the game scene: each tooltip that offers a
-// shortcut names its key, as a picture of the key cap the data set draws, never an empty line.
+// The HUD's buttons as a player points at them in the game scene on a 1280 x 720 screen: each
+// tooltip that offers a shortcut names its key, as a picture of the key cap the data set draws,
+// never an empty line nor a placeholder of the text left unfilled. The message log, the season's
+// line and the caption line keep clear of one another on that screen.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "HudLayout.h"
 #include "PlayTest.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "rv3/entities/RV3EntityClassIds.h"
@@ -54,8 +58,14 @@ protected:
 // named by the game's input manager on this platform's devices, where the device names that the
 // text would otherwise fall back on are empty.
 TEST_F(HudTooltips, EachButtonsTooltipNamesItsKey) {
-    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign},
+                                       "<Settings><Windowed>true</Windowed><Resolution><x>1280</x><y>720</y>"
+                                       "</Resolution></Settings>\n"}));
     ASSERT_TRUE(RunToGameScene());
+    uint32_t width = 0, height = 0;
+    Window().ClientSize(width, height);
+    ASSERT_EQ(1280u, width);
+    ASSERT_NO_FATAL_FAILURE(playtest::ExpectTheLogTheSeasonAndTheCaptionApart(*this));
     struct Case {
         const char*               button;
         std::vector<std::wstring> keys;
@@ -92,6 +102,7 @@ TEST_F(HudTooltips, EachButtonsTooltipNamesItsKey) {
         Shown shown;
         Collect(page->GetXML(), shown);
         ASSERT_NE(shown.text.find(L"Shortcut:"), std::wstring::npos) << ToUTF8(shown.text);
+        EXPECT_EQ(playtest::LeftPlaceholder(shown.text), "") << ToUTF8(shown.text);
         // The key line's pictures come first (a button with an article names the encyclopedia's
         // key after them); a combination's keys in any order.
         ASSERT_GE(shown.images.size(), c.keys.size()) << ToUTF8(shown.text);
