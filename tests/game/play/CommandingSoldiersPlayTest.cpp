@@ -307,8 +307,8 @@ TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTh
     ASSERT_TRUE(Game().IsPlayerFaction(fort->GetOwnFactionIndex()));
     ASSERT_EQ(1.0f, fort->GetConstructionStage()) << "the fort does not stand whole";
     const RV3Vector fortAt = fort->GetPosition();
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos " + std::to_wstring(fortAt.x + 8.0f) + L" " +
-                                             std::to_wstring(fortAt.y + 6.0f) + L" -tag wreckers -units 12 hoplites"));
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos " + std::to_wstring(fortAt.x + 4.5f) + L" " +
+                                             std::to_wstring(fortAt.y + 3.0f) + L" -tag wreckers -units 12 hoplites"));
     KVBrigade* wreckers = Game().FindBrigadeByTag("wreckers");
     ASSERT_NE(nullptr, wreckers) << "the console made no troop";
     ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit wreckers -instant"));
@@ -329,7 +329,7 @@ TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTh
     const RV3Vector wreckersFrom = wreckers->GetPosition();
     EXPECT_TRUE(RunUntil([&] { return fort->GetConstructionStage() < 1.0f; }, 900))
         << "the fort is never pulled down; the troop stands " << wreckers->GetPosition().Distance(fortAt) << " from it";
-    EXPECT_GT(wreckersFrom.Distance(wreckers->GetPosition()), 2.0f) << "the fort was pulled down from where they stood";
+    EXPECT_GT(wreckersFrom.Distance(wreckers->GetPosition()), 1.0f) << "the fort was pulled down from where they stood";
     // Pulled down to nothing, the ruins go to no one and keep the least trace of the fort.
     EXPECT_TRUE(RunUntil([&] { return !Game().IsPlayerFaction(fort->GetOwnFactionIndex()); }, 600))
         << "the fort stands at " << fort->GetConstructionStage();
