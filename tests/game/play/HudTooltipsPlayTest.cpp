@@ -1,7 +1,8 @@
 // The HUD's buttons as a player points at them in the game scene on a 1280 x 720 screen: each
 // tooltip that offers a shortcut names its key, as a picture of the key cap the data set draws,
-// never an empty line nor a placeholder of the text left unfilled. The message log, the season's
-// line and the caption line keep clear of one another on that screen.
+// never an empty line nor a placeholder of the text left unfilled, and so do the tooltips of the
+// rows of a selected brigade's details. The message log, the season's line and the caption line
+// keep clear of one another on that screen.
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,22 @@ TEST_F(HudTooltips, EachButtonsTooltipNamesItsKey) {
         ASSERT_TRUE(RunUntil([&] { return !IsShown(*page); }, 120));
     }
     EXPECT_GE(pointedAt, 10) << "the HUD shows few of its buttons";
+
+    // The hoplites selected, the pointer rests on each row of the panel's details (units, morale,
+    // food, the skills...): what a row's tooltip names is filled in.
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"select -tag westhoplites"));
+    ASSERT_TRUE(RunFrames(2));
+    int rows = 0;
+    for (RV3EntityGUIPageLayout* row : GameScene()->unitTexts) {
+        if (!row || !IsShown(*row)) continue;
+        ++rows;
+        const RV3Vector middle = MiddleOf(*row);
+        ASSERT_TRUE(MovePointer(static_cast<int>(std::lround(middle.x)), static_cast<int>(std::lround(middle.y))));
+        ASSERT_TRUE(RunFrames(1));
+        const std::wstring shown = ShownTooltipText();
+        EXPECT_EQ(playtest::LeftPlaceholder(shown), "") << "row " << rows << ": " << ToUTF8(shown);
+    }
+    EXPECT_GE(rows, 8) << "the panel shows few rows for the hoplites";
 }
 
 }  // namespace
