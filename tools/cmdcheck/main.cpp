@@ -13,7 +13,11 @@
 //   iconslot NAME SLOT    a "btniconslot" beyond the 8 x 8 icon atlas
 //   progress NAME         a definition whose progress tag ("showprogress" or
 //                         "showactivetag") names its order by a COMMANDNAME
-//                         text its article lacks: the tag would stop the game
+//                         text its article lacks, or an order of a kind its
+//                         target runs as work of its own (building, pulling
+//                         down, besieging, burning or putting out a fire),
+//                         whose tag over the target always names it: the tag
+//                         would stop the game
 // Exit status 1 when anything is listed, 0 when nothing is.
 
 #include <cstdio>
@@ -34,6 +38,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The kinds of order (a definition's "command") that the target counts as its own running work,
+// whose progress tag over the target names the order whatever the definition's flags say.
+const char* const kTargetWorkKinds[] = {"Construct", "Destruct", "Siege", "BurnCrops", "ExtinguishCrops",
+                                        "DestroyCargo", "ExtinguishCargo"};
 
 // The definitions the interface asks for by name: the brigade panel's
 // buttons, the context orders of a click and those made by name in code.
@@ -116,9 +125,12 @@ private:
         if (ChildText(definition, "btniconslot", slot) && std::strtoll(slot.c_str(), nullptr, 10) > 63)
             List("iconslot " + typeName + " " + slot);
         bool showsProgress = false;
-        std::string flag;
+        std::string flag, kind;
         for (const char* key : {"showprogress", "showactivetag"})
             if (ChildText(definition, key, flag) && (flag == "true" || flag == "1")) showsProgress = true;
+        if (ChildText(definition, "command", kind))
+            for (const char* worked : kTargetWorkKinds)
+                if (kind == worked) showsProgress = true;
         if (showsProgress && !article.empty() && !HasField(article, "COMMANDNAME")) List("progress " + typeName);
     }
 

@@ -104,9 +104,10 @@ public:
     // Commands and panels.
     void GetCommands(std::vector<CommandEntry>& list) override;
     // Construction is the building's: ruins and a rising fort take it until the last stage
-    // stands, or no fort could ever be built up.
+    // stands, or no fort could ever be built up. Pulling down is the building's too: the first
+    // blow leaves the fort short of whole, and refusing an unfinished fort there would end every
+    // pulling down at its first blow.
     int32_t GetEnterAvailability() const override { return UnfinishedOr(KVEntityCommandType::kErrNone); }
-    int32_t GetDestructAvailability() const override { return UnfinishedOr(KVEntityCommandType::kErrNone); }
     int32_t GetPanelEntry(int32_t index) const override;
     int32_t GetPanelEntryCount() const override { return m_constructionStage == 0.0f ? 0 : 2; }
     int32_t GetPortraitCount() const override { return m_constructionStage < 1.0f ? 1 : 2; }

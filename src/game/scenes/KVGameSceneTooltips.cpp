@@ -33,8 +33,8 @@ namespace {
 
 const int32_t kModule = static_cast<int32_t>(kLanguageKV);
 constexpr int32_t kTextCommand = 3583;        // %TITLE%, %TOOLTIP%, %TIPCOMMAND%
-constexpr int32_t kTextOneKey = 3638;         // %COMMAND1% %KEY%
-constexpr int32_t kTextKeyLine = 3635;        // the key line's words
+constexpr int32_t kTextOneKey = 3638;         // %COMMAND1%
+constexpr int32_t kTextKeyLine = 3635;        // %KEY%
 constexpr int32_t kTextMoreInfo = 3615;       // %MOREINFOKEY%
 constexpr int32_t kTextCommandError = 3606;   // %TITLE%, %ERROR%
 constexpr int32_t kTextMarker = 3620;         // %CRITICAL%, %TITLE%, %STATUS%, %TOOLTIP%, %TIPCOMMAND%
@@ -161,7 +161,6 @@ void FillMarkerTooltip(KVTooltipText& out, const KVQuestObjective& objective, co
     click.SetTextArgument(L"%COMMAND%", Pair(kQuestLogText, kTitleField), kModule);
     RV3MacroString hint(L"", kTextOneKey, kModule);
     hint.SetMacroArgument(L"%COMMAND1%", click);
-    hint.SetArgument(L"%KEY%", L"");
 
     out.text.ClearArguments();
     out.text.SetStringRef(kTextMarker, kModule);
@@ -215,10 +214,10 @@ bool KVEntityGameScene::UpdateHUDButtonTooltip(KVTooltipText& out) {
         out.text.SetTextArgument(L"%TITLE%", Pair(row.text, kTitleField), kModule);
         out.text.SetTextArgument(L"%TOOLTIP%", Pair(row.text, kTooltipField), kModule);
         if (row.key) {
-            // The key line's text names no key of its own: the key goes into the hint around it.
+            RV3MacroString line(L"", kTextKeyLine, kModule);
+            line.SetArgument(L"%KEY%", input.FormatBindingText(row.key, 0, false));
             RV3MacroString command(L"", kTextOneKey, kModule);
-            command.SetTextArgument(L"%COMMAND1%", kTextKeyLine, kModule);
-            command.SetArgument(L"%KEY%", input.FormatBindingText(row.key, 0, false));
+            command.SetMacroArgument(L"%COMMAND1%", line);
             out.text.SetMacroArgument(L"%TIPCOMMAND%", command);
         } else {
             out.text.SetArgument(L"%TIPCOMMAND%", L"");

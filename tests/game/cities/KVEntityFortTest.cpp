@@ -232,19 +232,21 @@ TEST_F(Forts, FoodCommandsAnswerTheSelectedBrigade) {
     EXPECT_EQ(codes()[1], Cmd::kErrCantcarrycargo);  // nothing to unload
 }
 
-// An unfinished fort refuses entry and dismantling, but ruins and a rising fort take
-// construction until the last of its two stages stands.
-TEST_F(Forts, UnfinishedShowsConstructionRefusesEntryAndTakesConstruction) {
+// An unfinished fort refuses entry, but ruins and a rising fort take construction until the last
+// of its two stages stands; a fort short of whole, as a pulling down leaves it after the first
+// blow, may go on being pulled down until it lies in ruins.
+TEST_F(Forts, UnfinishedShowsConstructionRefusesEntryAndTakesConstructionAndPullingDown) {
     TestFort& fort = Fort();
     fort.SetStage(0.0f);
     EXPECT_EQ(fort.GetPanelEntryCount(), 0);
     EXPECT_EQ(fort.GetConstructAvailability(), 0) << "ruins";
+    EXPECT_EQ(fort.GetDestructAvailability(), Cmd::kErrWallsalreadyruined);
     fort.SetStage(0.5f);
     EXPECT_EQ(fort.GetPanelEntryCount(), 2);
     EXPECT_EQ(fort.GetPanelEntry(0), KVEntityFort::kRowConstruction);
     EXPECT_EQ(fort.GetPortraitCount(), 1);
     EXPECT_EQ(fort.GetEnterAvailability(), Cmd::kErrUnfinished);
-    EXPECT_EQ(fort.GetDestructAvailability(), Cmd::kErrUnfinished);
+    EXPECT_EQ(fort.GetDestructAvailability(), 0) << "pulled down to half";
     EXPECT_EQ(fort.GetConstructAvailability(), 0) << "under construction";
     fort.SetStage(1.0f);
     EXPECT_EQ(fort.GetPanelEntry(0), KVEntityFort::kRowHitPoints);

@@ -7,7 +7,8 @@
 // narrower than the line they stood in; the camp button makes them camp round a fire they light,
 // and the button shown in its place then breaks the camp. Then a raid: a troop of the player's
 // beside a farm of the enemy's, picked with a click, is sent to burn its crops from the context
-// wheel; the men walk over, settle at the farm and set it alight.
+// wheel; the men walk over, settle at the farm and set it alight. Last, a hill fort of the
+// player's is pulled down the same way, from the wheel's left slot on it, down to its ruins.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
+#include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityFarm.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -129,6 +131,30 @@ protected:
         EXPECT_EQ(KVEntityCommandType::kMove, order->GetCommandKind()) << "a right click on the ground is a move";
     }
 
+    // The right button held at the pixel opens the wheel; the pointer drawn to the left picks its
+    // left slot, which is to offer an order of that kind, and the button let go gives the order.
+    void OrderFromTheWheelsLeftSlot(const RV3Vector& at, int32_t kind, KVBrigade& brigade) {
+        const int x0 = static_cast<int>(at.x), y0 = static_cast<int>(at.y);
+        Window().PostMessage({plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, plat::MakeLParam(x0, y0), plat::MsecNow()});
+        ASSERT_TRUE(RunFrames(4));
+        ASSERT_NE(nullptr, GameScene()->GetContextWheel().GetCurrentCommand()) << "the wheel offers nothing";
+        for (int step = 0; step < 5; ++step) {
+            int x = 0, y = 0;
+            Window().CursorPosition(x, y);
+            Window().SetCursorPosition(x - 30, y);
+            Window().PostMessage({plat::WM_MOUSEMOVE, plat::MK_RBUTTON, plat::MakeLParam(x - 30, y), plat::MsecNow()});
+            ASSERT_TRUE(RunFrames(1));
+        }
+        const KVEntityCommand* offered = GameScene()->GetContextWheel().GetCurrentCommand();
+        ASSERT_NE(nullptr, offered);
+        EXPECT_EQ(kind, offered->GetCommandKind()) << "the wheel's left slot offers " << offered->GetCommandType()->GetTypeName();
+        Window().PostMessage({plat::WM_RBUTTONUP, 0, plat::MakeLParam(x0 - 80, y0), plat::MsecNow()});
+        ASSERT_TRUE(RunFrames(1));
+        const KVEntityCommand* order = brigade.GetPendingCommand();
+        ASSERT_NE(nullptr, order) << "no order is given";
+        EXPECT_EQ(kind, order->GetCommandKind());
+    }
+
     // The commands the panel's buttons show, slot by slot ("" where a slot shows none).
     std::vector<std::string> ShownCommands() const {
         std::vector<std::string> shown;
@@ -219,10 +245,12 @@ TEST_F(CommandingSoldiers, TheColumnButtonMarchesTheHoplitesToTheFieldInAColumn)
         << "the men stand " << RankWidth() << " across, as they did in line (" << ranks << ")";
 }
 
-// The farm north of Kyme, which the console hands to Teos for the player to raid.
+// The farm north of Kyme, which the console hands to Teos for the player to raid, and the hill
+// fort in the fields' corner, which it hands to the player to pull down.
 constexpr uint32_t kFarm = 730;
+constexpr uint32_t kFort = 3270;
 
-TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTheCampAndTheWheelSendsMenToBurnAFarm) {
+TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTheCampAndTheWheelSendsMenToBurnAFarmAndPullDownAFort) {
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
     if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
     ASSERT_FALSE(Hoplites()->IsCamping());
@@ -261,25 +289,7 @@ TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTh
     // left slot, the burning of the crops, and the button let go gives the order.
     const std::optional<RV3Vector> onFarm = PointAt(kFarm, farmAt);
     ASSERT_TRUE(onFarm) << "the pointer picks out no farm";
-    const int farmX = static_cast<int>(onFarm->x), farmY = static_cast<int>(onFarm->y);
-    Window().PostMessage({plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, plat::MakeLParam(farmX, farmY), plat::MsecNow()});
-    ASSERT_TRUE(RunFrames(4));
-    ASSERT_NE(nullptr, GameScene()->GetContextWheel().GetCurrentCommand()) << "the wheel offers nothing";
-    for (int step = 0; step < 5; ++step) {
-        int x = 0, y = 0;
-        Window().CursorPosition(x, y);
-        Window().SetCursorPosition(x - 30, y);
-        Window().PostMessage({plat::WM_MOUSEMOVE, plat::MK_RBUTTON, plat::MakeLParam(x - 30, y), plat::MsecNow()});
-        ASSERT_TRUE(RunFrames(1));
-    }
-    const KVEntityCommand* offered = GameScene()->GetContextWheel().GetCurrentCommand();
-    ASSERT_NE(nullptr, offered);
-    EXPECT_EQ(KVEntityCommandType::kBurnCrops, offered->GetCommandKind()) << "the wheel's left slot";
-    Window().PostMessage({plat::WM_RBUTTONUP, 0, plat::MakeLParam(farmX - 80, farmY), plat::MsecNow()});
-    ASSERT_TRUE(RunFrames(1));
-    const KVEntityCommand* order = torches->GetPendingCommand();
-    ASSERT_NE(nullptr, order) << "no order is given";
-    EXPECT_EQ(KVEntityCommandType::kBurnCrops, order->GetCommandKind());
+    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheelsLeftSlot(*onFarm, KVEntityCommandType::kBurnCrops, *torches));
 
     // The men walk over, settle at the farm and set it alight: the fire spreads over the crops.
     const RV3Vector sentFrom = torches->GetPosition();
@@ -289,6 +299,43 @@ TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTh
     // Four men take more than a moment to set a whole farm alight.
     EXPECT_LT(farm->GetActiveBurnLevel(), 1.0f) << "the crops were ablaze at the first moment of work";
     EXPECT_TRUE(RunUntil([&] { return farm->GetBurnLevel() > 0.0f; }, 300)) << "the fire spreads over no crops";
+
+    // Then the player's own hill fort pulled down: the fort in the fields' corner falls to Abdera,
+    // a troop beside it is picked with a click and sent from the wheel's left slot to pull it
+    // down; the men walk over and the fort comes down to its ruins, which no one holds.
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"setfaction 3270 Abdera"));
+    KVEntityBuilding* fort = Game().GetBuildings().FindById(kFort).Get();
+    ASSERT_NE(nullptr, fort);
+    ASSERT_TRUE(Game().IsPlayerFaction(fort->GetOwnFactionIndex()));
+    ASSERT_EQ(1.0f, fort->GetConstructionStage()) << "the fort does not stand whole";
+    const RV3Vector fortAt = fort->GetPosition();
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos " + std::to_wstring(fortAt.x + 4.5f) + L" " +
+                                             std::to_wstring(fortAt.y + 3.0f) + L" -tag wreckers -units 12 hoplites"));
+    KVBrigade* wreckers = Game().FindBrigadeByTag("wreckers");
+    ASSERT_NE(nullptr, wreckers) << "the console made no troop";
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit wreckers -instant"));
+    ASSERT_TRUE(RunFrames(28));
+    for (int notch = 0; notch < 8 && !(OnScreen(wreckers->GetPosition()) && OnScreen(fortAt)); ++notch) {
+        Wheel(-1);
+        ASSERT_TRUE(RunFrames(30));
+    }
+    ASSERT_TRUE(OnScreen(wreckers->GetPosition()) && OnScreen(fortAt)) << "the troop and the fort are not in view";
+    const std::optional<RV3Vector> onWreckers = PointAt(wreckers->GetID(), wreckers->GetPosition());
+    ASSERT_TRUE(onWreckers) << "the pointer picks out no troop";
+    ASSERT_TRUE(Click(static_cast<int>(onWreckers->x), static_cast<int>(onWreckers->y)));
+    ASSERT_TRUE(RunFrames(2));
+    ASSERT_EQ(std::vector<KVBrigade*>{wreckers}, Game().GetSelection().GetLiveBrigades());
+    const std::optional<RV3Vector> onFort = PointAt(kFort, fortAt);
+    ASSERT_TRUE(onFort) << "the pointer picks out no fort";
+    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheelsLeftSlot(*onFort, KVEntityCommandType::kDestruct, *wreckers));
+    const RV3Vector wreckersFrom = wreckers->GetPosition();
+    EXPECT_TRUE(RunUntil([&] { return fort->GetConstructionStage() < 1.0f; }, 900))
+        << "the fort is never pulled down; the troop stands " << wreckers->GetPosition().Distance(fortAt) << " from it";
+    EXPECT_GT(wreckersFrom.Distance(wreckers->GetPosition()), 1.0f) << "the fort was pulled down from where they stood";
+    // Pulled down to nothing, the ruins go to no one and keep the least trace of the fort.
+    EXPECT_TRUE(RunUntil([&] { return !Game().IsPlayerFaction(fort->GetOwnFactionIndex()); }, 600))
+        << "the fort stands at " << fort->GetConstructionStage();
+    EXPECT_LE(fort->GetConstructionStage(), 0.01f);
 }
 
 }  // namespace

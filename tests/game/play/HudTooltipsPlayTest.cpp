@@ -1,14 +1,19 @@
-// The HUD's buttons as a player points at them in the game scene: each tooltip that offers a
-// shortcut names its key, as a picture of the key cap the data set draws, never an empty line.
+// The HUD's buttons as a player points at them in the game scene on a 1280 x 720 screen: each
+// tooltip that offers a shortcut names its key, as a picture of the key cap the data set draws,
+// never an empty line nor a placeholder of the text left unfilled, and so do the tooltips of the
+// rows of a selected brigade's details. The message log, the season's line and the caption line
+// keep clear of one another on that screen.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "HudLayout.h"
 #include "PlayTest.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "rv3/entities/RV3EntityClassIds.h"
@@ -54,8 +59,14 @@ protected:
 // named by the game's input manager on this platform's devices, where the device names that the
 // text would otherwise fall back on are empty.
 TEST_F(HudTooltips, EachButtonsTooltipNamesItsKey) {
-    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign},
+                                       "<Settings><Windowed>true</Windowed><Resolution><x>1280</x><y>720</y>"
+                                       "</Resolution></Settings>\n"}));
     ASSERT_TRUE(RunToGameScene());
+    uint32_t width = 0, height = 0;
+    Window().ClientSize(width, height);
+    ASSERT_EQ(1280u, width);
+    ASSERT_NO_FATAL_FAILURE(playtest::ExpectTheLogTheSeasonAndTheCaptionApart(*this));
     struct Case {
         const char*               button;
         std::vector<std::wstring> keys;
@@ -92,6 +103,7 @@ TEST_F(HudTooltips, EachButtonsTooltipNamesItsKey) {
         Shown shown;
         Collect(page->GetXML(), shown);
         ASSERT_NE(shown.text.find(L"Shortcut:"), std::wstring::npos) << ToUTF8(shown.text);
+        EXPECT_EQ(playtest::LeftPlaceholder(shown.text), "") << ToUTF8(shown.text);
         // The key line's pictures come first (a button with an article names the encyclopedia's
         // key after them); a combination's keys in any order.
         ASSERT_GE(shown.images.size(), c.keys.size()) << ToUTF8(shown.text);
@@ -109,6 +121,22 @@ TEST_F(HudTooltips, EachButtonsTooltipNamesItsKey) {
         ASSERT_TRUE(RunUntil([&] { return !IsShown(*page); }, 120));
     }
     EXPECT_GE(pointedAt, 10) << "the HUD shows few of its buttons";
+
+    // The hoplites selected, the pointer rests on each row of the panel's details (units, morale,
+    // food, the skills...): what a row's tooltip names is filled in.
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"select -tag westhoplites"));
+    ASSERT_TRUE(RunFrames(2));
+    int rows = 0;
+    for (RV3EntityGUIPageLayout* row : GameScene()->unitTexts) {
+        if (!row || !IsShown(*row)) continue;
+        ++rows;
+        const RV3Vector middle = MiddleOf(*row);
+        ASSERT_TRUE(MovePointer(static_cast<int>(std::lround(middle.x)), static_cast<int>(std::lround(middle.y))));
+        ASSERT_TRUE(RunFrames(1));
+        const std::wstring shown = ShownTooltipText();
+        EXPECT_EQ(playtest::LeftPlaceholder(shown), "") << "row " << rows << ": " << ToUTF8(shown);
+    }
+    EXPECT_GE(rows, 8) << "the panel shows few rows for the hoplites";
 }
 
 }  // namespace

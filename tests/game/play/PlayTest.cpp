@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <system_error>
 
 #include "game/app/KVApp.h"
@@ -550,6 +551,36 @@ RV3Vector PlayTest::PixelOf(const RV3EntityGUIWindow& window, const RV3Vector& p
     int32_t x = 0, y = 0;
     if (const RV3ScreenResource* screen = m_app->GetPrimaryScreen()) screen->ClipToPixel(clip.x, clip.y, x, y);
     return RV3Vector(static_cast<float>(x), static_cast<float>(y));
+}
+
+namespace {
+void CollectWords(const RV3XMLTree& tree, std::wstring& words) {
+    for (const RV3XMLElement* child : tree.GetChildren()) {
+        if (const RV3XMLTree* element = child->AsTree())
+            CollectWords(*element, words);
+        else if (const auto* data = dynamic_cast<const RV3XMLCData*>(child))
+            words += data->GetString().Get();
+    }
+}
+}  // namespace
+
+std::string LeftPlaceholder(const std::wstring& shown) {
+    static const std::wregex placeholder(L"%[A-Z][A-Z0-9_]*%");
+    std::wsmatch found;
+    return std::regex_search(shown, found, placeholder) ? ToUTF8(found.str()) : std::string();
+}
+
+std::wstring PlayTest::ShownTooltipText() const {
+    KVEntityGameScene* scene = GameScene();
+    if (!scene) return {};
+    RV3EntityGUIWindow* items = scene->FindChild("Items", kRV3ClassUNKN, false);
+    RV3EntityGUIWindow* found = items ? items->FindChild("Tooltip", kRV3ClassGPLO, false) : nullptr;
+    if (!found) found = scene->FindChild("Tooltip", kRV3ClassGPLO, false);
+    auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(found);
+    if (!page || !IsShown(*page)) return {};
+    std::wstring words;
+    CollectWords(page->GetXML(), words);
+    return words;
 }
 
 RV3Vector PlayTest::MiddleOf(const RV3EntityGUIWindow& window) const {

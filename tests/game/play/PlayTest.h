@@ -63,6 +63,10 @@ namespace playtest {
 // The lines the console shows, oldest first, each its text alone.
 std::vector<std::wstring> ConsoleLines(RV3ConsoleWindow& console);
 
+// The first placeholder of the game's texts ("%KEY%") left in a shown text, which the code that
+// built the text never filled in; empty when there is none.
+std::string LeftPlaceholder(const std::wstring& shown);
+
 // The demo campaign, as the command line names it.
 inline const std::wstring kDemoCampaign = L"resources\\entities\\campaigns\\corvane.xml";
 
@@ -221,6 +225,8 @@ public:
     RV3Vector MiddleOf(const RV3EntityGUIWindow& window) const;
     // The game's cursor in window pixels.
     RV3Vector CursorPixel() const;
+    // The words the game scene's tooltip shows; empty while it shows none.
+    std::wstring ShownTooltipText() const;
     // The presented frame's pixels (off-screen device only; empty otherwise).
     std::optional<gfx9::ImageBgra> Picture() const;
     // Writes the presented frame as a PNG file in the test's folder (for a

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "HudLayout.h"
 #include "MapPointer.h"
 #include "PlayTest.h"
 #include "SmallScreenSettings.h"
@@ -140,6 +141,7 @@ protected:
         ASSERT_TRUE(RunFrames(20));
         const std::optional<RV3Vector> onSite = PointAt(siteId, at);
         ASSERT_TRUE(onSite) << site << ": the pointer picks it out nowhere";
+        ASSERT_NO_FATAL_FAILURE(ExpectTheTooltipFilledIn(site));
         ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onSite, choice, KVEntityCommandType::kConstruct, *labourers));
 
         // They build once they are there: the work is under way for a moment only (the lessons
@@ -155,6 +157,13 @@ protected:
         lesson->doneTime = 11.0f;
         ASSERT_TRUE(RunUntil([&] { return LessonSite() == next; }, 5))
             << "after " << site << " the tutorial holds at '" << LessonSite() << "'";
+    }
+
+    // The tooltip of what the pointer is on shows, with every key and command it names filled in.
+    void ExpectTheTooltipFilledIn(const std::string& what) {
+        const std::wstring shown = ShownTooltipText();
+        EXPECT_FALSE(shown.empty()) << what << ": no tooltip";
+        EXPECT_EQ(playtest::LeftPlaceholder(shown), "") << what << ": " << ToUTF8(shown);
     }
 
     // The captions call the tutorial's places and troops what the world calls them, on the
@@ -257,6 +266,7 @@ TEST_F(TutorialPlay, APlayerPlaysTheTutorialFromItsOpeningViewThroughTheBuilding
         EXPECT_NE(brigade.GetScriptTag(), "westscouts") << "the demo campaign's scouts joined the tutorial";
     ASSERT_TRUE(RunFrames(30));
     EXPECT_EQ(TutorialCaption(), "TutorialCaptionCameraPan") << "the lesson waits for the player";
+    ASSERT_NO_FATAL_FAILURE(playtest::ExpectTheLogTheSeasonAndTheCaptionApart(*this));
 
 
     uint32_t width = 0, height = 0;
@@ -338,6 +348,7 @@ TEST_F(TutorialPlay, APlayerPlaysTheTutorialFromItsOpeningViewThroughTheBuilding
 
     const std::optional<RV3Vector> onFort = PointAt(kFortSite, fortAt);
     ASSERT_TRUE(onFort) << "the pointer picks out no fort";
+    ASSERT_NO_FATAL_FAILURE(ExpectTheTooltipFilledIn("the fort's ruins"));
     // The right button held on the ruins opens the wheel on its default there, the fort's
     // construction, and let go gives that order.
     const int fortX = static_cast<int>(onFort->x), fortY = static_cast<int>(onFort->y);

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionPanel.h"
 #include "rv3/input/RV3InputCallbackBinding.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/input/RV3InputManager.h"
 
 using namespace kvworldtest;
@@ -284,6 +286,33 @@ TEST_F(HintTest, ArmedCommandsHintAtTheOrderOrItsError) {
     EXPECT_EQ(Nested(armed, L"%COMMAND1%").StringIndex(), 3629);
     panel.armedIndex = -1;
     EXPECT_EQ(Nested(Hint(city, 0), L"%TIPCOMMAND%").StringIndex(), -1) << "armed mode without a command";
+}
+
+// The hint lines as the tooltip shows them, expanded from the game's own texts: every key and
+// command the line names is filled in, whichever lines the object gets. A placeholder the code
+// leaves unfilled shows as it stands ("select %KEY%").
+TEST_F(HintTest, EveryHintShowsItsKeysAndCommandsFilledIn) {
+    TestObject& city = Place(1);
+    TestBrigade& brigade = AddBrigade(2, &plain, L"B");
+    brigade.SetFogFlags(false, true);
+    const std::wregex placeholder(L"%[A-Z][A-Z0-9_]*%");
+    const auto expectFilled = [&](KVCmdObject& object, int32_t mode, const char* what, const std::wstring& key) {
+        const std::wstring shown = Nested(Hint(object, mode), L"%TIPCOMMAND%").Expand();
+        EXPECT_FALSE(std::regex_search(shown, placeholder)) << what << ": " << ToUTF8(shown);
+        EXPECT_NE(shown.find(key), std::wstring::npos) << what << " names no key " << ToUTF8(key) << ": " << ToUTF8(shown);
+    };
+    expectFilled(city, 0, "a place: its select line alone", Key(L"SelectionPrimary"));
+    expectFilled(brigade, 0, "a brigade: select and add", Key(L"SelectionPrimaryToggle"));
+    expectFilled(brigade, 2, "a brigade in mode 2: one line", Key(L"SelectionPrimary"));
+    brigade.SetDummy(true);
+    expectFilled(brigade, 0, "a dummy leader: its two actions", Key(L"SelectionSecondary"));
+    brigade.SetDummy(false);
+    Armed(5, 0);
+    expectFilled(city, 0, "an armed order", Key(L"IssueOrder", true));
+    Armed(5, 3);
+    expectFilled(city, 0, "an armed order that is refused", Key(L"IssueOrder", true));
+    panel.commandPage = 2;
+    expectFilled(city, 0, "the armed command's page", Key(L"SelectionPrimary"));
 }
 
 // A place of the habitation kinds with its own garrison, trade routes and kind.

@@ -27,6 +27,8 @@ TEST(cmdcheck, ListsAnArticleWithoutTextAMissingContextOrderASlotBeyondTheAtlasA
     fs::create_directories(folder / "resources" / "data");
     // Every needed order but "rebel", one of them without an article and one with slot 64; two
     // show a progress tag, which names the order: picking up cargo has that name, camping not.
+    // Pulling down and building are work their target counts, whose tag names the order whatever
+    // the flags: "enter", made a pulling down here, has no such name; building the mine has.
     std::ofstream file(folder / "resources" / "data" / "commands.xnt");
     for (const char* name :
          {"walk", "run", "stop", "formationcolumn", "formationline", "formationopen", "formationwedge",
@@ -42,11 +44,13 @@ TEST(cmdcheck, ListsAnArticleWithoutTextAMissingContextOrderASlotBeyondTheAtlasA
         if (type != "stop") file << "<article>cmd" << type << "</article>";
         if (type == "walk") file << "<btniconslot>64</btniconslot>";
         if (type == "camp" || type == "pickupcargo") file << "<showactivetag>true</showactivetag>";
+        if (type == "enter") file << "<command>Destruct</command>";
+        if (type == "constructmine") file << "<command>Construct</command>";
         file << "</entity>\n";
     }
     file.close();
     const ToolRunResult run = RunTool("cmdcheck", folder.string() + " 2>&1");
-    EXPECT_EQ(run.out, "iconslot walk 64\narticle stop\nprogress camp\nundefined rebel\n");
+    EXPECT_EQ(run.out, "iconslot walk 64\narticle stop\nprogress camp\nprogress enter\nundefined rebel\n");
     EXPECT_EQ(run.exitCode, 1);
     fs::remove_all(folder);
 }
