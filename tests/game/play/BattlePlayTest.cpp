@@ -154,7 +154,7 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
     // Their rations: men made in the field come with none, and starving men lose heart until
     // they give themselves up where they broke.
     ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addcargo levy 20 supplies"));
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Teos -pos 48 52 -tag host -units 16 hoplites"));
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Teos -pos 48 52 -tag host -units 24 hoplites"));
     KVBrigade* levy = Game().FindBrigadeByTag("levy");
     KVBrigade* host = Game().FindBrigadeByTag("host");
     ASSERT_NE(nullptr, levy);
