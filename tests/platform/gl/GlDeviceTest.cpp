@@ -5,6 +5,7 @@
 
 #include "GlTestSupport.h"
 #include "platform/gfx9/gl/GlBackend.h"
+#include "platform/null/NullWindow.h"
 #include "platform/gfx9/null/NullBackend.h"
 #include "platform/gfx9/null/NullDevice.h"
 
@@ -80,6 +81,37 @@ TEST_F(gfx9_gl_device, ResetWaitsForDefaultObjectsAndKeepsManagedContent) {
     ASSERT_EQ(pixels.Height(), 16u);
     EXPECT_EQ(Hex(pixels.At(31, 0)), Hex(0xFF00FF00));
     EXPECT_EQ(Hex(pixels.At(31, 15)), Hex(0xFF000000));
+}
+
+// Off-screen there is no drawable: a windowed 0x0 back buffer takes the client area of the window
+// the device draws for, as on screen, so a game run off-screen at 1280 x 720 draws 1280 x 720 and
+// not the null backend's default.
+TEST_F(gfx9_gl_device, AWindowedBackBufferTakesTheClientAreaOfItsWindowOffScreen) {
+    plat::WindowDesc desc;
+    desc.width = 1280;
+    desc.height = 720;
+    plat::NullWindow window(desc);
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.Windowed = true;
+    params.hDeviceWindow = &window;
+    Ref<Device> device;
+    ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                 &params, device.Receive()),
+              D3D_OK);
+    EXPECT_EQ(params.BackBufferWidth, 1280u);
+    EXPECT_EQ(params.BackBufferHeight, 720u);
+
+    window.SetClientSize(640, 360);
+    D3DPRESENT_PARAMETERS again{};
+    again.BackBufferFormat = D3DFMT_A8R8G8B8;
+    again.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    again.Windowed = true;
+    again.hDeviceWindow = &window;
+    ASSERT_EQ(device->Reset(&again), D3D_OK);
+    EXPECT_EQ(again.BackBufferWidth, 640u);
+    EXPECT_EQ(again.BackBufferHeight, 360u);
 }
 
 TEST_F(gfx9_gl_device, LostDeviceAnswersLostUntilReset) {

@@ -10,6 +10,10 @@
 
 #include "platform/gfx9/Gfx9Types.h"
 
+namespace plat {
+class Window;
+}
+
 namespace gfx9::gl {
 
 class GlContext {
@@ -34,5 +38,10 @@ public:
     // it (Wayland does). Off-screen there is no display to refuse.
     virtual bool SetGammaRamp(const D3DGAMMARAMP&) { return true; }
 };
+
+// The size a windowed 0x0 back buffer takes: the drawable's, or, off-screen, the client area of
+// the window the device draws for, as a windowed device takes its window's; false when neither
+// has a size (the null backend's client size applies then).
+bool WindowedSize(const GlContext& context, const plat::Window* window, uint32_t& width, uint32_t& height);
 
 }  // namespace gfx9::gl

@@ -94,7 +94,7 @@ void GlDevice::SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3DGAMMARA
 
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     uint32_t width = 0, height = 0;
-    if (params && params->Windowed && context_->DrawableSize(width, height)) {
+    if (params && params->Windowed && WindowedSize(*context_, params->hDeviceWindow, width, height)) {
         if (params->BackBufferWidth == 0) params->BackBufferWidth = width;
         if (params->BackBufferHeight == 0) params->BackBufferHeight = height;
     }

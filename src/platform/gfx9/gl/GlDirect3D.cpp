@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Window.h"
 #include "platform/gfx9/gl/GlDevice.h"
 #include "platform/gfx9/null/NullBackend.h"
 #include "platform/gfx9/null/NullPresentParameters.h"
@@ -116,7 +117,8 @@ HRESULT GlDirect3D::CreateDevice(uint32_t adapter, D3DDEVTYPE type, plat::Window
     if (!context) return D3DERR_NOTAVAILABLE;
     D3DPRESENT_PARAMETERS completed = *params;
     uint32_t width = 0, height = 0;
-    if (completed.Windowed && context->DrawableSize(width, height)) {
+    if (completed.Windowed &&
+        WindowedSize(*context, completed.hDeviceWindow ? completed.hDeviceWindow : focusWindow, width, height)) {
         if (completed.BackBufferWidth == 0) completed.BackBufferWidth = width;
         if (completed.BackBufferHeight == 0) completed.BackBufferHeight = height;
     }
@@ -126,6 +128,17 @@ HRESULT GlDirect3D::CreateDevice(uint32_t adapter, D3DDEVTYPE type, plat::Window
     *params = completed;
     *device = new GlDevice(std::move(context), limits_, completed, caps_);
     return D3D_OK;
+}
+
+bool WindowedSize(const GlContext& context, const plat::Window* window, uint32_t& width, uint32_t& height) {
+    if (context.DrawableSize(width, height)) return true;
+    if (!window) return false;
+    uint32_t w = 0, h = 0;
+    window->ClientSize(w, h);
+    if (w == 0 || h == 0) return false;
+    width = w;
+    height = h;
+    return true;
 }
 
 }  // namespace gfx9::gl
