@@ -24,6 +24,9 @@
 #include "game/brigades/KVFormationBox.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
+#include "game/world/KVTarget.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityTerrainPropType.h"
 #include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
@@ -302,6 +305,40 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
     }
     EXPECT_EQ(caravans["landcaravanbrigade"], 3);
     EXPECT_EQ(caravans["seacaravanbrigade"], 1);
+}
+
+// The shipped capture order reaches every building of the world from its gate, where a brigade's
+// walk to it ends: with no reach a brigade sent to take a farm stood at its gate for the rest of
+// the game.
+TEST(DemoWorld, ABrigadeAtABuildingsGateIsInReachToCaptureIt) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    PrepareForCampaign(session);
+    auto& entities = dynamic_cast<RV3EntityManager&>(*session.GetEntityManager());
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityCommandType>::Instance(), "command");
+    demoworld::LoadDataFiles(session, {"commands.xnt"});
+    ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
+    KVBrigade* hoplites = game.FindBrigadeByTag("westhoplites");
+    ASSERT_NE(hoplites, nullptr);
+    std::set<const KVEntityBuilding*> cityParts;
+    for (const KVCity& city : game.GetCities().GetList())
+        for (const auto& part : city.GetBuildingParts()) cityParts.insert(part.Get());
+    int buildings = 0;
+    for (KVEntityBuilding& building : game.GetBuildings().GetList()) {
+        if (cityParts.count(&building) != 0) continue;
+        KVCmdObject::Ref ref;
+        building.GetTrackedSelf(ref);
+        std::unique_ptr<KVEntityCommand> capture =
+            KVEntityCommand::Create(entities, "capture", KVTarget(ref, building.GetEntrancePoint()));
+        ASSERT_NE(capture, nullptr);
+        hoplites->PlaceAt(building.GetEntrancePoint());
+        const float reach = capture->GetCommandType()->GetMinTargetDistance();
+        EXPECT_LE(hoplites->GetEngageDistance(&building, capture.get()), reach * reach)
+            << "building " << building.GetID() << " of kind " << building.GetObjectType();
+        ++buildings;
+    }
+    EXPECT_GE(buildings, 4) << "the farms, the outpost, the fort and the mine";
 }
 
 // The campaign discovers the fields and the ridge as it starts: their cities come out of the fog
