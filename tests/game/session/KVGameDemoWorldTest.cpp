@@ -307,6 +307,46 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
     EXPECT_EQ(caravans["seacaravanbrigade"], 1);
 }
 
+// Every kind of brigade that has men to beat has a rout formation, which a beaten brigade, a
+// caravan or a flock among them, flees or gives itself up in: without one the rout raised out of
+// the frame and ended the game. Group heads have no men of their own.
+TEST(DemoWorld, EveryBrigadeTypeThatCanBeBeatenHasARoutFormation) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    auto& entities = dynamic_cast<RV3EntityManager&>(*session.GetEntityManager());
+    int checked = 0;
+    for (const auto& [key, type] : entities.Types()) {
+        const auto* brigade = dynamic_cast<const KVBrigadeType*>(type.get());
+        if (!brigade || brigade->GetTypeName() == "dummy" || brigade->GetTypeName() == "waterdummy") continue;
+        EXPECT_NE(brigade->GetFormationType(FormationKind::Rout), nullptr) << brigade->GetTypeName();
+        ++checked;
+    }
+    EXPECT_GE(checked, 10) << "the soldiers, the workers, the ships, the caravans, the migrants and the flocks";
+}
+
+// A beaten caravan, cart or ship, gives itself up or flees as soldiers do, and the game goes on.
+TEST(DemoWorld, ABeatenCaravanSurrendersOrFleesAndTheGameGoesOn) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    PrepareForCampaign(session);
+    ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
+    std::vector<KVBrigade*> caravans;
+    for (KVBrigade& brigade : game.GetBrigades())
+        if (brigade.GetTradeRoute().IsValid()) caravans.push_back(&brigade);
+    ASSERT_GE(caravans.size(), 2u);
+    for (std::size_t i = 0; i < caravans.size(); ++i) {
+        KVBrigade& caravan = *caravans[i];
+        SCOPED_TRACE(caravan.GetBrigadeType()->GetTypeName() + " " + std::to_string(caravan.GetID()));
+        try {
+            if (i % 2 == 0) caravan.ExecuteSurrender();
+            else caravan.ExecuteRout();
+        } catch (const RV3Exception& e) {
+            FAIL() << e.NarrowMessage();
+        }
+    }
+}
+
 // The shipped capture order reaches every building of the world from its gate, where a brigade's
 // walk to it ends: with no reach a brigade sent to take a farm stood at its gate for the rest of
 // the game.
