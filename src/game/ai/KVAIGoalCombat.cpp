@@ -423,6 +423,7 @@ void KVAIGoalCombat::Save(RV3XMLTree& element) const {
     MakeBoundSerializer(&taskForceId).WriteElementNotify(L"taskforceid", element);
     for (const POIRef& enemy : m_enemies) {
         if (!cb::Live(enemy) || !enemy->HasObject()) continue;
+        if (const KVBrigade* brigade = enemy->GetBrigade(); brigade && !brigade->IsKeptBySave()) continue;
         uint32_t id = enemy->object->GetID();
         MakeBoundSerializer(&id).WriteElementNotify(L"enemy", element);
     }

@@ -418,7 +418,9 @@ bool KVAIGoalDefenseManager::MakeTradeRoute(KVCmdObject& target, KVCmdObject& ba
         if (from.GetOwnFactionIndex() != to.GetOwnFactionIndex()) continue;
         std::list<KVPathSearch*> path;
         if (KVPathRegionGraph* graph = world->Ground().GetPathRegionGraph())
-            if (KVPathSearch* search = graph->RequestPath(start->GetPosition(), end->GetPosition(), naval, 1.0f, true,
+            // From gate to gate, as the route itself asks when it makes its own way: a node's own
+            // place stands inside its building, where no path starts or ends.
+            if (KVPathSearch* search = graph->RequestPath(start->GetExit(), end->GetExit(), naval, 1.0f, true,
                                                           true, true, nullptr, "AI Trade Route"))
                 path.push_back(search);
         world->Objects().CreateTradeRoute(start->GetID(), end->GetID(), std::move(path), kAITradeRouteBuildFlag);

@@ -111,6 +111,8 @@ void KVAIGoal::SavePOIs(RV3XMLTree& element) const {
         // on one would name an object the load cannot find and refuse the whole game, so the goal
         // is left to find it again, as it finds any pile it comes upon.
         if (poi.HasObject() && (poi.object->GetID() & KVWorldObject::kTransientIdOrMask)) continue;
+        // Nor a group head made in play, which the document leaves out with its ties.
+        if (const KVBrigade* brigade = poi.GetBrigade(); brigade && !brigade->IsKeptBySave()) continue;
         poi.Save(element);
     }
     std::vector<const KVAIRegion*> held;

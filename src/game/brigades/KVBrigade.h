@@ -174,6 +174,12 @@ public:
     KVBrigadeType* GetBrigadeType() const { return m_brigadeType; }
     // A placeholder made for sieges and exits: never counted or listed.
     bool IsDummy() const override { return m_dummy; }
+    // The world-object flag of a brigade that saved games leave out.
+    static constexpr uint32_t kFlagNotSaved = 0x4000;
+    // Whether a loaded saved game has this brigade again: it is written, or it is a group head the
+    // map places. A head made in play (an army's, a siege's) is not written, and nothing of the
+    // save may name it, or the whole game would be refused as it loads.
+    bool IsKeptBySave() const;
     bool IsCaravan() const override { return IsOfSubclass(KVBrigadeType::Subclass::Caravan); }
     // Its type's "consumesupplies": the brigade eats from its supplies (false without a type).
     bool ConsumesSupplies() const;

@@ -436,6 +436,11 @@ void KVBrigade::PlaceAt(const RV3Vector& point) {
     UpdateBuffs(0.0f);
 }
 
+bool KVBrigade::IsKeptBySave() const {
+    if (GetFlags() & kFlagNotSaved) return false;
+    return !m_dummy || (GetID() & kPlayIdOrMask) == 0;
+}
+
 bool KVBrigade::CanBuild() const { return m_brigadeType && m_brigadeType->CanBuild(); }
 
 bool KVBrigade::IsGroupHead(int32_t layer) const {

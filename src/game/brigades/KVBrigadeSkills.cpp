@@ -97,7 +97,9 @@ float KVBrigade::GetEngageDistance(const KVCmdObject* target, const KVEntityComm
     RV3Vector pos;
     GetPosition2D(pos);
     float result = kNoEngagement;
-    switch (target->GetObjectType()) {
+    // Farms, forts, mines and the other kinds of building carry type codes of their own: each is
+    // measured as the building it is, or no order could ever reach one.
+    switch (target->IsKindOf(kTypeBuilding) ? kTypeBuilding : target->GetObjectType()) {
     case kTypeBrigade: {
         const auto* other = dynamic_cast<const KVBrigade*>(target);
         if (!other) break;

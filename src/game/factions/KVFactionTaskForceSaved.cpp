@@ -26,7 +26,7 @@ void KVFactionTaskForce::Save(RV3XMLTree& element) const {
     MakeBoundSerializer(&scripted).WriteElementNotify(L"scripted", element);
     for (const auto& list : m_brigades)
         for (const BrigadeRef& brigade : list) {
-            if (!brigade.IsValid()) continue;
+            if (!brigade.IsValid() || !brigade->IsKeptBySave()) continue;
             uint32_t brigadeId = brigade->GetID();
             MakeBoundSerializer(&brigadeId).WriteElementNotify(L"brigadeid", element);
         }

@@ -316,8 +316,7 @@ void ReadCities(Context& context, const RV3XMLChildIndex& scenario) {
     }
 }
 
-// A world-object flag of brigades the document leaves out.
-constexpr uint32_t kFlagNotSaved = 0x4000;
+constexpr uint32_t kFlagNotSaved = KVBrigade::kFlagNotSaved;
 
 RV3EntityManagerServices* EntitiesOf(KVGame& game) {
     RV3App* app = game.GetApp();
@@ -351,15 +350,18 @@ void WriteBrigadeTies(Context& context, RV3XMLTree& scenario) {
     std::set<std::pair<uint32_t, uint32_t>> linked;
     const RV3Serializer<KVEntityCommand*> commands(EntitiesOf(game), &game);
     for (KVBrigade& brigade : game.GetBrigades()) {
-        if (brigade.GetFlags() & kFlagNotSaved) continue;
+        if (!brigade.IsKeptBySave()) continue;
         const uint32_t id = brigade.GetID();
         if (const KVCmdObject* container = brigade.GetContainer().Get(); container && !brigade.IsDummy()) {
             BrigadeInContainer record{id, container->GetID()};
             MakeBoundSerializer(&record).WriteElementNotify(L"xref-brigade-container", scenario);
         }
-        for (int32_t dir = 0; dir < KVBrigadeGroupLinks::kDirections; ++dir) {
+        // A group whose head the document leaves out comes back as its brigades, each on its own.
+        const KVBrigade* leader = brigade.GetGroupLeader(0);
+        const bool groupKept = !leader || leader->IsKeptBySave();
+        for (int32_t dir = 0; groupKept && dir < KVBrigadeGroupLinks::kDirections; ++dir) {
             const KVBrigade* other = brigade.GetGroupLinks().GetLink(dir, 0);
-            if (!other) continue;
+            if (!other || !other->IsKeptBySave()) continue;
             const uint32_t otherId = other->GetID();
             if (!linked.insert({std::min(id, otherId), std::max(id, otherId)}).second) continue;
             BrigadeLink record{id, otherId, static_cast<KVFormationManager::LinkDir>(dir)};

@@ -32,6 +32,15 @@ struct EntryBuilding : kvworldtest::TestBuilding {
     RV3Vector                   at;
 };
 
+// A building of one of the kinds that carry a type code of their own (farm, fort, mine...).
+struct KindedBuilding : EntryBuilding {
+    KindedBuilding(RV3App* app, const KVEntityBuildingType* type, RV3Vector at, RV3Vector entrance, int32_t kind)
+        : KVWorldObject(app), EntryBuilding(app, type, at, entrance), kind(kind) {}
+    int32_t GetObjectType() const override { return kind; }
+    bool IsKindOf(int32_t code) const override { return code == kind || EntryBuilding::IsKindOf(code); }
+    int32_t kind;
+};
+
 class BrigadeSkillsTest : public ::testing::Test {
 protected:
     BrigadeSkillsTest() {
@@ -195,6 +204,14 @@ TEST_F(BrigadeSkillsTest, EngagementDistancesByTheTargetsKind) {
     EXPECT_FLOAT_EQ(b.GetEngageDistance(&hut, toGate.get()), 4.0f) << "to the entrance";
     EntryBuilding post(&host.app, &round, RV3Vector(0.0f, 2.0f), RV3Vector());
     EXPECT_EQ(b.GetEngageDistance(&post, nullptr), 0.0f) << "never below 0";
+    // Every kind of building is measured as a building: before, a farm or a fort was out of every
+    // order's reach, and a brigade sent to capture one stood at its gate for the rest of the game.
+    for (int32_t kind : {KVWorldObject::kTypeFarm, KVWorldObject::kTypeMine, KVWorldObject::kTypeFort,
+                         KVWorldObject::kTypeVilla, KVWorldObject::kTypeShrine, KVWorldObject::kTypeOutpost}) {
+        KindedBuilding place(&host.app, &round, RV3Vector(0.0f, 6.0f), RV3Vector(2.0f, 0.0f), kind);
+        EXPECT_FLOAT_EQ(b.GetEngageDistance(&place, nullptr), 3.5f * 3.5f) << "kind " << kind;
+        EXPECT_FLOAT_EQ(b.GetEngageDistance(&place, toGate.get()), 4.0f) << "kind " << kind << ", entering";
+    }
 
     kvworldtest::TestPileType pileType;
     kvworldtest::TestPile     pile(&pileType, &host.app, 1.0f);

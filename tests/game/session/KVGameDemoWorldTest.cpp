@@ -27,6 +27,9 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFarm.h"
 #include "game/cities/KVEntityFort.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
+#include "game/world/KVTarget.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityTerrainPropType.h"
 #include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
@@ -305,6 +308,80 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
     }
     EXPECT_EQ(caravans["landcaravanbrigade"], 3);
     EXPECT_EQ(caravans["seacaravanbrigade"], 1);
+}
+
+// Every kind of brigade that has men to beat has a rout formation, which a beaten brigade, a
+// caravan or a flock among them, flees or gives itself up in: without one the rout raised out of
+// the frame and ended the game. Group heads have no men of their own.
+TEST(DemoWorld, EveryBrigadeTypeThatCanBeBeatenHasARoutFormation) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    auto& entities = dynamic_cast<RV3EntityManager&>(*session.GetEntityManager());
+    int checked = 0;
+    for (const auto& [key, type] : entities.Types()) {
+        const auto* brigade = dynamic_cast<const KVBrigadeType*>(type.get());
+        if (!brigade || brigade->GetTypeName() == "dummy" || brigade->GetTypeName() == "waterdummy") continue;
+        EXPECT_NE(brigade->GetFormationType(FormationKind::Rout), nullptr) << brigade->GetTypeName();
+        ++checked;
+    }
+    EXPECT_GE(checked, 10) << "the soldiers, the workers, the ships, the caravans, the migrants and the flocks";
+}
+
+// A beaten caravan, cart or ship, gives itself up or flees as soldiers do, and the game goes on.
+TEST(DemoWorld, ABeatenCaravanSurrendersOrFleesAndTheGameGoesOn) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    PrepareForCampaign(session);
+    ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
+    std::vector<KVBrigade*> caravans;
+    for (KVBrigade& brigade : game.GetBrigades())
+        if (brigade.GetTradeRoute().IsValid()) caravans.push_back(&brigade);
+    ASSERT_GE(caravans.size(), 2u);
+    for (std::size_t i = 0; i < caravans.size(); ++i) {
+        KVBrigade& caravan = *caravans[i];
+        SCOPED_TRACE(caravan.GetBrigadeType()->GetTypeName() + " " + std::to_string(caravan.GetID()));
+        try {
+            if (i % 2 == 0) caravan.ExecuteSurrender();
+            else caravan.ExecuteRout();
+        } catch (const RV3Exception& e) {
+            FAIL() << e.NarrowMessage();
+        }
+    }
+}
+
+// The shipped capture order reaches every building of the world from its gate, where a brigade's
+// walk to it ends: with no reach a brigade sent to take a farm stood at its gate for the rest of
+// the game.
+TEST(DemoWorld, ABrigadeAtABuildingsGateIsInReachToCaptureIt) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    PrepareForCampaign(session);
+    auto& entities = dynamic_cast<RV3EntityManager&>(*session.GetEntityManager());
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityCommandType>::Instance(), "command");
+    demoworld::LoadDataFiles(session, {"commands.xnt"});
+    ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
+    KVBrigade* hoplites = game.FindBrigadeByTag("westhoplites");
+    ASSERT_NE(hoplites, nullptr);
+    std::set<const KVEntityBuilding*> cityParts;
+    for (const KVCity& city : game.GetCities().GetList())
+        for (const auto& part : city.GetBuildingParts()) cityParts.insert(part.Get());
+    int buildings = 0;
+    for (KVEntityBuilding& building : game.GetBuildings().GetList()) {
+        if (cityParts.count(&building) != 0) continue;
+        KVCmdObject::Ref ref;
+        building.GetTrackedSelf(ref);
+        std::unique_ptr<KVEntityCommand> capture =
+            KVEntityCommand::Create(entities, "capture", KVTarget(ref, building.GetEntrancePoint()));
+        ASSERT_NE(capture, nullptr);
+        hoplites->PlaceAt(building.GetEntrancePoint());
+        const float reach = capture->GetCommandType()->GetMinTargetDistance();
+        EXPECT_LE(hoplites->GetEngageDistance(&building, capture.get()), reach * reach)
+            << "building " << building.GetID() << " of kind " << building.GetObjectType();
+        ++buildings;
+    }
+    EXPECT_GE(buildings, 4) << "the farms, the outpost, the fort and the mine";
 }
 
 // The campaign discovers the fields and the ridge as it starts: their cities come out of the fog

@@ -228,6 +228,48 @@ TEST_F(sessionRoundTripTest, ACapturedCityComesBackHeldByItsCaptor) {
     }
 }
 
+// A group led by a head made in play (an army on the march, a siege line) is saved as its
+// brigades: the head is no brigade of the document, and a link to it, or a task force listing
+// it, made the saved game refuse to load. The brigades come back on their own and in their force.
+TEST_F(sessionRoundTripTest, AGroupUnderAHeadMadeInPlayComesBackAsItsBrigadesAlone) {
+    world.Load(kSessionDocument);
+    KVGame& game = *world.game;
+    std::vector<KVBrigade*> members;
+    for (KVBrigade& brigade : game.GetBrigades())
+        if (!brigade.IsDummy() && brigade.GetFactionIndex() == 0 && !brigade.IsGrouped(0) &&
+            !brigade.GetTaskForce().IsValid())
+            members.push_back(&brigade);
+    ASSERT_GE(members.size(), 2u);
+    savedsession::SessionBrigade& head = world.MakeBrigade("sessionfoot", members[0]->GetPosition(), RV3Vector(0.0f, 1.0f));
+    head.SetOwnFaction(0);
+    head.SetDummy(true);
+    ASSERT_FALSE(head.IsKeptBySave());
+    head.GetGroupLinks().SetLink(KVBrigade::GroupLinkBack, 0, members[0]->GetSelfRef());
+    members[0]->GetGroupLinks().SetLink(KVBrigade::GroupLinkBack, 0, members[1]->GetSelfRef());
+    ASSERT_EQ(members[1]->GetGroupLeader(0), &head);
+    KVEntityFaction& natives = *game.GetFactionTable().GetFaction(0);
+    const auto force = natives.MakeTaskForce(L"marchers", 0.0f, 0.0f);
+    ASSERT_TRUE(force.IsValid());
+    force->AddBrigade(&head, 0);
+    force->AddBrigade(members[0], 0);
+    const uint32_t ids[] = {members[0]->GetID(), members[1]->GetID()};
+
+    const std::string saved = Saved("marching", true);
+    EXPECT_EQ(std::string::npos, saved.find(std::to_string(head.GetID()))) << "nothing names the head";
+    ASSERT_EQ("accepted", Outcome(Path("marching")));
+    for (const uint32_t id : ids) {
+        const KVGame::CmdObjectRef found = world.game->FindCmdObject(id);
+        ASSERT_TRUE(found.IsValid()) << id;
+        const auto* brigade = dynamic_cast<const KVBrigade*>(found.Get());
+        ASSERT_NE(brigade, nullptr);
+        EXPECT_FALSE(brigade->IsGrouped(0)) << id;
+        if (id == ids[0]) {
+            ASSERT_TRUE(brigade->GetTaskForce().IsValid());
+            EXPECT_EQ(brigade->GetTaskForce()->GetScriptTag(), L"marchers");
+        }
+    }
+}
+
 TEST_F(sessionRoundTripTest, TheHelpersSessionSavedLoadedIntoAFreshSessionAndSavedAgainKeepsItsBytes) {
     world.GiveSessionState();
     // The camera's starting point lies off this small map, and reading a

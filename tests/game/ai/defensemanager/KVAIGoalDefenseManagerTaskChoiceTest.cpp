@@ -17,6 +17,8 @@
 #include "game/cities/KVEntityMine.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/nav/KVPathRegionGraph.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/routes/KVTradeRoute.h"
 #include "rv3/core/RV3PtrList.h"
 
@@ -98,7 +100,9 @@ struct NodedFortDMT : kvworldtest::KindAnswers<KVEntityFort> {
 // A route node building of a place, standing in the game's lists so that a route can be made to it.
 struct RouteNodeDMT : kvworldtest::KindAnswers<PlainBuilding> {
     RouteNodeDMT(RV3App* app, KVEntityBuildingType* type, const RV3Vector& at)
-        : KVWorldObject(app), KindAnswers<PlainBuilding>(app, type), at(at) {}
+        : KVWorldObject(app), KindAnswers<PlainBuilding>(app, type), at(at) {
+        m_entrancePoint = RV3Vector(at.x, at.y + 2.0f);  // its gate, outside its walls
+    }
     RV3Vector GetPosition() const override { return at; }
     RV3Vector at;
 };
@@ -476,6 +480,7 @@ TEST_F(DefenseManagerTaskChoiceTest, APlaceIsUnderAttackByAFreshCaptureOrBurning
 // the target's node nearest that place to the place's nearest the target, land before water.
 TEST_F(DefenseManagerTaskChoiceTest, ATradeRouteTaskJoinsTheTargetToAnOwnPlaceWithAFreeNode) {
     DM& manager = Manager(1);
+    if (!session.game.GetPathRegionGraph()) session.game.MakePathRegionGraph();  // where the way is asked
     using Node = KVEntityBuildingType::TradeNode;
     struct Row {
         const char* what;
@@ -518,6 +523,15 @@ TEST_F(DefenseManagerTaskChoiceTest, ATradeRouteTaskJoinsTheTargetToAnOwnPlaceWi
             EXPECT_EQ(route->GetOtherEnd(target.GetID()), &base);
             EXPECT_EQ(route->GetOwnFactionIndex(), 1);
             EXPECT_EQ(route->IsWaterRoute(), row.targetNode == Node::Water);
+            // The way is asked from gate to gate: a node's own place stands inside its walls,
+            // where no path starts, and the route would give up on a way never found.
+            ASSERT_EQ(route->GetPathRequests().size(), 1u);
+            const KVPathSearch* way = route->GetPathRequests().front();
+            ASSERT_NE(way, nullptr);
+            EXPECT_FLOAT_EQ(way->start.x, from.GetExit().x);
+            EXPECT_FLOAT_EQ(way->start.y, from.GetExit().y);
+            EXPECT_FLOAT_EQ(way->goal.x, to->GetExit().x);
+            EXPECT_FLOAT_EQ(way->goal.y, to->GetExit().y);
             EXPECT_EQ(record.task, DM::kTaskNone);
             EXPECT_EQ(record.assignment, 2);
         } else {
