@@ -151,7 +151,11 @@ void KVBrigadePresenter::FillPortraitSlot(KVBrigade& brigade, KVSelectionPanel& 
     icons->SetVisible(panel.IsShown());
     icons->ClearSprites();
     const float width = SidePanelWidth(panel) - kSideRightPanel - kStatGap - kSideFrameGap - kSideListLeft;
-    brigade.FillPortraitBars(panel, *icons, mode == 1 ? 0u : brigade.GetUnitCount(), width);
+    // One row for each of the brigade's panel entries: counted by its men, a general's panel
+    // showed his strength alone and never his skills, a brigade of three no experience, and one of
+    // a dozen four empty rows that ran its second line off the panel.
+    const auto rows = static_cast<uint32_t>(std::max(brigade.GetPanelEntryCount(), 0));
+    brigade.FillPortraitBars(panel, *icons, mode == 1 ? 0u : rows, width);
     icons->UpdateVertexBuffer();
 }
 

@@ -122,21 +122,29 @@ TEST_F(HudTooltips, EachButtonsTooltipNamesItsKey) {
     }
     EXPECT_GE(pointedAt, 10) << "the HUD shows few of its buttons";
 
-    // The hoplites selected, the pointer rests on each row of the panel's details (units, morale,
-    // food, the skills...): what a row's tooltip names is filled in.
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"select -tag westhoplites"));
-    ASSERT_TRUE(RunFrames(2));
-    int rows = 0;
-    for (RV3EntityGUIPageLayout* row : GameScene()->unitTexts) {
-        if (!row || !IsShown(*row)) continue;
-        ++rows;
-        const RV3Vector middle = MiddleOf(*row);
-        ASSERT_TRUE(MovePointer(static_cast<int>(std::lround(middle.x)), static_cast<int>(std::lround(middle.y))));
-        ASSERT_TRUE(RunFrames(1));
-        const std::wstring shown = ShownTooltipText();
-        EXPECT_EQ(playtest::LeftPlaceholder(shown), "") << "row " << rows << ": " << ToUTF8(shown);
-    }
-    EXPECT_GE(rows, 8) << "the panel shows few rows for the hoplites";
+    // The hoplites selected, then the general: the pointer rests on each row of the panel's
+    // details (units, morale, food, experience, the skills...), each on the screen, and what a
+    // row's tooltip names is filled in. The hoplites show their eight rows, the general his
+    // strength and his four skills.
+    const auto pointAtEachRow = [&](const wchar_t* select) {
+        EXPECT_NO_FATAL_FAILURE(EnterConsoleLine(select));
+        EXPECT_TRUE(RunFrames(2));
+        int rows = 0;
+        for (RV3EntityGUIPageLayout* row : GameScene()->unitTexts) {
+            if (!row || !IsShown(*row)) continue;
+            ++rows;
+            const RV3VRect on = playtest::HudScreenRect(*this, *row);
+            EXPECT_TRUE(on.left >= 0.0f && on.right <= 1280.0f) << "row " << rows << " at " << playtest::HudRectText(on);
+            const RV3Vector middle = MiddleOf(*row);
+            EXPECT_TRUE(MovePointer(static_cast<int>(std::lround(middle.x)), static_cast<int>(std::lround(middle.y))));
+            EXPECT_TRUE(RunFrames(1));
+            const std::wstring shown = ShownTooltipText();
+            EXPECT_EQ(playtest::LeftPlaceholder(shown), "") << "row " << rows << ": " << ToUTF8(shown);
+        }
+        return rows;
+    };
+    EXPECT_EQ(pointAtEachRow(L"select -tag westhoplites"), 8) << "the hoplites' rows";
+    EXPECT_EQ(pointAtEachRow(L"select -tag strategos"), 5) << "the general's rows";
 }
 
 }  // namespace
