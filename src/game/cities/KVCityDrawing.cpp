@@ -132,14 +132,24 @@ void KVCity::GetRenderObjects(KVRenderList& list) {
             // The piece rises as its quarter of the work progresses.
             add(m_wallLoftBuilding.get(), nullptr, -(1.0f - m_wallStepFraction) * 0.5f);
         }
+        // Towers are made as the wall reaches their corners, long after the city's caches were
+        // built, so each is readied for the shader as it is drawn (at once when it already is).
+        const auto tower = [&](const std::unique_ptr<RV3EntityBase>& object) {
+            auto* mesh = dynamic_cast<RV3EntityMesh*>(object.get());
+            if (RV3EntityMeshType* type = mesh && shader ? mesh->GetMeshType() : nullptr)
+                type->CacheResources(false, shader);
+            return mesh;
+        };
         for (std::size_t i = 0; i < m_towerObjects.size() && i < m_towerTransforms.size(); ++i)
-            add(dynamic_cast<RV3EntityMesh*>(m_towerObjects[i].get()), &m_towerTransforms[i], 0.0f);
+            add(tower(m_towerObjects[i]), &m_towerTransforms[i], 0.0f);
         if (m_activeTowerObject && m_activeTowerIndex < m_towerTransforms.size())
-            add(dynamic_cast<RV3EntityMesh*>(m_activeTowerObject.get()), &m_towerTransforms[m_activeTowerIndex],
+            add(tower(m_activeTowerObject), &m_towerTransforms[m_activeTowerIndex],
                 -(1.0f - m_activeTowerProgress) * 0.75f);
         for (const TurretRef& ref : m_turrets) {
             KVEntityTurret* turret = ref.Get();
             if (!turret) continue;
+            // Like the towers, a turret is made when the wall is whole, perhaps while the city is in view.
+            if (shader) turret->CreateMeshes(shader);
             const float dx = view.camera[0] - turret->position.y, dz = view.camera[2] - turret->position.x;
             const float near = view.detailDistance + 10.0f;
             const std::size_t set = dx * dx + dz * dz <= near * near ? 0 : 1;

@@ -100,23 +100,38 @@ TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesH
     // The first man to fall, and when.
     const auto fallen = Game().GetDyingUnits().front();
     const float firstFall = Game().GetGameTime().GetDay();
+    // When the first man to fall begins to sink, watched from here on: he may be the first body
+    // the game lets go.
+    float sinking = -1.0f;
+    const auto watchTheFirstFallen = [&] {
+        if (fallen.IsValid() && sinking < 0.0f && fallen->remains.decay > 0.0f)
+            sinking = Game().GetGameTime().GetDay() - firstFall;
+    };
     // Teos's troop, a task force that held its ground, turns to fight the men on it: its faction's
     // AI hands the melee to a combat goal.
     KVEntityFaction* teos = Game().GetFaction(raiders->GetOwnFactionIndex());
     ASSERT_NE(nullptr, teos);
-    EXPECT_TRUE(RunUntil([&] { return teos->FindGoalByType(KVAIGoal::kGoalCombat) != nullptr; }, 1200))
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            watchTheFirstFallen();
+            return teos->FindGoalByType(KVAIGoal::kGoalCombat) != nullptr;
+        },
+        1200))
         << "the enemy fights back under no combat goal";
     const std::size_t units = Game().GetUnits().Size();
     // Each body lies on the field, then sinks; once it has, the game lets the man go.
-    EXPECT_TRUE(RunUntil([&] { return Game().GetUnits().Size() < units; }, 12000))
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            watchTheFirstFallen();
+            return Game().GetUnits().Size() < units;
+        },
+        12000))
         << "the fallen are never taken from the field";
     // The first man to fall lies the days the table gives, then takes its days to sink.
     const KVTuning& tuning = Game().GetTuning();
-    float sinking = -1.0f;
     EXPECT_TRUE(RunUntil(
         [&] {
-            if (fallen.IsValid() && sinking < 0.0f && fallen->remains.decay > 0.0f)
-                sinking = Game().GetGameTime().GetDay() - firstFall;
+            watchTheFirstFallen();
             return !fallen.IsValid();
         },
         3000))

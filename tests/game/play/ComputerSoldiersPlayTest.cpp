@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,16 +16,22 @@
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIGoalRaid.h"
 #include "game/brigades/KVBrigade.h"
+#include "game/cities/KVCity.h"
+#include "game/cities/KVEntityTurret.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/session/KVGame.h"
+#include "game/units/KVEntityUnit.h"
 #include "platform/DebugOutput.h"
 
 namespace {
 
 class ComputerSoldiers : public playtest::PlayTest {};
+
+// Abdera, the capital on the ridge.
+constexpr uint32_t kAbderaCSP = 700;
 
 // The raid the brigade's task force serves, looked up afresh: a raid that ended is gone.
 KVAIGoalRaid* RaidOfCSP(const KVBrigade& brigade) {
@@ -59,6 +67,35 @@ TEST_F(ComputerSoldiers, TeossHoplitesHoldTheirGroundUnderGoalsOfTheirOwn) {
     KVBrigade* hoplites = game.FindBrigadeByTag("westhoplites");
     ASSERT_NE(hoplites, nullptr);
     EXPECT_FALSE(hoplites->GetTaskForce().IsValid()) << "the player's own are left to him";
+
+    // Abdera's walls raised at the console: a catapult stands on each of its four towers, and
+    // Teos's hoplites, holding their ground within reach of the south-west tower, are stoned.
+    KVCity* abdera = dynamic_cast<KVCity*>(game.FindCmdObject(kAbderaCSP).Get());
+    ASSERT_NE(abdera, nullptr);
+    KVBrigade* teos = game.FindBrigadeByTag("teoshoplites");
+    ASSERT_NE(teos, nullptr);
+    const auto health = [&] {
+        float total = 0.0f;
+        for (const KVBrigade::UnitEntry& entry : teos->GetUnits())
+            if (const KVEntityUnit* unit = entry.unit.Get()) total += std::max(unit->health, 0.0f);
+        return total;
+    };
+    const float whole = health();
+    ASSERT_GT(whole, 0.0f);
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"editcity Abdera walls 1"));
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"timerate 2"));
+    if (game.GetGameTime().IsPaused()) ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
+    ASSERT_TRUE(RunFrames(2));
+    std::size_t catapults = 0;
+    for (const KVCity::TurretRef& ref : abdera->GetTurrets()) catapults += ref.Get() ? 1 : 0;
+    EXPECT_EQ(catapults, 4u);
+    const float raised = game.GetGameTime().GetDay();
+    const auto shot = [&] {
+        for (const KVCity::TurretRef& ref : abdera->GetTurrets())
+            if (const KVEntityTurret* turret = ref.Get(); turret && turret->lastFireDay >= raised) return true;
+        return false;
+    };
+    EXPECT_TRUE(RunUntil([&] { return shot() && health() < whole; }, 400)) << "no stone hit Teos's hoplites";
 }
 
 TEST_F(ComputerSoldiers, KymesMarinesBoardTheirTriremeAndItSailsForTheLandingOfTheirRaid) {

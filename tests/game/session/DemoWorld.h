@@ -23,12 +23,15 @@
 #include "game/cities/KVEntityFort.h"
 #include "game/cities/KVEntityMine.h"
 #include "game/cities/KVEntityOutpost.h"
+#include "game/cities/KVEntityTurretType.h"
 #include "game/factions/KVEntityFactionType.h"
+#include "game/units/KVEntityMissileType.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityCargoPileType.h"
 #include "game/world/KVEntityTerrainPropType.h"
 #include "game/present/KVBrigadeTypePrototype.h"
 #include "game/present/KVFactionTypePrototype.h"
+#include "rv3/3d/mesh/RV3EntityLoftMeshType.h"
 #include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
 #include "rv3/3d/mesh/RV3EntityPrimitiveMeshType.h"
 #include "rv3/3d/mesh/RV3EntitySkeletonType.h"
@@ -81,6 +84,9 @@ inline void LoadDataSetTypes(RV3App& app) {
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFortType>::Instance(), "fort");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityMineType>::Instance(), "mine");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityCargoPileType>::Instance(), "cargopile");
+    entities.RegisterClass(&RV3EntityLoftMeshPrototype::Instance(), "loftmesh");
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityTurretType>::Instance(), "turret");
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityMissileType>::Instance(), "missile");
     entities.RegisterClass(&KVFactionTypePrototype::Instance(), "faction");
     LoadDataFiles(app, {"meshes.xnt", "world.xnt", "brigadeformations.xnt", "brigades.xnt", "units.xnt", "factions.xnt"});
     const std::string globals = FileBytes(DataFolder() / "globals.xnt");

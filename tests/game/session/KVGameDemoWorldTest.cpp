@@ -561,3 +561,46 @@ TEST(DemoWorld, EveryBrigadeThatEatsCarriesWeeksOfFoodAndEveryCaravanItsLoad) {
     for (const char* type : {"hoplites", "archers", "general", "landcaravanbrigade", "seacaravanbrigade"})
         EXPECT_TRUE(seen.count(type)) << type;
 }
+
+// Abdera's walls, raised by the campaign's record of the city: the ring of the map stands with a
+// catapult of the data set on each of its four towers (its two gatehouses carry none), and each
+// gate leads out onto the ridge's open land.
+TEST(DemoWorld, AWalledCityStandsWithACatapultOnEachTowerAndAWayOutOfEachGate) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    ASSERT_EQ(game.LoadGlobals(), 1);
+    PrepareForCampaign(session);
+    std::string text = demoworld::FileBytes(demoworld::CampaignFile());
+    const std::size_t walls = text.find("<walls>0</walls>", text.find("<scripttag>Abdera</scripttag>"));
+    ASSERT_NE(walls, std::string::npos);
+    text.replace(walls, 16, "<walls>1</walls>");
+    const std::filesystem::path folder = std::filesystem::path(KESTRION_TEST_HOME) / "demo-world-walled";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "walled.xml";
+    std::ofstream(file, std::ios::binary) << text;
+    ASSERT_NO_THROW(game.LoadGame(ToWide(file.string()), true));
+    std::filesystem::remove_all(folder);
+
+    KVCity* abdera = game.GetCities().FindById(700).Get();
+    ASSERT_NE(abdera, nullptr);
+    ASSERT_EQ(abdera->GetWalls(), 1.0f);
+    ASSERT_EQ(abdera->GetOutline().size(), 6u);
+    ASSERT_EQ(abdera->GetExits().size(), 2u) << "a gate found no way out";
+    for (const KVCity::Exit& exit : abdera->GetExits()) {
+        const KVPathRegion* outside = game.GetRegionIndex().FindPathRegionAt(exit.position);
+        ASSERT_NE(outside, nullptr);
+        EXPECT_EQ(outside->GetFlags() & (KVPathRegion::kLand | KVPathRegion::kCity), KVPathRegion::kLand);
+    }
+    // A land brigade outside enters by the nearer gate.
+    RV3Vector at, direction;
+    int32_t gate = -1;
+    ASSERT_TRUE(abdera->FindEntrancePoint(RV3Vector(96.0f, 80.0f), at, direction, gate, false, false));
+    EXPECT_EQ(at, abdera->GetExits()[static_cast<std::size_t>(gate)].position);
+    EXPECT_GT(at.y, 55.5f) << "the way in from the south is not the south gate's";
+    // The catapults stand once the wall's level is set, as the city's tick does.
+    kvtest::Run(game, 1);
+    std::size_t catapults = 0;
+    for (const KVCity::TurretRef& ref : abdera->GetTurrets()) catapults += ref.Get() ? 1 : 0;
+    EXPECT_EQ(catapults, 4u);
+}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -115,6 +116,52 @@ TEST(gfxdemoWorld, TheTempleOfTheRidgeStandsAtTheTopOfTheView) {
         EXPECT_GT(world.ShareIn(+stone, 0.4, 0.0, 0.6, 0.12), 0.3) << "no temple at the top";
         EXPECT_LT(world.ShareIn(+stone, 0.3, 0.4, 0.7, 0.6), 0.01) << "the ground below is of stone";
     }
+}
+
+// The share of the rectangle (fractions of the pictures' sides) where two pictures of one size differ.
+double ShareChanged(const World& a, const World& b, double left, double top, double right, double bottom) {
+    const auto x0 = static_cast<uint32_t>(left * a.pixels->Width()), x1 = static_cast<uint32_t>(right * a.pixels->Width());
+    const auto y0 = static_cast<uint32_t>(top * a.pixels->Height()), y1 = static_cast<uint32_t>(bottom * a.pixels->Height());
+    double changed = 0.0;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x) {
+            const gfx9::D3DCOLOR p = a.pixels->At(x, y), q = b.pixels->At(x, y);
+            changed += std::abs(Red(p) - Red(q)) + std::abs(Green(p) - Green(q)) + std::abs(Blue(p) - Blue(q)) > 40 ? 1.0 : 0.0;
+        }
+    return changed / (static_cast<double>(x1 - x0) * (y1 - y0));
+}
+
+// Abdera with its walls raised (the campaign's record of the city says so): looking down on the
+// ridge, its ring of wall with a tower at each corner stands round the temple and the market, in
+// stone where the same view of the unwalled city shows the ridge's ground, and nothing else in
+// the view changes.
+TEST(gfxdemoWorld, AWalledCityStandsInsideItsWallsAndTowers) {
+    DataCopy copy = CopyProgramData("gfxdemo-walled-city", "resources/entities/campaigns/corvane.xml");
+    const std::string open = "<walls>0</walls>";
+    const std::size_t abdera = copy.text.find("<scripttag>Abdera</scripttag>");
+    ASSERT_NE(abdera, std::string::npos);
+    const std::size_t walls = copy.text.find(open, abdera);
+    ASSERT_NE(walls, std::string::npos);
+    copy.text.replace(walls, open.size(), "<walls>1</walls>");
+    copy.Write();
+    const std::string pose = "--look 92 46 --zoom 50 --heading 20 --frames 3 --size 320x240";
+    const World unwalled = DrawWorld("city-unwalled", pose);
+    SKIP_WITHOUT_OPENGL(unwalled);
+    const World walled = DrawWorld("city-walled", pose + " --data '" + copy.folder.string() + "'");
+    std::filesystem::remove_all(copy.folder);
+    ASSERT_TRUE(unwalled.pixels && walled.pixels) << unwalled.run.out << walled.run.out;
+    const auto stone = [](gfx9::D3DCOLOR c) { return !IsClear(c) && Red(c) >= Green(c) + 6 && Green(c) >= Blue(c) + 10; };
+    // The south-west tower, the south wall's middle and the east tower: changed, and more of stone
+    // (their shaded sides are darker than the stone the test knows).
+    struct Box { const char* what; double left, top, right, bottom, changed; };
+    for (const Box& box : {Box{"south-west tower", 0.27, 0.6, 0.33, 0.7, 0.6}, Box{"south wall", 0.5, 0.52, 0.62, 0.6, 0.15},
+                           Box{"east tower", 0.82, 0.4, 0.88, 0.48, 0.6}}) {
+        SCOPED_TRACE(box.what);
+        EXPECT_GT(ShareChanged(walled, unwalled, box.left, box.top, box.right, box.bottom), box.changed);
+        EXPECT_GT(walled.ShareIn(+stone, box.left, box.top, box.right, box.bottom),
+                  unwalled.ShareIn(+stone, box.left, box.top, box.right, box.bottom) + 0.1);
+    }
+    EXPECT_LT(ShareChanged(walled, unwalled, 0.0, 0.85, 1.0, 1.0), 0.005) << "the fields below the ridge changed";
 }
 
 // The lake's western shore is painted sand. The low terrain shader draws each slot from its own
