@@ -10,6 +10,7 @@
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/ai/KVAIRegion.h"
+#include "game/brigades/KVBrigade.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVWorldObject.h"

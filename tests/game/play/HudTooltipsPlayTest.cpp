@@ -19,6 +19,7 @@
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "game/app/KVApp.h"
+#include "platform/Window.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLDataAny.h"

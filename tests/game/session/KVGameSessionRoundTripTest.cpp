@@ -24,6 +24,7 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVEntityFactionRelation.h"
 #include "game/factions/KVFactionTable.h"
+#include "game/factions/KVFactionTaskForce.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPressurePlate.h"
 #include "game/session/KVGame.h"
