@@ -254,6 +254,9 @@ private:
     // Files every point in the list's order, by the cell it stands in and by its region; the
     // goal's change count says when to again.
     void IndexPoints();
+    // The same while the file's order holds: the entries kept, their positions read again.
+    void RefilePoints();
+    void SortFiledPoints();
     void EnsurePointsIndexed();
 
     // A point of the file by its cell (column and row in one key) or its region, and its place in

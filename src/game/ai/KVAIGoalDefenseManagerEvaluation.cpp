@@ -120,10 +120,14 @@ KVBrigade* KVAIGoalDefenseManager::FiledPoint::Brigade() const {
 }
 
 void KVAIGoalDefenseManager::IndexPoints() {
-    m_pointsInOrder.clear();
     m_pointCells.clear();
     m_pointsNowhere.clear();
     m_pointRegions.clear();
+    if (FileOrderHolds()) {
+        RefilePoints();
+        return;
+    }
+    m_pointsInOrder.clear();
     const KVWorldContext* world = GetWorld();
     const KVBrigadeFacts* facts = world ? &world->BrigadeFacts() : nullptr;
     uint32_t order = 0;
@@ -145,6 +149,42 @@ void KVAIGoalDefenseManager::IndexPoints() {
         m_pointRegions.push_back({reinterpret_cast<uintptr_t>(point.region), order});
         ++order;
     }
+    SortFiledPoints();
+}
+
+// No point has joined or left since the file was made, so its entries are still the list's in
+// order and the walk's place in it stands; only where each point stands now and its record are
+// read again. A point's object is never another, and an object's kind and its brigade's row never
+// change, so the brigade and its row are kept as filed rather than asked of each brigade again.
+void KVAIGoalDefenseManager::RefilePoints() {
+    uint32_t order = 0;
+    // A walk that left the file finds its place in it again, as a file made anew lets it.
+    const KVAIPointOfInterest* lostWalk = m_cursorOrderAt == GetPOIListChanges() ? nullptr : GetWalkPOI();
+    for (FiledPoint& filed : m_pointsInOrder) {
+        const KVAIPointOfInterest& point = *filed.point;
+        if (&point == lostWalk) {
+            m_cursorOrder = order;
+            m_cursorOrderAt = GetPOIListChanges();
+        }
+        if (point.object.Get() != filed.object) {
+            // Its object has gone: the point now holds none.
+            filed.object = nullptr;
+            filed.brigade = nullptr;
+            filed.factSlot = KVBrigadeFacts::kNoSlot;
+            filed.factGeneration = 0;
+        }
+        filed.position = point.position;
+        filed.recordHint = point.targetData;
+        const RV3Vector& at = filed.position;
+        if (StandsSomewhere(at)) m_pointCells.push_back({PointCellKey(PointCellOf(at.x), PointCellOf(at.y)), order});
+        else m_pointsNowhere.push_back(order);
+        m_pointRegions.push_back({reinterpret_cast<uintptr_t>(point.region), order});
+        ++order;
+    }
+    SortFiledPoints();
+}
+
+void KVAIGoalDefenseManager::SortFiledPoints() {
     const auto byKeyThenOrder = [](const PointCell& a, const PointCell& b) {
         return a.cell != b.cell ? a.cell < b.cell : a.order < b.order;
     };
