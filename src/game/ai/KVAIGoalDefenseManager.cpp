@@ -90,13 +90,14 @@ void KVAIGoalDefenseManager::PrefetchFiled(const FiledPoint& filed) {
     if (filed.recordHint) __builtin_prefetch(filed.recordHint);
 }
 
-void KVAIGoalDefenseManager::AdvanceWalk(KVAIPointOfInterest& point) {
+const KVAIGoalDefenseManager::FiledPoint* KVAIGoalDefenseManager::AdvanceWalk(KVAIPointOfInterest& point) {
     // The file's order is the list's while no point has joined or left since it was taken.
     if (m_cursorOrderAt == GetPOIListChanges() && FileOrderHolds() && m_cursorOrder < m_pointsInOrder.size() &&
         m_pointsInOrder[m_cursorOrder].point == &point) {
+        const FiledPoint* filed = &m_pointsInOrder[m_cursorOrder];
         ++m_cursorOrder;
         SetWalkPOI(m_cursorOrder < m_pointsInOrder.size() ? m_pointsInOrder[m_cursorOrder].point : nullptr);
-        return;
+        return filed;
     }
     // Else the list's own link to the next point; the file finds the walk's place again when it
     // is made anew.
@@ -105,6 +106,7 @@ void KVAIGoalDefenseManager::AdvanceWalk(KVAIPointOfInterest& point) {
     RV3PtrListLinkTypes::LinkBase* next = link ? link->Next() : nullptr;
     SetWalkPOI(next && next->HoldsElement() ? static_cast<RV3PtrList<KVAIPointOfInterest>::Link*>(next)->Element()
                                             : nullptr);
+    return nullptr;
 }
 
 int KVAIGoalDefenseManager::Update(float) {
@@ -163,7 +165,8 @@ void KVAIGoalDefenseManager::StepEvaluation() {
     PrefetchWalk();
     KVAIPointOfInterest* point = nullptr;
     for (int visited = 0; visited < kPOIsPerCall && (point = GetWalkPOI()); ++visited) {
-        AdvanceWalk(*point);
+        const FiledPoint* filed = AdvanceWalk(*point);
+        if (filed && EvaluateFiledBrigade(*point, *filed)) continue;
         const POIRef& poi = point->self;
         if (!KeepPOI(poi) || (!poi->GetTargetData(false) && !m_objectIndex.count(poi->indexedId))) {
             // Points the manager no longer keeps, and those without a record it did not file, go.

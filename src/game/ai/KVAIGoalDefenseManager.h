@@ -216,12 +216,17 @@ private:
     // on from a point to the one after it, read from the file of points while its order holds
     // (so that the walk streams through one array instead of the points' list links).
     void StartWalk();
-    void AdvanceWalk(KVAIPointOfInterest& point);
+    // Its entry of the file when the walk read the next point from there, else null.
+    struct FiledPoint;
+    const FiledPoint* AdvanceWalk(KVAIPointOfInterest& point);
+    // Evaluation's visit of a brigade's point from its row of the brigade facts, when the row
+    // decides it: true when done, false when the visit must go the whole way (nothing of it
+    // changed then that the whole way would not set alike).
+    bool EvaluateFiledBrigade(KVAIPointOfInterest& point, const FiledPoint& filed);
     // Asks memory for what the call's visits will read of its points (each point, its object and
     // its record), all at once before the first is read.
     void PrefetchWalk() const;
     // The first lines of a filed point, of its object and its record.
-    struct FiledPoint;
     static void PrefetchFiled(const FiledPoint& filed);
     // Every point follows its object (RefreshPOIPositions), walked through the file while its
     // order holds.

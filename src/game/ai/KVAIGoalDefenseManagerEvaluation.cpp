@@ -119,6 +119,38 @@ KVBrigade* KVAIGoalDefenseManager::FiledPoint::Brigade() const {
     return point->object.Get() == object ? brigade : point->GetBrigade();
 }
 
+// Most points are the player's bands, which the manager keeps, only marks as foreign and seen, and
+// does not take: what decides that is in the brigade's row of the world's facts, which the walk
+// reaches from the file, so that the brigade itself (a few lines of a large object, out of the
+// caches by the walk's turn) is not read. Anything else goes the whole way, which finds the same.
+bool KVAIGoalDefenseManager::EvaluateFiledBrigade(KVAIPointOfInterest& point, const FiledPoint& filed) {
+    KVWorldContext* world = GetWorld();
+    if (!filed.brigade || !world || point.object.Get() != filed.object) return false;
+    const KVBrigadeFactRow* row = world->BrigadeFacts().Live(filed.factSlot, filed.factGeneration);
+    KVAITargetRecord* record = point.targetData;
+    if (!row || !record || row->Has(KVBrigadeFactRow::kContained)) return false;
+    const int32_t self = m_faction->GetIndex();
+    const int32_t player = world->Factions().GetPlayerFactionIndex();
+    const bool isPlayer = self == player;
+    const KVBrigadeType::Subclass subclass = row->type ? row->type->GetSubclass() : KVBrigadeType::Subclass{};
+    const bool sheep = row->type && subclass == KVBrigadeType::Subclass::Sheep;
+    // Kept (KeepPOI), and not its own.
+    if (!(sheep || isPlayer || row->faction == player) || row->faction == self) return false;
+    record->threat = 0.0f;
+    record->playerOwned = row->faction == player;
+    record->task = kTaskNone;
+    if (!isPlayer && static_cast<int32_t>(world->Rules().GetGamePhase()) < 5 && self != 6 && self != 7) return true;
+    if (record->dontCapture || isPlayer || !IsHostileTo(*world, self, row->faction)) return true;
+    // One the manager may take (IsManagedTarget) is weighed the whole way.
+    const auto state = static_cast<KVBrigade::BrigadeCaptiveState>(row->captive);
+    const bool managed = (row->type && (subclass == KVBrigadeType::Subclass::Sheep ||
+                                        subclass == KVBrigadeType::Subclass::Escort ||
+                                        subclass == KVBrigadeType::Subclass::Worker)) ||
+                         state == KVBrigade::BrigadeCaptiveState::Surrendered ||
+                         state == KVBrigade::BrigadeCaptiveState::Slave;
+    return !managed;
+}
+
 void KVAIGoalDefenseManager::IndexPoints() {
     m_pointCells.clear();
     m_pointsNowhere.clear();
