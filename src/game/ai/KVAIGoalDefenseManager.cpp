@@ -12,6 +12,7 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVEntityFactionType.h"
+#include "game/world/KVBrigadeFacts.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVDebugDraw.h"
 #include "game/world/KVWorldClock.h"
@@ -65,7 +66,7 @@ void KVAIGoalDefenseManager::RefreshFiledPositions() {
     constexpr size_t kAhead = 4;
     const size_t count = m_pointsInOrder.size();
     for (size_t at = 0; at < count; ++at) {
-        if (at + kAhead < count) PrefetchFiled(m_pointsInOrder[at + kAhead]);
+        if (at + kAhead < count) PrefetchFiled(m_pointsInOrder[at + kAhead], nullptr);
         m_pointsInOrder[at].point->RefreshFromObject();
     }
 }
@@ -73,17 +74,20 @@ void KVAIGoalDefenseManager::RefreshFiledPositions() {
 // At a few thousand points each point a call visits was last read a whole cycle before, and is
 // in none of the caches; read one after the other, every visit would wait for its lines in turn.
 // A prefetch of a stale address is harmless: it reads nothing the program sees.
-void KVAIGoalDefenseManager::PrefetchWalk() const {
+void KVAIGoalDefenseManager::PrefetchWalk(const KVBrigadeFacts* facts) const {
     if (m_cursorOrderAt != GetPOIListChanges() || !FileOrderHolds()) return;
     const size_t end = std::min(m_pointsInOrder.size(), static_cast<size_t>(m_cursorOrder) + kPOIsPerCall);
-    for (size_t at = m_cursorOrder; at < end; ++at) PrefetchFiled(m_pointsInOrder[at]);
+    for (size_t at = m_cursorOrder; at < end; ++at) PrefetchFiled(m_pointsInOrder[at], facts);
 }
 
-void KVAIGoalDefenseManager::PrefetchFiled(const FiledPoint& filed) {
+void KVAIGoalDefenseManager::PrefetchFiled(const FiledPoint& filed, const KVBrigadeFacts* facts) {
     const auto* point = reinterpret_cast<const char*>(filed.point);
     __builtin_prefetch(point);
     __builtin_prefetch(point + kCacheLine);
-    if (const auto* object = reinterpret_cast<const char*>(filed.object)) {
+    const void* row = facts && filed.brigade ? facts->RowAddress(filed.factSlot) : nullptr;
+    if (row) {
+        __builtin_prefetch(row);
+    } else if (const auto* object = reinterpret_cast<const char*>(filed.object)) {
         __builtin_prefetch(object);
         __builtin_prefetch(object + kCacheLine);
     }
@@ -162,7 +166,9 @@ void KVAIGoalDefenseManager::RefreshTargets() {
 void KVAIGoalDefenseManager::StepEvaluation() {
     if (m_cursorAtStart) StartWalk();
     m_cursorAtStart = false;
-    PrefetchWalk();
+    // A band's visit reads its row of the brigade facts, not the brigade.
+    const KVWorldContext* world = GetWorld();
+    PrefetchWalk(world ? &world->BrigadeFacts() : nullptr);
     KVAIPointOfInterest* point = nullptr;
     for (int visited = 0; visited < kPOIsPerCall && (point = GetWalkPOI()); ++visited) {
         const FiledPoint* filed = AdvanceWalk(*point);
@@ -184,7 +190,7 @@ void KVAIGoalDefenseManager::StepEvaluation() {
 void KVAIGoalDefenseManager::StepTasks() {
     if (m_cursorAtStart) StartWalk();
     m_cursorAtStart = false;
-    PrefetchWalk();
+    PrefetchWalk(nullptr);
     KVAIPointOfInterest* point = nullptr;
     for (int visited = 0; visited < kPOIsPerCall && (point = GetWalkPOI()); ++visited) {
         AdvanceWalk(*point);
