@@ -12,6 +12,7 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVEntityFactionType.h"
+#include "game/world/KVBrigadeFacts.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVDebugDraw.h"
 #include "game/world/KVWorldClock.h"
@@ -65,7 +66,7 @@ void KVAIGoalDefenseManager::RefreshFiledPositions() {
     constexpr size_t kAhead = 4;
     const size_t count = m_pointsInOrder.size();
     for (size_t at = 0; at < count; ++at) {
-        if (at + kAhead < count) PrefetchFiled(m_pointsInOrder[at + kAhead]);
+        if (at + kAhead < count) PrefetchFiled(m_pointsInOrder[at + kAhead], nullptr);
         m_pointsInOrder[at].point->RefreshFromObject();
     }
 }
@@ -73,30 +74,34 @@ void KVAIGoalDefenseManager::RefreshFiledPositions() {
 // At a few thousand points each point a call visits was last read a whole cycle before, and is
 // in none of the caches; read one after the other, every visit would wait for its lines in turn.
 // A prefetch of a stale address is harmless: it reads nothing the program sees.
-void KVAIGoalDefenseManager::PrefetchWalk() const {
+void KVAIGoalDefenseManager::PrefetchWalk(const KVBrigadeFacts* facts) const {
     if (m_cursorOrderAt != GetPOIListChanges() || !FileOrderHolds()) return;
     const size_t end = std::min(m_pointsInOrder.size(), static_cast<size_t>(m_cursorOrder) + kPOIsPerCall);
-    for (size_t at = m_cursorOrder; at < end; ++at) PrefetchFiled(m_pointsInOrder[at]);
+    for (size_t at = m_cursorOrder; at < end; ++at) PrefetchFiled(m_pointsInOrder[at], facts);
 }
 
-void KVAIGoalDefenseManager::PrefetchFiled(const FiledPoint& filed) {
+void KVAIGoalDefenseManager::PrefetchFiled(const FiledPoint& filed, const KVBrigadeFacts* facts) {
     const auto* point = reinterpret_cast<const char*>(filed.point);
     __builtin_prefetch(point);
     __builtin_prefetch(point + kCacheLine);
-    if (const auto* object = reinterpret_cast<const char*>(filed.object)) {
+    const void* row = facts && filed.brigade ? facts->RowAddress(filed.factSlot) : nullptr;
+    if (row) {
+        __builtin_prefetch(row);
+    } else if (const auto* object = reinterpret_cast<const char*>(filed.object)) {
         __builtin_prefetch(object);
         __builtin_prefetch(object + kCacheLine);
     }
     if (filed.recordHint) __builtin_prefetch(filed.recordHint);
 }
 
-void KVAIGoalDefenseManager::AdvanceWalk(KVAIPointOfInterest& point) {
+const KVAIGoalDefenseManager::FiledPoint* KVAIGoalDefenseManager::AdvanceWalk(KVAIPointOfInterest& point) {
     // The file's order is the list's while no point has joined or left since it was taken.
     if (m_cursorOrderAt == GetPOIListChanges() && FileOrderHolds() && m_cursorOrder < m_pointsInOrder.size() &&
         m_pointsInOrder[m_cursorOrder].point == &point) {
+        const FiledPoint* filed = &m_pointsInOrder[m_cursorOrder];
         ++m_cursorOrder;
         SetWalkPOI(m_cursorOrder < m_pointsInOrder.size() ? m_pointsInOrder[m_cursorOrder].point : nullptr);
-        return;
+        return filed;
     }
     // Else the list's own link to the next point; the file finds the walk's place again when it
     // is made anew.
@@ -105,6 +110,7 @@ void KVAIGoalDefenseManager::AdvanceWalk(KVAIPointOfInterest& point) {
     RV3PtrListLinkTypes::LinkBase* next = link ? link->Next() : nullptr;
     SetWalkPOI(next && next->HoldsElement() ? static_cast<RV3PtrList<KVAIPointOfInterest>::Link*>(next)->Element()
                                             : nullptr);
+    return nullptr;
 }
 
 int KVAIGoalDefenseManager::Update(float) {
@@ -160,10 +166,13 @@ void KVAIGoalDefenseManager::RefreshTargets() {
 void KVAIGoalDefenseManager::StepEvaluation() {
     if (m_cursorAtStart) StartWalk();
     m_cursorAtStart = false;
-    PrefetchWalk();
+    // A band's visit reads its row of the brigade facts, not the brigade.
+    const KVWorldContext* world = GetWorld();
+    PrefetchWalk(world ? &world->BrigadeFacts() : nullptr);
     KVAIPointOfInterest* point = nullptr;
     for (int visited = 0; visited < kPOIsPerCall && (point = GetWalkPOI()); ++visited) {
-        AdvanceWalk(*point);
+        const FiledPoint* filed = AdvanceWalk(*point);
+        if (filed && EvaluateFiledBrigade(*point, *filed)) continue;
         const POIRef& poi = point->self;
         if (!KeepPOI(poi) || (!poi->GetTargetData(false) && !m_objectIndex.count(poi->indexedId))) {
             // Points the manager no longer keeps, and those without a record it did not file, go.
@@ -181,7 +190,7 @@ void KVAIGoalDefenseManager::StepEvaluation() {
 void KVAIGoalDefenseManager::StepTasks() {
     if (m_cursorAtStart) StartWalk();
     m_cursorAtStart = false;
-    PrefetchWalk();
+    PrefetchWalk(nullptr);
     KVAIPointOfInterest* point = nullptr;
     for (int visited = 0; visited < kPOIsPerCall && (point = GetWalkPOI()); ++visited) {
         AdvanceWalk(*point);

@@ -24,6 +24,7 @@
 #include "game/ai/KVAIPointOfInterest.h"
 
 class KVAITargetRecord;
+class KVBrigadeFacts;
 class KVWorldContext;
 
 class KVAIGoalDefenseManager : public KVAIGoal {
@@ -216,13 +217,19 @@ private:
     // on from a point to the one after it, read from the file of points while its order holds
     // (so that the walk streams through one array instead of the points' list links).
     void StartWalk();
-    void AdvanceWalk(KVAIPointOfInterest& point);
-    // Asks memory for what the call's visits will read of its points (each point, its object and
-    // its record), all at once before the first is read.
-    void PrefetchWalk() const;
-    // The first lines of a filed point, of its object and its record.
+    // Its entry of the file when the walk read the next point from there, else null.
     struct FiledPoint;
-    static void PrefetchFiled(const FiledPoint& filed);
+    const FiledPoint* AdvanceWalk(KVAIPointOfInterest& point);
+    // Evaluation's visit of a brigade's point from its row of the brigade facts, when the row
+    // decides it: true when done, false when the visit must go the whole way (nothing of it
+    // changed then that the whole way would not set alike).
+    bool EvaluateFiledBrigade(KVAIPointOfInterest& point, const FiledPoint& filed);
+    // Asks memory for what the call's visits will read of its points (each point, its object or,
+    // given the facts, a brigade's row, and its record), all at once before the first is read.
+    void PrefetchWalk(const KVBrigadeFacts* facts) const;
+    // The first lines of a filed point, of its object (or its brigade's row, given the facts) and
+    // its record.
+    static void PrefetchFiled(const FiledPoint& filed, const KVBrigadeFacts* facts);
     // Every point follows its object (RefreshPOIPositions), walked through the file while its
     // order holds.
     void RefreshFiledPositions();
@@ -254,6 +261,9 @@ private:
     // Files every point in the list's order, by the cell it stands in and by its region; the
     // goal's change count says when to again.
     void IndexPoints();
+    // The same while the file's order holds: the entries kept, their positions read again.
+    void RefilePoints();
+    void SortFiledPoints();
     void EnsurePointsIndexed();
 
     // A point of the file by its cell (column and row in one key) or its region, and its place in
@@ -296,8 +306,10 @@ public:
 };
 
 // The defense manager's record on a target's point of interest (KVAIGoalDefenseManager::
-// POITargetData): what the evaluation found and the task it chose. The point owns it.
-class KVAITargetRecord : public KVAIPointOfInterest::UserDataBase {
+// POITargetData): what the evaluation found and the task it chose. The point owns it. What a walk
+// over thousands of points reads of a record it has nothing to do for (its goal, task and
+// assignment, the owner and capture flags, the threat) is in its first cache line.
+class alignas(64) KVAITargetRecord : public KVAIPointOfInterest::UserDataBase {
 public:
     using ManagedTask = KVAIGoalDefenseManager::ManagedTask;
     explicit KVAITargetRecord(KVAIPointOfInterest* poi) : owner(poi) {}
@@ -308,9 +320,11 @@ public:
     ManagedTask          task = KVAIGoalDefenseManager::kTaskNone;
     int32_t              assignment = 2;  // 0 while a goal is assigned, 2 when none is
     bool                 playerOwned = false;
+    bool                 dontCapture = false;
+    bool                 dontBuild = false;
+    float                threat = 0.0f;
     float                value = 0.0f;
     float                defense = 0.0f;
-    float                threat = 0.0f;
     int32_t              exposure = 2;  // 0 front, 1 near, 2 rear
     float                exposureDay = 0.0f;
     int32_t              garrisonAction = 0;  // 0 none, 1 recruit, 2 release
@@ -322,6 +336,4 @@ public:
     float                defendConfirmDay = 0.0f;
     float                responseTime = 20.0f;
     float                offenseConfirmDay = 0.0f;
-    bool                 dontCapture = false;
-    bool                 dontBuild = false;
 };

@@ -119,11 +119,47 @@ KVBrigade* KVAIGoalDefenseManager::FiledPoint::Brigade() const {
     return point->object.Get() == object ? brigade : point->GetBrigade();
 }
 
+// Most points are the player's bands, which the manager keeps, only marks as foreign and seen, and
+// does not take: what decides that is in the brigade's row of the world's facts, which the walk
+// reaches from the file, so that the brigade itself (a few lines of a large object, out of the
+// caches by the walk's turn) is not read. Anything else goes the whole way, which finds the same.
+bool KVAIGoalDefenseManager::EvaluateFiledBrigade(KVAIPointOfInterest& point, const FiledPoint& filed) {
+    KVWorldContext* world = GetWorld();
+    if (!filed.brigade || !world || point.object.Get() != filed.object) return false;
+    const KVBrigadeFactRow* row = world->BrigadeFacts().Live(filed.factSlot, filed.factGeneration);
+    KVAITargetRecord* record = point.targetData;
+    if (!row || !record || row->Has(KVBrigadeFactRow::kContained)) return false;
+    const int32_t self = m_faction->GetIndex();
+    const int32_t player = world->Factions().GetPlayerFactionIndex();
+    const bool isPlayer = self == player;
+    const KVBrigadeType::Subclass subclass = row->type ? row->type->GetSubclass() : KVBrigadeType::Subclass{};
+    const bool sheep = row->type && subclass == KVBrigadeType::Subclass::Sheep;
+    // Kept (KeepPOI), and not its own.
+    if (!(sheep || isPlayer || row->faction == player) || row->faction == self) return false;
+    record->threat = 0.0f;
+    record->playerOwned = row->faction == player;
+    record->task = kTaskNone;
+    if (!isPlayer && static_cast<int32_t>(world->Rules().GetGamePhase()) < 5 && self != 6 && self != 7) return true;
+    if (record->dontCapture || isPlayer || !IsHostileTo(*world, self, row->faction)) return true;
+    // One the manager may take (IsManagedTarget) is weighed the whole way.
+    const auto state = static_cast<KVBrigade::BrigadeCaptiveState>(row->captive);
+    const bool managed = (row->type && (subclass == KVBrigadeType::Subclass::Sheep ||
+                                        subclass == KVBrigadeType::Subclass::Escort ||
+                                        subclass == KVBrigadeType::Subclass::Worker)) ||
+                         state == KVBrigade::BrigadeCaptiveState::Surrendered ||
+                         state == KVBrigade::BrigadeCaptiveState::Slave;
+    return !managed;
+}
+
 void KVAIGoalDefenseManager::IndexPoints() {
-    m_pointsInOrder.clear();
     m_pointCells.clear();
     m_pointsNowhere.clear();
     m_pointRegions.clear();
+    if (FileOrderHolds()) {
+        RefilePoints();
+        return;
+    }
+    m_pointsInOrder.clear();
     const KVWorldContext* world = GetWorld();
     const KVBrigadeFacts* facts = world ? &world->BrigadeFacts() : nullptr;
     uint32_t order = 0;
@@ -145,6 +181,42 @@ void KVAIGoalDefenseManager::IndexPoints() {
         m_pointRegions.push_back({reinterpret_cast<uintptr_t>(point.region), order});
         ++order;
     }
+    SortFiledPoints();
+}
+
+// No point has joined or left since the file was made, so its entries are still the list's in
+// order and the walk's place in it stands; only where each point stands now and its record are
+// read again. A point's object is never another, and an object's kind and its brigade's row never
+// change, so the brigade and its row are kept as filed rather than asked of each brigade again.
+void KVAIGoalDefenseManager::RefilePoints() {
+    uint32_t order = 0;
+    // A walk that left the file finds its place in it again, as a file made anew lets it.
+    const KVAIPointOfInterest* lostWalk = m_cursorOrderAt == GetPOIListChanges() ? nullptr : GetWalkPOI();
+    for (FiledPoint& filed : m_pointsInOrder) {
+        const KVAIPointOfInterest& point = *filed.point;
+        if (&point == lostWalk) {
+            m_cursorOrder = order;
+            m_cursorOrderAt = GetPOIListChanges();
+        }
+        if (point.object.Get() != filed.object) {
+            // Its object has gone: the point now holds none.
+            filed.object = nullptr;
+            filed.brigade = nullptr;
+            filed.factSlot = KVBrigadeFacts::kNoSlot;
+            filed.factGeneration = 0;
+        }
+        filed.position = point.position;
+        filed.recordHint = point.targetData;
+        const RV3Vector& at = filed.position;
+        if (StandsSomewhere(at)) m_pointCells.push_back({PointCellKey(PointCellOf(at.x), PointCellOf(at.y)), order});
+        else m_pointsNowhere.push_back(order);
+        m_pointRegions.push_back({reinterpret_cast<uintptr_t>(point.region), order});
+        ++order;
+    }
+    SortFiledPoints();
+}
+
+void KVAIGoalDefenseManager::SortFiledPoints() {
     const auto byKeyThenOrder = [](const PointCell& a, const PointCell& b) {
         return a.cell != b.cell ? a.cell < b.cell : a.order < b.order;
     };

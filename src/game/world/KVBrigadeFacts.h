@@ -59,6 +59,8 @@ public:
         const KVBrigadeFactRow& row = m_rows[slot];
         return row.generation == generation ? &row : nullptr;
     }
+    // Where the slot's row lies, for a prefetch (a stale slot's is harmless); null past the end.
+    const void* RowAddress(uint32_t slot) const { return slot < m_rows.size() ? &m_rows[slot] : nullptr; }
     // The slots in use.
     size_t CountHeld() const { return m_rows.size() - m_free.size(); }
 

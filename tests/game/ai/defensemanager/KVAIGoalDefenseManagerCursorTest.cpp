@@ -5,6 +5,8 @@
 
 #include "DefenseManagerSession.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/brigades/KVBrigadeType.h"
+#include "game/factions/KVEntityFaction.h"
 
 namespace kvdefensetest {
 namespace {
@@ -132,6 +134,138 @@ TEST_F(DefenseManagerCursorTest, TheWalkVisitsWhatIsLeftInOrderAsTheListChangesU
     EraseFromList(manager, "t7");
     EXPECT_EQ(Step(manager), "t6 t8 t9 t12 t13");
     EXPECT_EQ(manager.GetPhase(), DMC::kPhaseToTasks);
+}
+
+// What the walk's evaluation leaves of a band, against what the whole evaluation of the same band
+// gives (KeepPOI, then EvaluateTarget): kept or dropped, and its record's threat, owner, task,
+// value and defence. Bands of every kind the manager tells apart, under war, a truce with the
+// player and the phase before the last; and bands changed by the game's own operations after the
+// file of points was made (killed, surrendered, taken into a city, gone over to another faction).
+TEST_F(DefenseManagerCursorTest, AWalkedBandIsKeptAndRecordedAsTheWholeEvaluationHasIt) {
+    using Captive = KVBrigade::BrigadeCaptiveState;
+    using Subclass = KVBrigadeType::Subclass;
+    using Relation = KVEntityFaction::FactionRelation::Status;
+    DMC& manager = Manager(1);
+    kvsynth::City* own = nullptr;
+    kvsynth::City* players = nullptr;
+    for (kvsynth::City* city : session.cities) {
+        if (city->GetOwnFactionIndex() == 1) own = city;
+        if (city->GetOwnFactionIndex() == 0) players = city;
+    }
+    ASSERT_TRUE(own && players);
+    // A place first, so that its threat count files the points and the walk reads the file.
+    const KVAIGoal::POIRef place = Target(manager, *own);
+    static kvticktest::TickBrigadeType sheepType(Subclass::Sheep), escortType(Subclass::Escort),
+        workerType(Subclass::Worker);
+    struct Band {
+        const char*                 what;
+        kvticktest::TickBrigadeType* type;
+        int32_t                     faction;
+        Captive                     captive;
+        KVAIGoal::POIRef            poi;
+        kvticktest::TickBrigade*    brigade;
+    };
+    std::vector<Band> bands = {
+        {"the player's fighting troop", &session.troops, 0, Captive::Normal, {}, nullptr},
+        {"the player's surrendered troop", &session.troops, 0, Captive::Surrendered, {}, nullptr},
+        {"the player's troop held as slaves", &session.troops, 0, Captive::Slave, {}, nullptr},
+        {"the player's routing troop", &session.troops, 0, Captive::Routing, {}, nullptr},
+        {"the player's escort", &escortType, 0, Captive::Normal, {}, nullptr},
+        {"the player's workers", &workerType, 0, Captive::Normal, {}, nullptr},
+        {"the player's sheep", &sheepType, 0, Captive::Normal, {}, nullptr},
+        {"another computer faction's troop", &session.troops, 2, Captive::Normal, {}, nullptr},
+        {"another computer faction's sheep", &sheepType, 2, Captive::Normal, {}, nullptr},
+        {"the manager's own sheep", &sheepType, 1, Captive::Normal, {}, nullptr},
+        {"the manager's own troop", &session.troops, 1, Captive::Normal, {}, nullptr},
+        // Changed after the file is made (below).
+        {"a troop killed", &session.troops, 0, Captive::Normal, {}, nullptr},
+        {"a troop that surrenders", &session.troops, 0, Captive::Normal, {}, nullptr},
+        {"a troop taken into a city", &session.troops, 0, Captive::Normal, {}, nullptr},
+        {"a troop gone over to another computer faction", &session.troops, 0, Captive::Normal, {}, nullptr},
+    };
+    float x = 12.0f;
+    for (Band& band : bands) {
+        band.brigade = &session.AddBrigade(*band.type, RV3Vector(x, 20.0f), band.faction);
+        band.brigade->SetUnitCount(20);
+        band.brigade->SetCaptiveState(band.captive);
+        band.poi = Target(manager, *band.brigade);
+        x += 4.0f;
+    }
+    struct Seen {
+        bool     kept;
+        float    threat, value, defense;
+        bool     playerOwned;
+        int32_t  task;
+    };
+    float day = 5.0f;
+    // One evaluation pass through Update, each band checked against the whole way taken first.
+    const auto pass = [&](const char* setting) {
+        SCOPED_TRACE(setting);
+        std::vector<Seen> expected;
+        for (Band& band : bands) {
+            if (!band.poi.IsValid()) {
+                expected.push_back({false, 0.0f, 0.0f, 0.0f, false, 0});
+                continue;
+            }
+            const bool kept = manager.KeepPOI(band.poi);
+            KVAITargetRecord& record = *band.poi->GetTargetData(false);
+            if (kept) EXPECT_EQ(manager.EvaluateTarget(band.poi), 1) << band.what;
+            expected.push_back({kept, record.threat, record.value, record.defense, record.playerOwned,
+                                static_cast<int32_t>(record.task)});
+        }
+        session.game.SetGameDay(day += 1.0f);
+        for (int call = 0; call < 200 && manager.GetPhase() != DMC::kPhaseEvaluate; ++call) manager.Update(0.1f);
+        ASSERT_EQ(manager.GetPhase(), DMC::kPhaseEvaluate);
+        // Marks that only a visit takes away.
+        for (Band& band : bands) {
+            if (!band.poi.IsValid()) continue;
+            KVAITargetRecord& record = *band.poi->GetTargetData(false);
+            record.threat = -1.0f;
+            record.value = record.defense = -1.0f;
+            record.playerOwned = !record.playerOwned;
+            record.task = DMC::kTaskBlockade;
+        }
+        for (int call = 0; call < 20 && manager.GetPhase() == DMC::kPhaseEvaluate; ++call) manager.Update(0.1f);
+        ASSERT_NE(manager.GetPhase(), DMC::kPhaseEvaluate);
+        for (size_t at = 0; at < bands.size(); ++at) {
+            const Band& band = bands[at];
+            const Seen& want = expected[at];
+            SCOPED_TRACE(band.what);
+            ASSERT_EQ(band.poi.IsValid(), want.kept);
+            if (!want.kept) continue;
+            const KVAITargetRecord& record = *band.poi->GetTargetData(false);
+            EXPECT_EQ(record.playerOwned, want.playerOwned);
+            EXPECT_EQ(static_cast<int32_t>(record.task), want.task);
+            EXPECT_FLOAT_EQ(record.threat, want.threat);
+            // Value and defence are weighed only for a band the manager may take.
+            if (record.value != -1.0f || want.task != DMC::kTaskNone) {
+                EXPECT_FLOAT_EQ(record.value, want.value);
+                EXPECT_FLOAT_EQ(record.defense, want.defense);
+            }
+        }
+        // Back to the tasks' end, so that the next pass starts a new cycle.
+        for (int call = 0; call < 40 && manager.GetPhase() != DMC::kPhaseIdle; ++call) manager.Update(0.1f);
+    };
+    pass("at war");
+    const auto find = [&](const char* what) -> Band& {
+        for (Band& band : bands)
+            if (std::string(band.what) == what) return band;
+        ADD_FAILURE() << what;
+        return bands.front();
+    };
+    // The file stands (no point joined or left); the game changes what its rows say.
+    session.game.GetBrigades().Erase(find("a troop killed").brigade->GetSelfRef());
+    find("a troop that surrenders").brigade->SetCaptiveState(Captive::Surrendered);
+    players->AddContained(Tracked(*find("a troop taken into a city").brigade));
+    find("a troop gone over to another computer faction").brigade->SetOwnFaction(2);
+    pass("after the game's changes");
+    session.game.GetFactionRelation(0, 1).status = Relation::Truce;
+    pass("at truce with the player");
+    session.game.GetFactionRelation(0, 1).status = Relation::Hostile;
+    session.game.SetGamePhase(KVWorldRules::GamePhase::Vidoduvi);
+    pass("before the game's last phase");
+    session.game.SetGamePhase(KVWorldRules::GamePhase::Game);
+    EXPECT_TRUE(place.IsValid());
 }
 
 }  // namespace

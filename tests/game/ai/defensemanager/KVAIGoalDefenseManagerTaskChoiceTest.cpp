@@ -603,6 +603,15 @@ TEST_F(DefenseManagerThreatTest, APlacesThreatCountsThePlayersTroopsWithinTwenty
     // with no point: the file still names the place, and counts nothing through it.
     ASSERT_EQ(session.AddBrigade(ChoiceThreatTroops(), RV3Vector(centre.x, centre.y - 50.0f), 0).GetFactSlot(), killedSlot);
     EXPECT_FLOAT_EQ(threat(), 4.0f * one) << "the killed one's place taken by another";
+    // Moves alone, the points neither joining nor leaving: the one that walks out and back is
+    // found where it stands each time, and the killed one's point, still in the list, stays out.
+    const RV3Vector out(centre.x - 40.0f, centre.y);
+    for (const auto& [at, count] : {std::pair{out, 3.0f}, std::pair{in, 4.0f}}) {
+        troop.Stand(at, RV3Vector(0.0f, 1.0f));
+        troop.region = session.RegionUnder(at);
+        manager.RefreshPOIPositions();
+        EXPECT_FLOAT_EQ(threat(), count * one) << "walked to " << at.x;
+    }
 
     // What the count reads of a troop follows it as the game changes it, the points untouched.
     troop.SetCaptiveState(KVBrigade::BrigadeCaptiveState::Surrendered);
