@@ -68,6 +68,15 @@ void PrepareForCampaign(kvtest::TestSession& session) {
             entities.FindEntityType("brigade", KVSession::kSpecialBrigades[kind].typeName, KVBrigadeType::kClassId));
 }
 
+// The campaign read onto the demo map as the program reads it, after the shipped globals table
+// when asked.
+void LoadCampaign(kvtest::TestSession& session, bool shippedGlobals = false) {
+    KVGame& game = *session.game;
+    if (shippedGlobals) ASSERT_EQ(game.LoadGlobals(), 1);
+    PrepareForCampaign(session);
+    ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
+}
+
 TEST(DemoWorld, TheMapLoadsWithItsRegionsCitiesTradeNodesRaidNodesAndProps) {
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
@@ -253,8 +262,7 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
     KVGame& game = *session.game;
-    PrepareForCampaign(session);
-    ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
+    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session));
 
     std::map<std::string, RV3Vector> placed;
     std::map<std::string, int> caravans;
@@ -332,8 +340,7 @@ TEST(DemoWorld, ABeatenCaravanSurrendersOrFleesAndTheGameGoesOn) {
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
     KVGame& game = *session.game;
-    PrepareForCampaign(session);
-    ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
+    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session));
     std::vector<KVBrigade*> caravans;
     for (KVBrigade& brigade : game.GetBrigades())
         if (brigade.GetTradeRoute().IsValid()) caravans.push_back(&brigade);
@@ -392,8 +399,7 @@ TEST(DemoWorld, ADefeatedCaravanLeavesItsSuppliesInAPileOnLandAndAtSea) {
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
     KVGame& game = *session.game;
-    PrepareForCampaign(session);
-    ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
+    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session));
     for (const char* kind : {"landcaravanbrigade", "seacaravanbrigade"}) {
         KVBrigade* caravan = nullptr;
         for (KVBrigade& brigade : game.GetBrigades())
@@ -485,9 +491,7 @@ TEST(DemoWorld, TheShippedTableGrowsTheFarmsAndHousesTheGarrisons) {
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
     KVGame& game = *session.game;
-    ASSERT_EQ(game.LoadGlobals(), 1);
-    PrepareForCampaign(session);
-    ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
+    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session, true));
     game.SetPaused(false);
     const KVTuning& tuning = game.GetTuning();
 
@@ -541,9 +545,7 @@ TEST(DemoWorld, EveryBrigadeThatEatsCarriesWeeksOfFoodAndEveryCaravanItsLoad) {
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
     KVGame& game = *session.game;
-    ASSERT_EQ(game.LoadGlobals(), 1);
-    PrepareForCampaign(session);
-    ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
+    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session, true));
     const float perManADay = game.GetTuning().unitSupplyConsumption;
     ASSERT_GT(perManADay, 0.0f);
     std::set<std::string> seen;
