@@ -295,21 +295,28 @@ TEST(unit_tick, BranchesOutOfTheWorldRidingAndDead) {
     }
 }
 
-// A killed unit lies among the game's dying units, which think it each frame, until its body has
-// sunk; then the game deletes it.
-TEST(unit_tick, TheGameDeletesADeadUnitOnceItsBodyHasSunk) {
-    UnitField f;
-    f.SetTuning(0.0f, 1.0f, 2.0f);
+// A cart of no brigade, mortally hurt and playing the action given, among the game's dying units.
+RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> AddFallenCart(UnitField& f, int32_t action) {
     auto entry = f.grid.game.AddUnit(std::make_unique<KVEntityUnit>(f.grid.app, f.Find("cart")));
     KVEntityUnit& unit = *entry;
     unit.position = kTickMiddle;
     unit.pathRegion = &f.ground;
     unit.UpdateCell();
-    unit.currentAction = unit.nextAction = PickAction(unit.GetCurrentMode(), A::Dead);
-    ASSERT_TRUE(unit.currentAction);
+    unit.currentAction = unit.nextAction = PickAction(unit.GetCurrentMode(), action);
     unit.health = -50.0f;
     unit.StampTime();
     f.grid.game.AddDyingUnit(entry);
+    return entry;
+}
+
+// A killed unit lies among the game's dying units, which think it each frame, until its body has
+// sunk; then the game deletes it.
+TEST(unit_tick, TheGameDeletesADeadUnitOnceItsBodyHasSunk) {
+    UnitField f;
+    f.SetTuning(0.0f, 1.0f, 2.0f);
+    auto entry = AddFallenCart(f, A::Dead);
+    ASSERT_TRUE(entry->currentAction);
+    KVEntityUnit& unit = *entry;
 
     const float msPerDay = f.grid.game.GetTuning().msecInDay;
     const KVFrameStep frame{.realMs = 0.25f * msPerDay, .phases = KVFrameStep::kClock | KVFrameStep::kDyingUnits};
@@ -331,17 +338,9 @@ TEST(unit_tick, TheGameDeletesADeadUnitOnceItsBodyHasSunk) {
 TEST(unit_tick, AManDyingAfterHisBrigadeIsGoneStillFallsSinksAndIsDeleted) {
     UnitField f;
     f.SetTuning(0.0f, 1.0f, 2.0f);
-    auto entry = f.grid.game.AddUnit(std::make_unique<KVEntityUnit>(f.grid.app, f.Find("cart")));
-    KVEntityUnit& unit = *entry;
-    unit.position = kTickMiddle;
-    unit.pathRegion = &f.ground;
-    unit.UpdateCell();
-    unit.currentAction = unit.nextAction = PickAction(unit.GetCurrentMode(), A::Dying);
-    ASSERT_TRUE(unit.currentAction);
-    ASSERT_FALSE(unit.brigade.IsValid());
-    unit.health = -50.0f;
-    unit.StampTime();
-    f.grid.game.AddDyingUnit(entry);
+    auto entry = AddFallenCart(f, A::Dying);
+    ASSERT_TRUE(entry->currentAction);
+    ASSERT_FALSE(entry->brigade.IsValid());
 
     const float msPerDay = f.grid.game.GetTuning().msecInDay;
     const KVFrameStep frame{.realMs = 0.05f * msPerDay, .phases = KVFrameStep::kClock | KVFrameStep::kDyingUnits};
