@@ -75,7 +75,7 @@ void KVAIGoalDefenseManager::RefreshFiledPositions() {
 // in none of the caches; read one after the other, every visit would wait for its lines in turn.
 // A prefetch of a stale address is harmless: it reads nothing the program sees.
 void KVAIGoalDefenseManager::PrefetchWalk(const KVBrigadeFacts* facts) const {
-    if (m_cursorOrderAt != GetPOIListChanges() || !FileOrderHolds()) return;
+    if (!WalkReadsFile()) return;
     const size_t end = std::min(m_pointsInOrder.size(), static_cast<size_t>(m_cursorOrder) + kPOIsPerCall);
     for (size_t at = m_cursorOrder; at < end; ++at) PrefetchFiled(m_pointsInOrder[at], facts);
 }
@@ -96,8 +96,7 @@ void KVAIGoalDefenseManager::PrefetchFiled(const FiledPoint& filed, const KVBrig
 
 const KVAIGoalDefenseManager::FiledPoint* KVAIGoalDefenseManager::AdvanceWalk(KVAIPointOfInterest& point) {
     // The file's order is the list's while no point has joined or left since it was taken.
-    if (m_cursorOrderAt == GetPOIListChanges() && FileOrderHolds() && m_cursorOrder < m_pointsInOrder.size() &&
-        m_pointsInOrder[m_cursorOrder].point == &point) {
+    if (WalkReadsFile() && m_cursorOrder < m_pointsInOrder.size() && m_pointsInOrder[m_cursorOrder].point == &point) {
         const FiledPoint* filed = &m_pointsInOrder[m_cursorOrder];
         ++m_cursorOrder;
         SetWalkPOI(m_cursorOrder < m_pointsInOrder.size() ? m_pointsInOrder[m_cursorOrder].point : nullptr);
@@ -163,40 +162,42 @@ void KVAIGoalDefenseManager::RefreshTargets() {
 
 // Each step is handed the point's own reference. The walk's next point is taken before the step,
 // and a point deleted meanwhile ends the pass, as a tracked reference to it would read as gone.
-void KVAIGoalDefenseManager::StepEvaluation() {
+template <class Visit>
+void KVAIGoalDefenseManager::WalkOneCall(const KVBrigadeFacts* facts, Visit visit) {
     if (m_cursorAtStart) StartWalk();
     m_cursorAtStart = false;
-    // A band's visit reads its row of the brigade facts, not the brigade.
-    const KVWorldContext* world = GetWorld();
-    PrefetchWalk(world ? &world->BrigadeFacts() : nullptr);
+    PrefetchWalk(facts);
     KVAIPointOfInterest* point = nullptr;
     for (int visited = 0; visited < kPOIsPerCall && (point = GetWalkPOI()); ++visited) {
         const FiledPoint* filed = AdvanceWalk(*point);
-        if (filed && EvaluateFiledBrigade(*point, *filed)) continue;
-        const POIRef& poi = point->self;
+        visit(*point, filed);
+    }
+}
+
+void KVAIGoalDefenseManager::StepEvaluation() {
+    // A band's visit reads its row of the brigade facts, not the brigade.
+    const KVWorldContext* world = GetWorld();
+    WalkOneCall(world ? &world->BrigadeFacts() : nullptr, [this](KVAIPointOfInterest& point, const FiledPoint* filed) {
+        if (filed && EvaluateFiledBrigade(point, *filed)) return;
+        const POIRef& poi = point.self;
         if (!KeepPOI(poi) || (!poi->GetTargetData(false) && !m_objectIndex.count(poi->indexedId))) {
             // Points the manager no longer keeps, and those without a record it did not file, go.
             poi->RemoveFromIndex(*this);
             m_pois.Erase(poi);
-            continue;
+            return;
         }
-        if (!poi->HasObject()) continue;
+        if (!poi->HasObject()) return;
         if (poi->object->IsKindOf(KVWorldObject::kTypeRaidNode)) EvaluateRaidNode(poi);
         else EvaluateTarget(poi);
-    }
+    });
     if (!GetWalkPOI()) m_phase = kPhaseToTasks;
 }
 
 void KVAIGoalDefenseManager::StepTasks() {
-    if (m_cursorAtStart) StartWalk();
-    m_cursorAtStart = false;
-    PrefetchWalk(nullptr);
-    KVAIPointOfInterest* point = nullptr;
-    for (int visited = 0; visited < kPOIsPerCall && (point = GetWalkPOI()); ++visited) {
-        AdvanceWalk(*point);
-        const POIRef& poi = point->self;
+    WalkOneCall(nullptr, [this](KVAIPointOfInterest& point, const FiledPoint*) {
+        const POIRef& poi = point.self;
         if (StepManagedTask(poi) == 2) WithdrawRequests(kPoolBoth, m_faction, poi);
-    }
+    });
     if (!GetWalkPOI()) m_phase = kPhaseIdle;
 }
 
@@ -219,9 +220,15 @@ bool KVAIGoalDefenseManager::KeepPOI(const POIRef& poi) {
     if (!brigade) return true;
     if (brigade->GetContainer().IsValid() && brigade->GetContainer().Get()) return false;
     const KVWorldContext* world = GetWorld();
-    if (brigade->IsOfSubclass(KVBrigadeType::Subclass::Sheep) || IsManagerPlayers(world, m_faction->GetIndex()))
-        return true;
-    return IsManagerPlayers(world, brigade->GetFactionIndex());
+    if (!world) return brigade->IsOfSubclass(KVBrigadeType::Subclass::Sheep);
+    return KeepsBrigade(brigade->GetBrigadeType(), brigade->GetFactionIndex(), m_faction->GetIndex(),
+                        world->Factions().GetPlayerFactionIndex());
+}
+
+bool KVAIGoalDefenseManager::KeepsBrigade(const KVBrigadeType* type, int32_t brigadeFaction, int32_t self,
+                                          int32_t player) {
+    const bool sheep = type && type->GetSubclass() == KVBrigadeType::Subclass::Sheep;
+    return sheep || self == player || brigadeFaction == player;
 }
 
 std::string KVAIGoalDefenseManager::FormatDebugLabel(const POITargetData& record) {

@@ -25,6 +25,7 @@
 
 class KVAITargetRecord;
 class KVBrigadeFacts;
+class KVBrigadeType;
 class KVWorldContext;
 
 class KVAIGoalDefenseManager : public KVAIGoal {
@@ -151,6 +152,11 @@ public:
     // Whether the point keeps the faction's AI region links: the escorted, the captive and
     // the faction's own or allied holdings.
     bool IsManagedTarget(const POIRef& poi);
+    // The brigade rules of KeepPOI and IsManagedTarget, for a brigade known by its type, its
+    // captive state (KVBrigade::BrigadeCaptiveState) and faction: evaluation decides a player's
+    // band from its row of the brigade facts by the same rules.
+    static bool KeepsBrigade(const KVBrigadeType* type, int32_t brigadeFaction, int32_t self, int32_t player);
+    static bool IsManagedBrigade(const KVBrigadeType* type, int32_t captive);
     // The goals the manager made, by goal id, with the point whose task each works. Defend,
     // offense, raid and sea-patrol goals add their entry as they link themselves after loading.
     std::map<uint32_t, POIRef>& GetManagedGoals() { return m_managedGoals; }
@@ -213,6 +219,13 @@ private:
     void RefreshTargets();
     void StepEvaluation();
     void StepTasks();
+    // One call's share of the walk: up to kPOIsPerCall points from where the last call left off,
+    // each handed with its entry of the file (null when the walk read it from the list); the
+    // points' lines asked of memory first (a brigade's facts rows, given the table).
+    template <class Visit>
+    void WalkOneCall(const KVBrigadeFacts* facts, Visit visit);
+    // Whether the walk's next point is read from the file of points.
+    bool WalkReadsFile() const { return m_cursorOrderAt == GetPOIListChanges() && FileOrderHolds(); }
     // The walk of phases 3 and 5 (its next point the goal's walk point): from the list's front, and
     // on from a point to the one after it, read from the file of points while its order holds
     // (so that the walk streams through one array instead of the points' list links).

@@ -54,6 +54,11 @@ uint64_t PointCellKey(int64_t column, int64_t row) {
     return (static_cast<uint64_t>(column + kPointCellLimit) << 32) | static_cast<uint64_t>(row + kPointCellLimit);
 }
 
+// Before the game's own phase only factions 6 and 7 (and the player's manager) choose tasks.
+bool WaitsForTheGame(const KVWorldContext& world, int32_t self, bool isPlayer) {
+    return !isPlayer && static_cast<int32_t>(world.Rules().GetGamePhase()) < 5 && self != 6 && self != 7;
+}
+
 bool StandsSomewhere(const RV3Vector& at) { return std::isfinite(at.x) && std::isfinite(at.y); }
 constexpr float kNoThreatDistanceSquared = 1000.0f;
 // Exposure: the square searched for the player's presence, and how often it is looked at.
@@ -132,23 +137,15 @@ bool KVAIGoalDefenseManager::EvaluateFiledBrigade(KVAIPointOfInterest& point, co
     const int32_t self = m_faction->GetIndex();
     const int32_t player = world->Factions().GetPlayerFactionIndex();
     const bool isPlayer = self == player;
-    const KVBrigadeType::Subclass subclass = row->type ? row->type->GetSubclass() : KVBrigadeType::Subclass{};
-    const bool sheep = row->type && subclass == KVBrigadeType::Subclass::Sheep;
     // Kept (KeepPOI), and not its own.
-    if (!(sheep || isPlayer || row->faction == player) || row->faction == self) return false;
+    if (!KeepsBrigade(row->type, row->faction, self, player) || row->faction == self) return false;
     record->threat = 0.0f;
     record->playerOwned = row->faction == player;
     record->task = kTaskNone;
-    if (!isPlayer && static_cast<int32_t>(world->Rules().GetGamePhase()) < 5 && self != 6 && self != 7) return true;
+    if (WaitsForTheGame(*world, self, isPlayer)) return true;
     if (record->dontCapture || isPlayer || !IsHostileTo(*world, self, row->faction)) return true;
     // One the manager may take (IsManagedTarget) is weighed the whole way.
-    const auto state = static_cast<KVBrigade::BrigadeCaptiveState>(row->captive);
-    const bool managed = (row->type && (subclass == KVBrigadeType::Subclass::Sheep ||
-                                        subclass == KVBrigadeType::Subclass::Escort ||
-                                        subclass == KVBrigadeType::Subclass::Worker)) ||
-                         state == KVBrigade::BrigadeCaptiveState::Surrendered ||
-                         state == KVBrigade::BrigadeCaptiveState::Slave;
-    return !managed;
+    return !IsManagedBrigade(row->type, static_cast<int32_t>(row->captive));
 }
 
 void KVAIGoalDefenseManager::IndexPoints() {
@@ -344,8 +341,7 @@ int KVAIGoalDefenseManager::EvaluateTarget(const POIRef& poi) {
     if (own && garrisoned && !isPlayer) UpdateGarrisonStatus(*record);
 
     record->task = kTaskNone;
-    const int32_t gamePhase = static_cast<int32_t>(world->Rules().GetGamePhase());
-    if (!isPlayer && gamePhase < 5 && self != 6 && self != 7) return 1;
+    if (WaitsForTheGame(*world, self, isPlayer)) return 1;
 
     if (!own) {
         const int32_t owner = object.GetFactionIndex();

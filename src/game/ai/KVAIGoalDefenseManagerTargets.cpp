@@ -72,17 +72,20 @@ void KVAIGoalDefenseManager::ReleaseAllTargets() {
     }
 }
 
+bool KVAIGoalDefenseManager::IsManagedBrigade(const KVBrigadeType* type, int32_t captive) {
+    using Subclass = KVBrigadeType::Subclass;
+    if (type && (type->GetSubclass() == Subclass::Sheep || type->GetSubclass() == Subclass::Escort ||
+                 type->GetSubclass() == Subclass::Worker))
+        return true;
+    const auto state = static_cast<KVBrigade::BrigadeCaptiveState>(captive);
+    return state == KVBrigade::BrigadeCaptiveState::Surrendered || state == KVBrigade::BrigadeCaptiveState::Slave;
+}
+
 bool KVAIGoalDefenseManager::IsManagedTarget(const POIRef& poi) {
     if (!poi.IsValid() || !poi.Get() || !poi->HasObject()) return false;
     KVCmdObject& object = *poi->object;
-    if (const KVBrigade* brigade = poi->GetBrigade()) {
-        if (brigade->IsOfSubclass(KVBrigadeType::Subclass::Sheep) ||
-            brigade->IsOfSubclass(KVBrigadeType::Subclass::Escort) ||
-            brigade->IsOfSubclass(KVBrigadeType::Subclass::Worker))
-            return true;
-        const auto state = brigade->GetCaptiveState();
-        return state == KVBrigade::BrigadeCaptiveState::Surrendered || state == KVBrigade::BrigadeCaptiveState::Slave;
-    }
+    if (const KVBrigade* brigade = poi->GetBrigade())
+        return IsManagedBrigade(brigade->GetBrigadeType(), static_cast<int32_t>(brigade->GetCaptiveState()));
     if (object.IsKindOf(KVWorldObject::kTypeRaidNode)) return false;
     const int32_t own = m_faction->GetIndex();
     if (object.GetFactionIndex() == own) return true;
