@@ -12,6 +12,13 @@
 //   cities a side as the square root of N), so that each city has as many brigades near it at
 //   every N: there the count of what a city's threat looks at, not the brigades near it, is what
 //   could grow.
+// - aigoals/defensemanager/frame/N: update/N called as the game calls it, once a frame with the
+//   frame's other work between two calls: before each call, untimed, the core reads a buffer
+//   twice its L2 and a line of each of twice as many pages as its TLB holds, so that every call
+//   starts from the L2 and TLB a frame leaves, at any N. memory/N: the same after a read of
+//   twice the last-level cache, so that every call starts from memory. Back to back (update/N),
+//   a small manager's whole state stays in the core's caches from one call to the next while a
+//   large one's cannot, which a game never sees.
 // - aigoals/pool/<op>/N and aigoals/pair/<op>/N: a pool of N requests (insert and removal of one
 //   request, a request moved to a new priority, the best request) against the same operations
 //   on a plain std::multimap by priority with a std::unordered_map index, which the pool should
@@ -20,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -96,16 +104,19 @@ struct ManagerWorld {
     std::vector<kvticktest::TickBrigade*> troops;  // the session's
 };
 
-// The manager's first two cycles, untimed: the first grows its regions from nothing and files its
-// points, once in a game (and again only when its targets change), so the timed mean is of
-// cycles as a game goes on running them. Returns the day the last one started on.
+// The manager's first cycles, untimed, until two have run their evaluation and tasks: the first
+// grows its regions from nothing, the next ones settle each point where its object stands and
+// file them, once in a game (and again only when its targets change), so the timed mean is of
+// cycles as a game goes on running them. A call that finds the manager idle moves the day on, as
+// the timed loops do. Returns the day the last one started on.
 float WarmManagerUp(ManagerWorld& world) {
     float day = 1.0f;
     world.session.game.SetGameDay(day);
-    for (int cycles = 0; cycles < 2;) {
+    for (int evaluated = 0; evaluated < 2;) {
+        const bool tasks = world.manager->GetPhase() == Manager::kPhaseTasks;
         world.manager->Update(0.033f);
         if (world.manager->GetPhase() == Manager::kPhaseIdle) {
-            ++cycles;
+            if (tasks) ++evaluated;
             day += 0.6f;
             world.session.game.SetGameDay(day);
         }
@@ -177,6 +188,75 @@ BENCHMARK(DefenseManagerUpdateOnAGrowingMap)
     ->Arg(50)
     ->Arg(500)
     ->Arg(5000)
+    ->Complexity(benchmark::o1);
+
+// The frame's other work between two calls of one manager. Level 0: a read of every line of a
+// buffer twice the core's L2 (512 KiB here), whose lines then take the places of the manager's,
+// and of one line on each of 4,096 pages, twice the entries of the core's second-level TLB, as
+// the world's step over every brigade and man reads thousands of pages a frame. Level 1: a read
+// of every line of 64 MiB, twice the last-level cache, so that every call finds the manager's
+// state in memory alone, as after a frame of the whole game.
+[[gnu::noinline]] uint64_t DisplaceCaches(int level) {
+    constexpr std::size_t kLine = 64 / sizeof(uint64_t), kPage = 4096 / sizeof(uint64_t);
+    static std::vector<uint64_t> lines(2 * 512 * 1024 / sizeof(uint64_t), 1);
+    static std::vector<uint64_t> pages(4096 * kPage, 1);
+    static std::vector<uint64_t> memory;
+    uint64_t sum = 0;
+    if (level == 0) {
+        for (std::size_t i = 0; i < lines.size(); i += kLine) sum += lines[i];
+        for (std::size_t i = 0; i < pages.size(); i += kPage) sum += pages[i];
+    } else {
+        if (memory.empty()) memory.assign(64 * 1024 * 1024 / sizeof(uint64_t), 1);
+        for (std::size_t i = 0; i < memory.size(); i += kLine) sum += memory[i];
+    }
+    benchmark::DoNotOptimize(sum);
+    return sum;
+}
+
+// Whole cycles as in RunManagerCycles, one call a frame: each call timed alone, after the
+// caches were displaced to the level given.
+[[gnu::noinline]] void RunManagerFrames(benchmark::State& state, ManagerWorld& world, float day, int level) {
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        DisplaceCaches(level);
+        const Clock::time_point start = Clock::now();
+        world.manager->Update(0.033f);
+        const Clock::time_point end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (world.manager->GetPhase() == Manager::kPhaseIdle) {
+            day += 0.6f;
+            world.session.game.SetGameDay(day);
+        }
+    }
+    state.counters["points"] = static_cast<double>(world.manager->GetPOIs().Size());
+    state.SetComplexityN(static_cast<int64_t>(world.manager->GetPOIs().Size()));
+}
+
+void DefenseManagerUpdateOncePerFrame(benchmark::State& state) {
+    ManagerWorld world(static_cast<uint32_t>(state.range(0)));
+    RunManagerFrames(state, world, WarmManagerUp(world), 0);
+}
+void DefenseManagerUpdateFromMemory(benchmark::State& state) {
+    ManagerWorld world(static_cast<uint32_t>(state.range(0)));
+    RunManagerFrames(state, world, WarmManagerUp(world), 1);
+}
+// A fixed count of calls, whole cycles at every N (a cycle is about 2N/5 calls: 2,005 at 5,009
+// points, 25 at 59), since the displacing, untimed, costs a hundred to a thousand times the call.
+BENCHMARK(DefenseManagerUpdateOncePerFrame)
+    ->Name("aigoals/defensemanager/frame")
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Iterations(8020)
+    ->UseManualTime()
+    ->Complexity(benchmark::o1);
+BENCHMARK(DefenseManagerUpdateFromMemory)
+    ->Name("aigoals/defensemanager/memory")
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Iterations(4010)
+    ->UseManualTime()
     ->Complexity(benchmark::o1);
 
 // ---- The pools -----------------------------------------------------------------------------------

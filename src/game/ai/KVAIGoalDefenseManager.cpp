@@ -61,13 +61,30 @@ void KVAIGoalDefenseManager::RefreshFiledPositions() {
         RefreshPOIPositions();
         return;
     }
-    // Moving a point leaves the order as it is. Each point and its object are asked of memory a
-    // few points ahead of their turn (see PrefetchWalk).
+    // While no point has moved since the file was made, the file says where each stands; a live
+    // brigade that stands there still (its row holds the slot filed with it, so it is the point's
+    // object) leaves its point untouched, which is most of them in most cycles. Moving a point
+    // leaves the order as it is. What the loop reads is asked of memory a few entries ahead.
+    const KVWorldContext* world = GetWorld();
+    const KVBrigadeFacts* facts = world ? &world->BrigadeFacts() : nullptr;
+    const bool fileCurrent = m_pointCellsAt == GetPOIChanges();
     constexpr size_t kAhead = 4;
     const size_t count = m_pointsInOrder.size();
     for (size_t at = 0; at < count; ++at) {
-        if (at + kAhead < count) PrefetchFiled(m_pointsInOrder[at + kAhead], nullptr);
-        m_pointsInOrder[at].point->RefreshFromObject();
+        if (at + kAhead < count) PrefetchFiledPlace(m_pointsInOrder[at + kAhead], fileCurrent ? facts : nullptr);
+        FiledPoint& filed = m_pointsInOrder[at];
+        KVBrigade* brigade = fileCurrent && facts && facts->Live(filed.factSlot, filed.factGeneration) ? filed.brigade : nullptr;
+        if (!brigade) {
+            filed.point->RefreshFromObject();
+            continue;
+        }
+        RV3Vector exit;
+        brigade->GetExit(exit);
+        KVPathRegion* region = brigade->GetPathRegion();
+        if (region == filed.region && exit.DistanceSquared(filed.position) <= KVAIPointOfInterest::kStayDistanceSquared) continue;
+        filed.point->SetPosition(exit, region);
+        filed.position = filed.point->position;
+        filed.region = filed.point->region;
     }
 }
 
@@ -78,6 +95,20 @@ void KVAIGoalDefenseManager::PrefetchWalk(const KVBrigadeFacts* facts) const {
     if (!WalkReadsFile()) return;
     const size_t end = std::min(m_pointsInOrder.size(), static_cast<size_t>(m_cursorOrder) + kPOIsPerCall);
     for (size_t at = m_cursorOrder; at < end; ++at) PrefetchFiled(m_pointsInOrder[at], facts);
+}
+
+void KVAIGoalDefenseManager::PrefetchFiledPlace(const FiledPoint& filed, const KVBrigadeFacts* facts) {
+    // A live brigade's class (the region is asked of it) and its position and region (one line):
+    // its point is not read. Its row, which says whether it lives, is one of a small table that
+    // the threat counts keep at hand. Anything else's point and object.
+    if (facts && filed.brigade) {
+        if (facts->Live(filed.factSlot, filed.factGeneration)) {
+            __builtin_prefetch(filed.brigade);
+            __builtin_prefetch(filed.brigade->GetPlaceAddress());
+        }
+        return;
+    }
+    PrefetchFiled(filed, nullptr);
 }
 
 void KVAIGoalDefenseManager::PrefetchFiled(const FiledPoint& filed, const KVBrigadeFacts* facts) {

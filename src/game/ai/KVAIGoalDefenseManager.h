@@ -243,6 +243,9 @@ private:
     // The first lines of a filed point, of its object (or its brigade's row, given the facts) and
     // its record.
     static void PrefetchFiled(const FiledPoint& filed, const KVBrigadeFacts* facts);
+    // What the position refresh reads of a filed point: given the facts, a brigade's row and its
+    // position and region; else as PrefetchFiled.
+    static void PrefetchFiledPlace(const FiledPoint& filed, const KVBrigadeFacts* facts);
     // Every point follows its object (RefreshPOIPositions), walked through the file while its
     // order holds.
     void RefreshFiledPositions();
@@ -253,6 +256,7 @@ private:
     struct FiledPoint {
         RV3Vector            position;
         KVAIPointOfInterest* point;
+        const KVPathRegion*  region;   // the point's, as position
         const KVCmdObject*   object;   // the point's object when filed, or null
         KVBrigade*           brigade;  // that object as a brigade, or null
         uint32_t             factSlot;  // KVBrigadeFacts::kNoSlot without a row in this world

@@ -170,7 +170,7 @@ void KVAIGoalDefenseManager::IndexPoints() {
         const RV3Vector& at = point.position;
         KVBrigade* brigade = point.GetBrigade();
         const bool rowed = brigade && facts && brigade->GetFactTable() == facts;
-        m_pointsInOrder.push_back({at, &point, point.object.Get(), brigade,
+        m_pointsInOrder.push_back({at, &point, point.region, point.object.Get(), brigade,
                                    rowed ? brigade->GetFactSlot() : KVBrigadeFacts::kNoSlot,
                                    rowed ? brigade->GetFactGeneration() : 0, point.targetData});
         if (StandsSomewhere(at)) m_pointCells.push_back({PointCellKey(PointCellOf(at.x), PointCellOf(at.y)), order});
@@ -203,6 +203,7 @@ void KVAIGoalDefenseManager::RefilePoints() {
             filed.factGeneration = 0;
         }
         filed.position = point.position;
+        filed.region = point.region;
         filed.recordHint = point.targetData;
         const RV3Vector& at = filed.position;
         if (StandsSomewhere(at)) m_pointCells.push_back({PointCellKey(PointCellOf(at.x), PointCellOf(at.y)), order});

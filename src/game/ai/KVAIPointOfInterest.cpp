@@ -37,6 +37,12 @@ const Kind* PoiObjectAs(const KVCmdObject& object, int kind) {
     return object.IsKindOf(kind) ? dynamic_cast<const Kind*>(&object) : nullptr;
 }
 
+// Most points are brigades': their cast is the object's own answer.
+template <>
+const KVBrigade* PoiObjectAs<KVBrigade>(const KVCmdObject& object, int) {
+    return object.ToBrigade();
+}
+
 }  // namespace
 
 RV3Vector KVAIPointOfInterest::ExitPointOf(const KVCmdObject& object) {
@@ -92,12 +98,11 @@ bool KVAIPointOfInterest::IsWaterBrigade() const {
 }
 
 KVBrigade* KVAIPointOfInterest::GetBrigade() const {
-    if (!HasObject() || !object->IsKindOf(KVWorldObject::kTypeBrigade)) return nullptr;
-    return dynamic_cast<KVBrigade*>(object.Get());
+    return HasObject() ? object->ToBrigade() : nullptr;
 }
 
 void KVAIPointOfInterest::SetPosition(const RV3Vector& point, KVPathRegion* where) {
-    if (where == region && point.DistanceSquared(position) <= 0.3f) return;
+    if (where == region && point.DistanceSquared(position) <= kStayDistanceSquared) return;
     routes[0].clear();
     routes[1].clear();
     region = where;

@@ -111,8 +111,9 @@ public:
     bool IsWaterBrigade() const;
     // The live object as a brigade, else null.
     KVBrigade* GetBrigade() const;
-    // Moves the point; within 0.3 (squared) in the same region it stays, else
-    // every route is dropped.
+    // Moves the point; within kStayDistanceSquared in the same region it stays,
+    // else every route is dropped.
+    static constexpr float kStayDistanceSquared = 0.3f;
     void SetPosition(const RV3Vector& point, KVPathRegion* region);
     // Follows the live object to its exit point and region.
     void RefreshFromObject();

@@ -174,6 +174,8 @@ public:
     KVBrigadeType* GetBrigadeType() const { return m_brigadeType; }
     // A placeholder made for sieges and exits: never counted or listed.
     bool IsDummy() const override { return m_dummy; }
+    KVBrigade* ToBrigade() override { return this; }
+    const KVBrigade* ToBrigade() const override { return this; }
     // The world-object flag of a brigade that saved games leave out.
     static constexpr uint32_t kFlagNotSaved = 0x4000;
     // Whether a loaded saved game has this brigade again: it is written, or it is a group head the
@@ -1423,7 +1425,9 @@ public:
     // Exits (the brigade as a ship): the brigade waiting at the gate, where carried ones come out.
     void SetExit(int32_t gate, const BrigadeRef& brigade) override;
     bool IsExitBusy(uint32_t gate) const override;
-    void GetExit(RV3Vector& out) const override { out = m_pos; }
+    void GetExit(RV3Vector& out) const final { out = m_pos; }
+    // Where the position and the region lie, for a prefetch (the address is never read through).
+    const void* GetPlaceAddress() const { return &m_pos; }
 
     // Disbanding (KVBrigadeDisband.cpp): gives its carried brigades, supplies and men back to where
     // it stands and marks it for removal.
@@ -1591,6 +1595,8 @@ protected:
     // Every command "not supported" until the command helpers work them out.
     KVContextOrderCodes              m_commandAvailability = MakeCommandAvailability();
     RV3Vector                        m_pos{0.0f, 0.0f};
+    // Beside the position: the AI's walks over thousands of brigades read the two together.
+    KVPathRegion*                    m_region = nullptr;  // not owned
     RV3Vector                        m_goal{0.0f, 0.0f};
     // The facing wanted at the goal; zero while none is.
     RV3Vector                        m_goalFacing{0.0f, 0.0f};
@@ -1649,8 +1655,7 @@ protected:
     std::set<int32_t>                m_truceViolations;
     float                            m_routeCheckDay = 0.0f;
     std::unique_ptr<RV3EntityBase>   m_miniature;
-    // Region, position, plates and the nearby regions.
-    KVPathRegion*                    m_region = nullptr;  // not owned
+    // The nearby regions and plates (the region is beside the position).
     std::vector<KVPathRegion*>       m_nearbyRegions;     // not owned
     KVWorldPatch*                    m_worldPatch = nullptr;  // not owned
     float                            m_stepTotal   = 0.0f;

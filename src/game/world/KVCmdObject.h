@@ -240,6 +240,10 @@ public:
     // The troop as the brigade holding its container's siege line on that side (1 water, 0
     // land); null when it holds none there.
     virtual KVBrigade* AsSiegeLineHolder(int32_t /*side*/) { return nullptr; }
+    // The object as a brigade, else null: what a dynamic_cast answers, without walking the class
+    // tree, for the AI's walks that ask it of thousands of objects.
+    virtual KVBrigade* ToBrigade() { return nullptr; }
+    virtual const KVBrigade* ToBrigade() const { return nullptr; }
     // The faction of the first brigade in the row of the siege line the troop holds; none when
     // it holds no line or its row is empty.
     virtual std::optional<int32_t> GetSiegeRowFaction() const { return std::nullopt; }

@@ -268,5 +268,80 @@ TEST_F(DefenseManagerCursorTest, AWalkedBandIsKeptAndRecordedAsTheWholeEvaluatio
     EXPECT_TRUE(place.IsValid());
 }
 
+
+// A cycle starts by putting every point where its object stands. With the file of points made, a
+// brigade that stays leaves its point as it is, one that moves or changes region takes its point
+// along, a killed one is not read, and a point moved by other hands since the file was made goes
+// back to its brigade.
+TEST_F(DefenseManagerCursorTest, EachCycleStartsWithEveryPointWhereItsBrigadeStands) {
+    DMC& manager = Manager(1);
+    kvsynth::City* own = nullptr;
+    for (kvsynth::City* city : session.cities)
+        if (city->GetOwnFactionIndex() == 1) own = city;
+    ASSERT_TRUE(own);
+    // A place, so that its threat count files the points.
+    Target(manager, *own);
+    struct Mover {
+        const char*              what;
+        RV3Vector                from, to;  // to: where it stands when the next cycle starts
+        kvticktest::TickBrigade* brigade = nullptr;
+        KVAIGoal::POIRef         poi;
+    };
+    const float side = session.RegionSide();
+    std::vector<Mover> movers = {
+        {"stays", {12.0f, 20.0f}, {12.0f, 20.0f}},
+        {"shuffles within the point's reach", {16.0f, 20.0f}, {16.3f, 20.2f}},
+        {"walks a step within its region", {1.2f * side, 1.5f * side}, {1.8f * side, 1.5f * side}},
+        {"marches off", {20.0f, 20.0f}, {20.0f, 26.0f}},
+        {"steps over into the next region", {side - 0.1f, 30.0f}, {side + 0.1f, 30.0f}},
+        {"stays while its point was moved by other hands", {24.0f, 20.0f}, {24.0f, 20.0f}},
+    };
+    for (Mover& mover : movers) {
+        mover.brigade = &session.AddBrigade(session.troops, mover.from, 0);
+        mover.brigade->SetUnitCount(20);
+        mover.poi = Target(manager, *mover.brigade);
+    }
+    kvticktest::TickBrigade& doomed = session.AddBrigade(session.troops, RV3Vector(28.0f, 20.0f), 0);
+    doomed.SetUnitCount(20);
+    const KVAIGoal::POIRef doomedPoint = Target(manager, doomed);
+    // Two whole cycles: the first files the points where they stand.
+    float day = 5.0f;
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        StartEvaluation(manager, day += 1.0f);
+        for (int call = 0; call < 60 && manager.GetPhase() != DMC::kPhaseIdle; ++call) manager.Update(0.1f);
+        ASSERT_EQ(manager.GetPhase(), DMC::kPhaseIdle);
+    }
+    for (Mover& mover : movers) {
+        ASSERT_TRUE(mover.poi.IsValid()) << mover.what;
+        ASSERT_EQ(mover.poi->position.DistanceSquared(mover.from), 0.0f) << mover.what;
+        mover.brigade->Stand(mover.to, RV3Vector(0.0f, 1.0f));
+        mover.brigade->region = session.RegionUnder(mover.to);
+    }
+    ASSERT_EQ(session.RegionUnder(movers[2].to), session.RegionUnder(movers[2].from));
+    ASSERT_NE(movers[4].brigade->region, session.RegionUnder(movers[4].from));
+    session.game.GetBrigades().Erase(doomed.GetSelfRef());
+    const auto expectWhereTheyStand = [&] {
+        for (const Mover& mover : movers) {
+            SCOPED_TRACE(mover.what);
+            const bool staysPut = mover.to.DistanceSquared(mover.from) <= KVAIPointOfInterest::kStayDistanceSquared &&
+                                  session.RegionUnder(mover.to) == session.RegionUnder(mover.from);
+            EXPECT_EQ(mover.poi->position.DistanceSquared(staysPut ? mover.from : mover.to), 0.0f);
+            EXPECT_EQ(mover.poi->region, session.RegionUnder(mover.to));
+        }
+    };
+    StartEvaluation(manager, day += 1.0f);
+    expectWhereTheyStand();
+    // The killed brigade's point holds nothing, and keeps where it was.
+    ASSERT_TRUE(doomedPoint.IsValid());
+    EXPECT_FALSE(doomedPoint->HasObject());
+    EXPECT_EQ(doomedPoint->position.DistanceSquared(RV3Vector(28.0f, 20.0f)), 0.0f);
+    for (int call = 0; call < 60 && manager.GetPhase() != DMC::kPhaseIdle; ++call) manager.Update(0.1f);
+    ASSERT_EQ(manager.GetPhase(), DMC::kPhaseIdle);
+    // Other hands move a point whose brigade stays: the next cycle puts it back.
+    movers[5].poi->SetPosition(RV3Vector(40.0f, 40.0f), session.RegionUnder(RV3Vector(40.0f, 40.0f)));
+    StartEvaluation(manager, day += 1.0f);
+    expectWhereTheyStand();
+}
+
 }  // namespace
 }  // namespace kvdefensetest
