@@ -1,8 +1,9 @@
 // Saving and loading as a player does it, through the menus: a game saved
 // from the in-game menu, loaded from the title menu of the next start and
-// again from the in-game menu, a new campaign started from the in-game menu,
-// and "Continue" at the start with a saved game there. Each ends in the game
-// scene, and the game runs on. The demo campaign's own save loads back.
+// again from the in-game menu, a new campaign started from the in-game menu
+// at the difficulty chosen there, and "Continue" at the start with a saved
+// game there. Each ends in the game scene, and the game runs on. The demo
+// campaign's own save loads back.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@
 
 #include "PlayTest.h"
 #include "game/brigades/KVBrigade.h"
+#include "game/cities/KVCity.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVEntityFactionType.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
@@ -68,6 +72,45 @@ protected:
         EXPECT_FALSE(TitleMenu());
         EXPECT_GT(Game().GetGameTime().GetDay(), day);
     }
+
+    // What the running world answers its readers is the row of the chosen difficulty, which
+    // differs from the other row in each of the figures compared; the player's cities recruit
+    // with its edge.
+    void ExpectTheComputerPlaysBy(const KVWorldRules::AIDifficulty& chosen, const KVWorldRules::AIDifficulty& other) {
+        const KVWorldRules& rules = Game();
+        const KVWorldRules::AIDifficulty& row = rules.GetAIDifficulty();
+        const struct {
+            const char* what;
+            float KVWorldRules::AIDifficulty::*field;
+        } fields[] = {
+            {"mindefensivethreatratio", &KVWorldRules::AIDifficulty::minDefensiveThreatRatio},
+            {"raidthreatratio", &KVWorldRules::AIDifficulty::raidThreatRatio},
+            {"threatraiddeterrence", &KVWorldRules::AIDifficulty::threatRaidDeterrence},
+            {"managedgoalthresholddropperday", &KVWorldRules::AIDifficulty::managedGoalThresholdDropPerDay},
+            {"managedgoalthreatweight", &KVWorldRules::AIDifficulty::managedGoalThreatWeight},
+            {"playerrecruitingbias", &KVWorldRules::AIDifficulty::playerRecruitingBias},
+        };
+        for (const auto& f : fields) {
+            SCOPED_TRACE(f.what);
+            ASSERT_NE(chosen.*f.field, other.*f.field) << "the data's rows must differ for the check to tell them apart";
+            EXPECT_FLOAT_EQ(row.*f.field, chosen.*f.field);
+        }
+        EXPECT_FLOAT_EQ(rules.GetManagedGoalThreatWeight(), chosen.managedGoalThreatWeight);
+        const KVEntityFaction* player = Game().GetFaction(Game().GetPlayerFactionIndex());
+        ASSERT_TRUE(player);
+        int cities = 0;
+        for (const KVEntityFaction::CityRef& ref : player->GetCities()) {
+            const KVCity* city = ref.Get();
+            if (!city || !(city->GetNativePopulation() > 0.0f)) continue;
+            const KVEntityFaction* own = city->GetOwnFaction();
+            const float bias = own && own->GetType() ? own->GetType()->GetRecruitmentBias() : 0.0f;
+            const float edge =
+                city->GetRecruitRate() / (Game().GetRecruitmentLevel() * city->GetNativePopulation()) - 1.0f - bias;
+            EXPECT_NEAR(edge, chosen.playerRecruitingBias, 1e-4f) << city->GetName();
+            ++cities;
+        }
+        EXPECT_GT(cities, 0) << "the player holds a peopled city";
+    }
 };
 
 TEST_F(SavingAndLoading, ASavedGameLoadsFromTheTitleMenuAndTheInGameMenuAndANewCampaignStartsFromIt) {
@@ -104,9 +147,14 @@ TEST_F(SavingAndLoading, ASavedGameLoadsFromTheTitleMenuAndTheInGameMenuAndANewC
     ASSERT_NO_FATAL_FAILURE(ExpectTheGameRuns());
     EXPECT_EQ(LoadedTroopsTagged(Game(), "westscouts"), 1);
 
+    // The new campaign starts at the difficulty chosen in the campaign box, not at the one its
+    // file names, and the computer plays by that difficulty's row of the globals: the threat it
+    // keeps a garrison against, its raids, its goals' weight, and the player's recruiting edge.
     ASSERT_TRUE(OpenGameMenu());
-    ASSERT_TRUE(StartNewCampaignFromMenu());
+    ASSERT_TRUE(StartNewCampaignFromMenu(L"expert"));
     ASSERT_NO_FATAL_FAILURE(ExpectTheGameRuns());
+    EXPECT_EQ(Game().GetDifficulty(), KVGame::Difficulty::Expert);
+    ExpectTheComputerPlaysBy(Game().GetGlobals().aiDifficulty[2], Game().GetGlobals().aiDifficulty[1]);
 }
 
 // The document of a saved game (what follows its header), as indented text.

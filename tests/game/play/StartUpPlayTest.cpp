@@ -17,6 +17,7 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVOptionsScene.h"
 #include "game/scenes/KVTitleSceneWindow.h"
+#include "game/session/KVGame.h"
 #include "rv3/gui/RV3RootWindow.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 
@@ -57,6 +58,28 @@ protected:
         const RV3Vector topLeft = PixelOf(links, RV3Vector(rect.left, rect.top));
         const RV3Vector bottomRight = PixelOf(links, RV3Vector(rect.right, rect.bottom));
         return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    }
+    // In the open campaign box the first campaign, Next, casual and Start: the game scene comes up
+    // at casual, whatever the campaign's file says, and the computer and the player's cities read
+    // casual's row of the globals.
+    void ExpectTheCampaignStartsAtTheChosenDifficulty() {
+        auto* box = Find<KVEntityCampaignBox>();
+        ASSERT_TRUE(box);
+        auto page = [box](const char* name) {
+            return dynamic_cast<RV3EntityGUIPageLayout*>(box->FindChild(name, kRV3ClassGPLO, true));
+        };
+        RV3EntityGUIPageLayout* list = page("List");
+        RV3EntityGUIPageLayout* buttons = page("Buttons");
+        ASSERT_TRUE(list && buttons);
+        ASSERT_TRUE(ClickLink(*list, L"0") && ClickLink(*buttons, L"next") && ClickLink(*list, L"casual") &&
+                    ClickLink(*buttons, L"next"));
+        ASSERT_TRUE(RunToGameScene(600));
+        EXPECT_EQ(Game().GetDifficulty(), KVGame::Difficulty::Casual);
+        const KVWorldRules& rules = Game();
+        const KVWorldRules::AIDifficulty& casual = Game().GetGlobals().aiDifficulty[0];
+        ASSERT_NE(casual.minDefensiveThreatRatio, Game().GetGlobals().aiDifficulty[1].minDefensiveThreatRatio);
+        EXPECT_FLOAT_EQ(rules.GetAIDifficulty().minDefensiveThreatRatio, casual.minDefensiveThreatRatio);
+        EXPECT_FLOAT_EQ(Game().GetPlayerRecruitingBias(), casual.playerRecruitingBias);
     }
 };
 
@@ -131,7 +154,7 @@ TEST_F(StartUp, ASettingsFileWithAReflectionButNoWaterMapStartsWithoutWaterPasse
 }
 
 // Each link the menu offers at the start opens what it names where the
-// player clicks it.
+// player clicks it; the campaign box goes on to start a campaign.
 TEST_F(StartUp, TheTitleMenusLinksOpenTheirWindows) {
     const struct {
         const wchar_t* id;
@@ -154,6 +177,7 @@ TEST_F(StartUp, TheTitleMenusLinksOpenTheirWindows) {
         EXPECT_FALSE(link.opened(*this));
         EXPECT_TRUE(ClickLink(*TitleLinks(), link.id));
         EXPECT_TRUE(RunUntil([&] { return link.opened(*this); }, 120));
+        if (std::wstring(link.id) == L"new") ExpectTheCampaignStartsAtTheChosenDifficulty();
         EndGame();
     }
 }

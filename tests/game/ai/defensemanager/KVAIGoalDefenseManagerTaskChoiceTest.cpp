@@ -746,6 +746,48 @@ TEST_F(DefenseManagerGarrisonActionTest, ACityRecruitsTheKindThatBestMakesUpItsG
     }
 }
 
+// The threat a city's garrison is raised against is the chosen difficulty's share of the threat
+// near it: the same 40 of threat calls for 20 men on casual, 30 on normal and 40 on expert.
+TEST_F(DefenseManagerGarrisonActionTest, TheGarrisonRaisedAgainstAThreatIsTheChosenDifficultys) {
+    DM& manager = Manager(1);
+    kvsynth::City& city = OwnCity();
+    KVAITargetRecord& record = *Target(manager, city)->GetTargetData(false);
+    const struct {
+        KVGame::Difficulty level;
+        float              ratio;
+        const KVBrigadeType* made;
+    } levels[] = {
+        {KVGame::Difficulty::Casual, 0.5f, &few},
+        {KVGame::Difficulty::Normal, 0.75f, &thirty},
+        {KVGame::Difficulty::Expert, 1.0f, &many},
+    };
+    for (const auto& level : levels) {
+        KVWorldRules::AIDifficulty row;
+        row.minDefensiveThreatRatio = level.ratio;
+        session.game.SetAIDifficulty(static_cast<uint32_t>(level.level), row);
+    }
+    Faction(1)->GetBrigadeTypes() = {&few, &thirty, &many};
+    Faction(1)->SetBaseIncome(100);
+    Faction(1)->RecalculateHoldings();
+    for (const auto& level : levels) {
+        SCOPED_TRACE(static_cast<int>(level.level));
+        for (const KVCmdObject::Ref& ref : std::vector<KVCmdObject::Ref>(city.GetContents().begin(), city.GetContents().end()))
+            if (auto* brigade = ref.IsValid() ? dynamic_cast<KVBrigade*>(ref.Get()) : nullptr) brigade->Disband();
+        session.game.SetDifficulty(level.level);
+        city.SetAvailableRecruits(100.0f);
+        city.SetSupplies(1000.0f);
+        record.exposure = 2;
+        record.threat = 40.0f;
+        record.garrisonThreat = 0.0f;
+        record.garrisonUnits = 0;
+        record.garrisonSupplyUse = 0.0f;
+        manager.RecruitForTarget(record);
+        const std::vector<const KVBrigadeType*> held = Held(city);
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_EQ(held.front(), level.made);
+    }
+}
+
 }  // namespace
 }  // namespace kvdefensetest
 
