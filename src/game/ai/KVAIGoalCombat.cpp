@@ -470,6 +470,11 @@ void KVAIGoalCombat::Load(const RV3XMLTree& element, const KVAISavedLookups& loo
         m_enemies.push_back(poi);
     }
     IndexEnemies();
+    // The save keeps the orders of the fight but not the plan they came from, nor what each brigade
+    // has attacked: a plan made at once would see brigades in melee with nobody they know of and
+    // stand them down. So the load counts as the last plan and order pass: the saved orders stand
+    // while the fight renews the brigades' contacts, and the next plan comes at the usual pace.
+    m_lastPlanDay = m_lastOrderDay = GameDay();
 }
 
 // --- Debug output ---

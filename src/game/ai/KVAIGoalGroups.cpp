@@ -236,6 +236,9 @@ POIRef KVAIGoal::ImplementGroup(POIRef& out, const POIRef& front, const std::lis
         container->GetExit(exit);
         dummy->GetDirection(facing);
         dummy->StandAt(exit, facing);
+        // Made in play, the leader has no region of its own yet: inside, it stands in its
+        // container's, as every brigade there does, and its point of interest is placed there.
+        dummy->SetPathRegion(KVAIPointOfInterest::RegionOf(*container));
     } else {
         KVPathRegion* region = RegionAt(world, front->position);
         if (!IsUsable(region, dummy->IsWaterUnit()))

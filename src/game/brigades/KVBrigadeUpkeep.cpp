@@ -143,9 +143,14 @@ void KVBrigade::UpdateUnitUpkeep(float days) {
         std::unique_ptr<RV3XMLTree> notice;
         if (own && m_unitCount == 0 && GetMaxUnits() == 1) notice = MakeCompletionNotice();
         const std::vector<UnitEntry*> made = SpawnUnits(1);
+        // A new man takes a free place in the formation the brigade stands in: the one it is
+        // narrowed to, else its own at its target (a brigade at rest, or just loaded, keeps only
+        // that), else its group's.
         if (AreUnitsCached())
             for (UnitEntry* entry : made)
-                if (entry->unit.IsValid() && !FindFreeFormationPos(FormationSlotCurrent, entry->unit)) {
+                if (entry->unit.IsValid() &&
+                    (!HasAnyFormation() ||
+                     !FindFreeFormationPos(GetActualPosType(FormationSlotCurrent), entry->unit))) {
                     RefitFormation(false);
                     break;
                 }

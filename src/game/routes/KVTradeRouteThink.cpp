@@ -393,6 +393,8 @@ bool KVTradeRoute::CacheCaravan(KVTradeCaravan& caravan) {
     const RV3PtrListIterTypes::tracked_iterator<KVBrigade> ref = world->Lists().AddBrigade(brigade);
     brigade->SetTradeRoute(m_selfRef);
     brigade->SetOwnFaction(GetOwnFactionIndex());
+    // Listed with its faction like every brigade it has, as a caravan read from a saved game is.
+    if (KVEntityFaction* faction = world->Factions().GetFaction(GetOwnFactionIndex())) faction->AddBrigade(ref);
     brigade->SpawnUnits(static_cast<int32_t>(brigade->GetMaxUnits()));
     brigade->UpdateSpeeds();
     brigade->SetFormationType(type->GetDefaultFormation());

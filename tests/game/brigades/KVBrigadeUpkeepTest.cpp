@@ -111,6 +111,46 @@ TEST(brigaderecruiting, AUnitComesPerRecruitsPerManAndAOneUnitBrigadeIsAnnounced
     EXPECT_EQ(1u, world.events->log.size());
 }
 
+// Brigades whose units stand on the map: each man it is given is an entity there.
+struct UpkeepOnTheMap : LiveBrigade {
+    UpkeepOnTheMap(RV3App* app, KVBrigadeType* type) : KVWorldObject(app), LiveBrigade(app, type) {}
+    void SpawnUnit(const KVBrigadeType::CompositionEntry& entry, std::vector<UnitEntry*>& out) override {
+        LiveBrigade::SpawnUnit(entry, out);
+        out.back()->unit = GetWorld()->Lists().AddUnit(std::make_unique<KVEntityUnit>(GetApp(), nullptr));
+        out.back()->unit->brigade = m_selfRef;
+    }
+};
+
+TEST(brigaderecruiting, ABrigadeOnTheMapPlacesANewManInTheFormationItStandsIn) {
+    UpkeepWorld world;
+    RecordType& foot = world.Recruits(3, 1.0f, 1.0f);
+    OrdersCity& thebes = world.MakeObject<OrdersCity>(RV3Vector(2.0f, 9.0f));
+    thebes.SetPopulation(100.0f, 50.0f);
+    auto* brigade = new UpkeepOnTheMap(&world.session, &foot);
+    brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
+    brigade->SetUnitCount(0);
+    brigade->PlaceAt(RV3Vector(5.0f, 8.0f));
+    brigade->SetHome(world.RefOf(thebes));
+    brigade->SetPathHome(world.RefOf(thebes));
+    thebes.AddContained(brigade->Ref());
+    brigade->SetCachedFlag();
+    std::vector<KVBrigade::UnitEntry*> men = brigade->SpawnUnits(2);
+    ASSERT_EQ(men.size(), 2u);
+    men[0]->unit->targets.formationIndex = 0;
+    men[1]->unit->targets.formationIndex = 2;
+    // At rest: no narrowed formation, only its own at its target, of three places.
+    auto formation = std::make_unique<kvformationtest::SizedFormation>(world.formationType.get(), 3.0f, 1.0f);
+    for (int place = 0; place < 3; ++place) formation->AddPlace(static_cast<float>(place), 0.0f);
+    brigade->GetGroupLinks().SetFormation(KVBrigade::FormationSlotLocalTarget, std::move(formation));
+
+    brigade->SetRecruitProgress(0.99f);
+    EXPECT_EQ(kvworldtest::ThrownMessage([&] { brigade->UpdateUnitUpkeep(1.0f); }), "nothing raised");
+    ASSERT_EQ(brigade->GetUnitCount(), 3u);
+    const KVEntityUnit* newcomer = brigade->Units().back().unit.Get();
+    ASSERT_NE(newcomer, nullptr);
+    EXPECT_EQ(newcomer->targets.formationIndex, 1) << "the free place";
+}
+
 TEST(brigaderecruiting, NoRecruitingInCombatCaptiveOrForAnAIBeforeTheGamePhase) {
     UpkeepWorld world;
     RecordType& type = world.Recruits(2, 0.0f, 2.0f);

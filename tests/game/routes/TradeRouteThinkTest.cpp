@@ -292,6 +292,8 @@ TEST_F(TradeRouteThink, CaravanBrigadesMoveAlongThePathHaltWhileInterruptedAndLe
     KVBrigade& brigade = *caravan.brigade;
     EXPECT_EQ(brigade.GetTradeRoute().Get(), &route);
     EXPECT_NEAR(brigade.GetSupplies(), caravan.cargo, 1e-3f);
+    EXPECT_EQ(game.GetFaction(route.GetOwnFactionIndex())->GetBrigades().count(brigade.GetID()), 1u)
+        << "listed with the route's faction, as a caravan read from a saved game is";
 
     ThinkAfter(route, 2.0f);
     EXPECT_NEAR(caravan.pathPos, 1.0f + 1.5f * 2.0f, 1e-3f) << "1.5 a day away from the camera";

@@ -102,7 +102,9 @@ protected:
     kvaitest::AIProcessState     state;
     // Before the session, whose brigades go first.
     TickBrigadeType              archers{Subclass::None, 0.0f};
+    TickBrigadeType              catapults{Subclass::Catapult, 1.0f};
     TickBrigadeType              generals{Subclass::General, 1.0f};
+    TickBrigadeType              shields{Subclass::None, 1.0f};  // a test gives them their defence
     TickBrigadeType              sheep{Subclass::Sheep, 0.0f};
     TickBrigadeType              ships{Subclass::None, 1.0f};
     kvsynth::SyntheticSession    session{{.patches = 4, .factions = 3, .playerFaction = 0}};

@@ -20,7 +20,6 @@ float Fall(float a, float b, float x) { return 1.0f / (1.0f + std::exp(10.0f * (
 }  // namespace
 
 TEST_F(CombatTest, APairScoresItsDistanceStrengthAndWeaponTerms) {
-    TickBrigadeType shields{Subclass::None, 1.0f};
     shields.SetMissileDefence(0.5f);
     TickBrigade& melee = Own(session.troops, {5.0f, 5.0f});
     TickBrigade& shooter = Own(archers, {5.0f, 9.0f});

@@ -153,7 +153,6 @@ TEST_F(CombatTest, AnAgentWithoutATargetOrHeartGivesUpItsAttack) {
 }
 
 TEST_F(CombatTest, AGeneralJoinsTheBrigadeItHelpsMostAndOnlyAGeneralMerges) {
-    TickBrigadeType catapults{Subclass::Catapult, 1.0f};
     TickBrigade& general = Own(generals, {5.0f, 20.0f});
     TickBrigade& fighting = Own(session.troops, {9.0f, 20.0f});
     TickBrigade& idle = Own(session.troops, {5.0f, 24.0f});

@@ -9,6 +9,9 @@
 #include "CombatTestFixture.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVPOIRoute.h"
+#include "game/commands/KVEntityCommand.h"
+#include "game/commands/KVEntityCommandType.h"
+#include "game/world/KVTarget.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace kvaicombattest {
@@ -226,7 +229,6 @@ TEST_F(CombatTest, TheSavedFormLivesInsideTheParentsElement) {
     for (const POIRef& enemy : loaded->GetEnemies()) enemies.push_back(enemy->object.Get());
     EXPECT_EQ(enemies, (std::vector<const KVCmdObject*>{&first, &second}));
     EXPECT_EQ(loaded->GetState(), KVAIGoalCombat::kWatch) << "a loaded goal starts by watching";
-    EXPECT_EQ(loaded->GetLastPlanDay(), 0.0f);
 
     // An enemy that names none of the goal's brigades.
     auto* wrong = new RV3XMLTree(L"combat");
@@ -243,6 +245,62 @@ TEST_F(CombatTest, TheSavedFormLivesInsideTheParentsElement) {
               "Error loading combat goal enemy. ID 77 was not found or is not a brigade.");
     EXPECT_FALSE(orphan->GetTaskForce(0).IsValid()) << "task force 0 is none";
     other.GetTaskForces().Clear();
+}
+
+TEST_F(CombatTest, ABrigadeAttackingWhenTheGameIsSavedStillAttacksAfterTheLoad) {
+    // Mid-fight: the agent in melee at its enemy's side with the attack it was given. A save
+    // keeps the attack (the brigade's pending command) and its melee timer, but neither the goal's
+    // records nor the brigade's list of what it attacked: a plan made at once would find the
+    // agent fighting nobody it knows of and stand it down.
+    TickBrigade& own = Own(session.troops, {5.0f, 5.0f});
+    TickBrigade& foe = Foe(session.troops, {7.0f, 5.0f});
+    own.SetMeleeTimer(0.01f);
+    const auto army = Army({&own});
+    KVAIGoalCombat* fight = Fight(army, {&foe});
+    RV3XMLTree element(L"combat");
+    fight->Save(element);
+    // The session the save is loaded into has only the loaded goal, whose ids are free there.
+    std::vector<uint32_t> ids{static_cast<uint32_t>(fight->GetId())};
+    for (auto poi = fight->GetPOIs().Begin(); poi.IsValid(); ++poi) ids.push_back(poi->id);
+    for (auto it = faction.GetGoals().Begin(); it.IsValid(); ++it)
+        if (&*it == fight) {
+            faction.GetGoals().Erase(it);
+            break;
+        }
+    for (uint32_t id : ids) faction.ReleaseId(id);
+    own.SetPendingCommand(
+        KVEntityCommand::Create(session.registry, "attack", KVTarget(KVCmdObject::Ref(foe.Self()))).release());
+
+    KVAISavedLookups lookups{[&](int32_t id) { return session.game.GetRegionById(id); },
+                             [&](uint32_t id) { return session.game.FindCmdObject(id); },
+                             [](const std::string&) {}};
+    session.game.SetGameDay(150.0f);
+    auto* loaded = new KVAIGoalCombat(&faction, parent->GetSelf());
+    loaded->Load(element, lookups);
+    ASSERT_EQ(army->GetGoal().Get(), loaded);
+    EXPECT_EQ(loaded->GetLastPlanDay(), 150.0f) << "the load counts as its last plan";
+    EXPECT_EQ(loaded->GetLastOrderDay(), 150.0f);
+
+    // The loaded game stands paused on its load day while the goal thinks, and a day on gets the
+    // goal's pass of orders, which has nothing planned to give.
+    const auto thinkALittle = [&] {
+        for (int update = 0; update < 40; ++update) {
+            loaded->Update(0.05f);
+            session.game.GetPathRegionGraph()->Think(0.05f);
+        }
+    };
+    thinkALittle();
+    session.game.SetGameDay(151.5f);
+    thinkALittle();
+    const KVEntityCommand* order = own.GetPendingCommand();
+    ASSERT_NE(order, nullptr) << "the attack was cleared";
+    EXPECT_EQ(order->GetCommandType()->GetTypeName(), "attack");
+    EXPECT_EQ(order->GetTarget().GetObject().Get(), &foe);
+    EXPECT_EQ(loaded->GetState(), KVAIGoalCombat::kWatch);
+
+    session.game.SetGameDay(153.5f);
+    loaded->Update(0.05f);
+    EXPECT_EQ(loaded->GetState(), KVAIGoalCombat::kReplan) << "three days on, it plans as a goal does";
 }
 
 TEST_F(CombatTest, AReplanStartsFromTheFightsUnderWayAndClearsTheOldTasks) {

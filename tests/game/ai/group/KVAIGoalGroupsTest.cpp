@@ -404,3 +404,28 @@ TEST_F(AIGroupTest, TwoLandBrigadesAtAPositionFormBehindOneNewDummyLeaderThere) 
     EXPECT_EQ(kvtest::RaisedBy([&] { goal->ImplementGroup(out, place, {Point(e), Point(f)}, 1.0f); }),
               "Can't place AI group. Given position is blocked. (20.30, 20.30)");
 }
+
+TEST_F(AIGroupTest, TwoBrigadesInACityFormBehindADummyLeaderInsideItThatStandsInTheCitysRegion) {
+    kvsynth::City& city = *session.cities[1];
+    Besieger& a = Besiege(city.at);
+    Besieger& b = Besiege(city.at);
+    city.AddContained(KVCmdObject::Ref(a.Self()));
+    city.AddContained(KVCmdObject::Ref(b.Self()));
+    leaders.app = &session.app;
+    session.game.SetDummyBrigadeTypes(&leaders, &leaders);
+    soldiers.SetConstant(KVBrigadeType::kWalkSpeed, 5.0f);
+    soldiers.SetConstant(KVBrigadeType::kRunSpeed, 9.0f);
+    POIRef out, formed;
+    // The leader's point of interest needs a region: one made without raised "region cannot be
+    // NULL" out of the plan that formed the group.
+    EXPECT_EQ(kvtest::RaisedBy([&] { formed = goal->ImplementGroup(out, Point(city), {Point(a), Point(b)}, 1.0f); }),
+              "<nothing raised>");
+    ASSERT_TRUE(formed.IsValid());
+    KVBrigade* dummy = formed->GetBrigade();
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_TRUE(dummy->IsDummy());
+    EXPECT_EQ(dummy->GetContainer().Get(), &city);
+    EXPECT_EQ(a.GetGroupLeader(0), dummy);
+    EXPECT_EQ(dummy->GetPathRegion(), session.RegionUnder(city.at)) << "a brigade in a city stands in the city's region";
+    EXPECT_EQ(formed->region, dummy->GetPathRegion());
+}
