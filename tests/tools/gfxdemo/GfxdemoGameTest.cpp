@@ -56,6 +56,10 @@ TEST(gfxdemoGame, TheGameSceneDrawsItsBottomBandOverTheWorld) {
     // disabled, it must not be drawn black.
     const auto letters = [](gfx9::D3DCOLOR c) { return IsWhiteText(c) || IsMenuLink(c); };
     EXPECT_GT(game.ShareIn(+letters, 0.41 * 3 / 4, 0.814, 0.61 * 3 / 4, 0.845), 0.01) << "no title over the details";
+    // Its rows show their icons and gauges, placed in the scene's own units: the men's gauge is
+    // the green bar under their count.
+    const auto gauge = [](gfx9::D3DCOLOR c) { return Green(c) > 150 && Red(c) < 130 && Blue(c) < 110; };
+    EXPECT_GT(game.ShareIn(+gauge, 0.3, 0.84, 0.9, 0.9), 0.002) << "the details rows show no gauge";
     // The grass left of the hoplites, whose bronze-brown skins start at 0.28 of the width.
     EXPECT_EQ(game.ShareIn(IsBronze, 0.05, 0.1, 0.25, 0.5), 0.0) << "the world shows the frame's colour";
     EXPECT_EQ(game.ShareIn(IsDark, 0.05, 0.1, 0.25, 0.5), 0.0) << "the world shows the panels' colour";
