@@ -49,6 +49,15 @@ TEST_F(LauncherPictures, TheFourPagesAsTheNullWindowShowsThem) {
             if (Red(p) > 230 && Green(p) > 200 && Blue(p) > 110 && Blue(p) < 190) ++cream;
         }
     EXPECT_GT(cream, 20);
+    // The title's bronze plate stands beside the button, not under it: the picture behind the
+    // button is the sky.
+    int plate = 0;
+    for (int32_t y = play.top; y < play.bottom; ++y)
+        for (int32_t x = play.left; x < play.right; ++x) {
+            const uint32_t p = dialogue.Background().Pixels().Pixel(x, y);
+            if (Red(p) > 120 && Red(p) > Blue(p) + 40) ++plate;
+        }
+    EXPECT_EQ(plate, 0) << "the title plate runs under the Play button";
 
     Command(KVLDialogue::IDC_OPTIONS);
     dialogue.Settings().Windowed = false;

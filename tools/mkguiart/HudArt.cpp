@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/fs/FileSystem.h"
@@ -137,8 +138,9 @@ void RouteStatusIcons(gfx9::ImageBgra& atlas) {
     }
 }
 
-// The buff kinds' icons, in 32-pixel cells (an eighth of the sheet) of rows 4 to 7 of the
-// 16-pixel grid, which hold nothing else; effects.xnt's "texturerect"s name them in this order:
+// The buff kinds' icons, in 32-pixel cells (an eighth of the sheet) of rows 10 to 13 of the
+// 16-pixel grid, which hold nothing else (the details panel's cells in rows 4 to 7 are named by
+// the objects themselves); effects.xnt's "texturerect"s name them in this order:
 // routing, nosupply, camping, fire, traderoutebuilding, traderouteblocked, ruined, truce on the
 // first row, truceviolator, rebellion, aicontrol on the second. Each is a mark of its own on a
 // dark disc, so that the title line's and the portraits' icons are told apart.
@@ -207,7 +209,7 @@ Rgba BuffIconTexel(uint32_t icon, float u, float v) {
 
 void BuffIcons(gfx9::ImageBgra& atlas) {
     for (uint32_t icon = 0; icon < kBuffIconCount; ++icon) {
-        const uint32_t left = (icon % 8) * 32, top = 64 + (icon / 8) * 32;
+        const uint32_t left = (icon % 8) * 32, top = 160 + (icon / 8) * 32;
         for (uint32_t y = 0; y < 32; ++y)
             for (uint32_t x = 0; x < 32; ++x) {
                 // Centred coordinates from -1 to 1; the disc leaves a two-pixel rim clear, so that filtering
@@ -218,6 +220,73 @@ void BuffIcons(gfx9::ImageBgra& atlas) {
                 Set(atlas, left + x, top + y, BuffIconTexel(icon, u, v));
             }
     }
+}
+
+// The details panel's row icons and gauges, in the 16-pixel cells the objects name for each row
+// (the four skills, men, morale, supplies, the sprint, trade, natives, unrest, walls, garrison,
+// level, cargo, siege): a disc in the row's colour with a light mark of its own, and the gauges'
+// cells filled whole, since a gauge stretches its cell along the bar. The cells the buff icons
+// cover stay theirs.
+struct StatIcon {
+    uint32_t cell;
+    Rgba     colour;
+    int      mark;  // 0 dot, 1 bar, 2 cross, 3 ring, 4 wedge, 5 square
+};
+constexpr StatIcon kStatIcons[] = {
+    {0, {200, 150, 40, 255}, 4},  {1, {180, 60, 50, 255}, 2},   {2, {70, 140, 70, 255}, 1},
+    {3, {110, 110, 150, 255}, 5}, {4, {150, 110, 80, 255}, 0},  {5, {70, 110, 190, 255}, 3},
+    {6, {160, 130, 60, 255}, 5},  {19, {190, 170, 60, 255}, 4}, {26, {210, 180, 50, 255}, 3},
+    {27, {120, 120, 120, 255}, 1}, {29, {120, 150, 90, 255}, 0}, {43, {200, 70, 40, 255}, 4},
+    {48, {140, 140, 150, 255}, 5}, {49, {90, 110, 160, 255}, 2}, {62, {220, 190, 80, 255}, 4},
+    {63, {150, 100, 50, 255}, 5}, {71, {130, 100, 60, 255}, 1},  {77, {100, 130, 120, 255}, 3},
+    {115, {90, 80, 70, 255}, 1},  {146, {170, 70, 60, 255}, 1}};
+constexpr std::pair<uint32_t, Rgba> kGaugeCells[] = {
+    {10, {96, 196, 72, 255}}, {11, {72, 132, 220, 255}}, {12, {236, 196, 64, 255}}, {13, {200, 140, 70, 255}}};
+
+bool StatMark(int mark, float u, float v) {
+    switch (mark) {
+        case 0: return u * u + v * v < 0.09f;
+        case 1: return std::fabs(v) < 0.14f && std::fabs(u) < 0.5f;
+        case 2: return (std::fabs(u) < 0.12f || std::fabs(v) < 0.12f) && std::fabs(u) < 0.5f && std::fabs(v) < 0.5f;
+        case 3: return std::fabs(std::sqrt(u * u + v * v) - 0.35f) < 0.1f;
+        case 4: return v > -0.45f && v < 0.35f && std::fabs(u) < (v + 0.45f) * 0.6f;
+        default: return std::fabs(u) < 0.3f && std::fabs(v) < 0.3f;
+    }
+}
+
+void StatIcons(gfx9::ImageBgra& atlas) {
+    const Rgba light{245, 240, 225, 255};
+    for (const StatIcon& icon : kStatIcons) {
+        const uint32_t left = (icon.cell % 16) * 16, top = (icon.cell / 16) * 16;
+        for (uint32_t y = 1; y < 15; ++y)
+            for (uint32_t x = 1; x < 15; ++x) {
+                const float u = (static_cast<float>(x) + 0.5f) / 8.0f - 1.0f;
+                const float v = (static_cast<float>(y) + 0.5f) / 8.0f - 1.0f;
+                const float r2 = u * u + v * v;
+                if (r2 > 0.8f) continue;
+                Set(atlas, left + x, top + y, r2 > 0.62f ? kBronzeDark : StatMark(icon.mark, u, v) ? light : icon.colour);
+            }
+    }
+    for (const auto& [cell, colour] : kGaugeCells)
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 16; ++x) Set(atlas, (cell % 16) * 16 + x, (cell / 16) * 16 + y, colour);
+    // The skill rows' pips, a general's, the brigade's own and an empty one (cells 72 to 74), drawn
+    // small side by side.
+    const Rgba pips[3] = {{236, 196, 64, 255}, {240, 236, 224, 255}, {70, 62, 52, 255}};
+    for (uint32_t pip = 0; pip < 3; ++pip)
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 16; ++x) {
+                const float u = (static_cast<float>(x) + 0.5f) / 8.0f - 1.0f;
+                const float v = (static_cast<float>(y) + 0.5f) / 8.0f - 1.0f;
+                if (u * u + v * v <= 0.55f) Set(atlas, (8 + pip) * 16 + x, 64 + y, pips[pip]);
+            }
+    // The white frame drawn round a selected portrait (x 208 to 224, y 80 to 88, stretched to the
+    // frame's square) and the dark strip under a portrait's bars (x 152 to 160, y 88 to 92).
+    for (uint32_t y = 80; y < 88; ++y)
+        for (uint32_t x = 208; x < 224; ++x)
+            if (x == 208 || x == 223 || y == 80 || y == 87) Set(atlas, x, y, kWhite);
+    for (uint32_t y = 88; y < 92; ++y)
+        for (uint32_t x = 152; x < 160; ++x) Set(atlas, x, y, Rgba{20, 16, 12, 230});
 }
 
 gfx9::ImageBgra MiniMapIcons() {
@@ -241,6 +310,7 @@ gfx9::ImageBgra MiniMapIcons() {
         }
     RouteStatusIcons(atlas);
     BuffIcons(atlas);
+    StatIcons(atlas);
     return atlas;
 }
 

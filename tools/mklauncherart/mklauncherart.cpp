@@ -298,10 +298,11 @@ Picture TitleBackground() {
     p.Paint([](float x, float y) {
         return std::min(Segment(x, y, 300, 170, 360, 140, 7), Segment(x, y, 360, 140, 420, 170, 7));
     }, [](float, float) { return Colour{40, 24, 10, 1}; });
-    // A bronze plate behind the title text the buttons stand beside.
-    p.Paint([](float x, float y) { return RoundedBox(x, y, 400, 60, 200, 32, 12); },
+    // A bronze plate behind the title text the buttons stand beside: it starts right of the Play
+    // button (x 144 to 244), which would otherwise stand over its left end.
+    p.Paint([](float x, float y) { return RoundedBox(x, y, 436, 60, 180, 32, 12); },
             [](float, float y) { return Mix(kBronzeLight, kBronzeDark, (y - 28) / 64); });
-    Letter(p, "KESTRION", 400, 60, 44, Colour{60, 36, 12, 1});
+    Letter(p, "KESTRION", 436, 60, 44, Colour{60, 36, 12, 1});
     return p;
 }
 

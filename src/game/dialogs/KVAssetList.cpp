@@ -192,20 +192,19 @@ void KVAssetList::Think(float frameMs) {
     ApplyEmSize();
     if (assetsPage) {
         const int32_t scrollX = assetsPage->GetScrollX(), scrollY = assetsPage->GetScrollY();
+        // SetScroll marks the page for redrawing. A new layout would not do: a page without scroll
+        // bars goes back to the top left when it is laid out again, and the header and the arrows
+        // would never follow the table.
         if (columnLabelsPage) {
             columnLabelsPage->SetSize(client.x, columnLabelsPage->GetSize().y);
-            if (columnLabelsPage->GetScrollX() != scrollX || columnLabelsPage->GetScrollY() != 0) {
+            if (columnLabelsPage->GetScrollX() != scrollX || columnLabelsPage->GetScrollY() != 0)
                 columnLabelsPage->SetScroll(scrollX, 0);
-                columnLabelsPage->InvalidateLayout();
-            }
             columnLabelsPage->Think(0.0f);
         }
         if (jumpButtonsPage) {
             jumpButtonsPage->SetSize(jumpButtonsPage->GetSize().x, client.y);
-            if (jumpButtonsPage->GetScrollX() != 0 || jumpButtonsPage->GetScrollY() != scrollY) {
+            if (jumpButtonsPage->GetScrollX() != 0 || jumpButtonsPage->GetScrollY() != scrollY)
                 jumpButtonsPage->SetScroll(0, scrollY);
-                jumpButtonsPage->InvalidateLayout();
-            }
         }
         savedScroll[currentTab] = {static_cast<float>(scrollX), static_cast<float>(scrollY)};
     }

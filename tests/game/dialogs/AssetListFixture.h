@@ -55,6 +55,7 @@ struct TroopType : TestBrigadeType {
         m_build.earnsExperience = earnsXp;
     }
     void SetCanChangeHome(bool on) { m_definition.canchangehome = on; }
+    void SetArticle(uint32_t article) { m_build.article = article; }
 };
 
 struct Troop : TestBrigade {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -16,6 +17,9 @@ using namespace assetlisttest;
 
 struct Tabs : KVAssetList {
     using KVAssetList::currentTab;
+};
+struct TroopRows : KVAssetList {
+    using KVAssetList::troopRows;
 };
 
 void CollectImages(const RV3XMLTree& tree, std::set<std::string>& names) {
@@ -55,6 +59,57 @@ TEST_F(AssetListTest, TheDataSetsTypeHasEveryPageAndASpriteForEveryImage) {
     for (const std::string& name : images) {
         if (name.rfind("shield_", 0) == 0) continue;  // the factions' own
         EXPECT_NE(app.Entities().FindEntityType("guisprite", name, kRV3ClassGSPR), nullptr) << name;
+    }
+}
+
+// The brigade column reads a kind's class from the field between its group and its type name: a
+// kind without it leaves the column blank but for the ordinal.
+TEST_F(AssetListTest, EveryBrigadeKindNamesItsClassForTheBrigadeColumn) {
+    const RV3Language& texts = GetLanguage(kLanguageKV);
+    constexpr uint32_t kClassField = 58;
+    const std::string typeField = "::TYPENAME";
+    int kinds = 0;
+    for (uint32_t index = 1; index <= texts.IndexCount(); ++index) {
+        const std::string& name = texts.GetName(index);
+        if (name.size() <= typeField.size() || name.compare(name.size() - typeField.size(), typeField.size(), typeField) != 0)
+            continue;
+        const std::string owner = name.substr(0, name.size() - typeField.size());
+        ++kinds;
+        const uint32_t article = texts.GetIndex(owner);
+        ASSERT_TRUE(texts.HasPairString(article, kClassField)) << owner;
+        EXPECT_NE(LanguageEntryText(texts.GetString(texts.GetPairIndex(article, kClassField))), L"") << owner;
+    }
+    EXPECT_GT(kinds, 5);
+
+    hopliteType.SetArticle(texts.GetIndex("BrigadeLevy"));
+    BuildSession();
+    KVAssetList& window = Open();
+    const auto& rows = window.*(&TroopRows::troopRows);
+    const auto hoplites = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.objectId == kHoplites; });
+    ASSERT_NE(hoplites, rows.end());
+    EXPECT_EQ(hoplites->classAndName, L"Levy (First)");
+}
+
+// Scrolled, the table takes the header across and the jump arrows down with it, and they stay
+// in place when they are laid out again to be drawn.
+TEST_F(AssetListTest, TheHeaderAndTheJumpArrowsFollowTheTablesScrollThroughANewLayout) {
+    BuildSession();
+    for (uint32_t i = 0; i < 40; ++i) AddTroop(hopliteType, 2000 + i, 10);
+    KVAssetList& window = Open();
+    RV3EntityGUIPageLayout& table = Page(window, "Assets");
+    app.Root().Think(16.0f);
+    table.SetScroll(40, 60);
+    app.Root().Think(16.0f);
+    ASSERT_GT(table.GetScrollX(), 0);
+    ASSERT_GT(table.GetScrollY(), 0);
+    for (const char* name : {"ColumnLabels", "JumpButtons"}) {
+        SCOPED_TRACE(name);
+        RV3EntityGUIPageLayout& page = Page(window, name);
+        page.InvalidateLayout();
+        app.Root().Think(16.0f);
+        (void)page.GetTextAreaSize();  // laid out as drawing does
+        if (std::string(name) == "ColumnLabels") EXPECT_EQ(page.GetScrollX(), table.GetScrollX());
+        else EXPECT_EQ(page.GetScrollY(), table.GetScrollY());
     }
 }
 

@@ -355,7 +355,8 @@ TEST_F(InitialisedSelectBarTest, TheTooltipListsEightMembersThenACountAndEscapes
     for (int i = 1; i < 8; ++i) lines += L"B" + std::to_wstring(i) + L"<br/>";
     lines += L"and 4 more brigades<br/>";
     const std::wstring text = tip.text.Expand();
-    EXPECT_NE(std::wstring::npos, text.find(L"<p>" + lines + L"</p>")) << ToUTF8(text);
+    // The members' block, which starts its own line.
+    EXPECT_NE(std::wstring::npos, text.find(L"<br/>" + lines + L"</p>")) << ToUTF8(text);
     EXPECT_EQ(std::wstring::npos, text.find(L"Dummy"));
     EXPECT_EQ(0, text.find(L"Group 0<br/>")) << "the tenth group's key is 0";
     EXPECT_EQ(0u, tip.subject);

@@ -125,6 +125,26 @@ TEST_F(TextsTest, EightPlainBrigadesGiveSixNamesAndACountOfTheRest) {
     EXPECT_EQ(place.BuildDetailsText(details), Expanded(3644, {{L"%DETAILS%", lines}}));
 }
 
+// A page ends a line at a line break or at the end of a paragraph, never at a paragraph's start:
+// the details block that a tooltip puts straight after its description must break the line
+// itself, or its first line runs on after the description ("…north coast.Corvane (…").
+TEST_F(TextsTest, TheDetailsBlockStartsALineOfItsOwnAfterTheTooltipsText) {
+    const std::wstring block = Expanded(3644, {{L"%DETAILS%", DetailLine(L"Corvane")}});
+    for (const int32_t tooltip : {3594, 3599, 3614, 3637, 3639}) {
+        SCOPED_TRACE(tooltip);
+        const std::wstring text = Expanded(tooltip, {{L"%TOOLTIP%", L"coast."}, {L"%SKILLS%", L"1/1"}, {L"%BUFFS%", block}});
+        const size_t general = text.find(L"Corvane");
+        ASSERT_NE(general, std::wstring::npos);
+        // The markup between the last text before the general's line and that line.
+        size_t from = general;
+        while (from > 0 && text[from - 1] == L'>') from = text.rfind(L'<', from - 1);
+        const std::wstring between = text.substr(from, general - from);
+        size_t breaks = 0;
+        for (size_t at = between.find(L"<br/>"); at != std::wstring::npos; at = between.find(L"<br/>", at + 1)) ++breaks;
+        EXPECT_EQ(breaks, 1u) << ToUTF8(text);
+    }
+}
+
 TEST_F(TextsTest, BuffsThenASeparatorThenGeneralsAndTheCountsInTheirOrder) {
     TestObject& place = Place(1);
     buffTypes.push_back(std::make_unique<ListedBuffType>(3, "icons/camp.dds"));

@@ -91,6 +91,19 @@ TEST(gfxdemoDialog, TheAssetListStandsInItsPlaceInTheRow) {
     EXPECT_NEAR(box.top, 0.11 * 240, 3);
     EXPECT_LE(box.right, (0.06 + 1.0) * 240 + 2);
     EXPECT_LE(box.bottom, (0.11 + 0.675) * 240 + 2);
+    // Its rows run on past the dialog's right edge: the table's scroll bar lies along the bottom,
+    // a row of the bar's light bronze thumb over at least a quarter of the width.
+    const auto thumb = [](gfx9::D3DCOLOR c) {
+        const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        return r > 170 && g > 120 && r > b + 60 && g > b + 20;
+    };
+    int widest = 0;
+    for (int y = box.top + (box.bottom - box.top) / 2; y <= box.bottom; ++y) {
+        int run = 0;
+        for (int x = box.left; x <= box.right; ++x) run += thumb(assets.pixels->At(static_cast<uint32_t>(x), static_cast<uint32_t>(y)));
+        widest = std::max(widest, run);
+    }
+    EXPECT_GT(widest, (box.right - box.left) / 4) << "no scroll bar under the table";
 }
 
 // The encyclopedia (its home article), the quest log and the level-up window of the demo general,
@@ -130,13 +143,19 @@ TEST(gfxdemoDialog, TheTitleMenusNewCampaignOpensTheChooser) {
         return r > 90 && r > g && g > b + 20;
     };
     // A column of the frame: bronze over most of the screen's height.
+    const int height = static_cast<int>(chooser.pixels->Height());
     int best = 0;
+    int frameLeft = -1;
     for (uint32_t x = 0; x < chooser.pixels->Width() / 2; ++x) {
         int run = 0;
         for (uint32_t y = 0; y < chooser.pixels->Height(); ++y) run += bronze(chooser.pixels->At(x, y));
         best = std::max(best, run);
+        if (frameLeft < 0 && run > height * 3 / 4) frameLeft = static_cast<int>(x);
     }
-    EXPECT_GT(best, static_cast<int>(chooser.pixels->Height()) * 3 / 4) << best;
+    EXPECT_GT(best, height * 3 / 4) << best;
+    // The menu's links stay shown beside it, ending 0.45 screen heights from the left: on this 4:3
+    // screen a centred chooser would stand over them.
+    EXPECT_GE(frameLeft, height * 45 / 100 - 1) << "the chooser's frame starts at x " << frameLeft;
 }
 
 TEST(gfxdemoDialog, RefusesAnUnknownDialogAndADialogWithoutTheGameScene) {

@@ -51,6 +51,15 @@ TEST(gfxdemoGame, TheGameSceneDrawsItsBottomBandOverTheWorld) {
     ASSERT_TRUE(game.pixels) << game.run.out;
     EXPECT_GT(game.ShareIn(IsBronze, 0.0, 0.801, 1.0, 0.811), 0.5) << "no frame along the band's top";
     EXPECT_GT(game.ShareIn(IsDark, 0.35, 0.85, 0.75, 0.97), 0.5) << "no dark panel in the middle of the band";
+    // The details panel's title line names the selected hoplites in light letters on that panel
+    // (left 0.41 and top 0.814 scene units of a scene 4/3 wide): the line takes no clicks, and
+    // disabled, it must not be drawn black.
+    const auto letters = [](gfx9::D3DCOLOR c) { return IsWhiteText(c) || IsMenuLink(c); };
+    EXPECT_GT(game.ShareIn(+letters, 0.41 * 3 / 4, 0.814, 0.61 * 3 / 4, 0.845), 0.01) << "no title over the details";
+    // Its rows show their icons and gauges, placed in the scene's own units: the men's gauge is
+    // the green bar under their count.
+    const auto gauge = [](gfx9::D3DCOLOR c) { return Green(c) > 150 && Red(c) < 130 && Blue(c) < 110; };
+    EXPECT_GT(game.ShareIn(+gauge, 0.3, 0.84, 0.9, 0.9), 0.002) << "the details rows show no gauge";
     // The grass left of the hoplites, whose bronze-brown skins start at 0.28 of the width.
     EXPECT_EQ(game.ShareIn(IsBronze, 0.05, 0.1, 0.25, 0.5), 0.0) << "the world shows the frame's colour";
     EXPECT_EQ(game.ShareIn(IsDark, 0.05, 0.1, 0.25, 0.5), 0.0) << "the world shows the panels' colour";
@@ -231,7 +240,8 @@ TEST(gfxdemoGame, TheOptionsPageLeavesTheMenuLinksClear) {
     const double links = menu.ShareIn(+text, 0.05, 0.36, 0.33, 0.64);
     EXPECT_GT(links, 0.05);
     EXPECT_NEAR(options.ShareIn(+text, 0.05, 0.36, 0.33, 0.64), links, 0.01);
-    EXPECT_GT(options.ShareIn(+text, 0.38, 0.36, 0.8, 0.64), 0.02) << "the options page shows nothing";
+    // On its dark panel the letters' soft edges count less than they did over the slides' figure.
+    EXPECT_GT(options.ShareIn(+text, 0.38, 0.36, 0.8, 0.64), 0.01) << "the options page shows nothing";
 }
 
 // The load page, opened with a saved game of the demo world made by the run and selected, shows

@@ -107,4 +107,32 @@ TEST(MkguiartBuffIcons, EveryBuffKindHasAPictureOfItsOwnInACellNothingElseReache
     }
 }
 
+// The 16-pixel cells the game's objects name for their details rows (the skills, men, morale,
+// supplies, sprint, trade, natives, unrest, walls, garrison, level, cargo, stockpile, hull and
+// siege icons, the gauges and the skill pips): each holds a picture, and no buff icon lies on it.
+TEST(MkguiartPanelIcons, EveryCellTheDetailsRowsNameHoldsAPictureOfItsOwn) {
+    const fs::path data(KESTRION_BUILD_DATA_DIR);
+    const std::vector<BuffCell> buffs =
+        ReadBuffCells(ReadText(fs::path(KESTRION_DATA_DIR) / "resources" / "data" / "effects.xnt"));
+    const std::string png = ReadText(data / "resources" / "images" / "gui" / "minimapicons.png");
+    std::optional<gfx9::ImageFile> file;
+    ASSERT_EQ(gfx9::ImageFile::Decode(reinterpret_cast<const uint8_t*>(png.data()), png.size(), &file), gfx9::D3D_OK);
+    const gfx9::ImageBgra sheet = file->DecodeLevel(0, 0, 1);
+    ASSERT_EQ(sheet.Width(), 256u);
+    for (const uint32_t cell : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 10u, 11u, 12u, 13u, 19u, 26u, 27u, 29u, 43u, 48u, 49u, 62u,
+                                63u, 71u, 72u, 73u, 74u, 77u, 115u, 146u}) {
+        SCOPED_TRACE(cell);
+        const uint32_t x0 = (cell % 16) * 16, y0 = (cell / 16) * 16;
+        uint32_t opaque = 0;
+        for (uint32_t y = y0; y < y0 + 16; ++y)
+            for (uint32_t x = x0; x < x0 + 16; ++x) opaque += AlphaOf(sheet.At(x, y)) > 128;
+        EXPECT_GT(opaque, 64u) << "the cell is (nearly) empty";
+        for (const BuffCell& buff : buffs) {
+            const float u0 = static_cast<float>(x0) / 256.0f, v0 = static_cast<float>(y0) / 256.0f;
+            const bool overlap = buff.left < u0 + 0.0625f && u0 < buff.right && buff.top < v0 + 0.0625f && v0 < buff.bottom;
+            EXPECT_FALSE(overlap) << "the buff icon of " << buff.kind << " lies on it";
+        }
+    }
+}
+
 }  // namespace
