@@ -7,8 +7,11 @@
 // narrower than the line they stood in; the camp button makes them camp round a fire they light,
 // and the button shown in its place then breaks the camp. Then a raid: a troop of the player's
 // beside a farm of the enemy's, picked with a click, is sent to burn its crops from the context
-// wheel; the men walk over, settle at the farm and set it alight. Last, a hill fort of the
-// player's is pulled down the same way, from the wheel's left slot on it, down to its ruins.
+// wheel; the men walk over, settle at the farm and set it alight. Then a hill fort of the
+// player's is pulled down the same way, from the wheel's left slot on it, down to its ruins. Last,
+// a troop short of food is sent from the wheel on the player's capital to its supplies, walks into
+// reach of its stores and eats its fill there, and the same men raise the city's walls from the
+// wheel and pull them down again.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
+#include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityFarm.h"
 #include "game/commands/KVEntityCommand.h"
@@ -131,28 +135,38 @@ protected:
         EXPECT_EQ(KVEntityCommandType::kMove, order->GetCommandKind()) << "a right click on the ground is a move";
     }
 
-    // The right button held at the pixel opens the wheel; the pointer drawn to the left picks its
-    // left slot, which is to offer an order of that kind, and the button let go gives the order.
-    void OrderFromTheWheelsLeftSlot(const RV3Vector& at, int32_t kind, KVBrigade& brigade) {
+    // The right button held at the pixel opens the wheel; the pointer drawn towards one of its
+    // eight slots (round from the top: 2 on the right, 5 below on the left, 6 on the left) picks
+    // it, which is to offer that order, and the button let go there gives the order.
+    void OrderFromTheWheel(const RV3Vector& at, int slot, const std::string& order, KVBrigade& brigade) {
+        static constexpr float kDiagonal = 0.707f;
+        static const RV3Vector kTowards[KVContextWheel::kSlotCount] = {
+            {0.0f, -1.0f}, {kDiagonal, -kDiagonal}, {1.0f, 0.0f},  {kDiagonal, kDiagonal},
+            {0.0f, 1.0f},  {-kDiagonal, kDiagonal}, {-1.0f, 0.0f}, {-kDiagonal, -kDiagonal}};
         const int x0 = static_cast<int>(at.x), y0 = static_cast<int>(at.y);
         Window().PostMessage({plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, plat::MakeLParam(x0, y0), plat::MsecNow()});
         ASSERT_TRUE(RunFrames(4));
         ASSERT_NE(nullptr, GameScene()->GetContextWheel().GetCurrentCommand()) << "the wheel offers nothing";
+        const int dx = static_cast<int>(std::lround(30.0f * kTowards[slot].x));
+        const int dy = static_cast<int>(std::lround(30.0f * kTowards[slot].y));
+        int x = x0, y = y0;
         for (int step = 0; step < 5; ++step) {
-            int x = 0, y = 0;
             Window().CursorPosition(x, y);
-            Window().SetCursorPosition(x - 30, y);
-            Window().PostMessage({plat::WM_MOUSEMOVE, plat::MK_RBUTTON, plat::MakeLParam(x - 30, y), plat::MsecNow()});
+            x += dx;
+            y += dy;
+            Window().SetCursorPosition(x, y);
+            Window().PostMessage({plat::WM_MOUSEMOVE, plat::MK_RBUTTON, plat::MakeLParam(x, y), plat::MsecNow()});
             ASSERT_TRUE(RunFrames(1));
         }
         const KVEntityCommand* offered = GameScene()->GetContextWheel().GetCurrentCommand();
         ASSERT_NE(nullptr, offered);
-        EXPECT_EQ(kind, offered->GetCommandKind()) << "the wheel's left slot offers " << offered->GetCommandType()->GetTypeName();
-        Window().PostMessage({plat::WM_RBUTTONUP, 0, plat::MakeLParam(x0 - 80, y0), plat::MsecNow()});
+        EXPECT_EQ(order, offered->GetCommandType()->GetTypeName()) << "the wheel's slot " << slot << " offers another order";
+        EXPECT_FALSE(offered->HasError()) << order << " is offered, but refused";
+        Window().PostMessage({plat::WM_RBUTTONUP, 0, plat::MakeLParam(x, y), plat::MsecNow()});
         ASSERT_TRUE(RunFrames(1));
-        const KVEntityCommand* order = brigade.GetPendingCommand();
-        ASSERT_NE(nullptr, order) << "no order is given";
-        EXPECT_EQ(kind, order->GetCommandKind());
+        const KVEntityCommand* given = brigade.GetPendingCommand();
+        ASSERT_NE(nullptr, given) << "no order is given";
+        EXPECT_EQ(order, given->GetCommandType()->GetTypeName());
     }
 
     // The commands the panel's buttons show, slot by slot ("" where a slot shows none).
@@ -249,8 +263,11 @@ TEST_F(CommandingSoldiers, TheColumnButtonMarchesTheHoplitesToTheFieldInAColumn)
 // fort in the fields' corner, which it hands to the player to pull down.
 constexpr uint32_t kFarm = 730;
 constexpr uint32_t kFort = 3270;
+// Abdera, the player's capital on the ridge, picked by a shape that stands wide of its centre.
+constexpr uint32_t kAbderaCity = 700;
+constexpr int kCityPickRing = 6;
 
-TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTheCampAndTheWheelSendsMenToBurnAFarmAndPullDownAFort) {
+TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampAndTheWheelSendsMenToBurnAFarmPullDownAFortFetchSuppliesAndRaiseAndRazeCityWalls) {
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
     if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
     ASSERT_FALSE(Hoplites()->IsCamping());
@@ -289,7 +306,7 @@ TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTh
     // left slot, the burning of the crops, and the button let go gives the order.
     const std::optional<RV3Vector> onFarm = PointAt(kFarm, farmAt);
     ASSERT_TRUE(onFarm) << "the pointer picks out no farm";
-    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheelsLeftSlot(*onFarm, KVEntityCommandType::kBurnCrops, *torches));
+    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onFarm, 6, "burncrops", *torches));
 
     // The men walk over, settle at the farm and set it alight: the fire spreads over the crops.
     const RV3Vector sentFrom = torches->GetPosition();
@@ -327,7 +344,7 @@ TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTh
     ASSERT_EQ(std::vector<KVBrigade*>{wreckers}, Game().GetSelection().GetLiveBrigades());
     const std::optional<RV3Vector> onFort = PointAt(kFort, fortAt);
     ASSERT_TRUE(onFort) << "the pointer picks out no fort";
-    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheelsLeftSlot(*onFort, KVEntityCommandType::kDestruct, *wreckers));
+    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onFort, 6, "destruct", *wreckers));
     const RV3Vector wreckersFrom = wreckers->GetPosition();
     EXPECT_TRUE(RunUntil([&] { return fort->GetConstructionStage() < 1.0f; }, 900))
         << "the fort is never pulled down; the troop stands " << wreckers->GetPosition().Distance(fortAt) << " from it";
@@ -336,6 +353,61 @@ TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTh
     EXPECT_TRUE(RunUntil([&] { return !Game().IsPlayerFaction(fort->GetOwnFactionIndex()); }, 600))
         << "the fort stands at " << fort->GetConstructionStage();
     EXPECT_LE(fort->GetConstructionStage(), 0.01f);
+
+    // Then a troop of the player's, far down the fields from Abdera and short of food, is picked
+    // with a click and sent from the wheel's slot below on the left on the city to its supplies:
+    // the men walk until the city's stores are in reach, stop there and eat their fill from them.
+    KVCity* abdera = Game().GetCities().FindById(kAbderaCity).Get();
+    ASSERT_NE(nullptr, abdera);
+    const RV3Vector cityAt = abdera->GetPosition();
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos 60 54 -tag hungry -units 12 hoplites"));
+    KVBrigade* hungry = Game().FindBrigadeByTag("hungry");
+    ASSERT_NE(nullptr, hungry) << "the console made no troop";
+    // The rations a troop has left after a long march, and the stores a city holds after a harvest.
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"multiplycargo hungry 0.1"));
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addcargo Abdera 60 supplies"));
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"timerate 2"));
+    ASSERT_FALSE(abdera->IsInReach(hungry)) << "the troop starts in reach of the city's stores";
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit hungry -instant"));
+    ASSERT_TRUE(RunFrames(28));
+    const float rations = hungry->GetSupplies();
+    EXPECT_LT(rations, 0.1f * hungry->GetSupplyCapacity()) << "the troop's food rose before it was sent for more";
+    const std::optional<RV3Vector> onHungry = PointAt(hungry->GetID(), hungry->GetPosition());
+    ASSERT_TRUE(onHungry) << "the pointer picks out no troop";
+    ASSERT_TRUE(Click(static_cast<int>(onHungry->x), static_cast<int>(onHungry->y)));
+    ASSERT_TRUE(RunFrames(2));
+    ASSERT_EQ(std::vector<KVBrigade*>{hungry}, Game().GetSelection().GetLiveBrigades());
+    // The player looks over to the city, the troop still selected.
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -move 96 40 -instant"));
+    ASSERT_TRUE(RunFrames(28));
+    std::optional<RV3Vector> onCity = PointAt(kAbderaCity, cityAt, kCityPickRing);
+    ASSERT_TRUE(onCity) << "the pointer picks out no Abdera";
+    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onCity, 5, "movesupplyrange", *hungry));
+    const RV3Vector hungryFrom = hungry->GetPosition();
+    EXPECT_TRUE(RunUntil([&] { return hungry->GetSupplies() > 0.3f * hungry->GetSupplyCapacity(); }, 600))
+        << "the troop holds " << hungry->GetSupplies() << " of " << hungry->GetSupplyCapacity() << " and stands "
+        << hungry->GetPosition().Distance(cityAt) << " from the city, which holds " << abdera->GetSupplies();
+    EXPECT_TRUE(abdera->IsInReach(hungry));
+    EXPECT_GT(hungryFrom.Distance(hungry->GetPosition()), 2.0f) << "the troop ate from where it stood";
+    EXPECT_GT(hungry->GetPosition().Distance(cityAt), 20.0f) << "the troop walked on past the edge of the stores' reach";
+
+    // The same men, on the city's land now, raise its walls from the wheel's right slot on it:
+    // the walls rise over the day their work takes, not at once, and stand whole;
+    // then its left slot sends them to pull the walls down again, and they fall.
+    ASSERT_EQ(0.0f, abdera->GetWalls());
+    onCity = PointAt(kAbderaCity, cityAt, kCityPickRing);
+    ASSERT_TRUE(onCity) << "the pointer no longer picks out Abdera";
+    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onCity, 2, "constructcitydefenses", *hungry));
+    EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() > 0.0f; }, 20)) << "no wall rises";
+    EXPECT_LT(abdera->GetWalls(), 0.75f) << "the walls stood almost whole at the first moment of work";
+    EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() >= 1.0f; }, 120)) << "the walls stand at " << abdera->GetWalls();
+    onCity = PointAt(kAbderaCity, cityAt, kCityPickRing);
+    ASSERT_TRUE(onCity) << "the pointer no longer picks out Abdera";
+    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onCity, 6, "dismantlecitydefenses", *hungry));
+    EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() < 1.0f; }, 20)) << "no wall falls";
+    EXPECT_GT(abdera->GetWalls(), 0.0f) << "the walls fell at the first moment of work";
+    EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() <= 0.0f; }, 120)) << "the walls stand at " << abdera->GetWalls();
 }
 
 }  // namespace
+
