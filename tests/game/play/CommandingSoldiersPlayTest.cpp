@@ -11,7 +11,8 @@
 // player's is pulled down the same way, from the wheel's left slot on it, down to its ruins. Last,
 // a troop short of food is sent from the wheel on the player's capital to its supplies, walks into
 // reach of its stores and eats its fill there, and the same men raise the city's walls from the
-// wheel and pull them down again.
+// wheel and pull them down again. Then Kyme, fallen to the enemy, is taken back by a troop sent
+// against it with a right click on the city.
 
 #include <gtest/gtest.h>
 
@@ -265,9 +266,11 @@ constexpr uint32_t kFarm = 730;
 constexpr uint32_t kFort = 3270;
 // Abdera, the player's capital on the ridge, picked by a shape that stands wide of its centre.
 constexpr uint32_t kAbderaCity = 700;
+// Kyme, the player's market on the lake's west shore, which the console hands to Teos to be taken back.
+constexpr uint32_t kKymeCity = 720;
 constexpr int kCityPickRing = 6;
 
-TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampAndTheWheelSendsMenToBurnAFarmPullDownAFortFetchSuppliesAndRaiseAndRazeCityWalls) {
+TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampAndTheWheelSendsMenToBurnAFarmPullDownAFortFetchSuppliesRaiseAndRazeCityWallsAndTakeACity) {
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
     if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
     ASSERT_FALSE(Hoplites()->IsCamping());
@@ -407,6 +410,36 @@ TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampAndTheWheelSendsMenT
     EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() < 1.0f; }, 20)) << "no wall falls";
     EXPECT_GT(abdera->GetWalls(), 0.0f) << "the walls fell at the first moment of work";
     EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() <= 0.0f; }, 120)) << "the walls stand at " << abdera->GetWalls();
+
+    // Kyme falls to Teos, its walls down; a troop of the player's beside it, picked with a click,
+    // is sent against it with a right click on the city (the wheel's default there, to take it
+    // over) and takes it back, with the progress of the taking shown over the city as it goes.
+    KVCity* kyme = Game().GetCities().FindById(kKymeCity).Get();
+    ASSERT_NE(nullptr, kyme);
+    const RV3Vector kymeAt = kyme->GetPosition();
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"setfaction 720 Teos"));
+    ASSERT_FALSE(Game().IsPlayerFaction(kyme->GetFactionIndex())) << "Kyme is not the enemy's";
+    ASSERT_EQ(0.0f, kyme->GetWalls());
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos " + std::to_wstring(kymeAt.x - 12.0f) + L" " +
+                                             std::to_wstring(kymeAt.y - 12.0f) + L" -tag stormers -units 12 hoplites"));
+    KVBrigade* stormers = Game().FindBrigadeByTag("stormers");
+    ASSERT_NE(nullptr, stormers) << "the console made no troop";
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit stormers -instant"));
+    ASSERT_TRUE(RunFrames(28));
+    ASSERT_TRUE(OnScreen(stormers->GetPosition()) && OnScreen(kymeAt)) << "the troop and Kyme are not in view";
+    const std::optional<RV3Vector> onStormers = PointAt(stormers->GetID(), stormers->GetPosition());
+    ASSERT_TRUE(onStormers) << "the pointer picks out no troop";
+    ASSERT_TRUE(Click(static_cast<int>(onStormers->x), static_cast<int>(onStormers->y)));
+    ASSERT_TRUE(RunFrames(2));
+    ASSERT_EQ(std::vector<KVBrigade*>{stormers}, Game().GetSelection().GetLiveBrigades());
+    const std::optional<RV3Vector> onKyme = PointAt(kKymeCity, kymeAt, kCityPickRing);
+    ASSERT_TRUE(onKyme) << "the pointer picks out no Kyme";
+    ASSERT_TRUE(Click(static_cast<int>(onKyme->x), static_cast<int>(onKyme->y), Button::Right));
+    const KVEntityCommand* storm = stormers->GetPendingCommand();
+    ASSERT_NE(nullptr, storm) << "the order is given";
+    EXPECT_EQ("capture", storm->GetCommandType()->GetTypeName()) << "a right click on an enemy city without walls takes it over";
+    EXPECT_TRUE(RunUntil([&] { return Game().IsPlayerFaction(kyme->GetFactionIndex()); }, 200))
+        << "Kyme is never taken; the troop stands " << stormers->GetPosition().Distance(kymeAt) << " from it";
 }
 
 }  // namespace
