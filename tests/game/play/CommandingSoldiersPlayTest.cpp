@@ -2,10 +2,11 @@
 // player's and are drawn from the first frames; the pointer on them picks them out, a click
 // selects them, and a right click on the open field beyond (the context wheel's default there, a
 // move) sends them walking there, as does dragging them from where they stand to the field (the
-// move issued where the button is let go). The panel's buttons give them their formations and
-// camping: the column, picked from the formation buttons, marches them to the field in a column
-// narrower than the line they stood in; the camp button makes them camp round a fire they light,
-// and the button shown in its place then breaks the camp. Then a raid: a troop of the player's
+// move issued where the button is let go), and the run button sends them at the double. The
+// panel's buttons give them their formations and camping: each formation button sets its
+// formation, and the column marches them to the field in a column narrower than the line they
+// stood in; the stop button halts them on their way, the camp button makes them camp round a fire
+// they light, and the button shown in its place then breaks the camp. Then a raid: a troop of the player's
 // beside a farm of the enemy's, picked with a click, is sent to burn its crops from the context
 // wheel; the men walk over, settle at the farm and set it alight. Then a hill fort of the
 // player's is pulled down the same way, from the wheel's left slot on it, down to its ruins. Last,
@@ -232,7 +233,7 @@ TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesAndARightClickOnTheFieldSends
     ASSERT_NO_FATAL_FAILURE(TheyWalkToTheField());
 }
 
-TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesAndDraggingThemToTheFieldSendsThemWalkingThere) {
+TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesDraggingThemToTheFieldSendsThemThereAndTheRunAndWalkButtonsSetTheirPace) {
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
     const std::optional<RV3Vector> field = PixelOfMapPoint(target);
     ASSERT_TRUE(field) << "the field is not in view";
@@ -241,14 +242,47 @@ TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesAndDraggingThemToTheFieldSend
     ASSERT_TRUE(Drag(static_cast<int>(from->x), static_cast<int>(from->y), static_cast<int>(field->x),
                      static_cast<int>(field->y)));
     EXPECT_NE(nullptr, Hoplites()->GetPendingCommand()) << "the order is given";
+    // The run button sends them at the double, and the walk button shown in its place brings
+    // them back to a walk.
+    ASSERT_TRUE(ClickCommand("run"));
+    ASSERT_TRUE(RunFrames(2));
+    EXPECT_TRUE(Hoplites()->IsSprinting()) << "the run button does not make them run";
+    ASSERT_TRUE(ClickCommand("walk"));
+    ASSERT_TRUE(RunFrames(2));
+    EXPECT_FALSE(Hoplites()->IsSprinting()) << "the walk button does not bring them back to a walk";
     ASSERT_NO_FATAL_FAILURE(TheyWalkToTheField());
 }
 
 // The men take their places in the new formation as they march.
-TEST_F(CommandingSoldiers, TheColumnButtonMarchesTheHoplitesToTheFieldInAColumn) {
+TEST_F(CommandingSoldiers, EachFormationButtonSetsItsFormationAndTheColumnMarchesTheHoplitesToTheFieldInAColumn) {
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
     const float lineWidth = Hoplites()->GetFormation()->GetWidth(), ranks = RankWidth();
-    // The formations are a page of their own, opened by the formation button.
+    // The formations are a page of their own, opened by the formation button, with the fronts
+    // bent either way on a further page; each button there sets the men's formation and closes
+    // the pages.
+    const struct {
+        std::vector<std::string> pages;
+        const char*              button;
+        FormationKind            kind;
+    } formations[] = {
+        {{"formationmenu"}, "formationopen", FormationKind::Open},
+        {{"formationmenu"}, "formationwedge", FormationKind::Wedge},
+        {{"formationmenu"}, "formationcircle", FormationKind::Circle},
+        {{"formationmenu", "formationadvanced"}, "formationconvex", FormationKind::Convex},
+        {{"formationmenu", "formationadvanced"}, "formationconcave", FormationKind::Concave},
+        {{"formationmenu"}, "formationline", FormationKind::Line},
+    };
+    for (const auto& [pages, button, kind] : formations) {
+        for (const std::string& page : pages) {
+            ASSERT_TRUE(ClickCommand(page));
+            ASSERT_TRUE(RunFrames(2));
+        }
+        ASSERT_TRUE(ClickCommand(button));
+        ASSERT_TRUE(RunFrames(2));
+        const FormationKind set = Hoplites()->GetTargetFormation()->GetFormationType()->GetFormationKind();
+        EXPECT_STREQ(FormationKindName(static_cast<int32_t>(kind)), FormationKindName(static_cast<int32_t>(set)))
+            << "the " << button << " button";
+    }
     ASSERT_TRUE(ClickCommand("formationmenu"));
     ASSERT_TRUE(RunFrames(2));
     ASSERT_TRUE(ClickCommand("formationcolumn"));
@@ -270,9 +304,20 @@ constexpr uint32_t kAbderaCity = 700;
 constexpr uint32_t kKymeCity = 720;
 constexpr int kCityPickRing = 6;
 
-TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampAndTheWheelSendsMenToBurnAFarmPullDownAFortFetchSuppliesRaiseAndRazeCityWallsAndTakeACity) {
+TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCampAndTheWheelSendsMenToBurnAFarmPullDownAFortFetchSuppliesRaiseAndRazeCityWallsAndTakeACity) {
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
+    // Sent towards the field, they stand where they are once the stop button is clicked.
+    ASSERT_NO_FATAL_FAILURE(OrderThemToTheField());
     if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_TRUE(RunUntil([&] { return start.Distance(Hoplites()->GetPosition()) > 0.5f; }, 200)) << "they never set out";
+    ASSERT_TRUE(ClickCommand("stop"));
+    ASSERT_TRUE(RunFrames(2));
+    EXPECT_EQ(nullptr, Hoplites()->GetPendingCommand()) << "the stop button leaves them their order";
+    ASSERT_TRUE(RunFrames(30));
+    const RV3Vector stopped = Hoplites()->GetPosition();
+    ASSERT_TRUE(RunFrames(30));
+    EXPECT_LT(stopped.Distance(Hoplites()->GetPosition()), 0.2f) << "they walk on after the stop button";
+    EXPECT_GT(target.Distance(Hoplites()->GetPosition()), 5.0f) << "they got to the field all the same";
     ASSERT_FALSE(Hoplites()->IsCamping());
     ASSERT_TRUE(ClickCommand("camp"));
     EXPECT_TRUE(RunUntil([&] { return Hoplites()->IsCamping(); }, 600)) << "the hoplites never camp";
