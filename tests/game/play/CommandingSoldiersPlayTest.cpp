@@ -267,7 +267,9 @@ TEST_F(CommandingSoldiers, EachFormationButtonSetsItsFormationAndTheColumnMarche
     } formations[] = {
         {{"formationmenu"}, "formationopen", FormationKind::Open},
         {{"formationmenu"}, "formationwedge", FormationKind::Wedge},
+        {{"formationmenu"}, "formationchevron", FormationKind::Chevron},
         {{"formationmenu"}, "formationcircle", FormationKind::Circle},
+        {{"formationmenu"}, "formationring", FormationKind::Ring},
         {{"formationmenu", "formationadvanced"}, "formationconvex", FormationKind::Convex},
         {{"formationmenu", "formationadvanced"}, "formationconcave", FormationKind::Concave},
         {{"formationmenu"}, "formationline", FormationKind::Line},
@@ -282,6 +284,9 @@ TEST_F(CommandingSoldiers, EachFormationButtonSetsItsFormationAndTheColumnMarche
         const FormationKind set = Hoplites()->GetTargetFormation()->GetFormationType()->GetFormationKind();
         EXPECT_STREQ(FormationKindName(static_cast<int32_t>(kind)), FormationKindName(static_cast<int32_t>(set)))
             << "the " << button << " button";
+        // A dozen men stand a few paces across in any of them.
+        const float width = Hoplites()->GetTargetFormation()->GetWidth();
+        EXPECT_TRUE(width > 0.5f && width < 15.0f) << button << ": the men stand " << width << " across";
     }
     ASSERT_TRUE(ClickCommand("formationmenu"));
     ASSERT_TRUE(RunFrames(2));
