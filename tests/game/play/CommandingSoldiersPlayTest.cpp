@@ -13,7 +13,7 @@
 // a troop short of food is sent from the wheel on the player's capital to its supplies, walks into
 // reach of its stores and eats its fill there, and the same men raise the city's walls from the
 // wheel and pull them down again. Then Kyme, fallen to the enemy, is taken back by a troop sent
-// against it with a right click on the city.
+// against it with a right click on the city, and another goes in at its gate the same way.
 
 #include <gtest/gtest.h>
 
@@ -309,7 +309,7 @@ constexpr uint32_t kAbderaCity = 700;
 constexpr uint32_t kKymeCity = 720;
 constexpr int kCityPickRing = 6;
 
-TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCampAndTheWheelSendsMenToBurnAFarmPullDownAFortFetchSuppliesRaiseAndRazeCityWallsAndTakeACity) {
+TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCampAndTheWheelSendsMenToBurnAFarmPullDownAFortFetchSuppliesRaiseAndRazeCityWallsTakeACityAndGoIn) {
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
     // Sent towards the field, they stand where they are once the stop button is clicked.
     ASSERT_NO_FATAL_FAILURE(OrderThemToTheField());
@@ -490,6 +490,28 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     EXPECT_EQ("capture", storm->GetCommandType()->GetTypeName()) << "a right click on an enemy city without walls takes it over";
     EXPECT_TRUE(RunUntil([&] { return Game().IsPlayerFaction(kyme->GetFactionIndex()); }, 200))
         << "Kyme is never taken; the troop stands " << stormers->GetPosition().Distance(kymeAt) << " from it";
+
+    // Kyme the player's again, a troop at its south gate, picked with a click, is sent in with a
+    // right click on the city (the wheel's default on a city of one's own) and goes in.
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos 27 119 -tag garrison -units 12 hoplites"));
+    KVBrigade* garrison = Game().FindBrigadeByTag("garrison");
+    ASSERT_NE(nullptr, garrison) << "the console made no troop";
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit garrison -instant"));
+    ASSERT_TRUE(RunFrames(28));
+    // At this close a troop is picked out a little below the point where it stands.
+    const std::optional<RV3Vector> onGarrison = PointAt(garrison->GetID(), garrison->GetPosition(), 8);
+    ASSERT_TRUE(onGarrison) << "the pointer picks out no troop";
+    ASSERT_TRUE(Click(static_cast<int>(onGarrison->x), static_cast<int>(onGarrison->y)));
+    ASSERT_TRUE(RunFrames(2));
+    ASSERT_EQ(std::vector<KVBrigade*>{garrison}, Game().GetSelection().GetLiveBrigades());
+    const std::optional<RV3Vector> onOurKyme = PointAt(kKymeCity, kymeAt, kCityPickRing);
+    ASSERT_TRUE(onOurKyme) << "the pointer no longer picks out Kyme";
+    ASSERT_TRUE(Click(static_cast<int>(onOurKyme->x), static_cast<int>(onOurKyme->y), Button::Right));
+    const KVEntityCommand* goIn = garrison->GetPendingCommand();
+    ASSERT_NE(nullptr, goIn) << "the order is given";
+    EXPECT_EQ("entercity", goIn->GetCommandType()->GetTypeName()) << "a right click on one's own city goes in";
+    EXPECT_TRUE(RunUntil([&] { return garrison->GetContainer().Get() == kyme; }, 120))
+        << "the troop never goes in; it stands " << garrison->GetPosition().Distance(kymeAt) << " from the city";
 }
 
 }  // namespace
