@@ -1,19 +1,19 @@
 // The demo campaign's soldiers as a player commands them: the hoplites in the west fields are the
-// player's and are drawn from the first frames; the pointer on them picks them out, a click
-// selects them, and a right click on the open field beyond (the context wheel's default there, a
-// move) sends them walking there, as does dragging them from where they stand to the field (the
-// move issued where the button is let go), and the run button sends them at the double. The
-// panel's buttons give them their formations and camping: each formation button sets its
-// formation, and the column marches them to the field in a column narrower than the line they
-// stood in; the stop button halts them on their way, the camp button makes them camp round a fire
-// they light, and the button shown in its place then breaks the camp. Then a raid: a troop of the player's
-// beside a farm of the enemy's, picked with a click, is sent to burn its crops from the context
-// wheel; the men walk over, settle at the farm and set it alight. Then a hill fort of the
-// player's is pulled down the same way, from the wheel's left slot on it, down to its ruins. Last,
-// a troop short of food is sent from the wheel on the player's capital to its supplies, walks into
-// reach of its stores and eats its fill there, and the same men raise the city's walls from the
-// wheel and pull them down again. Then Kyme, fallen to the enemy, is taken back by a troop sent
-// against it with a right click on the city, and another goes in at its gate the same way.
+// player's and are drawn from the first frames; the pointer on them picks them out, a click selects
+// them, and a right click on the open field beyond (the context wheel's default there, a move)
+// sends them walking there, as does dragging them from where they stand to the field (the move
+// issued where the button is let go). The panel's buttons set their pace and bring the view back to
+// them; each formation button sets its formation, and the column marches them to the field in a
+// column narrower than the line they stood in; the stop button halts them on their way, the camp
+// button makes them camp round a fire they light, and the button shown in its place then breaks the
+// camp. Then a raid: a troop of the player's beside a farm of the enemy's, picked with a click, is
+// sent to burn its crops from the context wheel; the men walk over, settle at the farm and set it
+// alight. Then a hill fort of the player's is pulled down the same way, from the wheel's left slot
+// on it, down to its ruins. Then a troop short of food is sent from the wheel on the player's
+// capital to its supplies, walks into reach of its stores and eats its fill there, and the same men
+// raise the city's walls from the wheel and pull them down again. Last, Kyme, fallen to the enemy,
+// is taken back by a troop sent against it with a right click on the city, and another goes in at
+// its gate the same way.
 
 #include <gtest/gtest.h>
 
@@ -233,7 +233,7 @@ TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesAndARightClickOnTheFieldSends
     ASSERT_NO_FATAL_FAILURE(TheyWalkToTheField());
 }
 
-TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesDraggingThemToTheFieldSendsThemThereAndTheRunAndWalkButtonsSetTheirPace) {
+TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesDraggingThemToTheFieldSendsThemThereTheRunAndWalkButtonsSetTheirPaceAndTheViewComesBackToThem) {
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
     const std::optional<RV3Vector> field = PixelOfMapPoint(target);
     ASSERT_TRUE(field) << "the field is not in view";
@@ -251,6 +251,22 @@ TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesDraggingThemToTheFieldSendsTh
     ASSERT_TRUE(RunFrames(2));
     EXPECT_FALSE(Hoplites()->IsSprinting()) << "the walk button does not bring them back to a walk";
     ASSERT_NO_FATAL_FAILURE(TheyWalkToTheField());
+    // The view gone elsewhere, the panel's button that centres the camera on the selection brings
+    // it back to the hoplites, in the middle of the screen.
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -move 30 100 -instant"));
+    ASSERT_TRUE(RunFrames(28));
+    ASSERT_FALSE(OnScreen(Hoplites()->GetPosition())) << "the view never left the hoplites";
+    ASSERT_TRUE(ClickCommand("centercameraselect"));
+    uint32_t width = 0, height = 0;
+    Window().ClientSize(width, height);
+    const RV3Vector middle(0.5f * static_cast<float>(width), 0.5f * static_cast<float>(height));
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            const std::optional<RV3Vector> at = PixelOfMapPoint(Hoplites()->GetPosition());
+            return at && at->Distance(middle) < 0.15f * static_cast<float>(height);
+        },
+        120))
+        << "the hoplites are not in the middle of the view";
 }
 
 // The men take their places in the new formation as they march.
