@@ -15,7 +15,8 @@
 //                         "showactivetag") names its order by a COMMANDNAME
 //                         text its article lacks, or an order of a kind its
 //                         target runs as work of its own (building, pulling
-//                         down, besieging, burning or putting out a fire),
+//                         down, besieging, taking over, rescuing, executing,
+//                         burning or putting out a fire),
 //                         whose tag over the target always names it: the tag
 //                         would stop the game
 // Exit status 1 when anything is listed, 0 when nothing is.
@@ -41,8 +42,8 @@ namespace fs = std::filesystem;
 
 // The kinds of order (a definition's "command") that the target counts as its own running work,
 // whose progress tag over the target names the order whatever the definition's flags say.
-const char* const kTargetWorkKinds[] = {"Construct", "Destruct", "Siege", "BurnCrops", "ExtinguishCrops",
-                                        "DestroyCargo", "ExtinguishCargo"};
+const char* const kTargetWorkKinds[] = {"Construct", "Destruct", "Siege",         "Capture",        "Rescue",
+                                        "Execute",   "BurnCrops", "ExtinguishCrops", "DestroyCargo", "ExtinguishCargo"};
 
 // The definitions the interface asks for by name: the brigade panel's
 // buttons, the context orders of a click and those made by name in code.

@@ -116,8 +116,9 @@ TEST(formation_kinds, TheDataSetFormationsLayOutABrigade) {
     }
     EXPECT_EQ(kinds, (std::vector<FormationKind>{FormationKind::Line, FormationKind::Column, FormationKind::Open,
                                                  FormationKind::Camp, FormationKind::Wedge, FormationKind::Circle,
-                                                 FormationKind::Convex, FormationKind::Concave, FormationKind::Line,
-                                                 FormationKind::Column, FormationKind::Rout}));
+                                                 FormationKind::Chevron, FormationKind::Ring, FormationKind::Convex,
+                                                 FormationKind::Concave, FormationKind::Line, FormationKind::Column,
+                                                 FormationKind::Rout}));
 }
 
 // A box whose width a test sets, to compare formations.

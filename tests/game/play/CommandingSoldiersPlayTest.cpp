@@ -1,14 +1,19 @@
 // The demo campaign's soldiers as a player commands them: the hoplites in the west fields are the
-// player's and are drawn from the first frames; the pointer on them picks them out, a click
-// selects them, and a right click on the open field beyond (the context wheel's default there, a
-// move) sends them walking there, as does dragging them from where they stand to the field (the
-// move issued where the button is let go). The panel's buttons give them their formations and
-// camping: the column, picked from the formation buttons, marches them to the field in a column
-// narrower than the line they stood in; the camp button makes them camp round a fire they light,
-// and the button shown in its place then breaks the camp. Then a raid: a troop of the player's
-// beside a farm of the enemy's, picked with a click, is sent to burn its crops from the context
-// wheel; the men walk over, settle at the farm and set it alight. Last, a hill fort of the
-// player's is pulled down the same way, from the wheel's left slot on it, down to its ruins.
+// player's and are drawn from the first frames; the pointer on them picks them out, a click selects
+// them, and a right click on the open field beyond (the context wheel's default there, a move)
+// sends them walking there, as does dragging them from where they stand to the field (the move
+// issued where the button is let go). The panel's buttons set their pace and bring the view back to
+// them; each formation button sets its formation, and the column marches them to the field in a
+// column narrower than the line they stood in; the stop button halts them on their way, the camp
+// button makes them camp round a fire they light, and the button shown in its place then breaks the
+// camp. Then a raid: a troop of the player's beside a farm of the enemy's, picked with a click, is
+// sent to burn its crops from the context wheel; the men walk over, settle at the farm and set it
+// alight. Then a hill fort of the player's is pulled down the same way, from the wheel's left slot
+// on it, down to its ruins. Then a troop short of food is sent from the wheel on the player's
+// capital to its supplies, walks into reach of its stores and eats its fill there, and the same men
+// raise the city's walls from the wheel and pull them down again. Last, Kyme, fallen to the enemy,
+// is taken back by a troop sent against it with a right click on the city, and another goes in at
+// its gate the same way.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +29,7 @@
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
+#include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/cities/KVEntityFarm.h"
 #include "game/commands/KVEntityCommand.h"
@@ -131,28 +137,38 @@ protected:
         EXPECT_EQ(KVEntityCommandType::kMove, order->GetCommandKind()) << "a right click on the ground is a move";
     }
 
-    // The right button held at the pixel opens the wheel; the pointer drawn to the left picks its
-    // left slot, which is to offer an order of that kind, and the button let go gives the order.
-    void OrderFromTheWheelsLeftSlot(const RV3Vector& at, int32_t kind, KVBrigade& brigade) {
+    // The right button held at the pixel opens the wheel; the pointer drawn towards one of its
+    // eight slots (round from the top: 2 on the right, 5 below on the left, 6 on the left) picks
+    // it, which is to offer that order, and the button let go there gives the order.
+    void OrderFromTheWheel(const RV3Vector& at, int slot, const std::string& order, KVBrigade& brigade) {
+        static constexpr float kDiagonal = 0.707f;
+        static const RV3Vector kTowards[KVContextWheel::kSlotCount] = {
+            {0.0f, -1.0f}, {kDiagonal, -kDiagonal}, {1.0f, 0.0f},  {kDiagonal, kDiagonal},
+            {0.0f, 1.0f},  {-kDiagonal, kDiagonal}, {-1.0f, 0.0f}, {-kDiagonal, -kDiagonal}};
         const int x0 = static_cast<int>(at.x), y0 = static_cast<int>(at.y);
         Window().PostMessage({plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, plat::MakeLParam(x0, y0), plat::MsecNow()});
         ASSERT_TRUE(RunFrames(4));
         ASSERT_NE(nullptr, GameScene()->GetContextWheel().GetCurrentCommand()) << "the wheel offers nothing";
+        const int dx = static_cast<int>(std::lround(30.0f * kTowards[slot].x));
+        const int dy = static_cast<int>(std::lround(30.0f * kTowards[slot].y));
+        int x = x0, y = y0;
         for (int step = 0; step < 5; ++step) {
-            int x = 0, y = 0;
             Window().CursorPosition(x, y);
-            Window().SetCursorPosition(x - 30, y);
-            Window().PostMessage({plat::WM_MOUSEMOVE, plat::MK_RBUTTON, plat::MakeLParam(x - 30, y), plat::MsecNow()});
+            x += dx;
+            y += dy;
+            Window().SetCursorPosition(x, y);
+            Window().PostMessage({plat::WM_MOUSEMOVE, plat::MK_RBUTTON, plat::MakeLParam(x, y), plat::MsecNow()});
             ASSERT_TRUE(RunFrames(1));
         }
         const KVEntityCommand* offered = GameScene()->GetContextWheel().GetCurrentCommand();
         ASSERT_NE(nullptr, offered);
-        EXPECT_EQ(kind, offered->GetCommandKind()) << "the wheel's left slot offers " << offered->GetCommandType()->GetTypeName();
-        Window().PostMessage({plat::WM_RBUTTONUP, 0, plat::MakeLParam(x0 - 80, y0), plat::MsecNow()});
+        EXPECT_EQ(order, offered->GetCommandType()->GetTypeName()) << "the wheel's slot " << slot << " offers another order";
+        EXPECT_FALSE(offered->HasError()) << order << " is offered, but refused";
+        Window().PostMessage({plat::WM_RBUTTONUP, 0, plat::MakeLParam(x, y), plat::MsecNow()});
         ASSERT_TRUE(RunFrames(1));
-        const KVEntityCommand* order = brigade.GetPendingCommand();
-        ASSERT_NE(nullptr, order) << "no order is given";
-        EXPECT_EQ(kind, order->GetCommandKind());
+        const KVEntityCommand* given = brigade.GetPendingCommand();
+        ASSERT_NE(nullptr, given) << "no order is given";
+        EXPECT_EQ(order, given->GetCommandType()->GetTypeName());
     }
 
     // The commands the panel's buttons show, slot by slot ("" where a slot shows none).
@@ -217,7 +233,7 @@ TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesAndARightClickOnTheFieldSends
     ASSERT_NO_FATAL_FAILURE(TheyWalkToTheField());
 }
 
-TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesAndDraggingThemToTheFieldSendsThemWalkingThere) {
+TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesDraggingThemToTheFieldSendsThemThereTheRunAndWalkButtonsSetTheirPaceAndTheViewComesBackToThem) {
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
     const std::optional<RV3Vector> field = PixelOfMapPoint(target);
     ASSERT_TRUE(field) << "the field is not in view";
@@ -226,14 +242,68 @@ TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesAndDraggingThemToTheFieldSend
     ASSERT_TRUE(Drag(static_cast<int>(from->x), static_cast<int>(from->y), static_cast<int>(field->x),
                      static_cast<int>(field->y)));
     EXPECT_NE(nullptr, Hoplites()->GetPendingCommand()) << "the order is given";
+    // The run button sends them at the double, and the walk button shown in its place brings
+    // them back to a walk.
+    ASSERT_TRUE(ClickCommand("run"));
+    ASSERT_TRUE(RunFrames(2));
+    EXPECT_TRUE(Hoplites()->IsSprinting()) << "the run button does not make them run";
+    ASSERT_TRUE(ClickCommand("walk"));
+    ASSERT_TRUE(RunFrames(2));
+    EXPECT_FALSE(Hoplites()->IsSprinting()) << "the walk button does not bring them back to a walk";
     ASSERT_NO_FATAL_FAILURE(TheyWalkToTheField());
+    // The view gone elsewhere, the panel's button that centres the camera on the selection brings
+    // it back to the hoplites, in the middle of the screen.
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -move 30 100 -instant"));
+    ASSERT_TRUE(RunFrames(28));
+    ASSERT_FALSE(OnScreen(Hoplites()->GetPosition())) << "the view never left the hoplites";
+    ASSERT_TRUE(ClickCommand("centercameraselect"));
+    uint32_t width = 0, height = 0;
+    Window().ClientSize(width, height);
+    const RV3Vector middle(0.5f * static_cast<float>(width), 0.5f * static_cast<float>(height));
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            const std::optional<RV3Vector> at = PixelOfMapPoint(Hoplites()->GetPosition());
+            return at && at->Distance(middle) < 0.15f * static_cast<float>(height);
+        },
+        120))
+        << "the hoplites are not in the middle of the view";
 }
 
 // The men take their places in the new formation as they march.
-TEST_F(CommandingSoldiers, TheColumnButtonMarchesTheHoplitesToTheFieldInAColumn) {
+TEST_F(CommandingSoldiers, EachFormationButtonSetsItsFormationAndTheColumnMarchesTheHoplitesToTheFieldInAColumn) {
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
     const float lineWidth = Hoplites()->GetFormation()->GetWidth(), ranks = RankWidth();
-    // The formations are a page of their own, opened by the formation button.
+    // The formations are a page of their own, opened by the formation button, with the fronts
+    // bent either way on a further page; each button there sets the men's formation and closes
+    // the pages.
+    const struct {
+        std::vector<std::string> pages;
+        const char*              button;
+        FormationKind            kind;
+    } formations[] = {
+        {{"formationmenu"}, "formationopen", FormationKind::Open},
+        {{"formationmenu"}, "formationwedge", FormationKind::Wedge},
+        {{"formationmenu"}, "formationchevron", FormationKind::Chevron},
+        {{"formationmenu"}, "formationcircle", FormationKind::Circle},
+        {{"formationmenu"}, "formationring", FormationKind::Ring},
+        {{"formationmenu", "formationadvanced"}, "formationconvex", FormationKind::Convex},
+        {{"formationmenu", "formationadvanced"}, "formationconcave", FormationKind::Concave},
+        {{"formationmenu"}, "formationline", FormationKind::Line},
+    };
+    for (const auto& [pages, button, kind] : formations) {
+        for (const std::string& page : pages) {
+            ASSERT_TRUE(ClickCommand(page));
+            ASSERT_TRUE(RunFrames(2));
+        }
+        ASSERT_TRUE(ClickCommand(button));
+        ASSERT_TRUE(RunFrames(2));
+        const FormationKind set = Hoplites()->GetTargetFormation()->GetFormationType()->GetFormationKind();
+        EXPECT_STREQ(FormationKindName(static_cast<int32_t>(kind)), FormationKindName(static_cast<int32_t>(set)))
+            << "the " << button << " button";
+        // A dozen men stand a few paces across in any of them.
+        const float width = Hoplites()->GetTargetFormation()->GetWidth();
+        EXPECT_TRUE(width > 0.5f && width < 15.0f) << button << ": the men stand " << width << " across";
+    }
     ASSERT_TRUE(ClickCommand("formationmenu"));
     ASSERT_TRUE(RunFrames(2));
     ASSERT_TRUE(ClickCommand("formationcolumn"));
@@ -249,10 +319,26 @@ TEST_F(CommandingSoldiers, TheColumnButtonMarchesTheHoplitesToTheFieldInAColumn)
 // fort in the fields' corner, which it hands to the player to pull down.
 constexpr uint32_t kFarm = 730;
 constexpr uint32_t kFort = 3270;
+// Abdera, the player's capital on the ridge, picked by a shape that stands wide of its centre.
+constexpr uint32_t kAbderaCity = 700;
+// Kyme, the player's market on the lake's west shore, which the console hands to Teos to be taken back.
+constexpr uint32_t kKymeCity = 720;
+constexpr int kCityPickRing = 6;
 
-TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTheCampAndTheWheelSendsMenToBurnAFarmAndPullDownAFort) {
+TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCampAndTheWheelSendsMenToBurnAFarmPullDownAFortFetchSuppliesRaiseAndRazeCityWallsTakeACityAndGoIn) {
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
+    // Sent towards the field, they stand where they are once the stop button is clicked.
+    ASSERT_NO_FATAL_FAILURE(OrderThemToTheField());
     if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_TRUE(RunUntil([&] { return start.Distance(Hoplites()->GetPosition()) > 0.5f; }, 200)) << "they never set out";
+    ASSERT_TRUE(ClickCommand("stop"));
+    ASSERT_TRUE(RunFrames(2));
+    EXPECT_EQ(nullptr, Hoplites()->GetPendingCommand()) << "the stop button leaves them their order";
+    ASSERT_TRUE(RunFrames(30));
+    const RV3Vector stopped = Hoplites()->GetPosition();
+    ASSERT_TRUE(RunFrames(30));
+    EXPECT_LT(stopped.Distance(Hoplites()->GetPosition()), 0.2f) << "they walk on after the stop button";
+    EXPECT_GT(target.Distance(Hoplites()->GetPosition()), 5.0f) << "they got to the field all the same";
     ASSERT_FALSE(Hoplites()->IsCamping());
     ASSERT_TRUE(ClickCommand("camp"));
     EXPECT_TRUE(RunUntil([&] { return Hoplites()->IsCamping(); }, 600)) << "the hoplites never camp";
@@ -289,7 +375,7 @@ TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTh
     // left slot, the burning of the crops, and the button let go gives the order.
     const std::optional<RV3Vector> onFarm = PointAt(kFarm, farmAt);
     ASSERT_TRUE(onFarm) << "the pointer picks out no farm";
-    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheelsLeftSlot(*onFarm, KVEntityCommandType::kBurnCrops, *torches));
+    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onFarm, 6, "burncrops", *torches));
 
     // The men walk over, settle at the farm and set it alight: the fire spreads over the crops.
     const RV3Vector sentFrom = torches->GetPosition();
@@ -327,7 +413,7 @@ TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTh
     ASSERT_EQ(std::vector<KVBrigade*>{wreckers}, Game().GetSelection().GetLiveBrigades());
     const std::optional<RV3Vector> onFort = PointAt(kFort, fortAt);
     ASSERT_TRUE(onFort) << "the pointer picks out no fort";
-    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheelsLeftSlot(*onFort, KVEntityCommandType::kDestruct, *wreckers));
+    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onFort, 6, "destruct", *wreckers));
     const RV3Vector wreckersFrom = wreckers->GetPosition();
     EXPECT_TRUE(RunUntil([&] { return fort->GetConstructionStage() < 1.0f; }, 900))
         << "the fort is never pulled down; the troop stands " << wreckers->GetPosition().Distance(fortAt) << " from it";
@@ -336,6 +422,113 @@ TEST_F(CommandingSoldiers, TheCampButtonMakesTheHoplitesCampItsSuccessorBreaksTh
     EXPECT_TRUE(RunUntil([&] { return !Game().IsPlayerFaction(fort->GetOwnFactionIndex()); }, 600))
         << "the fort stands at " << fort->GetConstructionStage();
     EXPECT_LE(fort->GetConstructionStage(), 0.01f);
+
+    // Then a troop of the player's, far down the fields from Abdera and short of food, is picked
+    // with a click and sent from the wheel's slot below on the left on the city to its supplies:
+    // the men walk until the city's stores are in reach, stop there and eat their fill from them.
+    KVCity* abdera = Game().GetCities().FindById(kAbderaCity).Get();
+    ASSERT_NE(nullptr, abdera);
+    const RV3Vector cityAt = abdera->GetPosition();
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos 60 54 -tag hungry -units 12 hoplites"));
+    KVBrigade* hungry = Game().FindBrigadeByTag("hungry");
+    ASSERT_NE(nullptr, hungry) << "the console made no troop";
+    // The rations a troop has left after a long march, and the stores a city holds after a harvest.
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"multiplycargo hungry 0.1"));
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addcargo Abdera 60 supplies"));
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"timerate 2"));
+    ASSERT_FALSE(abdera->IsInReach(hungry)) << "the troop starts in reach of the city's stores";
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit hungry -instant"));
+    ASSERT_TRUE(RunFrames(28));
+    const float rations = hungry->GetSupplies();
+    EXPECT_LT(rations, 0.1f * hungry->GetSupplyCapacity()) << "the troop's food rose before it was sent for more";
+    const std::optional<RV3Vector> onHungry = PointAt(hungry->GetID(), hungry->GetPosition());
+    ASSERT_TRUE(onHungry) << "the pointer picks out no troop";
+    ASSERT_TRUE(Click(static_cast<int>(onHungry->x), static_cast<int>(onHungry->y)));
+    ASSERT_TRUE(RunFrames(2));
+    ASSERT_EQ(std::vector<KVBrigade*>{hungry}, Game().GetSelection().GetLiveBrigades());
+    // The player looks over to the city, the troop still selected.
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -move 96 40 -instant"));
+    ASSERT_TRUE(RunFrames(28));
+    std::optional<RV3Vector> onCity = PointAt(kAbderaCity, cityAt, kCityPickRing);
+    ASSERT_TRUE(onCity) << "the pointer picks out no Abdera";
+    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onCity, 5, "movesupplyrange", *hungry));
+    const RV3Vector hungryFrom = hungry->GetPosition();
+    EXPECT_TRUE(RunUntil([&] { return hungry->GetSupplies() > 0.3f * hungry->GetSupplyCapacity(); }, 600))
+        << "the troop holds " << hungry->GetSupplies() << " of " << hungry->GetSupplyCapacity() << " and stands "
+        << hungry->GetPosition().Distance(cityAt) << " from the city, which holds " << abdera->GetSupplies();
+    EXPECT_TRUE(abdera->IsInReach(hungry));
+    EXPECT_GT(hungryFrom.Distance(hungry->GetPosition()), 2.0f) << "the troop ate from where it stood";
+    EXPECT_GT(hungry->GetPosition().Distance(cityAt), 20.0f) << "the troop walked on past the edge of the stores' reach";
+
+    // The same men, on the city's land now, raise its walls from the wheel's right slot on it:
+    // the walls rise over the day their work takes, not at once, and stand whole;
+    // then its left slot sends them to pull the walls down again, and they fall.
+    ASSERT_EQ(0.0f, abdera->GetWalls());
+    onCity = PointAt(kAbderaCity, cityAt, kCityPickRing);
+    ASSERT_TRUE(onCity) << "the pointer no longer picks out Abdera";
+    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onCity, 2, "constructcitydefenses", *hungry));
+    EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() > 0.0f; }, 20)) << "no wall rises";
+    EXPECT_LT(abdera->GetWalls(), 0.75f) << "the walls stood almost whole at the first moment of work";
+    EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() >= 1.0f; }, 120)) << "the walls stand at " << abdera->GetWalls();
+    onCity = PointAt(kAbderaCity, cityAt, kCityPickRing);
+    ASSERT_TRUE(onCity) << "the pointer no longer picks out Abdera";
+    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onCity, 6, "dismantlecitydefenses", *hungry));
+    EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() < 1.0f; }, 20)) << "no wall falls";
+    EXPECT_GT(abdera->GetWalls(), 0.0f) << "the walls fell at the first moment of work";
+    EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() <= 0.0f; }, 120)) << "the walls stand at " << abdera->GetWalls();
+
+    // Kyme falls to Teos, its walls down; a troop of the player's beside it, picked with a click,
+    // is sent against it with a right click on the city (the wheel's default there, to take it
+    // over) and takes it back, with the progress of the taking shown over the city as it goes.
+    KVCity* kyme = Game().GetCities().FindById(kKymeCity).Get();
+    ASSERT_NE(nullptr, kyme);
+    const RV3Vector kymeAt = kyme->GetPosition();
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"setfaction 720 Teos"));
+    ASSERT_FALSE(Game().IsPlayerFaction(kyme->GetFactionIndex())) << "Kyme is not the enemy's";
+    ASSERT_EQ(0.0f, kyme->GetWalls());
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos " + std::to_wstring(kymeAt.x - 12.0f) + L" " +
+                                             std::to_wstring(kymeAt.y - 12.0f) + L" -tag stormers -units 12 hoplites"));
+    KVBrigade* stormers = Game().FindBrigadeByTag("stormers");
+    ASSERT_NE(nullptr, stormers) << "the console made no troop";
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit stormers -instant"));
+    ASSERT_TRUE(RunFrames(28));
+    ASSERT_TRUE(OnScreen(stormers->GetPosition()) && OnScreen(kymeAt)) << "the troop and Kyme are not in view";
+    const std::optional<RV3Vector> onStormers = PointAt(stormers->GetID(), stormers->GetPosition());
+    ASSERT_TRUE(onStormers) << "the pointer picks out no troop";
+    ASSERT_TRUE(Click(static_cast<int>(onStormers->x), static_cast<int>(onStormers->y)));
+    ASSERT_TRUE(RunFrames(2));
+    ASSERT_EQ(std::vector<KVBrigade*>{stormers}, Game().GetSelection().GetLiveBrigades());
+    const std::optional<RV3Vector> onKyme = PointAt(kKymeCity, kymeAt, kCityPickRing);
+    ASSERT_TRUE(onKyme) << "the pointer picks out no Kyme";
+    ASSERT_TRUE(Click(static_cast<int>(onKyme->x), static_cast<int>(onKyme->y), Button::Right));
+    const KVEntityCommand* storm = stormers->GetPendingCommand();
+    ASSERT_NE(nullptr, storm) << "the order is given";
+    EXPECT_EQ("capture", storm->GetCommandType()->GetTypeName()) << "a right click on an enemy city without walls takes it over";
+    EXPECT_TRUE(RunUntil([&] { return Game().IsPlayerFaction(kyme->GetFactionIndex()); }, 200))
+        << "Kyme is never taken; the troop stands " << stormers->GetPosition().Distance(kymeAt) << " from it";
+
+    // Kyme the player's again, a troop at its south gate, picked with a click, is sent in with a
+    // right click on the city (the wheel's default on a city of one's own) and goes in.
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos 27 119 -tag garrison -units 12 hoplites"));
+    KVBrigade* garrison = Game().FindBrigadeByTag("garrison");
+    ASSERT_NE(nullptr, garrison) << "the console made no troop";
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit garrison -instant"));
+    ASSERT_TRUE(RunFrames(28));
+    // At this close a troop is picked out a little below the point where it stands.
+    const std::optional<RV3Vector> onGarrison = PointAt(garrison->GetID(), garrison->GetPosition(), 8);
+    ASSERT_TRUE(onGarrison) << "the pointer picks out no troop";
+    ASSERT_TRUE(Click(static_cast<int>(onGarrison->x), static_cast<int>(onGarrison->y)));
+    ASSERT_TRUE(RunFrames(2));
+    ASSERT_EQ(std::vector<KVBrigade*>{garrison}, Game().GetSelection().GetLiveBrigades());
+    const std::optional<RV3Vector> onOurKyme = PointAt(kKymeCity, kymeAt, kCityPickRing);
+    ASSERT_TRUE(onOurKyme) << "the pointer no longer picks out Kyme";
+    ASSERT_TRUE(Click(static_cast<int>(onOurKyme->x), static_cast<int>(onOurKyme->y), Button::Right));
+    const KVEntityCommand* goIn = garrison->GetPendingCommand();
+    ASSERT_NE(nullptr, goIn) << "the order is given";
+    EXPECT_EQ("entercity", goIn->GetCommandType()->GetTypeName()) << "a right click on one's own city goes in";
+    EXPECT_TRUE(RunUntil([&] { return garrison->GetContainer().Get() == kyme; }, 120))
+        << "the troop never goes in; it stands " << garrison->GetPosition().Distance(kymeAt) << " from the city";
 }
 
 }  // namespace
+

@@ -18,6 +18,8 @@
 #include "TestSession.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/brigades/KVFormationBox.h"
+#include "game/brigades/KVFormationCircle.h"
+#include "game/brigades/KVFormationWedge.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFarm.h"
 #include "game/cities/KVEntityFort.h"
@@ -75,6 +77,8 @@ inline void LoadDataSetTypes(RV3App& app) {
     entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntityObjectMeshType>::Instance(), "objectmesh");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<RV3EntityPrimitiveMeshType>::Instance(), "primitivemesh");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationBoxType>::Instance(), "formationbox");
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationWedgeType>::Instance(), "formationwedge");
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationCircleType>::Instance(), "formationcircle");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityUnitType>::Instance(), "unit");
     entities.RegisterClass(&KVBrigadeTypePrototype<KVBrigadeType>::Instance(), "brigade");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityTerrainPropType>::Instance(), "terrainprop");

@@ -258,6 +258,31 @@ TEST(DemoWorld, EveryBuildingOfTheMapIsNamedAndDescribedAsRuinsAndStanding) {
     EXPECT_GT(buildings, 0);
 }
 
+// The cities' own buildings (their temples, markets and docks) are picked out by the pointer as
+// well, standing or in ruins: each shows its name and tooltip.
+TEST(DemoWorld, EveryBuildingOfTheCitiesIsNamedAndDescribedAsRuinsAndStanding) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    int parts = 0;
+    for (KVCity& city : session.game->GetCities().GetList())
+        for (const auto& ref : city.GetBuildingParts()) {
+            KVEntityBuilding* part = ref.Get();
+            if (!part) continue;
+            const std::string name = part->GetBuildingType() ? part->GetBuildingType()->GetTypeName() : std::string();
+            for (const float stage : {0.0f, 1.0f}) {
+                part->SetConstructionStage(stage);
+                std::wstring title, tooltip;
+                EXPECT_NO_THROW({
+                    title = part->GetDisplayName().Expand();
+                    tooltip = part->FillTooltip().Expand();
+                }) << name << " of city " << city.GetID() << " at stage " << stage;
+                EXPECT_FALSE(title.empty()) << name << " at stage " << stage;
+            }
+            ++parts;
+        }
+    EXPECT_GT(parts, 0);
+}
+
 TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes) {
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
