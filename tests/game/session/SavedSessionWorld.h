@@ -33,6 +33,8 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/brigades/KVFormations.h"
 #include "game/brigades/KVFormationBox.h"
+#include "game/brigades/KVFormationCircle.h"
+#include "game/brigades/KVFormationWedge.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityFort.h"
 #include "game/commands/KVEntityCommand.h"
@@ -238,6 +240,9 @@ inline void RegisterSessionBrigades(RV3App& app) {
     auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
     entities.RegisterClass(&KVBrigadeTypePrototype<SessionBrigadeKind>::Instance(), "brigade");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationBoxType>::Instance(), "formationbox");
+    // The data set's soldiers stand in wedges and circles too.
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationWedgeType>::Instance(), "formationwedge");
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationCircleType>::Instance(), "formationcircle");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityUnitType>::Instance(), "unit");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityCommandType>::Instance(), "command");
     const std::string text =
