@@ -486,45 +486,40 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"setfaction 720 Teos"));
     ASSERT_FALSE(Game().IsPlayerFaction(kyme->GetFactionIndex())) << "Kyme is not the enemy's";
     ASSERT_EQ(0.0f, kyme->GetWalls());
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos " + std::to_wstring(kymeAt.x - 12.0f) + L" " +
-                                             std::to_wstring(kymeAt.y - 12.0f) + L" -tag stormers -units 12 hoplites"));
-    KVBrigade* stormers = Game().FindBrigadeByTag("stormers");
-    ASSERT_NE(nullptr, stormers) << "the console made no troop";
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit stormers -instant"));
-    ASSERT_TRUE(RunFrames(28));
-    ASSERT_TRUE(OnScreen(stormers->GetPosition()) && OnScreen(kymeAt)) << "the troop and Kyme are not in view";
-    const std::optional<RV3Vector> onStormers = PointAt(stormers->GetID(), stormers->GetPosition());
-    ASSERT_TRUE(onStormers) << "the pointer picks out no troop";
-    ASSERT_TRUE(Click(static_cast<int>(onStormers->x), static_cast<int>(onStormers->y)));
-    ASSERT_TRUE(RunFrames(2));
-    ASSERT_EQ(std::vector<KVBrigade*>{stormers}, Game().GetSelection().GetLiveBrigades());
-    const std::optional<RV3Vector> onKyme = PointAt(kKymeCity, kymeAt, kCityPickRing);
-    ASSERT_TRUE(onKyme) << "the pointer picks out no Kyme";
-    ASSERT_TRUE(Click(static_cast<int>(onKyme->x), static_cast<int>(onKyme->y), Button::Right));
-    const KVEntityCommand* storm = stormers->GetPendingCommand();
-    ASSERT_NE(nullptr, storm) << "the order is given";
+    // A troop the console makes (tag, at), looked at, picked with a click (step: the pointer's
+    // search step round its place) and ordered with a right click on Kyme.
+    const auto sendAgainstKyme = [&](const std::wstring& at, const std::string& tag, int step, KVBrigade*& troop,
+                                     const KVEntityCommand*& order) {
+        ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos " + at + L" -tag " +
+                                                 std::wstring(tag.begin(), tag.end()) + L" -units 12 hoplites"));
+        troop = Game().FindBrigadeByTag(tag);
+        ASSERT_NE(nullptr, troop) << "the console made no troop";
+        ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit " + std::wstring(tag.begin(), tag.end()) + L" -instant"));
+        ASSERT_TRUE(RunFrames(28));
+        const std::optional<RV3Vector> onTroop = PointAt(troop->GetID(), troop->GetPosition(), step);
+        ASSERT_TRUE(onTroop) << "the pointer picks out no troop";
+        ASSERT_TRUE(Click(static_cast<int>(onTroop->x), static_cast<int>(onTroop->y)));
+        ASSERT_TRUE(RunFrames(2));
+        ASSERT_EQ(std::vector<KVBrigade*>{troop}, Game().GetSelection().GetLiveBrigades());
+        const std::optional<RV3Vector> onKyme = PointAt(kKymeCity, kymeAt, kCityPickRing);
+        ASSERT_TRUE(onKyme) << "the pointer picks out no Kyme";
+        ASSERT_TRUE(Click(static_cast<int>(onKyme->x), static_cast<int>(onKyme->y), Button::Right));
+        order = troop->GetPendingCommand();
+        ASSERT_NE(nullptr, order) << "the order is given";
+    };
+    KVBrigade* stormers = nullptr;
+    const KVEntityCommand* storm = nullptr;
+    ASSERT_NO_FATAL_FAILURE(sendAgainstKyme(std::to_wstring(kymeAt.x - 12.0f) + L" " + std::to_wstring(kymeAt.y - 12.0f),
+                                            "stormers", 4, stormers, storm));
     EXPECT_EQ("capture", storm->GetCommandType()->GetTypeName()) << "a right click on an enemy city without walls takes it over";
     EXPECT_TRUE(RunUntil([&] { return Game().IsPlayerFaction(kyme->GetFactionIndex()); }, 200))
         << "Kyme is never taken; the troop stands " << stormers->GetPosition().Distance(kymeAt) << " from it";
 
     // Kyme the player's again, a troop at its south gate, picked with a click, is sent in with a
     // right click on the city (the wheel's default on a city of one's own) and goes in.
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos 27 119 -tag garrison -units 12 hoplites"));
-    KVBrigade* garrison = Game().FindBrigadeByTag("garrison");
-    ASSERT_NE(nullptr, garrison) << "the console made no troop";
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit garrison -instant"));
-    ASSERT_TRUE(RunFrames(28));
-    // At this close a troop is picked out a little below the point where it stands.
-    const std::optional<RV3Vector> onGarrison = PointAt(garrison->GetID(), garrison->GetPosition(), 8);
-    ASSERT_TRUE(onGarrison) << "the pointer picks out no troop";
-    ASSERT_TRUE(Click(static_cast<int>(onGarrison->x), static_cast<int>(onGarrison->y)));
-    ASSERT_TRUE(RunFrames(2));
-    ASSERT_EQ(std::vector<KVBrigade*>{garrison}, Game().GetSelection().GetLiveBrigades());
-    const std::optional<RV3Vector> onOurKyme = PointAt(kKymeCity, kymeAt, kCityPickRing);
-    ASSERT_TRUE(onOurKyme) << "the pointer no longer picks out Kyme";
-    ASSERT_TRUE(Click(static_cast<int>(onOurKyme->x), static_cast<int>(onOurKyme->y), Button::Right));
-    const KVEntityCommand* goIn = garrison->GetPendingCommand();
-    ASSERT_NE(nullptr, goIn) << "the order is given";
+    KVBrigade* garrison = nullptr;
+    const KVEntityCommand* goIn = nullptr;
+    ASSERT_NO_FATAL_FAILURE(sendAgainstKyme(L"27 119", "garrison", 8, garrison, goIn));
     EXPECT_EQ("entercity", goIn->GetCommandType()->GetTypeName()) << "a right click on one's own city goes in";
     EXPECT_TRUE(RunUntil([&] { return garrison->GetContainer().Get() == kyme; }, 120))
         << "the troop never goes in; it stands " << garrison->GetPosition().Distance(kymeAt) << " from the city";
