@@ -432,9 +432,10 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos 60 54 -tag hungry -units 12 hoplites"));
     KVBrigade* hungry = Game().FindBrigadeByTag("hungry");
     ASSERT_NE(nullptr, hungry) << "the console made no troop";
-    // The rations a troop has left after a long march, and the stores a city holds after a harvest.
+    // The rations a troop has left after a long march.
     ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"multiplycargo hungry 0.1"));
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addcargo Abdera 60 supplies"));
+    ASSERT_GT(abdera->GetSupplies(), 0.3f * hungry->GetSupplyCapacity())
+        << "the city's stores, which the campaign's soldiers and carts leave it, were emptied";
     ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"timerate 2"));
     ASSERT_FALSE(abdera->IsInReach(hungry)) << "the troop starts in reach of the city's stores";
     ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit hungry -instant"));

@@ -47,6 +47,8 @@
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
 #include "game/session/MapLoadItem.h"
+#include "game/world/KVEntityBuff.h"
+#include "game/world/KVEntityBuffType.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
@@ -630,4 +632,99 @@ TEST(DemoWorld, AWalledCityStandsWithACatapultOnEachTowerAndAWayOutOfEachGate) {
     std::size_t catapults = 0;
     for (const KVCity::TurretRef& ref : abdera->GetTurrets()) catapults += ref.Get() ? 1 : 0;
     EXPECT_EQ(catapults, 4u);
+}
+
+namespace {
+
+// The brigades whose store holds goods for others rather than their own food: a cart's or ship's
+// load, labourers' building stores, a flock, a trireme's stores for the men it carries.
+bool RationsStoreCarriesGoods(const KVBrigade& brigade) {
+    using Subclass = KVBrigadeType::Subclass;
+    for (Subclass kind : {Subclass::Caravan, Subclass::Worker, Subclass::Sheep, Subclass::Trireme})
+        if (brigade.IsOfSubclass(kind)) return true;
+    return false;
+}
+
+// The data set's buff kinds, which a brigade short of food shows, out of the effects file
+// whose particle kinds need a display.
+void LoadRationsBuffTypes(kvtest::TestSession& session) {
+    auto& entities = dynamic_cast<RV3EntityManager&>(*session.GetEntityManager());
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityBuffType>::Instance(), "buff");
+    const std::string effects = demoworld::FileBytes(demoworld::DataFolder() / "effects.xnt");
+    std::string buffs = "<file>";
+    for (std::size_t at = effects.find("<entity>"); at != std::string::npos; at = effects.find("<entity>", at)) {
+        const std::size_t end = effects.find("</entity>", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string entity = effects.substr(at, end + 9 - at);
+        if (entity.find("<class>buff</class>") != std::string::npos) buffs += entity;
+        at = end;
+    }
+    buffs += "</file>";
+    RV3ConfigNode root(&session, std::string(), 0);
+    root.ParseText(buffs.c_str(), buffs.size());
+    for (const auto& file : root.Children())
+        for (const auto& definition : file->Children()) entities.LoadEntityType(definition.get(), false);
+    ASSERT_NE(KVEntityBuffType::Find(KVEntityBuff::kNoSupply), nullptr);
+}
+
+}  // namespace
+
+// A brigade a campaign places starts with the food its men carry: a scenario that leaves it out
+// leaves the brigade empty, and then it fills up from every store in its reach, the cities'
+// first. Each campaign of the data set, with what it includes, fills its soldiers' and generals'
+// stores exactly, and no brigade starts with more than it can carry (the sharing of supplies would
+// make a general holding a dozen men's food the larder of every brigade beside him).
+TEST(DemoWorld, EveryCampaignsBrigadesThatEatStartWithFullRations) {
+    savedsession::BuiltStringTables tables;
+    std::vector<std::filesystem::path> campaigns;
+    for (const auto& entry : std::filesystem::directory_iterator(demoworld::CampaignFile().parent_path()))
+        if (entry.path().extension() == ".xml") campaigns.push_back(entry.path());
+    std::sort(campaigns.begin(), campaigns.end());
+    ASSERT_GE(campaigns.size(), 2u);
+    for (const std::filesystem::path& campaign : campaigns) {
+        SCOPED_TRACE(campaign.filename().string());
+        kvtest::TestSession session(Spec());
+        KVGame& game = *session.game;
+        PrepareForCampaign(session);
+        ASSERT_NO_THROW(game.LoadGame(ToWide(campaign.string()), true));
+        int eaters = 0;
+        for (KVBrigade& brigade : game.GetBrigades()) {
+            if (brigade.IsDummy() || brigade.GetTradeRoute().IsValid()) continue;
+            SCOPED_TRACE(brigade.GetID());
+            const float capacity = brigade.GetSupplyCapacity();
+            const float supplies = brigade.GetCargo(KVCmdObject::kCargoSupplies);
+            EXPECT_LE(supplies, capacity + 1e-3f) << "more than it can carry";
+            if (!brigade.ConsumesSupplies() || RationsStoreCarriesGoods(brigade)) continue;
+            ++eaters;
+            EXPECT_GT(capacity, 0.0f);
+            EXPECT_NEAR(supplies, capacity, 1e-3f) << "its men's rations";
+        }
+        EXPECT_GT(eaters, 0);
+    }
+}
+
+// Fed from the start, the demo campaign's soldiers draw from the player's two cities only what
+// they eat, and the carts and ship of its trade routes take nothing from the markets they pass:
+// through the first days both cities keep most of their food (the soldiers left empty had
+// Kyme's emptied within half a day, the caravans filling up from Abdera's market its own within
+// two).
+TEST(DemoWorld, ThePlayersCitiesKeepTheirFoodThroughTheDemoCampaignsFirstDays) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    ASSERT_NO_FATAL_FAILURE(LoadRationsBuffTypes(session));
+    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session, true));
+    game.SetPaused(false);
+    std::map<uint32_t, float> held;
+    for (uint32_t id : {700u, 720u}) {
+        const KVCity* city = game.GetCities().FindById(id).Get();
+        ASSERT_NE(city, nullptr) << id;
+        ASSERT_GT(city->GetSupplies(), 0.0f) << id;
+        held[id] = city->GetSupplies();
+    }
+    const float dayStart = game.GetGameDay();
+    kvtest::Run(game, 150, 100.0f);
+    ASSERT_GE(game.GetGameDay() - dayStart, 2.5f) << "the first days";
+    for (const auto& [id, before] : held)
+        EXPECT_GE(game.GetCities().FindById(id)->GetSupplies(), 0.75f * before) << id;
 }
