@@ -365,6 +365,10 @@ public:
     std::vector<KVWorldPatch*>& GetNearbyPatches() { return m_nearbyPatches; }
     // The brigades the side panel shows, rebuilt on demand.
     const std::list<BrigadeRef>& GetPanelBrigades() const { return m_panelBrigades; }
+    // Lists the contained brigades (GetContainedBrigades) into the side panel's list and out.
+    void RebuildPanelBrigades(std::list<Ref>& listed);
+    // Its portrait row lists the brigades inside and its own abroad.
+    void FillSidePanel(KVSelectionPanel& panel) override;
     KVQuestSubTask*& WallQuestTask() { return m_wallQuestTask; }
 
 protected:

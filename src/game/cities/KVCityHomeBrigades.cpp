@@ -10,8 +10,10 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionAI.h"
 #include "game/quests/KVQuestManager.h"
+#include "game/world/KVObjectPresenter.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldDrawing.h"
 #include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldLists.h"
 #include "game/world/KVWorldMessages.h"
@@ -91,9 +93,7 @@ KVBrigade* KVCity::CreateBrigade(uint32_t typeIndex) {
     effective->RecountTotals();
     if (IsSelected()) {
         std::list<Ref> listed;
-        GetContainedBrigades(listed);
-        m_panelBrigades.clear();
-        for (const Ref& ref : listed) m_panelBrigades.push_back(BrigadeRef(ref));
+        RebuildPanelBrigades(listed);
         RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
     }
     return brigade;
@@ -132,6 +132,19 @@ uint32_t KVCity::SettleMigrants(KVBrigade& migrant) {
     CountContents();
     if (IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
     return static_cast<uint32_t>(GetContents().size());
+}
+
+void KVCity::RebuildPanelBrigades(std::list<Ref>& listed) {
+    listed.clear();
+    GetContainedBrigades(listed);
+    m_panelBrigades.clear();
+    for (const Ref& ref : listed) m_panelBrigades.push_back(BrigadeRef(ref));
+}
+
+void KVCity::FillSidePanel(KVSelectionPanel& panel) {
+    const KVWorldContext* world = GetWorld();
+    if (KVObjectPresenter* presenter = world ? world->Drawing().GetObjectPresenter() : nullptr)
+        presenter->FillSidePanel(*this, panel);
 }
 
 void KVCity::GetContainedBrigades(std::list<Ref>& out) const {

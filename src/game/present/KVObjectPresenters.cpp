@@ -2,6 +2,7 @@
 
 #include "game/present/KVBrigadePresenter.h"
 #include "game/present/KVCargoPilePresenter.h"
+#include "game/present/KVCityPresenter.h"
 #include "game/present/KVCmdObjectPresenter.h"
 #include "game/present/KVTradeRoutePresenter.h"
 
@@ -49,4 +50,8 @@ void KVObjectPresenters::FillPortraitSlot(KVTradeRoute& route, KVSelectionPanel&
 
 void KVObjectPresenters::FillRolloverWindow(KVTradeRoute& route, RV3EntityGUIWindow* sceneWindow) {
     KVTradeRoutePresenter::FillRolloverWindow(route, sceneWindow);
+}
+
+void KVObjectPresenters::FillSidePanel(KVCity& city, KVSelectionPanel& panel) {
+    KVCityPresenter::FillSidePanel(city, panel);
 }

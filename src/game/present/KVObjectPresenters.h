@@ -19,4 +19,5 @@ public:
     void FillSidePanel(KVTradeRoute& route, KVSelectionPanel& panel) override;
     void FillPortraitSlot(KVTradeRoute& route, KVSelectionPanel& panel) override;
     void FillRolloverWindow(KVTradeRoute& route, RV3EntityGUIWindow* sceneWindow) override;
+    void FillSidePanel(KVCity& city, KVSelectionPanel& panel) override;
 };

@@ -10,6 +10,7 @@
 #include "game/map/KVMapRegion.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVSelection.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTuning.h"
 #include "rv3/app/RV3App.h"
@@ -74,6 +75,16 @@ void Hide(RV3EntityGUIWindow* window) {
     if (window) window->SetVisible(false);
 }
 
+// The object whose panel and command grid the HUD shows: a city for the brigades selected
+// inside it, so that its portrait row stays in view and its troop orders (disband, change home,
+// load and unload food) go to them; else the first selected object.
+KVCmdObject* PanelObjectOf(KVSelection& selection) {
+    KVCmdObject* primary = selection.GetPrimarySelection(0);
+    if (!primary) return nullptr;
+    const KVCmdObject::Ref common = KVCmdObject::GetCommonContainer(selection.GetEntries());
+    return common.IsValid() && common->IsKindOf(KVWorldObject::kTypeCity) ? common.Get() : primary;
+}
+
 }  // namespace
 
 void KVEntityGameScene::UpdateGUI() {
@@ -81,7 +92,7 @@ void KVEntityGameScene::UpdateGUI() {
     world.panelsWanted |= 7;
     world.panelFlags = world.panelsAvailable & world.panelsWanted;
     KVGame* game = GetGame();
-    KVCmdObject* primary = game ? game->GetSelection().GetPrimarySelection(0) : nullptr;
+    KVCmdObject* primary = game ? PanelObjectOf(game->GetSelection()) : nullptr;
     if (primary) {
         if (primary->GetID() != panelObjectId) {
             panelObjectId = primary->GetID();

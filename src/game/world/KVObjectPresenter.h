@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class KVBrigade;
+class KVCity;
 class KVCmdObject;
 class KVEntityCargoPile;
 class KVSelectionPanel;
@@ -33,6 +34,7 @@ public:
     virtual void FillSidePanel(KVTradeRoute& route, KVSelectionPanel& panel) = 0;
     virtual void FillPortraitSlot(KVTradeRoute& route, KVSelectionPanel& panel) = 0;
     virtual void FillRolloverWindow(KVTradeRoute& route, RV3EntityGUIWindow* sceneWindow) = 0;
+    virtual void FillSidePanel(KVCity& city, KVSelectionPanel& panel) = 0;
 
 protected:
     ~KVObjectPresenter() = default;

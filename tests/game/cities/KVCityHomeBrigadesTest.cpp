@@ -6,6 +6,10 @@
 
 #include "../brigades/BrigadeHelperTestSupport.h"
 #include "CityFixture.h"
+#include "../world/SidePanelWindows.h"
+#include "game/present/KVWindowParams.h"
+#include "game/world/KVSelectionRefresh.h"
+#include "rv3/gui/RV3EntityGUIElement.h"
 
 namespace {
 
@@ -222,6 +226,69 @@ TEST_F(CityHomeBrigadesTest, ThePanelListsTheBrigadesInsideThenTheCitysOwnAway) 
     ASSERT_EQ(ids.size(), 4u);
     EXPECT_EQ(std::vector<uint32_t>(ids.begin() + 2, ids.end()), (std::vector<uint32_t>{away.GetID(), field.GetID()}))
         << "at home once, through the contents; another faction's not at all";
+}
+
+}  // namespace
+
+namespace {
+
+// The city's side panel with the portrait row and the slots it binds.
+struct CityPanelWindows : SidePanelWindows {
+    CityPanelWindows() {
+        Add(std::make_unique<RV3EntityGUISpriteGroup>(nullptr), "GUIPortraitIcons");
+        for (int i = 0; i < 6; ++i) {
+            PortraitSlot slot;
+            slot.window = Add(std::make_unique<RV3EntityGUIElement>(nullptr), "Portrait");
+            portraitSlots.push_back(slot);
+        }
+        panelFlags = kDetailsPanel;
+    }
+};
+
+// The portrait row is how a player reaches the troops inside: a slot per brigade, the ones
+// inside shown bright, the city's own abroad dimmed, and the panel's own pillar shown.
+TEST_F(CityHomeBrigadesTest, TheSidePanelBindsAPortraitToEachBrigadeInsideAndDimsThoseAbroad) {
+    CityBrigadeType& foot = Type();
+    City&            city = AddCity(1, 10.0f);
+    HelperBrigade&   atHome = Home(city, foot, 0);
+    HelperBrigade&   guest  = Brigade(foot);
+    HelperBrigade&   field  = Home(city, foot, 1);
+    city.AddContained(atHome.Self());
+    city.AddContained(guest.Self());
+    CityPanelWindows panel;
+    panel.panelObjectId = city.GetID();
+    panel.nearPillar->SetVisible(true);
+    panel.midPillar->SetVisible(false);
+    game.GetSelectionRefresh().SetMask(KVSelectionRefresh::kRefreshAll);
+    city.FillSidePanel(panel);
+
+    const struct {
+        const HelperBrigade* brigade;
+        float dimmed;
+    } expected[] = {{&atHome, 0.0f}, {&guest, 0.0f}, {&field, 1.0f}};
+    for (size_t k = 0; k < std::size(expected); ++k) {
+        const KVSelectionPanel::PortraitSlot& slot = panel.portraitSlots[k];
+        ASSERT_EQ(expected[k].brigade, slot.object.Get()) << "slot " << k;
+        EXPECT_TRUE(slot.window->IsVisible()) << "slot " << k;
+        const float* disable = FindWindowVector(slot.window, "PortraitDisable");
+        ASSERT_NE(nullptr, disable) << "slot " << k;
+        EXPECT_EQ(expected[k].dimmed, disable[0]) << "slot " << k;
+    }
+    EXPECT_FALSE(panel.portraitSlots[3].object.IsValid());
+    EXPECT_FALSE(panel.portraitSlots[3].window->IsVisible());
+    EXPECT_EQ(3u, city.GetPanelBrigades().size()) << "the list the row scrolls over";
+    EXPECT_FALSE(panel.nearPillar->IsVisible());
+    EXPECT_TRUE(panel.midPillar->IsVisible());
+    EXPECT_EQ(1, panel.infoPanelsHidden);
+
+    // A refresh of the figures alone keeps the row as it is.
+    city.RemoveContained(guest.GetID());
+    game.GetSelectionRefresh().SetMask(KVSelectionRefresh::kRefreshStatusIcons);
+    city.FillSidePanel(panel);
+    EXPECT_EQ(&guest, panel.portraitSlots[1].object.Get());
+    game.GetSelectionRefresh().SetMask(KVSelectionRefresh::kRefreshPortraits);
+    city.FillSidePanel(panel);
+    EXPECT_EQ(&field, panel.portraitSlots[1].object.Get()) << "the guest who left loses his portrait";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "GameSceneTestSupport.h"
 #include "game/KVLanguageModule.h"
 #include "game/map/KVMapRegion.h"
+#include "game/session/KVSelection.h"
 #include "game/world/KVSessionConstants.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageEntry.h"
@@ -187,6 +188,63 @@ TEST_F(GameScenePanelsTest, DeselectingHidesTheDetailsAndCommandPanelsAndANewOwn
     EXPECT_FALSE(title.IsVisible());
     EXPECT_FALSE(info.IsVisible());
     EXPECT_TRUE(info.IsDisabled());
+}
+
+// The panel a selection shows: the city a selected brigade stands in, so the city's portrait row
+// and troop orders stay in view, else the first selected object's own.
+struct PanelPlaceForTest : kvtest::FakeCmdObject {
+    explicit PanelPlaceForTest(int kind) : kind(kind) {}
+    bool IsKindOf(int32_t code) const override { return code == kind || KVCmdObject::IsKindOf(code); }
+    int32_t GetObjectType() const override { return kind; }
+    void FillSidePanel(KVSelectionPanel&) override { ++filled; }
+    int kind;
+    int filled = 0;
+};
+
+TEST_F(GameScenePanelsTest, ABrigadeSelectedInsideACityShowsTheCitysPanel) {
+    RV3PtrList<KVCmdObject> objects;
+    std::map<uint32_t, KVCmdObject::Ref> refs;
+    std::map<uint32_t, PanelPlaceForTest*> places;
+    const auto make = [&](uint32_t id, int kind) {
+        auto* place = new PanelPlaceForTest(kind);
+        place->SetID(id);
+        place->SetFogFlags(false, true);
+        refs[id] = KVCmdObject::Ref(objects.PushBack(place));
+        places[id] = place;
+        game->RegisterCmdObject(refs[id]);
+    };
+    make(1, KVWorldObject::kTypeCity);
+    make(2, KVWorldObject::kTypeBrigade);  // a ship, which carries troops
+    make(10, KVWorldObject::kTypeBrigade);  // inside the city
+    make(11, KVWorldObject::kTypeBrigade);  // inside the city
+    make(12, KVWorldObject::kTypeBrigade);  // in the field
+    make(13, KVWorldObject::kTypeBrigade);  // aboard the ship
+    for (uint32_t id : {10u, 11u}) refs[id]->SetContainerRef(refs[1]);
+    refs[13]->SetContainerRef(refs[2]);
+
+    struct Case {
+        std::vector<uint32_t> selected;
+        uint32_t shown;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{10}, 1, "one brigade inside the city"},
+        {{11, 10}, 1, "all of the city's garrison"},
+        {{1}, 1, "the city itself"},
+        {{12}, 12, "a brigade in the field shows its own"},
+        {{10, 12}, 10, "inside and outside: the first selected"},
+        {{13}, 13, "a brigade aboard a ship keeps its own"},
+    };
+    for (const Case& c : cases) {
+        std::list<KVCmdObject::Ref> selection;
+        for (uint32_t id : c.selected) selection.push_back(refs[id]);
+        game->GetSelection().SetSelection(selection, false, false);
+        for (auto& [id, place] : places) place->filled = 0;
+        scene->UpdateGUI();
+        EXPECT_EQ(c.shown, scene->panelObjectId) << c.why;
+        EXPECT_EQ(1, places[c.shown]->filled) << c.why << ": the panel's object fills it";
+    }
+    game->GetSelection().Reset();
 }
 
 // The player's text size scales the pages' own em sizes; it is set again only once it changed.

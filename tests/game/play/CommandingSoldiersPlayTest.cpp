@@ -13,7 +13,8 @@
 // capital to its supplies, walks into reach of its stores and eats its fill there, and the same men
 // raise the city's walls from the wheel and pull them down again. Last, Kyme, fallen to the enemy,
 // is taken back by a troop sent against it with a right click on the city, and another goes in at
-// its gate the same way.
+// its gate the same way; the city clicked, its panel's portraits pick the troops inside, and its
+// buttons load the city's food onto a band of labourers' carts and disband the garrison.
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,9 @@
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/core/RV3Vector.h"
+#include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUIButton.h"
+#include "rv3/gui/RV3EntityGUIMessageBox.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/resources/RV3ScreenResource.h"
 
@@ -522,8 +525,61 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     const KVEntityCommand* goIn = nullptr;
     ASSERT_NO_FATAL_FAILURE(sendAgainstKyme(L"27 119", "garrison", 8, garrison, goIn));
     EXPECT_EQ("entercity", goIn->GetCommandType()->GetTypeName()) << "a right click on one's own city goes in";
-    EXPECT_TRUE(RunUntil([&] { return garrison->GetContainer().Get() == kyme; }, 120))
+    ASSERT_TRUE(RunUntil([&] { return garrison->GetContainer().Get() == kyme; }, 120))
         << "the troop never goes in; it stands " << garrison->GetPosition().Distance(kymeAt) << " from the city";
+
+    // Inside with it, a band of labourers come with empty carts. The player clicks Kyme: its panel's
+    // portrait row shows both troops; a click on the labourers' portrait picks them, the panel
+    // stays the city's, and its button loads the city's food onto their carts. Then the garrison's
+    // portrait, and the panel's button disbands it.
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -container 720 -tag carters -food 0 -units 10 labourers"));
+    KVBrigade* carters = Game().FindBrigadeByTag("carters");
+    ASSERT_NE(nullptr, carters) << "the console made no labourers";
+    ASSERT_EQ(kyme, carters->GetContainer().Get());
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addcargo 720 60 supplies"));
+    const std::optional<RV3Vector> onKyme = PointAt(kKymeCity, kymeAt, kCityPickRing);
+    ASSERT_TRUE(onKyme) << "the pointer picks out no Kyme";
+    ASSERT_TRUE(Click(static_cast<int>(onKyme->x), static_cast<int>(onKyme->y)));
+    ASSERT_TRUE(RunFrames(2));
+    ASSERT_EQ(kyme, Game().GetSelection().GetPrimarySelection(0)) << "a click on the city selects it";
+    const auto portraitOf = [&](const KVBrigade* troop) -> const RV3EntityGUIWindow* {
+        for (const KVEntityGameScene::PortraitSlot& slot : GameScene()->portraitSlots)
+            if (slot.object.Get() == troop && slot.window && IsShown(*slot.window)) return slot.window;
+        return nullptr;
+    };
+    const RV3EntityGUIWindow* cartersPortrait = portraitOf(carters);
+    ASSERT_NE(nullptr, cartersPortrait) << "Kyme's panel shows no portrait of the labourers";
+    ASSERT_NE(nullptr, portraitOf(garrison)) << "Kyme's panel shows no portrait of the garrison";
+    // A click on a portrait waits out the double click that would jump the view to the troop.
+    const auto pick = [&](const RV3EntityGUIWindow& portrait, KVBrigade* troop) {
+        ASSERT_TRUE(ClickWindow(portrait));
+        ASSERT_TRUE(RunUntil([&] { return Game().GetSelection().GetPrimarySelection(0) == troop; }, 40))
+            << "the portrait does not pick the troop";
+    };
+    ASSERT_NO_FATAL_FAILURE(pick(*cartersPortrait, carters));
+    ASSERT_EQ(std::vector<KVBrigade*>{carters}, Game().GetSelection().GetLiveBrigades()) << "the portrait picks them alone";
+    EXPECT_EQ(kKymeCity, GameScene()->panelObjectId) << "the panel is no longer the city's";
+    ASSERT_TRUE(ClickCommand("loadfood"));
+    EXPECT_TRUE(RunUntil([&] { return carters->GetSupplies() > 0.0f; }, 60)) << "the carts take none of Kyme's food";
+
+    const RV3EntityGUIWindow* garrisonPortrait = portraitOf(garrison);
+    ASSERT_NE(nullptr, garrisonPortrait) << "Kyme's panel lost the garrison's portrait";
+    ASSERT_NO_FATAL_FAILURE(pick(*garrisonPortrait, garrison));
+    ASSERT_EQ(std::vector<KVBrigade*>{garrison}, Game().GetSelection().GetLiveBrigades());
+    // The garrison's men were raised elsewhere: disbanded here they would be lost to their city,
+    // and a box asks the player to confirm; his yes sends them home as recruits.
+    ASSERT_TRUE(ClickCommand("disband"));
+    ASSERT_TRUE(RunUntil([&] { return !MessageBoxes().empty() || Game().FindBrigadeByTag("garrison") == nullptr; }, 10))
+        << "the disband button does nothing";
+    if (!MessageBoxes().empty()) {
+        auto* answers = dynamic_cast<RV3EntityGUIPageLayout*>(
+            MessageBoxes().front()->FindChild("Buttons", kRV3ClassGPLO, true));
+        ASSERT_NE(nullptr, answers);
+        ASSERT_TRUE(ClickLink(*answers, L"yes"));
+    }
+    EXPECT_TRUE(RunUntil([&] { return Game().FindBrigadeByTag("garrison") == nullptr; }, 40))
+        << "the garrison is never disbanded";
+    EXPECT_EQ(kyme, carters->GetContainer().Get()) << "the labourers went with it";
 }
 
 }  // namespace
