@@ -3,6 +3,7 @@
 #include "game/present/KVCargoPilePresenter.h"
 
 #include "game/present/KVCmdObjectPresenter.h"
+#include "game/present/KVPanelItems.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
@@ -23,15 +24,8 @@ namespace {
 constexpr float kPileListLeft = 0.41093746f;
 constexpr float kPileListTop = 0.925f;
 
-RV3EntityGUIWindow* FindPanelItem(const KVSelectionPanel& panel, const char* name) {
-    RV3EntityGUIWindow* items =
-        panel.sceneWindow ? panel.sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
-    return items ? items->FindChild(name, kRV3ClassUNKN, false) : nullptr;
-}
-
 float PileListWidth(const KVSelectionPanel& panel) {
-    const float width = panel.sceneWindow ? panel.sceneWindow->GetSize().x : 0.0f;
-    return width - 0.196875f - 0.0140625f - 0.00625f - kPileListLeft;
+    return PanelSceneWidth(panel.sceneWindow) - 0.196875f - 0.0140625f - 0.00625f - kPileListLeft;
 }
 
 }  // namespace
@@ -40,7 +34,7 @@ void KVCargoPilePresenter::FillSidePanel(KVEntityCargoPile& pile, KVSelectionPan
     const uint32_t mask = SelectionRefreshMask(pile);
     if (mask == KVSelectionRefresh::kRefreshAll) {
         for (const char* pillar : {"NearRightPillar", "MidRightPillar"})
-            if (RV3EntityGUIWindow* window = FindPanelItem(panel, pillar)) window->SetVisible(false);
+            if (RV3EntityGUIWindow* window = FindPanelItem(panel.sceneWindow, pillar)) window->SetVisible(false);
         for (RV3EntityGUIWindow* window : panel.controlButtons)
             if (window) window->SetVisible(false);
         panel.HideInfoPanels();
@@ -55,7 +49,7 @@ void KVCargoPilePresenter::FillSidePanel(KVEntityCargoPile& pile, KVSelectionPan
 void KVCargoPilePresenter::FillPortraitSlot(KVEntityCargoPile& pile, KVSelectionPanel& panel) {
     KVCmdObjectPresenter::FillPortraitSlot(pile, panel);
     if (!(SelectionRefreshMask(pile) & KVSelectionRefresh::kRefreshStatusIcons)) return;
-    auto* icons = dynamic_cast<RV3EntityGUISpriteGroup*>(FindPanelItem(panel, "GUIIcons"));
+    auto* icons = dynamic_cast<RV3EntityGUISpriteGroup*>(FindPanelItem(panel.sceneWindow, "GUIIcons"));
     if (!icons) return;
     icons->SetVisible(panel.IsShown());
     icons->ClearSprites();

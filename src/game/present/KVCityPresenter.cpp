@@ -4,6 +4,7 @@
 #include <list>
 
 #include "game/cities/KVCity.h"
+#include "game/present/KVPanelItems.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "rv3/entities/RV3EntityClassIds.h"
@@ -16,15 +17,8 @@ namespace {
 constexpr float kCityListLeft = 0.41093746f;
 constexpr float kCityListTop = 0.925f;
 
-RV3EntityGUIWindow* FindCityPanelItem(const KVSelectionPanel& panel, const char* name) {
-    RV3EntityGUIWindow* items =
-        panel.sceneWindow ? panel.sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
-    return items ? items->FindChild(name, kRV3ClassUNKN, false) : nullptr;
-}
-
 float CityListWidth(const KVSelectionPanel& panel) {
-    const float width = panel.sceneWindow ? panel.sceneWindow->GetSize().x : 0.0f;
-    return width - 0.196875f - 0.140625f - 0.0140625f - 0.00625f - kCityListLeft;
+    return PanelSceneWidth(panel.sceneWindow) - 0.196875f - 0.140625f - 0.0140625f - 0.00625f - kCityListLeft;
 }
 
 }  // namespace
@@ -32,8 +26,8 @@ float CityListWidth(const KVSelectionPanel& panel) {
 void KVCityPresenter::FillSidePanel(KVCity& city, KVSelectionPanel& panel) {
     const uint32_t mask = SelectionRefreshMask(city);
     if (mask == KVSelectionRefresh::kRefreshAll) {
-        if (RV3EntityGUIWindow* near = FindCityPanelItem(panel, "NearRightPillar")) near->SetVisible(false);
-        if (RV3EntityGUIWindow* mid = FindCityPanelItem(panel, "MidRightPillar")) mid->SetVisible(true);
+        if (RV3EntityGUIWindow* near = FindPanelItem(panel.sceneWindow, "NearRightPillar")) near->SetVisible(false);
+        if (RV3EntityGUIWindow* mid = FindPanelItem(panel.sceneWindow, "MidRightPillar")) mid->SetVisible(true);
         panel.HideInfoPanels();
     }
     if (mask & KVSelectionRefresh::kRefreshPortraits) {

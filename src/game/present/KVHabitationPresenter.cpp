@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "game/cities/KVHabitation.h"
+#include "game/present/KVPanelItems.h"
 #include "game/world/KVSelectionPanel.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUISpriteGroup.h"
@@ -13,11 +14,8 @@
 #include "rv3/types/RV3MacroString.h"
 
 void KVHabitation::FillStatRows(KVSelectionPanel& panel, bool showControls) {
-    const float panelWidth = panel.sceneWindow ? panel.sceneWindow->GetSize().x : 0.0f;
-    const float left = panelWidth - 0.196875f - 0.140625f + 0.0140625f;
-    RV3EntityGUIWindow* items = panel.sceneWindow ? panel.sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
-    auto* icons =
-        items ? dynamic_cast<RV3EntityGUISpriteGroup*>(items->FindChild("GUIIcons", kRV3ClassUNKN, false)) : nullptr;
+    const float left = PanelSceneWidth(panel.sceneWindow) - 0.196875f - 0.140625f + 0.0140625f;
+    auto* icons = dynamic_cast<RV3EntityGUISpriteGroup*>(FindPanelItem(panel.sceneWindow, "GUIIcons"));
     float y = 0.825f;
     for (int32_t i = kFirstStatRow; i <= kLastStatRow; ++i) {
         const auto row = static_cast<size_t>(i);

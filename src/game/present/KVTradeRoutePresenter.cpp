@@ -6,6 +6,7 @@
 #include <list>
 
 #include "game/present/KVCmdObjectPresenter.h"
+#include "game/present/KVPanelItems.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
@@ -39,14 +40,8 @@ void AddIcon(RV3EntityGUISpriteGroup& group, int32_t cell, float x, float y, boo
                     kStatusIconSize, u, v, kSheetCellSize, kSheetCellSize, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-RV3EntityGUIWindow* FindItem(RV3EntityGUIWindow* sceneWindow, const char* name) {
-    RV3EntityGUIWindow* items = sceneWindow ? sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
-    return items ? items->FindChild(name, kRV3ClassUNKN, false) : nullptr;
-}
-
 float EndsWidth(const KVSelectionPanel& panel) {
-    const float width = panel.sceneWindow ? panel.sceneWindow->GetSize().x : 0.0f;
-    return width - 0.196875f - 0.0140625f - 0.00625f - kEndsLeft;
+    return PanelSceneWidth(panel.sceneWindow) - 0.196875f - 0.0140625f - 0.00625f - kEndsLeft;
 }
 
 }  // namespace
@@ -55,7 +50,7 @@ void KVTradeRoutePresenter::FillSidePanel(KVTradeRoute& route, KVSelectionPanel&
     const uint32_t mask = SelectionRefreshMask(route);
     if (mask == KVSelectionRefresh::kRefreshAll) {
         for (const char* pillar : {"NearRightPillar", "MidRightPillar"})
-            if (RV3EntityGUIWindow* window = FindItem(panel.sceneWindow, pillar)) window->SetVisible(false);
+            if (RV3EntityGUIWindow* window = FindPanelItem(panel.sceneWindow, pillar)) window->SetVisible(false);
         for (RV3EntityGUIWindow* window : panel.controlButtons)
             if (window) window->SetVisible(false);
         panel.HideInfoPanels();
@@ -92,7 +87,7 @@ void KVTradeRoutePresenter::FillSidePanel(KVTradeRoute& route, KVSelectionPanel&
 
 void KVTradeRoutePresenter::FillPortraitSlot(KVTradeRoute& route, KVSelectionPanel& panel) {
     KVCmdObjectPresenter::FillPortraitSlot(route, panel);
-    auto* icons = dynamic_cast<RV3EntityGUISpriteGroup*>(FindItem(panel.sceneWindow, "GUIIcons"));
+    auto* icons = dynamic_cast<RV3EntityGUISpriteGroup*>(FindPanelItem(panel.sceneWindow, "GUIIcons"));
     if (!icons) return;
     icons->SetVisible(panel.IsShown());
     icons->ClearSprites();
@@ -113,7 +108,7 @@ int32_t KVTradeRoutePresenter::StatusIcon(const KVTradeRoute& route) {
 }
 
 void KVTradeRoutePresenter::FillRolloverWindow(KVTradeRoute&, RV3EntityGUIWindow* sceneWindow) {
-    if (RV3EntityGUIWindow* portrait = FindItem(sceneWindow, "RolloverPortrait")) portrait->SetVisible(false);
-    if (auto* icons = dynamic_cast<RV3EntityGUISpriteGroup*>(FindItem(sceneWindow, "RolloverIcons")))
+    if (RV3EntityGUIWindow* portrait = FindPanelItem(sceneWindow, "RolloverPortrait")) portrait->SetVisible(false);
+    if (auto* icons = dynamic_cast<RV3EntityGUISpriteGroup*>(FindPanelItem(sceneWindow, "RolloverIcons")))
         icons->ClearSprites();
 }
