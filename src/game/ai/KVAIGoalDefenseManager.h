@@ -280,6 +280,8 @@ private:
     void IndexPoints();
     // The same while the file's order holds: the entries kept, their positions read again.
     void RefilePoints();
+    // Files the point of that order under its cell (or among those standing nowhere) and its region.
+    void FilePlace(const RV3Vector& at, const KVPathRegion* region, uint32_t order);
     void SortFiledPoints();
     void EnsurePointsIndexed();
 

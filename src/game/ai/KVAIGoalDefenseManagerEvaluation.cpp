@@ -173,10 +173,7 @@ void KVAIGoalDefenseManager::IndexPoints() {
         m_pointsInOrder.push_back({at, &point, point.region, point.object.Get(), brigade,
                                    rowed ? brigade->GetFactSlot() : KVBrigadeFacts::kNoSlot,
                                    rowed ? brigade->GetFactGeneration() : 0, point.targetData});
-        if (StandsSomewhere(at)) m_pointCells.push_back({PointCellKey(PointCellOf(at.x), PointCellOf(at.y)), order});
-        else m_pointsNowhere.push_back(order);
-        m_pointRegions.push_back({reinterpret_cast<uintptr_t>(point.region), order});
-        ++order;
+        FilePlace(at, point.region, order++);
     }
     SortFiledPoints();
 }
@@ -205,13 +202,15 @@ void KVAIGoalDefenseManager::RefilePoints() {
         filed.position = point.position;
         filed.region = point.region;
         filed.recordHint = point.targetData;
-        const RV3Vector& at = filed.position;
-        if (StandsSomewhere(at)) m_pointCells.push_back({PointCellKey(PointCellOf(at.x), PointCellOf(at.y)), order});
-        else m_pointsNowhere.push_back(order);
-        m_pointRegions.push_back({reinterpret_cast<uintptr_t>(point.region), order});
-        ++order;
+        FilePlace(filed.position, point.region, order++);
     }
     SortFiledPoints();
+}
+
+void KVAIGoalDefenseManager::FilePlace(const RV3Vector& at, const KVPathRegion* region, uint32_t order) {
+    if (StandsSomewhere(at)) m_pointCells.push_back({PointCellKey(PointCellOf(at.x), PointCellOf(at.y)), order});
+    else m_pointsNowhere.push_back(order);
+    m_pointRegions.push_back({reinterpret_cast<uintptr_t>(region), order});
 }
 
 void KVAIGoalDefenseManager::SortFiledPoints() {

@@ -102,6 +102,21 @@ protected:
         EXPECT_EQ(hoplites, selected.front());
     }
 
+    // The wheel turned back a notch at a time until the troop and its target (what) are in view,
+    // and a click on the troop selecting it alone.
+    void SelectWithTargetInView(KVBrigade& troop, const RV3Vector& target, const char* what) {
+        for (int notch = 0; notch < 8 && !(OnScreen(troop.GetPosition()) && OnScreen(target)); ++notch) {
+            Wheel(-1);
+            ASSERT_TRUE(RunFrames(30));
+        }
+        ASSERT_TRUE(OnScreen(troop.GetPosition()) && OnScreen(target)) << "the troop and " << what << " are not in view";
+        const std::optional<RV3Vector> onTroop = PointAt(troop.GetID(), troop.GetPosition());
+        ASSERT_TRUE(onTroop) << "the pointer picks out no troop";
+        ASSERT_TRUE(Click(static_cast<int>(onTroop->x), static_cast<int>(onTroop->y)));
+        ASSERT_TRUE(RunFrames(2));
+        ASSERT_EQ(std::vector<KVBrigade*>{&troop}, Game().GetSelection().GetLiveBrigades());
+    }
+
     // The selected brigade's status rows under the panel's portrait (units, morale, food,
     // experience...) each show their whole line inside their box, beside the icon that says what
     // they count. The box is as many pixels wide at any screen height as its text is long, both
@@ -363,16 +378,7 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     KVBrigade* torches = Game().FindBrigadeByTag("torches");
     ASSERT_NE(nullptr, torches) << "the console made no troop";
     const RV3Vector farmAt = farm->GetPosition();
-    for (int notch = 0; notch < 8 && !(OnScreen(torches->GetPosition()) && OnScreen(farmAt)); ++notch) {
-        Wheel(-1);
-        ASSERT_TRUE(RunFrames(30));
-    }
-    ASSERT_TRUE(OnScreen(torches->GetPosition()) && OnScreen(farmAt)) << "the troop and the farm are not in view";
-    const std::optional<RV3Vector> onTroop = PointAt(torches->GetID(), torches->GetPosition());
-    ASSERT_TRUE(onTroop) << "the pointer picks out no troop";
-    ASSERT_TRUE(Click(static_cast<int>(onTroop->x), static_cast<int>(onTroop->y)));
-    ASSERT_TRUE(RunFrames(2));
-    ASSERT_EQ(std::vector<KVBrigade*>{torches}, Game().GetSelection().GetLiveBrigades());
+    ASSERT_NO_FATAL_FAILURE(SelectWithTargetInView(*torches, farmAt, "the farm"));
 
     // The right button held on the farm opens the wheel; the pointer drawn to the left picks its
     // left slot, the burning of the crops, and the button let go gives the order.
@@ -404,16 +410,7 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     ASSERT_NE(nullptr, wreckers) << "the console made no troop";
     ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit wreckers -instant"));
     ASSERT_TRUE(RunFrames(28));
-    for (int notch = 0; notch < 8 && !(OnScreen(wreckers->GetPosition()) && OnScreen(fortAt)); ++notch) {
-        Wheel(-1);
-        ASSERT_TRUE(RunFrames(30));
-    }
-    ASSERT_TRUE(OnScreen(wreckers->GetPosition()) && OnScreen(fortAt)) << "the troop and the fort are not in view";
-    const std::optional<RV3Vector> onWreckers = PointAt(wreckers->GetID(), wreckers->GetPosition());
-    ASSERT_TRUE(onWreckers) << "the pointer picks out no troop";
-    ASSERT_TRUE(Click(static_cast<int>(onWreckers->x), static_cast<int>(onWreckers->y)));
-    ASSERT_TRUE(RunFrames(2));
-    ASSERT_EQ(std::vector<KVBrigade*>{wreckers}, Game().GetSelection().GetLiveBrigades());
+    ASSERT_NO_FATAL_FAILURE(SelectWithTargetInView(*wreckers, fortAt, "the fort"));
     const std::optional<RV3Vector> onFort = PointAt(kFort, fortAt);
     ASSERT_TRUE(onFort) << "the pointer picks out no fort";
     ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onFort, 6, "destruct", *wreckers));
