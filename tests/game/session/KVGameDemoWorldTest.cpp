@@ -47,6 +47,10 @@
 #include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
 #include "game/session/MapLoadItem.h"
+#include "game/quests/KVQuestManager.h"
+#include "game/quests/KVQuestTask.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTable.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVEntityBuffType.h"
 #include "game/world/KVEntityCargoPile.h"
@@ -296,15 +300,19 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
     for (KVBrigade& brigade : game.GetBrigades()) {
         if (brigade.IsDummy()) continue;
         if (brigade.GetTradeRoute().IsValid()) ++caravans[brigade.GetBrigadeType()->GetTypeName()];
-        else placed[brigade.GetBrigadeType()->GetTypeName()] = brigade.GetPosition();
+        else if (!brigade.GetScriptTag().empty()) placed[brigade.GetScriptTag()] = brigade.GetPosition();
     }
-    ASSERT_EQ(placed.size(), 3u);
-    ASSERT_TRUE(placed.count("hoplites"));
-    ASSERT_TRUE(placed.count("archers"));
-    ASSERT_TRUE(placed.count("general"));
-    EXPECT_FLOAT_EQ(placed["hoplites"].x, 40.0f);
-    EXPECT_FLOAT_EQ(placed["archers"].y, 60.0f);
-    EXPECT_FLOAT_EQ(placed["general"].x, 50.0f);
+    // The player's three and the computer's two, one of each computer faction.
+    ASSERT_EQ(placed.size(), 5u);
+    for (const char* tag : {"westhoplites", "ridgearchers", "strategos", "kymehoplites", "teosguard"})
+        ASSERT_TRUE(placed.count(tag)) << tag;
+    EXPECT_FLOAT_EQ(placed["westhoplites"].x, 40.0f);
+    EXPECT_FLOAT_EQ(placed["ridgearchers"].y, 60.0f);
+    EXPECT_FLOAT_EQ(placed["strategos"].x, 50.0f);
+    EXPECT_EQ(game.FindBrigadeByTag("kymehoplites")->GetFaction()->GetName(), L"Kyme");
+    EXPECT_EQ(game.FindBrigadeByTag("teosguard")->GetFaction()->GetName(), L"Teos");
+    EXPECT_EQ(game.GetCities().FindById(720)->GetFaction()->GetName(), L"Kyme");
+    EXPECT_EQ(game.FindCmdObject(3270)->GetFaction()->GetName(), L"Teos");
     KVCity* city = game.GetCities().FindById(700).Get();
     ASSERT_NE(city, nullptr);
     EXPECT_TRUE(city->IsCapital());
@@ -317,15 +325,14 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
     EXPECT_EQ(mapProps, 5u);
     EXPECT_NE(game.GetCityParts().FindById(701).Get(), nullptr);
 
-    // Three active routes: the road between the markets, twice upgraded; the farm's; the lake's.
-    // Each caravan row gets its cart or ship, the units of its type.
+    // One active route, Kyme's: its farm's road to its west market, with its cart.
     const struct {
         uint32_t id, start, end;
         bool     water;
         uint32_t upgrade;
         size_t   caravans;
-    } routes[] = {{65600, 721, 702, false, 2, 2}, {65601, 730, 723, false, 0, 1}, {65602, 722, 703, true, 0, 1}};
-    ASSERT_EQ(game.GetTradeRoutes().Size(), 3u);
+    } routes[] = {{65601, 730, 723, false, 0, 1}};
+    ASSERT_EQ(game.GetTradeRoutes().Size(), 1u);
     for (const auto& r : routes) {
         SCOPED_TRACE(r.id);
         KVTradeRoute* route = game.TrackTradeRouteById(r.id).Get();
@@ -341,8 +348,7 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
             EXPECT_GT(caravan.brigade->GetUnitCount(), 0u) << "a caravan the world can draw";
         }
     }
-    EXPECT_EQ(caravans["landcaravanbrigade"], 3);
-    EXPECT_EQ(caravans["seacaravanbrigade"], 1);
+    EXPECT_EQ(caravans["landcaravanbrigade"], 1);
 }
 
 // Every kind of brigade that has men to beat has a rout formation, which a beaten brigade, a
@@ -727,4 +733,62 @@ TEST(DemoWorld, ThePlayersCitiesKeepTheirFoodThroughTheDemoCampaignsFirstDays) {
     ASSERT_GE(game.GetGameDay() - dayStart, 2.5f) << "the first days";
     for (const auto& [id, before] : held)
         EXPECT_GE(game.GetCities().FindById(id)->GetSupplies(), 0.75f * before) << id;
+}
+
+// The campaign's ends as its objectives hold them. Victory: Kyme and its farm taken by the
+// player complete both critical tasks, so the critical-complete script (the victory) is due.
+// Defeat: the strategos beaten in the field, or Abdera's capital taken while it is all the player
+// holds, completes the task whose completion script ends the campaign; the victory stays undone.
+TEST(DemoWorld, TakingKymeAndItsFarmWinsTheCampaignLosingTheStrategosOrTheCapitalLosesIt) {
+    const auto task = [](KVGame& game, const wchar_t* name) {
+        KVQuestObjective* objective = nullptr;
+        KVQuestTask*      found = nullptr;
+        game.GetQuestManager()->FindTask(name, objective, found);
+        return found;
+    };
+    const int32_t player = 1;
+    {
+        savedsession::BuiltStringTables tables;
+        kvtest::TestSession session(Spec());
+        KVGame& game = *session.game;
+        ASSERT_NO_FATAL_FAILURE(LoadCampaign(session, true));
+        KVQuestManager& quests = *game.GetQuestManager();
+        EXPECT_EQ(quests.GetCriticalCompleteScriptFile(), L"resources\\scripts\\corvanewon.gsc");
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(KESTRION_DATA_DIR) / "resources" / "scripts" / "corvanewon.gsc"));
+        ASSERT_EQ(quests.GetCriticalTaskCount(), 2u);
+        quests.EvaluateActiveSubTasks();
+        ASSERT_FALSE(task(game, L"kyme.hold")->IsComplete()) << "Kyme is the player's from the start";
+        ASSERT_FALSE(task(game, L"abdera.stand")->IsComplete());
+        ASSERT_EQ(game.GetPlayerFactionIndex(), player);
+
+        game.GetCities().FindById(720)->Capture(player, KVCity::kCaptureForce);
+        EXPECT_TRUE(task(game, L"kyme.hold")->IsComplete());
+        EXPECT_EQ(quests.GetCompletedCriticalCount(), 1u);
+        // The session here has the engine's script commands, not the game's: the victory script is
+        // read when it is due, and its first game command stops it there.
+        std::string victory;
+        try {
+            game.FindCmdObject(730)->Capture(player, 0);
+            quests.EvaluateActiveSubTasks();
+        } catch (const RV3Exception& e) {
+            victory = e.NarrowMessage();
+        }
+        EXPECT_NE(victory.find("corvanewon.gsc"), std::string::npos) << "the victory script was not read: " << victory;
+        EXPECT_TRUE(task(game, L"kyme.farm")->IsComplete());
+        EXPECT_EQ(quests.GetCompletedCriticalCount(), 2u) << "the victory script is not due";
+        EXPECT_FALSE(task(game, L"abdera.stand")->IsComplete());
+    }
+    for (const bool generalFalls : {true, false}) {
+        SCOPED_TRACE(generalFalls ? "the strategos falls" : "the capital falls");
+        savedsession::BuiltStringTables tables;
+        kvtest::TestSession session(Spec());
+        KVGame& game = *session.game;
+        ASSERT_NO_FATAL_FAILURE(LoadCampaign(session, true));
+        KVQuestManager& quests = *game.GetQuestManager();
+        quests.EvaluateActiveSubTasks();
+        if (generalFalls) game.FindBrigadeByTag("strategos")->OnDefeated(0, {});
+        else game.GetCities().FindById(700)->Capture(game.GetFactionTable().FindFactionByName("Kyme")->GetIndex(), KVCity::kCaptureForce);
+        EXPECT_TRUE(task(game, L"abdera.stand")->IsComplete()) << "the campaign is not lost";
+        EXPECT_EQ(quests.GetCompletedCriticalCount(), 0u);
+    }
 }
