@@ -54,8 +54,10 @@ TEST(cameraCampaign, TrackingTheBrigadesTheGeneralAndTheTempleLooksAtTheirMiddle
     KVGame& game = *world.session.game;
     game.LoadGame(ToWide(demoworld::CampaignFile().string()), true);
     std::vector<KVCmdObject::Ref> targets;
+    // The player's hoplites, archers and general (the computer's soldiers stand far off).
     for (KVBrigade& brigade : game.GetBrigades())
-        if (!brigade.IsDummy()) targets.push_back(game.FindCmdObject(brigade.GetID()));
+        if (!brigade.IsDummy() && brigade.GetOwnFactionIndex() == game.GetPlayerFactionIndex())
+            targets.push_back(game.FindCmdObject(brigade.GetID()));
     ASSERT_EQ(targets.size(), 3u);
     const KVCmdObject::Ref temple = game.FindCmdObject(701);
     ASSERT_TRUE(temple.IsValid());

@@ -21,6 +21,8 @@
 #include "game/brigades/KVFormationBox.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTable.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityTerrainPropType.h"
 #include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
@@ -105,9 +107,14 @@ TEST(GameSceneDemo, ABoxSelectionAndAMoveDragGiveTheDemoBrigadesAMoveToTheReleas
     const fs::path campaign = fs::path(KESTRION_DATA_DIR) / "resources" / "entities" / "campaigns" / "corvane.xml";
     ASSERT_NO_THROW(game.LoadGame(ToWide(campaign.string()), true));
     std::vector<KVBrigade*> demo;
-    // The hoplites and the archers; the general stands apart, outside the box.
+    // Abdera's hoplites and archers; the general stands apart, outside the box, and the computer's
+    // soldiers far off.
+    const KVEntityFaction* abdera = game.GetFactionTable().FindFactionByName("Abdera");
+    ASSERT_NE(abdera, nullptr);
     for (KVBrigade& brigade : game.GetBrigades())
-        if (!brigade.IsDummy() && brigade.GetBrigadeType()->GetTypeName() != "general") demo.push_back(&brigade);
+        if (!brigade.IsDummy() && brigade.GetBrigadeType()->GetTypeName() != "general" &&
+            brigade.GetOwnFactionIndex() == abdera->GetIndex())
+            demo.push_back(&brigade);
     ASSERT_EQ(demo.size(), 2u);
     // The campaign's two brigades are the player's to command.
     game.GetFactionTable().SetPlayerFactionIndex(demo[0]->GetFactionIndex());

@@ -325,14 +325,15 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
     EXPECT_EQ(mapProps, 5u);
     EXPECT_NE(game.GetCityParts().FindById(701).Get(), nullptr);
 
-    // One active route, Kyme's: its farm's road to its west market, with its cart.
+    // Two active routes, each a farm's road to its city's market with its cart: Abdera's on the
+    // ridge, Kyme's to its west market.
     const struct {
         uint32_t id, start, end;
         bool     water;
         uint32_t upgrade;
         size_t   caravans;
-    } routes[] = {{65601, 730, 723, false, 0, 1}};
-    ASSERT_EQ(game.GetTradeRoutes().Size(), 1u);
+    } routes[] = {{65600, 3248, 702, false, 0, 1}, {65601, 730, 723, false, 0, 1}};
+    ASSERT_EQ(game.GetTradeRoutes().Size(), 2u);
     for (const auto& r : routes) {
         SCOPED_TRACE(r.id);
         KVTradeRoute* route = game.TrackTradeRouteById(r.id).Get();
@@ -348,7 +349,7 @@ TEST(DemoWorld, TheCampaignPlacesTheCitiesTheBrigadesTheGeneralAndTheTradeRoutes
             EXPECT_GT(caravan.brigade->GetUnitCount(), 0u) << "a caravan the world can draw";
         }
     }
-    EXPECT_EQ(caravans["landcaravanbrigade"], 1);
+    EXPECT_EQ(caravans["landcaravanbrigade"], 2);
 }
 
 // Every kind of brigade that has men to beat has a rout formation, which a beaten brigade, a
@@ -366,6 +367,40 @@ TEST(DemoWorld, EveryBrigadeTypeThatCanBeBeatenHasARoutFormation) {
         ++checked;
     }
     EXPECT_GE(checked, 10) << "the soldiers, the workers, the ships, the caravans, the migrants and the flocks";
+}
+
+// The campaign as it stood when Kyme was the player's too: Kyme's city and farm Abdera's, and
+// the ship of the lake route between the two cities' docks, which the campaign itself no longer
+// runs (a route's ends belong to one faction, and Kyme is the enemy's). A sea caravan's cases
+// need it.
+void LoadCampaignWithTheLakeShip(kvtest::TestSession& session, bool shippedGlobals = false) {
+    KVGame& game = *session.game;
+    if (shippedGlobals) ASSERT_EQ(game.LoadGlobals(), 1);
+    PrepareForCampaign(session);
+    std::string text = demoworld::FileBytes(demoworld::CampaignFile());
+    const std::string kyme = "<faction>Kyme</faction>";
+    std::size_t at = text.find("<city id='720'>");
+    for (const char* holding : {"<city id='720'>", "<building id='730'>"}) {
+        at = text.find(kyme, text.find(holding));
+        ASSERT_NE(at, std::string::npos) << holding;
+        text.replace(at, kyme.size(), "<faction>Abdera</faction>");
+    }
+    const std::size_t end = text.rfind("</scenario>");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, R"(<traderoute id='65602'><state>active</state><pathlength>32.4362</pathlength>
+<startnodeid>722</startnodeid><startobjid>720</startobjid><startpos>74 110</startpos>
+<endnodeid>703</endnodeid><endobjid>700</endobjid><endpos>102 94</endpos><waterroute>true</waterroute>
+<path segmenttype='l'><pt1>74 110</pt1><pt2>88 100</pt2><len>17.2047</len><dir>0.813733 -0.581238</dir>
+<nextsegment segmenttype='l'><pt1>88 100</pt1><pt2>102 94</pt2><len>15.2315</len><dir>0.919145 -0.393919</dir></nextsegment></path>
+<caravan><state>normal</state><fwd>true</fwd><trgtpathpos>20</trgtpathpos><pathpos>20</pathpos><alpha>1</alpha><cargo>6</cargo></caravan>
+</traderoute>
+)");
+    const std::filesystem::path folder = std::filesystem::path(KESTRION_TEST_HOME) / "demo-world-lake-ship";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "lakeship.xml";
+    std::ofstream(file, std::ios::binary) << text;
+    ASSERT_NO_THROW(game.LoadGame(ToWide(file.string()), true));
+    std::filesystem::remove_all(folder);
 }
 
 // A beaten caravan, cart or ship, gives itself up or flees as soldiers do, and the game goes on.
@@ -432,7 +467,7 @@ TEST(DemoWorld, ADefeatedCaravanLeavesItsSuppliesInAPileOnLandAndAtSea) {
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
     KVGame& game = *session.game;
-    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session));
+    ASSERT_NO_FATAL_FAILURE(LoadCampaignWithTheLakeShip(session));
     for (const char* kind : {"landcaravanbrigade", "seacaravanbrigade"}) {
         KVBrigade* caravan = nullptr;
         for (KVBrigade& brigade : game.GetBrigades())
@@ -578,7 +613,7 @@ TEST(DemoWorld, EveryBrigadeThatEatsCarriesWeeksOfFoodAndEveryCaravanItsLoad) {
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
     KVGame& game = *session.game;
-    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session, true));
+    ASSERT_NO_FATAL_FAILURE(LoadCampaignWithTheLakeShip(session, true));
     const float perManADay = game.GetTuning().unitSupplyConsumption;
     ASSERT_GT(perManADay, 0.0f);
     std::set<std::string> seen;
