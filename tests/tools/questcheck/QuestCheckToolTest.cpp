@@ -29,8 +29,9 @@ TEST(questcheck, ReadsTheDemoCampaignsObjectives) {
     EXPECT_EQ(run.out,
               "objective kyme (kyme.xml)\n"
               "  task hold\n"
-              "    garrison kyme.hold.garrison\n"
-              "    discover kyme.hold.lake\n"
+              "    capture kyme.hold.city\n"
+              "  task farm\n"
+              "    capture kyme.farm.farm\n"
               "objective shore (shore.xml)\n"
               "  task landing\n"
               "    garrison shore.landing.abdera\n"
@@ -88,7 +89,7 @@ TEST(questcheck, WritesObjectiveFilesBackInTheWritersForm) {
     const std::string binary = FileBytes(folder / "kyme.fi");
     EXPECT_EQ(binary.substr(0, 2), std::string("\xE0\x00", 2));
     const ToolRunResult again = RunTool("questcheck", (folder / "kyme.fi").string() + " 2>&1");
-    EXPECT_EQ(again.out, "objective kyme (kyme.fi)\n  task hold\n    garrison kyme.hold.garrison\n    discover kyme.hold.lake\n");
+    EXPECT_EQ(again.out, "objective kyme (kyme.fi)\n  task hold\n    capture kyme.hold.city\n  task farm\n    capture kyme.farm.farm\n");
 
     // The fixture's binary file names texts the game lacks.
     const std::string refused = FileBytes(folder / "b.fi");
