@@ -82,15 +82,15 @@ TEST(gfxdemoHud, AStoredGroupShowsItsFrameOnItsButton) {
     EXPECT_EQ(stored.ShareIn(IsWhite, 0.16, 0.0, 0.42, 0.008), 0.0);
 }
 
-// The farm north of Kyme, its store empty as the campaign starts, raises the supplies light: unseen, it blinks on real time, so
+// Abdera's farm on the ridge, its store empty as the campaign starts, raises the supplies light: unseen, it blinks on real time, so
 // two pictures a half pulse (a quarter second, 15 frames) apart show it bright and dark, while
 // the attacked light stays grey. With the pointer resting on it the light is seen (it stops
 // blinking) and its page opens below it, over the grass.
 TEST(gfxdemoHud, AnAlertBlinksItsLightAndShowsItsPageUnderThePointer) {
-    const World bright = DrawWorld("hudblink15", kHoplites + " --alert building:730@0 --frames 15");
+    const World bright = DrawWorld("hudblink15", kHoplites + " --alert building:3248@0 --frames 15");
     SKIP_WITHOUT_OPENGL(bright);
-    const World dark = DrawWorld("hudblink30", kHoplites + " --alert building:730@0 --frames 30");
-    const World page = DrawWorld("hudpage", kHoplites + " --alert building:730@0 --cursor 11 37 --frames 5");
+    const World dark = DrawWorld("hudblink30", kHoplites + " --alert building:3248@0 --frames 30");
+    const World page = DrawWorld("hudpage", kHoplites + " --alert building:3248@0 --cursor 11 37 --frames 5");
     const World none = DrawWorld("hudnopage", kHoplites + " --cursor 300 37 --frames 5");
     ASSERT_TRUE(bright.pixels && dark.pixels && page.pixels && none.pixels)
         << bright.run.out << dark.run.out << page.run.out << none.run.out;

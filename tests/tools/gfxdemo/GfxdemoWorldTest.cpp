@@ -52,6 +52,11 @@ DataCopy CopyProgramData(const std::string& name, const std::filesystem::path& r
     return copy;
 }
 
+// The demo world at peace, Abdera holding both cities with the roads and the lake lane between
+// them, whose routes, carts and lands the pictures below look for (the demo campaign itself is at
+// war, and its routes are each a farm's to its own city).
+const std::string kLakeRoads = "--campaign 'resources\\entities\\campaigns\\lakeroads.xml' ";
+
 // Seen from above the lake the world is drawn (no pixel keeps the clear colour, and the terrain
 // is not one flat colour), the camera stands where it was put, and the lake is bluer than its shore.
 TEST(gfxdemoWorld, TheDemoWorldShowsItsLakeFromAbove) {
@@ -245,7 +250,7 @@ bool IsIconDark(gfx9::D3DCOLOR c) { return std::max({Red(c), Green(c), Blue(c)})
 
 // The painted map over the ridge and the lake, drawn once for the tests that look at it.
 const World& FarMapOverTheLake() {
-    static const World map = DrawWorld("map-cities", "--look 96 108 --zoom 300 --heading 45 --frames 30 --size 320x240");
+    static const World map = DrawWorld("map-cities", kLakeRoads + "--look 96 108 --zoom 300 --heading 45 --frames 30 --size 320x240");
     return map;
 }
 
@@ -285,7 +290,7 @@ TEST(gfxdemoWorld, FarOutTheMapsRoadAndRegionNamesShowOverThePaint) {
             text.replace(at + 19, type.size(), "\"none\"");
     copy.Write();
 
-    const std::string pose = "--look 64 64 --zoom 300 --heading 270 --frames 30 --size 320x240";
+    const std::string pose = kLakeRoads + "--look 64 64 --zoom 300 --heading 270 --frames 30 --size 320x240";
     const World map = DrawWorld("map-lines", pose);
     SKIP_WITHOUT_OPENGL(map);
     const World bare = DrawWorld("map-no-lines", pose + " --data '" + data.string() + "'");
@@ -361,7 +366,7 @@ double ShareTinted(const World& map, const World& bare, const Rgb& colour, doubl
 }
 
 TEST(gfxdemoWorld, FarOutEachCitysLandShowsItsHoldersColourOverThePaint) {
-    DataCopy kymeCopy = CopyProgramData("gfxdemo-map-kyme-free", "resources/entities/campaigns/corvane.xml");
+    DataCopy kymeCopy = CopyProgramData("gfxdemo-map-kyme-free", "resources/entities/campaigns/lakeroads.xml");
     std::string& campaign = kymeCopy.text;
     const std::string kyme = "<scripttag>Kyme</scripttag>\n\t\t<id>720</id>\n\t\t<faction>Abdera</faction>";
     ASSERT_NE(campaign.find(kyme), std::string::npos);
@@ -373,7 +378,7 @@ TEST(gfxdemoWorld, FarOutEachCitysLandShowsItsHoldersColourOverThePaint) {
     }
     kymeCopy.Write();
 
-    const std::string pose = "--look 64 64 --zoom 300 --heading 270 --frames 30 --size 320x240";
+    const std::string pose = kLakeRoads + "--look 64 64 --zoom 300 --heading 270 --frames 30 --size 320x240";
     const World map = DrawWorld("map-areas", pose);
     SKIP_WITHOUT_OPENGL(map);
     const World bare = DrawWorld("map-no-areas", pose + " --data '" + DataWithoutFactionAreas().string() + "'");
@@ -416,12 +421,12 @@ bool IsRoad(gfx9::D3DCOLOR c) { return Red(c) > Green(c) + 10 && Red(c) > 100; }
 bool IsFoam(gfx9::D3DCOLOR c) { return Blue(c) > Red(c) + 20 && Blue(c) >= 115 && Green(c) >= 80; }
 
 TEST(gfxdemoWorld, TradeRoutesShowOnTheFieldsAndThroughTheLake) {
-    const char* pose = " --heading 0 --frames 10 --size 320x240";
-    const World bare = DrawWorld("routes-bare", std::string("--look 40 40 --zoom 20") + pose);
+    const std::string pose = " --heading 0 --frames 10 --size 320x240";
+    const World bare = DrawWorld("routes-bare", kLakeRoads + std::string("--look 40 40 --zoom 20") + pose);
     SKIP_WITHOUT_OPENGL(bare);
-    const World road = DrawWorld("routes-road", std::string("--look 50 72 --zoom 20") + pose);
-    const World farm = DrawWorld("routes-farm", std::string("--look 16 85 --zoom 12") + pose);
-    const World lane = DrawWorld("routes-lane", std::string("--look 88 99 --zoom 12") + pose);
+    const World road = DrawWorld("routes-road", kLakeRoads + std::string("--look 50 72 --zoom 20") + pose);
+    const World farm = DrawWorld("routes-farm", kLakeRoads + std::string("--look 16 85 --zoom 12") + pose);
+    const World lane = DrawWorld("routes-lane", kLakeRoads + std::string("--look 88 99 --zoom 12") + pose);
     for (const World* world : {&bare, &road, &farm, &lane}) ASSERT_TRUE(world->pixels) << world->run.out;
     EXPECT_LT(bare.Share(IsRoad), 0.0005);
     EXPECT_GT(road.Share(IsRoad), 0.004);
@@ -437,7 +442,7 @@ TEST(gfxdemoWorld, TradeRoutesShowOnTheFieldsAndThroughTheLake) {
 bool IsCartPaint(gfx9::D3DCOLOR c) { return Red(c) > 120 && Red(c) > Green(c) + 50; }
 
 TEST(gfxdemoWorld, TheSavedCaravansCartsShowOnTheFarmRoad) {
-    const World world = DrawWorld("caravan", "--look 33.6 87.7 --zoom 6 --heading 0 --frames 10 --size 320x240");
+    const World world = DrawWorld("caravan", kLakeRoads + "--look 33.6 87.7 --zoom 6 --heading 0 --frames 10 --size 320x240");
     SKIP_WITHOUT_OPENGL(world);
     ASSERT_TRUE(world.pixels) << world.run.out;
     EXPECT_GT(world.ShareIn(IsCartPaint, 0.25, 0.2, 0.6, 0.45), 0.01) << "no carts";
