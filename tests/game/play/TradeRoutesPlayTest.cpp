@@ -99,8 +99,9 @@ protected:
     }
 };
 
+// The demo world at peace, where Kyme and its farm are the player's with the road between them.
 TEST_F(TradeRoutes, APlayerGivesUpARoadLaysItAgainFromHisCityAndUpgradesItOnceBuilt) {
-    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {L"resources\\entities\\campaigns\\lakeroads.xml"}}));
     Window().SetCursorPosition(960, 400);
     ASSERT_TRUE(RunToGameScene());
     KVCity* kyme = Game().GetCities().FindById(kKyme).Get();

@@ -1,7 +1,7 @@
 // gfxdemo --world --debug-goal: the AI-actions layer over the demo world draws what the chosen
 // goal knows and plans. In the demo campaign with Teos's soldiers (teosraid.xml) the hoplites on
-// the fields east of the player's hold their ground under goal 6 from the first frames (goals 1
-// and 2 are the independents' migrants and sheep, 3 and 4 the defense managers of Kyme and Teos, 5 the hold of Kyme's hoplites before its gate); with the
+// the fields east of the player's hold their ground under goal 5 from the first frames (goals 1
+// and 2 are the independents' migrants and sheep, 3 and 4 the defense managers of Kyme and Teos); with the
 // goal chosen the layer writes its points' labels, their routes and its plans' lines over the
 // fields, and without one it draws nothing. In the demo world at war with Kyme raiding from its
 // city (kymeraid.xml), the raid (goal 3, after the two defense managers) marks its node on the
@@ -34,7 +34,7 @@ TEST(gfxdemoAIGoal, TheDebugGoalsPointsRoutesAndPlansShowOverTheFields) {
     const World plain = DrawWorld("aigoal-none", kFields + " --draw default,aiactions");
     SKIP_WITHOUT_OPENGL(plain);
     ASSERT_EQ(plain.run.exitCode, 0) << plain.run.out;
-    const World debugged = DrawWorld("aigoal-holdground", kFields + " --draw default,aiactions --debug-goal 6");
+    const World debugged = DrawWorld("aigoal-holdground", kFields + " --draw default,aiactions --debug-goal 5");
     ASSERT_EQ(debugged.run.exitCode, 0) << debugged.run.out;
     ASSERT_TRUE(plain.pixels && debugged.pixels);
     EXPECT_EQ(debugged.run.out.find("no faction held AI goal"), std::string::npos) << debugged.run.out;

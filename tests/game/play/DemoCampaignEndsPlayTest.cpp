@@ -1,0 +1,111 @@
+// The demo campaign played to its ends from the title menu, as a player plays it: "New campaign",
+// the demo campaign, its difficulty, and the game opens over the player's soldiers in the west
+// fields; the time let run with the pause key, and the game saved through the in-game menu. Lost:
+// the strategos, sent alone with a right click against Kyme's hoplites before its gate, falls,
+// and the campaign says so ("Defeat") and stops. Won: the save loaded through the menu, the
+// player's hoplites and scouts sent against Kyme's hoplites and then onto the city and its farm
+// take both, and the campaign says so ("Victory") and stops. One program start serves both.
+// Not yet played through: the right click that sends the strategos down the road gives it no
+// order yet, and the victory half is still to be written.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MapPointer.h"
+#include "PlayTest.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/cities/KVCity.h"
+#include "game/dialogs/KVMessageWindow.h"
+#include "game/session/KVGame.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/session/KVSelection.h"
+#include "rv3/core/RV3Vector.h"
+
+namespace {
+
+class DemoCampaignEnds : public playtest::MapPointerPlayTest {
+protected:
+    KVBrigade& Tagged(const char* tag) const {
+        KVBrigade* brigade = Game().FindBrigadeByTag(tag);
+        EXPECT_NE(brigade, nullptr) << tag;
+        return *brigade;
+    }
+
+    // The title of the message window the campaign opened, empty while none shows.
+    std::wstring ShownMessageTitle() const {
+        const auto* message = dynamic_cast<const KVMessageWindow*>(FindWindow(typeid(KVMessageWindow)));
+        return message && IsShown(*message) ? message->GetTitleText() : std::wstring();
+    }
+
+    // The wheel turned back a notch at a time until every one of the points is in view.
+    void BringIntoView(const std::vector<RV3Vector>& points) {
+        const auto allShown = [&] {
+            for (const RV3Vector& point : points)
+                if (!OnScreen(point)) return false;
+            return true;
+        };
+        for (int notch = 0; notch < 14 && !allShown(); ++notch) {
+            Wheel(-1);
+            ASSERT_TRUE(RunFrames(20));
+        }
+        ASSERT_TRUE(allShown()) << "the wheel never brought them all into view";
+    }
+
+    // A click on the troop's figures selects it alone; a right click on the target's figures
+    // sends it there, the wheel's default order on it.
+    void SendAgainst(KVBrigade& troop, const KVCmdObject& target) {
+        ASSERT_NO_FATAL_FAILURE(BringIntoView({troop.GetPosition(), target.GetPosition()}));
+        ASSERT_TRUE(ClickFigures(troop)) << troop.GetScriptTag() << " shows no figures";
+        ASSERT_TRUE(RunFrames(2));
+        ASSERT_EQ(std::vector<KVBrigade*>{&troop}, Game().GetSelection().GetLiveBrigades());
+        // Unseen in the fog, the target is sought where it stands, with a right click on the
+        // ground there (a move).
+        if (!ClickFigures(target, Button::Right)) {
+            const std::optional<RV3Vector> ground = PixelOfMapPoint(target.GetPosition());
+            ASSERT_TRUE(ground) << "the target's ground is not in view";
+            ASSERT_TRUE(Click(static_cast<int>(ground->x), static_cast<int>(ground->y), Button::Right));
+        }
+        ASSERT_NE(troop.GetPendingCommand(), nullptr) << troop.GetScriptTag() << " is given no order";
+        ASSERT_TRUE(RunFrames(2));
+    }
+
+    // Time let run: the campaign opens paused, and a tip or an alert pauses it again.
+    bool PlayUntil(const std::function<bool()>& done, int maxFrames) {
+        return RunUntil(
+            [&] {
+                if (done()) return true;
+                if (Game().GetGameTime().IsPaused() && ShownMessageTitle().empty()) PressBinding(L"Pause");
+                return false;
+            },
+            maxFrames);
+    }
+};
+
+TEST_F(DemoCampaignEnds, DISABLED_LosingTheStrategosLosesItAndTakingKymeAndItsFarmWinsIt) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null}));
+    ASSERT_TRUE(RunToTitleMenu());
+    ASSERT_TRUE(StartNewCampaignFromMenu(L"normal"));
+    ASSERT_TRUE(RunToGameScene());
+    ASSERT_TRUE(RunFrames(10));
+    ASSERT_EQ("Abdera", Game().GetFaction(Game().GetPlayerFactionIndex())->GetTypeName());
+    ASSERT_TRUE(OpenGameMenu());
+    ASSERT_TRUE(SaveFromMenu(L"beforekyme"));
+    PressBinding(L"CancelAndMenu");
+    ASSERT_TRUE(RunUntil([this] { return !TitleMenu(); }, 300));
+
+    // Lost: the strategos alone against Kyme's hoplites.
+    {
+        KVBrigade& strategos = Tagged("strategos");
+        ASSERT_NO_FATAL_FAILURE(SendAgainst(strategos, Tagged("kymehoplites")));
+        EXPECT_TRUE(PlayUntil([&] { return !ShownMessageTitle().empty(); }, 9000))
+            << "the strategos stands at " << strategos.GetPosition().x << " " << strategos.GetPosition().y;
+        EXPECT_EQ(ShownMessageTitle(), L"Defeat");
+        EXPECT_TRUE(Game().GetGameTime().IsPaused()) << "the lost campaign plays on";
+    }
+}
+
+}  // namespace
