@@ -35,9 +35,6 @@ namespace friend_and_foe {
 
 namespace fs = std::filesystem;
 
-// The hoplites of the demo campaign, Abdera's, in the west fields at (40, 60) facing east.
-constexpr uint32_t kHoplites = 65536;
-
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -49,14 +46,23 @@ struct Placing {
     const char* faction;
     float       x, y;
     int         region;
+    int         facing;  // along the map's x
 };
 
-// Teos's hoplites face Abdera's six paces off; the other types stand apart in the opening view,
-// the ships on the lake.
+// The test's brigades, in the view the game opens on, the west fields: Abdera's hoplites and
+// Teos's face each other four paces apart, and every other brigade type of the data set that
+// stands on land with men of its own stands at a place of its own.
 const Placing kPlaced[] = {
-    {"hoplites", "Teos", 46, 60, 1},
-    {"archers", "Teos", 48, 52, 1},
+    {"hoplites", "Abdera", 42, 66, 1, 1},
+    {"hoplites", "Teos", 46, 66, 1, -1},
+    {"archers", "Teos", 48, 56, 1, -1},
+    {"general", "Teos", 52, 62, 1, -1},
+    {"landcaravanbrigade", "Teos", 50, 52, 1, -1},
+    {"migrantbrigade", "Independent", 52, 68, 1, -1},
+    {"labourers", "Teos", 48, 61, 1, -1},
+    {"sheep", "Independent", 44, 56, 1, 1},
 };
+constexpr std::size_t kOurs = 0, kTheirs = 1;
 
 std::string TagOf(std::size_t index) { return "placed" + std::to_string(index); }
 
@@ -71,7 +77,7 @@ protected:
             std::ostringstream b;
             b << "<brigade enttype='" << p.type << "'><scripttag>" << TagOf(i) << "</scripttag><id>" << 66000 + 2 * i
               << "</id><faction>" << p.faction << "</faction><captorfaction/><pos>" << p.x << " " << p.y
-              << "</pos><dir>-1 0</dir><region>" << p.region << "</region><supplies>20</supplies></brigade>\n";
+              << "</pos><dir>" << p.facing << " 0</dir><region>" << p.region << "</region><supplies>20</supplies></brigade>\n";
             added += b.str();
         }
         const std::size_t at = doc.find("<traderoute");
@@ -125,10 +131,15 @@ TEST_F(FriendAndFoe, TheEnemyIsPointedAtAndAttackedWhereItsFiguresAreDrawn) {
     Window().SetCursorPosition(960, 300);
     ASSERT_TRUE(RunToGameScene());
     ASSERT_TRUE(RunFrames(10));
-    KVBrigade* ours = dynamic_cast<KVBrigade*>(Game().FindCmdObject(kHoplites).Get());
-    KVBrigade* theirs = Placed(0);
+    KVBrigade* ours = Placed(kOurs);
+    KVBrigade* theirs = Placed(kTheirs);
     ASSERT_TRUE(ours && theirs);
     ASSERT_FALSE(Game().IsPlayerFaction(theirs->GetOwnFactionIndex()));
+    for (std::size_t i = 0; i < std::size(kPlaced); ++i) {
+        KVBrigade* b = Placed(i);
+        std::printf("%s: %s units %u pixels %zu drawn %d\n", kPlaced[i].type, b ? ToUTF8(b->GetDisplayName()).c_str() : "-",
+                    b ? b->GetUnitCount() : 0, b ? FigurePixels(*b).size() : 0, b ? b->IsDrawn(KVWorldObject::kAnyDetail) : 0);
+    }
     const std::string picture = SavePicture("friendandfoe");
     std::printf("%s\n", picture.c_str());
     fs::copy_file(picture, "/tmp/foe/friendandfoe.png", fs::copy_options::overwrite_existing);
