@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +29,7 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVSelection.h"
 #include "game/units/KVEntityUnit.h"
+#include "platform/gfx9/ImageBgra.h"
 #include "rv3/app/RV3SavedGame.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/input/RV3CursorManager.h"
@@ -120,6 +123,48 @@ protected:
         return RV3Vector(nearest.x, nearest.y - 8.0f);
     }
 
+    // How many of the figures standing on those feet the picture shows: a figure is there when
+    // enough pixels of a strip above its feet stand out from the ground around the brigade.
+    static std::size_t FiguresDrawn(const gfx9::ImageBgra& picture, const std::vector<RV3Vector>& feet) {
+        const auto channels = [&](int x, int y) {
+            const uint32_t c = picture.At(static_cast<uint32_t>(std::clamp(x, 0, static_cast<int>(picture.Width()) - 1)),
+                                          static_cast<uint32_t>(std::clamp(y, 0, static_cast<int>(picture.Height()) - 1)));
+            return std::array<int, 3>{static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                                      static_cast<int>(c & 0xFF)};
+        };
+        float left = feet.front().x, right = left, top = feet.front().y, bottom = top;
+        for (const RV3Vector& f : feet) {
+            left = std::min(left, f.x), right = std::max(right, f.x);
+            top = std::min(top, f.y), bottom = std::max(bottom, f.y);
+        }
+        // The ground: the median of points on a ring well clear of the brigade.
+        std::array<std::vector<int>, 3> ring;
+        const float cx = (left + right) / 2.0f, cy = (top + bottom) / 2.0f;
+        const float rx = (right - left) / 2.0f + 60.0f, ry = (bottom - top) / 2.0f + 60.0f;
+        for (int step = 0; step < 32; ++step) {
+            const float angle = static_cast<float>(step) * 6.2831853f / 32.0f;
+            const auto c = channels(static_cast<int>(cx + rx * std::cos(angle)), static_cast<int>(cy + ry * std::sin(angle)));
+            for (int k = 0; k < 3; ++k) ring[k].push_back(c[k]);
+        }
+        std::array<int, 3> ground{};
+        for (int k = 0; k < 3; ++k) {
+            std::nth_element(ring[k].begin(), ring[k].begin() + 16, ring[k].end());
+            ground[k] = ring[k][16];
+        }
+        std::size_t drawn = 0;
+        for (const RV3Vector& f : feet) {
+            int standingOut = 0;
+            for (int y = static_cast<int>(f.y) - 24; y <= static_cast<int>(f.y) - 4; ++y)
+                for (int x = static_cast<int>(f.x) - 2; x <= static_cast<int>(f.x) + 2; ++x) {
+                    const auto c = channels(x, y);
+                    if (std::abs(c[0] - ground[0]) + std::abs(c[1] - ground[1]) + std::abs(c[2] - ground[2]) > 60)
+                        ++standingOut;
+                }
+            if (standingOut >= 6) ++drawn;
+        }
+        return drawn;
+    }
+
     uint32_t ShownCursor() const { return App().GetCursorManager().GetCurrentCursor(); }
     uint32_t CursorNamed(const char* name) const { return App().GetCursorManager().GetCursorIndex(name); }
 };
@@ -135,14 +180,21 @@ TEST_F(FriendAndFoe, TheEnemyIsPointedAtAndAttackedWhereItsFiguresAreDrawn) {
     KVBrigade* theirs = Placed(kTheirs);
     ASSERT_TRUE(ours && theirs);
     ASSERT_FALSE(Game().IsPlayerFaction(theirs->GetOwnFactionIndex()));
+    // Each brigade type draws its figures where its men stand: above each man's feet, the picture
+    // differs from the ground around the brigade.
+    const std::optional<gfx9::ImageBgra> picture = Picture();
+    ASSERT_TRUE(picture);
     for (std::size_t i = 0; i < std::size(kPlaced); ++i) {
-        KVBrigade* b = Placed(i);
-        std::printf("%s: %s units %u pixels %zu drawn %d\n", kPlaced[i].type, b ? ToUTF8(b->GetDisplayName()).c_str() : "-",
-                    b ? b->GetUnitCount() : 0, b ? FigurePixels(*b).size() : 0, b ? b->IsDrawn(KVWorldObject::kAnyDetail) : 0);
+        SCOPED_TRACE(kPlaced[i].type);
+        const KVBrigade* brigade = Placed(i);
+        ASSERT_NE(nullptr, brigade);
+        const std::vector<RV3Vector> feet = FigurePixels(*brigade);
+        ASSERT_EQ(brigade->GetUnitCount(), feet.size()) << "some of its men are out of view";
+        ASSERT_GT(feet.size(), 0u);
+        const std::size_t drawn = FiguresDrawn(*picture, feet);
+        EXPECT_GE(2 * drawn, feet.size()) << drawn << " of " << feet.size() << " figures are drawn";
     }
-    const std::string picture = SavePicture("friendandfoe");
-    std::printf("%s\n", picture.c_str());
-    fs::copy_file(picture, "/tmp/foe/friendandfoe.png", fs::copy_options::overwrite_existing);
+    if (HasFailure()) SavePicture("brigadetypes");
 
     const std::optional<RV3Vector> onOurs = AimAt(*ours);
     ASSERT_TRUE(onOurs) << "our hoplites are not in view";
