@@ -199,6 +199,23 @@ TEST_F(sessionStartTest, TheScenarioStepReportsAQuarterPerStageAndAnEmptyFileIsR
     EXPECT_EQ(0, empty.GetStage());
 }
 
+// A value that does not read is refused naming its file, its element and the value.
+TEST_F(sessionStartTest, AScenarioValueThatDoesNotReadIsNamedWithItsElement) {
+    std::ofstream(m_dataFolder + "/resources/entities/campaigns/rich.xml")
+        << "<scenario><region><id>1e30</id></region></scenario>";
+    ScenarioLoadItem item(&kvapp, L"resources\\entities\\campaigns\\rich.xml", kvgame.get());
+    std::string raised;
+    for (int stage = 0; stage < 4 && raised.empty(); ++stage) {
+        try {
+            item.Step(nullptr);
+        } catch (const RV3Exception& error) {
+            raised = error.what();
+        }
+    }
+    for (const char* part : {"rich.xml", "region/id", "1e30"})
+        EXPECT_NE(raised.find(part), std::string::npos) << part << " in " << raised;
+}
+
 // The entity step lists the definition files anywhere below the program's resources folder, and
 // only there, each named by its path from the program's folder.
 TEST_F(sessionStartTest, TheEntityStepListsTheDefinitionsBelowTheResourcesFolder) {
