@@ -156,6 +156,10 @@ private:
     void OnTimer();
     void RefreshUpdateStatus();
     void RollBackUpdate();
+    // Undoes or finishes a run that was cut short; false when it cannot be
+    // undone, everything of it then left where it is.
+    bool RecoverInterruptedRun();
+    static std::wstring InterruptedRunText();
     void OnExit();
     void UpdateTick(std::wstring& error);
     void CheckTick(std::wstring& error);
