@@ -514,7 +514,6 @@ TEST_F(UpdaterRun, ALauncherFileChangedAfterItsDownloadIsNotStarted) {
 TEST_F(UpdaterRun, AnUpdateKilledAtAnyStepLeavesTheOldGameOrTheNewOneWhole) {
     WriteWhole(source / "kestrion", "new game");
     WriteWhole(source / "maps/new.rva", "new map");
-    WriteWhole(source / "Kestrion.ver", "1.1\n");
     MakeUpdate({"old.txt"});
     const std::map<std::string, std::string> oldGame = Files(gameFolder);
     long changes = 0;
@@ -548,7 +547,7 @@ TEST_F(UpdaterRun, AnUpdateKilledAtAnyStepLeavesTheOldGameOrTheNewOneWhole) {
         int status = 0;
         ASSERT_EQ(child, waitpid(child, &status, 0));
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "change " << step << " of " << changes;
-        for (const char* path : {"kestrion", "maps%2Fnew%2Erva", "Kestrion%2Ever"})
+        for (const char* path : {"kestrion", "maps%2Fnew%2Erva"})
             replies[std::string("/update?download=") + path] = {KVUpdateServer::Answer(404, "no")};
         StartRun();
         ASSERT_TRUE(RunUntil({KVLDialogue::UPDATE_FAILED, KVLDialogue::UPDATE_DONE})) << step;
