@@ -6,7 +6,10 @@
 // have been checked, and no downloaded file is installed before its size and
 // digest match the list.
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "KVLDialogue.h"
 #include "KVLUpdateJournal.h"
@@ -160,6 +163,38 @@ void KVLDialogue::OnTimer() {
 }
 
 void KVLDialogue::UpdateTick(std::wstring& error) {
+    // A tick goes on from file to file for a share of the timer's period, so
+    // many small files take seconds, not a tick each, and the window still
+    // handles its messages between ticks. A change of state ends the tick:
+    // the retry count is checked after it.
+    RV3Timer spent;
+    for (;;) {
+        const int state = m_updateState;
+        UpdateStep(error);
+        const bool moving = state == UPDATE_DOWNLOADING || state == UPDATE_RETRYING || state == UPDATE_ARCHIVING ||
+                            state == UPDATE_COMMITTING;
+        if (!moving || m_updateState != state || !error.empty() || !m_timerRunning) return;
+        const double left = kTickBudgetSeconds - spent.GetElapsedSeconds();
+        if (left <= 0.0) return;
+        if ((state == UPDATE_DOWNLOADING || state == UPDATE_RETRYING) && !WaitForNetwork(left)) return;
+    }
+}
+
+bool KVLDialogue::WaitForNetwork(double seconds) {
+    // The worker hands a reply over when it pauses, ends or fails.
+    const auto ready = [this] {
+        return m_downloadDue || m_network.IsPaused() || m_network.IsFinished() ||
+               m_network.State() == KVLNetwork::STATE_FAILED;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::min(seconds, kTickBudgetSeconds));
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void KVLDialogue::UpdateStep(std::wstring& error) {
     switch (m_updateState) {
     case UPDATE_FAILED:
         StopUpdateTimer();

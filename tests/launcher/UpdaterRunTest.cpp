@@ -302,6 +302,33 @@ TEST_F(UpdaterRun, ADownloadWithoutANewByteForTenSecondsIsRetried) {
     EXPECT_EQ("new a", ReadWhole(gameFolder / "a.txt"));
 }
 
+// Many small files: a tick goes on from file to file instead of taking one.
+// The clock stands still, so no tick runs out of its time.
+TEST_F(UpdaterRun, ATickDownloadsArchivesAndCommitsManyFiles) {
+    ManualClock clock;
+    struct Restore {
+        plat::Clock* previous;
+        ~Restore() { plat::SetClock(previous); }
+    } restore{plat::SetClock(&clock)};
+    constexpr int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "maps/small" + std::to_string(i) + ".txt";
+        WriteWhole(gameFolder / name, "old " + std::to_string(i));
+        WriteWhole(source / name, "new " + std::to_string(i));
+    }
+    MakeUpdate();
+    StartRun();
+    ASSERT_TRUE(RunUntil({KVLDialogue::UPDATE_DOWNLOADING, KVLDialogue::UPDATE_FAILED}));
+    int ticks = 0;
+    for (; ticks < 1000 && dialogue->UpdateStateNow() != KVLDialogue::UPDATE_DONE &&
+           dialogue->UpdateStateNow() != KVLDialogue::UPDATE_FAILED;
+         ++ticks)
+        Tick();
+    ASSERT_EQ(L"Successfully updated.", Status());
+    EXPECT_LT(ticks, kFiles / 2) << "every file downloaded, archived and committed in a tick of its own";
+    EXPECT_EQ("new 39", ReadWhole(gameFolder / "maps/small39.txt"));
+}
+
 TEST_F(UpdaterRun, ACommitFailureRestoresTheArchivedFiles) {
     WriteWhole(source / "a.txt", "new a");
     WriteWhole(source / "b.txt", "new b");
@@ -343,9 +370,7 @@ TEST_F(UpdaterRun, EscapeDuringARunRollsBackBeforeTheDialogEnds) {
     WriteWhole(source / "b.txt", "new b");
     MakeUpdate();
     StartRun();
-    ASSERT_TRUE(RunUntil({KVLDialogue::UPDATE_ARCHIVING}));
-    Tick();
-    Tick();
+    ASSERT_TRUE(RunUntil({KVLDialogue::UPDATE_COMMITTING}));
     ASSERT_EQ("old file", ReadWhole(gameFolder / ".archive/old.txt"));
     ASSERT_FALSE(fs::exists(gameFolder / "old.txt"));
     Key(ui::VK_ESCAPE);
