@@ -17,6 +17,7 @@
 #include "KVUpdatePackage.h"
 #include "LauncherFixture.h"
 #include "platform/Clock.h"
+#include "platform/fs/FileSystem.h"
 
 namespace launchertest {
 namespace {
