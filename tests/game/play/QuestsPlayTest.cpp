@@ -158,7 +158,7 @@ protected:
 };
 
 // Zoomed out to the strategy map, Kyme's objective stands as a pillar over its place, made of the
-// data set's pillar meshes (plinth, capital, one drum for its one task, the campaign's marker), and
+// data set's pillar meshes (plinth, capital, a drum for each of its tasks, the campaign's marker), and
 // the tracker at the screen's side lists its campaign task: the title in the links' orange, the
 // subtasks' lines in white.
 TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
@@ -186,9 +186,10 @@ TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
                 static_cast<const KVQuestObjective::PillarItem*>(entry.owner)->objective == kyme)
                 kymeParts.push_back(entry.mesh);
     EXPECT_EQ((std::vector<const RV3EntityMesh*>{Game().GetQuestPillarMesh(0), Game().GetQuestPillarMesh(1),
-                                                 Game().GetQuestPillarMesh(2), Game().GetQuestPillarMesh(3)}),
+                                                 Game().GetQuestPillarMesh(2), Game().GetQuestPillarMesh(2),
+                                                 Game().GetQuestPillarMesh(3)}),
               kymeParts)
-        << "plinth, capital, one drum for its one task and the campaign's marker";
+        << "plinth, capital, a drum for each of its two tasks (the city, the farm) and the campaign's marker";
 
     const std::optional<gfx9::ImageBgra> picture = Picture();
     ASSERT_TRUE(picture);
@@ -327,12 +328,17 @@ TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
         EXPECT_GT(after, before + 60) << "at " << lift << " above the ground";
     }
 
-    // Further out the miniatures start to fade, the pillar with them: the field behind shows
-    // through its stone as far as the pillar has faded.
+    // Further out the miniatures start to fade, the pillars with them: the field behind shows
+    // through the stone as far as the pillar has faded. Abdera's own pillar stands on its green
+    // fields, whose colour is far from the stone's (Kyme's land is painted in Kyme's grey).
+    KVQuestObjective* abdera = nullptr;
+    Game().GetQuestManager()->FindObjective(L"abdera", abdera);
+    ASSERT_NE(nullptr, abdera);
     const auto pillarAlpha = [&] {
         return (GameScene()->strategyBlend - 0.5f) * 2.0f * GameScene()->strategyDetailBlend;
     };
-    const std::optional<RV3Vector> shownLow = PixelAbove(kyme->position, 4.0f), shownHigh = PixelAbove(kyme->position, 7.0f);
+    const std::optional<RV3Vector> shownLow = PixelAbove(abdera->position, 4.0f),
+                                   shownHigh = PixelAbove(abdera->position, 7.0f);
     ASSERT_TRUE(shownLow && shownHigh);
     Wheel(-1);
     ASSERT_TRUE(RunFrames(20));
@@ -341,7 +347,7 @@ TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
     const float alpha = pillarAlpha();
     ASSERT_LE(alpha, 0.75f) << "the pillar did not start to fade";
     ASSERT_GT(alpha, 0.4f) << "the pillar faded out at once";
-    ASSERT_NE(kyme, GameScene()->GetHighlightedObjective()) << "a highlighted pillar would be brighter";
+    ASSERT_EQ(nullptr, GameScene()->GetHighlightedObjective()) << "a highlighted pillar would be brighter";
     const std::optional<gfx9::ImageBgra> fading = Picture();
     ASSERT_TRUE(fading);
     SCOPED_TRACE(SavePicture("pillar-fading"));
@@ -362,7 +368,7 @@ TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
     };
     for (const auto& [lift, shown] : {std::pair{4.0f, *shownLow}, std::pair{7.0f, *shownHigh}}) {
         SCOPED_TRACE(testing::Message() << "at " << lift << " above the ground");
-        const std::optional<RV3Vector> at = PixelAbove(kyme->position, lift);
+        const std::optional<RV3Vector> at = PixelAbove(abdera->position, lift);
         ASSERT_TRUE(at);
         const std::array<float, 3> stone = row(*picture, shown, -1, 1), seen = row(*fading, *at, -1, 1);
         const std::array<float, 3> left = row(*fading, *at, -10, -8), right = row(*fading, *at, 8, 10);

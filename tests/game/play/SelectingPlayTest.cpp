@@ -20,14 +20,17 @@
 
 namespace selecting {
 
-// The demo campaign's troops in the west fields.
-constexpr uint32_t kHoplites = 65536, kStrategos = 65540, kScouts = 65612;
+// The demo campaign's troops in the west fields, by their tags (the scouts' ID is whatever the
+// start script's new brigade is given).
+constexpr const char* kHoplites = "westhoplites";
+constexpr const char* kStrategos = "strategos";
+constexpr const char* kScouts = "westscouts";
 
 class Selecting : public playtest::MapPointerPlayTest {
 protected:
-    KVBrigade& Troop(uint32_t id) const {
-        auto* brigade = dynamic_cast<KVBrigade*>(Game().FindCmdObject(id).Get());
-        EXPECT_NE(nullptr, brigade) << id;
+    KVBrigade& Troop(const char* tag) const {
+        KVBrigade* brigade = Game().FindBrigadeByTag(tag);
+        EXPECT_NE(nullptr, brigade) << tag;
         return *brigade;
     }
 
