@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 #include <fstream>
@@ -49,6 +50,11 @@
 #include "game/session/MapLoadItem.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestTask.h"
+#include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIPlanManager.h"
+#include "game/factions/KVFactionTaskForce.h"
+#include "game/session/KVSessionHost.h"
+#include "rv3/gui/RV3EntityGUIScene.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTable.h"
 #include "game/world/KVEntityBuff.h"
@@ -826,4 +832,129 @@ TEST(DemoWorld, TakingKymeAndItsFarmWinsTheCampaignLosingTheStrategosOrTheCapita
         EXPECT_TRUE(task(game, L"abdera.stand")->IsComplete()) << "the campaign is not lost";
         EXPECT_EQ(quests.GetCompletedCriticalCount(), 0u);
     }
+}
+
+namespace {
+
+// The program's share of a running session that the computer's factions need: the plan manager
+// their goals plan through. The scene stands for the game scene, without which the game leaves
+// the factions' think out (as it does while a menu is shown).
+class ComputerPlaysSession : public kvtest::TestSession, public KVSessionHost {
+public:
+    explicit ComputerPlaysSession(const kvtest::SessionSpec& spec) : kvtest::TestSession(spec) {}
+    ~ComputerPlaysSession() override {
+        game->SetGameScene(nullptr);
+        plans.Clear();
+    }
+
+    const std::vector<std::wstring>& GetArguments() const override { return arguments; }
+    KVSettings& GetSettings() override { return settings; }
+    KVAIPlanManager* GetAIPlanManager() const override { return &plans; }
+    KVSessionSound* GetSoundDesigner() const override { return nullptr; }
+
+    std::vector<std::wstring> arguments{L"kestrion"};
+    mutable KVAIPlanManager   plans{this};
+    RV3EntityGUIScene         scene{nullptr};
+};
+
+// A soldier that eats, out in the field, with nothing left to eat, within reach of a city of its
+// own faction that has food in store.
+bool StarvesBesideItsOwnFood(const KVGame& game, KVBrigade& brigade) {
+    if (brigade.IsDummy() || brigade.IsDefeated() || !brigade.ConsumesSupplies()) return false;
+    if (brigade.GetContainer().IsValid() || brigade.GetSupplies() > 0.0f) return false;
+    for (const KVCity& city : game.GetCities().GetList())
+        if (city.GetFactionIndex() == brigade.GetFactionIndex() && city.GetSupplies() > 1.0f && city.IsInReach(&brigade))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// The demo campaign left to itself for a hundred game days with time running: Kyme and Teos, the
+// computer's factions, order their own brigades about under goals of their own, so that their
+// soldiers stand elsewhere at the end. Whoever starves beside a city of their own that holds food
+// is told in the test's output, with each city's store at the end.
+// Held back: run here, the computer's goals take its brigades into task forces (Kyme raises one
+// in its city) but no brigade is ever given an order, a faster or slower frame and the game's
+// phase set after the load alike; the program's own run moves them (Kyme's hoplites into their
+// city, Teos's guard to its fort), so something the program sets up for the goals' orders is
+// still missing here.
+TEST(DemoWorld, DISABLED_AHundredDaysOfTheCampaignTheComputerMovesItsSoldiers) {
+    savedsession::BuiltStringTables tables;
+    kvtest::SessionSpec spec = Spec();
+    spec.playing = true;
+    // The orders the computer gives are the data set's commands.
+    spec.beforeMap = [](RV3App& app) {
+        demoworld::LoadDataSetTypes(app);
+        dynamic_cast<RV3EntityManager&>(*app.GetEntityManager())
+            .RegisterClass(&RV3EntityTypePrototypeOf<KVEntityCommandType>::Instance(), "command");
+        demoworld::LoadDataFiles(app, {"commands.xnt"});
+    };
+    ComputerPlaysSession session(spec);
+    KVGame& game = *session.game;
+    ASSERT_NO_FATAL_FAILURE(LoadRationsBuffTypes(session));
+    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session, true));
+    game.SetGameScene(&session.scene);
+    game.SetGamePhase(KVGame::GamePhase::Game);
+    game.SetPaused(false);
+    const int32_t kyme = game.GetFactionTable().FindFactionByName("Kyme")->GetIndex();
+    const int32_t teos = game.GetFactionTable().FindFactionByName("Teos")->GetIndex();
+    const auto computers = [&](int32_t faction) { return faction == kyme || faction == teos; };
+
+    std::map<uint32_t, RV3Vector> startedAt;
+    for (const KVBrigade& brigade : game.GetBrigades())
+        if (!brigade.IsDummy() && computers(brigade.GetOwnFactionIndex())) startedAt[brigade.GetID()] = brigade.GetPosition();
+    ASSERT_FALSE(startedAt.empty()) << "the computer has no soldiers";
+
+    // A quarter of a second a frame at the default rate: a day is two dozen frames, sampled
+    // once a day; one starving at two samples running has stood beside the food without drawing it.
+    constexpr float kFrameMs = 250.0f;
+    const float firstDay = game.GetGameDay();
+    std::set<uint32_t> starvingLastTime;
+    std::ostringstream starved;
+    std::set<int32_t> ordered;  // the computer's factions seen with a brigade in a task force of their goal
+    for (int day = 0; game.GetGameDay() < firstDay + 100.0f; ++day) {
+        ASSERT_LT(day, 150) << "the days do not pass";
+        const float dayEnd = std::floor(game.GetGameDay() - firstDay) + firstDay + 1.0f;
+        for (int frame = 0; frame < 200 && game.GetGameDay() < dayEnd; ++frame) kvtest::Run(game, 1, kFrameMs);
+        std::set<uint32_t> starving;
+        for (KVBrigade& brigade : game.GetBrigades()) {
+            if (StarvesBesideItsOwnFood(game, brigade)) {
+                if (starvingLastTime.count(brigade.GetID()))
+                    starved << " " << brigade.GetScriptTag() << " (" << brigade.GetID() << ") on day "
+                            << game.GetGameDay() - firstDay << ";";
+                starving.insert(brigade.GetID());
+            }
+            const int32_t faction = brigade.GetFactionIndex();
+            const auto& force = brigade.GetTaskForce();
+            if (computers(faction) && force.IsValid() && force->GetGoal().IsValid() &&
+                force->GetGoal()->GetFaction() == game.GetFaction(faction))
+                ordered.insert(faction);
+        }
+        starvingLastTime = starving;
+    }
+    std::cout << "after a hundred days: starving beside their own city's food:"
+              << (starved.str().empty() ? std::string(" none") : starved.str()) << "\n";
+    for (const KVCity& city : game.GetCities().GetList())
+        std::cout << "  " << city.GetName() << " (" << city.GetID() << "), of faction "
+                  << city.GetFactionIndex() << ", holds " << city.GetSupplies() << " food\n";
+    EXPECT_TRUE(ordered.count(kyme)) << "no brigade of Kyme's ever served a goal of Kyme's";
+    EXPECT_TRUE(ordered.count(teos)) << "no brigade of Teos's ever served a goal of Teos's";
+
+    // Each computer faction moved its soldiers about: one of its brigades stands now far from
+    // where any of its brigades started (a brigade it raised counts too).
+    std::set<int32_t> moved;
+    for (const KVBrigade& brigade : game.GetBrigades()) {
+        const int32_t faction = brigade.GetOwnFactionIndex();
+        // Carts walk their route by themselves, whatever the goals do.
+        if (brigade.IsDummy() || brigade.GetTradeRoute().IsValid() || !computers(faction)) continue;
+        bool away = true;
+        for (const auto& [id, at] : startedAt) {
+            const auto* first = dynamic_cast<const KVBrigade*>(game.FindCmdObject(id).Get());
+            if (first && first->GetOwnFactionIndex() == faction && brigade.GetPosition().Distance(at) <= 10.0f) away = false;
+        }
+        if (away) moved.insert(faction);
+    }
+    EXPECT_TRUE(moved.count(kyme)) << "Kyme's soldiers stand where they started";
+    EXPECT_TRUE(moved.count(teos)) << "Teos's soldiers stand where they started";
 }
