@@ -625,7 +625,8 @@ public:
     // exists, the AI targets, the quests and the factions in index order, over
     // all the real time the world stepped since it last ran, so that a frame
     // whose draw ended early loses none; nothing when the world has not
-    // stepped since.
+    // stepped since. While the game is paused or pause-locked only the quests
+    // run, and the time is dropped.
     void ThinkAfterWorldStep();
     // After drawing: the world's work after drawing, then always the sound. Answers 1.
     int PostDrawThink(float frameMs) override;

@@ -42,12 +42,19 @@ void KVGame::ThinkAfterWorldStep() {
     m_afterStepMs = 0.0f;
     m_afterStepDue = false;
     if (!m_gameScene) return;
+    // The computer plans with the world it sees: while the world stands still
+    // (paused, or held by the menu) it would recruit, order and make goals no
+    // time has passed for. A load pauses before this runs, so a loaded world
+    // does not act on the time the old one stepped.
+    const bool worldStands = m_gameTime.IsPaused() || m_gameTime.IsPauseLocked();
     KVSessionHost* host = GetHost();
-    if (KVAIPlanManager* targets = host ? host->GetAIPlanManager() : nullptr) targets->Update();
+    if (!worldStands)
+        if (KVAIPlanManager* targets = host ? host->GetAIPlanManager() : nullptr) targets->Update();
     {
         RV3ProfileScope quests("questupdate", __LINE__);
         if (m_questManager) m_questManager->Update(frameMs);
     }
+    if (worldStands) return;
     RV3ProfileScope factions("factionthink", __LINE__);
     KVAIGoalDefenseManager::ThinkManagedGoals(*this, frameMs);
     for (KVEntityFaction* faction : m_factionTable.GetFactions())

@@ -157,6 +157,27 @@ TEST_F(SavingAndLoading, ASavedGameLoadsFromTheTitleMenuAndTheInGameMenuAndANewC
     ExpectTheComputerPlaysBy(Game().GetGlobals().aiDifficulty[2], Game().GetGlobals().aiDifficulty[1]);
 }
 
+// Takes out the regions an AI goal lists: a goal does not read them back,
+// it grows them again from its seeds once the world runs, so a game saved
+// before that lists none.
+void DropGoalRegions(RV3XMLTree& document) {
+    for (RV3XMLElement* child : document.GetChildren()) {
+        RV3XMLTree* goal = child->AsTree();
+        if (!goal || goal->GetName() != L"aigoal") continue;
+        RV3XMLTree::ChildList& fields = goal->GetChildren();
+        for (auto it = fields.begin(); it != fields.end();) {
+            const RV3XMLTree* field = (*it)->AsTree();
+            if (!field || field->GetName() != L"region") {
+                ++it;
+                continue;
+            }
+            RV3XMLElement* region = *it;
+            it = goal->EraseChild(it);
+            delete region;
+        }
+    }
+}
+
 // The document of a saved game (what follows its header), as indented text.
 std::string SavedDocument(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -164,14 +185,15 @@ std::string SavedDocument(const std::string& path) {
     if (!header.ReadHeader(in)) return std::string();
     RV3XMLTree document;
     document.Load(in);
+    DropGoalRegions(document);
     std::ostringstream text;
     document.WriteIndented(text, "", false);
     return text.str();
 }
 
 // The demo campaign played a while and saved, that save loaded and saved
-// again: the game reads back what it wrote, and the second document is the
-// first. The wall clock stands still meanwhile, as the play time it adds
+// again while the load's pause holds: the game reads back what it wrote, the
+// computer does nothing while paused, and the second document is the first. The wall clock stands still meanwhile, as the play time it adds
 // would differ by the seconds the run takes.
 TEST_F(SavingAndLoading, TheDemoCampaignsOwnSaveLoadsBackAndSavesTheSame) {
     struct StillClock {

@@ -375,4 +375,33 @@ TEST_F(sessionThinkTest, WithoutTheGameSceneOnlyTheSoundThinksAfterDrawing) {
     game->GetFactions().clear();
 }
 
+// The computer must not plan, recruit or order while the world stands still,
+// whether the player paused it, a menu holds it, or a load just paused it;
+// the quests still look at it. The time it stood still is not handed on later.
+TEST_F(sessionThinkTest, WhileTheWorldStandsStillTheFactionsDoNotThink) {
+    sessiontest::RecordingGameScene scene;
+    game->SetGameScene(&scene);
+    kvworldtest::TestFaction faction(nullptr);
+    game->GetFactions() = {&faction};
+    const struct {
+        const char* how;
+        bool        paused, locked;
+    } stills[] = {{"paused", true, false}, {"held by a menu", false, true}, {"both", true, true}};
+    for (const auto& still : stills) {
+        game->SetPaused(still.paused);
+        game->SetPauseLock(still.locked);
+        game->StepWorld({.realMs = 20.0f});
+        record.lines.clear();
+        game->PostDrawThink(20.0f);
+        EXPECT_EQ((std::vector<std::string>{"quests 20", "designer 20"}), record.lines) << still.how;
+        EXPECT_TRUE(faction.thinks.empty()) << still.how;
+    }
+    game->SetPaused(false);
+    game->SetPauseLock(false);
+    game->StepWorld({.realMs = 25.0f});
+    game->PostDrawThink(25.0f);
+    EXPECT_EQ(std::vector<float>{25.0f}, faction.thinks) << "the world runs again";
+    game->GetFactions().clear();
+}
+
 }  // namespace
