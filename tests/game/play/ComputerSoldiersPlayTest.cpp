@@ -52,6 +52,8 @@ struct DebugLinesCSP {
 TEST_F(ComputerSoldiers, TeossHoplitesHoldTheirGroundUnderGoalsOfTheirOwn) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {L"resources\\entities\\campaigns\\teosraid.xml"}}));
     ASSERT_TRUE(RunToGameScene());
+    // The computer thinks only while time runs: the load's pause is lifted first.
+    if (Game().GetGameTime().IsPaused()) ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
     ASSERT_TRUE(RunFrames(60));
     KVGame& game = Game();
     for (const char* tag : {"teoshoplites", "teosreserve"}) {
