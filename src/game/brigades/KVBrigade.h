@@ -693,9 +693,14 @@ public:
     static bool BuildDropMarker(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
                                 uint32_t firstVertex, uint32_t& indexRoom, const KVCmdObject* primarySelection);
 
-    // Order previews (KVBrigadeRoutePreview.cpp). The layer of the render
-    // list the overlay's meshes and the path ribbon go to.
-    static constexpr int32_t kOrderOverlayLayer = 24;
+    // Order previews (KVBrigadeRoutePreview.cpp). The overlay's list is its
+    // view's own, drawn as it is laid out into the terrain overlay, not the
+    // world's (whose layer 24, say, is the miniatures' shadows). Its layers
+    // are the slots of the shaders they are drawn with: the ribbons and
+    // preview paths the path shader's, the order's ground meshes the
+    // outline shader's.
+    static constexpr int32_t kOrderPathLayer = 48;
+    static constexpr int32_t kOrderMeshLayer = 6;
     // What a ground mesh of the overlay shows.
     enum class OrderMeshKind : int32_t { FormationOutline = 0, RowOutline = 1, RotationMarker = 2 };
     // One mesh the overlay laid out this frame; render entries point at it.

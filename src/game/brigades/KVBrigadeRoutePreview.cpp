@@ -178,7 +178,7 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
         if (mesh.indices.empty()) return;
         m_orderMeshes.push_back(std::move(mesh));
         if (view.list)
-            view.list->AddRenderObject(kOrderOverlayLayer, 0, 0, &DrawOrderMeshEntry, &m_orderMeshes.back(), nullptr,
+            view.list->AddRenderObject(kOrderMeshLayer, 0, 0, &DrawOrderMeshEntry, &m_orderMeshes.back(), nullptr,
                                        {static_cast<float>(meshKind), 0.0f, 0.0f}, 0);
     };
 
@@ -223,7 +223,7 @@ void KVBrigade::DrawPathRibbon(KVOrderOverlay& view, float width) {
     keys[1].alpha = alpha;
     m_pathMesh->Build(path, GetPathPosition(), width, 2, keys);
     if (view.list)
-        view.list->AddRenderObject(kOrderOverlayLayer, 0, 0, &DrawRibbonEntry, m_pathMesh.get(), nullptr,
+        view.list->AddRenderObject(kOrderPathLayer, 0, 0, &DrawRibbonEntry, m_pathMesh.get(), nullptr,
                                    {alpha, width, 0.0f}, 0);
 }
 
@@ -237,7 +237,7 @@ bool KVBrigade::DrawPath(KVOrderOverlay& view, KVEntityCommand* command) {
         keys[0].alpha = alpha;
         if (!search->BuildPathMesh(width, keys)) continue;
         if (view.list)
-            view.list->AddRenderObject(kOrderOverlayLayer, 0, 0, &DrawSearchEntry, search, nullptr,
+            view.list->AddRenderObject(kOrderPathLayer, 0, 0, &DrawSearchEntry, search, nullptr,
                                        {alpha, width, 0.0f}, 0);
     }
     return true;

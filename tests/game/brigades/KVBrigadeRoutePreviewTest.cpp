@@ -64,7 +64,7 @@ public:
     // Entries of the overlay layer by the kind of mesh they show.
     std::map<MeshKind, int> CountByKind() const {
         std::map<MeshKind, int> counts;
-        for (const auto& entry : list.GetLayer(KVBrigade::kOrderOverlayLayer))
+        for (const auto& entry : list.GetLayer(KVBrigade::kOrderMeshLayer))
             ++counts[static_cast<MeshKind>(static_cast<int>(entry.params[0]))];
         return counts;
     }
@@ -115,7 +115,7 @@ TEST_F(routepreview, AFollowerHandsThePreviewToItsDummyWhichLaysOutTheGroupAtThe
     EXPECT_NEAR(outlineCentre[&B(12)].y, 50.0f, 1.0f) << "at the target, not where the brigades stand";
 
     // The entries draw through the scene's drawer.
-    for (const auto& entry : list.GetLayer(KVBrigade::kOrderOverlayLayer))
+    for (const auto& entry : list.GetLayer(KVBrigade::kOrderMeshLayer))
         entry.draw(entry.owner, entry.mesh, nullptr, entry.params);
     EXPECT_GT(drawer.drawnVertices, 0u);
 }
@@ -157,7 +157,7 @@ TEST_F(routepreview, ASiegePreviewNeedsASiegeLeaderAtItsOwnContainer) {
     } catch (const RV3Exception& e) {
         EXPECT_STREQ(e.what(), "Siege targets don't match when preview siege command.");
     }
-    EXPECT_TRUE(list.GetLayer(KVBrigade::kOrderOverlayLayer).empty());
+    EXPECT_TRUE(list.GetLayer(KVBrigade::kOrderMeshLayer).empty());
 }
 
 TEST_F(routepreview, ARotationTurnsTheOrderTowardsTheCursorOnlyFromOneAway) {
@@ -222,7 +222,7 @@ TEST_F(routepreview, TheOrderOverlayDrawsTheReadyPreviewPathFadingIn) {
             list.Clear();
             view.cameraDistance = c.distance;
             EXPECT_TRUE(B(12).DrawPath(view, &order));
-            const auto& entries = list.GetLayer(KVBrigade::kOrderOverlayLayer);
+            const auto& entries = list.GetLayer(KVBrigade::kOrderPathLayer);
             ASSERT_EQ(entries.size(), 1u) << "only the ready path";
             EXPECT_EQ(entries[0].owner, ready.get());
             EXPECT_FLOAT_EQ(entries[0].params[0], 0.5f) << "(300 - 50) / 500";
@@ -242,7 +242,7 @@ public:
         B().AddPathSegment(std::move(line));
     }
     RowBrigade& B() { return GroupRows::B(30); }
-    const std::vector<KVRenderList::Entry>& Entries() const { return list.GetLayer(KVBrigade::kOrderOverlayLayer); }
+    const std::vector<KVRenderList::Entry>& Entries() const { return list.GetLayer(KVBrigade::kOrderPathLayer); }
 
     KVRenderList   list;
     KVOrderOverlay view;
