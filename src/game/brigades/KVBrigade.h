@@ -712,10 +712,15 @@ public:
         std::vector<uint16_t>     indices;
     };
     // While the player prepares the command: hands the preview to the
-    // layer-1 group leader where it leads, sets the command's direction and
-    // drag from the cursor, and adds the formation outlines of the group at
-    // the target, its row outlines and, while the order display is shown,
-    // one rotation marker per brigade. Answers 1.
+    // layer-1 group leader where it leads; drops the command's old paths
+    // once the brigade moved on or the Enter target refuses it; inside a
+    // container, asks the exit towards the target (kept in the command's exit
+    // variables; "Can't find container exit." when the container has none)
+    // and starts the path there; asks for the preview path and marks the
+    // command with error 4 once a search of it failed; sets the command's
+    // direction and drag from the cursor, and adds the formation outlines of
+    // the group at the target, its row outlines and, while the order display
+    // is shown, one rotation marker per brigade. Answers 1.
     int32_t PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* command, float width);
     // The brigade's own remaining path as a ribbon of the given width:
     // opaque while selected, 60 % opaque otherwise; nothing without a path,
