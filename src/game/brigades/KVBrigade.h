@@ -1705,6 +1705,10 @@ private:
     void PostDefeatNotice();
     void PostRoutNotice();
     void LandCarriedBrigades();
+    // The Siege preview's row (KVBrigadeRoutePreview.cpp), on the siege leader: the selected
+    // brigades but dummies in the preview row at the place, each with a path to its spot; the
+    // command's error 44 when the row has no room. Raises for a selected object that is no brigade.
+    void PreviewSiegeRow(const KVOrderOverlay& view, KVEntityCommand& command, KVCmdObject& place);
     // The strategy map's miniature, its contents markers and the ghost of a pending move.
     void AddMiniatureObjects(KVRenderList& list, const KVWorldView& view);
     // Pieces of leaving a container and of the carried brigades (KVBrigadeLeave.cpp,

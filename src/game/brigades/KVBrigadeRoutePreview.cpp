@@ -165,6 +165,7 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
         if (!targetObject.IsValid() || targetObject.Get() != GetContainer().Get())
             RV3_THROW(RV3Exception, std::string("Siege targets don't match when preview siege command."),
                       "KVBrigade");
+        PreviewSiegeRow(view, *command, *targetObject);
     }
 
     if (kind == Kind::kFormationRotate || kind == Kind::kFormationRotateTarget) {
@@ -243,6 +244,47 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
                   });
     }
     return 1;
+}
+
+void KVBrigade::PreviewSiegeRow(const KVOrderOverlay& view, KVEntityCommand& command, KVCmdObject& place) {
+    std::vector<KVBrigade*> row;
+    if (KVWorldContext* world = GetWorld())
+        for (const KVCmdObject::Ref& ref : world->Selection().GetSelectedObjects()) {
+            if (!ref.IsValid()) continue;
+            KVBrigade* brigade = ref->ToBrigade();
+            if (!brigade)
+                RV3_THROW(RV3Exception, std::string("Non-brigade selected when trying to preview siege formation."),
+                          "KVBrigade");
+            if (!brigade->IsDummy()) row.push_back(brigade);
+        }
+    if (row.empty()) return;
+
+    // The row goes in where the cursor points along the line, as far as it fits between the
+    // brigades already previewed there.
+    float along = 0.0f;
+    m_pathSegment->GetClosestDistance(view.cursorGround, along, nullptr);
+    float width = 0.0f;
+    for (const KVBrigade* brigade : row) width += brigade->GetMinimumRowWidth();
+    along = FitPreviewInRow(along, width);
+    if (!place.AddToSiege(row, this, along, true)) {
+        command.SetErrorCode(KVEntityCommandType::kErrInsufficientsiegespace);
+        return;
+    }
+    KVPathRegionGraph* graph = GetPathFinder();
+    if (!graph) return;
+    for (KVBrigade* brigade : row) {
+        // Its spot: the point of the line at its place along the row.
+        RV3Vector spot;
+        m_pathSegment->PointAtExtended(brigade->GetGroupLinks().GetSlotOffset(FormationSlotPreview).x, spot);
+        const uint32_t  id   = brigade->GetID();
+        if (command.HasPathSearches(id) && command.GetLastPathSearchGoal(id).DistanceSquared(spot) <= 0.0001f)
+            continue;
+        command.ReleasePathSearches(id);
+        if (KVPathSearch* search = graph->RequestPath(brigade->m_pos, spot, brigade->IsWaterUnit(),
+                                                      brigade->GetPathRadius(), true, true, true, nullptr,
+                                                      "Brigade Siege Preview"))
+            command.AddPathSearch(id, search);
+    }
 }
 
 void KVBrigade::DrawPathRibbon(KVOrderOverlay& view, float width) {
