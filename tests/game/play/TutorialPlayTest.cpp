@@ -9,7 +9,9 @@
 // tutorial goes on. Last, raiders come, and the player looks at them with the key of their alert,
 // pauses, sends the Companions against them and lets time run, and the tutorial ends. Every
 // caption a lesson can show fits the caption line, and the captions call the places and troops
-// what the world shows them as.
+// what the world shows them as. Apart from that run, the tutorial is begun as a player begins it,
+// from the title menu's chooser, and its opening lessons are played by input alone, every click
+// aimed where the figures are drawn.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,9 @@
 #include "SmallScreenSettings.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/camera/CameraLogic.h"
+#include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
+#include "game/dialogs/KVEntityCampaignBox.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/hud/KVAlertManager.h"
@@ -36,9 +40,11 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVSelection.h"
+#include "game/world/KVSelectionPanel.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "rv3/core/RV3Language.h"
+#include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/script/RV3Script.h"
 #include "rv3/script/RV3ScriptManager.h"
@@ -447,6 +453,128 @@ TEST_F(TutorialPlay, APlayerPlaysTheTutorialFromItsOpeningViewThroughTheBuilding
     ASSERT_EQ(width, 800u);
     ASSERT_NO_FATAL_FAILURE(ExpectEveryCaptionFitsTheLine());
     ASSERT_NO_FATAL_FAILURE(ExpectCaptionsNameWhatTheWorldShows());
+}
+
+
+// The tutorial begun from the title menu and played by input alone, as its captions tell.
+class TutorialFromTheMenu : public playtest::MapPointerPlayTest {
+protected:
+    // Frames of the virtual clock in a second of real time, near enough.
+    static constexpr int kSecond = 62;
+
+    std::string TutorialCaption() const {
+        const KVCaptionManager& captions = GameScene()->GetCaptionManager();
+        const RV3Language&      table = GetLanguage(kLanguageKV);
+        if (captions.lastIndex <= 0 || static_cast<uint32_t>(captions.lastIndex) >= table.IndexCount()) return {};
+        return table.GetName(static_cast<uint32_t>(captions.lastIndex));
+    }
+    bool UntilCaption(const std::string& caption, int maxFrames) {
+        return RunUntil([&] { return TutorialCaption() == caption; }, maxFrames);
+    }
+    bool TutorialRuns() const {
+        for (RV3Script& script : App().GetScriptManager().GetScripts())
+            for (RV3ScriptCommand& command : script.GetCommands())
+                if (dynamic_cast<KVScriptCommandTutorialStep*>(&command)) return true;
+        return false;
+    }
+
+    // The words a link shows: the text of its markup, in document order.
+    static std::wstring ShownText(const RV3XMLTree& element) {
+        std::wstring shown;
+        for (const RV3XMLElement* child : element.GetChildren()) {
+            if (const RV3XMLCData* text = child->AsCData())
+                shown += text->GetString().Get();
+            else if (const RV3XMLTree* tree = child->AsTree())
+                shown += ShownText(*tree);
+        }
+        return shown;
+    }
+
+    // The object's figures clicked once they show clear of the panels, the view given time to
+    // come to rest on them first.
+    void ClickOn(const KVCmdObject& object, Button button = Button::Left) {
+        ASSERT_TRUE(RunUntil([&] { return FigurePixel(object).has_value(); }, 4 * kSecond))
+            << ToUTF8(object.GetDisplayName()) << " is not in view";
+        ASSERT_TRUE(RunFrames(kSecond / 2));
+        ASSERT_TRUE(ClickFigures(object, button)) << ToUTF8(object.GetDisplayName()) << " went out of view";
+        ASSERT_TRUE(RunFrames(2));
+    }
+
+    // The portrait of the troop in the panel of the place selected, clicked: the troop alone selected.
+    void PickFromThePanel(KVBrigade& troop) {
+        const RV3EntityGUIWindow* portrait = nullptr;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                for (const KVSelectionPanel::PortraitSlot& slot : GameScene()->portraitSlots)
+                    if (slot.object.Get() == &troop && slot.window && IsShown(*slot.window)) portrait = slot.window;
+                return portrait != nullptr;
+            },
+            kSecond))
+            << "the panel shows no portrait of " << ToUTF8(troop.GetDisplayName());
+        ASSERT_TRUE(ClickWindow(*portrait));
+        ASSERT_TRUE(RunUntil([&] { return Game().GetSelection().GetLiveBrigades() == std::vector<KVBrigade*>{&troop}; },
+                             kSecond))
+            << "the portrait does not pick " << ToUTF8(troop.GetDisplayName());
+    }
+};
+
+TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAndPicksCorvaneFromAbderasPanel) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({Device::Null, {}, kvtest::kSmallScreenSettings}));
+    ASSERT_TRUE(RunToTitleMenu());
+
+    // New campaign, the tutorial in the chooser's list, Next, the difficulty, Start.
+    ASSERT_TRUE(ClickLink(*TitleLinks(), L"new"));
+    KVEntityCampaignBox* box = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (box = Find<KVEntityCampaignBox>()) != nullptr && IsShown(*box); }, 2 * kSecond));
+    auto* list = dynamic_cast<RV3EntityGUIPageLayout*>(box->FindChild("List", kRV3ClassGPLO, true));
+    auto* buttons = dynamic_cast<RV3EntityGUIPageLayout*>(box->FindChild("Buttons", kRV3ClassGPLO, true));
+    ASSERT_TRUE(list && buttons);
+    const std::wstring tutorialName = KVGameText("CampaignList_Tutorial");
+    ASSERT_TRUE(ClickLinkWhere(*list, [&](const RV3XMLTree& link) {
+        return ShownText(link).find(tutorialName) != std::wstring::npos;
+    })) << "the chooser lists no " << ToUTF8(tutorialName);
+    ASSERT_TRUE(ClickLink(*buttons, L"next"));
+    ASSERT_TRUE(ClickLink(*list, L"normal"));
+    ASSERT_TRUE(ClickLink(*buttons, L"next"));
+    ASSERT_TRUE(RunToGameScene());
+    ASSERT_TRUE(TutorialRuns()) << "the tutorial's lessons do not run";
+
+    // The map dragged with the middle button.
+    ASSERT_TRUE(UntilCaption("TutorialCaptionCameraPan", kSecond)) << "the first lesson shows " << TutorialCaption();
+    uint32_t width = 0, height = 0;
+    Window().ClientSize(width, height);
+    const int middleX = static_cast<int>(width / 2), middleY = static_cast<int>(height / 2);
+    ASSERT_TRUE(Drag(middleX, middleY, middleX + 120, middleY + 40, Button::Middle));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionCameraZoomRotate", kSecond)) << "after the drag: " << TutorialCaption();
+
+    // The wheel zooms and Q, held, turns the view.
+    for (int notch = 0; notch < 4; ++notch) {
+        Wheel(-1);
+        ASSERT_TRUE(RunFrames(kSecond / 4));
+    }
+    EXPECT_EQ(TutorialCaption(), "TutorialCaptionCameraZoomRotate") << "a zoom alone is not the lesson";
+    KeyDown('Q');
+    ASSERT_TRUE(RunFrames(kSecond));
+    KeyUp('Q');
+    ASSERT_TRUE(UntilCaption("TutorialCaptionUnpause", kSecond)) << "after the zoom and the turn: " << TutorialCaption();
+
+    // The pause key lets time run.
+    ASSERT_TRUE(Game().GetGameTime().IsPaused()) << "the tutorial opens paused";
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
+    ASSERT_FALSE(Game().GetGameTime().IsPaused());
+
+    // Corvane is inside Abdera: a click on the city shows who is inside, and his portrait picks
+    // him; the lesson then asks for the way out.
+    KVBrigade* corvane = Game().FindBrigadeByTag("Corvane");
+    auto* aldessa = dynamic_cast<KVCity*>(Game().FindCmdObject(kAldessa).Get());
+    ASSERT_TRUE(corvane && aldessa);
+    ASSERT_EQ(corvane->GetContainer().Get(), aldessa);
+    ASSERT_TRUE(UntilCaption("TutorialCaptionSelectAldessa", kSecond)) << "the exit lesson shows " << TutorialCaption();
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*aldessa));
+    ASSERT_EQ(aldessa, Game().GetSelection().GetPrimarySelection(0)) << "a click on Abdera selects it";
+    ASSERT_TRUE(UntilCaption("TutorialCaptionSelectCorvaneAldessa", 2)) << TutorialCaption();
+    ASSERT_NO_FATAL_FAILURE(PickFromThePanel(*corvane));
+    EXPECT_TRUE(UntilCaption("TutorialCaptionExit", 2)) << TutorialCaption();
 }
 
 }  // namespace
