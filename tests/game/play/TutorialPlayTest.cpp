@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -90,6 +92,30 @@ protected:
         if (!script || script->GetCommands().Empty()) return {};
         const auto* step = dynamic_cast<const KVScriptCommandTutorialConstruct*>(&script->GetCommands().Front());
         return step ? step->target : std::string();
+    }
+
+    // The pointer moved about the object's figures until it stays picked out over a few frames:
+    // while a lesson holds the view on it the game reads the ground under the pointer by its
+    // quick march, which a pixel picked out in a frame the view stood still may not hold.
+    std::optional<RV3Vector> PointSteadilyAt(const KVCmdObject& object) {
+        const std::optional<RV3Vector> figures = FigurePixel(object);
+        if (!figures) return std::nullopt;
+        constexpr int kStep = 4;
+        for (int ring = 0; ring <= 6; ++ring)
+            for (int dy = -ring; dy <= ring; ++dy)
+                for (int dx = -ring; dx <= ring; ++dx) {
+                    if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
+                    const int x = static_cast<int>(std::lround(figures->x)) + dx * kStep;
+                    const int y = static_cast<int>(std::lround(figures->y)) + dy * kStep;
+                    if (!MovePointer(x, y)) return std::nullopt;
+                    bool held = true;
+                    for (int frame = 0; frame < 8 && held; ++frame) {
+                        if (!RunFrames(1)) return std::nullopt;
+                        held = HighlightedId() == object.GetID();
+                    }
+                    if (held) return RV3Vector(static_cast<float>(x), static_cast<float>(y));
+                }
+        return std::nullopt;
     }
 
     KVBrigade* Labourers() const { return dynamic_cast<KVBrigade*>(Game().FindCmdObject(kLabourers).Get()); }
@@ -438,7 +464,7 @@ TEST_F(TutorialPlay, APlayerPlaysTheTutorialFromItsOpeningViewThroughTheBuilding
     ASSERT_TRUE(RunFrames(20));
     ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
     ASSERT_TRUE(Game().GetGameTime().IsPaused());
-    const std::optional<RV3Vector> onRaiders = PointAt(raiders->GetID(), raiders->GetPosition());
+    const std::optional<RV3Vector> onRaiders = PointSteadilyAt(*raiders);
     ASSERT_TRUE(onRaiders) << "the pointer picks out no raiders";
     ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onRaiders, kWheelDefault, KVEntityCommandType::kAttack, *companions));
     ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionUnpauseCompanions"; }, 5))
