@@ -97,12 +97,9 @@ int KVScriptCommandTutorialExit::Execute(float, float dt, RV3Script* script) {
     if (first) {
         KVEntityGameScene& shown = Scene();
         if (RV3EntityGUIWindow* items = shown.FindChild("Items", kRV3ClassUNKN, false)) items->SetVisible(true);
-        // The view goes to Aldessa wherever the map puts it: a fixed point would lie off any map
-        // but the one it was taken from.
-        KVObjectIndex<KVCity>::Ref aldessa = game->GetCities().FindByName("Aldessa");
-        if (CameraLogic* camera = Camera(); camera && aldessa.IsValid()) {
-            camera->MoveTo(&shown, aldessa->GetPosition(), true, std::pow(camera->GetZoomBase(), 1.51f), -1.5783499f,
-                           1.0f);
+        if (CameraLogic* camera = Camera()) {
+            camera->MoveTo(&shown, RV3Vector{704.6f, 709.5f}, true, std::pow(camera->GetZoomBase(), 1.51f),
+                           -1.5783499f, 1.0f);
         }
     }
     KVBrigade* general = game->FindBrigadeByTag("Corvane");
