@@ -516,14 +516,56 @@ protected:
         return shown;
     }
 
-    // The object's figures clicked once they show clear of the panels, the view given time to
-    // come to rest on them first.
+    // The object's figures clicked once they show clear of the panels and stand still on the
+    // screen: a player waits for the view to come to rest before aiming.
     void ClickOn(const KVCmdObject& object, Button button = Button::Left) {
-        ASSERT_TRUE(RunUntil([&] { return FigurePixel(object).has_value(); }, 4 * kSecond))
-            << ToUTF8(object.GetDisplayName()) << " is not in view";
-        ASSERT_TRUE(RunFrames(kSecond / 2));
+        std::optional<RV3Vector> last;
+        int                      still = 0;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                const std::optional<RV3Vector> now = FigurePixel(object);
+                still = now && last && now->Distance(*last) < 1.0f ? still + 1 : 0;
+                last = now;
+                return still >= kSecond / 4;
+            },
+            8 * kSecond))
+            << ToUTF8(object.GetDisplayName()) << (last ? " does not come to rest in view" : " is not in view");
         ASSERT_TRUE(ClickFigures(object, button)) << ToUTF8(object.GetDisplayName()) << " went out of view";
         ASSERT_TRUE(RunFrames(2));
+    }
+
+    // Frames until the view has stood still for a quarter of a second: false when it keeps moving.
+    bool ViewAtRest(int maxFrames = 8 * kSecond) {
+        const CameraLogic* camera = dynamic_cast<CameraLogic*>(Game().GetCameraLogic());
+        if (!camera) return false;
+        CameraLogic::View last{camera->GetMapPosition(), camera->GetNormalizedZoom(), camera->GetAngle()};
+        int               still = 0;
+        return RunUntil(
+            [&] {
+                const CameraLogic::View now{camera->GetMapPosition(), camera->GetNormalizedZoom(), camera->GetAngle()};
+                const bool moved = now.mapPosition.Distance(last.mapPosition) > 0.01f ||
+                                   std::fabs(now.normalizedZoom - last.normalizedZoom) > 1e-3f ||
+                                   std::fabs(now.angle - last.angle) > 1e-3f;
+                still = moved ? 0 : still + 1;
+                last = now;
+                return still >= kSecond / 4;
+            },
+            maxFrames);
+    }
+
+    // A pixel of open ground the player sees a few steps from the place, clear of the panels,
+    // where the pointer picks out nothing: the nearest of a ring of points about it.
+    std::optional<RV3Vector> OpenGroundNear(const RV3Vector& place) {
+        for (const float away : {8.0f, 11.0f, 14.0f})
+            for (int step = 0; step < 12; ++step) {
+                const float     turn = static_cast<float>(step) * 0.5235988f;
+                const RV3Vector at(place.x + away * std::cos(turn), place.y + away * std::sin(turn));
+                const std::optional<RV3Vector> pixel = PixelOfMapPoint(at);
+                if (!pixel || !ClearOfPanels(*pixel)) continue;
+                if (!MovePointer(static_cast<int>(pixel->x), static_cast<int>(pixel->y)) || !RunFrames(1)) return {};
+                if (HighlightedId() == 0) return pixel;
+            }
+        return std::nullopt;
     }
 
     // The portrait of the troop in the panel of the place selected, clicked: the troop alone selected.
@@ -600,7 +642,18 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
     ASSERT_EQ(aldessa, Game().GetSelection().GetPrimarySelection(0)) << "a click on Abdera selects it";
     ASSERT_TRUE(UntilCaption("TutorialCaptionSelectCorvaneAldessa", 2)) << TutorialCaption();
     ASSERT_NO_FATAL_FAILURE(PickFromThePanel(*corvane));
-    EXPECT_TRUE(UntilCaption("TutorialCaptionExit", 2)) << TutorialCaption();
+    ASSERT_TRUE(UntilCaption("TutorialCaptionExit", 2)) << TutorialCaption();
+
+    // The lesson's view comes to rest on Abdera; a right click on open ground below its walls
+    // leads Corvane out, and the tutorial goes on to joining the Companions.
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_TRUE(OnScreen(aldessa->GetPosition())) << "the exit lesson's view leaves Abdera out";
+    const std::optional<RV3Vector> outside = OpenGroundNear(aldessa->GetPosition());
+    ASSERT_TRUE(outside) << "no open ground in view around Abdera";
+    ASSERT_TRUE(Click(static_cast<int>(outside->x), static_cast<int>(outside->y), Button::Right));
+    ASSERT_TRUE(RunUntil([&] { return !corvane->GetContainer().IsValid(); }, 4 * kSecond))
+        << "Corvane stays inside Abdera";
+    ASSERT_TRUE(UntilCaption("TutorialCaptionMergeCompanions", kSecond)) << "after the exit: " << TutorialCaption();
 }
 
 }  // namespace
