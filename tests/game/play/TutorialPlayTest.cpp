@@ -464,7 +464,10 @@ TEST_F(TutorialPlay, APlayerPlaysTheTutorialFromItsOpeningViewThroughTheBuilding
     ASSERT_TRUE(RunFrames(20));
     ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
     ASSERT_TRUE(Game().GetGameTime().IsPaused());
-    const std::optional<RV3Vector> onRaiders = PointSteadilyAt(*raiders);
+    // Now that the view no longer holds them back they have marched down the fields in column:
+    // where the men's middle shows nothing picks them, the pointer goes about their place.
+    std::optional<RV3Vector> onRaiders = PointSteadilyAt(*raiders);
+    if (!onRaiders) onRaiders = PointAt(raiders->GetID(), raiders->GetPosition());
     ASSERT_TRUE(onRaiders) << "the pointer picks out no raiders";
     ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onRaiders, kWheelDefault, KVEntityCommandType::kAttack, *companions));
     ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionUnpauseCompanions"; }, 5))
@@ -654,6 +657,18 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
     ASSERT_TRUE(RunUntil([&] { return !corvane->GetContainer().IsValid(); }, 4 * kSecond))
         << "Corvane stays inside Abdera";
     ASSERT_TRUE(UntilCaption("TutorialCaptionMergeCompanions", kSecond)) << "after the exit: " << TutorialCaption();
+
+    // The view turns to Corvane and the Companions; a right click on the Companions sends him to
+    // lead them, and once he has joined them the tutorial goes on to their supplies.
+    KVBrigade* companions = Game().FindBrigadeByTag("Companions");
+    ASSERT_NE(nullptr, companions);
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*companions, Button::Right));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionMergeHelp", kSecond)) << "after the order: " << TutorialCaption();
+    // He walks round the ridge's shoulder to them, half a minute's march, and stops at their side.
+    ASSERT_TRUE(RunUntil([&] { return corvane->GetPosition().Distance(companions->GetPosition()) < 4.0f; }, 45 * kSecond))
+        << "Corvane stands at " << corvane->GetPosition().x << ", " << corvane->GetPosition().y
+        << " and the Companions at " << companions->GetPosition().x << ", " << companions->GetPosition().y;
 }
 
 }  // namespace
