@@ -1361,6 +1361,9 @@ public:
     // The pass over its units: their think, centre and radius, combat timers, packs, stance and
     // sounds; a brigade left without units is defeated.
     void UpdateUnits();
+    // The centre brought up to where the men shown stand, as the pass over the units finds it,
+    // for an onlooker such as the camera: the men neither think nor take the brigade's time.
+    void UpdateCentre();
     // Whether the type may fight in the combat stance now.
     bool MayTakeCombatStance() const;
     // Gives every unit the combat or the peaceful stance, after its delay.

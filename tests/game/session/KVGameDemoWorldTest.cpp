@@ -758,3 +758,30 @@ TEST(DemoWorld, ThePlayersCitiesKeepTheirFoodThroughTheDemoCampaignsFirstDays) {
     for (const auto& [id, before] : held)
         EXPECT_GE(game.GetCities().FindById(id)->GetSupplies(), 0.75f * before) << id;
 }
+
+// A brigade standing beside its own city, on the ridge south of Abdera, with time running: it
+// fills its empty store from the city's and is still fed days later, while the city pays for it.
+TEST(DemoWorld, ABrigadeBesideItsOwnCityThatHoldsFoodIsFedDayAfterDay) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    ASSERT_NO_FATAL_FAILURE(LoadRationsBuffTypes(session));
+    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session, true));
+    game.SetPaused(false);
+    KVBrigade* hoplites = game.FindBrigadeByTag("westhoplites");
+    KVCity* abdera = game.GetCities().FindById(700).Get();
+    ASSERT_NE(hoplites, nullptr);
+    ASSERT_NE(abdera, nullptr);
+    hoplites->PlaceAt(RV3Vector(abdera->GetPosition().x, abdera->GetPosition().y + abdera->GetRadius() + 2.0f));
+    ASSERT_TRUE(abdera->IsInReach(hoplites));
+    hoplites->SetSupplies(0.0f);
+    abdera->SetSupplies(100.0f);
+    const float capacity = hoplites->GetSupplyCapacity();
+    ASSERT_GT(capacity, 0.0f);
+    const float dayStart = game.GetGameDay();
+    kvtest::Run(game, 300, 100.0f);
+    ASSERT_GE(game.GetGameDay() - dayStart, 5.0f) << "some days";
+    EXPECT_GE(hoplites->GetCargo(KVCmdObject::kCargoSupplies), 0.9f * capacity) << "fed from the city";
+    EXPECT_LT(abdera->GetSupplies(), 100.0f - 0.9f * capacity) << "the city paid for it";
+    EXPECT_GT(hoplites->GetMorale(), 0.5f);
+}
