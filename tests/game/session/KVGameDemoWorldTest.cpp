@@ -509,6 +509,36 @@ TEST(DemoWorld, ABrigadeLoadedInsideACityWatchesNoGroundAndNoOneNearbyFindsIt) {
     std::filesystem::remove_all(folder);
 }
 
+// A saved game edited by hand may put the general inside the hoplites, whose ranks hold no man of
+// his: the load takes him in as their merged general, and the game plays on.
+TEST(DemoWorld, AGeneralASaveOfTheCampaignPutsInsideTheHoplitesLoadsAndPlays) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session));
+    const std::filesystem::path folder = std::filesystem::path(KESTRION_TEST_HOME) / "demo-world-general";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "general.KestrionSaveGame";
+    ASSERT_NO_THROW(game.SaveGame(ToWide(file.string()), true, true));
+    std::string text = demoworld::FileBytes(file);
+    const std::size_t end = text.rfind("</scenario>");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, "<xref-brigade-container brigade-id='65540' container-id='65536'/>");
+    std::ofstream(file, std::ios::binary) << text;
+    ASSERT_NO_THROW(game.LoadGame(ToWide(file.string()), true));
+
+    auto& hoplites = dynamic_cast<KVBrigade&>(game.GetObjectById(65536));
+    auto& general = dynamic_cast<KVBrigade&>(game.GetObjectById(65540));
+    EXPECT_EQ(general.GetMergedGeneralHost(), &hoplites);
+    game.SetPaused(false);
+    try {
+        kvtest::Run(game, 3);
+    } catch (const RV3Exception& error) {
+        FAIL() << error.NarrowMessage();
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
 // On the shipped table a farm of the map grows autumn's crop a day and fills up to its store, no
