@@ -64,6 +64,8 @@ const Placing kPlaced[] = {
     {"migrantbrigade", "Independent", 52, 68, 1, -1},
     {"labourers", "Teos", 48, 61, 1, -1},
     {"sheep", "Independent", 44, 56, 1, 1},
+    {"workerbrigade", "Teos", 56, 57, 1, -1},
+    {"catapultbrigade", "Teos", 56, 66, 1, -1},
 };
 constexpr std::size_t kOurs = 0, kTheirs = 1;
 
