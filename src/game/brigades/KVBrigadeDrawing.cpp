@@ -144,6 +144,9 @@ void KVBrigade::GetRenderObjects(KVRenderList& list) {
 }
 
 void KVBrigade::AddMiniatureObjects(KVRenderList& list, const KVWorldView& view) {
+    // Nothing else makes a lone brigade's miniature: without this it would stand on the strategy
+    // map as nothing at all while the map counts it drawn.
+    if (!m_miniature) UpdateMiniature();
     auto* mesh = dynamic_cast<RV3EntityMesh*>(m_miniature.get());
     if (!mesh) return;
     // Zoomed out, the map shows only what the player has found and sees.

@@ -167,6 +167,10 @@ protected:
         return drawn;
     }
 
+    float CameraHeight() const { return Game().GetTerrain()->camera->GetPosition().y; }
+    // The wheel's notches that take the opening view out over the strategy map, the camera some 70 high.
+    static constexpr int kZoomOutNotches = 6;
+
     uint32_t ShownCursor() const { return App().GetCursorManager().GetCurrentCursor(); }
     uint32_t CursorNamed(const char* name) const { return App().GetCursorManager().GetCursorIndex(name); }
 };
@@ -215,6 +219,27 @@ TEST_F(FriendAndFoe, TheEnemyIsPointedAtAndAttackedWhereItsFiguresAreDrawn) {
     const KVEntityCommand* order = ours->GetPendingCommand();
     ASSERT_NE(nullptr, order) << "the right click gave no order";
     EXPECT_EQ(KVEntityCommandType::kAttack, order->GetCommandKind()) << "a right click on the enemy is an attack";
+
+    // Zoomed out, the view becomes the strategy map: each brigade stands there as its miniature.
+    ASSERT_TRUE(MovePointer(960, 300));
+    for (int notch = 0; notch < kZoomOutNotches; ++notch) Wheel(-1);
+    ASSERT_TRUE(RunUntil([&] { return GameScene()->strategyBlend >= 1.0f && CameraHeight() > 60.0f; }, 120))
+        << "the camera stands " << CameraHeight() << " high, the map blended " << GameScene()->strategyBlend;
+    ASSERT_TRUE(RunFrames(2));
+    const std::optional<gfx9::ImageBgra> map = Picture();
+    ASSERT_TRUE(map);
+    for (std::size_t i = 0; i < std::size(kPlaced); ++i) {
+        SCOPED_TRACE(kPlaced[i].type);
+        const KVBrigade* brigade = Placed(i);
+        ASSERT_NE(nullptr, brigade);
+        const RV3Vector at = brigade->GetPosition();
+        const std::optional<RV3Vector> base =
+            PixelOfWorldPoint(gfx9::D3DXVECTOR3(at.y, brigade->GetContentsMarkerRadius(), at.x));
+        ASSERT_TRUE(base) << "off the map's view";
+        EXPECT_EQ(1u, FiguresDrawn(*map, {*base})) << "no miniature stands at " << base->x << " " << base->y;
+    }
+    if (HasFailure()) SavePicture("strategymap");
 }
 
 }  // namespace friend_and_foe
+
