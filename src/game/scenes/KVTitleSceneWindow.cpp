@@ -147,6 +147,9 @@ bool KVTitleSceneWindow::Init() {
     }
     focusPending = true;
     if (!startUpMode && game) game->SetPauseLock(true);
+    // Nothing of the campaign behind the menu may happen before the player picks it: another
+    // campaign picked replaces it, and what its scripts said or did would outlive it.
+    if (startUpMode && game) game->SetWorldHeld(true);
     return true;
 }
 
@@ -245,6 +248,7 @@ void KVTitleSceneWindow::AdvanceFade(float rate) {
             if (request.difficulty != kKeepDifficulty)
                 game->SetDifficulty(static_cast<KVGame::Difficulty>(request.difficulty));
             if (KVQuestManager* quests = game->GetQuestManager()) quests->MarkChanged();
+            game->SetWorldHeld(false);
         }
         pendingLoad.fileName.clear();
         SetMenuFade(0.0f);
@@ -279,6 +283,7 @@ void KVTitleSceneWindow::EndFade() {
     }
     if (KVGame* game = Game()) {
         game->SetPauseLock(false);
+        game->SetWorldHeld(false);
         game->SetTitleCreditsClock(creditsClock);
     }
     Close();
@@ -381,6 +386,7 @@ void KVTitleSceneWindow::ShowRefusal(const std::wstring& refusal) {
 }
 
 void KVTitleSceneWindow::FadeOutAndClose() {
+    if (KVGame* game = Game()) game->SetWorldHeld(false);
     SetMenuFade(1.0f);
     SetScreenFade(1.0f);
     StartFade(MenuOut, true);
@@ -392,6 +398,7 @@ void KVTitleSceneWindow::BeginLoad(const LoadRequest& request) {
     if (loaded) {
         if (request.difficulty != kKeepDifficulty)
             Game()->SetDifficulty(static_cast<KVGame::Difficulty>(request.difficulty));
+        Game()->SetWorldHeld(false);
         SetMenuFade(1.0f);
         SetScreenFade(1.0f);
         StartFade(MenuOut, true);

@@ -621,6 +621,11 @@ public:
     // think runs it once a frame; paused time reaches the objects as a game
     // frame time of 0.
     void StepWorld(const KVFrameStep& step);
+    // A held world runs none of the step's phases and nothing after drawing (its hooks still
+    // run): the campaign loaded behind the title menu at the start waits there, its opening
+    // scripts and its objectives untouched, until the player starts it or loads another.
+    void SetWorldHeld(bool held) { m_worldHeld = held; }
+    bool IsWorldHeld() const { return m_worldHeld; }
     // The world's work after drawing (KVGameThink.cpp): while the game scene
     // exists, the AI targets, the quests and the factions in index order, over
     // all the real time the world stepped since it last ran, so that a frame
@@ -1001,6 +1006,7 @@ private:
     // The real time the world stepped since its work after drawing last ran.
     float                                m_afterStepMs = 0.0f;
     bool                                 m_afterStepDue = false;
+    bool                                 m_worldHeld = false;
     std::list<KVWorldPatch*>             m_sightPatchQueue;
     std::list<KVWorldPatch*>             m_fogRedrawQueue;
     std::array<int32_t, 4>               m_fogRedrawArea{1023, 1023, 0, 0};  // min x, min z, max x, max z; empty

@@ -48,7 +48,9 @@ void MarkObjectsInQueuedPatches(KVGame& game) {
 
 }  // namespace
 
-void KVGame::StepWorld(const KVFrameStep& step) {
+void KVGame::StepWorld(const KVFrameStep& given) {
+    KVFrameStep step = given;
+    if (m_worldHeld) step.phases = 0;
     KVWorldStepHooks none;
     KVWorldStepHooks& hooks = step.hooks ? *step.hooks : none;
     hooks.BeforeClock(step);
@@ -79,8 +81,10 @@ void KVGame::StepWorld(const KVFrameStep& step) {
     if (step.Runs(KVFrameStep::kFog)) UpdateFog();
     if (step.Runs(KVFrameStep::kCollisions) && m_collisionManager) m_collisionManager->Update();
     if (step.Runs(KVFrameStep::kAutoSave)) AutoSaveThink(step.realMs);
-    m_afterStepMs += step.realMs;
-    m_afterStepDue = true;
+    if (!m_worldHeld) {
+        m_afterStepMs += step.realMs;
+        m_afterStepDue = true;
+    }
     // Last, so that the world the frame began with finishes its step before it is replaced.
     RunPendingLoad();
 }

@@ -477,7 +477,7 @@ bool PlayTest::ChooseSavedGameToLoad(const std::wstring& name) {
     return ClickLink(*activate, L"activate");
 }
 
-bool PlayTest::StartNewCampaignFromMenu(const std::wstring& difficulty) {
+bool PlayTest::StartNewCampaignFromMenu(const std::wstring& difficulty, const std::wstring& campaign) {
     RV3EntityGUIPageLayout* links = TitleLinks();
     if (!links || !ClickLink(*links, L"new")) return false;
     KVEntityCampaignBox* box = nullptr;
@@ -485,7 +485,7 @@ bool PlayTest::StartNewCampaignFromMenu(const std::wstring& difficulty) {
         return false;
     RV3EntityGUIPageLayout* list = PageOf(box, "List");
     RV3EntityGUIPageLayout* buttons = PageOf(box, "Buttons");
-    return list && buttons && ClickLink(*list, L"0") && ClickLink(*buttons, L"next") && ClickLink(*list, difficulty) &&
+    return list && buttons && ClickLink(*list, campaign) && ClickLink(*buttons, L"next") && ClickLink(*list, difficulty) &&
            ClickLink(*buttons, L"next");
 }
 

@@ -191,8 +191,9 @@ public:
     bool SaveFromMenu(const std::wstring& name);
     // Load game, the saved game clicked in the list, then Load.
     bool ChooseSavedGameToLoad(const std::wstring& name);
-    // New campaign: the campaign box's first campaign, Next, the difficulty, Start.
-    bool StartNewCampaignFromMenu(const std::wstring& difficulty = L"normal");
+    // New campaign: the campaign box's entry of that link id (the first: "0"), Next, the
+    // difficulty, Start.
+    bool StartNewCampaignFromMenu(const std::wstring& difficulty = L"normal", const std::wstring& campaign = L"0");
     // The saved game's file of that name.
     std::string SavedGamePath(const std::wstring& name) const;
 

@@ -10,7 +10,9 @@
 
 #include "FailingFileSystem.h"
 #include "TitleMenuTestSupport.h"
+#include "game/session/KVFrameStep.h"
 #include "platform/fs/FileSystem.h"
+#include "rv3/script/RV3ScriptManager.h"
 #include "rv3/xml/RV3XMLCData.h"
 
 namespace {
@@ -92,6 +94,41 @@ TEST_F(titleMenu, AtStartUpTheCampaignAlreadyReadOnlyFadesTheMenuAwayWithTheChos
     EXPECT_EQ(app.game->GetDifficulty(), KVGame::Difficulty::Expert);
     Frames(80);
     EXPECT_FALSE(MenuOpen());
+}
+
+// The campaign read behind the menu at the start waits until the player picks it: its scripts do
+// not run and its clock stands, so a campaign picked in its place never meets what it would have
+// said or done. Picked itself, it starts as the menu fades away. A menu opened during play holds
+// nothing but the clock.
+TEST_F(titleMenu, AtStartUpTheCampaignBehindTheMenuWaitsUntilThePlayerPicksIt) {
+    const auto step = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            app.game->StepWorld({.realMs = 16.0f, .phases = KVFrameStep::kClock | KVFrameStep::kScripts});
+            app.Root().Think(16.0f);
+        }
+    };
+    const auto opening = [&] { return !app.GetScriptManager().GetScripts().Empty(); };
+    for (const bool startUp : {true, false}) {
+        SCOPED_TRACE(startUp ? "start-up" : "play");
+        app.game->SetScenarioFile(L"resources\\campaigns\\demo\\demo.xml");
+        app.GetScriptManager().CreateScript(L"echo opening\n", L"opening");
+        ASSERT_TRUE(opening());
+        const float day = app.game->GetGameDay();
+        Menu& menu = OpenMenu(startUp);
+        step(120);
+        EXPECT_EQ(opening(), startUp) << "the script behind the menu ran";
+        // During play the menu's pause holds the clock.
+        EXPECT_EQ(app.game->GetGameDay(), day);
+        if (!startUp) {
+            app.Root().RemoveChild(&menu);
+            continue;
+        }
+        menu.BeginLoad({L"resources/campaigns/demo/demo.xml", true, Menu::kKeepDifficulty});
+        step(80);
+        EXPECT_FALSE(MenuOpen());
+        EXPECT_FALSE(opening()) << "the campaign picked does not start";
+        EXPECT_GT(app.game->GetGameDay(), day);
+    }
 }
 
 TEST_F(titleMenu, AnyOtherFileGoesToBlackLoadsFadesInAndClosesTheMenu) {
