@@ -1,10 +1,11 @@
-// A fight as a player has one: a troop of the enemy, Teos, is brought beside the demo campaign's
-// hoplites at the console; the player selects the hoplites and right-clicks the enemy, which
-// orders the attack; the enemy's AI fights back under a combat goal; men fall, their bodies lie
-// on the field for a while, and once they have sunk into the ground they are gone from the game;
-// the raiders break and flee, loose, as a routed troop does. And a small levy of the player's,
-// sent against a large troop of Teos, breaks: its routed men flee for their home city under their
-// rout goal, and the game goes on.
+// A fight as a player has one, on the ridge north of Abdera, where Teos holds nothing to shelter
+// in and the player has no other troops: a troop of the player's hoplites and one of the enemy,
+// Teos, are brought there at the console; the player selects the hoplites and right-clicks the
+// enemy, which orders the attack; the enemy's AI fights back under a combat goal; men fall, their
+// bodies lie on the field for a while, and once they have sunk into the ground they are gone from
+// the game; the raiders break and flee, loose, as a routed troop does. And a small levy of the
+// player's, sent against a large troop of Teos there, breaks: its routed men flee for their home
+// city under their rout goal, and the game goes on.
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,13 @@
 
 namespace battle_play {
 
-// The hoplites of the demo campaign, in the west fields at (40, 60) facing east.
-constexpr uint32_t kHoplites = 65536;
+// The ridge north of Abdera is a path region of its own, out of reach of the fields in the west
+// where Teos keeps its fort: a troop of Teos's pressed there has nowhere to shelter, and stands.
+constexpr const wchar_t* kRidgeNorth = L"cameramove -move 80 16 -instant";
 
 class Battle : public playtest::MapPointerPlayTest {
 protected:
-    KVBrigade* Hoplites() const { return dynamic_cast<KVBrigade*>(Game().FindCmdObject(kHoplites).Get()); }
+    KVBrigade* Hoplites() const { return Game().FindBrigadeByTag("phalanx"); }
 
     // The brigade's men still standing.
     static std::size_t Standing(const KVBrigade& brigade) {
@@ -69,8 +71,12 @@ TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesH
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     Window().SetCursorPosition(960, 400);
     ASSERT_TRUE(RunToGameScene());
+    // As many men as the campaign's own hoplites, with their rations.
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 76 16 -tag phalanx -units 12 hoplites"));
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addcargo phalanx 30 supplies"));
     ASSERT_NE(nullptr, Hoplites());
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Teos -pos 47 60 -tag raiders -units 6 hoplites"));
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Teos -pos 83 16 -tag raiders -units 6 hoplites"));
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(kRidgeNorth));
     KVBrigade* raiders = Game().FindBrigadeByTag("raiders");
     ASSERT_NE(nullptr, raiders) << "the console made no enemy troop";
     ASSERT_FALSE(Game().IsPlayerFaction(raiders->GetOwnFactionIndex()));
@@ -81,7 +87,7 @@ TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesH
         Wheel(-1);
         ASSERT_TRUE(RunFrames(30));
     }
-    const std::optional<RV3Vector> ours = PointAt(kHoplites, Hoplites()->GetPosition());
+    const std::optional<RV3Vector> ours = PointAt(Hoplites()->GetID(), Hoplites()->GetPosition());
     ASSERT_TRUE(ours) << "the pointer picks out no hoplites";
     ASSERT_TRUE(Click(static_cast<int>(ours->x), static_cast<int>(ours->y)));
     ASSERT_TRUE(RunFrames(2));
@@ -165,11 +171,12 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     Window().SetCursorPosition(960, 400);
     ASSERT_TRUE(RunToGameScene());
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 52 52 -tag levy -units 8 -home Abdera hoplites"));
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 80 16 -tag levy -units 8 -home Abdera hoplites"));
     // Their rations: men made in the field come with none, and starving men lose heart until
     // they give themselves up where they broke.
     ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addcargo levy 20 supplies"));
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Teos -pos 48 52 -tag host -units 24 hoplites"));
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Teos -pos 76 16 -tag host -units 24 hoplites"));
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(kRidgeNorth));
     KVBrigade* levy = Game().FindBrigadeByTag("levy");
     KVBrigade* host = Game().FindBrigadeByTag("host");
     ASSERT_NE(nullptr, levy);
