@@ -867,11 +867,14 @@ TEST(DemoWorld, TakingKymeAndItsFarmWinsTheCampaignLosingTheStrategosOrTheCapita
 namespace {
 
 // The program's share of a running session that the computer's factions need: the plan manager
-// their goals plan through. The scene stands for the game scene, without which the game leaves
-// the factions' think out (as it does while a menu is shown).
+// their goals plan through, and the path finder that scores each plan's route (a plan without a
+// route fails, so no order is ever given). The scene stands for the game scene, without which the game leaves the factions'
+// think out (as it does while a menu is shown).
 class ComputerPlaysSession : public kvtest::TestSession, public KVSessionHost {
 public:
-    explicit ComputerPlaysSession(const kvtest::SessionSpec& spec) : kvtest::TestSession(spec) {}
+    explicit ComputerPlaysSession(const kvtest::SessionSpec& spec) : kvtest::TestSession(spec) {
+        game->MakePathRegionGraph();
+    }
     ~ComputerPlaysSession() override {
         game->SetGameScene(nullptr);
         plans.Clear();
@@ -904,15 +907,12 @@ bool StarvesBesideItsOwnFood(const KVGame& game, KVBrigade& brigade) {
 // computer's factions, order their own brigades about under goals of their own, so that their
 // soldiers stand elsewhere at the end. Whoever starves beside a city of their own that holds food
 // is told in the test's output, with each city's store at the end.
-// Held back: run here, the computer's goals take its brigades into task forces (Kyme raises one
-// in its city) but no brigade is ever given an order, a faster or slower frame and the game's
-// phase set after the load alike; the program's own run moves them (Kyme's hoplites into their
-// city, Teos's guard to its fort), so something the program sets up for the goals' orders is
-// still missing here.
-TEST(DemoWorld, DISABLED_AHundredDaysOfTheCampaignTheComputerMovesItsSoldiers) {
+TEST(DemoWorld, AHundredDaysOfTheCampaignTheComputerMovesItsSoldiers) {
     savedsession::BuiltStringTables tables;
     kvtest::SessionSpec spec = Spec();
     spec.playing = true;
+    // The soldiers the computer raises and leads out draw with the build's pictures.
+    spec.dataFolder = KESTRION_BUILD_DATA_DIR;
     // The orders the computer gives are the data set's commands.
     spec.beforeMap = [](RV3App& app) {
         demoworld::LoadDataSetTypes(app);
@@ -942,11 +942,19 @@ TEST(DemoWorld, DISABLED_AHundredDaysOfTheCampaignTheComputerMovesItsSoldiers) {
     const float firstDay = game.GetGameDay();
     std::set<uint32_t> starvingLastTime;
     std::ostringstream starved;
-    std::set<int32_t> ordered;  // the computer's factions seen with a brigade in a task force of their goal
+    std::set<int32_t> ordered;  // the computer's factions seen with a brigade carrying out an order
+    const auto seeOrders = [&] {
+        for (const KVBrigade& brigade : game.GetBrigades())
+            if (computers(brigade.GetOwnFactionIndex()) && !brigade.GetTradeRoute().IsValid() && brigade.GetPendingCommand())
+                ordered.insert(brigade.GetOwnFactionIndex());
+    };
     for (int day = 0; game.GetGameDay() < firstDay + 100.0f; ++day) {
         ASSERT_LT(day, 150) << "the days do not pass";
         const float dayEnd = std::floor(game.GetGameDay() - firstDay) + firstDay + 1.0f;
-        for (int frame = 0; frame < 200 && game.GetGameDay() < dayEnd; ++frame) kvtest::Run(game, 1, kFrameMs);
+        for (int frame = 0; frame < 200 && game.GetGameDay() < dayEnd; ++frame) {
+            kvtest::Run(game, 1, kFrameMs);
+            seeOrders();
+        }
         std::set<uint32_t> starving;
         for (KVBrigade& brigade : game.GetBrigades()) {
             if (StarvesBesideItsOwnFood(game, brigade)) {
@@ -955,11 +963,6 @@ TEST(DemoWorld, DISABLED_AHundredDaysOfTheCampaignTheComputerMovesItsSoldiers) {
                             << game.GetGameDay() - firstDay << ";";
                 starving.insert(brigade.GetID());
             }
-            const int32_t faction = brigade.GetFactionIndex();
-            const auto& force = brigade.GetTaskForce();
-            if (computers(faction) && force.IsValid() && force->GetGoal().IsValid() &&
-                force->GetGoal()->GetFaction() == game.GetFaction(faction))
-                ordered.insert(faction);
         }
         starvingLastTime = starving;
     }
@@ -968,8 +971,8 @@ TEST(DemoWorld, DISABLED_AHundredDaysOfTheCampaignTheComputerMovesItsSoldiers) {
     for (const KVCity& city : game.GetCities().GetList())
         std::cout << "  " << city.GetName() << " (" << city.GetID() << "), of faction "
                   << city.GetFactionIndex() << ", holds " << city.GetSupplies() << " food\n";
-    EXPECT_TRUE(ordered.count(kyme)) << "no brigade of Kyme's ever served a goal of Kyme's";
-    EXPECT_TRUE(ordered.count(teos)) << "no brigade of Teos's ever served a goal of Teos's";
+    EXPECT_TRUE(ordered.count(kyme)) << "no brigade of Kyme's was ever given an order";
+    EXPECT_TRUE(ordered.count(teos)) << "no brigade of Teos's was ever given an order";
 
     // Each computer faction moved its soldiers about: one of its brigades stands now far from
     // where any of its brigades started (a brigade it raised counts too).
