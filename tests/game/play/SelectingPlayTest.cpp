@@ -22,6 +22,10 @@ namespace selecting {
 
 // The demo campaign's troops in the west fields.
 constexpr uint32_t kHoplites = 65536, kStrategos = 65540, kScouts = 65612;
+// A frame on a slow machine, at eight frames a second: a player's click is shorter.
+constexpr uint32_t kSlowFrameMs = 125;
+// How far a player's hand goes on at once after a click.
+constexpr int kMoveOn = 150;
 
 class Selecting : public playtest::MapPointerPlayTest {
 protected:
@@ -61,13 +65,15 @@ protected:
     }
 };
 
-// One start: a click on the strategos' figure selects him; a box dragged over several frames
-// around the hoplites' and the scouts' figures selects those two and drops him; the menu's quit
-// link asks, and its No ends the program. Every click is a press and a release in one frame.
+// One start, at eight frames a second: a click on the strategos' figure selects him; a box dragged
+// over several frames around the hoplites' and the scouts' figures selects those two and drops
+// him; the menu's quit link asks, and its No ends the program. Every click is a press and a release
+// in one frame, and the pointer goes on at once after it.
 TEST_F(Selecting, AClickAndABoxSelectTroopsAndTheMenusShortClicksCount) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     Window().SetCursorPosition(960, 400);
     ASSERT_TRUE(RunToGameScene());
+    SetFrameWorkMs(kSlowFrameMs);
     ASSERT_TRUE(RunFrames(10));
     KVBrigade& hoplites = Troop(kHoplites);
     KVBrigade& strategos = Troop(kStrategos);
@@ -79,6 +85,7 @@ TEST_F(Selecting, AClickAndABoxSelectTroopsAndTheMenusShortClicksCount) {
     const std::vector<RV3Vector> general = FigurePixels(strategos);
     ASSERT_FALSE(general.empty());
     ASSERT_TRUE(Click(static_cast<int>(general.front().x), static_cast<int>(general.front().y)));
+    ASSERT_TRUE(MovePointerBy(0, -kMoveOn));
     ASSERT_TRUE(RunFrames(2));
     EXPECT_EQ(std::vector<KVBrigade*>{&strategos}, Selected()) << "a short click on his figure does not select him";
 
@@ -109,8 +116,10 @@ TEST_F(Selecting, AClickAndABoxSelectTroopsAndTheMenusShortClicksCount) {
     ASSERT_TRUE(Selected().empty());
     ASSERT_TRUE(OpenGameMenu());
     ASSERT_TRUE(ClickLink(*TitleLinks(), L"quit"));
+    ASSERT_TRUE(MovePointerBy(kMoveOn, 0));
     ASSERT_TRUE(RunUntil([&] { return !MessageBoxes().empty(); }, 60)) << "the quit link asks nothing";
     ASSERT_TRUE(ClickQuitAnswer(L"no"));
+    if (!App().GetQuit()) (void)MovePointerBy(kMoveOn, 0);
     EXPECT_TRUE(RunUntil([&] { return App().GetQuit(); }, 30)) << "No does not end the program";
 }
 
