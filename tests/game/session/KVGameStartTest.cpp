@@ -74,6 +74,9 @@ class sessionStartTest : public SessionFixture {
 protected:
     sessionStartTest() : m_oldFolder(std::filesystem::current_path()) {
         m_dataFolder = SavesFolder() + "/../data";
+        // The folder outlives a test in this process: what another test wrote there would be
+        // listed or read by this one.
+        std::filesystem::remove_all(m_dataFolder);
         std::filesystem::create_directories(m_dataFolder + "/resources/entities/campaigns");
         std::filesystem::current_path(m_dataFolder);
         kvapp.AdoptFileManager(std::make_unique<RV3FileManager>(&app.GetStrings()));
