@@ -1043,6 +1043,19 @@ public:
     // within its reach.
     void InterruptHostileTradeRoutes();
     float GetRouteCheckDay() const { return m_routeCheckDay; }
+    // The look round a standing brigade takes (KVBrigadeThreats.cpp): the truce watch, and an
+    // armed brigade without orders turns on the nearest armed enemy within its reach, so a
+    // brigade set upon where it stands fights back. Stamps the scan's day.
+    void FindThreats();
+    float GetThreatScanDay() const { return m_threatScanDay; }
+    // Whether an armed brigade in melee keeps its line or breaks into a swarm: it breaks when it
+    // is taken in the flank. Stamps the check's day.
+    void CheckSwarm();
+    // The quarter-day look of an armed brigade on the map: the hostile trade routes within its reach.
+    void UpdateDailyChecks();
+    // Its men may be given up: cached, neither selected nor in view, and not needed for 3 days
+    // (5 for a brigade of a computer's task force).
+    bool MayReleaseUnits() const;
 
     // Unit slots, formation indices and unit loss.
     // Enters a unit that exists already, at the front or the back; it becomes this brigade's.
@@ -1052,6 +1065,9 @@ public:
     void AssignFormationSlots(bool byNearest);
     // Moves one random unit to a random free place of the target formation (sheep milling).
     void ShuffleRandomUnit();
+    // Spreads the men over the places of the current formation (a flock milling in its camp, a
+    // siege line): raises when there are more men than places.
+    void AssignSiegePositions();
 
     // Standing orders and the path home.
     // Replaces the standing order by a copy of the pending command, else by a move to where the
@@ -1779,6 +1795,7 @@ private:
     void ThinkTrireme();
     void ThinkStamina(float dt, bool paused);
     void ThinkCamp(float dt);
+    void ThinkFlock(float dt);
     void ThinkChecks(float dt);
     void ThinkUnits(float dt, bool paused);
     void ThinkAlerts();
