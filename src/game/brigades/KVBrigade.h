@@ -1044,7 +1044,7 @@ public:
     void InterruptHostileTradeRoutes();
     float GetRouteCheckDay() const { return m_routeCheckDay; }
     // The look round a standing brigade takes (KVBrigadeThreats.cpp): the truce watch, and an
-    // armed brigade without orders turns on the nearest armed enemy within its reach, so a
+    // armed brigade without orders or a task force turns on the nearest armed enemy within its reach, so a
     // brigade set upon where it stands fights back. Stamps the scan's day.
     void FindThreats();
     float GetThreatScanDay() const { return m_threatScanDay; }

@@ -41,9 +41,10 @@ void KVBrigade::FindThreats() {
     m_threatScanDay = world->Clock().GetGameDay();
     UpdateTruceViolation();
 
-    // Only a brigade left to itself reacts: an order, a group or a container speaks for it.
+    // Only a brigade left to itself reacts: an order, a group, a container or the goal of its
+    // task force speaks for it.
     if (m_dummy || m_unitCount == 0 || !IsCombatant() || GetPendingCommand() || GetContainer().IsValid() ||
-        IsGrouped(0) || m_captiveState == Captive::Routing || m_captiveState == Captive::Surrendered)
+        IsGrouped(0) || m_taskForce.IsValid() || m_captiveState == Captive::Routing || m_captiveState == Captive::Surrendered)
         return;
     // The reach the brigade watches for its enemy.
     const float reach = IsAvailable() && m_brigadeType ? m_brigadeType->GetMissileRange() + 3.0f : 7.0f;

@@ -118,6 +118,8 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     void SetWorldPatch(KVWorldPatch* patch) { m_worldPatch = patch; }
     void SetPendingRemovalFlag(bool pending) { m_pendingRemoval = pending; }
     void SetCamped(bool camped) { m_orders.camped = camped; }
+    void SetFlankPenalty(float penalty) { m_flankPenalty = penalty; }
+    void SetCachedDay(float day) { m_cachedDay = day; }
     void SetCargoFor(int32_t store, float amount) { AddCargo(store, amount - GetCargo(store)); }
     void SetSkills(int32_t points, int32_t level) {
         m_condition.skillpoints = points;
