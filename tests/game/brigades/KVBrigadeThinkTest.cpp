@@ -61,6 +61,7 @@ struct ThinkBrigade : TickBrigade {
         SetCurrentSpeed(speed);
     }
     void SetStamina(float stamina) { m_stamina = stamina; }
+    void SetCachedDay(float day) { m_cachedDay = day; }
     void SetUnitCount(uint32_t count) { m_unitCount = count; this->SyncFacts(); }
     float Stamina() const { return m_stamina; }
     bool Running() const { return m_running; }
@@ -343,6 +344,37 @@ TEST_F(BrigadeThink, AnEnemyInSightRaisesTheEnemyLightAndThePlayersBrigadeInCont
         EXPECT_EQ(alerts.attacked.size(), c.attacked ? 1u : 0u) << c.what;
     }
     host.game.SetAlertManager(nullptr);
+}
+
+// The think's looks round the brigade come at their intervals, and the highlight under the
+// pointer rises with the frames' real time.
+TEST_F(BrigadeThink, TheThinkTakesItsLooksAtTheirIntervalsAndTheHighlightFollowsThePointer) {
+    ThinkBrigade& brigade = Make(plain);
+    host.game.SetGameDay(150.0f);
+    brigade.SetHover();
+    ThinkAlone(brigade, 0.05f);
+    EXPECT_FLOAT_EQ(host.game.GetGameDay(), brigade.GetThreatScanDay()) << "the first scan is due at once";
+    EXPECT_GT(brigade.GetHoverFade(), 0.0f);
+    const float scanned = brigade.GetThreatScanDay();
+    ThinkAlone(brigade, 0.05f);
+    EXPECT_FLOAT_EQ(scanned, brigade.GetThreatScanDay()) << "not again within 0.1 day";
+    ThinkAlone(brigade, 0.06f);
+    EXPECT_FLOAT_EQ(host.game.GetGameDay(), brigade.GetThreatScanDay());
+    host.game.GetBrigades().Clear();
+}
+
+// Men on the map that nothing has needed for 3 days are given up by the think.
+TEST_F(BrigadeThink, TheThinkGivesUpMenUnneededForThreeDays) {
+    ThinkBrigade& brigade = Make(plain);
+    host.game.SetGameDay(150.0f);
+    brigade.SetFlags(brigade.GetFlags() | KVBrigade::kFlagUnitsCached);
+    brigade.SetCachedDay(150.0f);
+    ThinkAlone(brigade, 0.05f);
+    EXPECT_TRUE(brigade.AreUnitsCached()) << "just cached";
+    host.game.SetGameDay(154.0f);
+    ThinkAlone(brigade, 0.05f);
+    EXPECT_FALSE(brigade.AreUnitsCached());
+    host.game.GetBrigades().Clear();
 }
 
 // A type whose brigades fight, so the unit pass decides their stance.
