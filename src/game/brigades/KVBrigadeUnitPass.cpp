@@ -7,7 +7,6 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/nav/KVCollisionSystem.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/units/KVUnitAction.h"
@@ -169,10 +168,6 @@ void KVBrigade::UpdateUnits() {
             removed = true;
             continue;
         }
-        // Its place in the brigade's collision relaxation is pulled after the brigade.
-        if (KVCollisionSystem* system = m_collisionSystem.Get())
-            if (KVCollisionObject* object = system->FindObject(static_cast<int32_t>(unit->GetID())))
-                object->SetAttractorPoint(kFormAttractor, m_pos);
         switch (now) {
         case Action::Run: case Action::RunCombat: case Action::RunAttackMelee: ++tally.run; break;
         case Action::Walk: case Action::WalkCombat: case Action::WalkDefend: ++tally.walk; break;
