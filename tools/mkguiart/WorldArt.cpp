@@ -337,8 +337,10 @@ bool WriteWorldArt(const std::string& folder) {
     ok = WriteDds(folder, "sails_bump.dds", Sails(true)) && ok;
     ok = WriteDds(folder, "faces.dds", Faces()) && ok;
     ok = WriteDds(folder, "Peltast06.dds", Javelin()) && ok;
-    ok = WriteDds(folder, "hoplite.dds", Skin({0.72f, 0.55f, 0.3f, 1.0f}, 0.4f)) && ok;
-    ok = WriteDds(folder, "archer.dds", Skin({0.45f, 0.36f, 0.24f, 1.0f}, 0.6f)) && ok;
+    // The tunic covers most of a soldier, so that his side shows at any angle and distance: the
+    // bronze above it is the same for every faction.
+    ok = WriteDds(folder, "hoplite.dds", Skin({0.72f, 0.55f, 0.3f, 1.0f}, 0.65f)) && ok;
+    ok = WriteDds(folder, "archer.dds", Skin({0.45f, 0.36f, 0.24f, 1.0f}, 0.7f)) && ok;
     ok = WriteDds(folder, "cart.dds", CartSkin()) && ok;
     ok = WriteDds(folder, "trireme.dds", TriremeSkin()) && ok;
     ok = WriteDds(folder, "strategos.dds", Skin({0.85f, 0.7f, 0.35f, 1.0f}, 0.3f)) && ok;

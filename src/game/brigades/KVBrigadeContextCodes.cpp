@@ -21,11 +21,11 @@ int32_t FirstOf(std::initializer_list<int32_t> codes) {
 
 int32_t Unless(bool allowed, int32_t code) { return allowed ? 0 : code; }
 
-// Only what stands on the ground has a region to stand on: a brigade carried inside a habitation
-// is taken to be off land until habitations keep regions of their own.
+// A carrier stands in its own region; a city or building holds its brigades in its own, so that a
+// general inside a city is on the land the city stands on.
 const KVPathRegion* RegionOf(const KVCmdObject& object) {
-    const auto* mobile = dynamic_cast<const KVMobileObject*>(&object);
-    return mobile ? mobile->GetPathRegion() : nullptr;
+    if (const auto* mobile = dynamic_cast<const KVMobileObject*>(&object)) return mobile->GetPathRegion();
+    return object.GetHeldRegion();
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "../session/NavigationFixture.h"
+#include "../world/CmdObjectTestKinds.h"
 #include "RecordBrigade.h"
+#include "game/cities/KVCity.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVTarget.h"
@@ -165,6 +167,31 @@ TEST(brigadecontextcodes, ABrigadeAboardAShipAtSeaIsOffTheShoreInEveryFamilyThat
     EXPECT_EQ(Of(marines), (Codes{19, 7, 19, 19, 7, 19, 7, 19, 19, 7, 31, 7, 7, 19, 7, 19, 19, 19, 24, 23, 7, 0}));
     ship.SetRegionForTest(world.land.get());
     EXPECT_EQ(Of(marines)[KVContextOrderCodes::landMove], 0) << "beached: the ship's region is land";
+}
+
+// A general inside a city stands on the land the city holds him in: he may be ordered out over
+// it, and only a city held in no land region keeps him off the shore.
+TEST(brigadecontextcodes, ABrigadeInsideACityStandsOnTheCitysLand) {
+    struct City : kvworldtest::KindAnswers<KVCity> {
+        explicit City(RV3App* app) : KVWorldObject(app), kvworldtest::KindAnswers<KVCity>(app) {}
+        int32_t AssignBrigadeNumber(KVBrigade&) override { return 0; }
+    };
+    CodesWorld world;
+    RecordType& general = world.Type(Subclass::General, 1.0f);
+    auto* city = new City(&world.session);  // the game's city list owns it
+    city->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
+    world.game.GetCities().Insert(city);
+    city->SetPathRegion(world.land.get());
+    RecordBrigade& corvane = world.Make(general, 10, world.sea.get());
+    KVCmdObject::Ref inside;
+    corvane.GetTrackedSelf(inside);
+    city->AddContained(inside);
+    ASSERT_EQ(corvane.GetContainer().Get(), city);
+    EXPECT_EQ(Of(corvane), (Codes{0, 7, 0, 0, 7, 7, 7, 0, 7, 7, 0, 7, 7, 7, 0, 0, 0, 0, 24, 23, 7, 0}));
+    city->SetPathRegion(world.sea.get());
+    EXPECT_EQ(Of(corvane)[KVContextOrderCodes::landMove], 19) << "a city held in the sea";
+    city->SetPathRegion(nullptr);
+    EXPECT_EQ(Of(corvane)[KVContextOrderCodes::landMove], 19) << "a city held in no region";
 }
 
 // The ship's water move waits while the brigade bound to it is still coming aboard or leaving.

@@ -1,17 +1,22 @@
 #pragma once
 // What play tests that point at the map share: where the camera shows a map point, whether it
-// lies clear of the interface's panels, and the pointer moved onto an object standing there.
+// lies clear of the interface's panels, where an object's figures are drawn, and the pointer
+// moved onto an object standing there.
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
+#include <vector>
 
 #include "PlayTest.h"
 #include "game/app/KVApp.h"
+#include "game/brigades/KVBrigade.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVSelection.h"
+#include "game/units/KVEntityUnit.h"
 #include "game/world/KVScreenAnchor.h"
 #include "platform/Window.h"
 #include "rv3/3d/RV3Camera.h"
@@ -23,15 +28,12 @@ namespace playtest {
 
 class MapPointerPlayTest : public PlayTest {
 protected:
-    // The window pixel where the camera shows the map point: on the ground, or, with
-    // `flatInStrategyView` set and the view blended to the strategy map, on the flat map, where a
-    // city is picked by a low box.
-    std::optional<RV3Vector> PixelOfMapPoint(const RV3Vector& point) const {
+    // The window pixel where the camera of the last frame shows the world point (x across, y up,
+    // z along, as the meshes are placed), or nothing when it lies off screen or behind.
+    std::optional<RV3Vector> PixelOfWorldPoint(const gfx9::D3DXVECTOR3& world) const {
         const RV3TerrainEngine* terrain = Game().GetTerrain();
         const RV3ScreenResource* screen = App().GetPrimaryScreen();
         if (!terrain || !terrain->camera || !screen) return std::nullopt;
-        const bool flat = flatInStrategyView && GameScene()->strategyBlend >= 0.5f;
-        const gfx9::D3DXVECTOR3 world(point.y, flat ? 1.0f : Game().GetTerrainHeight(point.x, point.y), point.x);
         const gfx9::D3DXVECTOR3 clip = ProjectAnchorPoint(*terrain->camera, world);
         if (clip.z > 1.0f || std::fabs(clip.x) > 1.0f || std::fabs(clip.y) > 1.0f) return std::nullopt;
         int32_t x = 0, y = 0;
@@ -39,14 +41,74 @@ protected:
         return RV3Vector(static_cast<float>(x), static_cast<float>(y));
     }
 
-    // The map point is on screen, inside a border of a tenth of the window and above its lower
-    // third, where the interface's panels lie.
-    bool OnScreen(const RV3Vector& point) const {
-        const std::optional<RV3Vector> pixel = PixelOfMapPoint(point);
+    // The window pixel where the camera shows the map point: on the ground, or, with
+    // `flatInStrategyView` set and the view blended to the strategy map, on the flat map, where a
+    // city is picked by a low box.
+    std::optional<RV3Vector> PixelOfMapPoint(const RV3Vector& point, float rise = 0.0f) const {
+        const bool flat = flatInStrategyView && GameScene()->strategyBlend >= 0.5f;
+        const float height = flat ? 1.0f : Game().GetTerrainHeight(point.x, point.y) + rise;
+        return PixelOfWorldPoint(gfx9::D3DXVECTOR3(point.y, height, point.x));
+    }
+
+    // The pixel lies inside a border of a tenth of the window and above its lower third, where
+    // the interface's panels lie.
+    bool ClearOfPanels(const RV3Vector& pixel) const {
         uint32_t width = 0, height = 0;
         Window().ClientSize(width, height);
-        return pixel && pixel->x > 0.1f * static_cast<float>(width) && pixel->x < 0.9f * static_cast<float>(width) &&
-               pixel->y > 0.1f * static_cast<float>(height) && pixel->y < 0.66f * static_cast<float>(height);
+        return pixel.x > 0.1f * static_cast<float>(width) && pixel.x < 0.9f * static_cast<float>(width) &&
+               pixel.y > 0.1f * static_cast<float>(height) && pixel.y < 0.66f * static_cast<float>(height);
+    }
+
+    // The map point is on screen, clear of the interface's panels.
+    bool OnScreen(const RV3Vector& point) const {
+        const std::optional<RV3Vector> pixel = PixelOfMapPoint(point);
+        return pixel && ClearOfPanels(*pixel);
+    }
+
+    // A man's figure stands about 1.8 of the map's units tall; the pointer aims at his middle.
+    static constexpr float kFigureMiddle = 0.9f;
+    // A city's or building's mesh rises around its place; the pointer aims a little above the
+    // ground there.
+    static constexpr float kPlaceRise = 0.5f;
+
+    // The window pixel where the player sees the object's figures, clear of the panels, as the
+    // last frame's camera shows them: for a brigade, of its men drawn on screen the one nearest
+    // the middle of them all, at half his height (nothing while it is inside a place and shows
+    // none); for a city or building, its place. Nothing when none of it shows clear of the panels.
+    std::optional<RV3Vector> FigurePixel(const KVCmdObject& object) const {
+        const KVBrigade* brigade = object.ToBrigade();
+        if (!brigade) {
+            const std::optional<RV3Vector> pixel = PixelOfMapPoint(object.GetPosition(), kPlaceRise);
+            return pixel && ClearOfPanels(*pixel) ? pixel : std::nullopt;
+        }
+        if (brigade->GetContainer().Get()) return std::nullopt;
+        std::vector<RV3Vector> men;
+        for (const KVBrigade::UnitEntry& entry : brigade->GetUnits()) {
+            const KVEntityUnit* unit = entry.unit.Get();
+            if (!unit || (unit->GetFlags() & KVEntityUnit::kFlagHidden)) continue;
+            const std::optional<RV3Vector> pixel = PixelOfMapPoint(unit->position, kFigureMiddle);
+            if (pixel && ClearOfPanels(*pixel)) men.push_back(*pixel);
+        }
+        if (men.empty()) return std::nullopt;
+        RV3Vector middle(0.0f, 0.0f);
+        for (const RV3Vector& man : men) middle = RV3Vector(middle.x + man.x, middle.y + man.y);
+        middle = RV3Vector(middle.x / static_cast<float>(men.size()), middle.y / static_cast<float>(men.size()));
+        const RV3Vector* nearest = &men.front();
+        for (const RV3Vector& man : men)
+            if (man.Distance(middle) < nearest->Distance(middle)) nearest = &man;
+        return *nearest;
+    }
+
+    // The pointer moved onto the object's figures: false when none shows clear of the panels.
+    bool PointAtFigures(const KVCmdObject& object) {
+        const std::optional<RV3Vector> pixel = FigurePixel(object);
+        return pixel && MovePointer(static_cast<int>(std::lround(pixel->x)), static_cast<int>(std::lround(pixel->y)));
+    }
+
+    // The object's figures clicked with the button: false when none shows clear of the panels.
+    bool ClickFigures(const KVCmdObject& object, Button button = Button::Left) {
+        const std::optional<RV3Vector> pixel = FigurePixel(object);
+        return pixel && Click(static_cast<int>(std::lround(pixel->x)), static_cast<int>(std::lround(pixel->y)), button);
     }
 
     // The object the pointer picks out, its ID; 0 for none.
