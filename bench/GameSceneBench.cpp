@@ -35,11 +35,14 @@
 #include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
+#include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/files/FakeFileSystem.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
+#include "rv3/input/RV3CursorManager.h"
 #include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
@@ -124,6 +127,11 @@ public:
         LoadStringTables(KESTRION_BENCH_DATA_DIR, "English", modules);
         // The data set's orders, whose buttons the command grid makes for the selection's first
         // brigade, under the interface's items window as the tests' game scenes have it.
+        // The orders name their pointers, which the game's pointer knows from the data's registry.
+        RV3XMLTree cursors;
+        cursors.LoadFile(ToWide(
+            (std::filesystem::path(KESTRION_BENCH_DATA_DIR) / "resources" / "data" / "cursorregistry.xnt").string()));
+        world->parade.app.GetCursorManager().ReadRegistry(cursors);
         const std::string error = world->parade.Load(
             FileText(std::filesystem::path(KESTRION_BENCH_DATA_DIR) / "resources" / "data" / "commands.xnt"));
         if (!error.empty()) throw std::runtime_error("commands.xnt: " + error);

@@ -12,15 +12,16 @@
 // leave the session marked unsaveable (autosave and quick save then skip).
 // A file the load accepts must leave the session saveable, and its plain
 // save must load and save again to the same bytes, and the session it leaves
-// then thinks one frame as the game scene thinks it (the game, every bin of
-// the brigades' scheduler, the game after drawing), so that what the load
-// let through but a brigade's first think cannot take (a group linked in a
-// ring) shows as a hang or a fault. Only the engine's errors may leave the
-// load; none may leave the frame.
+// then makes every brigade's men and plays three frames (the game, the
+// world's moving phases, the game after drawing), so that what the load let through but
+// play cannot take (a group linked in a ring, a general whose host lacks his
+// unit, a route's length its path lacks) shows as a hang or a fault. Only the
+// engine's errors may leave the load; none may leave the frames.
 //
 // The program's own string tables stand while an input runs: the messages
 // of a refused load are game texts that the fuzz tables lack.
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -54,15 +55,23 @@ struct SavedGameWorld {
     const std::string          probe = fuzz::WriteScratchFile("probe.KestrionSaveGame", "");
 };
 
-// One frame of the session without drawing: the game's think, the world's
-// step with its brigades, collisions and autosave (the rest of the world held
-// still), and the work after drawing.
-void ThinkOneFrame(KVGame& game) {
+// A few frames of the session without drawing, every brigade's men on the map as if the camera
+// saw them all: the game's think, the world step's moving phases and the work after drawing. What the load
+// let through but play cannot take (a general in a brigade that lacks his unit, a route walked
+// to a length its path does not have) shows as a fault or a hang.
+void ThinkFrames(KVGame& game) {
     constexpr float kFrameMs = 16.0f;
-    game.Think(kFrameMs);
-    game.StepWorld({.realMs = kFrameMs,
-                    .phases = KVFrameStep::kBrigades | KVFrameStep::kCollisions | KVFrameStep::kAutoSave});
-    game.PostDrawThink(kFrameMs);
+    constexpr int   kFrames = 3;
+    // The fixture's session defines no buff types, which the cities' and buildings' thinks give.
+    constexpr uint32_t kPhases = KVFrameStep::kClock | KVFrameStep::kScripts | KVFrameStep::kPaths |
+                                 KVFrameStep::kBrigades | KVFrameStep::kDyingUnits | KVFrameStep::kMissiles |
+                                 KVFrameStep::kTradeRoutes | KVFrameStep::kCollisions;
+    for (KVBrigade& brigade : game.GetBrigades()) brigade.SetCached();
+    for (int frame = 0; frame < kFrames; ++frame) {
+        game.Think(kFrameMs);
+        game.StepWorld({.realMs = kFrameMs, .phases = kPhases});
+        game.PostDrawThink(kFrameMs);
+    }
 }
 
 }  // namespace
@@ -87,10 +96,10 @@ int FuzzSavedGame(const uint8_t* data, std::size_t size) {
         saved->world.Load(saved->probe);
         if (saved->PlainSave() != once) fuzz::Fail("an accepted saved game does not save, load and save the same");
         try {
-            ThinkOneFrame(game);
+            ThinkFrames(game);
         } catch (const RV3Exception& error) {
             std::fprintf(stderr, "%s\n", error.what());
-            fuzz::Fail("the first frame after an accepted saved game raised the engine's error");
+            fuzz::Fail("the frames after an accepted saved game raised the engine's error");
         }
     } catch (const KVScenarioLoadRecoverableException&) {
         if (saved->PlainSave() != before) fuzz::Fail("a refused saved game changed the session");

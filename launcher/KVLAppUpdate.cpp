@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "KVLApp.h"
+#include "KVLUpdateJournal.h"
 #include "platform/FileMode.h"
 #include "platform/ShellOpen.h"
 #include "platform/Window.h"
@@ -165,6 +166,16 @@ bool KVLApp::FinishUpdate(const std::vector<std::string>& arguments, const std::
         WriteLog("The launcher ignores the account it was given (\"user\", \"domain\"): it updates as its own user.");
     for (const std::string& refusal : plan.refusals) WriteLog(refusal);
     if (!plan.copyTarget.empty()) return CopyStep(programPath, plan.copyTarget);
-    if (!plan.removals.empty()) RemovalStep(plan.removals);
+    if (!plan.removals.empty()) {
+        // A run cut short keeps the only copy of the files it moved aside in
+        // ".archive": it is undone, or finished, before any folder goes.
+        std::vector<std::string> failures;
+        if (!KVLUpdateJournal(std::string()).Recover(failures)) {
+            WriteLog("The launcher keeps its " + std::string(UpdateFolder()) + " and " + ArchiveFolder() +
+                     " folders: an interrupted update in them could not be undone.");
+            return false;
+        }
+        RemovalStep(plan.removals);
+    }
     return false;
 }

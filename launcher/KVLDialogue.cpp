@@ -90,6 +90,13 @@ bool KVLDialogue::OnInitDialog() {
     m_resources.Load(this);
     CreateControls();
     ShowMainPage();
+    // An update killed while it moved files is undone before anything else
+    // can touch its folders.
+    if (!RecoverInterruptedRun()) {
+        m_updateState = UPDATE_FAILED;
+        m_statusText = InterruptedRunText();
+        RefreshUpdateStatus();
+    }
     // Every paint draws the whole face, backgrounds and controls together, so
     // the window needs no minimise and restore to draw itself afresh (which a
     // window manager may leave minimised).

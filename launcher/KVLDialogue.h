@@ -102,6 +102,8 @@ public:
     static constexpr uintptr_t kUpdateTimer = 1;
     // A download or check that brings no new byte for this long has failed.
     static constexpr double kStallSeconds = 10.0;
+    // How long one tick goes on moving and downloading files.
+    static constexpr double kTickBudgetSeconds = 0.05;
     int UpdateStateNow() const { return m_updateState; }
     int RetryCount() const { return m_retryCounter; }
     const KVLStatic& StatusLine() const { return m_statusLine; }
@@ -156,8 +158,15 @@ private:
     void OnTimer();
     void RefreshUpdateStatus();
     void RollBackUpdate();
+    // Undoes or finishes a run that was cut short; false when it cannot be
+    // undone, everything of it then left where it is.
+    bool RecoverInterruptedRun();
+    static std::wstring InterruptedRunText();
     void OnExit();
     void UpdateTick(std::wstring& error);
+    void UpdateStep(std::wstring& error);
+    // Waits, at most that long, until the client has a reply to hand over; false when it has none.
+    bool WaitForNetwork(double seconds);
     void CheckTick(std::wstring& error);
     void FinishCheck(std::wstring& error);
     void DownloadTick(std::wstring& error);

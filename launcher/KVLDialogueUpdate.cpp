@@ -6,9 +6,13 @@
 // have been checked, and no downloaded file is installed before its size and
 // digest match the list.
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "KVLDialogue.h"
+#include "KVLUpdateJournal.h"
 #include "platform/FileMode.h"
 #include "platform/ShellOpen.h"
 #include "platform/fs/FileSystem.h"
@@ -30,6 +34,8 @@ std::string Upper(std::string text) {
 std::wstring Mismatch(const std::string& path) {
     return L"Downloaded file does not match the update list: " + ToWide(path);
 }
+
+std::wstring JournalFailure() { return L"Failed to write the update journal."; }
 
 std::wstring Outside(const std::string& path) {
     return L"The update list names a file outside the game folder: " + ToWide(path);
@@ -157,6 +163,38 @@ void KVLDialogue::OnTimer() {
 }
 
 void KVLDialogue::UpdateTick(std::wstring& error) {
+    // A tick goes on from file to file for a share of the timer's period, so
+    // many small files take seconds, not a tick each, and the window still
+    // handles its messages between ticks. A change of state ends the tick:
+    // the retry count is checked after it.
+    RV3Timer spent;
+    for (;;) {
+        const int state = m_updateState;
+        UpdateStep(error);
+        const bool moving = state == UPDATE_DOWNLOADING || state == UPDATE_RETRYING || state == UPDATE_ARCHIVING ||
+                            state == UPDATE_COMMITTING;
+        if (!moving || m_updateState != state || !error.empty() || !m_timerRunning) return;
+        const double left = kTickBudgetSeconds - spent.GetElapsedSeconds();
+        if (left <= 0.0) return;
+        if ((state == UPDATE_DOWNLOADING || state == UPDATE_RETRYING) && !WaitForNetwork(left)) return;
+    }
+}
+
+bool KVLDialogue::WaitForNetwork(double seconds) {
+    // The worker hands a reply over when it pauses, ends or fails.
+    const auto ready = [this] {
+        return m_downloadDue || m_network.IsPaused() || m_network.IsFinished() ||
+               m_network.State() == KVLNetwork::STATE_FAILED;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::min(seconds, kTickBudgetSeconds));
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void KVLDialogue::UpdateStep(std::wstring& error) {
     switch (m_updateState) {
     case UPDATE_FAILED:
         StopUpdateTimer();
@@ -259,6 +297,12 @@ void KVLDialogue::FinishCheck(std::wstring& error) {
 
 bool KVLDialogue::StartDownloadPhase(std::wstring& error) {
     m_fileLine.SetWindowText(std::wstring());
+    // The archive of a run that was cut short holds the only copy of the
+    // files it moved aside: that run is undone before the folders go.
+    if (!RecoverInterruptedRun()) {
+        Fail(error, InterruptedRunText());
+        return false;
+    }
     // A launcher file downloaded and checked before the retry stays: its
     // entry has left the list.
     if (!RemoveRunFolders(m_launcherReplaced)) {
@@ -389,6 +433,7 @@ void KVLDialogue::ArchiveTick(std::wstring& error) {
     if (m_newlyEntered) {
         m_newlyEntered = false;
         if (!Disk().MakeFolder(GamePath(kArchiveFolder))) return Fail(error, L"Failed to create archive directory.");
+        if (!KVLUpdateJournal(m_gameFolder).Begin(m_archiveList, m_downloadList)) return Fail(error, JournalFailure());
         m_currentEntry = 0;
         return;
     }
@@ -400,6 +445,8 @@ void KVLDialogue::ArchiveTick(std::wstring& error) {
     const std::string& path = m_archiveList[m_currentEntry];
     if (!MakeFoldersFor(std::string(kArchiveFolder) + "/", path))
         return Fail(error, L"Failed to create folder in archive directory.");
+    if (!KVLUpdateJournal(m_gameFolder).Note(KVLUpdateJournal::Phase::Archive, m_currentEntry + 1))
+        return Fail(error, JournalFailure());
     if (!StaysInGameFolder(path) || !Disk().Move(GamePath(path), GamePath(std::string(kArchiveFolder) + "/" + path)))
         return Fail(error, L"Failed to archive file.");
     m_archivedList.push_back(path);
@@ -419,6 +466,8 @@ void KVLDialogue::CommitTick(std::wstring& error) {
     const std::string path = m_downloadList[m_currentEntry];
     if (!StaysInGameFolder(path)) return Fail(error, L"Failed to commit file to game directory.");
     if (!MakeFoldersFor(std::string(), path)) return Fail(error, L"Failed to create folder in game directory.");
+    if (!KVLUpdateJournal(m_gameFolder).Note(KVLUpdateJournal::Phase::Commit, m_committedList.size() + 1))
+        return Fail(error, JournalFailure());
     if (!Disk().Move(GamePath(std::string(kUpdateFolder) + "/" + path), GamePath(path)))
         return Fail(error, L"Failed to commit file to game directory.");
     m_committedList.push_back(path);
@@ -447,10 +496,13 @@ bool KVLDialogue::DownloadMatches(const std::string& path) {
 
 void KVLDialogue::FinishTick(std::wstring& error) {
     StopUpdateTimer();
+    // The file is checked again right before it runs: it waited in
+    // ".update" while the rest was installed.
+    if (m_launcherReplaced && !DownloadMatches(m_programName)) return Fail(error, Mismatch(m_programName));
+    // From here on the run is kept, whatever cuts it short.
+    KVLUpdateJournal journal(m_gameFolder);
+    if (!journal.Note(KVLUpdateJournal::Phase::Done)) return Fail(error, JournalFailure());
     if (m_launcherReplaced) {
-        // The file is checked again right before it runs: it waited in
-        // ".update" while the rest was installed.
-        if (!DownloadMatches(m_programName)) return Fail(error, Mismatch(m_programName));
         MessageBox(L"The launcher must restart to update itself.", L"Restarting launcher",
                    plat::MB_OK | plat::MB_ICONINFORMATION);
         const std::string program = std::string(kUpdateFolder) + "/" + m_programName;
@@ -458,7 +510,7 @@ void KVLDialogue::FinishTick(std::wstring& error) {
         PostQuitMessage(0);
         return;
     }
-    if (!RemoveRunFolders(false)) {
+    if (!RemoveRunFolders(false) || !journal.End()) {
         m_updateState = UPDATE_FAILED;
         m_statusText = L"An error occurred while cleaning up.";
         RefreshUpdateStatus();
@@ -478,39 +530,42 @@ void KVLDialogue::FinishTick(std::wstring& error) {
     m_play.EnableWindow(true);
 }
 
+bool KVLDialogue::RecoverInterruptedRun() {
+    std::vector<std::string> failures;
+    return KVLUpdateJournal(m_gameFolder).Recover(failures);
+}
+
+std::wstring KVLDialogue::InterruptedRunText() {
+    return L"An interrupted update could not be undone; its files are kept in the '" + ToWide(kArchiveFolder) +
+           L"' directory.";
+}
+
 void KVLDialogue::RollBackUpdate() {
     StopUpdateTimer();
     m_network.Abort();
     m_network.ConsumeBuffer();
     CloseUpdateFile();
+    // What the run moved is undone from its journal, which also covers a
+    // run killed before this launcher started.
     std::vector<std::string> failures;
-    for (const std::string& path : m_committedList)
-        if (!Disk().RemoveFile(GamePath(path))) failures.push_back(path);
-    bool restoreFailed = false;
-    for (const std::string& path : m_archivedList) {
-        if (!MakeFoldersFor(std::string(), path) ||
-            !Disk().Move(GamePath(std::string(kArchiveFolder) + "/" + path), GamePath(path))) {
-            restoreFailed = true;
-            continue;
-        }
-        std::erase(failures, path);
-    }
+    const bool restoreFailed = !KVLUpdateJournal(m_gameFolder).Recover(failures);
     bool updateFolderFailed = false;
-    for (const std::string& path : m_downloadList) {
-        const std::string downloaded = GamePath(std::string(kUpdateFolder) + "/" + path);
-        if (Disk().Exists(downloaded) && !Disk().RemoveFile(downloaded)) updateFolderFailed = true;
+    if (!restoreFailed) {
+        for (const std::string& path : m_downloadList) {
+            const std::string downloaded = GamePath(std::string(kUpdateFolder) + "/" + path);
+            if (Disk().Exists(downloaded) && !Disk().RemoveFile(downloaded)) updateFolderFailed = true;
+        }
     }
-    if (updateFolderFailed || restoreFailed || !failures.empty()) {
+    if (updateFolderFailed || restoreFailed) {
         std::wstring text = L"An error occurred while attempting to perform and update.\nAnother error occurred while "
                             L"attempting to restore the game to a stable state.\nTo correct this error please open the "
                             L"Kestrion folder and:\n";
-        for (const std::string& path : failures) text += L" - Remove the file named '" + ToWide(path) + L"'.\n";
         if (updateFolderFailed) text += L" - Remove the directory named '" + ToWide(kUpdateFolder) + L"'.\n";
         if (restoreFailed)
             text += L" - Copy all files from the '" + ToWide(kArchiveFolder) + L"' directory to the game's directory.\n";
         text += L"\nSorry for the inconvenience.";
         MessageBox(text, L"Critical update error", plat::MB_OK | plat::MB_ICONERROR);
-    } else if (!m_archivedList.empty() || !m_committedList.empty() || Disk().Exists(GamePath(kUpdateFolder))) {
+    } else if (Disk().Exists(GamePath(kUpdateFolder)) || Disk().Exists(GamePath(kArchiveFolder))) {
         // Everything is back: the run's folders hold nothing the game needs.
         RemoveRunFolders(false);
     }

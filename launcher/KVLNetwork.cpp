@@ -338,9 +338,11 @@ void KVLNetwork::Transact(uint32_t transaction) {
     SplitHost(m_host, name, port);
     if (port == 0) port = this->port;
     m_address = plat::net::ParseDotted(name);
-    if (m_address == plat::net::kNoAddress) m_address = plat::net::LookUp(name, error);
+    std::string why = "no address";
+    if (m_address == plat::net::kNoAddress) m_address = plat::net::LookUp(name, error, &why);
     if (m_address == plat::net::kNoAddress) {
-        Fail(transaction, FormatString("Error finding address (%u)\n", Code(error)));
+        // The resolver's words: its failures have no number of the system's.
+        Fail(transaction, "Error finding address of " + name + ": " + why + "\n");
     } else if (Current(transaction) && m_state != STATE_CANCELLED) {
         m_state = STATE_CONNECTING;
         error = socket.Connect(m_address, port);

@@ -24,8 +24,10 @@ bool Cleanup();
 // never asks a resolver.
 uint32_t ParseDotted(const std::string& host);
 // The first IPv4 address of a name (getaddrinfo), or kNoAddress with the
-// failure's errno in `error` (EHOSTUNREACH when the resolver gave no reason).
-uint32_t LookUp(const std::string& host, int& error);
+// failure's errno in `error` (EHOSTUNREACH when the resolver gave none) and,
+// when given, the resolver's own words in `reason` ("Name or service not
+// known"): its failures mostly have no errno.
+uint32_t LookUp(const std::string& host, int& error, std::string* reason = nullptr);
 
 // The original platform's number of an errno value, or 0 when it had none.
 uint32_t WinsockCode(int error);

@@ -136,6 +136,21 @@ TEST_F(HttpClientTest, ADottedAddressNeedsNoLookupAndAMissingServerFails) {
                                          std::to_string(port) + ")\r\n", 0)) << lines.back();
 }
 
+// A name the resolver does not know (".invalid" names nothing anywhere) is
+// reported with the resolver's words, never a number of another system's.
+TEST_F(HttpClientTest, ANameThatDoesNotResolveIsReportedInTheResolversWords) {
+    KVLNetwork net;
+    ASSERT_TRUE(net.Get("nosuch.invalid/update"));
+    ASSERT_TRUE(WaitUntil([&] { return Ended(net); }));
+    EXPECT_EQ(KVLNetwork::STATE_FAILED, net.State());
+    const auto lines = plat::CapturedDebugOutput();
+    ASSERT_FALSE(lines.empty());
+    const std::string& line = lines.back();
+    EXPECT_EQ(0u, line.rfind("Error finding address of nosuch.invalid: ", 0)) << line;
+    EXPECT_GT(line.size(), std::string("Error finding address of nosuch.invalid: \r\n").size()) << line;
+    EXPECT_EQ(std::string::npos, line.find("100")) << line;
+}
+
 TEST_F(HttpClientTest, AnAddressThatWouldAddRequestLinesSendsNothing) {
     KVUpdateServer server([](const std::string&) { return KVUpdateServer::Answer(200, "x"); });
     const std::string base = server.Address("");

@@ -14,6 +14,7 @@
 
 #include "../game/app/ProgramChild.h"
 #include "KVLApp.h"
+#include "KVLUpdateJournal.h"
 #include "LauncherFixture.h"
 #include "platform/DebugOutput.h"
 
@@ -87,6 +88,26 @@ TEST_F(UpdaterRestart, TheRestartedLauncherRemovesOnlyTheRunsFolders) {
     EXPECT_FALSE(fs::exists(gameFolder / ".archive"));
     EXPECT_EQ("keep", ReadWhole(root / "victim/file")) << "a link inside is removed, never followed";
     EXPECT_TRUE(plat::RecordedStarts().empty());
+}
+
+// A run killed while it archived, then a restart told to remove the folders:
+// the archived file is the game's only copy.
+TEST_F(UpdaterRestart, TheRestartedLauncherUndoesAnInterruptedRunBeforeRemovingItsFolders) {
+    KVLUpdateJournal journal(gameFolder.string());
+    ASSERT_TRUE(journal.Begin({"old.txt"}, {}));
+    ASSERT_TRUE(journal.Note(KVLUpdateJournal::Phase::Archive, 1));
+    EXPECT_FALSE(KVLApp::FinishUpdate({"remove", ".update", "remove", ".archive"}, "unused"));
+    EXPECT_EQ("archived", ReadWhole(gameFolder / "old.txt"));
+    EXPECT_FALSE(fs::exists(gameFolder / ".archive"));
+    EXPECT_FALSE(journal.Exists());
+
+    // A journal that does not read keeps everything where it is.
+    WriteWhole(gameFolder / ".archive/old.txt", "archived");
+    fs::remove(gameFolder / "old.txt");
+    WriteWhole(gameFolder / KVLUpdateJournal::kStepFile, "archive 1\n");
+    WriteWhole(gameFolder / KVLUpdateJournal::kPlanFile, "kestrion update plan 1\narchive ../elsewhere\nend\n");
+    EXPECT_FALSE(KVLApp::FinishUpdate({"remove", ".update", "remove", ".archive"}, "unused"));
+    EXPECT_EQ("archived", ReadWhole(gameFolder / ".archive/old.txt"));
 }
 
 TEST_F(UpdaterRestart, ItRefusesEveryOtherRemovalOrCopyWithALogLine) {

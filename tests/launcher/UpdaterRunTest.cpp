@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -12,6 +17,7 @@
 #include "KVUpdatePackage.h"
 #include "LauncherFixture.h"
 #include "platform/Clock.h"
+#include "platform/fs/FileSystem.h"
 
 namespace launchertest {
 namespace {
@@ -38,6 +44,63 @@ std::map<std::string, std::string> Tree(const fs::path& folder) {
     }
     return files;
 }
+
+// The files under a folder without its folders: a folder the update made and
+// a rollback left empty holds nothing of either version.
+std::map<std::string, std::string> Files(const fs::path& folder) {
+    std::map<std::string, std::string> files = Tree(folder);
+    std::erase_if(files, [](const auto& entry) { return entry.first.back() == '/'; });
+    return files;
+}
+
+// The real disk, except that the process is killed (SIGKILL, as a power cut
+// ends it) right before its change number `killAt` to the game folder; it
+// counts the changes too. The log is no file of the game's.
+class KillingDisk : public plat::fs::FileSystem {
+public:
+    KillingDisk(std::string gameFolder, long killAt)
+        : m_real(plat::fs::Current()), m_game(std::move(gameFolder) + "/"), m_killAt(killAt) {}
+    long changes = 0;
+
+    std::string Resolve(const std::string& path) override { return m_real.Resolve(path); }
+    std::optional<plat::fs::FileInfo> Stat(const std::string& path) override { return m_real.Stat(path); }
+    std::optional<std::string> RealPath(const std::string& path) override { return m_real.RealPath(path); }
+    std::FILE* Open(const std::string& path, const char* mode) override {
+        if (std::strpbrk(mode, "wax+")) Change(path);
+        return m_real.Open(path, mode);
+    }
+    bool Sync(std::FILE* file) override { return m_real.Sync(file); }
+    std::unique_ptr<std::streambuf> OpenRead(const std::string& path) override { return m_real.OpenRead(path); }
+    bool MakeFolder(const std::string& path, plat::fs::FolderError* error) override {
+        if (!m_real.Exists(path)) Change(path);
+        return m_real.MakeFolder(path, error);
+    }
+    bool Move(const std::string& from, const std::string& to) override {
+        Change(from);
+        return m_real.Move(from, to);
+    }
+    bool Copy(const std::string& from, const std::string& to) override {
+        Change(to);
+        return m_real.Copy(from, to);
+    }
+    bool RemoveFolder(const std::string& path) override { return Change(path), m_real.RemoveFolder(path); }
+    bool RemoveFile(const std::string& path) override { return Change(path), m_real.RemoveFile(path); }
+    bool RemoveLink(const std::string& path) override { return Change(path), m_real.RemoveLink(path); }
+    bool MoveToTrash(const std::string& path) override { return Change(path), m_real.MoveToTrash(path); }
+    std::vector<plat::fs::DirEntry> List(const std::string& pattern) override { return m_real.List(pattern); }
+    std::optional<std::string> FindKnownFolder(plat::fs::KnownFolder which, plat::fs::FolderError* error) override {
+        return m_real.FindKnownFolder(which, error);
+    }
+
+private:
+    void Change(const std::string& path) {
+        if (path.rfind(m_game, 0) != 0 || path == m_game + "log.txt") return;
+        if (++changes == m_killAt) raise(SIGKILL);
+    }
+    plat::fs::FileSystem& m_real;
+    std::string           m_game;
+    long                  m_killAt;
+};
 
 class UpdaterRun : public LauncherTest {
 public:
@@ -240,6 +303,33 @@ TEST_F(UpdaterRun, ADownloadWithoutANewByteForTenSecondsIsRetried) {
     EXPECT_EQ("new a", ReadWhole(gameFolder / "a.txt"));
 }
 
+// Many small files: a tick goes on from file to file instead of taking one.
+// The clock stands still, so no tick runs out of its time.
+TEST_F(UpdaterRun, ATickDownloadsArchivesAndCommitsManyFiles) {
+    ManualClock clock;
+    struct Restore {
+        plat::Clock* previous;
+        ~Restore() { plat::SetClock(previous); }
+    } restore{plat::SetClock(&clock)};
+    constexpr int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "maps/small" + std::to_string(i) + ".txt";
+        WriteWhole(gameFolder / name, "old " + std::to_string(i));
+        WriteWhole(source / name, "new " + std::to_string(i));
+    }
+    MakeUpdate();
+    StartRun();
+    ASSERT_TRUE(RunUntil({KVLDialogue::UPDATE_DOWNLOADING, KVLDialogue::UPDATE_FAILED}));
+    int ticks = 0;
+    for (; ticks < 1000 && dialogue->UpdateStateNow() != KVLDialogue::UPDATE_DONE &&
+           dialogue->UpdateStateNow() != KVLDialogue::UPDATE_FAILED;
+         ++ticks)
+        Tick();
+    ASSERT_EQ(L"Successfully updated.", Status());
+    EXPECT_LT(ticks, kFiles / 2) << "every file downloaded, archived and committed in a tick of its own";
+    EXPECT_EQ("new 39", ReadWhole(gameFolder / "maps/small39.txt"));
+}
+
 TEST_F(UpdaterRun, ACommitFailureRestoresTheArchivedFiles) {
     WriteWhole(source / "a.txt", "new a");
     WriteWhole(source / "b.txt", "new b");
@@ -281,9 +371,7 @@ TEST_F(UpdaterRun, EscapeDuringARunRollsBackBeforeTheDialogEnds) {
     WriteWhole(source / "b.txt", "new b");
     MakeUpdate();
     StartRun();
-    ASSERT_TRUE(RunUntil({KVLDialogue::UPDATE_ARCHIVING}));
-    Tick();
-    Tick();
+    ASSERT_TRUE(RunUntil({KVLDialogue::UPDATE_COMMITTING}));
     ASSERT_EQ("old file", ReadWhole(gameFolder / ".archive/old.txt"));
     ASSERT_FALSE(fs::exists(gameFolder / "old.txt"));
     Key(ui::VK_ESCAPE);
@@ -444,6 +532,59 @@ TEST_F(UpdaterRun, ALauncherFileChangedAfterItsDownloadIsNotStarted) {
     EXPECT_TRUE(plat::RecordedStarts().empty());
     EXPECT_EQ("old launcher", ReadWhole(gameFolder / "launcher"));
     EXPECT_FALSE(fs::exists(gameFolder / "a.txt"));
+}
+
+// A run killed right before each of its changes to the game folder in turn,
+// then the launcher started again against a server whose files all fail:
+// the folder holds the old game or the new one, every file of it.
+TEST_F(UpdaterRun, AnUpdateKilledAtAnyStepLeavesTheOldGameOrTheNewOneWhole) {
+    WriteWhole(source / "kestrion", "new game");
+    WriteWhole(source / "maps/new.rva", "new map");
+    MakeUpdate({"old.txt"});
+    const std::map<std::string, std::string> oldGame = Files(gameFolder);
+    long changes = 0;
+    std::map<std::string, std::string> newGame;
+    {
+        KillingDisk disk(gameFolder.string(), 0);
+        plat::fs::ScopedCurrent use(disk);
+        StartRun();
+        ASSERT_TRUE(RunUntil({KVLDialogue::UPDATE_DONE, KVLDialogue::UPDATE_FAILED}));
+        ASSERT_EQ(L"Successfully updated.", Status());
+        changes = disk.changes;
+        newGame = Files(gameFolder);
+        dialogue.reset();
+    }
+    ASSERT_NE(oldGame, newGame);
+    for (long step = 1; step <= changes; ++step) {
+        // The old game as it was, the links to the build's data kept.
+        for (const fs::directory_entry& entry : fs::directory_iterator(gameFolder))
+            if (!entry.is_symlink()) fs::remove_all(entry.path());
+        for (const auto& [path, bytes] : oldGame)
+            if (bytes.rfind("-> ", 0) != 0) WriteWhole(gameFolder / path, bytes);
+        replies.clear();
+        const pid_t child = fork();
+        if (child == 0) {
+            KillingDisk disk(gameFolder.string(), step);
+            plat::fs::ScopedCurrent use(disk);
+            StartRun();
+            RunUntil({KVLDialogue::UPDATE_DONE, KVLDialogue::UPDATE_FAILED});
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "change " << step << " of " << changes;
+        for (const char* path : {"kestrion", "maps%2Fnew%2Erva"})
+            replies[std::string("/update?download=") + path] = {KVUpdateServer::Answer(404, "no")};
+        StartRun();
+        ASSERT_TRUE(RunUntil({KVLDialogue::UPDATE_FAILED, KVLDialogue::UPDATE_DONE})) << step;
+        const std::map<std::string, std::string> now = Files(gameFolder);
+        if (now != oldGame && now != newGame) {
+            std::string listing;
+            for (const auto& [path, bytes] : now) listing += path + " = " + bytes.substr(0, 20) + "\n";
+            ADD_FAILURE() << "killed before change " << step << " of " << changes << ", the folder holds:\n" << listing;
+        }
+        dialogue.reset();
+    }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ TEST(KnownFolderPaths, OverridesThenXdgThenHome) {
     const Env relative = {{"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}, {"HOME", "/h"}};
     const Env nothing  = {};
     const Env xdgOnly  = {{"XDG_CONFIG_HOME", "/x/config"}, {"XDG_DATA_HOME", "/x/data"}};
+    const Env userMoved = {{"KESTRION_USER_DIR", "/k/user"}, {"KESTRION_SAVES_DIR", "/k/saves"}, {"HOME", "/h"}};
 
     const struct {
         const Env*  env;
@@ -56,6 +57,10 @@ TEST(KnownFolderPaths, OverridesThenXdgThenHome) {
         {&nothing, KnownFolder::Documents, nullptr},
         {&xdgOnly, KnownFolder::User, "/x/config"},
         {&xdgOnly, KnownFolder::Documents, nullptr},
+        // The shared data (the sound cache and its index) follow a user folder that was moved.
+        {&userMoved, KnownFolder::Common, "/k/user/common"},
+        {&userMoved, KnownFolder::User, "/k/user"},
+        {&userMoved, KnownFolder::SavedGames, "/k/saves"},
     };
     for (const auto& c : cases) {
         const auto path = PathWith(*c.env, c.which);

@@ -184,6 +184,11 @@ public:
     static bool IsPooledTask(const KVCmdObject* object, ManagedTask task);
     // The best base for the record's task; empty when none scores above 0.
     POIRef FindTaskBase(POITargetData& record);
+    // The bases FindTaskBase weighs, in the order it weighs them, each a city or fort of the
+    // faction: for a troop, those in and beside the regions it stands in (each region's city, then
+    // its buildings) that the manager already has a point for; for another target, every one the
+    // faction holds, given a point when it has none.
+    void CollectTaskBaseCandidates(POITargetData& record, std::vector<POIRef>& out);
     float ScoreTaskBase(POITargetData& record, const POIRef& base);
 
     // --- The managed-goal pools (KVAIGoalDefenseManagerPools.cpp) ---

@@ -6,6 +6,7 @@
 #include <limits>
 #include <list>
 #include <utility>
+#include <vector>
 
 #include "game/ai/KVAIForceDesc.h"
 #include "game/ai/KVAIForceSelection.h"
@@ -216,29 +217,73 @@ int KVAIGoalDefenseManager::StepManagedTask(const POIRef& poi) {
     }
 }
 
-// The faction's cities and forts are the candidates: the first with the best score above 0.
+namespace {
+
+// The regions a troop stands in and beside: its nearby regions, which start from its own; a
+// caravan keeps none, and stands in its own region alone.
+std::vector<const KVPathRegion*> RegionsAround(const KVAIPointOfInterest& target, const KVBrigade& brigade) {
+    const std::vector<KVPathRegion*>& nearby = brigade.GetNearbyRegions();
+    std::vector<const KVPathRegion*> regions(nearby.begin(), nearby.end());
+    KVPathRegion* own = brigade.GetPathRegion() ? brigade.GetPathRegion() : target.region;
+    if (own && std::find(regions.begin(), regions.end(), own) == regions.end()) regions.insert(regions.begin(), own);
+    return regions;
+}
+
+KVCmdObject* OccupantObject(const KVPathRegion::ObjectRef& ref) {
+    return ref.IsValid() ? dynamic_cast<KVCmdObject*>(KVWorldObject::Of(ref.Get())) : nullptr;
+}
+
+}  // namespace
+
+void KVAIGoalDefenseManager::CollectTaskBaseCandidates(POITargetData& record, std::vector<POIRef>& out) {
+    out.clear();
+    KVAIPointOfInterest* target = record.owner;
+    if (!target || !target->HasObject()) return;
+    const int32_t self = m_faction->GetIndex();
+    std::vector<const KVCmdObject*> met;
+    const auto consider = [&](KVCmdObject* candidate, bool known) {
+        // The places a force can be gathered in and sent from.
+        if (!candidate || candidate == target->object.Get() || candidate->GetFactionIndex() != self) return;
+        if (!candidate->IsKindOf(KVWorldObject::kTypeCity) && !candidate->IsKindOf(KVWorldObject::kTypeFort)) return;
+        if (std::find(met.begin(), met.end(), candidate) != met.end()) return;
+        met.push_back(candidate);
+        KVCmdObject::Ref ref;
+        candidate->GetTrackedSelf(ref);
+        const POIRef poi = known ? FindPOI(candidate->GetID()) : AddObjectPOI(ref, false);
+        if (IsTaskLink(poi)) out.push_back(poi);
+    };
+    if (const auto* brigade = dynamic_cast<const KVBrigade*>(target->object.Get())) {
+        // A troop is worked from the places around it that the manager already knows.
+        for (const KVPathRegion* region : RegionsAround(*target, *brigade)) {
+            consider(OccupantObject(region->GetCity()), true);
+            for (const KVPathRegion::ObjectRef& building : region->GetBuildings())
+                consider(OccupantObject(building), true);
+        }
+        return;
+    }
+    for (const KVEntityFaction::CityRef& city : m_faction->GetCities())
+        if (IsTaskLink(city)) consider(city.Get(), false);
+    for (const KVEntityFaction::BuildingRef& building : m_faction->GetBuildings())
+        if (IsTaskLink(building)) consider(building.Get(), false);
+}
+
 KVAIGoal::POIRef KVAIGoalDefenseManager::FindTaskBase(POITargetData& record) {
     KVAIPointOfInterest* target = record.owner;
     if (!target || !target->HasObject()) return {};
-    const int32_t self = m_faction->GetIndex();
-    if (target->object->GetFactionIndex() == self && target->object->IsKindOf(KVWorldObject::kTypeCity) &&
-        record.task != kTaskTradeRoute)
+    if (target->object->GetFactionIndex() == m_faction->GetIndex() &&
+        target->object->IsKindOf(KVWorldObject::kTypeCity) && record.task != kTaskTradeRoute)
         return target->self;
+    std::vector<POIRef> candidates;
+    CollectTaskBaseCandidates(record, candidates);
     POIRef best;
     float bestScore = 0.0f;
-    const auto consider = [&](const CmdObjectRef& candidate) {
-        if (!IsTaskLink(candidate) || candidate->GetFactionIndex() != self) return;
-        if (candidate.Get() == target->object.Get()) return;
-        const POIRef poi = AddObjectPOI(candidate, false);
+    for (const POIRef& poi : candidates) {
         const float score = ScoreTaskBase(record, poi);
         if (score > bestScore) {
             bestScore = score;
             best = poi;
         }
-    };
-    for (const KVEntityFaction::CityRef& city : m_faction->GetCities()) consider(CmdObjectRef(city));
-    for (const KVEntityFaction::BuildingRef& building : m_faction->GetBuildings())
-        if (IsTaskLink(building) && building->IsKindOf(KVWorldObject::kTypeFort)) consider(CmdObjectRef(building));
+    }
     return best;
 }
 

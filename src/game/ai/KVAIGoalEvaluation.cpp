@@ -22,6 +22,7 @@
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVPathSamples.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldRules.h"
@@ -190,7 +191,9 @@ int KVAIGoal::FindPathContact(float& distance, const RV3PathSegment* path, float
     const float length = path->GetLength() + (path->GetNext() ? path->GetNext()->LengthToEnd() : 0.0f);
     if (length <= 0.0f) return 1;
     const KVBrigade* aimed = target.IsValid() ? target->GetBrigade() : nullptr;
-    for (float c = 0.0f; c < length; c += 1.0f) {
+    const int64_t samples = KVPathSampleCount(0.0f, length, 1.0f);
+    for (int64_t k = 0; k < samples; ++k) {
+        const float c = static_cast<float>(k);
         RV3Vector at;
         if (!path->GetPointAtDistance(c, at)) continue;
         if (aimed) {

@@ -140,7 +140,11 @@ void KVSoundDesigner::Think(float dt) {
     RV3ProfileScope section("KVSoundDesigner::Think", __LINE__);
     const float seconds = dt / 1000.0f;
     auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
-    const bool paused = game && game->GetGameTime().IsPaused();
+    // The system pause (held while the in-game menu is open) silences the
+    // world around the listener; either pause silences the object sounds not
+    // meant to play on while the game stands still.
+    const bool systemPaused = game && game->GetGameTime().IsPauseLocked();
+    const bool paused = game && (game->GetGameTime().IsPaused() || systemPaused);
     RV3SoundManager* sounds = app ? app->GetSoundManager() : nullptr;
     const RV3Vector3D listener = sounds ? sounds->GetListenerPosition() : RV3Vector3D();
 
@@ -148,7 +152,7 @@ void KVSoundDesigner::Think(float dt) {
         musicOffsetTarget = -3.0f;
     } else if (state == kStateGame) {
         UpdateMusicIntensity(dt);
-        if (paused) {
+        if (systemPaused) {
             if (effectsOffset > kSilence) effectsOffset = std::max(FadeInGain(effectsOffset, seconds, true), kSilence);
             if (atmosOffset > kSilence) atmosOffset = std::max(FadeInGain(atmosOffset, seconds, true), kSilence);
         } else {

@@ -1765,6 +1765,7 @@ private:
         std::vector<UnitEntry>   generalUnits;
         std::vector<KVBrigade*>  cachedGenerals;
         std::vector<KVBrigade*>  cachedContents;
+        std::vector<UnitEntry*>  addedEntries;  // ranks taken for merged generals the list lacked
     };
     // Pieces of the unit upkeep (KVBrigadeUpkeep.cpp): gives up the unit at the position, which
     // leaves at once when asked or once it has died out; true when its entry went (the position

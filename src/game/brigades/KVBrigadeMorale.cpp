@@ -8,6 +8,7 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/routes/KVTradeRoute.h"
+#include "game/world/KVPathSamples.h"
 #include "game/world/KVTradeRoutePiece.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
@@ -214,13 +215,14 @@ void KVBrigade::InterruptHostileTradeRoutes() {
                 continue;
             const RV3PathSegment* path = route->GetPath();
             if (route->IsWaterRoute() != water || !path) continue;
-            for (float d = piece->start; d < piece->end; d += kRouteSampleStep) {
+            KVForEachPathSample(piece->start, piece->end, kRouteSampleStep, [&](float d) {
                 RV3Vector sample;
                 if (path->GetPointAtDistance(d, sample) && sample.DistanceSquared(centre) < MoraleSquared(reach)) {
                     route->Interrupt();
-                    break;
+                    return false;
                 }
-            }
+                return true;
+            });
         }
     }
     m_routeCheckDay = day + static_cast<float>(plat::crt::rand() % 1000) / 1000.0f * 0.05f;

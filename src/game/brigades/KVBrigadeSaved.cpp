@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -230,12 +231,22 @@ void KVBrigade::VisitSavedSupply(KVSavedFields& fields) {
 
     // A general merged into a brigade that carries no troops keeps its unit in this brigade's
     // list; the general saves it itself.
+    // Only a rank the list holds for him is his: a general a saved game put in a brigade by hand
+    // has none until the brigade's men are made, and the brigade's own men are not his to count.
     int64_t units = static_cast<int64_t>(m_units.size());
-    if (fields.Writing() && m_brigadeType && !m_brigadeType->CarriesTroops())
+    if (fields.Writing() && m_brigadeType && !m_brigadeType->CarriesTroops()) {
+        std::map<const KVEntityUnitType*, int64_t> ranks;
+        for (const UnitEntry& entry : m_units) ++ranks[entry.type];
         for (const Ref& content : GetContents()) {
             const auto* carried = dynamic_cast<const KVBrigade*>(content.Get());
-            if (carried && carried->IsOfSubclass(Subclass::General)) --units;
+            if (!carried || !carried->IsOfSubclass(Subclass::General)) continue;
+            for (const UnitEntry& own : carried->m_units)
+                if (int64_t& held = ranks[own.type]; held > 0) {
+                    --held;
+                    --units;
+                }
         }
+    }
     const int32_t  reinforceSize = m_brigadeType ? m_brigadeType->GetDefinition().reinforcesize : 0;
     const uint32_t fullSize = static_cast<uint32_t>(std::max<int64_t>(
         0, static_cast<int64_t>(reinforcements) * reinforceSize + static_cast<int64_t>(values.unitCount)));

@@ -208,9 +208,18 @@ void KVBrigade::CacheContents(CachingWork& work) {
         auto found = std::find_if(work.generalUnits.begin(), work.generalUnits.end(), [&](const UnitEntry& unit) {
             return unit.unit.IsValid() && unit.type == own.type;
         });
-        if (found == work.generalUnits.end()) RefuseUnits("Unable to cache merged general. Unit not found.");
-        own.unit = found->unit;
-        work.generalUnits.erase(found);
+        if (found != work.generalUnits.end()) {
+            own.unit = found->unit;
+            work.generalUnits.erase(found);
+        } else {
+            // A saved game may put a general in a brigade whose ranks hold no unit of his: the
+            // host takes one in at the front, as taking the general in gives it one.
+            UnitEntry& added = AddUnitEntry(own.type, true);
+            work.addedEntries.push_back(&added);
+            added.unit = CreateUnitEntity(own.type);
+            if (!added.unit.IsValid()) RefuseUnits("Unable to cache merged general. Unit not found.");
+            own.unit = added.unit;
+        }
         brigade->SetUnitsCachedFlag(true);
         work.cachedGenerals.push_back(brigade);
     }
@@ -230,6 +239,15 @@ void KVBrigade::UndoCaching(CachingWork& work) {
             if (world) world->Lists().EraseUnit(*unit);
         }
         entry->unit.Reset();
+    }
+    for (UnitEntry* added : work.addedEntries) {
+        if (KVEntityUnit* unit = added->unit.Get())
+            if (world) world->Lists().EraseUnit(*unit);
+        m_units.remove_if([added](const UnitEntry& entry) { return &entry == added; });
+    }
+    if (!work.addedEntries.empty()) {
+        m_unitCount = static_cast<uint32_t>(m_units.size());
+        SyncFacts();
     }
     SetUnitsCachedFlag(false);
 }

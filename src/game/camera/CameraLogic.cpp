@@ -275,6 +275,7 @@ int32_t CameraLogic::AddAction(std::unique_ptr<Action> action) {
     std::unique_ptr<Action> earlier = std::move(m_slots[slot]);
     earlier.reset();
     m_slots[slot] = std::move(action);
+    ++m_startedActions[slot];
     return 1;
 }
 
@@ -289,6 +290,10 @@ void CameraLogic::DeleteAllActions() {
 
 CameraLogic::Action* CameraLogic::GetAction(int32_t slot) const {
     return slot >= 0 && slot < kSlotCount ? m_slots[slot].get() : nullptr;
+}
+
+uint32_t CameraLogic::StartedActions(int32_t slot) const {
+    return slot >= 0 && slot < kSlotCount ? m_startedActions[slot] : 0;
 }
 
 bool CameraLogic::MoveTo(RV3EntityGUIScene* window, const RV3Vector& point, bool jump, float zoom, float angle,

@@ -173,6 +173,10 @@ public:
     // Deletes every action without releasing held input.
     void DeleteAllActions();
     Action* GetAction(int32_t slot) const;
+    // How many actions the slot has been given since the camera was made: a
+    // new action may take the address of the one it replaced, so its
+    // address does not tell a start from the action that ran before.
+    uint32_t StartedActions(int32_t slot) const;
     // An instant move (jump false; zoom or angle +infinity keeps its value)
     // or a timed jump. False, changing nothing, when the move is refused or
     // its values are no usable view: a point or angle that is no finite
@@ -262,6 +266,7 @@ protected:
     RV3Vector m_direction{0.0f, -1.0f};
     float     m_angle = -std::numbers::pi_v<float> / 2.0f;
     std::array<std::unique_ptr<Action>, kSlotCount> m_slots;
+    std::array<uint32_t, kSlotCount>                m_startedActions{};
     std::vector<std::unique_ptr<RV3InputCallbackHandle>> m_handles;  // one per slot once bound
     std::list<View>                 m_history;
     std::list<View>::iterator       m_historyCursor = m_history.end();

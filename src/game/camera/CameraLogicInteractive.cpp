@@ -15,6 +15,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/gui/RV3EntityGUIInput.h"
 #include "rv3/input/RV3CursorManager.h"
 #include "rv3/input/RV3InputAxis.h"
 #include "rv3/resources/RV3ScreenResource.h"
@@ -23,6 +24,13 @@ namespace {
 
 // The engine's text for an axis direction code outside 1-4.
 constexpr uint32_t kInvalidAxisId = 39;
+
+// A key held while a text line has the keyboard (the console's, a box asking for a name) is typed
+// into that line: the letters and arrows that move the view are the line's then.
+bool TypedKey(RV3EntityGUIWindow* scene, const RV3InputAxis& axis) {
+    if (axis.kind != AxisKindButtonVKey || !scene) return false;
+    return dynamic_cast<RV3EntityGUIInput*>(scene->GetRoot()->GetFocusLeaf()) != nullptr;
+}
 // The frame the inertial zoom and rotation are tuned for (60 a second): their velocities are
 // changes per such frame.
 constexpr float kTunedFrameMs = 1000.0f / 60.0f;
@@ -251,6 +259,7 @@ bool CameraLogic::OnPanPress() {
 }
 
 void CameraLogic::OnPanAxis(const RV3InputAxis& axis, float value) {
+    if (TypedKey(m_scene, axis)) return;
     auto* pan = dynamic_cast<InertiaPan*>(m_slots[kSlotPan].get());
     if (!pan) return;
     switch (axis.axisId) {
@@ -290,6 +299,7 @@ bool CameraLogic::OnInertiaZoomRotatePress() {
 }
 
 void CameraLogic::OnInertiaZoomRotateAxis(const RV3InputAxis& axis, float value) {
+    if (TypedKey(m_scene, axis)) return;
     auto* zoom = dynamic_cast<ActionInertiaZoomRotate*>(m_slots[kSlotInertiaZoomRotate].get());
     if (!zoom) return;
     switch (axis.axisId) {

@@ -234,9 +234,12 @@ void ReadBool(RV3ConfigNode& definition, const char* key, bool& out) {
     if (FindKey(definition, key)) definition.Scan("%b", &out);
 }
 
+// A host without a pointer (a data tool, a session run without a window, or one whose pointer
+// read no registry) draws none: its commands keep the ordinary one. Where the pointer has its
+// cursors, a name it lacks is the data's fault.
 uint32_t CursorIndex(RV3EntityHost* app, const std::string& name) {
     auto* input = dynamic_cast<RV3InputHost*>(app);
-    if (!input) RV3_THROW(RV3Exception, "Cursor named '" + name + "' not found.", "RV3CursorManager");
+    if (!input || !input->GetCursorManager().HasCursors()) return 0;
     return input->GetCursorManager().GetCursorIndex(name);
 }
 

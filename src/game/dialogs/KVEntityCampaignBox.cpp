@@ -177,7 +177,7 @@ void KVEntityCampaignBox::BuildDescriptionPage() {
                 Text(*cities, std::to_wstring(entry->cityCount));
                 Text(*cities, L" (");
                 Markup(*cities, entry->capital);
-                Text(*cities, L" )");
+                Text(*cities, L")");
                 Element(*cities, L"br");
                 RV3XMLTree* location = Element(*facts, L"i");
                 Text(*location, L"Location: ");

@@ -222,6 +222,8 @@ public:
     void FillRolloverWindow(RV3EntityGUIWindow* sceneWindow) override;
 
     // Life cycle and trade (KVTradeRouteThink.cpp).
+    // The length class of a path of that length, 0 to kMaxUpgradeLevel: as many upgrades as it takes.
+    static constexpr uint32_t kMaxUpgradeLevel = 3;
     static uint32_t GetLengthClass(float length);
     // Days of build work a unit of length takes, limited to lengths 10 to 60.
     static float GetBuildLength(float length);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/routes/KVTradeRoute.h"
+#include "game/world/KVPathSamples.h"
 #include "game/world/KVTradeRoutePiece.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldGround.h"
@@ -478,9 +479,9 @@ void KVTradeRoute::BuildPatchFootprint() {
         current->routePieces.push_back(std::move(piece));
         m_footprint.push_back(current);
     };
-    for (float d = 0.0f; m_length > 0.0f && d < m_length; d += kFootprintStep) {
+    KVForEachPathSample(0.0f, m_length, kFootprintStep, [&](float d) {
         segment = Covering(segment, d);
-        if (!segment) break;
+        if (!segment) return false;
         passed = segment;
         RV3Vector p;
         segment->PointAt(d - segment->GetStartDistance(), p);
@@ -488,16 +489,17 @@ void KVTradeRoute::BuildPatchFootprint() {
         m_bounds[1] = std::min(m_bounds[1], p.y);
         m_bounds[2] = std::max(m_bounds[2], p.x);
         m_bounds[3] = std::max(m_bounds[3], p.y);
-        if (!terrain) continue;
+        if (!terrain) return true;
         uint32_t column = 0, row = 0;
         terrain->WorldToPatch(p.x, p.y, column, row);
-        if (current && column == currentColumn && row == currentRow) continue;
+        if (current && column == currentColumn && row == currentRow) return true;
         if (current) close(d);
         stretchStart = d;
         currentColumn = column;
         currentRow = row;
         current = world->Ground().GetWorldPatch(column, row);
-    }
+        return true;
+    });
     if (current) close(m_length);
     m_bounds[0] -= kBoundsMargin;
     m_bounds[1] -= kBoundsMargin;

@@ -96,9 +96,9 @@ bool NearCamera(const KVWorldContext& world, const RV3Vector& at) {
 }  // namespace
 
 uint32_t KVTradeRoute::GetLengthClass(float length) {
-    for (uint32_t c = 0; c < 4; ++c)
+    for (uint32_t c = 0; c <= kMaxUpgradeLevel; ++c)
         if (kLengthClassThresholds[c] >= length) return c;
-    return 3;
+    return kMaxUpgradeLevel;
 }
 
 float KVTradeRoute::GetBuildLength(float length) {

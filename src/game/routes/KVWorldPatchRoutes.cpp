@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/routes/KVTradeRoute.h"
+#include "game/world/KVPathSamples.h"
 #include "game/world/KVTradeRoutePiece.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/2d/RV3PathSegment.h"
@@ -38,10 +39,11 @@ float KVWorldPatch::GetDistanceToTradeRoute(uint32_t routeId, const RV3Vector& p
         if (!path)
             RV3_THROW(RV3Exception, std::wstring(L"Cannot calc dist to trade route. Path not foudn."),
                       "KVWorldPatch");
-        for (float d = piece->start; d < piece->end; d += kRouteSampleStep) {
+        KVForEachPathSample(piece->start, piece->end, kRouteSampleStep, [&](float d) {
             RV3Vector sample;
             if (path->GetPointAtDistance(d, sample)) result = std::min(result, sample.DistanceSquared(point));
-        }
+            return true;
+        });
     }
     return result;
 }

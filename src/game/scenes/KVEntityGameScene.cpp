@@ -365,7 +365,13 @@ void KVEntityGameScene::RunStartupScript() {
     RV3App* app = GetApp();
     RV3FileManager* files = app ? app->GetFileManager() : nullptr;
     if (!files || !files->NamedFileExists(kStartupScript)) return;
-    app->GetScriptManager().LoadNamedScriptFile(kStartupScript);
+    // A mod may bring the file: a line it cannot read is the mod's fault, and the game goes on
+    // without the script.
+    try {
+        app->GetScriptManager().LoadNamedScriptFile(kStartupScript);
+    } catch (const RV3Exception& error) {
+        app->PrintConsoleLine(kStartupScript + std::wstring(L": ") + error.WideMessage());
+    }
 }
 
 void KVEntityGameScene::BindHotkeys() {

@@ -434,9 +434,19 @@ int KVEntityWorldScene::Draw() {
 bool KVEntityWorldScene::IsMouseOverWorld(RV3EntityGUIWindow* items, const RV3Vector& clip) {
     if (GetAlpha() < 1.0f) return false;
     if (RV3EntityGUIWindow* root = GetRoot(); root && HoldsTitleMenu(*root)) return false;
-    // "Items" spans the screen; only the pieces in it hide the world.
-    RV3EntityGUIWindow* hit = items ? items->HitTest(clip) : nullptr;
-    if (!hit || hit == items) return true;
+    // "Items" spans the screen; only the pieces in it hide the world. The box a drag draws is a
+    // picture of the selection being made: the cursor at its corner is still over the world, or
+    // the release that ends the drag would select nothing.
+    if (!items) return true;
+    RV3EntityGUIWindow* drag = items->FindChild("DragWindow", kTagAny, false);
+    RV3EntityGUIWindow* hit = nullptr;
+    const auto& children = items->GetChildren();
+    for (auto entry = children.rbegin(); entry != children.rend() && !hit; ++entry) {
+        RV3EntityGUIWindow& child = **entry;
+        if (&child == drag || !child.IsVisible() || child.IsDisabled() || child.GetAlpha() == 0.0f) continue;
+        hit = child.HitTest(clip);
+    }
+    if (!hit) return true;
     if (hit->GetName() == "QuestTracker" || hit->GetName() == "MessageLog") {
         auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(hit);
         return !page || !page->IsAnchorUnderCursor();

@@ -13,7 +13,9 @@
 // second run, under the name its first run chose. A saved-games name is a
 // plain file name and a "-usecwd" name a relative path that stays below the
 // working folder: a shared saved game carries scripts, and must not write
-// where the player did not ask.
+// where the player did not ask. A line a saved game brought saves nothing
+// (its script goes on): under any name it chose it could replace one of the
+// player's saves, and a script that loops would fill the folder.
 class KVScriptCommandSave : public RV3ScriptCommand {
 public:
     static constexpr const char* kSyntax = "savegame [-xml] [-nevermind] [-numbered]|[-usecwd] <filename>";

@@ -17,6 +17,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
+#include "rv3/script/RV3Script.h"
 #include "rv3/script/RV3ScriptCommand.h"
 #include "rv3/types/RV3ParamList.h"
 #include "rv3/xml/RV3XMLCData.h"
@@ -114,6 +115,11 @@ int KVScriptCommandSave::Execute(float, float, RV3Script* script) {
     KVGame* game = KVScriptHost::GameOf(script);
     if (!game) return kFailed;
     if (nevermind) return kDone;
+    if (origin == RV3CommandOrigin::SavedGame) {
+        nevermind = true;
+        if (script) script->Log() << L"A saved game's script may not save the game: " << fileName << L"\n";
+        return kDone;
+    }
     if (path.empty()) {
         path = numbered ? FirstFreeNumberedName(*game, fileName) : fileName;
         // Blocked once, so that the player sees the notice before the save holds the frame up.

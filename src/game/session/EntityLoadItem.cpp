@@ -41,7 +41,12 @@ int EntityLoadItem::Step(float* progress) {
     const uint32_t sliceStart = plat::MsecNow();
     int loaded = 0;
     while (!m_files.empty()) {
-        entities->LoadEntityFile(*m_files.begin());
+        try {
+            entities->LoadEntityFile(*m_files.begin());
+        } catch (const RV3Exception& error) {
+            // The refusal names its file.
+            if (m_refusal.empty()) m_refusal = error.WideMessage();
+        }
         m_files.erase(m_files.begin());
         if (progress) *progress = static_cast<float>(m_total - m_files.size()) / static_cast<float>(m_total);
         ++loaded;
@@ -49,6 +54,7 @@ int EntityLoadItem::Step(float* progress) {
     }
     plat::DebugOutput(FormatString("Num Steps Loaded: %d\n", loaded));
     if (m_files.empty()) WriteLoadTimeRow("Entities/" + ToUTF8(m_pattern), m_startMs, plat::MsecNow());
+    if (m_files.empty() && !m_refusal.empty()) RV3_THROW(RV3Exception, std::exchange(m_refusal, {}), "KVLoadingScene");
     return 1;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The load step that reads the entity definition files matching a pattern
 // anywhere under "resources\" of every mounted file system, in the order of
-// their references, for up to 30 ms of each call.
+// their references, for up to 30 ms of each call. A file that is refused does
+// not keep the files after it from being read (the interface's own pages are
+// among them, and the box that tells of the refusal needs them): the step
+// reads on, then raises the first refusal once every file has been read.
 
 #include <cstdint>
 #include <set>
@@ -34,5 +37,6 @@ private:
     uint32_t                   m_startMs = 0;
     std::wstring               m_pattern;
     std::set<RV3FileReference> m_files;
+    std::wstring               m_refusal;  // the first file's refusal, raised once all are read
     uint32_t                   m_total = 0;
 };

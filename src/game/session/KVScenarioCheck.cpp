@@ -22,10 +22,14 @@
 #include "game/nav/KVPressurePlate.h"
 #include "game/nav/KVPressurePlateManager.h"
 #include "game/quests/KVQuestObjective.h"
+#include "game/routes/KVTradeRoute.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameScenario.h"
 #include "game/session/KVScenarioIncludes.h"
 #include "game/world/KVEntityCargoPile.h"
+#include "rv3/2d/RV3ArcSegment.h"
+#include "rv3/2d/RV3PathSegment.h"
+#include "rv3/2d/RV3PathSegmentSerializer.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/files/RV3FileManager.h"
@@ -49,6 +53,18 @@ const wchar_t* const kCreatingElements[] = {L"brigade", L"traderoute"};
 // A city numbers its home brigades 0 to 14; a brigade's skills run from level 0 to 4.
 constexpr uint32_t kHomeBrigadeNumbers = 15;
 constexpr int32_t kMaxSkillLevel = 4;
+// The longest path a trade route may be saved with: many times across the largest map.
+constexpr float kMaxRoutePathLength = 1.0e6f;
+
+// What a path segment's geometry allows its saved length to be: a truncated segment is shorter
+// than its ends say, never longer.
+float GeometricLength(const RV3PathSegment& segment) {
+    if (segment.GetSegmentType() == RV3PathSegment::Arc) {
+        const auto& arc = static_cast<const RV3ArcSegment&>(segment);
+        return std::fabs(arc.GetEndAngle() - arc.GetStartAngle()) * std::fabs(arc.GetRadius());
+    }
+    return segment.GetStart().Distance(segment.GetEnd());
+}
 
 [[noreturn]] void Refuse(const std::wstring& message) { RV3_THROW(RV3Exception, message, "KVGame"); }
 
@@ -457,6 +473,31 @@ void KVScenarioCheck::CheckTradeRoute(const RV3XMLTree& element) {
     }
     float length = 0.0f;
     MakeBoundSerializer(&length, 0.0f).ReadElementNotify(L"pathlength", element);
+    // The route walks its stretches to the saved length, and each segment to its own saved length:
+    // each must be what the segments' ends make of it, within the rounding of the saved numbers.
+    std::unique_ptr<RV3PathSegment> path;
+    MakeBoundSerializer(&path).ReadElementNotify(L"path", element);
+    double segments = 0.0;
+    for (const RV3PathSegment* segment = path.get(); segment; segment = segment->GetNext()) {
+        const float own = segment->GetLength(), made = GeometricLength(*segment);
+        if (!(own >= 0.0f && own <= made + std::max(0.01f, 1e-4f * made)))
+            Refuse(FormatWString(L"\"traderoute\" %u has a path segment of len %g whose ends are %g apart.", id,
+                                 static_cast<double>(own), static_cast<double>(made)));
+        segments += own;
+    }
+    if (!(length >= 0.0f && length <= kMaxRoutePathLength))
+        Refuse(FormatWString(L"\"traderoute\" %u has pathlength %g; a route's path is from 0 to %g long.", id,
+                             static_cast<double>(length), static_cast<double>(kMaxRoutePathLength)));
+    if (path && !(std::fabs(segments - length) <= std::max(0.01, 1e-4 * segments)))
+        Refuse(FormatWString(L"\"traderoute\" %u has pathlength %g; its path's segments are %g long.", id,
+                             static_cast<double>(length), segments));
+    // The upgrade level is at most the top of the route's length classes; more would overflow
+    // the trade rate's arithmetic.
+    uint32_t upgrade = 0;
+    if (MakeBoundSerializer(&upgrade, 0u).ReadElementNotify(L"upgrade", element) &&
+        upgrade > KVTradeRoute::kMaxUpgradeLevel)
+        Refuse(FormatWString(L"\"traderoute\" %u has upgrade %u; a route is upgraded 0 to %u times.", id, upgrade,
+                             KVTradeRoute::kMaxUpgradeLevel));
     for (RV3XMLChildIterator it(L"caravan", element); !it.AtEnd(); it.Next()) {
         const RV3XMLTree& caravan = *it.Current().AsTree();
         stateName(caravan, {L"normal", L"paused", L"retreating", L"exiting", L"entering"});

@@ -19,6 +19,7 @@
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3FileManager.h"
+#include "rv3/types/RV3ElementTrail.h"
 
 namespace {
 
@@ -117,7 +118,9 @@ void ScenarioLoadItem::Parse() {
 void ScenarioLoadItem::CheckDocument() {
     KVGame* game = Game();
     KVScenarioIncludes includes(game->GetApp() ? game->GetApp()->GetFileManager() : nullptr, m_fileName);
-    KVScenarioCheck(*game, includes).Check(m_tree);
+    // A value that does not read is named with its element and the value, as the file's other
+    // refusals name what they refuse.
+    RV3ElementTrail::Read([&] { KVScenarioCheck(*game, includes).Check(m_tree); });
 }
 
 void ScenarioLoadItem::Clear() {
@@ -149,7 +152,7 @@ void ScenarioLoadItem::Read() {
         KVGame* game = Game();
         const uint32_t start = plat::MsecNow();
         KVScenarioIncludes includes(game->GetApp() ? game->GetApp()->GetFileManager() : nullptr, m_fileName);
-        MakeScenarioSerializer(*game, &includes).ReadXML(m_tree);
+        RV3ElementTrail::Read([&] { MakeScenarioSerializer(*game, &includes).ReadXML(m_tree); });
         game->SetScenarioFile(m_fileName);
         game->SetUnsaveable(false);
         WriteLoadTimeRow("ScenarioLoad/" + BareName(m_fileName), start, plat::MsecNow());

@@ -8,6 +8,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/nav/KVPathSearch.h"
+#include "game/world/KVPathSamples.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldGround.h"
 #include "rv3/2d/RV3LineSegment.h"
@@ -270,10 +271,10 @@ void KVMobileObject::ExtendClearanceProfile(const RV3PathSegment* path, float li
     const float tolerance = std::max(0.5f, 0.1f * maxWidth) / (1.0f + 0.5f * gap);
     float last = m_clearance.empty() ? -1.0f : m_clearance.back().width;
     KVPathRegion* region = GetPathRegion();
-    for (float d = m_profileExtent + 1.0f; d < limit; d += 1.0f) {
+    KVForEachPathSample(m_profileExtent + 1.0f, limit, 1.0f, [&](float d) {
         RV3Vector point;
         RV3Vector direction;
-        if (!path->GetPointAtDistance(d, point) || !path->DirectionAtDistance(d, direction)) break;
+        if (!path->GetPointAtDistance(d, point) || !path->DirectionAtDistance(d, direction)) return false;
         if (!region || !region->Contains(point)) region = host->FindPathRegionAt(point);
         const float w = host->GetClearance(point, region, direction, maxWidth, regionFlags);
         if (m_clearance.empty() || w < last - 0.01f || w > last + tolerance) {
@@ -281,7 +282,8 @@ void KVMobileObject::ExtendClearanceProfile(const RV3PathSegment* path, float li
             last = w;
         }
         m_profileExtent = d;
-    }
+        return true;
+    });
 }
 
 float KVMobileObject::ScoreWidth(std::list<ClearanceEntry>::const_iterator anchor, float windowStart,

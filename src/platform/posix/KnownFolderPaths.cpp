@@ -7,16 +7,19 @@ namespace {
 struct KnownFolderRule {
     KnownFolder which;
     const char* overrideVariable;  // taken as given when set
+    // Instead of the home default, when set: the folder goes below it (with appended), so that a
+    // run told where the player's files go writes none of its own into the home folder.
+    const char* followVariable;
     const char* xdgVariable;       // must be absolute
     const char* homeDefault;       // below $HOME when the XDG variable is unusable
     const char* appended;
 };
 
 constexpr KnownFolderRule kRules[] = {
-    {KnownFolder::User, "KESTRION_USER_DIR", "XDG_CONFIG_HOME", "/.config", ""},
-    {KnownFolder::Common, "KESTRION_COMMON_DIR", "XDG_DATA_HOME", "/.local/share", "/common"},
-    {KnownFolder::SavedGames, "KESTRION_SAVES_DIR", "XDG_DATA_HOME", "/.local/share", ""},
-    {KnownFolder::Documents, nullptr, nullptr, "/Documents", ""},
+    {KnownFolder::User, "KESTRION_USER_DIR", nullptr, "XDG_CONFIG_HOME", "/.config", ""},
+    {KnownFolder::Common, "KESTRION_COMMON_DIR", "KESTRION_USER_DIR", "XDG_DATA_HOME", "/.local/share", "/common"},
+    {KnownFolder::SavedGames, "KESTRION_SAVES_DIR", nullptr, "XDG_DATA_HOME", "/.local/share", ""},
+    {KnownFolder::Documents, nullptr, nullptr, nullptr, "/Documents", ""},
 };
 
 std::optional<std::string> Variable(const EnvLookup& env, const char* name) {
@@ -42,6 +45,7 @@ std::optional<std::string> KnownFolderPath(KnownFolder which, const EnvLookup& e
         const std::optional<std::string> xdg = Variable(env, rule.xdgVariable);
         std::optional<std::string> base = xdg;
         if (base && (*base)[0] != '/') base.reset();
+        if (!base) base = Variable(env, rule.followVariable);
         if (!base) {
             const auto home = Variable(env, "HOME");
             if (!home) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace plat::net {
@@ -30,7 +31,7 @@ uint32_t ParseDotted(const std::string& host) {
     return parsed.s_addr;
 }
 
-uint32_t LookUp(const std::string& host, int& error) {
+uint32_t LookUp(const std::string& host, int& error, std::string* reason) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -38,6 +39,7 @@ uint32_t LookUp(const std::string& host, int& error) {
     const int result = getaddrinfo(host.c_str(), nullptr, &hints, &found);
     if (result != 0 || !found) {
         error = result == EAI_SYSTEM ? errno : EHOSTUNREACH;
+        if (reason) *reason = result == EAI_SYSTEM ? std::string(std::strerror(error)) : std::string(gai_strerror(result));
         if (found) freeaddrinfo(found);
         return kNoAddress;
     }

@@ -86,6 +86,8 @@ public:
     // The smallest id showing the named cursor; an unknown or unmapped name raises.
     uint32_t GetCursorIndex(const std::string& name) const;
     std::map<std::string, RV3Cursor>& GetCursors() { return m_cursors; }
+    // Whether a registry named any cursor: before one is read, the pointer draws none.
+    bool HasCursors() const { return !m_cursors.empty(); }
     const std::vector<RV3Cursor*>& GetIdMap() const { return m_idMap; }
 
     // Shows cursor id (nothing when it is current); an id no cursor is mapped to raises.

@@ -90,7 +90,7 @@ TEST_F(SoundDesignTest, TheSystemPauseSilencesEffectsAndAmbienceWithinASecondAnd
     KVGame& game = *owned;
     app.AdoptGame(std::move(owned));
     std::unique_ptr<KVSoundDesigner> designer = MakeDesigner();
-    game.SetPaused(true);
+    game.SetPauseLock(true);
     for (int frame = 0; frame < 9; ++frame) designer->Think(100.0f);
     EXPECT_GT(designer->GetEffectsOffset(), -80.0f) << "not before the second is out";
     designer->Think(100.0f);
@@ -100,12 +100,29 @@ TEST_F(SoundDesignTest, TheSystemPauseSilencesEffectsAndAmbienceWithinASecondAnd
     designer->Think(500.0f);
     EXPECT_FLOAT_EQ(-80.0f, designer->GetEffectsOffset()) << "and stays";
 
-    game.SetPaused(false);
+    game.SetPauseLock(false);
     for (int frame = 0; frame < 10; ++frame) designer->Think(100.0f);
     EXPECT_FLOAT_EQ(0.0f, designer->GetEffectsOffset());
     EXPECT_FLOAT_EQ(0.0f, designer->GetAtmosOffset());
     designer->Think(100.0f);
     EXPECT_FLOAT_EQ(0.0f, designer->GetEffectsOffset()) << "and stays";
+    designer.reset();
+    app.AdoptGame(nullptr);
+}
+
+TEST_F(SoundDesignTest, TheUserPauseSilencesOnlyTheSoundsThatDoNotPlayPaused) {
+    auto owned = std::make_unique<KVGame>(&app);
+    KVGame& game = *owned;
+    app.AdoptGame(std::move(owned));
+    std::unique_ptr<KVSoundDesigner> designer = MakeDesigner();
+    game.SetPaused(true);
+    for (int frame = 0; frame < 20; ++frame) designer->Think(100.0f);
+    EXPECT_FLOAT_EQ(-80.0f, designer->GetPauseOffset());
+    EXPECT_FLOAT_EQ(0.0f, designer->GetEffectsOffset()) << "the world goes on sounding";
+    EXPECT_FLOAT_EQ(0.0f, designer->GetAtmosOffset());
+    game.SetPaused(false);
+    for (int frame = 0; frame < 20; ++frame) designer->Think(100.0f);
+    EXPECT_FLOAT_EQ(0.0f, designer->GetPauseOffset());
     designer.reset();
     app.AdoptGame(nullptr);
 }

@@ -388,6 +388,30 @@ TEST_F(MergedGeneralTest, AGeneralOfMoreThanOneUnitFailsTheCaching) {
     EXPECT_FALSE(host.AreUnitsCached());
 }
 
+// A saved game may put a general in a brigade whose ranks never held his unit.
+TEST_F(MergedGeneralTest, AHostWithoutTheGeneralsUnitTakesOneInAndGivesItUpOnFailure) {
+    host.Units().pop_back();
+    host.SetCached();
+    ASSERT_TRUE(general.AreUnitsCached());
+    ASSERT_EQ(host.GetUnits().size(), 2u);
+    EXPECT_EQ(host.GetUnits().front().type, types.Unit("captain"));
+    EXPECT_EQ(general.GetUnits().front().unit.Get(), host.GetUnits().front().unit.Get());
+    EXPECT_EQ(LiveUnits(), 2);
+    host.ClearCached();
+    host.Units().pop_front();
+
+    // A second general whose caching fails takes the rank made for the first away again.
+    UnitBrigade& second = types.Make("general");
+    second.AddUnitEntry(types.Unit("captain"), false);
+    second.AddUnitEntry(types.Unit("captain"), false);
+    host.AddContained(KVCmdObject::Ref(second.SelfRef()));
+    EXPECT_NE(kvworldtest::ThrownMessage([&] { host.SetCached(); }), "");
+    EXPECT_EQ(host.GetUnits().size(), 1u);
+    EXPECT_EQ(host.GetUnitCount(), 1u);
+    EXPECT_EQ(LiveUnits(), 0);
+    EXPECT_FALSE(general.AreUnitsCached());
+}
+
 TEST_F(MergedGeneralTest, KillingTheGeneralsUnitEndsTheGeneral) {
     host.SetCached();
     host.KillUnit(std::prev(host.Units().end()));

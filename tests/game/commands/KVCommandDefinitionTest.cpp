@@ -101,14 +101,22 @@ TEST(command_definitions, RefusedDefinitionsSayWhy) {
         {"<command>Move</command><targetmethod>click</targetmethod><article>MoveArticle</article>",
          "Unknown target method: click"},
         {"<command>Move</command>", "All commands must have a valid article defined."},
-        {"<command>Move</command><article>MoveArticle</article><cursor>hand</cursor>",
-         "Cursor named 'hand' not found."},
     };
     for (const Case& c : cases) {
         CommandFiles files;
         const std::string error = files.Load(Definition("bad", c.keys));
         EXPECT_NE(error.find(c.message), std::string::npos) << c.keys << " -> " << error;
     }
+}
+
+// The definitions are read by data tools and windowless sessions too, which have no pointer to
+// change: there a named cursor is the ordinary one (a game's pointer refuses a name it lacks).
+TEST(command_definitions, ACursorReadWithoutAPointerIsTheOrdinaryOne) {
+    CommandFiles files;
+    ASSERT_EQ(files.Load(Definition("pointed", "<command>Move</command><article>MoveArticle</article>"
+                                               "<cursor>hand</cursor>")),
+              "");
+    EXPECT_EQ(files.Make("pointed")->GetCommandType()->GetCursor(), 0u);
 }
 
 TEST(command_definitions, AnEmptyArticleLoadsAsNoText) {

@@ -200,7 +200,7 @@ TEST_F(CampaignBox, AHeaderEntryShowsTitleFactsPictureThenTheDescriptionWithoutL
     EXPECT_EQ(order, (std::vector<std::wstring>{L"h3", L"p", L"p", L""}));
     const std::vector<RV3XMLTree*> facts = All(desc, L"i");
     ASSERT_EQ(facts.size(), 2u);
-    EXPECT_EQ(PlainText(*facts[0]), L"Cities: 3 (Abdera )");
+    EXPECT_EQ(PlainText(*facts[0]), L"Cities: 3 (Abdera)");
     EXPECT_EQ(PlainText(*facts[1]), L"Location: The east");
     const std::vector<RV3XMLTree*> images = All(desc, L"img");
     ASSERT_EQ(images.size(), 1u);

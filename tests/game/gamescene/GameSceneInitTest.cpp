@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
+
 #include "GameSceneDataFixture.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/hud/KVCommandSlot.h"
@@ -15,6 +18,8 @@
 #include "rv3/gui/RV3EntityGUIButton.h"
 #include "rv3/gui/RV3EntityGUISceneType.h"
 #include "rv3/gui/RV3GUIElementLayout.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/script/RV3Script.h"
 #include "rv3/script/RV3ScriptManager.h"
 
 namespace gamescenetest {
@@ -142,6 +147,19 @@ TEST_F(GameSceneInit, TheStartupScriptRunsWhenTheDataHasOne) {
     RV3ScriptManager& scripts = app.GetScriptManager();
     EXPECT_NE(scripts.FindScript(L"resources\\scripts\\gamestartup.gsc", scripts.GetScripts().Begin()),
               scripts.GetScripts().End());
+    RemoveScene();
+}
+
+// A mod may bring a startup script the game cannot read: the scene comes up, the console says why.
+TEST_F(GameSceneInit, AStartupScriptThatDoesNotReadIsReportedOnTheConsole) {
+    ASSERT_EQ(LoadGameSceneData(), "");
+    app.memoryFiles->Add(L"resources\\scripts\\gamestartup.gsc", "delay 100000\nnosuchcommand 3\n");
+    std::wstringstream console;
+    app.GetScriptManager().GetConsoleScript().SetLog(std::make_unique<std::wostream>(console.rdbuf()));
+    AddScene();
+    EXPECT_NE(console.str().find(L"resources\\scripts\\gamestartup.gsc: "), std::wstring::npos)
+        << ToUTF8(console.str());
+    EXPECT_NE(console.str().find(L"nosuchcommand"), std::wstring::npos) << ToUTF8(console.str());
     RemoveScene();
 }
 

@@ -565,8 +565,9 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     ASSERT_EQ(std::vector<KVBrigade*>{garrison}, Game().GetSelection().GetLiveBrigades());
     // The garrison's men were raised elsewhere: disbanded here they would be lost to their city,
     // and a box asks the player to confirm; his yes sends them home as recruits.
+    // The panel's buttons act once the double-click time has passed without a second click.
     ASSERT_TRUE(ClickCommand("disband"));
-    ASSERT_TRUE(RunUntil([&] { return !MessageBoxes().empty() || Game().FindBrigadeByTag("garrison") == nullptr; }, 10))
+    ASSERT_TRUE(RunUntil([&] { return !MessageBoxes().empty() || Game().FindBrigadeByTag("garrison") == nullptr; }, 30))
         << "the disband button does nothing";
     if (!MessageBoxes().empty()) {
         auto* answers = dynamic_cast<RV3EntityGUIPageLayout*>(

@@ -77,6 +77,30 @@ TEST_F(Console, TheConsoleKeyOpensTheConsoleAndATypedCommandIsAnswered) {
     ASSERT_TRUE(RunFrames(2));
     EXPECT_NE(Find<RV3ConsoleWindow>(), nullptr);
     EXPECT_FALSE(App().IsInterfaceHidden()) << "the console shows the interface again";
+
+    // Q and E, which turn the view, go into the console's line while it is open; closed, the
+    // same keys held turn the view (the keys are the right ones).
+    console = Find<RV3ConsoleWindow>();
+    ASSERT_NE(console, nullptr);
+    const auto* camera = dynamic_cast<const CameraLogic*>(Game().GetCameraLogic());
+    ASSERT_NE(camera, nullptr);
+    const auto holdTyped = [&](uint32_t key, wchar_t typed) {
+        KeyDown(key);
+        TypeText(std::wstring(1, typed));
+        ASSERT_TRUE(RunFrames(15));
+        KeyUp(key);
+        ASSERT_TRUE(RunFrames(30));
+    };
+    const float angle = camera->GetAngle();
+    ASSERT_NO_FATAL_FAILURE(holdTyped('Q', L'q'));
+    ASSERT_NO_FATAL_FAILURE(holdTyped('E', L'e'));
+    EXPECT_EQ(console->GetInput().GetText(), L"qe");
+    EXPECT_FLOAT_EQ(camera->GetAngle(), angle) << "typing in the console turned the view";
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
+    ASSERT_TRUE(RunFrames(30));
+    ASSERT_EQ(Find<RV3ConsoleWindow>(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(holdTyped('Q', L'q'));
+    EXPECT_NE(camera->GetAngle(), angle) << "Q does not turn the view at all";
 }
 
 // A game command typed at the console runs in the game: "addpressureplate" lays a plate over a

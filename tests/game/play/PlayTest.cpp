@@ -269,8 +269,8 @@ bool PlayTest::Click(int x, int y, Button button) {
     if (!MovePointer(x, y)) return false;
     // The hovered window and link are found in the frame after the move.
     RunFrames(1);
+    // A player's click is shorter than a frame: both messages wait for the same frame.
     Window().PostMessage({messages.down, messages.held, plat::MakeLParam(x, y), plat::MsecNow()});
-    RunFrames(1);
     Window().PostMessage({messages.up, 0, plat::MakeLParam(x, y), plat::MsecNow()});
     m_clicked = true;
     m_lastClickMs = plat::MsecNow();

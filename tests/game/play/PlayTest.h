@@ -136,9 +136,10 @@ public:
     bool MovePointer(int x, int y);
     // The mouse buttons, as the window's messages number them.
     enum class Button { Left, Right, Middle };
-    // The button pressed and released at the pixel, a frame after each, once
-    // the double-click time has passed since the last click: false when the
-    // pointer did not get there (nothing was clicked).
+    // The button pressed and released at the pixel within one frame, as short
+    // as a player's click, once the double-click time has passed since the
+    // last click, and a frame run after: false when the pointer did not get
+    // there (nothing was clicked).
     bool Click(int x, int y, Button button = Button::Left);
     // The button pressed at the first pixel, the pointer moved to the second in a few steps with
     // the button held, and released there, a frame after each: false when the pointer did not get

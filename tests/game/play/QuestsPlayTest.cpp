@@ -32,6 +32,8 @@
 
 namespace quests_play {
 
+constexpr uint32_t kKeyZ = 0x5A;  // the zoom-all key
+
 class Quests : public playtest::PlayTest {};
 
 TEST_F(Quests, TheCampaignsFirstObjectiveStartsWithTheGameAndItsTaskIsTracked) {
@@ -376,6 +378,37 @@ TEST_F(QuestPicture, ZoomedOutTheObjectiveStandsAsAPillarBesideTheTrackedTask) {
         EXPECT_LT(through, (1.0f + alpha) / 2.0f) << "the pillar stands unfaded at alpha " << alpha;
         EXPECT_GT(through, alpha / 2.0f) << "the pillar vanished at alpha " << alpha;
     }
+
+    // The zoom-all key brings the whole known map into view, where the map's own lines lie over
+    // its paint: the road leaving the ridge westward in dashes of brown across the green fields.
+    PressKey(kKeyZ);
+    ASSERT_TRUE(RunFrames(90));
+    ASSERT_GE(GameScene()->strategyBlend, 1.0f);
+    const std::optional<gfx9::ImageBgra> whole = Picture();
+    ASSERT_TRUE(whole);
+    SCOPED_TRACE(SavePicture("strategy-map"));
+    // The map's point (first, second) lies on its plane at the world point (second, 0, first).
+    const auto near = [&](float first, float second, int reach, const auto& is) {
+        const std::optional<RV3Vector> at = PixelOfWorld(gfx9::D3DXVECTOR3(second, 0.0f, first));
+        if (!at) return false;
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const int x = static_cast<int>(at->x) + dx, y = static_cast<int>(at->y) + dy;
+                if (x >= 0 && y >= 0 && x < static_cast<int>(whole->Width()) && y < static_cast<int>(whole->Height()) &&
+                    is(QuestPixelAt(*whole, static_cast<uint32_t>(x), static_cast<uint32_t>(y))))
+                    return true;
+            }
+        return false;
+    };
+    const auto roadBrown = [](const QuestPixel& c) { return c.r > c.g + 15 && c.g > c.b + 15 && c.r > 70 && c.r < 150; };
+    // Along the road from the ridge (64, 26) to the west (12, 22), a dash or the gap beside one.
+    int dashes = 0;
+    for (int step = 0; step <= 10; ++step) {
+        const float t = static_cast<float>(step) / 10.0f;
+        dashes += near(64.0f - 52.0f * t, 26.0f - 4.0f * t, 3, roadBrown) ? 1 : 0;
+    }
+    EXPECT_GE(dashes, 8) << "of 11 points along the road";
+    EXPECT_FALSE(near(38.0f, 40.0f, 3, roadBrown)) << "the fields south of the road are brown too";
 }
 
 }  // namespace quests_play

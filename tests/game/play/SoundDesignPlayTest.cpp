@@ -4,7 +4,8 @@
 // scene puts it in its in-game state, and a link the player clicks in the
 // title menu is heard (read from the sound manager's playing handles on the
 // null device); in the demo campaign the music starts and follows the game,
-// and the lake's ambience is heard from the opening view.
+// and the lake's ambience is heard from the opening view and falls silent
+// while the in-game menu is open.
 
 #include <gtest/gtest.h>
 
@@ -94,8 +95,22 @@ TEST_F(SoundDesign, InTheDemoCampaignTheLakesAmbienceIsHeard) {
     const auto waterPlaying = [&] {
         return water.GetHandle() && water.GetHandle()->playState != RV3SoundHandleBase::PlayStateStopped;
     };
-    EXPECT_TRUE(RunUntil(waterPlaying, 600)) << "the lake is " << lake->GetDistance() << " away";
+    ASSERT_TRUE(RunUntil(waterPlaying, 600)) << "the lake is " << lake->GetDistance() << " away";
     EXPECT_LT(lake->GetDistance(), lake->GetMaxDist());
+
+    // What the device is told to play the water at.
+    const auto heard = [&] {
+        int32_t hundredths = 0;
+        RV3SoundHandle2D* handle = water.GetHandle();
+        if (!handle || !handle->GetBuffer() || !handle->GetBuffer()->GetVolume(hundredths)) return 0;
+        return static_cast<int>(hundredths);
+    };
+    ASSERT_GT(heard(), -10000) << "the water is silent before the menu";
+    ASSERT_TRUE(OpenGameMenu());
+    ASSERT_TRUE(RunFrames(90)) << "a second and a half behind the menu";
+    EXPECT_FLOAT_EQ(-80.0f, designer->GetAtmosOffset()) << "the ambience plays on behind the menu";
+    EXPECT_FLOAT_EQ(-80.0f, designer->GetEffectsOffset()) << "the effects play on behind the menu";
+    if (waterPlaying()) EXPECT_EQ(-10000, heard()) << "the device still plays the water aloud";
 }
 
 }  // namespace

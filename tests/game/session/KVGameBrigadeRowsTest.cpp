@@ -140,7 +140,9 @@ TEST_F(sessionBrigadeRowsTest, ABrigadeAtItsDefaultsWritesOnlyWhatItMustAndReads
     // A general sitting in a brigade that carries no troops keeps its unit in the host's list.
     SessionBrigade& general = world.MakeBrigade("sessiongeneral", RV3Vector(190.08f, 86.4f), RV3Vector(0.0f, 1.0f));
     plain.AddContained(general.GetListRef());
-    plain.SpawnUnits(1);
+    general.SpawnUnits(1);
+    ASSERT_EQ(1u, general.GetUnits().size());
+    plain.AddUnitEntry(general.GetUnits().front().type, true);
     ASSERT_EQ(5u, plain.GetUnits().size());
     EXPECT_EQ(nullptr, Written(plain).FindChild(L"numunits", false)) << "five units less the general's is the default";
 }

@@ -30,6 +30,8 @@
 #include "game/session/TextureLoadItem.h"
 #include "game/session/VectorMapLoadItem.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/entities/RV3EntityTypePrototype.h"
 #include "rv3/resources/RV3ResourceManager.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
 #include "base/RV3FourCC.h"
@@ -72,6 +74,9 @@ class sessionStartTest : public SessionFixture {
 protected:
     sessionStartTest() : m_oldFolder(std::filesystem::current_path()) {
         m_dataFolder = SavesFolder() + "/../data";
+        // The folder outlives a test in this process: what another test wrote there would be
+        // listed or read by this one.
+        std::filesystem::remove_all(m_dataFolder);
         std::filesystem::create_directories(m_dataFolder + "/resources/entities/campaigns");
         std::filesystem::current_path(m_dataFolder);
         kvapp.AdoptFileManager(std::make_unique<RV3FileManager>(&app.GetStrings()));
@@ -197,6 +202,23 @@ TEST_F(sessionStartTest, TheScenarioStepReportsAQuarterPerStageAndAnEmptyFileIsR
     EXPECT_EQ(0, empty.GetStage());
 }
 
+// A value that does not read is refused naming its file, its element and the value.
+TEST_F(sessionStartTest, AScenarioValueThatDoesNotReadIsNamedWithItsElement) {
+    std::ofstream(m_dataFolder + "/resources/entities/campaigns/rich.xml")
+        << "<scenario><region><id>1e30</id></region></scenario>";
+    ScenarioLoadItem item(&kvapp, L"resources\\entities\\campaigns\\rich.xml", kvgame.get());
+    std::string raised;
+    for (int stage = 0; stage < 4 && raised.empty(); ++stage) {
+        try {
+            item.Step(nullptr);
+        } catch (const RV3Exception& error) {
+            raised = error.what();
+        }
+    }
+    for (const char* part : {"rich.xml", "region/id", "1e30"})
+        EXPECT_NE(raised.find(part), std::string::npos) << part << " in " << raised;
+}
+
 // The entity step lists the definition files anywhere below the program's resources folder, and
 // only there, each named by its path from the program's folder.
 TEST_F(sessionStartTest, TheEntityStepListsTheDefinitionsBelowTheResourcesFolder) {
@@ -209,6 +231,43 @@ TEST_F(sessionStartTest, TheEntityStepListsTheDefinitionsBelowTheResourcesFolder
     EntityLoadItem entities(&kvapp, L"*.xnt");
     EXPECT_EQ(2u, entities.GetTotal());
     EXPECT_EQ(L"resources\\data\\a.xnt", entities.GetStatusDetail());
+}
+
+// A class whose every definition is refused, as a brigade type over the unit limit is.
+struct RefusedKindPrototype : RV3EntityTypePrototype {
+    std::unique_ptr<RV3EntityBaseType> CreateType(RV3EntityHost*, RV3ConfigNode*) const override {
+        RV3_THROW(RV3Exception, std::string("Refused kind."), "Test");
+    }
+};
+
+// A refused file does not keep the files after it from being read: the box that tells of the
+// refusal is made of them. The step raises the first refusal, named by its file, at its end.
+TEST_F(sessionStartTest, TheEntityStepReadsPastARefusedFileAndRaisesItAtItsEnd) {
+    std::filesystem::create_directories(m_dataFolder + "/resources/data");
+    std::ofstream(m_dataFolder + "/resources/data/a.xnt") << "<entity><class>refused</class><type>x</type></entity>";
+    std::ofstream(m_dataFolder + "/resources/data/b.xnt") << "<entity><class>refused</class><type>y</type></entity>";
+    std::ofstream(m_dataFolder + "/resources/data/c.xnt") << "<entity/>";
+    ASSERT_EQ(1, kvapp.GetFileManager()->Initialize());
+    kvapp.GetFileManager()->Mount(std::make_unique<RV3Win32FileSystem>(L""), RV3MakeFourCC("DFLT"));
+    RV3EntityManager definitions;
+    definitions.Init(&kvapp);
+    const RefusedKindPrototype refusing;
+    definitions.RegisterClass(&refusing, "refused");
+    kvapp.SetEntityManager(&definitions);
+    EntityLoadItem entities(&kvapp, L"*.xnt");
+    ASSERT_GE(entities.GetTotal(), 3u);
+    std::string raised;
+    for (int step = 0; step < 10 && raised.empty() && !entities.IsDone(); ++step) {
+        try {
+            entities.Step(nullptr);
+        } catch (const RV3Exception& error) {
+            raised = error.what();
+        }
+    }
+    EXPECT_TRUE(entities.IsDone()) << "every file was read; left: " << ToUTF8(entities.GetStatusDetail());
+    EXPECT_NE(raised.find("resources\\data\\a.xnt"), std::string::npos) << raised;
+    EXPECT_EQ(raised.find("b.xnt"), std::string::npos) << "the first refusal: " << raised;
+    kvapp.SetEntityManager(nullptr);
 }
 
 // The start reads the loading screen's and the cursor's definitions itself: the entity step

@@ -74,6 +74,14 @@ TEST_F(sessionScenarioCheckTest, DocumentsNamingOnlyWhatTheMapKeepsAreAccepted) 
         "<city id=\"32\"><supplylevel>3</supplylevel></city>",
         "<brigade-command brigadeid=\"65616\"/>",
         "<xref-brigade-container brigade-id=\"65616\" container-id=\"32\"/>",
+        // A route's saved lengths as its path's ends make them, through the rounding of the
+        // saved numbers; a truncated segment shorter than its ends.
+        "<traderoute id=\"70021\"><pathlength>17.854</pathlength><upgrade>3</upgrade><path segmenttype='l'>"
+        "<pt1>190 86</pt1><pt2>200 86</pt2><len>10</len><dir>1 0</dir><nextsegment segmenttype='a'><pt1>200 86</pt1>"
+        "<pt2>205 91</pt2><len>7.85398</len><cntr>200 91</cntr><rad>5</rad><ang1>-1.5708</ang1><ang2>0</ang2>"
+        "</nextsegment></path></traderoute>",
+        "<traderoute id=\"70022\"><pathlength>4</pathlength><path segmenttype='l'><pt1>190 86</pt1>"
+        "<pt2>200 86</pt2><len>4</len><dir>1 0</dir></path></traderoute>",
         // The player's faction and the relations name factions the document makes, ASCII case
         // ignored, wherever the rows stand in it; a faction is friendly with itself.
         "<playerfaction>ATHENS</playerfaction><faction enttype=\"Athens\"><baseincome>-5</baseincome></faction>",
@@ -186,6 +194,18 @@ TEST_F(sessionScenarioCheckTest, EachRefusalNamesTheElementAndTheId) {
          "\"traderoute\" 70015 has state 'lost', which is no state of its kind."},
         {"<traderoute id=\"70016\"><pathlength>5</pathlength><caravan><pathpos>5.2</pathpos></caravan></traderoute>",
          "\"traderoute\" 70016 has a caravan at pathpos 5.2, off its path of length 5."},
+        // Its stretches are walked to the saved lengths: each must be what its path's ends make.
+        {"<traderoute id=\"70017\"><pathlength>1e30</pathlength><path segmenttype='l'><pt1>190 86</pt1>"
+         "<pt2>200 86</pt2><len>10</len><dir>1 0</dir></path></traderoute>",
+         "\"traderoute\" 70017 has pathlength 1e+30; a route's path is from 0 to 1e+06 long."},
+        {"<traderoute id=\"70018\"><pathlength>12</pathlength><path segmenttype='l'><pt1>190 86</pt1>"
+         "<pt2>200 86</pt2><len>10</len><dir>1 0</dir></path></traderoute>",
+         "\"traderoute\" 70018 has pathlength 12; its path's segments are 10 long."},
+        {"<traderoute id=\"70019\"><pathlength>1e30</pathlength><path segmenttype='l'><pt1>190 86</pt1>"
+         "<pt2>200 86</pt2><len>1e30</len><dir>1 0</dir></path></traderoute>",
+         "\"traderoute\" 70019 has a path segment of len 1e+30 whose ends are 10 apart."},
+        {"<traderoute id=\"70020\"><pathlength>0</pathlength><upgrade>2147483647</upgrade></traderoute>",
+         "\"traderoute\" 70020 has upgrade 2147483647; a route is upgraded 0 to 3 times."},
     };
     for (const auto& c : cases) {
         const std::string message = Refusal(c.body);

@@ -85,6 +85,7 @@ struct City : Place<KVCity> {
 struct Fort : Place<PlainBuilding> {
     Fort(RV3App* app, const RV3Vector& at) : KVWorldObject(app), Place<PlainBuilding>(app, at, 2) { radius = 1.0f; }
     bool IsKindOf(int code) const override { return code == kTypeFort || KVEntityBuilding::IsKindOf(code); }
+    void SetPathRegion(KVPathRegion* region) { m_region = region; }
 };
 
 // A straight trade route between two places.

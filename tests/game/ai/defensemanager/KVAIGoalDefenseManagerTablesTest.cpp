@@ -206,6 +206,88 @@ TEST_F(DefenseManagerTablesTest, ABaseIsScoredForTheTaskItWouldServe) {
     EXPECT_FLOAT_EQ(manager.ScoreTaskBase(*nearNode->GetTargetData(false), basePOI), 0.0f);
 }
 
+// The bases weighed for a task: for a troop the faction's cities and forts in and beside the
+// regions it stands in that the manager knows; for a place every city and fort of the faction.
+TEST_F(DefenseManagerTablesTest, TheBasesWeighedForATroopAreTheKnownPlacesAroundItAndForAPlaceEveryOne) {
+    DM& manager = Manager(1);
+    // Faction 1 holds the middle column of the lattice and the forts east of and below its
+    // cities; faction 0 the western column and its forts.
+    kvsynth::City& north = CityOf(1);
+    kvsynth::City& middle = CityOf(1, 1);
+    kvsynth::City& south = CityOf(1, 2);
+    for (kvsynth::Fort* fort : session.forts) fort->SetPathRegion(session.RegionUnder(fort->at));
+    const auto fortAt = [&](float dx, float dy) -> kvsynth::Fort& {
+        const RV3Vector at(north.GetPosition().x + dx, north.GetPosition().y + dy);
+        for (kvsynth::Fort* fort : session.forts)
+            if (fort->GetPosition().DistanceSquared(at) < 1.0f) return *fort;
+        ADD_FAILURE() << "no fort at " << at.x << ", " << at.y;
+        return *session.forts.front();
+    };
+    // Half the lattice's spacing across the land and down it.
+    const float across = north.GetPosition().x / 3.0f, down = north.GetPosition().y;
+    kvsynth::Fort& east = fortAt(across, 0.0f);
+    kvsynth::Fort& below = fortAt(0.0f, down);
+    kvsynth::Fort& west = fortAt(-across, 0.0f);
+    ASSERT_EQ(east.GetFactionIndex(), 1);
+    ASSERT_EQ(below.GetFactionIndex(), 1);
+    ASSERT_EQ(west.GetFactionIndex(), 0);
+    for (KVCmdObject* place : {static_cast<KVCmdObject*>(&north), static_cast<KVCmdObject*>(&middle),
+                               static_cast<KVCmdObject*>(&south), static_cast<KVCmdObject*>(&below),
+                               static_cast<KVCmdObject*>(&west)})
+        Target(manager, *place);
+    for (kvsynth::City* city : {&north, &middle, &south})
+        Faction(1)->GetCities().push_back(KVEntityFaction::CityRef(Tracked(*city)));
+    Faction(1)->GetBuildings().clear();
+    for (kvsynth::Fort* fort : session.forts)
+        if (fort->GetFactionIndex() == 1) Faction(1)->GetBuildings().push_back(KVEntityFaction::BuildingRef(Tracked(*fort)));
+
+    const auto weighed = [&](KVCmdObject& target, DM::ManagedTask task) {
+        KVAITargetRecord& record = *Target(manager, target)->GetTargetData(false);
+        record.task = task;
+        std::vector<KVAIGoal::POIRef> candidates;
+        manager.CollectTaskBaseCandidates(record, candidates);
+        std::vector<uint32_t> ids;
+        for (const KVAIGoal::POIRef& poi : candidates) ids.push_back(poi->object->GetID());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const auto ids = [](std::initializer_list<const KVCmdObject*> places) {
+        std::vector<uint32_t> out;
+        for (const KVCmdObject* place : places) out.push_back(place->GetID());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+
+    // A troop at the northern city: that city and the fort below it, which the manager knows; not
+    // the fort east of it, which it does not, the other faction's fort west of it, or the cities
+    // farther south.
+    kvticktest::TickBrigade& atNorth = session.AddBrigade(session.troops, north.GetPosition(), 0);
+    EXPECT_EQ(weighed(atNorth, DM::kTaskKill), ids({&north, &below}));
+    EXPECT_EQ(manager.FindTaskBase(*Target(manager, atNorth)->GetTargetData(false))->object.Get(), &north);
+    // A troop by the other faction's city, none of the faction's places around it: no base, and
+    // the task waits for the troop to come near.
+    kvsynth::City& away = CityOf(0);
+    kvticktest::TickBrigade& farOff = session.AddBrigade(session.troops, away.GetPosition(), 0);
+    farOff.nearbyRegions = session.RegionsNear(away.GetPosition(), 3.0f);  // the lattice is close-knit
+    EXPECT_EQ(weighed(farOff, DM::kTaskKill), ids({}));
+    const KVAIGoal::POIRef farPOI = Target(manager, farOff);
+    farPOI->GetTargetData(false)->assignment = 2;
+    EXPECT_FALSE(manager.FindTaskBase(*farPOI->GetTargetData(false)).IsValid());
+    session.game.SetGameDay(30.0f);  // past the wait between offense goals
+    EXPECT_EQ(manager.StepManagedTask(farPOI), 2);
+
+    // A place: every city and fort of the faction, the one the manager did not know given a point.
+    EXPECT_FALSE(manager.FindPOI(east.GetID()).IsValid());
+    std::vector<const KVCmdObject*> every = {&north, &middle, &south};
+    for (kvsynth::Fort* fort : session.forts)
+        if (fort->GetFactionIndex() == 1) every.push_back(fort);
+    std::vector<uint32_t> everyId;
+    for (const KVCmdObject* place : every) everyId.push_back(place->GetID());
+    std::sort(everyId.begin(), everyId.end());
+    EXPECT_EQ(weighed(away, DM::kTaskCapture), everyId);
+    EXPECT_TRUE(manager.FindPOI(east.GetID()).IsValid());
+}
+
 // A raid from a coastal city of a faction that builds triremes goes by sea when the node has a
 // landing: only from the second quarter of the year to the middle of the last, from a base the
 // faction holds, with recruits for the raiders and the ships' crews and money for the ships.

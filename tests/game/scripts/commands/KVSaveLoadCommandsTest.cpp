@@ -155,6 +155,22 @@ TEST_F(scriptSaveLoad, AGameSavedByItsScriptsSaveDoesNotSaveAgainWhenLoaded) {
     EXPECT_EQ(SavedNames(), std::vector<std::string>{"quick.KestrionSaveGame"});
 }
 
+// A saved game is anyone's: the saves its scripts hold would replace the player's own or, in a
+// loop, fill the folder. They save nothing and say so; the script goes on.
+TEST_F(scriptSaveLoad, ASaveThatASavedGameBroughtSavesNothing) {
+    Touch("mine");
+    RV3Script* script = LoggedScript(L"");
+    ReadSavedScriptText(Scripts(), *script, L"savegame mine\nsavegame -numbered many\nrecord after\n");
+    ASSERT_EQ(WriteScriptText(Scripts(), *script), L"savegame mine\nsavegame -numbered many\nrecord after\n");
+    for (int frame = 0; frame < 10; ++frame) ScriptFrame();
+    EXPECT_EQ(SavedNames(), std::vector<std::string>{"mine.KestrionSaveGame"});
+    std::ifstream kept(SaveFile("mine"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "taken");
+    EXPECT_NE(log.str().find(L"A saved game's script may not save the game: mine"), std::wstring::npos)
+        << ToUTF8(log.str());
+    EXPECT_EQ(host.record, std::vector<std::wstring>{L"after"});
+}
+
 // Names either command refuses while reading, whoever wrote the line, and the lines a saved game
 // may not hold though a player's may.
 TEST_F(scriptSaveLoad, NamesOutsideTheirFolderAreRefusedAndASavedGameMayNotUseTheWorkingFolder) {

@@ -77,11 +77,13 @@ protected:
         EXPECT_TRUE(Captions().tutorial.HasText()) << name;
     }
 
-    // Tracking actions the camera started, counted by the frames that saw a new one.
+    // Tracking actions the camera started, counted by the frames that saw a
+    // new one. A new action may sit where the one it replaced was freed, so
+    // it is told apart by the camera's count of starts, not its address.
     void NoteTracking() {
-        const CameraLogic::Action* track = Camera().GetAction(CameraLogic::kSlotTrack);
-        if (track && track != seenTrack) ++trackingStarts;
-        seenTrack = track;
+        const uint32_t started = Camera().StartedActions(CameraLogic::kSlotTrack);
+        if (Camera().GetAction(CameraLogic::kSlotTrack) && started != seenTrackStarts) ++trackingStarts;
+        seenTrackStarts = started;
     }
     // The objects the camera tracks now, by ID; empty when it tracks none.
     std::vector<uint32_t> TrackedIds() {
@@ -103,7 +105,7 @@ protected:
     KVBrigade*                 general = nullptr;
     KVBrigade*                 companions = nullptr;
     int                        trackingStarts = 0;
-    const CameraLogic::Action* seenTrack = nullptr;
+    uint32_t                   seenTrackStarts = 0;
 };
 
 }  // namespace tutorialsteptest
