@@ -1727,6 +1727,8 @@ private:
     void ProcessPendingMove(KVEntityCommand& pending);
     // A water-borne group near a shore target lands its members once; true when they were ordered ashore.
     bool TryLandGroup(KVEntityCommand& pending, const RV3Vector& target);
+    // The oldest of its path searches has finished without a way: the move cannot be made.
+    bool FirstSearchFailed() const;
     // The handlers of the pending order by its kind, each run once a think while the order stands:
     // the hostile orders (KVBrigadeCombatOrders.cpp), cargo and work (KVBrigadeWorkOrders.cpp),
     // containers and merging (KVBrigadeContainerOrders.cpp).
@@ -1800,6 +1802,7 @@ private:
     void ThinkChecks(float dt);
     void ThinkUnits(float dt, bool paused);
     void ThinkAlerts();
+    void ThinkMarkers();
     bool IsMovePointUnusable(const RV3Vector& point) const;
     // The target's point, or its position when no usable ground lies there.
     RV3Vector CorrectTargetPoint(const KVBrigade& target, const RV3Vector& point) const;

@@ -3,12 +3,14 @@
 // complete. The combat, cargo, work and container kinds are carried out by their own handlers;
 // any other kind waits.
 #include <exception>
+#include <list>
 #include <string>
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
@@ -189,7 +191,7 @@ void KVBrigade::ProcessPendingMove(KVEntityCommand& pending) {
         }
     }
     if (TryLandGroup(pending, target)) return;
-    if (HasBoundBrigade()) {
+    if (FirstSearchFailed() || HasBoundBrigade()) {
         SetPendingCommand(nullptr);
         return;
     }
@@ -214,6 +216,11 @@ void KVBrigade::ProcessPendingMove(KVEntityCommand& pending) {
         }
         SetPendingCommand(nullptr);
     }
+}
+
+bool KVBrigade::FirstSearchFailed() const {
+    const std::list<KVPathSearch*>& searches = GetPendingSearches();
+    return !searches.empty() && searches.front()->state == KVPathSearch::kFinished && searches.front()->failed;
 }
 
 bool KVBrigade::TryLandGroup(KVEntityCommand& pending, const RV3Vector& target) {

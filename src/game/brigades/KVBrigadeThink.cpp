@@ -116,6 +116,7 @@ void KVBrigade::Think() {
     ThinkUnits(dt, paused);
     UpdateRegionAndVisibility();
     if (!m_pendingRemoval) ThinkAlerts();
+    if (!m_pendingRemoval) ThinkMarkers();
     if (MayReleaseUnits()) ClearCached();
     UpdateSchedulerPriority();
     if (!IsHidden()) m_lastKnownPos = m_centre;
@@ -415,4 +416,12 @@ void KVBrigade::ThinkAlerts() {
         events->EnemySighted(*this);
     else if (!m_dummy && own && !contained && (IsInCombat(0.1f) || WasHitWithin(0.1f)) && !IsRoutingOrSurrendered())
         events->UnitAttacked(*this);
+}
+
+void KVBrigade::ThinkMarkers() {
+    // The markers over it on the map follow what it is and holds now (a fighter made a slave, a
+    // general gone), but only while the player can see them.
+    KVWorldContext* world = GetWorld();
+    const KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr;
+    if (events && events->HasGameScene() && IsDiscovered() && (IsDrawn(1) || IsDrawn(2))) CountContents();
 }

@@ -326,4 +326,23 @@ TEST(brigadepending, AGroupThatFindsNoRoomToLandTellsThePlayerAndSailsOn) {
     }
 }
 
+// A move whose way the path finder could not find ends at once; a search still running keeps it.
+TEST(brigadepending, AMoveWhoseSearchFailedEndsAndOneStillSearchingWaits) {
+    KVPathSearch running(nullptr), failed(nullptr);
+    failed.state = KVPathSearch::kFinished;
+    failed.failed = true;
+    OrdersWorld world;
+    RecordBrigade& waiting = world.Make(world.Type());
+    waiting.QueueSearch(running);
+    world.Pend(waiting, Kind::kMove, KVTarget(RV3Vector(9.0f, 9.0f)));
+    waiting.UpdateOrders();
+    EXPECT_EQ(Kind::kMove, PendingKind(waiting));
+    RecordBrigade& lost = world.Make(world.Type());
+    lost.QueueSearch(failed);
+    world.Pend(lost, Kind::kMove, KVTarget(RV3Vector(9.0f, 9.0f)));
+    lost.UpdateOrders();
+    EXPECT_EQ(-1, PendingKind(lost));
+    world.game.GetBrigades().Clear();  // they let their searches go
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "BrigadeTickTestSupport.h"
 #include "FormationTestSupport.h"
 #include "../session/WorldRun.h"
+#include "../world/SilentWorldEvents.h"
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/hud/KVAlertManager.h"
@@ -410,6 +412,50 @@ TEST_F(BrigadeThink, TheStanceOverrideDecidesTheStanceAtTheNextUnitPass) {
         EXPECT_EQ(brigade.KVBrigade::HasCombatStance(), c.combatStance);
     }
     host.game.GetBrigades().Clear();  // before their type goes
+}
+
+}  // namespace
+
+namespace {
+
+// A game with its interface open, so that what the player sees of the map is kept up.
+struct SceneEvents : kvtest::SilentWorldEvents {
+    bool HasGameScene() const override { return true; }
+};
+
+// The markers over a brigade on the map tell a fighter from a slave; the think brings them up to
+// date while the player sees them, and leaves them be while he does not.
+TEST_F(BrigadeThink, TheMarkersOverABrigadeInViewFollowWhatItHasBecome) {
+    host.game.SetWorldEvents(std::make_unique<SceneEvents>());
+    ArmedType armed;
+    struct Case {
+        const char* what;
+        int         detail;  // 0: not drawn
+        bool        discovered;
+        bool        follows;
+    };
+    const Case cases[] = {
+        {"close up", 1, true, true},
+        {"on the strategy map", 2, true, true},
+        {"out of view", 0, true, false},
+        {"undiscovered", 1, false, false},
+    };
+    const std::array<uint32_t, 3> fighter{0, 1, 0}, other{0, 0, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThinkBrigade& brigade = Make(armed);
+        brigade.CountContents();
+        ASSERT_EQ(fighter, brigade.GetContentCounts());
+        // Another's brigade under the fog of war, with no patch explored, stays undiscovered.
+        brigade.SetOwnFaction(2);
+        host.game.EditTuning().fogOfWar = !c.discovered;
+        brigade.MarkVisibilityDirty();
+        if (c.detail) brigade.MarkDrawn(c.detail);
+        brigade.SetCaptiveState(State::Slave);
+        ThinkAlone(brigade, 0.01f);
+        EXPECT_EQ(c.follows ? other : fighter, brigade.GetContentCounts());
+    }
+    host.game.GetBrigades().Clear();
 }
 
 }  // namespace
