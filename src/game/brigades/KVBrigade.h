@@ -856,6 +856,9 @@ public:
     void GetMoveTarget(RV3Vector& out) const override { out = m_goal; }
     void GetGroupPosition(RV3Vector& out) const override { out = m_pos; }
     bool IsWaterUnit() const override;
+    // No way to the goal was found: the order is dropped, the player told, and a member of a
+    // group leaves it, so that it does not stand waiting for a way that will never come.
+    void OnPathFailed(KVPathSearch* search) override;
     int32_t GetMoveStyle() const override;
     // The brigade searches its own ways when its orders need them; the way to any move target is
     // first tried straight.
@@ -1727,8 +1730,6 @@ private:
     void ProcessPendingMove(KVEntityCommand& pending);
     // A water-borne group near a shore target lands its members once; true when they were ordered ashore.
     bool TryLandGroup(KVEntityCommand& pending, const RV3Vector& target);
-    // The oldest of its path searches has finished without a way: the move cannot be made.
-    bool FirstSearchFailed() const;
     // The handlers of the pending order by its kind, each run once a think while the order stands:
     // the hostile orders (KVBrigadeCombatOrders.cpp), cargo and work (KVBrigadeWorkOrders.cpp),
     // containers and merging (KVBrigadeContainerOrders.cpp).

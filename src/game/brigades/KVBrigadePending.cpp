@@ -3,14 +3,12 @@
 // complete. The combat, cargo, work and container kinds are carried out by their own handlers;
 // any other kind waits.
 #include <exception>
-#include <list>
 #include <string>
 #include <vector>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/nav/KVPathRegion.h"
-#include "game/nav/KVPathSearch.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldEvents.h"
@@ -32,8 +30,9 @@ using Kind = KVEntityCommandType::CommandKind;
 using Var  = KVEntityCommandType::KVCommandVariableType;
 
 // The caption of a landing without room: the error notice, its error the landing error's title.
-constexpr int32_t kLandingNoticeText = 5404;   // Formatting::ErrorNotice, "%ERROR%"
+constexpr int32_t kErrorNoticeText = 5404;   // Formatting::ErrorNotice, "%ERROR%"
 constexpr int32_t kLandingNoRoomTitle = 2016;  // cmderrinsufficientlandingspace::TITLE
+constexpr int32_t kPathNotFoundTitle = 2010;   // cmderrpathnotfound::TITLE
 
 float Distance2(const RV3Vector& a, const RV3Vector& b) {
     const float dx = a.x - b.x, dy = a.y - b.y;
@@ -191,7 +190,7 @@ void KVBrigade::ProcessPendingMove(KVEntityCommand& pending) {
         }
     }
     if (TryLandGroup(pending, target)) return;
-    if (FirstSearchFailed() || HasBoundBrigade()) {
+    if (HasBoundBrigade()) {
         SetPendingCommand(nullptr);
         return;
     }
@@ -218,9 +217,22 @@ void KVBrigade::ProcessPendingMove(KVEntityCommand& pending) {
     }
 }
 
-bool KVBrigade::FirstSearchFailed() const {
-    const std::list<KVPathSearch*>& searches = GetPendingSearches();
-    return !searches.empty() && searches.front()->state == KVPathSearch::kFinished && searches.front()->failed;
+void KVBrigade::OnPathFailed(KVPathSearch*) {
+    SetPendingCommand(nullptr);
+    KVWorldContext* world = GetWorld();
+    KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr;
+    if (events && events->HasGameScene() && GetFactionIndex() == world->Factions().GetPlayerFactionIndex()) {
+        RV3MacroString notice;
+        notice.SetStringRef(kErrorNoticeText, static_cast<int32_t>(kLanguageKV));
+        notice.SetTextArgument(L"%ERROR%", kPathNotFoundTitle, static_cast<int32_t>(kLanguageKV));
+        events->ShowCommandCaption(notice);
+        events->ShowCommandError(KVEntityCommandType::kErrPathnotfound);
+    }
+    if (!m_dummy && IsGrouped(0)) {
+        const KVBrigade* leader = GetGroupLeader(0);
+        float shift = 0.0f;
+        DetachFromGroup(shift, leader && leader->GetPathSegment(), false);
+    }
 }
 
 bool KVBrigade::TryLandGroup(KVEntityCommand& pending, const RV3Vector& target) {
@@ -240,7 +252,7 @@ bool KVBrigade::TryLandGroup(KVEntityCommand& pending, const RV3Vector& target) 
         KVWorldEvents* events = world->Messages().GetWorldEvents();
         if (events && events->HasGameScene() && GetFactionIndex() == world->Factions().GetPlayerFactionIndex()) {
             RV3MacroString notice;
-            notice.SetStringRef(kLandingNoticeText, static_cast<int32_t>(kLanguageKV));
+            notice.SetStringRef(kErrorNoticeText, static_cast<int32_t>(kLanguageKV));
             notice.SetTextArgument(L"%ERROR%", kLandingNoRoomTitle, static_cast<int32_t>(kLanguageKV));
             events->ShowCommandCaption(notice);
             events->ShowCommandError(KVEntityCommandType::kErrInsufficientlandingspace);

@@ -326,22 +326,40 @@ TEST(brigadepending, AGroupThatFindsNoRoomToLandTellsThePlayerAndSailsOn) {
     }
 }
 
-// A move whose way the path finder could not find ends at once; a search still running keeps it.
-TEST(brigadepending, AMoveWhoseSearchFailedEndsAndOneStillSearchingWaits) {
-    KVPathSearch running(nullptr), failed(nullptr);
-    failed.state = KVPathSearch::kFinished;
-    failed.failed = true;
+// A path search that finds no way ends the order it was for, and the player hears of it, the
+// computer does not. A search still running keeps the order.
+TEST(brigadepending, ASearchThatFindsNoWayDropsTheOrderAndTellsThePlayer) {
     OrdersWorld world;
+    world.events->gameScene = true;
+    KVPathSearch running(nullptr);
     RecordBrigade& waiting = world.Make(world.Type());
     waiting.QueueSearch(running);
     world.Pend(waiting, Kind::kMove, KVTarget(RV3Vector(9.0f, 9.0f)));
-    waiting.UpdateOrders();
-    EXPECT_EQ(Kind::kMove, PendingKind(waiting));
-    RecordBrigade& lost = world.Make(world.Type());
-    lost.QueueSearch(failed);
-    world.Pend(lost, Kind::kMove, KVTarget(RV3Vector(9.0f, 9.0f)));
-    lost.UpdateOrders();
-    EXPECT_EQ(-1, PendingKind(lost));
+    waiting.KVMobileObject::Think();
+    EXPECT_EQ(Kind::kMove, PendingKind(waiting)) << "still searching";
+
+    struct Case {
+        const char* what;
+        int32_t     faction;
+        size_t      told;
+    } cases[] = {{"the player's", 0, 1}, {"the computer's", 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.events->captions.clear();
+        world.events->commandErrors.clear();
+        KVPathSearch failed(nullptr);
+        failed.state = KVPathSearch::kFinished;
+        failed.failed = true;
+        RecordBrigade& lost = world.Make(world.Type());
+        lost.SetOwnFaction(c.faction);
+        lost.QueueSearch(failed);
+        world.Pend(lost, Kind::kMove, KVTarget(RV3Vector(9.0f, 9.0f)));
+        lost.KVMobileObject::Think();
+        EXPECT_EQ(-1, PendingKind(lost));
+        EXPECT_EQ(c.told, world.events->captions.size());
+        EXPECT_EQ(std::vector<int32_t>(c.told, KVEntityCommandType::kErrPathnotfound), world.events->commandErrors);
+        EXPECT_TRUE(lost.GetPendingSearches().empty());
+    }
     world.game.GetBrigades().Clear();  // they let their searches go
 }
 
