@@ -866,6 +866,9 @@ public:
     void GetMoveTarget(RV3Vector& out) const override { out = m_goal; }
     void GetGroupPosition(RV3Vector& out) const override { out = m_pos; }
     bool IsWaterUnit() const override;
+    // No way to the goal was found: the order is dropped, the player told, and a member of a
+    // group leaves it, so that it does not stand waiting for a way that will never come.
+    void OnPathFailed(KVPathSearch* search) override;
     int32_t GetMoveStyle() const override;
     // The brigade searches its own ways when its orders need them; the way to any move target is
     // first tried straight.
@@ -1053,6 +1056,19 @@ public:
     // within its reach.
     void InterruptHostileTradeRoutes();
     float GetRouteCheckDay() const { return m_routeCheckDay; }
+    // The look round a standing brigade takes (KVBrigadeThreats.cpp): the truce watch, and an
+    // armed brigade without orders or a task force turns on the nearest armed enemy within its reach, so a
+    // brigade set upon where it stands fights back. Stamps the scan's day.
+    void FindThreats();
+    float GetThreatScanDay() const { return m_threatScanDay; }
+    // Whether an armed brigade in melee keeps its line or breaks into a swarm: it breaks when it
+    // is taken in the flank. Stamps the check's day.
+    void CheckSwarm();
+    // The quarter-day look of an armed brigade on the map: the hostile trade routes within its reach.
+    void UpdateDailyChecks();
+    // Its men may be given up: cached, neither selected nor in view, and not needed for 3 days
+    // (5 for a brigade of a computer's task force).
+    bool MayReleaseUnits() const;
 
     // Unit slots, formation indices and unit loss.
     // Enters a unit that exists already, at the front or the back; it becomes this brigade's.
@@ -1062,6 +1078,9 @@ public:
     void AssignFormationSlots(bool byNearest);
     // Moves one random unit to a random free place of the target formation (sheep milling).
     void ShuffleRandomUnit();
+    // Spreads the men over the places of the current formation (a flock milling in its camp, a
+    // siege line): raises when there are more men than places.
+    void AssignSiegePositions();
 
     // Standing orders and the path home.
     // Replaces the standing order by a copy of the pending command, else by a move to where the
@@ -1797,9 +1816,11 @@ private:
     void ThinkTrireme();
     void ThinkStamina(float dt, bool paused);
     void ThinkCamp(float dt);
+    void ThinkFlock(float dt);
     void ThinkChecks(float dt);
     void ThinkUnits(float dt, bool paused);
     void ThinkAlerts();
+    void ThinkMarkers();
     bool IsMovePointUnusable(const RV3Vector& point) const;
     // The target's point, or its position when no usable ground lies there.
     RV3Vector CorrectTargetPoint(const KVBrigade& target, const RV3Vector& point) const;

@@ -165,11 +165,14 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     Window().SetCursorPosition(960, 400);
     ASSERT_TRUE(RunToGameScene());
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 52 52 -tag levy -units 8 -home Abdera hoplites"));
+    // The fight is the levy's: it and the host stand in the south of the west fields, beyond the
+    // reach of the player's scouts, who would turn on the host of themselves, and 8 apart, beyond
+    // each other's reach, so that it is the player's order that starts it.
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 32 30 -tag levy -units 8 -home Abdera hoplites"));
     // Their rations: men made in the field come with none, and starving men lose heart until
     // they give themselves up where they broke.
     ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addcargo levy 20 supplies"));
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Teos -pos 48 52 -tag host -units 24 hoplites"));
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Teos -pos 24 30 -tag host -units 24 hoplites"));
     KVBrigade* levy = Game().FindBrigadeByTag("levy");
     KVBrigade* host = Game().FindBrigadeByTag("host");
     ASSERT_NE(nullptr, levy);
