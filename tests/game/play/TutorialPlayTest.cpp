@@ -673,7 +673,10 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
         << "Corvane stands beside the Companions without joining them";
     ASSERT_TRUE(RunUntil([&] { return TutorialCaption() != "TutorialCaptionMergeHelp"; }, 7 * kSecond))
         << "the merge lesson holds after he joined";
-    ASSERT_TRUE(UntilCaption("TutorialCaptionSelectCompanions", kSecond)) << "after the merge: " << TutorialCaption();
+    // The Companions, well supplied, have no need of the farm: the tutorial goes on to Kyme, and
+    // with them picked out as Corvane joined them it asks for the town.
+    ASSERT_TRUE(UntilCaption("TutorialCaptionCaptureElmara", kSecond)) << "after the merge: " << TutorialCaption();
+    ASSERT_EQ(std::vector<KVBrigade*>{companions}, Game().GetSelection().GetLiveBrigades());
 }
 
 }  // namespace
