@@ -22,6 +22,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/world/KVScreenAnchor.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "platform/gfx9/Gfx9.h"
 #include "rv3/3d/RV3Camera.h"
@@ -247,6 +248,12 @@ void KVEntityGameScene::DrawCommandPaths() {
         GetMouseMapPos(mouse, nullptr);
         return RV3Vector(mouse[0], mouse[1]);
     }();
+    if (const RV3Camera* camera = GetCamera())
+        overlay.groundToScreen = [camera, game](const RV3Vector& point) {
+            const gfx9::D3DXVECTOR3 clip = ProjectAnchorPoint(
+                *camera, gfx9::D3DXVECTOR3(point.y, game->GetTerrainHeight(point.x, point.y), point.x));
+            return RV3Vector(clip.x, clip.y);
+        };
     KVSelection& selection = game->GetSelection();
     overlay.selectionCount = static_cast<int32_t>(selection.CountSelected(0));
     const float width = CommandPathWidth(GetEyeHeight());
