@@ -143,11 +143,13 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
     }
 
     // The path the order would take, from where the brigade stands or from its exit; one walking
-    // a siege path previews none.
+    // a siege path previews none, nor does a brigade the player does not command (another side's
+    // brigade in the selection is only looked at).
     const KVEntityCommand* pending = GetPendingCommand();
     const bool waitsForMove = !pending || pending->GetCommandKind() == Kind::kMove;
     const bool mayPlot = m_dummy ? IsGrouped(0) || IsGrouped(1) : true;
-    if (command->GetCommandType()->UsesPath() && waitsForMove && !m_pathSegment && mayPlot &&
+    const bool commanded = world && world->Factions().IsPlayerFaction(GetFactionIndex());
+    if (command->GetCommandType()->UsesPath() && commanded && waitsForMove && !m_pathSegment && mayPlot &&
         (!container || exitKnown)) {
         if (IsPointBlockedFor(target, nullptr)) {
             if (!command->HasError()) command->SetErrorCode(KVEntityCommandType::kErrTerrainblocked);

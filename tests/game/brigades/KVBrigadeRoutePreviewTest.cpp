@@ -256,6 +256,40 @@ TEST_F(routepreview, AResizeDragSetsTheRowsOrUnitsPerRowByTheScreenLengthDragged
     EXPECT_EQ(box.GetRowUnits().size(), 2u);
 }
 
+// An order whose type walks a path to its target.
+struct PathOrderType : kvworldtest::TestCommandType {
+    PathOrderType() : TestCommandType(Kind::kMove, "move") { m_usesPath = true; }
+};
+
+// The selection may hold another side's brigade, which the player only looks at: an order
+// previews the way of the player's brigade and none for the other. The ground here has no
+// navigation, so the way the player's brigade would look for meets blocked ground.
+TEST_F(routepreview, OnlyABrigadeThePlayerCommandsLooksForThePreviewPath) {
+    PathOrderType pathType;
+    const int32_t player = host.game.GetPlayerFactionIndex();
+    view.selectionCount = 2;
+    struct Case {
+        uint32_t id;
+        int32_t  faction;
+        int32_t  error;
+    };
+    const Case cases[] = {{41, player, KVEntityCommandType::kErrTerrainblocked},
+                          {42, player + 1, KVEntityCommandType::kErrNone}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        KVEntityCommand order{&pathType};
+        order.SetTarget(KVTarget(RV3Vector(30.0f, 5.0f)));
+        RowBrigade& brigade = Add(c.id);
+        brigade.m_pos = brigade.m_goal = {5.0f, 5.0f};
+        Place(c.id, KVBrigade::FormationSlotLocalTarget, 0.0f, 2.0f);
+        brigade.SetOwnFaction(c.faction);
+        ++view.frame;
+        brigade.PlotRoutePreview(view, &order, 1.0f);
+        EXPECT_EQ(order.GetErrorCode(), c.error);
+        EXPECT_FALSE(order.HasPathSearches(c.id));
+    }
+}
+
 // A besieger that previews a siege formation 2 wide.
 struct SiegeJoiner : RowBrigade {
     SiegeJoiner(RV3App* app, KVBrigadeType* type, KVEntityFormationType* formations)
