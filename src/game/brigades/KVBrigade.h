@@ -115,6 +115,8 @@ struct KVOrderOverlay {
     float              cameraDistance = 0.0f;
     bool               orderDisplayShown = false;
     bool               freeCamera = false;
+    // The clip position where the view shows a map point; none in a view without a camera.
+    std::function<RV3Vector(const RV3Vector&)> groundToScreen;
 };
 
 class KVBrigade : public KVCmdObject, public KVMobileObject, public RV3EntityBase, public KVPlateWalker {
@@ -1731,6 +1733,10 @@ private:
     // brigades but dummies in the preview row at the place, each with a path to its spot; the
     // command's error 44 when the row has no room. Raises for a selected object that is no brigade.
     void PreviewSiegeRow(const KVOrderOverlay& view, KVEntityCommand& command, KVCmdObject& place);
+    // A resize drag's preview: the rows (or units per row) of the target formation of its
+    // layer-0 group's leader (itself under a dummy) follow the drag, and the group is laid out
+    // anew. Answers the brigade whose formation it sized; null when the drag says nothing yet.
+    KVBrigade* PreviewResize(const KVOrderOverlay& view, const KVEntityCommand& command, int32_t kind);
     // The strategy map's miniature, its contents markers and the ghost of a pending move.
     void AddMiniatureObjects(KVRenderList& list, const KVWorldView& view);
     // Pieces of leaving a container and of the carried brigades (KVBrigadeLeave.cpp,
