@@ -8,22 +8,15 @@
 namespace plat {
 namespace {
 
-// The frame of a captioned, sizable window; a pop-up window has none.
-struct Frame {
-    int32_t left, top, right, bottom;
-};
-
-Frame FrameOf(uint32_t style) {
-    if ((style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW) return {8, 31, 8, 8};
-    return {0, 0, 0, 0};
-}
-
 struct Settings {
     Rect     desktop{0, 0, 1920, 1080};
     uint32_t storedWidth = 1920;
     uint32_t storedHeight = 1080;
+    // The frame around a captioned, sizable window's client area.
+    Rect     frame{8, 31, 8, 8};
     bool     desktopSet = false;  // by a test
     bool     storedSet = false;
+    bool     frameSet = false;
 };
 
 Settings& TheSettings() {
@@ -35,6 +28,12 @@ Settings& TheSettings() {
 Settings Figures() {
     Settings figures = TheSettings();
 #ifdef KESTRION_HAVE_SDL
+    if (!NullBackendRequested()) {
+        // SDL places a window by its client area; a window manager's frame lies outside it, put
+        // there by the manager itself, and without a manager there is none. A frame counted here
+        // would push a window the size of the screen up and left by it.
+        if (!figures.frameSet) figures.frame = {0, 0, 0, 0};
+    }
     if ((!figures.desktopSet || !figures.storedSet) && !NullBackendRequested()) {
         Rect desktop;
         uint32_t width = 0, height = 0;
@@ -53,7 +52,9 @@ Settings Figures() {
 }  // namespace
 
 Rect AdjustWindowRect(const Rect& client, uint32_t style) {
-    const Frame frame = FrameOf(style);
+    // A pop-up window has no frame.
+    if ((style & WS_OVERLAPPEDWINDOW) != WS_OVERLAPPEDWINDOW) return client;
+    const Rect frame = Figures().frame;
     return {client.left - frame.left, client.top - frame.top, client.right + frame.right,
             client.bottom + frame.bottom};
 }
@@ -75,6 +76,11 @@ void SetStoredDesktopSize(uint32_t width, uint32_t height) {
     TheSettings().storedWidth = width;
     TheSettings().storedHeight = height;
     TheSettings().storedSet = true;
+}
+
+void SetWindowFrame(const Rect& frame) {
+    TheSettings().frame = frame;
+    TheSettings().frameSet = true;
 }
 
 void ResetDesktopSettings() { TheSettings() = Settings{}; }

@@ -2,9 +2,11 @@
 // The desktop figures a top-level window is placed by: window styles and the
 // frame they add around the client area, the bounding rectangle of every
 // monitor, and the primary display's stored desktop size. With a display
-// they are the screen's, as SDL's video reports them; the null backend's
-// (1920 x 1080) are settable so tests can place windows against any desktop,
-// and figures a test set win over the screen's too.
+// they are the screen's, as SDL's video reports them, and a window has no
+// frame of the program's own (SDL's positions are of the client area); the
+// null backend's (1920 x 1080, a frame of 8 and a caption of 23) are
+// settable so tests can place windows against any desktop, and figures a
+// test set win over the screen's too.
 
 #include <cstdint>
 
@@ -33,7 +35,9 @@ void StoredDesktopSize(uint32_t& width, uint32_t& height);
 // Tests set the desktop with these.
 void SetVirtualDesktop(const Rect& desktop);
 void SetStoredDesktopSize(uint32_t width, uint32_t height);
-// Desktop 1920x1080 at (0, 0), stored size the same.
+// The frame's widths left, top, right and bottom.
+void SetWindowFrame(const Rect& frame);
+// Desktop 1920x1080 at (0, 0), stored size the same, the null frame.
 void ResetDesktopSettings();
 
 }  // namespace plat

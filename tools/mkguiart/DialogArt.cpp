@@ -25,19 +25,24 @@ Rgba Brighter(Rgba c) {
     return {up(c.r), up(c.g), up(c.b), c.a};
 }
 
-gfx9::ImageBgra Disc(Rgba face) {
-    return Picture(16, 16, [face](float u, float v) {
-        const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
-        return r > 1.0f ? kClear : (r > 0.8f ? kBronzeDark : face);
+// An upright gauge of eight segments filling from the bottom: a faction's line gives each bar
+// only the few hundredths of the page's width between its stops, so a bar lying down would
+// cover the next bar and the faction's name.
+gfx9::ImageBgra Bar(int lit, Rgba colour) {
+    return Picture(12, 64, [lit, colour](float u, float v) {
+        const float up = (1.0f - v) * 8.0f;
+        const int segment = std::min(7, static_cast<int>(up));
+        const float within = up - static_cast<float>(segment);
+        if (u < 0.2f || u > 0.8f || within < 0.1f || within > 0.9f) return kBronzeDark;
+        return segment <= lit ? colour : kUnlit;
     });
 }
 
-gfx9::ImageBgra Bar(int lit, Rgba colour) {
-    return Picture(64, 16, [lit, colour](float u, float v) {
-        const int segment = static_cast<int>(u * 8.0f);
-        const float within = u * 8.0f - static_cast<float>(segment);
-        if (v < 0.2f || v > 0.8f || within < 0.1f || within > 0.9f) return kBronzeDark;
-        return segment <= lit ? colour : kUnlit;
+// The relation's status: an upright oval, narrow enough for the room before the first bar.
+gfx9::ImageBgra StatusIcon(Rgba face) {
+    return Picture(10, 16, [face](float u, float v) {
+        const float r = std::hypot((u - 0.5f) * 2.0f, (v - 0.5f) * 2.0f);
+        return r > 1.0f ? kClear : (r > 0.8f ? kBronzeDark : face);
     });
 }
 
@@ -87,9 +92,9 @@ gfx9::ImageBgra CampaignPicture() {
 }  // namespace
 
 bool WriteDialogArt(const std::string& folder) {
-    bool ok = WriteArt(folder, "diplomacyhostile.png", Disc(kRed));
-    ok = WriteArt(folder, "diplomacytruce.png", Disc(kAmber)) && ok;
-    ok = WriteArt(folder, "diplomacyalliance.png", Disc(kGreen)) && ok;
+    bool ok = WriteArt(folder, "diplomacyhostile.png", StatusIcon(kRed));
+    ok = WriteArt(folder, "diplomacytruce.png", StatusIcon(kAmber)) && ok;
+    ok = WriteArt(folder, "diplomacyalliance.png", StatusIcon(kGreen)) && ok;
     for (int k = 0; k < 8; ++k) {
         ok = WriteArt(folder, ("diplomacyhostilitybar" + std::to_string(k) + ".png").c_str(), Bar(k, kRed)) && ok;
         ok = WriteArt(folder, ("diplomacyintimidationbar" + std::to_string(k) + ".png").c_str(), Bar(k, kBlue)) && ok;

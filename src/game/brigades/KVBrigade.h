@@ -115,6 +115,8 @@ struct KVOrderOverlay {
     float              cameraDistance = 0.0f;
     bool               orderDisplayShown = false;
     bool               freeCamera = false;
+    // The clip position where the view shows a map point; none in a view without a camera.
+    std::function<RV3Vector(const RV3Vector&)> groundToScreen;
 };
 
 class KVBrigade : public KVCmdObject, public KVMobileObject, public RV3EntityBase, public KVPlateWalker {
@@ -866,6 +868,9 @@ public:
     void GetMoveTarget(RV3Vector& out) const override { out = m_goal; }
     void GetGroupPosition(RV3Vector& out) const override { out = m_pos; }
     bool IsWaterUnit() const override;
+    // No way to the goal was found: the order is dropped, the player told, and a member of a
+    // group leaves it, so that it does not stand waiting for a way that will never come.
+    void OnPathFailed(KVPathSearch* search) override;
     int32_t GetMoveStyle() const override;
     // The brigade searches its own ways when its orders need them; the way to any move target is
     // first tried straight.
@@ -1053,6 +1058,19 @@ public:
     // within its reach.
     void InterruptHostileTradeRoutes();
     float GetRouteCheckDay() const { return m_routeCheckDay; }
+    // The look round a standing brigade takes (KVBrigadeThreats.cpp): the truce watch, and an
+    // armed brigade without orders or a task force turns on the nearest armed enemy within its reach, so a
+    // brigade set upon where it stands fights back. Stamps the scan's day.
+    void FindThreats();
+    float GetThreatScanDay() const { return m_threatScanDay; }
+    // Whether an armed brigade in melee keeps its line or breaks into a swarm: it breaks when it
+    // is taken in the flank. Stamps the check's day.
+    void CheckSwarm();
+    // The quarter-day look of an armed brigade on the map: the hostile trade routes within its reach.
+    void UpdateDailyChecks();
+    // Its men may be given up: cached, neither selected nor in view, and not needed for 3 days
+    // (5 for a brigade of a computer's task force).
+    bool MayReleaseUnits() const;
 
     // Unit slots, formation indices and unit loss.
     // Enters a unit that exists already, at the front or the back; it becomes this brigade's.
@@ -1062,6 +1080,9 @@ public:
     void AssignFormationSlots(bool byNearest);
     // Moves one random unit to a random free place of the target formation (sheep milling).
     void ShuffleRandomUnit();
+    // Spreads the men over the places of the current formation (a flock milling in its camp, a
+    // siege line): raises when there are more men than places.
+    void AssignSiegePositions();
 
     // Standing orders and the path home.
     // Replaces the standing order by a copy of the pending command, else by a move to where the
@@ -1712,6 +1733,10 @@ private:
     // brigades but dummies in the preview row at the place, each with a path to its spot; the
     // command's error 44 when the row has no room. Raises for a selected object that is no brigade.
     void PreviewSiegeRow(const KVOrderOverlay& view, KVEntityCommand& command, KVCmdObject& place);
+    // A resize drag's preview: the rows (or units per row) of the target formation of its
+    // layer-0 group's leader (itself under a dummy) follow the drag, and the group is laid out
+    // anew. Answers the brigade whose formation it sized; null when the drag says nothing yet.
+    KVBrigade* PreviewResize(const KVOrderOverlay& view, const KVEntityCommand& command, int32_t kind);
     // The strategy map's miniature, its contents markers and the ghost of a pending move.
     void AddMiniatureObjects(KVRenderList& list, const KVWorldView& view);
     // Pieces of leaving a container and of the carried brigades (KVBrigadeLeave.cpp,
@@ -1797,9 +1822,11 @@ private:
     void ThinkTrireme();
     void ThinkStamina(float dt, bool paused);
     void ThinkCamp(float dt);
+    void ThinkFlock(float dt);
     void ThinkChecks(float dt);
     void ThinkUnits(float dt, bool paused);
     void ThinkAlerts();
+    void ThinkMarkers();
     bool IsMovePointUnusable(const RV3Vector& point) const;
     // The target's point, or its position when no usable ground lies there.
     RV3Vector CorrectTargetPoint(const KVBrigade& target, const RV3Vector& point) const;

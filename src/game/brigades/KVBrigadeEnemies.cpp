@@ -236,6 +236,12 @@ KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {
     clone->m_lastKnownFlag = m_lastKnownFlag;
     clone->m_dir = m_dir;
     clone->SetFogFlags(IsHidden(), IsDiscovered());
+    // Drawn and highlighted as the brigade it takes over, so the picture goes on without a flicker.
+    if (IsDrawn(kAnyDetail)) {
+        clone->MarkDrawn(GetDetailLevel());
+        clone->SetDrawState(GetDrawState());
+    }
+    clone->TakeHoverFade(*this);
     clone->m_worldPatch = m_worldPatch;
     clone->UpdateRegion();
     clone->UpdateRegionNeighbours();
@@ -253,6 +259,7 @@ KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {
             unit->contact.timer = 5.0f;
             unit->contact.hitAgeFromBrigades = unit->contact.hitAgeFromOthers = 5.0f;
             unit->combatTarget.unit.Reset();
+            unit->UpdateTeamColour();
         }
     }
     clone->UpdateStatus();

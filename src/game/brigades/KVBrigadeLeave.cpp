@@ -1,7 +1,9 @@
 // Leaving a container: the brigade comes out at an exit point, fitted to the gate, facing out,
 // topped up with supplies from the container and taken out of its contents.
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
@@ -19,6 +21,8 @@ using Var = KVEntityCommandType::KVCommandVariableType;
 
 // The share of its own capacity a leaving brigade fills up to; the game knows no partial share.
 constexpr float kOwnSupplyShare = 1.0f;
+// How far apart the men stand as they come out of a container.
+constexpr float kExitSpotSpacing = 0.2f;
 
 std::string NarrowName(const KVBrigade& brigade) {
     std::string name;
@@ -67,13 +71,11 @@ void KVBrigade::ExitContainer(const RV3Vector& point, const RV3Vector& direction
         UpdateFormation(clearance);
         ForEachCarried([](KVBrigade& carried) { carried.RefitFormation(false); });
         UpdateSpeeds();
+        // The men come out one by one onto spots along the exit line; without spots none would,
+        // and the brigade would walk off with its men still counted inside.
+        auto exit = std::make_unique<ContainerExit>(*this, GetContainer(), point, direction, width, kExitSpotSpacing);
         container->SetExit(gate, m_selfRef);
-        m_orders.containerExit = std::make_unique<ContainerExit>();
-        m_orders.containerExit->brigade = this;
-        m_orders.containerExit->container = GetContainer();
-        m_orders.containerExit->point = point;
-        m_orders.containerExit->direction = direction;
-        m_orders.containerExit->width = width;
+        m_orders.containerExit = std::move(exit);
         m_group.arrived = false;
     }
     m_orders.camped = false;

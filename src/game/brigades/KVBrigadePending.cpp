@@ -11,18 +11,28 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldEvents.h"
+#include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldMessages.h"
 #include "platform/DebugOutput.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityManager.h"
+#include "rv3/types/RV3MacroString.h"
 
 namespace {
 
 using Kind = KVEntityCommandType::CommandKind;
 using Var  = KVEntityCommandType::KVCommandVariableType;
+
+// The caption of a landing without room: the error notice, its error the landing error's title.
+constexpr int32_t kErrorNoticeText = 5404;   // Formatting::ErrorNotice, "%ERROR%"
+constexpr int32_t kLandingNoRoomTitle = 2016;  // cmderrinsufficientlandingspace::TITLE
+constexpr int32_t kPathNotFoundTitle = 2010;   // cmderrpathnotfound::TITLE
 
 float Distance2(const RV3Vector& a, const RV3Vector& b) {
     const float dx = a.x - b.x, dy = a.y - b.y;
@@ -207,6 +217,24 @@ void KVBrigade::ProcessPendingMove(KVEntityCommand& pending) {
     }
 }
 
+void KVBrigade::OnPathFailed(KVPathSearch*) {
+    SetPendingCommand(nullptr);
+    KVWorldContext* world = GetWorld();
+    KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr;
+    if (events && events->HasGameScene() && GetFactionIndex() == world->Factions().GetPlayerFactionIndex()) {
+        RV3MacroString notice;
+        notice.SetStringRef(kErrorNoticeText, static_cast<int32_t>(kLanguageKV));
+        notice.SetTextArgument(L"%ERROR%", kPathNotFoundTitle, static_cast<int32_t>(kLanguageKV));
+        events->ShowCommandCaption(notice);
+        events->ShowCommandError(KVEntityCommandType::kErrPathnotfound);
+    }
+    if (!m_dummy && IsGrouped(0)) {
+        const KVBrigade* leader = GetGroupLeader(0);
+        float shift = 0.0f;
+        DetachFromGroup(shift, leader && leader->GetPathSegment(), false);
+    }
+}
+
 bool KVBrigade::TryLandGroup(KVEntityCommand& pending, const RV3Vector& target) {
     if (!m_dummy || !IsWaterUnit() || pending.HasVariable(Var::kAttemptedLanding) ||
         Distance2(target, m_pos) >= 100.0f)
@@ -219,7 +247,18 @@ bool KVBrigade::TryLandGroup(KVEntityCommand& pending, const RV3Vector& target) 
     std::vector<KVBrigade*> members;
     CollectGroup(members, 0, false);
     std::vector<LandingSpot> spots;
-    if (!GetLandingPositions(spots, members, target, region)) return false;
+    if (!GetLandingPositions(spots, members, target, region)) {
+        // The move goes on; the player is told why his men stay aboard.
+        KVWorldEvents* events = world->Messages().GetWorldEvents();
+        if (events && events->HasGameScene() && GetFactionIndex() == world->Factions().GetPlayerFactionIndex()) {
+            RV3MacroString notice;
+            notice.SetStringRef(kErrorNoticeText, static_cast<int32_t>(kLanguageKV));
+            notice.SetTextArgument(L"%ERROR%", kLandingNoRoomTitle, static_cast<int32_t>(kLanguageKV));
+            events->ShowCommandCaption(notice);
+            events->ShowCommandError(KVEntityCommandType::kErrInsufficientlandingspace);
+        }
+        return false;
+    }
     std::vector<KVBrigade*> disbanded;
     DisbandGroup(0, disbanded, false);
     RV3EntityManagerServices* entities = GetApp() ? GetApp()->GetEntityManager() : nullptr;

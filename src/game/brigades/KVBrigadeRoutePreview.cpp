@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/brigades/KVBrigade.h"
+#include "game/brigades/KVFormationBox.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/nav/KVPathMesh.h"
@@ -26,6 +27,9 @@ using Variable = KVEntityCommandType::KVCommandVariableType;
 // Room for one mesh: the scene's dynamic buffers hold 3000 vertices and 8000 indices.
 constexpr uint32_t kMeshVertexRoom = 3000;
 constexpr uint32_t kMeshIndexRoom  = 8000;
+// A resize drag gives the formation one row (or unit per row) for each such stretch of the
+// screen (clip units) it runs out along the edge's outward direction.
+constexpr float kResizeStep = 0.15f;
 
 bool IsGroupOrder(int32_t kind) {
     return kind == Kind::kMoveDrag || kind == Kind::kFormationResizeNumRows || kind == Kind::kFormationResizeNumCols ||
@@ -109,7 +113,11 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
             command->ReleasePathSearches(GetID());
     }
 
-    const RV3Vector target = command->GetTarget().GetPosition();
+    // A resize acts where the formation stands: its order has no target of its own.
+    const bool      resize = kind == Kind::kFormationResizeNumRows || kind == Kind::kFormationResizeNumCols;
+    const RV3Vector target = resize && command->GetTarget().GetKind() == KVTarget::kKindNone
+                                 ? m_pos
+                                 : command->GetTarget().GetPosition();
 
     // A brigade inside a container sets out from the exit the container offers towards the
     // target; the order keeps that exit for the brigade to leave by.
@@ -135,11 +143,13 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
     }
 
     // The path the order would take, from where the brigade stands or from its exit; one walking
-    // a siege path previews none.
+    // a siege path previews none, nor does a brigade the player does not command (another side's
+    // brigade in the selection is only looked at).
     const KVEntityCommand* pending = GetPendingCommand();
     const bool waitsForMove = !pending || pending->GetCommandKind() == Kind::kMove;
     const bool mayPlot = m_dummy ? IsGrouped(0) || IsGrouped(1) : true;
-    if (command->GetCommandType()->UsesPath() && waitsForMove && !m_pathSegment && mayPlot &&
+    const bool commanded = world && world->Factions().IsPlayerFaction(GetFactionIndex());
+    if (command->GetCommandType()->UsesPath() && commanded && waitsForMove && !m_pathSegment && mayPlot &&
         (!container || exitKnown)) {
         if (IsPointBlockedFor(target, nullptr)) {
             if (!command->HasError()) command->SetErrorCode(KVEntityCommandType::kErrTerrainblocked);
@@ -180,7 +190,7 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
             }
             StorePoint(*command, Variable::kDir, dir);
         }
-    } else if (kind != Kind::kFormationResizeNumRows && kind != Kind::kFormationResizeNumCols && kind != Kind::kSiege) {
+    } else if (!resize && kind != Kind::kSiege) {
         KVEntityCommandType::KVCommandVariableData click{};
         if (command->GetVariable(Variable::kClickGuiPos, click)) {
             const RV3Vector moved = view.cursorScreen - PointOf(click);
@@ -198,9 +208,10 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
     m_orderMeshes.clear();
     m_orderMeshFrame = view.frame;
     m_hasOrderMeshes = true;
-    BeginFormationPreview(kind == Kind::kSiege);
+    if (resize) PreviewResize(view, *command, kind);
+    else BeginFormationPreview(kind == Kind::kSiege);
     const RV3Vector facing = PreviewFacing(*command, m_pos, target);
-    const int32_t   layer  = IsGrouped(1) ? 1 : 0;
+    const int32_t   layer  = resize ? 0 : IsGrouped(1) ? 1 : 0;
 
     auto build = [&](OrderMeshKind meshKind, KVBrigade& brigade, auto&& write) {
         OrderMesh mesh;
@@ -223,6 +234,20 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
                                        {static_cast<float>(meshKind), 0.0f, 0.0f}, 0);
     };
 
+    // A resize shows the group where its formations stand, at their own targets.
+    if (resize) {
+        KVBrigade* first = IsGrouped(0) ? GetGroupLeader(0) : this;
+        int walked = 0;
+        for (KVBrigade* member = first; member && walked < kMaxGroupWalk; member = member->GetFollower(0), ++walked) {
+            if (member->IsDummy()) continue;
+            build(OrderMeshKind::FormationOutline, *member,
+                  [&](KVMeshVertex*& vc, uint32_t& vr, uint16_t*& ic, uint32_t& ir) {
+                      return member->BuildFormationOutline(vc, vr, ic, 0, ir, member->GetFormationKind(), 0, false, 0);
+                  });
+        }
+        return 1;
+    }
+
     int walked = 0;
     for (KVBrigade* member = this; member && walked < kMaxGroupWalk;
          member = layer == 1 ? member->GetFollower(1) : nullptr, ++walked) {
@@ -244,6 +269,38 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
                   });
     }
     return 1;
+}
+
+KVBrigade* KVBrigade::PreviewResize(const KVOrderOverlay& view, const KVEntityCommand& command, int32_t kind) {
+    KVEntityCommandType::KVCommandVariableData pointData{}, axisData{};
+    if (!view.groundToScreen || !command.GetVariable(Variable::kResizePt, pointData) ||
+        !command.GetVariable(Variable::kResizeDir, axisData))
+        return nullptr;
+    // The edge's outward direction as the screen shows it there; the press put the cursor in the
+    // screen's middle, so where it is now is how far it was dragged.
+    const RV3Vector point = PointOf(pointData);
+    const RV3Vector from  = view.groundToScreen(point);
+    const RV3Vector along = view.groundToScreen(point + PointOf(axisData)) - from;
+    const float     span  = std::sqrt(along.x * along.x + along.y * along.y);
+    if (!(span > 1e-6f)) return nullptr;
+    const float dragged = (view.cursorScreen.x * along.x + view.cursorScreen.y * along.y) / span;
+    const float steps   = std::clamp(std::floor(dragged / kResizeStep), -1.0e6f, 1.0e6f);
+    const auto  wanted  = static_cast<int64_t>(steps);
+
+    KVBrigade* leader = GetGroupLeader(0);
+    KVBrigade* owner  = leader && !leader->IsDummy() ? leader : this;
+    auto*      box    = dynamic_cast<KVEntityFormationBox*>(owner->GetTargetFormation());
+    if (!box) return nullptr;
+    // The box keeps its count within what its units fill.
+    if (kind == Kind::kFormationResizeNumRows)
+        box->ChangeDepth(static_cast<int32_t>(wanted - static_cast<int64_t>(box->GetRowUnits().size())));
+    else
+        box->ChangeWidth(static_cast<int32_t>(wanted - static_cast<int64_t>(box->GetFrontRowUnits())));
+    owner->AssignFormationSlots(true);
+    // Its row stands side by side again around the new width.
+    if (owner->IsGrouped(0))
+        if (KVBrigade* head = owner->GetRowHead(0); head && !head->IsDummy()) head->CentreRow(0);
+    return owner;
 }
 
 void KVBrigade::PreviewSiegeRow(const KVOrderOverlay& view, KVEntityCommand& command, KVCmdObject& place) {

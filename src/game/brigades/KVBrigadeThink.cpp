@@ -19,6 +19,7 @@
 #include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldMessages.h"
 #include "game/world/KVWorldEvents.h"
+#include "platform/CrtRand.h"
 #include "platform/DebugOutput.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/app/RV3App.h"
@@ -91,6 +92,8 @@ void KVBrigade::Think() {
         if (m_dummy) RefreshGroupLeader();
         m_group.links.SetLinksChanged(false);
     }
+    // The hover highlight its men are drawn with follows the pointer.
+    UpdateVisuals();
     KVCmdObject::Think();
     UpdateMoveTarget();
     UpdateArrived();
@@ -100,6 +103,7 @@ void KVBrigade::Think() {
     if (!GetPathRegion() && !GetContainer().IsValid()) UpdateRegion();
     ReleaseCollisionSystem();
 
+    ThinkFlock(dt);
     ThinkTrireme();
     ThinkStamina(dt, paused);
     ThinkCamp(dt);
@@ -112,6 +116,8 @@ void KVBrigade::Think() {
     ThinkUnits(dt, paused);
     UpdateRegionAndVisibility();
     if (!m_pendingRemoval) ThinkAlerts();
+    if (!m_pendingRemoval) ThinkMarkers();
+    if (MayReleaseUnits()) ClearCached();
     UpdateSchedulerPriority();
     if (!IsHidden()) m_lastKnownPos = m_centre;
 }
@@ -218,9 +224,21 @@ void KVBrigade::ThinkPosition(bool paused) {
         if (HasAnyFormation()) UpdateFormation(-1.0f);
         if (m_threatRequest > 0.0f) {
             UpdateCrowding();
+            FindThreats();
             m_threatRequest = 0.0f;
         }
     }
+}
+
+void KVBrigade::ThinkFlock(float dt) {
+    // A flock mills about its camp only where the player can see it close up.
+    if (!IsOfSubclass(Subclass::Sheep) || !m_orders.camped || !IsDiscovered() || GetDrawState() != 1 ||
+        GetDetailLevel() != 1 || !AreUnitsCached())
+        return;
+    m_shuffleTimer -= dt;
+    if (m_shuffleTimer > 0.0f) return;
+    AssignSiegePositions();
+    m_shuffleTimer = static_cast<float>(plat::crt::rand() % 1000) / 1000.0f * 1.5f;
 }
 
 void KVBrigade::ThinkTrireme() {
@@ -326,10 +344,15 @@ void KVBrigade::ThinkChecks(float dt) {
         m_threatRequestDay = day;
         UpdateRegionNeighbours();
         UpdateCrowding();
+        FindThreats();
         m_threatRequest = 0.0f;
     }
+    if (day - m_threatScanDay > 0.1f) FindThreats();
     if (day - m_crowdingCheckDay > 0.1f && GetPathRegion() && m_crowdingCheckDay < GetPathRegion()->GetVisitTime())
         UpdateCrowding();
+    if (day - m_group.swarmCheckDay > 0.1f) CheckSwarm();
+    if (!GetContainer().IsValid() && day - m_moraleDay > 0.25f && IsCombatant() && !IsRoutingOrSurrendered())
+        UpdateDailyChecks();
 }
 
 void KVBrigade::ThinkUnits(float dt, bool paused) {
@@ -393,4 +416,12 @@ void KVBrigade::ThinkAlerts() {
         events->EnemySighted(*this);
     else if (!m_dummy && own && !contained && (IsInCombat(0.1f) || WasHitWithin(0.1f)) && !IsRoutingOrSurrendered())
         events->UnitAttacked(*this);
+}
+
+void KVBrigade::ThinkMarkers() {
+    // The markers over it on the map follow what it is and holds now (a fighter made a slave, a
+    // general gone), but only while the player can see them.
+    KVWorldContext* world = GetWorld();
+    const KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr;
+    if (events && events->HasGameScene() && IsDiscovered() && (IsDrawn(1) || IsDrawn(2))) CountContents();
 }

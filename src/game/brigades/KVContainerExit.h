@@ -5,6 +5,10 @@
 // container on a siege path frees the spot for the next held-back unit. The
 // brigade's container code makes and deletes it; the brigade's unit update
 // calls Update every tick while it lives.
+//
+// The spots lie on the exit line: one at its middle, then pairs `spacing`
+// apart either side of it, as many as fit the width, each on ground the
+// brigade may stand on.
 
 #include <vector>
 
@@ -22,6 +26,12 @@ public:
         RV3Vector                                     position;
         RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> unit;
     };
+
+    KVContainerExit() = default;
+    // The exit of the brigade out of the container, its spots laid along the line; throws when the
+    // exit point lies on ground the brigade may not take. A spacing of 0 or less lays no spots.
+    KVContainerExit(KVBrigade& leaving, KVCmdObject::Ref from, const RV3Vector& at, const RV3Vector& facing,
+                    float lineWidth, float spacing);
 
     // Frees the spots whose units have gone, then brings a held-back unit out onto each free spot.
     void Update();

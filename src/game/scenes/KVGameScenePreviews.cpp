@@ -22,6 +22,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/world/KVScreenAnchor.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "platform/gfx9/Gfx9.h"
 #include "rv3/3d/RV3Camera.h"
@@ -47,6 +48,9 @@ constexpr int32_t kMoveDragMode = 1;
 constexpr float kPreviewLayoutSpacing = 12.0f;
 // Path lines: 3 % of the eye height, within these bounds.
 constexpr float kPathWidthFactor = 0.03f, kPathWidthMin = 0.2f, kPathWidthMax = 1.0f;
+// The path shader's inputs: the built-in world matrix and the line colour, the second parameter
+// the application registers.
+constexpr int32_t kPathWorldMatrixParam = 0, kPathColourParam = 40;
 
 [[noreturn]] void ThrowPreviewError(const std::string& text, int32_t line) {
     throw RV3Exception(text, "KVGameScene", line);
@@ -247,6 +251,12 @@ void KVEntityGameScene::DrawCommandPaths() {
         GetMouseMapPos(mouse, nullptr);
         return RV3Vector(mouse[0], mouse[1]);
     }();
+    if (const RV3Camera* camera = GetCamera())
+        overlay.groundToScreen = [camera, game](const RV3Vector& point) {
+            const gfx9::D3DXVECTOR3 clip = ProjectAnchorPoint(
+                *camera, gfx9::D3DXVECTOR3(point.y, game->GetTerrainHeight(point.x, point.y), point.x));
+            return RV3Vector(clip.x, clip.y);
+        };
     KVSelection& selection = game->GetSelection();
     overlay.selectionCount = static_cast<int32_t>(selection.CountSelected(0));
     const float width = CommandPathWidth(GetEyeHeight());
@@ -287,6 +297,12 @@ void KVEntityGameScene::DrawOrderOverlay() {
         paths->SelectMethod() != 1)
         return;
     shaderManager->SetParams(paths->Params());
+    // The ribbons are laid out in map coordinates, in the path shader's yellow.
+    gfx9::D3DXMATRIX identity;
+    gfx9::D3DXMatrixIdentity(&identity);
+    shaderManager->SetMatrixParam(kPathWorldMatrixParam, identity.m[0]);
+    const float yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+    shaderManager->SetVectorParam(kPathColourParam, yellow);
     draw(KVBrigade::kOrderPathLayer, paths);
     // The ribbons set their format past the shader manager's record.
     ForgetDirectStreamState();

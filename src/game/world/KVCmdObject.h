@@ -153,6 +153,8 @@ public:
     void MarkVisibilityDirty() { m_visibilityDirty = true; }
     // The strength of the mouse-over highlight, 0 to 1.
     float GetHoverFade() const { return m_hoverFade; }
+    // An object that takes another's place on the map takes its highlight as it stands.
+    void TakeHoverFade(const KVCmdObject& from) { m_hoverFade = from.m_hoverFade; }
     // The tag that shows the object's command progress; empty while none shows.
     const RV3PtrListIterTypes::tracked_iterator<KVTagBase>& GetProgressTag() const { return m_tag; }
     // The range ring built for the player's own object in close view; null when none.

@@ -282,7 +282,10 @@ void RV3InputManager::DeliverPendingClicks() {
         auto it = m_pendingClicks.find(button);
         if (it == m_pendingClicks.end()) continue;
         const bool released = it->second.released;
+        const bool passedOn = it->second.passedOn;
         m_pendingClicks.erase(it);
+        // Pressing it again would route it anew, to whatever the pointer is over by now.
+        if (passedOn) continue;
         m_deliveringClick = true;
         PressButton(button);
         m_deliveringClick = false;
@@ -324,7 +327,7 @@ void RV3InputManager::OnButton(const RV3InputButton& button, bool pressed) {
             return;
         }
         if (DoublePressPossible(button)) {
-            m_pendingClicks[button] = {m_now, false};
+            m_pendingClicks[button] = {m_now, false, !m_waitForDoubleClick};
             if (m_waitForDoubleClick) return;
         }
         PressButton(button);
@@ -338,8 +341,11 @@ void RV3InputManager::OnButton(const RV3InputButton& button, bool pressed) {
     ReleaseButton(button);
 }
 
+// A message is timed when it is handled, which may be most of a frame after the last Think: a
+// double click's window and a waiting press's due time run from the press itself.
 int32_t RV3InputManager::HandleWindowMessage(plat::Window*, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     EventScope scope(*this);
+    m_now = plat::MsecNow();
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

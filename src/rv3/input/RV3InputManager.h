@@ -233,6 +233,9 @@ private:
     struct PendingClick {
         uint32_t pressTime = 0;
         bool     released = false;
+        // The press went on at once (no waiting for double clicks): its window passing only ends
+        // the chance of a double press, and what the press started fires by its own due time.
+        bool     passedOn = false;
     };
     // Counts nested events; the outermost end frees what handlers removed.
     class EventScope {
@@ -313,6 +316,7 @@ private:
     std::list<RV3InputActivation>                        m_activations;
     uint32_t                                             m_doubleClickWindow = 200;
     uint32_t                                             m_chordWait = 25;
+    // The time of the event under way: the start of Think, or a window message's arrival.
     uint32_t                                             m_now = 0;
     bool                                                 m_waitForDoubleClick = false;
     float                                                m_controllerDeadzone = 0.05f;

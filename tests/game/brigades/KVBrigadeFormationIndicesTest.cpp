@@ -131,6 +131,22 @@ TEST_F(BrigadeFormationIndicesTest, MillingMovesARandomUnitToAFreePlaceOnly) {
     EXPECT_EQ(0.0f, b.position.x);
 }
 
+// A flock milling in its camp: every man holds a place of its formation, one of them drawn to a
+// free one; more men than places raise.
+TEST_F(BrigadeFormationIndicesTest, SpreadingOverTheCampGivesEveryManAPlaceAndRefusesTooMany) {
+    Places(0, {{1, 1}, {2, 2}, {3, 3}});
+    Places(1, {{1, 1}, {2, 2}, {3, 3}});
+    Unit({0, 0}, 9);  // beyond the formation
+    Unit({0, 0}, 9);
+    brigade.AssignSiegePositions();
+    const std::vector<int32_t> spread = Indices();
+    for (int32_t index : spread) EXPECT_TRUE(index >= 0 && index < 3) << index;
+    EXPECT_NE(spread[0], spread[1]);
+
+    Places(0, {{1, 1}});
+    EXPECT_EQ("Formation index exceeds formation size.", ThrownMessage([&] { brigade.AssignSiegePositions(); }));
+}
+
 TEST_F(BrigadeFormationIndicesTest, ALostUnitLowersMoraleRaisesRecentAttackersAndClosesTheGap) {
     type.SetBaseUnits(10);
     brigade.SetUnitCount(10);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../../support/ScopedValue.h"
 #include "OrdersTestSupport.h"
@@ -65,6 +67,44 @@ TEST_F(BrigadeLeaveTest, AnExitPointInNoRegionRaisesWithTheBrigadeStillInside) {
     RV3Vector at;
     brigade.GetPosition2D(at);
     EXPECT_FLOAT_EQ(2.0f, at.x);
+    EXPECT_TRUE(city.gates.empty()) << "not registered at the gate";
+    EXPECT_EQ(nullptr, brigade.GetContainerExit());
+}
+
+// The men come out onto spots 0.2 apart across the gate, on the ground the brigade may take: a
+// line reaching past the field's east edge at x 11 keeps only its spots inside the field.
+TEST_F(BrigadeLeaveTest, TheMenComeOutOntoSpotsAlongTheGateAndTheExitEndsOnceNoneIsInside) {
+    city.exit = {RV3Vector(8.1f, 9.0f), RV3Vector(0.0f, 1.0f), 7.0f, 2};
+    brigade.LeaveContainer(RV3Vector(10.0f, 10.0f));
+    const KVContainerExit* exit = brigade.GetContainerExit();
+    ASSERT_NE(nullptr, exit);
+    ASSERT_EQ(32u, exit->spots.size()) << "the middle, 17 spots west and the 14 east of it inside the field";
+    EXPECT_FLOAT_EQ(8.1f, exit->spots[0].position.x) << "the first at the middle of the line";
+    float west = 8.1f, east = 8.1f;
+    for (const KVContainerExit::Spot& spot : exit->spots) {
+        EXPECT_FLOAT_EQ(9.0f, spot.position.y);
+        west = std::min(west, spot.position.x);
+        east = std::max(east, spot.position.x);
+    }
+    EXPECT_NEAR(4.7f, west, 1e-4f);
+    EXPECT_NEAR(10.9f, east, 1e-4f);
+
+    // A man held back inside, as the gate holds each one until his spot is free.
+    KVEntityUnit& man = brigade.AddUnitEntity(10.0f);
+    man.SetFlags(man.GetFlags() | KVEntityUnit::kFlagHidden);
+
+    brigade.UpdateUnits();
+    EXPECT_EQ(0u, man.GetFlags() & KVEntityUnit::kFlagHidden) << "the man stays inside the city";
+    EXPECT_FLOAT_EQ(8.1f, man.position.x) << "he steps out on the middle of the line";
+    brigade.UpdateUnits();
+    EXPECT_EQ(nullptr, brigade.GetContainerExit()) << "the exit outlives the last man out";
+}
+
+TEST_F(BrigadeLeaveTest, AGateOntoWaterKeepsALandBrigadeInside) {
+    city.exit = {RV3Vector(1.5f, 2.5f), RV3Vector(0.0f, -1.0f), 2.0f, 1};
+    EXPECT_EQ("Error initializing container exit. Path region is not valid. (1.50, 2.50), Region: 201, 2, Container: city",
+              ThrownMessage([&] { brigade.LeaveContainer(RV3Vector(10.0f, 10.0f)); }));
+    EXPECT_EQ(&city, brigade.GetContainer().Get());
     EXPECT_TRUE(city.gates.empty()) << "not registered at the gate";
     EXPECT_EQ(nullptr, brigade.GetContainerExit());
 }

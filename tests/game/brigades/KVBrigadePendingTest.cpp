@@ -280,3 +280,87 @@ TEST(brigadegenerals, ReleasedPassengersTakeTheCarriersStaminaAndMoraleButAGener
 }
 
 }  // namespace
+
+namespace {
+
+// A ship's group that cannot land on a shore with room for one of its three: the player is told,
+// and the group sails on to the point; the computer's are not told.
+TEST(brigadepending, AGroupThatFindsNoRoomToLandTellsThePlayerAndSailsOn) {
+    OrdersWorld world;
+    world.events->gameScene = true;
+    // A shore 2 wide above a strip of land, linked to it along z 4.
+    KVWorldPatch& home = *world.game.GetRegionIndex().GetWorldPatches().begin()->second;
+    KVPathRegion& shore = world.AddRegion(500, 0x03, kvtest::NavigationWorld::Square(6.0f, 4.0f, 8.0f, 6.0f), home);
+    KVPathRegion& land = world.AddRegion(501, 0x01, kvtest::NavigationWorld::Square(6.0f, 3.0f, 8.0f, 4.0f), home);
+    shore.GetEdge(0)->neighbour = &land;
+    land.GetEdge(2)->neighbour = &shore;
+    RecordType& ships = world.Type();
+    ships.Definition().waterunit = true;
+    struct Case {
+        const char* what;
+        int32_t     faction;
+        size_t      told;
+    } cases[] = {{"the player's", 0, 1}, {"the computer's", 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.events->captions.clear();
+        world.events->commandErrors.clear();
+        RecordBrigade& head = world.Make(ships, RV3Vector(7.0f, 8.0f));
+        head.SetDummyFlag(true);
+        head.SetOwnFaction(c.faction);
+        RecordBrigade* last = &head;
+        for (int i = 0; i < 3; ++i) {
+            RecordBrigade& member = world.Make(world.Type(), RV3Vector(7.0f, 8.0f));
+            member.SetOwnFaction(c.faction);
+            kvworldtest::LinkBrigades(*last, KVBrigade::GroupLinkBack, member);
+            last = &member;
+        }
+        world.Pend(head, Kind::kMove, KVTarget(RV3Vector(7.0f, 5.0f)));
+        head.UpdateOrders();
+        EXPECT_EQ(Kind::kMove, PendingKind(head)) << "the group sails on";
+        EXPECT_TRUE(head.GetPendingCommand()->HasVariable(Var::kAttemptedLanding));
+        EXPECT_EQ(c.told, world.events->captions.size());
+        EXPECT_EQ(std::vector<int32_t>(c.told, KVEntityCommandType::kErrInsufficientlandingspace), world.events->commandErrors);
+        head.UpdateOrders();
+        EXPECT_EQ(c.told, world.events->commandErrors.size()) << "tried once";
+    }
+}
+
+// A path search that finds no way ends the order it was for, and the player hears of it, the
+// computer does not. A search still running keeps the order.
+TEST(brigadepending, ASearchThatFindsNoWayDropsTheOrderAndTellsThePlayer) {
+    OrdersWorld world;
+    world.events->gameScene = true;
+    KVPathSearch running(nullptr);
+    RecordBrigade& waiting = world.Make(world.Type());
+    waiting.QueueSearch(running);
+    world.Pend(waiting, Kind::kMove, KVTarget(RV3Vector(9.0f, 9.0f)));
+    waiting.KVMobileObject::Think();
+    EXPECT_EQ(Kind::kMove, PendingKind(waiting)) << "still searching";
+
+    struct Case {
+        const char* what;
+        int32_t     faction;
+        size_t      told;
+    } cases[] = {{"the player's", 0, 1}, {"the computer's", 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.events->captions.clear();
+        world.events->commandErrors.clear();
+        KVPathSearch failed(nullptr);
+        failed.state = KVPathSearch::kFinished;
+        failed.failed = true;
+        RecordBrigade& lost = world.Make(world.Type());
+        lost.SetOwnFaction(c.faction);
+        lost.QueueSearch(failed);
+        world.Pend(lost, Kind::kMove, KVTarget(RV3Vector(9.0f, 9.0f)));
+        lost.KVMobileObject::Think();
+        EXPECT_EQ(-1, PendingKind(lost));
+        EXPECT_EQ(c.told, world.events->captions.size());
+        EXPECT_EQ(std::vector<int32_t>(c.told, KVEntityCommandType::kErrPathnotfound), world.events->commandErrors);
+        EXPECT_TRUE(lost.GetPendingSearches().empty());
+    }
+    world.game.GetBrigades().Clear();  // they let their searches go
+}
+
+}  // namespace

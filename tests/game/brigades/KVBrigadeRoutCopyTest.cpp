@@ -42,7 +42,29 @@ TEST(brigaderoutcopy, TheRoutCopyTakesTheUnitsSuppliesAndPlaceAndTheOldBrigadeKe
     copy->GetPosition2D(at);
     EXPECT_FLOAT_EQ(8.0f, at.y);
     EXPECT_TRUE(copy->AreUnitsCached());
+    EXPECT_FALSE(copy->IsDrawn(KVWorldObject::kAnyDetail)) << "the old one was out of view";
     EXPECT_EQ("Cannot create empty rout brigade.", ThrownMessage([&] { brigade.CreateRoutBrigade(); }));
+}
+
+// The copy is drawn where the old brigade was, at its level and highlighted as it was, so the
+// picture goes on unbroken as the men break.
+TEST(brigaderoutcopy, TheRoutCopyIsDrawnAndHighlightedAsTheBrigadeItTakesOver) {
+    OrdersWorld world;
+    RecordType& type = world.CloneableType();
+    RecordBrigade& brigade = world.Make(type, RV3Vector(5.0f, 8.0f), 0);
+    brigade.realRoutCopy = true;
+    brigade.AddUnitEntity(10.0f);
+    brigade.SetHover();
+    world.game.StepWorld(KVFrameStep::ClockOnly(500.0f));
+    brigade.UpdateVisuals();
+    ASSERT_GT(brigade.GetHoverFade(), 0.0f);
+    brigade.MarkDrawn(2);
+    brigade.AgeDrawMark();  // drawn in the last frame
+    auto* copy = dynamic_cast<RecordBrigade*>(brigade.CreateRoutBrigade().Get());
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(1, copy->GetDrawState());
+    EXPECT_TRUE(copy->IsDrawn(2));
+    EXPECT_FLOAT_EQ(brigade.GetHoverFade(), copy->GetHoverFade());
 }
 
 TEST(brigaderoutcopy, UnitsStillInsideAContainerAreGivenUpAndAnEmptyCopyIsRemoved) {

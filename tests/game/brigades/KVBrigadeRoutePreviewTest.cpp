@@ -3,6 +3,7 @@
 #include <map>
 
 #include "GroupRowTestSupport.h"
+#include "game/brigades/KVFormationBox.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/nav/KVPathSearch.h"
 #include "game/world/KVRenderList.h"
@@ -190,6 +191,102 @@ TEST_F(routepreview, ARotationTurnsTheOrderTowardsTheCursorOnlyFromOneAway) {
         if (!c.set) continue;
         EXPECT_NEAR(data.point[0], c.dir.x, 1e-5f);
         EXPECT_NEAR(data.point[1], c.dir.y, 1e-5f);
+    }
+}
+
+// A lone brigade of 24 in a box (two rows of twelve at first) dragged by an edge: the screen turns
+// the map a quarter, so the edge's outward map direction (1, 0) runs up the screen, and only the
+// drag along that counts.
+TEST_F(routepreview, AResizeDragSetsTheRowsOrUnitsPerRowByTheScreenLengthDraggedOutward) {
+    // Outlives the world's brigades, which the fixture deletes after the test.
+    static const auto boxType = kvformationtest::MakeType<KVEntityFormationBoxType>();
+    RowBrigade& alone = Add(40, 24);
+    alone.m_pos = alone.m_goal = {20.0f, 20.0f};
+    alone.GetGroupLinks().SetFormation(KVBrigade::FormationSlotLocalTarget, boxType->CreateFormation(24));
+    const auto& box =
+        static_cast<const KVEntityFormationBox&>(*alone.GetGroupLinks().GetFormation(KVBrigade::FormationSlotLocalTarget));
+    view.selectionCount = 1;
+    view.groundToScreen = [](const RV3Vector& p) { return RV3Vector(-p.y * 0.01f, p.x * 0.01f); };
+
+    kvworldtest::TestCommandType rowsType{Kind::kFormationResizeNumRows, "formationresizenumrows"};
+    kvworldtest::TestCommandType colsType{Kind::kFormationResizeNumCols, "formationresizenumcols"};
+    struct Case {
+        kvworldtest::TestCommandType* type;
+        RV3Vector                     cursor;
+        std::size_t                   rows;
+        uint32_t                      front;
+    };
+    const Case cases[] = {
+        {&rowsType, {0.9f, 0.46f}, 3, 8},     // floor(0.46 / 0.15) rows; the sideways 0.9 is no drag
+        {&rowsType, {0.0f, 0.61f}, 4, 6},
+        {&rowsType, {0.0f, 0.1f}, 2, 12},     // no whole step: the box's fewest rows
+        {&rowsType, {0.0f, -0.5f}, 2, 12},    // dragged inward
+        {&rowsType, {0.0f, 3.0f}, 12, 2},     // as deep as two per row allows
+        {&colsType, {0.0f, 0.76f}, 5, 5},
+        {&colsType, {0.0f, 2.9f}, 2, 12},     // 19 asked, twelve is the widest
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type->GetCommandName() << " dragged " << c.cursor.y);
+        KVEntityCommand resize{c.type};
+        KVEntityCommandType::KVCommandVariableData data{};
+        data.point[0] = 21.0f;
+        data.point[1] = 20.0f;
+        resize.SetVariable(Var::kResizePt, data);
+        data.point[0] = 1.0f;
+        data.point[1] = 0.0f;
+        resize.SetVariable(Var::kResizeDir, data);
+        view.cursorScreen = c.cursor;
+        ++view.frame;
+        list.Clear();
+        EXPECT_EQ(alone.PlotRoutePreview(view, &resize, 1.0f), 1);
+        EXPECT_EQ(box.GetRowUnits().size(), c.rows);
+        EXPECT_EQ(box.GetFrontRowUnits(), c.front);
+        // The outline shows the new box where the brigade stands.
+        ASSERT_EQ(alone.GetOrderMeshes().size(), 1u);
+        EXPECT_EQ(alone.GetOrderMeshes().front().kind, MeshKind::FormationOutline);
+        EXPECT_NEAR(Centre(alone.GetOrderMeshes().front()).x, 20.0f, 1.0f);
+        EXPECT_EQ(list.GetLayer(KVBrigade::kOrderMeshLayer).size(), 1u);
+    }
+
+    // Without the drag's edge the box stays as it is.
+    KVEntityCommand bare{&rowsType};
+    view.cursorScreen = {0.0f, 0.61f};
+    ++view.frame;
+    alone.PlotRoutePreview(view, &bare, 1.0f);
+    EXPECT_EQ(box.GetRowUnits().size(), 2u);
+}
+
+// An order whose type walks a path to its target.
+struct PathOrderType : kvworldtest::TestCommandType {
+    PathOrderType() : TestCommandType(Kind::kMove, "move") { m_usesPath = true; }
+};
+
+// The selection may hold another side's brigade, which the player only looks at: an order
+// previews the way of the player's brigade and none for the other. The ground here has no
+// navigation, so the way the player's brigade would look for meets blocked ground.
+TEST_F(routepreview, OnlyABrigadeThePlayerCommandsLooksForThePreviewPath) {
+    PathOrderType pathType;
+    const int32_t player = host.game.GetPlayerFactionIndex();
+    view.selectionCount = 2;
+    struct Case {
+        uint32_t id;
+        int32_t  faction;
+        int32_t  error;
+    };
+    const Case cases[] = {{41, player, KVEntityCommandType::kErrTerrainblocked},
+                          {42, player + 1, KVEntityCommandType::kErrNone}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        KVEntityCommand order{&pathType};
+        order.SetTarget(KVTarget(RV3Vector(30.0f, 5.0f)));
+        RowBrigade& brigade = Add(c.id);
+        brigade.m_pos = brigade.m_goal = {5.0f, 5.0f};
+        Place(c.id, KVBrigade::FormationSlotLocalTarget, 0.0f, 2.0f);
+        brigade.SetOwnFaction(c.faction);
+        ++view.frame;
+        brigade.PlotRoutePreview(view, &order, 1.0f);
+        EXPECT_EQ(order.GetErrorCode(), c.error);
+        EXPECT_FALSE(order.HasPathSearches(c.id));
     }
 }
 

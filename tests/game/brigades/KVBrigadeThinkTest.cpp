@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "BrigadeTickTestSupport.h"
 #include "FormationTestSupport.h"
 #include "../session/WorldRun.h"
+#include "../world/SilentWorldEvents.h"
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/hud/KVAlertManager.h"
@@ -61,6 +63,7 @@ struct ThinkBrigade : TickBrigade {
         SetCurrentSpeed(speed);
     }
     void SetStamina(float stamina) { m_stamina = stamina; }
+    void SetCachedDay(float day) { m_cachedDay = day; }
     void SetUnitCount(uint32_t count) { m_unitCount = count; this->SyncFacts(); }
     float Stamina() const { return m_stamina; }
     bool Running() const { return m_running; }
@@ -345,6 +348,37 @@ TEST_F(BrigadeThink, AnEnemyInSightRaisesTheEnemyLightAndThePlayersBrigadeInCont
     host.game.SetAlertManager(nullptr);
 }
 
+// The think's looks round the brigade come at their intervals, and the highlight under the
+// pointer rises with the frames' real time.
+TEST_F(BrigadeThink, TheThinkTakesItsLooksAtTheirIntervalsAndTheHighlightFollowsThePointer) {
+    ThinkBrigade& brigade = Make(plain);
+    host.game.SetGameDay(150.0f);
+    brigade.SetHover();
+    ThinkAlone(brigade, 0.05f);
+    EXPECT_FLOAT_EQ(host.game.GetGameDay(), brigade.GetThreatScanDay()) << "the first scan is due at once";
+    EXPECT_GT(brigade.GetHoverFade(), 0.0f);
+    const float scanned = brigade.GetThreatScanDay();
+    ThinkAlone(brigade, 0.05f);
+    EXPECT_FLOAT_EQ(scanned, brigade.GetThreatScanDay()) << "not again within 0.1 day";
+    ThinkAlone(brigade, 0.06f);
+    EXPECT_FLOAT_EQ(host.game.GetGameDay(), brigade.GetThreatScanDay());
+    host.game.GetBrigades().Clear();
+}
+
+// Men on the map that nothing has needed for 3 days are given up by the think.
+TEST_F(BrigadeThink, TheThinkGivesUpMenUnneededForThreeDays) {
+    ThinkBrigade& brigade = Make(plain);
+    host.game.SetGameDay(150.0f);
+    brigade.SetFlags(brigade.GetFlags() | KVBrigade::kFlagUnitsCached);
+    brigade.SetCachedDay(150.0f);
+    ThinkAlone(brigade, 0.05f);
+    EXPECT_TRUE(brigade.AreUnitsCached()) << "just cached";
+    host.game.SetGameDay(154.0f);
+    ThinkAlone(brigade, 0.05f);
+    EXPECT_FALSE(brigade.AreUnitsCached());
+    host.game.GetBrigades().Clear();
+}
+
 // A type whose brigades fight, so the unit pass decides their stance.
 struct ArmedType : ThinkType {
     ArmedType() { SetConstant(kMeleeDamagePerDay, 5.0f); }
@@ -378,6 +412,50 @@ TEST_F(BrigadeThink, TheStanceOverrideDecidesTheStanceAtTheNextUnitPass) {
         EXPECT_EQ(brigade.KVBrigade::HasCombatStance(), c.combatStance);
     }
     host.game.GetBrigades().Clear();  // before their type goes
+}
+
+}  // namespace
+
+namespace {
+
+// A game with its interface open, so that what the player sees of the map is kept up.
+struct SceneEvents : kvtest::SilentWorldEvents {
+    bool HasGameScene() const override { return true; }
+};
+
+// The markers over a brigade on the map tell a fighter from a slave; the think brings them up to
+// date while the player sees them, and leaves them be while he does not.
+TEST_F(BrigadeThink, TheMarkersOverABrigadeInViewFollowWhatItHasBecome) {
+    host.game.SetWorldEvents(std::make_unique<SceneEvents>());
+    ArmedType armed;
+    struct Case {
+        const char* what;
+        int         detail;  // 0: not drawn
+        bool        discovered;
+        bool        follows;
+    };
+    const Case cases[] = {
+        {"close up", 1, true, true},
+        {"on the strategy map", 2, true, true},
+        {"out of view", 0, true, false},
+        {"undiscovered", 1, false, false},
+    };
+    const std::array<uint32_t, 3> fighter{0, 1, 0}, other{0, 0, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThinkBrigade& brigade = Make(armed);
+        brigade.CountContents();
+        ASSERT_EQ(fighter, brigade.GetContentCounts());
+        // Another's brigade under the fog of war, with no patch explored, stays undiscovered.
+        brigade.SetOwnFaction(2);
+        host.game.EditTuning().fogOfWar = !c.discovered;
+        brigade.MarkVisibilityDirty();
+        if (c.detail) brigade.MarkDrawn(c.detail);
+        brigade.SetCaptiveState(State::Slave);
+        ThinkAlone(brigade, 0.01f);
+        EXPECT_EQ(c.follows ? other : fighter, brigade.GetContentCounts());
+    }
+    host.game.GetBrigades().Clear();
 }
 
 }  // namespace

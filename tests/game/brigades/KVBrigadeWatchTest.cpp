@@ -120,6 +120,31 @@ TEST_F(BrigadeWatchTest, AHostileRouteIsCutAtMostOnceATenthOfADay) {
     EXPECT_LT(route.GetLastInterrupt(), session.game.GetGameDay());
 }
 
+// The think takes both looks itself: the truce watch with its look for threats, the routes each
+// quarter day.
+TEST_F(BrigadeWatchTest, TheThinkKeepsTheTruceWatchAndCutsHostileRoutesEachQuarterDay) {
+    kvsynth::Route& route = RouteBetween(*session.cities[2], *session.forts[3]);
+    TickBrigade& raider = Brigade(RV3Vector(12.0f, 35.0f));
+    TickBrigade& visitor = Brigade(RV3Vector(25.92f, 13.52f));  // 2 from the partner's city c1
+    PassDays(2.0f);  // past the first look of each, drawn within the first day
+    for (TickBrigade* brigade : {&raider, &visitor}) {
+        brigade->StampTime();
+        brigade->Think();
+    }
+    EXPECT_EQ(session.game.GetGameDay(), route.GetLastInterrupt()) << "the route beside the raider is cut";
+    EXPECT_EQ(std::set<int32_t>{1}, visitor.GetTruceViolations());
+    const float cut = route.GetLastInterrupt();
+    PassDays(0.2f);
+    raider.StampTime();
+    raider.Think();
+    EXPECT_EQ(cut, route.GetLastInterrupt()) << "not looked at again within a quarter day";
+    PassDays(0.1f);
+    raider.StampTime();
+    raider.Think();
+    EXPECT_EQ(session.game.GetGameDay(), route.GetLastInterrupt());
+    session.game.GetBrigades().Clear();
+}
+
 TEST_F(BrigadeWatchTest, RoutesAtTruceInAllianceOrOfTheOtherGroundAreNeverCut) {
     kvsynth::Route& land = RouteBetween(*session.cities[1], *session.forts[2]);  // faction 1's
     kvsynth::Route& sea = RouteBetween(*session.cities[1], *session.cities[3]);

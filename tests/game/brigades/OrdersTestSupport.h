@@ -47,8 +47,15 @@ struct OrderEvents : kvtest::SilentWorldEvents {
             brigade.ShowDisbandWarning(*scene, warning);
     }
 
+    bool HasGameScene() const override { return gameScene; }
+    void ShowCommandCaption(const RV3MacroString& text) override { captions.push_back(text.Expand()); }
+    void ShowCommandError(int32_t code) override { commandErrors.push_back(code); }
+
     std::vector<std::pair<std::unique_ptr<RV3XMLTree>, int32_t>> log;
     std::vector<int32_t> tips;
+    bool gameScene = false;
+    std::vector<std::wstring> captions;
+    std::vector<int32_t> commandErrors;
     std::vector<KVCmdObject*> unpaid;
 };
 

@@ -12,6 +12,7 @@
 #include "OrderAnswers.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "game/nav/KVPathSearch.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldLists.h"
@@ -58,6 +59,11 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     float GetMoveSpeed() const override { return 0.0f; }
     bool CanMove() const override { return true; }
     bool RequiresPathSearch(float) const override { return false; }
+    // A path search it waits for, as the path finder hands it one.
+    void QueueSearch(KVPathSearch& search) {
+        search.AddReference();
+        m_pendingSearches.push_back(&search);
+    }
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void RefitFormation(bool) override {}
     void SetFormationType(FormationKind) override {}
@@ -118,6 +124,8 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     void SetWorldPatch(KVWorldPatch* patch) { m_worldPatch = patch; }
     void SetPendingRemovalFlag(bool pending) { m_pendingRemoval = pending; }
     void SetCamped(bool camped) { m_orders.camped = camped; }
+    void SetFlankPenalty(float penalty) { m_flankPenalty = penalty; }
+    void SetCachedDay(float day) { m_cachedDay = day; }
     void SetCargoFor(int32_t store, float amount) { AddCargo(store, amount - GetCargo(store)); }
     void SetSkills(int32_t points, int32_t level) {
         m_condition.skillpoints = points;

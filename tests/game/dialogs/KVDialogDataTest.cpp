@@ -19,6 +19,8 @@
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/files/RV3FileReference.h"
 #include "rv3/gui/RV3EntityGUISprite.h"
+#include "rv3/gui/RV3EntityGUISpriteType.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 
 namespace {
 
@@ -62,6 +64,36 @@ TEST_F(DataSetDialogs, TheDiplomacyWindowHasItsPageAndEveryPictureItNames) {
     for (const std::string& picture : pictures) {
         RV3EntityBaseType* type = app.Entities().FindEntityType("guisprite", picture, kRV3ClassGSPR);
         EXPECT_NE(type, nullptr) << picture;
+    }
+}
+
+// A faction's line tabs to 8, 11 and 15 hundredths of the page's width for the hostility bar, the
+// intimidation bar and the name; each picture is as tall as the line's face (its ascent less its
+// descent, under 1.2 em for the game's faces) and as wide as its aspect makes it. A picture wider
+// than the room to the next stop covers what follows: lying bars hid the second bar and the name.
+TEST_F(DataSetDialogs, EachPictureOfAFactionsLineFitsBeforeTheNextStop) {
+    KVEntityDiplomacyWindow& window = Open<KVEntityDiplomacyWindow>("diplomacywindow");
+    auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(window.FindChild("Factions", kRV3ClassGPLO, false));
+    ASSERT_NE(page, nullptr);
+    window.Think(16.0f);  // sets the page's em size from its type
+    const float em = 1.25f * page->GetEmSize();
+    ASSERT_GT(em, 0.0f);
+    const float faceHeight = 1.2f * em;
+    const struct {
+        const char* picture;
+        float       room;  // hundredths of the page's width to the next stop
+    } cases[] = {
+        {"diplomacyhostile", 8.0f},         {"diplomacytruce", 8.0f},
+        {"diplomacyalliance", 8.0f},        {"diplomacyhostilitybar0", 3.0f},
+        {"diplomacyhostilitybar7", 3.0f},   {"diplomacyintimidationbar0", 4.0f},
+        {"diplomacyintimidationbar7", 4.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const auto* sprite = dynamic_cast<const RV3EntityGUISpriteType*>(
+            app.Entities().FindEntityType("guisprite", c.picture, kRV3ClassGSPR));
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_LT(sprite->GetAspect() * faceHeight, c.room / 100.0f * page->GetWidth());
     }
 }
 

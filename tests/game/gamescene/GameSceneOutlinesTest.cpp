@@ -14,6 +14,7 @@
 
 #include "GameSceneMouseSupport.h"
 #include "ScopedLanguageTables.h"
+#include "../worldscene/WorldSceneDrawingSupport.h"
 #include "game/KVLanguageModule.h"
 #include "game/brigades/KVFormationMeshes.h"
 #include "game/hud/KVPortraitSlot.h"
@@ -293,6 +294,10 @@ TEST_F(GameSceneOutlineDrawTest, AHeldMoveDrawsTheSelectedBrigadesTargetFormatio
     Select({&brigade});
     scene->UpdateViewFrustumLines();
     const auto pathsPass = [this] {
+        // What an earlier draw left in the colour and the world matrix.
+        const float stale[16] = {0.25f, 0.5f, 0.75f, 0.5f, 2.0f, 2.0f, 2.0f, 2.0f, 3.0f, 3.0f, 3.0f, 3.0f, 4.0f, 4.0f, 4.0f, 4.0f};
+        session.GetShaderManager()->SetVectorParam(40, stale);
+        session.GetShaderManager()->SetMatrixParam(0, stale);
         const uint64_t mark = gfx9::null::AsNullDevice(session.GetDevice())->Log().Mark();
         scene->DrawCommandPaths();
         return Draws(mark);
@@ -362,6 +367,7 @@ TEST_F(GameSceneOutlineDrawTest, ASelectedBrigadesPathIsDrawnWithThePathShaderAn
     brigade.AddPathSegment(std::move(line));
     Select({&brigade});
     scene->UpdateViewFrustumLines();
+    worldscenetest::RegisterGameShaderParams(*session.GetShaderManager());
     const auto strips = [this](uint64_t mark) {
         std::size_t count = 0;
         for (const gfx9::CallRecord& call : gfx9::null::AsNullDevice(session.GetDevice())->Log().Since(mark))
@@ -377,6 +383,15 @@ TEST_F(GameSceneOutlineDrawTest, ASelectedBrigadesPathIsDrawnWithThePathShaderAn
         const uint64_t mark = gfx9::null::AsNullDevice(session.GetDevice())->Log().Mark();
         scene->DrawCommandPaths();
         EXPECT_EQ(strips(mark) > 0, withShader) << "the ribbon's strip";
+        if (withShader) {
+            // Drawn in the path's yellow, laid out in map coordinates.
+            float* colour = nullptr;
+            ASSERT_TRUE(session.GetShaderManager()->EditVectorParam(40, colour) && colour);
+            EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{1.0f, 1.0f, 0.0f, 1.0f}));
+            float* world = nullptr;
+            ASSERT_TRUE(session.GetShaderManager()->EditMatrixParam(0, world) && world);
+            for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(world[i], i % 5 == 0 ? 1.0f : 0.0f) << "entry " << i;
+        }
         for (int32_t layer = 0; layer < KVRenderList::kLayerCount; ++layer)
             EXPECT_TRUE(scene->GetRenderList().GetLayer(layer).empty()) << "world layer " << layer;
     }

@@ -171,7 +171,9 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     Window().SetCursorPosition(960, 400);
     ASSERT_TRUE(RunToGameScene());
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 80 16 -tag levy -units 8 -home Abdera hoplites"));
+    // The fight is the levy's: it and the host stand 8 apart, beyond each other's reach, so that
+    // it is the player's order that starts it.
+    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 84 16 -tag levy -units 8 -home Abdera hoplites"));
     // Their rations: men made in the field come with none, and starving men lose heart until
     // they give themselves up where they broke.
     ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addcargo levy 20 supplies"));

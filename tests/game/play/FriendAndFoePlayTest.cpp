@@ -3,7 +3,8 @@
 // not Abdera's; the pointer on a man of it, where the feet of the archers behind him show too, shows
 // the attack cursor and a tooltip that names its kind and its faction; a right click there, with the
 // hoplites selected, orders the attack on it. And every brigade type of the data set draws its figures
-// where it stands, each at a place of its own, at the zooms a player uses.
+// where it stands, each at a place of its own, the ships on the lake, at the zooms and turns of the
+// view a player uses.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "PlayTest.h"
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
+#include "game/camera/CameraLogic.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/scenes/KVEntityGameScene.h"
@@ -56,7 +58,8 @@ struct Placing {
 
 // The test's brigades, in the view the game opens on, the west fields: Abdera's hoplites and
 // Teos's face each other four paces apart, and every other brigade type of the data set that
-// stands on land with men of its own stands at a place of its own. Last, Abdera's archers stand
+// stands on land with men of its own stands at a place of its own; the ships lie on the lake, out of
+// this view. Last, Abdera's archers stand
 // just behind Teos's hoplites as the camera looks, so that on the screen the upper half of Teos's
 // rear rank stands over the archers' feet.
 const Placing kPlaced[] = {
@@ -70,6 +73,8 @@ const Placing kPlaced[] = {
     {"sheep", "Independent", 44, 56, 1, 1},
     {"workerbrigade", "Teos", 56, 57, 1, -1},
     {"catapultbrigade", "Teos", 56, 66, 1, -1},
+    {"triremebrigade", "Abdera", 82, 96, 3, 1},
+    {"seacaravanbrigade", "Abdera", 86, 104, 3, 1},
     {"archers", "Abdera", 47.7f, 66, 1, -1},
 };
 constexpr std::size_t kOurs = 0, kTheirs = 1, kOursBehind = std::size(kPlaced) - 1;
@@ -104,12 +109,14 @@ protected:
 
     KVBrigade* Placed(std::size_t index) const { return Game().FindBrigadeByTag(TagOf(index)); }
 
-    // Where the brigade's figures stand on the screen: each unit's feet through the camera.
-    std::vector<RV3Vector> FigurePixels(const KVBrigade& brigade) const {
+    // Where the brigade's figures stand on the screen: each unit's feet through the camera; with
+    // `clearOfPanels`, only those the interface's panels leave in sight.
+    std::vector<RV3Vector> FigurePixels(const KVBrigade& brigade, bool clearOfPanels = false) const {
         std::vector<RV3Vector> pixels;
         for (const KVBrigade::UnitEntry& entry : brigade.GetUnits())
             if (const KVEntityUnit* unit = entry.unit.Get())
-                if (const std::optional<RV3Vector> pixel = PixelOfMapPoint(unit->position)) pixels.push_back(*pixel);
+                if (const std::optional<RV3Vector> pixel = PixelOfUnit(*unit))
+                    if (!clearOfPanels || ClearOfPanels(*pixel)) pixels.push_back(*pixel);
         return pixels;
     }
 
@@ -123,8 +130,8 @@ protected:
                 const KVEntityUnit* man = f.unit.Get();
                 const KVEntityUnit* other = b.unit.Get();
                 if (!man || !other) continue;
-                const std::optional<RV3Vector> middle = PixelOfMapPoint(man->position, kFigureMiddle);
-                const std::optional<RV3Vector> feet = PixelOfMapPoint(other->position, kShins);
+                const std::optional<RV3Vector> middle = PixelOfUnit(*man, kFigureMiddle);
+                const std::optional<RV3Vector> feet = PixelOfUnit(*other, kShins);
                 if (!middle || !feet || !ClearOfPanels(*middle)) continue;
                 const float apart = middle->Distance(*feet);
                 if (!best || apart < best->second) best = std::make_pair(*middle, apart);
@@ -179,6 +186,49 @@ protected:
     // The wheel's notches that take the opening view out over the strategy map, the camera some 70 high.
     static constexpr int kZoomOutNotches = 6;
 
+    // Frames run until the camera has come to rest after the player's turn or zoom.
+    bool RunUntilCameraRests() {
+        const CameraLogic* camera = dynamic_cast<const CameraLogic*>(Game().GetCameraLogic());
+        if (!camera) return false;
+        float zoom = camera->GetNormalizedZoom(), angle = camera->GetAngle();
+        return RunUntil(
+            [&] {
+                const bool still = zoom == camera->GetNormalizedZoom() && angle == camera->GetAngle();
+                zoom = camera->GetNormalizedZoom(), angle = camera->GetAngle();
+                return still && FramesRun() > 0;
+            },
+            120);
+    }
+
+    // Each brigade of kPlaced draws its figures in the view the player has set: where the picture
+    // shows at least half of a brigade's men clear of the panels, at least half of those stand out
+    // from the ground. A brigade the view does not show is brought into it by a jump of the camera
+    // to its place on the mini-map, which keeps the zoom and the turn.
+    void ExpectEveryTypeDrawnInThisView(const std::string& view) {
+        SCOPED_TRACE(view);
+        std::vector<bool> checked(std::size(kPlaced), false);
+        for (std::size_t jumps = 0; jumps <= std::size(kPlaced); ++jumps) {
+            const std::optional<gfx9::ImageBgra> picture = Picture();
+            ASSERT_TRUE(picture);
+            for (std::size_t i = 0; i < std::size(kPlaced); ++i) {
+                const KVBrigade* brigade = Placed(i);
+                ASSERT_NE(nullptr, brigade) << kPlaced[i].type;
+                const std::vector<RV3Vector> feet = FigurePixels(*brigade, true);
+                if (checked[i] || 2 * feet.size() < brigade->GetUnitCount() || feet.empty()) continue;
+                checked[i] = true;
+                const std::size_t drawn = FiguresDrawn(*picture, feet);
+                EXPECT_GE(2 * drawn, feet.size()) << kPlaced[i].type << ": " << drawn << " of " << feet.size() << " figures are drawn";
+            }
+            if (HasFailure()) SavePicture(view);
+            const auto unchecked = std::find(checked.begin(), checked.end(), false);
+            if (unchecked == checked.end()) return;
+            const KVBrigade* next = Placed(static_cast<std::size_t>(unchecked - checked.begin()));
+            ASSERT_TRUE(JumpTo(next->GetPosition())) << "the mini-map does not show " << next->GetPosition().x << " " << next->GetPosition().y;
+            ASSERT_TRUE(RunFrames(1));
+        }
+        FAIL() << "the camera never brought every brigade into view";
+    }
+
     uint32_t ShownCursor() const { return App().GetCursorManager().GetCurrentCursor(); }
     uint32_t CursorNamed(const char* name) const { return App().GetCursorManager().GetCursorIndex(name); }
 };
@@ -202,6 +252,7 @@ TEST_F(FriendAndFoe, TheEnemyIsPointedAtAndAttackedWhereItsFiguresAreDrawn) {
         SCOPED_TRACE(kPlaced[i].type);
         const KVBrigade* brigade = Placed(i);
         ASSERT_NE(nullptr, brigade);
+        if (brigade->IsWaterUnit()) continue;
         const std::vector<RV3Vector> feet = FigurePixels(*brigade);
         ASSERT_EQ(brigade->GetUnitCount(), feet.size()) << "some of its men are out of view";
         ASSERT_GT(feet.size(), 0u);
@@ -244,6 +295,7 @@ TEST_F(FriendAndFoe, TheEnemyIsPointedAtAndAttackedWhereItsFiguresAreDrawn) {
         SCOPED_TRACE(kPlaced[i].type);
         const KVBrigade* brigade = Placed(i);
         ASSERT_NE(nullptr, brigade);
+        if (brigade->IsWaterUnit()) continue;
         const RV3Vector at = brigade->GetPosition();
         const std::optional<RV3Vector> base =
             PixelOfWorldPoint(gfx9::D3DXVECTOR3(at.y, brigade->GetContentsMarkerRadius(), at.x));
@@ -255,3 +307,29 @@ TEST_F(FriendAndFoe, TheEnemyIsPointedAtAndAttackedWhereItsFiguresAreDrawn) {
 
 }  // namespace friend_and_foe
 
+
+namespace friend_and_foe {
+
+// Each brigade type draws its figures wherever the player looks at it: at the opening zoom, whose
+// men are drawn with their near meshes, and two notches of the wheel out, where the far meshes
+// take over; the view as the game opens and turned by the Q key.
+TEST_F(FriendAndFoe, EveryBrigadeTypeDrawsItsFiguresAtEachZoomAndTurnOfTheView) {
+    ASSERT_NO_FATAL_FAILURE(WriteGame(L"foes"));
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Offscreen, {L"foes"}}));
+    if (IsSkipped()) return;
+    Window().SetCursorPosition(960, 300);
+    ASSERT_TRUE(RunToGameScene());
+    ASSERT_TRUE(RunFrames(10));
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryTypeDrawnInThisView("opening"));
+    Wheel(-2);
+    ASSERT_TRUE(RunUntilCameraRests());
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryTypeDrawnInThisView("zoomedout"));
+    PressKey('Q');
+    ASSERT_TRUE(RunUntilCameraRests());
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryTypeDrawnInThisView("zoomedoutturned"));
+    Wheel(2);
+    ASSERT_TRUE(RunUntilCameraRests());
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryTypeDrawnInThisView("turned"));
+}
+
+}  // namespace friend_and_foe

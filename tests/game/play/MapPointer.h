@@ -3,6 +3,7 @@
 // lies clear of the interface's panels, where an object's figures are drawn, and the pointer
 // moved onto an object standing there.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,8 @@
 #include "game/world/KVScreenAnchor.h"
 #include "platform/Window.h"
 #include "rv3/3d/RV3Camera.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/resources/RV3ScreenResource.h"
@@ -48,6 +51,40 @@ protected:
         const bool flat = flatInStrategyView && GameScene()->strategyBlend >= 0.5f;
         const float height = flat ? 1.0f : Game().GetTerrainHeight(point.x, point.y) + rise;
         return PixelOfWorldPoint(gfx9::D3DXVECTOR3(point.y, height, point.x));
+    }
+
+    // The window pixel where the camera shows the unit's figure, `rise` above its feet: a man
+    // stands on the ground, a ship floats on the water at the height the game keeps for it (the
+    // ground under it is the lake's bed, well below). On the flat strategy map, as PixelOfMapPoint.
+    std::optional<RV3Vector> PixelOfUnit(const KVEntityUnit& unit, float rise = 0.0f) const {
+        if (flatInStrategyView && GameScene()->strategyBlend >= 0.5f) return PixelOfMapPoint(unit.position, rise);
+        const float feet = unit.IsWaterUnit() ? unit.height : Game().GetTerrainHeight(unit.position.x, unit.position.y);
+        return PixelOfWorldPoint(gfx9::D3DXVECTOR3(unit.position.y, feet + rise, unit.position.x));
+    }
+
+    // The window pixel where the mini-map in the interface's corner shows the map point, or nothing
+    // when the mini-map is not shown or the point lies beyond what it shows.
+    std::optional<RV3Vector> MiniMapPixel(const RV3Vector& point) const {
+        KVEntityGameScene* scene = GameScene();
+        RV3EntityGUIWindow* items = scene ? scene->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
+        const RV3EntityGUIWindow* map = items ? items->FindChild("MiniMap", kRV3ClassUNKN, false) : nullptr;
+        if (!map || !IsShown(*map)) return std::nullopt;
+        const std::array<float, 4> shown = scene->GetMiniMapWorldRect();
+        if (shown[2] <= shown[0] || shown[3] <= shown[1]) return std::nullopt;
+        const float u = (point.x - shown[0]) / (shown[2] - shown[0]), v = (point.y - shown[1]) / (shown[3] - shown[1]);
+        if (u < 0.0f || u > 1.0f || v < 0.0f || v > 1.0f) return std::nullopt;
+        const RV3Vector& pos = map->GetPos();
+        const RV3Vector& size = map->GetSize();
+        const RV3Vector from = PixelOf(*map, pos);
+        const RV3Vector to = PixelOf(*map, RV3Vector(pos.x + size.x, pos.y + size.y));
+        return RV3Vector(from.x + u * (to.x - from.x), from.y + v * (to.y - from.y));
+    }
+
+    // The camera jumped at once to the map point, by a right click where the mini-map shows it:
+    // false when the mini-map does not show it.
+    bool JumpTo(const RV3Vector& point) {
+        const std::optional<RV3Vector> pixel = MiniMapPixel(point);
+        return pixel && Click(static_cast<int>(std::lround(pixel->x)), static_cast<int>(std::lround(pixel->y)), Button::Right);
     }
 
     // The pixel lies inside a border of a tenth of the window and above its lower third, where
@@ -86,7 +123,7 @@ protected:
         for (const KVBrigade::UnitEntry& entry : brigade->GetUnits()) {
             const KVEntityUnit* unit = entry.unit.Get();
             if (!unit || (unit->GetFlags() & KVEntityUnit::kFlagHidden)) continue;
-            const std::optional<RV3Vector> pixel = PixelOfMapPoint(unit->position, kFigureMiddle);
+            const std::optional<RV3Vector> pixel = PixelOfUnit(*unit, kFigureMiddle);
             if (pixel && ClearOfPanels(*pixel)) men.push_back(*pixel);
         }
         if (men.empty()) return std::nullopt;

@@ -161,6 +161,7 @@ void PlayTest::StartGame(const Start& start) {
     if (plat::Window* window = m_app->GetGameWindow()) window->Show();
     m_loop = std::make_unique<KVFrameLoop>(*m_app);
     m_clicked = false;
+    m_frameWorkMs = 0;
     m_app->GetFrameTimer().Restart();
 }
 
@@ -197,6 +198,7 @@ bool PlayTest::RunFrames(int count) {
         if (pass == KVFrameLoop::Pass::Frame) {
             ++ran;
             ++m_frames;
+            if (m_frameWorkMs > 0) m_clock->Advance(m_frameWorkMs);
         } else if (pass == KVFrameLoop::Pass::TooEarly || pass == KVFrameLoop::Pass::Suspended) {
             m_loop->Wait(pass);
         }

@@ -44,6 +44,7 @@
 
 namespace plat {
 class Clock;
+class ManualClock;
 class Window;
 }
 class KVApp;
@@ -125,6 +126,10 @@ public:
     bool RunUntil(const std::function<bool()>& done, int maxFrames);
     // Frames run since the start.
     int FramesRun() const { return m_frames; }
+    // Each later frame's work takes that many milliseconds of the clock, as on a machine that
+    // draws 1000 / ms frames a second: the messages queued meanwhile wait for the next frame.
+    // 0 (as at the start): the work takes no time.
+    void SetFrameWorkMs(uint32_t milliseconds) { m_frameWorkMs = milliseconds; }
     // Through the loading scene to the title menu, faded in with its links offered.
     bool RunToTitleMenu(int maxFrames = 3000);
     // Until the game scene is the player's: no loading scene, no title menu, the scene fully shown.
@@ -253,13 +258,14 @@ private:
     std::string                             m_folder;
     std::vector<std::unique_ptr<ScopedEnv>> m_env;
     std::string                             m_oldWorkingFolder;
-    std::unique_ptr<plat::Clock>            m_clock;
+    std::unique_ptr<plat::ManualClock>      m_clock;
     plat::Clock*                            m_previousClock = nullptr;
     std::unique_ptr<KVApp>                  m_app;
     std::unique_ptr<KVFrameLoop>            m_loop;
     int                                     m_frames = 0;
     bool                                    m_clicked = false;  // since the start
     uint32_t                                m_lastClickMs = 0;
+    uint32_t                                m_frameWorkMs = 0;
 };
 
 }  // namespace playtest

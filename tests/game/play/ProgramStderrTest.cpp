@@ -46,6 +46,17 @@ bool IsGameMessage(const std::string& line) {
     return false;
 }
 
+// Every line of the run's standard error is the game's own, and the headless line comes once.
+void ExpectOnlyTheGamesOwnMessages(const std::string& errors) {
+    std::istringstream lines(errors);
+    int headless = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(IsGameMessage(line)) << "not the game's own message: " << line;
+        headless += line.rfind(kGameMessages[0], 0) == 0;
+    }
+    EXPECT_EQ(headless, 1);
+}
+
 TEST(ProgramStderr, AHeadlessRunSaysOnlyThatItRunsHeadlessAndTheGamesOwnMessages) {
     const fs::path root = fs::path(KESTRION_TEST_HOME) / "programstderr";
     fs::remove_all(root);
@@ -91,13 +102,51 @@ TEST(ProgramStderr, AHeadlessRunSaysOnlyThatItRunsHeadlessAndTheGamesOwnMessages
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
-    std::istringstream lines(ReadFile(errors));
-    int headless = 0;
-    for (std::string line; std::getline(lines, line);) {
-        EXPECT_TRUE(IsGameMessage(line)) << "not the game's own message: " << line;
-        headless += line.rfind(kGameMessages[0], 0) == 0;
+    ExpectOnlyTheGamesOwnMessages(ReadFile(errors));
+}
+
+// The README's headless run of the demo campaign, with its frame limit, as a person types it: the
+// whole load of the map and the campaign (whose cities' gates are checked against their regions)
+// and the 300 frames, then the program ends by itself.
+TEST(ProgramStderr, TheReadmesHeadlessCampaignRunSaysOnlyThatItRunsHeadless) {
+    const fs::path root = fs::path(KESTRION_TEST_HOME) / "programstderr-campaign";
+    fs::remove_all(root);
+    for (const char* folder : {"user", "common", "saves"}) fs::create_directories(root / folder);
+    const fs::path errors = root / "stderr.txt";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("KESTRION_BACKEND", "null", 1);
+        setenv("KESTRION_FRAMES", "300", 1);
+        unsetenv("KESTRION_CAPTURE");
+        unsetenv("KESTRION_DEBUG_LOG");
+        setenv("KESTRION_USER_DIR", (root / "user").c_str(), 1);
+        setenv("KESTRION_COMMON_DIR", (root / "common").c_str(), 1);
+        setenv("KESTRION_SAVES_DIR", (root / "saves").c_str(), 1);
+        const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = open("/dev/null", O_WRONLY);
+        if (err < 0 || out < 0) _exit(120);
+        dup2(out, 1);
+        dup2(err, 2);
+        execl(KESTRION_PROGRAM, KESTRION_PROGRAM, "resources\\entities\\campaigns\\corvane.xml",
+              static_cast<char*>(nullptr));
+        _exit(121);
     }
-    EXPECT_EQ(headless, 1);
+    const auto limit = std::chrono::steady_clock::now() + 300s;
+    int status = 0;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < limit) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended) std::this_thread::sleep_for(100ms);
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the run did not end after its frames";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ExpectOnlyTheGamesOwnMessages(ReadFile(errors));
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ namespace selecting {
 constexpr const char* kHoplites = "westhoplites";
 constexpr const char* kStrategos = "strategos";
 constexpr const char* kScouts = "westscouts";
+// A frame on a slow machine, at eight frames a second: a player's click is shorter.
+constexpr uint32_t kSlowFrameMs = 125;
+// How far a player's hand goes on at once after a click.
+constexpr int kMoveOn = 150;
 
 class Selecting : public playtest::MapPointerPlayTest {
 protected:
@@ -64,13 +68,15 @@ protected:
     }
 };
 
-// One start: a click on the strategos' figure selects him; a box dragged over several frames
-// around the hoplites' and the scouts' figures selects those two and drops him; the menu's quit
-// link asks, and its No ends the program. Every click is a press and a release in one frame.
+// One start, at eight frames a second: a click on the strategos' figure selects him; a box dragged
+// over several frames around the hoplites' and the scouts' figures selects those two and drops
+// him; the menu's quit link asks, and its No ends the program. Every click is a press and a release
+// in one frame, and the pointer goes on at once after it.
 TEST_F(Selecting, AClickAndABoxSelectTroopsAndTheMenusShortClicksCount) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     Window().SetCursorPosition(960, 400);
     ASSERT_TRUE(RunToGameScene());
+    SetFrameWorkMs(kSlowFrameMs);
     ASSERT_TRUE(RunFrames(10));
     KVBrigade& hoplites = Troop(kHoplites);
     KVBrigade& strategos = Troop(kStrategos);
@@ -82,6 +88,7 @@ TEST_F(Selecting, AClickAndABoxSelectTroopsAndTheMenusShortClicksCount) {
     const std::vector<RV3Vector> general = FigurePixels(strategos);
     ASSERT_FALSE(general.empty());
     ASSERT_TRUE(Click(static_cast<int>(general.front().x), static_cast<int>(general.front().y)));
+    ASSERT_TRUE(MovePointerBy(0, -kMoveOn));
     ASSERT_TRUE(RunFrames(2));
     EXPECT_EQ(std::vector<KVBrigade*>{&strategos}, Selected()) << "a short click on his figure does not select him";
 
@@ -112,8 +119,10 @@ TEST_F(Selecting, AClickAndABoxSelectTroopsAndTheMenusShortClicksCount) {
     ASSERT_TRUE(Selected().empty());
     ASSERT_TRUE(OpenGameMenu());
     ASSERT_TRUE(ClickLink(*TitleLinks(), L"quit"));
+    ASSERT_TRUE(MovePointerBy(kMoveOn, 0));
     ASSERT_TRUE(RunUntil([&] { return !MessageBoxes().empty(); }, 60)) << "the quit link asks nothing";
     ASSERT_TRUE(ClickQuitAnswer(L"no"));
+    if (!App().GetQuit()) (void)MovePointerBy(kMoveOn, 0);
     EXPECT_TRUE(RunUntil([&] { return App().GetQuit(); }, 30)) << "No does not end the program";
 }
 

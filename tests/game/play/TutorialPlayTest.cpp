@@ -669,6 +669,14 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
     ASSERT_TRUE(RunUntil([&] { return corvane->GetPosition().Distance(companions->GetPosition()) < 4.0f; }, 45 * kSecond))
         << "Corvane stands at " << corvane->GetPosition().x << ", " << corvane->GetPosition().y
         << " and the Companions at " << companions->GetPosition().x << ", " << companions->GetPosition().y;
+    ASSERT_TRUE(RunUntil([&] { return corvane->GetContainer().Get() == companions; }, 4 * kSecond))
+        << "Corvane stands beside the Companions without joining them";
+    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() != "TutorialCaptionMergeHelp"; }, 7 * kSecond))
+        << "the merge lesson holds after he joined";
+    // The Companions, well supplied, have no need of the farm: the tutorial goes on to Kyme, and
+    // with them picked out as Corvane joined them it asks for the town.
+    ASSERT_TRUE(UntilCaption("TutorialCaptionCaptureElmara", kSecond)) << "after the merge: " << TutorialCaption();
+    ASSERT_EQ(std::vector<KVBrigade*>{companions}, Game().GetSelection().GetLiveBrigades());
 }
 
 }  // namespace

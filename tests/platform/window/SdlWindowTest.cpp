@@ -199,6 +199,33 @@ TEST_F(SdlWindowTest, TheDesktopIsTheScreensUnderTheRealBackend) {
     setenv("KESTRION_BACKEND", "null", 1);
 }
 
+// A windowed start places the window by its outer corner, the frame counted
+// in. SDL's positions are the client area's and the X server here runs no
+// window manager, so a frame counted anyway pushed a window the screen's size
+// up and left by it, off the screen's edges.
+TEST_F(SdlWindowTest, AWindowHasNoFrameOfTheProgramsOwnUnderTheRealBackend) {
+    const Rect client{0, 0, 1280, 720};
+    const struct {
+        const char* backend;
+        uint32_t    style;
+        Rect        expected;
+    } cases[] = {
+        {nullptr, WS_OVERLAPPEDWINDOW, client},
+        {nullptr, WS_POPUP, client},
+        {"null", WS_OVERLAPPEDWINDOW, {-8, -31, 1288, 728}},
+        {"null", WS_POPUP, client},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.backend ? c.backend : "real") + (c.style == WS_POPUP ? ", pop-up" : ", captioned"));
+        if (c.backend)
+            setenv("KESTRION_BACKEND", c.backend, 1);
+        else
+            unsetenv("KESTRION_BACKEND");
+        EXPECT_EQ(AdjustWindowRect(client, c.style), c.expected);
+    }
+    setenv("KESTRION_BACKEND", "null", 1);
+}
+
 TEST(GfxDemoTest, PresentsSixtyFramesInAWindowAndWritesItsPicture) {
     REQUIRE_X_DISPLAY();
     const std::filesystem::path out = std::filesystem::path(KESTRION_TEST_HOME) / "demo.png";

@@ -200,6 +200,97 @@ TEST_F(input_manager, WaitForDoubleClickDelaysASingleClickAndSwallowsItInADouble
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"press double", "release double"}));
 }
 
+// A pointer button bound alone and as a double press, with double presses not waited for (as the
+// game binds its left button), read from window messages at eight frames a second. A player's
+// click is a press and a release between two frames, handled when it comes, most of a frame
+// after the last one at worst.
+class slow_clicks : public testing::Test, public InputFixture {
+protected:
+    static constexpr uint32_t kFrameMs = 125;
+    slow_clicks() {
+        Load("<c><binding name='GUI'><button><device>mouse</device><offset>0</offset></button></binding>"
+             "<binding name='Double'><button><device>mouse</device><offset>0</offset><double>1</double></button>"
+             "</binding></c>");
+        twice.Register(manager.get(), L"Double", log.Spec("double"));
+        Frame(kFrameMs);
+    }
+    // Time passes; a frame runs at every frame's end.
+    void Pass(uint32_t ms) {
+        while (sinceFrame + ms >= kFrameMs) {
+            ms -= kFrameMs - sinceFrame;
+            Frame(kFrameMs - sinceFrame);
+            sinceFrame = 0;
+        }
+        clock.Advance(ms);
+        sinceFrame += ms;
+    }
+    void Click() {
+        manager->HandleWindowMessage(&host.window, plat::WM_LBUTTONDOWN, 0, 0);
+        manager->HandleWindowMessage(&host.window, plat::WM_LBUTTONUP, 0, 0);
+    }
+    CallLog                log;
+    RV3InputCallbackHandle gui;
+    RV3InputCallbackHandle gui2;
+    RV3InputCallbackHandle twice;
+    uint32_t               sinceFrame = 0;
+};
+
+// Fault: the press waiting to see whether a double press follows was pressed again once the
+// double-click time had passed, routed anew: to what the pointer was over by then, not to what
+// it was over at the click.
+TEST_F(slow_clicks, AClickGoesToWhatThePointerWasOverWhenItWasMade) {
+    std::string under = "link";
+    for (const std::string name : {"link", "other"}) {
+        RV3InputCallbackSpec spec = log.Spec(name, name == "link" ? 1 : 2);
+        spec.SetHandler4([&under, name](const RV3InputCallbackBinding&, const RV3InputCallbackSpec&, int32_t) {
+            return under == name;
+        });
+        (name == "link" ? gui : gui2).Register(manager.get(), L"GUI", spec);
+    }
+    Pass(100);
+    Click();
+    under = "other";  // the pointer moves on at once
+    Pass(4 * kFrameMs);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"press link", "release link"}));
+}
+
+// Fault: a message was timed by the last frame, up to a frame before it came, so the double-click
+// time ran short and a second click within it counted as a click of its own. Whichever part of a
+// frame a click comes in, it counts once, within the double-click time and two frames; a second
+// click within the double-click time of the first makes a double click, one later a second click.
+TEST_F(slow_clicks, EveryClickCountsOnceAndTwoMakeADoubleClickOnlyWithinItsTime) {
+    gui.Register(manager.get(), L"GUI", log.Spec("gui"));
+    const std::vector<std::string> one{"press gui", "release gui"};
+    for (const uint32_t at : {5u, 60u, 120u}) {
+        SCOPED_TRACE(at);
+        Pass(at);
+        Click();
+        Pass(kFrameMs - at + 2 * kFrameMs);
+        EXPECT_EQ(log.Take(), one) << "in the frames after the click";
+        Pass(4 * kFrameMs);
+        EXPECT_TRUE(log.Take().empty()) << "again later";
+    }
+    struct Case {
+        uint32_t                 apartMs;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {150, {"press double", "release double"}},
+        {190, {"press double", "release double"}},
+        {300, {"press gui", "release gui", "press gui", "release gui"}},
+        {600, {"press gui", "release gui", "press gui", "release gui"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.apartMs);
+        Pass(100);
+        Click();
+        Pass(c.apartMs);
+        Click();
+        Pass(4 * kFrameMs);
+        EXPECT_EQ(log.Take(), c.calls);
+    }
+}
+
 // Fault: a release inside an overflowing read must still end its press.
 TEST_F(input_manager, EventsOfAnOverflowingReadAreHandled) {
     manager->SetUseDirectInputKeyboard(true);

@@ -246,14 +246,14 @@ TEST(gfxdemoGame, TheOptionsPageLeavesTheMenuLinksClear) {
 
 // The load page, opened with a saved game of the demo world made by the run and selected, shows
 // that game's thumbnail: the picture of the world when it was saved, its grass where the page
-// puts the screenshot.
+// puts the screenshot, below the ridge's rock bank across its top.
 TEST(gfxdemoGame, TheLoadPageShowsTheSelectedSavedGamesThumbnail) {
     const World load = DrawWorld("loadpage", "--scene KVGameScene --title --page load --frames 60 --size 640x480");
     SKIP_WITHOUT_OPENGL(load);
     ASSERT_EQ(load.run.exitCode, 0) << load.run.out;
     ASSERT_TRUE(load.pixels) << load.run.out;
     const auto grass = [](gfx9::D3DCOLOR c) { return Green(c) > Red(c) + 20 && Green(c) > Blue(c) + 20; };
-    EXPECT_GT(load.ShareIn(+grass, 0.62, 0.32, 0.8, 0.58), 0.8) << "the screenshot does not show the saved world";
+    EXPECT_GT(load.ShareIn(+grass, 0.62, 0.39, 0.8, 0.58), 0.8) << "the screenshot does not show the saved world";
     EXPECT_EQ(load.ShareIn(+grass, 0.05, 0.32, 0.3, 0.58), 0.0);
     // The details below it wrap inside the screen: text in their band, none at the right edge.
     EXPECT_GT(load.ShareIn(IsWhiteText, 0.6, 0.62, 0.97, 0.74), 0.01) << "no details";

@@ -29,10 +29,13 @@ TEST(gfxdemoTerrainSeams, GrassShowsNoLineWhereItsTileWraps) {
         const char* name;
         const char* settings;  // given after the fixture's settings, which it replaces
         const char* view;
-        double      left, right;  // the part of the view counted: the grass beside the demo's props
+        // The part of the view counted: the grass beside the demo's props, below the rock of the
+        // ridge's bank across the view's top (the low view's counted grass still holds the wrap at
+        // x = 60, just before the bank's foot).
+        double left, top, right;
     } cases[] = {
-        {"seams-low", "plain.xml", "--look 55 45 --zoom 30", 0.19, 0.72},  // south of the market road
-        {"seams-high", "highterrain.xml", "--look 40 20 --zoom 40", 0.40, 0.97},
+        {"seams-low", "plain.xml", "--look 55 45 --zoom 30", 0.19, 0.3, 0.72},  // south of the market road
+        {"seams-high", "highterrain.xml", "--look 40 20 --zoom 40", 0.40, 0.125, 0.97},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -43,8 +46,8 @@ TEST(gfxdemoTerrainSeams, GrassShowsNoLineWhereItsTileWraps) {
         ASSERT_TRUE(world.pixels.has_value()) << world.run.out;
         // The middle of the view, clear of the lake, the ridge and the props: grass crossed by
         // wraps of its tile.
-        EXPECT_GT(world.ShareIn(IsGrass, c.left, 0.125, c.right, 0.69), 0.95);
-        EXPECT_LT(world.ShareIn(IsOtherTileOverGrass, c.left, 0.125, c.right, 0.69), 0.002);
+        EXPECT_GT(world.ShareIn(IsGrass, c.left, c.top, c.right, 0.69), 0.95);
+        EXPECT_LT(world.ShareIn(IsOtherTileOverGrass, c.left, c.top, c.right, 0.69), 0.002);
     }
 }
 

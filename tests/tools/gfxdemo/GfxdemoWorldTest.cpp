@@ -83,12 +83,12 @@ TEST(gfxdemoWorld, TheDemoWorldShowsItsLakeFromAbove) {
     EXPECT_GT(Blue(lake) - Green(lake), Blue(shore) - Green(shore));
 }
 
-// Looking down at the lake's centre from zoom 3 and 30: the centre is water both times, and from
-// nearer the lake fills more of the view.
+// Looking down at the lake's centre from zoom 3 and 60: the centre is water both times, and from
+// nearer the lake fills more of the view (from 60 the ridge and the fields round the lake show).
 TEST(gfxdemoWorld, TheLakesShareOfTheViewShrinksAsTheCameraZoomsOut) {
     const World near = DrawWorld("lake3", "--look 96 108 --zoom 3 --heading 45 --size 320x240");
     SKIP_WITHOUT_OPENGL(near);
-    const World far = DrawWorld("lake30", "--look 96 108 --zoom 30 --heading 45 --size 320x240");
+    const World far = DrawWorld("lake60", "--look 96 108 --zoom 60 --heading 45 --size 320x240");
     ASSERT_TRUE(near.pixels && far.pixels) << near.run.out << far.run.out;
     EXPECT_TRUE(IsWater(near.Centre())) << std::hex << near.Centre();
     EXPECT_TRUE(IsWater(far.Centre())) << std::hex << far.Centre();
@@ -169,17 +169,20 @@ TEST(gfxdemoWorld, AWalledCityStandsInsideItsWallsAndTowers) {
     EXPECT_LT(ShareChanged(walled, unwalled, 0.0, 0.85, 1.0, 1.0), 0.005) << "the fields below the ridge changed";
 }
 
-// The lake's western shore is painted sand. The low terrain shader draws each slot from its own
-// tile of the atlas, as the high one does, where it once drew every slot from the first tile
-// (grass): the shore is as sandy on both settings.
+// The lake's western shore is painted sand: the ground is painted by its height, the lake's bed
+// below the water sand, so the shore shows as a band of sand along the water's edge between the
+// grass and the water; close up from the west, looking east, the band runs across the view. The
+// low terrain shader draws each slot from its own tile of the atlas, as the high one does, where
+// it once drew every slot from the first tile (grass): the shore is as sandy on both settings.
 TEST(gfxdemoWorld, TheLakesShoreIsSandOnBothTerrainSettings) {
     const auto sand = [](gfx9::D3DCOLOR c) { return Red(c) > Blue(c) + 40 && Green(c) > Blue(c) + 25 && Red(c) >= Green(c); };
-    const std::string pose = "--look 96 108 --zoom 60 --heading 45 --size 320x240";
+    const std::string pose = "--look 72 100 --zoom 3 --heading 0 --size 320x240";
     const World low = DrawWorld("shore-low", pose);
     SKIP_WITHOUT_OPENGL(low);
     const World high = DrawWorld("shore-high", pose, "highterrain.xml");
     ASSERT_TRUE(low.pixels && high.pixels) << low.run.out << high.run.out;
-    const double lowSand = low.ShareIn(+sand, 0.0, 0.6, 0.35, 0.95), highSand = high.ShareIn(+sand, 0.0, 0.6, 0.35, 0.95);
+    // The band across the view, a third of the way down.
+    const double lowSand = low.ShareIn(+sand, 0.0, 0.31, 1.0, 0.345), highSand = high.ShareIn(+sand, 0.0, 0.31, 1.0, 0.345);
     EXPECT_GT(highSand, 0.3);
     EXPECT_GT(lowSand, 0.3) << "the low setting draws the shore as grass";
     EXPECT_NEAR(lowSand, highSand, 0.15);
