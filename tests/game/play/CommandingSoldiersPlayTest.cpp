@@ -395,9 +395,12 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     EXPECT_LT(farm->GetActiveBurnLevel(), 1.0f) << "the crops were ablaze at the first moment of work";
     EXPECT_TRUE(RunUntil([&] { return farm->GetBurnLevel() > 0.0f; }, 300)) << "the fire spreads over no crops";
 
-    // Then the player's own hill fort pulled down: the fort in the fields' corner falls to Abdera,
-    // a troop beside it is picked with a click and sent from the wheel's left slot to pull it
-    // down; the men walk over and the fort comes down to its ruins, which no one holds.
+    // Then the player's own hill fort pulled down: Teos's guard, who would fight the men sent to
+    // it or shelter inside, is disbanded and the fort in the fields' corner falls to Abdera, a
+    // troop beside it is picked with a click and sent from the wheel's left slot to pull it down;
+    // the men walk over and the fort comes down to its ruins, which no one holds.
+    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"disbandbrigade teosguard"));
+    ASSERT_EQ(nullptr, Game().FindBrigadeByTag("teosguard")) << "Teos's guard stays";
     ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"setfaction 3270 Abdera"));
     KVEntityBuilding* fort = Game().GetBuildings().FindById(kFort).Get();
     ASSERT_NE(nullptr, fort);
