@@ -693,9 +693,14 @@ public:
     static bool BuildDropMarker(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
                                 uint32_t firstVertex, uint32_t& indexRoom, const KVCmdObject* primarySelection);
 
-    // Order previews (KVBrigadeRoutePreview.cpp). The layer of the render
-    // list the overlay's meshes and the path ribbon go to.
-    static constexpr int32_t kOrderOverlayLayer = 24;
+    // Order previews (KVBrigadeRoutePreview.cpp). The overlay's list is its
+    // view's own, drawn as it is laid out into the terrain overlay, not the
+    // world's (whose layer 24, say, is the miniatures' shadows). Its layers
+    // are the slots of the shaders they are drawn with: the ribbons and
+    // preview paths the path shader's, the order's ground meshes the
+    // outline shader's.
+    static constexpr int32_t kOrderPathLayer = 48;
+    static constexpr int32_t kOrderMeshLayer = 6;
     // What a ground mesh of the overlay shows.
     enum class OrderMeshKind : int32_t { FormationOutline = 0, RowOutline = 1, RotationMarker = 2 };
     // One mesh the overlay laid out this frame; render entries point at it.
@@ -707,10 +712,15 @@ public:
         std::vector<uint16_t>     indices;
     };
     // While the player prepares the command: hands the preview to the
-    // layer-1 group leader where it leads, sets the command's direction and
-    // drag from the cursor, and adds the formation outlines of the group at
-    // the target, its row outlines and, while the order display is shown,
-    // one rotation marker per brigade. Answers 1.
+    // layer-1 group leader where it leads; drops the command's old paths
+    // once the brigade moved on or the Enter target refuses it; inside a
+    // container, asks the exit towards the target (kept in the command's exit
+    // variables; "Can't find container exit." when the container has none)
+    // and starts the path there; asks for the preview path and marks the
+    // command with error 4 once a search of it failed; sets the command's
+    // direction and drag from the cursor, and adds the formation outlines of
+    // the group at the target, its row outlines and, while the order display
+    // is shown, one rotation marker per brigade. Answers 1.
     int32_t PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* command, float width);
     // The brigade's own remaining path as a ribbon of the given width:
     // opaque while selected, 60 % opaque otherwise; nothing without a path,
@@ -1361,6 +1371,9 @@ public:
     // The pass over its units: their think, centre and radius, combat timers, packs, stance and
     // sounds; a brigade left without units is defeated.
     void UpdateUnits();
+    // The centre brought up to where the men shown stand, as the pass over the units finds it,
+    // for an onlooker such as the camera: the men neither think nor take the brigade's time.
+    void UpdateCentre();
     // Whether the type may fight in the combat stance now.
     bool MayTakeCombatStance() const;
     // Gives every unit the combat or the peaceful stance, after its delay.
@@ -1695,6 +1708,10 @@ private:
     void PostDefeatNotice();
     void PostRoutNotice();
     void LandCarriedBrigades();
+    // The Siege preview's row (KVBrigadeRoutePreview.cpp), on the siege leader: the selected
+    // brigades but dummies in the preview row at the place, each with a path to its spot; the
+    // command's error 44 when the row has no room. Raises for a selected object that is no brigade.
+    void PreviewSiegeRow(const KVOrderOverlay& view, KVEntityCommand& command, KVCmdObject& place);
     // The strategy map's miniature, its contents markers and the ghost of a pending move.
     void AddMiniatureObjects(KVRenderList& list, const KVWorldView& view);
     // Pieces of leaving a container and of the carried brigades (KVBrigadeLeave.cpp,

@@ -46,7 +46,10 @@ constexpr float kRefractionHeight = 0.11f;
 // The level-of-detail distance when no settings are read.
 constexpr float kDefaultLodDistance = 3.5f;
 
-// Pick boxes: half widths of the brigade's box on the strategy map and of a unit's box, and a unit's height.
+// Pick boxes: half widths of the brigade's box on the strategy map and of a unit's box, and a
+// unit's height. A unit's box is never smaller than these, and grows to the figure as it is drawn:
+// a man stands more than three times this tall, and a box of his shins alone let the pointer on
+// his chest fall through to whoever stood behind him.
 constexpr float kMapBoxHalf = 1.6f;
 constexpr float kUnitBoxHalf = 0.3f;
 constexpr float kUnitBoxHeight = 0.5f;
@@ -144,6 +147,9 @@ void KVBrigade::GetRenderObjects(KVRenderList& list) {
 }
 
 void KVBrigade::AddMiniatureObjects(KVRenderList& list, const KVWorldView& view) {
+    // Nothing else makes a lone brigade's miniature: without this it would stand on the strategy
+    // map as nothing at all while the map counts it drawn.
+    if (!m_miniature) UpdateMiniature();
     auto* mesh = dynamic_cast<RV3EntityMesh*>(m_miniature.get());
     if (!mesh) return;
     // Zoomed out, the map shows only what the player has found and sees.
@@ -228,10 +234,17 @@ bool KVBrigade::HitTest(float x, float y, const RV3Vector3D& right, const RV3Vec
                                       centre.z - half * right.z + half * forward.z);
         const gfx9::D3DXVECTOR3 second(centre.x + half * right.x - half * forward.x, top,
                                        centre.z + half * right.z - half * forward.z);
-        gfx9::D3DXVECTOR3 a, b;
+        // A tall box leans on the screen away from its middle, its top off to the side of its
+        // foot: it covers the screen between its four outer edges, not only between two corners.
+        const gfx9::D3DXVECTOR3 firstTop(first.x, top, first.z), secondFoot(second.x, bottom, second.z);
+        gfx9::D3DXVECTOR3 a, b, c, d;
         gfx9::D3DXVec3TransformCoord(&a, &first, &matrix);
         gfx9::D3DXVec3TransformCoord(&b, &second, &matrix);
-        if (x < b.x || x > a.x || y < a.y || y > b.y) return false;
+        gfx9::D3DXVec3TransformCoord(&c, &firstTop, &matrix);
+        gfx9::D3DXVec3TransformCoord(&d, &secondFoot, &matrix);
+        if (x < std::min({a.x, b.x, c.x, d.x}) || x > std::max({a.x, b.x, c.x, d.x}) ||
+            y < std::min({a.y, b.y, c.y, d.y}) || y > std::max({a.y, b.y, c.y, d.y}))
+            return false;
         depth = (a.z + b.z) * 0.5f;
         return true;
     };
@@ -242,8 +255,10 @@ bool KVBrigade::HitTest(float x, float y, const RV3Vector3D& right, const RV3Vec
     if (!(GetFlags() & kFlagUnitsCached)) return false;
     for (const UnitEntry& entry : m_units) {
         const KVEntityUnit* unit = entry.unit.Get();
-        if (unit && unit->IsDrawn(kAnyDetail) &&
-            hits(unit->position, kUnitBoxHalf, unit->height, unit->height + kUnitBoxHeight))
+        if (!unit || !unit->IsDrawn(kAnyDetail)) continue;
+        const KVEntityUnit::DrawnExtent figure = unit->GetDrawnExtent();
+        if (hits(unit->position, std::max(kUnitBoxHalf, figure.across), unit->height,
+                 unit->height + std::max(kUnitBoxHeight, figure.top)))
             return true;
     }
     return false;

@@ -99,7 +99,9 @@ void KVBrigade::UpdateMiniature() {
     if (!entities || !m_brigadeType) return;
     const RV3EntityTypeKey& own = m_brigadeType->GetDefinition().miniatureent;
     if (!m_dummy) {
-        if (!m_miniature) m_miniature = entities->CreateEntity(own.className, own.typeName, RV3MakeId("OBJM"));
+        // A type that names no miniature has none; only a name of no mesh is an error.
+        if (!m_miniature && !own.typeName.empty())
+            m_miniature = entities->CreateEntity(own.className, own.typeName, RV3MakeId("OBJM"));
         return;
     }
     UpdateLeaderMesh();

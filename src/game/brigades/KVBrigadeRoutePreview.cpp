@@ -11,6 +11,7 @@
 #include "game/world/KVRenderList.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/2d/RV3VectorOps.h"
@@ -66,6 +67,16 @@ void DrawRibbonEntry(void* owner, RV3EntityMesh*, RV3Shader* shader, const std::
     static_cast<KVPathMesh*>(owner)->Draw(shader);
 }
 
+// The order's target would turn the brigade away at its door: an Enter order at a place whose
+// availability for the brigade is a refusal (a busy way in only makes it wait).
+bool TargetRefuses(KVBrigade& brigade, const KVEntityCommand& command, const KVCmdObject::Ref& targetObject) {
+    if (!targetObject.IsValid() || command.GetCommandKind() != Kind::kEnter) return false;
+    KVCmdObject::Ref self;
+    brigade.GetTrackedSelf(self);
+    const int32_t code = targetObject->CanBeEnteredBy({self});
+    return code != KVEntityCommandType::kErrNone && code != KVEntityCommandType::kErrExitbusy;
+}
+
 // An order at the brigade's own side, or any order of the player's brigade.
 bool TargetsOwnSide(const KVBrigade& brigade, const KVEntityCommand& command) {
     const KVCmdObject::Ref targetObject = command.GetTarget().GetObject();
@@ -94,17 +105,42 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
     const KVCmdObject::Ref targetObject = command->GetTarget().GetObject();
     if (TargetsOwnSide(*this, *command)) {
         const RV3Vector d = m_pos - m_goal;
-        if (GetPendingCommand() || d.x * d.x + d.y * d.y > 0.01f) command->ReleasePathSearches(GetID());
+        if (GetPendingCommand() || d.x * d.x + d.y * d.y > 0.01f || TargetRefuses(*this, *command, targetObject))
+            command->ReleasePathSearches(GetID());
     }
 
     const RV3Vector target = command->GetTarget().GetPosition();
 
-    // The path the order would take, from where the brigade stands; a brigade inside a container
-    // and one walking a siege path preview none.
+    // A brigade inside a container sets out from the exit the container offers towards the
+    // target; the order keeps that exit for the brigade to leave by.
+    KVCmdObject*          container = GetContainer().Get();
+    KVWorldContext*       world     = GetWorld();
+    bool                  exitKnown = false;
+    RV3Vector             start     = m_pos;
+    if (container && !m_pathSegment && world && world->Selection().GetFirstSelected()) {
+        ExitPosition exit;
+        try {
+            exit = container->GetExitPosition(target, IsWaterUnit());
+        } catch (const RV3Exception&) {
+            // A place without a way out towards the target (no gate, or a kind without exits).
+            RV3_THROW(RV3Exception, std::string("Can't find container exit."), "KVBrigade");
+        }
+        StorePoint(*command, Variable::kExitPt, exit.point);
+        StorePoint(*command, Variable::kExitDir, exit.direction);
+        command->SetFloatVariable(Variable::kExitWidth, exit.width);
+        command->SetIntVariable(Variable::kExitGate, exit.gate);
+        if (!(GetFlags() & kFlagInPreviewList)) BeginFormationPreview(false);
+        exitKnown = true;
+        start     = exit.point;
+    }
+
+    // The path the order would take, from where the brigade stands or from its exit; one walking
+    // a siege path previews none.
     const KVEntityCommand* pending = GetPendingCommand();
     const bool waitsForMove = !pending || pending->GetCommandKind() == Kind::kMove;
     const bool mayPlot = m_dummy ? IsGrouped(0) || IsGrouped(1) : true;
-    if (command->GetCommandType()->UsesPath() && waitsForMove && !m_pathSegment && mayPlot && !GetContainer().IsValid()) {
+    if (command->GetCommandType()->UsesPath() && waitsForMove && !m_pathSegment && mayPlot &&
+        (!container || exitKnown)) {
         if (IsPointBlockedFor(target, nullptr)) {
             if (!command->HasError()) command->SetErrorCode(KVEntityCommandType::kErrTerrainblocked);
         } else {
@@ -113,9 +149,13 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
                                command->GetLastPathSearchGoal(id).DistanceSquared(target) > 0.0001f;
             if (moved)
                 if (KVPathRegionGraph* graph = GetPathFinder())
-                    if (KVPathSearch* search = graph->RequestPath(m_pos, target, IsWaterUnit(), GetPathRadius(), true,
+                    if (KVPathSearch* search = graph->RequestPath(start, target, IsWaterUnit(), GetPathRadius(), true,
                                                                   true, true, nullptr, "Brigade Preview"))
                         command->AddPathSearch(id, search);
+            // A way the search could not find (this brigade's or another's of the order) is the
+            // order's error.
+            if (!command->HasError() && command->AnyPathSearchFailed())
+                command->SetErrorCode(KVEntityCommandType::kErrPathnotfound);
         }
     }
     if (kind == Kind::kSiege) {
@@ -125,6 +165,7 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
         if (!targetObject.IsValid() || targetObject.Get() != GetContainer().Get())
             RV3_THROW(RV3Exception, std::string("Siege targets don't match when preview siege command."),
                       "KVBrigade");
+        PreviewSiegeRow(view, *command, *targetObject);
     }
 
     if (kind == Kind::kFormationRotate || kind == Kind::kFormationRotateTarget) {
@@ -178,7 +219,7 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
         if (mesh.indices.empty()) return;
         m_orderMeshes.push_back(std::move(mesh));
         if (view.list)
-            view.list->AddRenderObject(kOrderOverlayLayer, 0, 0, &DrawOrderMeshEntry, &m_orderMeshes.back(), nullptr,
+            view.list->AddRenderObject(kOrderMeshLayer, 0, 0, &DrawOrderMeshEntry, &m_orderMeshes.back(), nullptr,
                                        {static_cast<float>(meshKind), 0.0f, 0.0f}, 0);
     };
 
@@ -205,6 +246,47 @@ int32_t KVBrigade::PlotRoutePreview(KVOrderOverlay& view, KVEntityCommand* comma
     return 1;
 }
 
+void KVBrigade::PreviewSiegeRow(const KVOrderOverlay& view, KVEntityCommand& command, KVCmdObject& place) {
+    std::vector<KVBrigade*> row;
+    if (KVWorldContext* world = GetWorld())
+        for (const KVCmdObject::Ref& ref : world->Selection().GetSelectedObjects()) {
+            if (!ref.IsValid()) continue;
+            KVBrigade* brigade = ref->ToBrigade();
+            if (!brigade)
+                RV3_THROW(RV3Exception, std::string("Non-brigade selected when trying to preview siege formation."),
+                          "KVBrigade");
+            if (!brigade->IsDummy()) row.push_back(brigade);
+        }
+    if (row.empty()) return;
+
+    // The row goes in where the cursor points along the line, as far as it fits between the
+    // brigades already previewed there.
+    float along = 0.0f;
+    m_pathSegment->GetClosestDistance(view.cursorGround, along, nullptr);
+    float width = 0.0f;
+    for (const KVBrigade* brigade : row) width += brigade->GetMinimumRowWidth();
+    along = FitPreviewInRow(along, width);
+    if (!place.AddToSiege(row, this, along, true)) {
+        command.SetErrorCode(KVEntityCommandType::kErrInsufficientsiegespace);
+        return;
+    }
+    KVPathRegionGraph* graph = GetPathFinder();
+    if (!graph) return;
+    for (KVBrigade* brigade : row) {
+        // Its spot: the point of the line at its place along the row.
+        RV3Vector spot;
+        m_pathSegment->PointAtExtended(brigade->GetGroupLinks().GetSlotOffset(FormationSlotPreview).x, spot);
+        const uint32_t  id   = brigade->GetID();
+        if (command.HasPathSearches(id) && command.GetLastPathSearchGoal(id).DistanceSquared(spot) <= 0.0001f)
+            continue;
+        command.ReleasePathSearches(id);
+        if (KVPathSearch* search = graph->RequestPath(brigade->m_pos, spot, brigade->IsWaterUnit(),
+                                                      brigade->GetPathRadius(), true, true, true, nullptr,
+                                                      "Brigade Siege Preview"))
+            command.AddPathSearch(id, search);
+    }
+}
+
 void KVBrigade::DrawPathRibbon(KVOrderOverlay& view, float width) {
     const RV3PathSegment* path = GetPath();
     if (!path) return;
@@ -223,7 +305,7 @@ void KVBrigade::DrawPathRibbon(KVOrderOverlay& view, float width) {
     keys[1].alpha = alpha;
     m_pathMesh->Build(path, GetPathPosition(), width, 2, keys);
     if (view.list)
-        view.list->AddRenderObject(kOrderOverlayLayer, 0, 0, &DrawRibbonEntry, m_pathMesh.get(), nullptr,
+        view.list->AddRenderObject(kOrderPathLayer, 0, 0, &DrawRibbonEntry, m_pathMesh.get(), nullptr,
                                    {alpha, width, 0.0f}, 0);
 }
 
@@ -237,7 +319,7 @@ bool KVBrigade::DrawPath(KVOrderOverlay& view, KVEntityCommand* command) {
         keys[0].alpha = alpha;
         if (!search->BuildPathMesh(width, keys)) continue;
         if (view.list)
-            view.list->AddRenderObject(kOrderOverlayLayer, 0, 0, &DrawSearchEntry, search, nullptr,
+            view.list->AddRenderObject(kOrderPathLayer, 0, 0, &DrawSearchEntry, search, nullptr,
                                        {alpha, width, 0.0f}, 0);
     }
     return true;

@@ -66,6 +66,19 @@ void KVBrigade::SetStance(bool combat) {
     m_combat.combatStance = combat;
 }
 
+void KVBrigade::UpdateCentre() {
+    RV3Vector sum(0.0f, 0.0f);
+    uint32_t  visible = 0;
+    if (AreUnitsCached())
+        for (const UnitEntry& entry : m_units) {
+            const KVEntityUnit* unit = entry.unit.Get();
+            if (!unit || (unit->GetFlags() & kPassInside)) continue;
+            ++visible;
+            sum = RV3Vector(sum.x + unit->position.x, sum.y + unit->position.y);
+        }
+    m_centre = visible > 0 ? RV3Vector(sum.x / static_cast<float>(visible), sum.y / static_cast<float>(visible)) : m_pos;
+}
+
 void KVBrigade::UpdateUnits() {
     const float dt = GetFrameAge();
     StampTime();

@@ -132,6 +132,28 @@ RV3Vector CameraLogic::ZoomPathPoint(float zoom) const {
     return point;
 }
 
+CameraLogic::View CameraLogic::ViewShowingGround(const RV3Vector& point, float groundHeight, float zoom,
+                                                 float angle) const {
+    View view{point, std::log(zoom) / std::log(m_zoomBase), angle};
+    if (!m_zoomPath || !(groundHeight > 0.0f)) return view;
+    // The eye's height grows along the path: halve the stretch between the zoom and a distance
+    // high enough until it finds the distance at the raised height.
+    const float wanted = ZoomPathPoint(zoom).y + groundHeight;
+    float       low = zoom, high = std::max(zoom, 1.0f);
+    for (int grow = 0; grow < 32 && ZoomPathPoint(high).y < wanted; ++grow) high *= 2.0f;
+    for (int halve = 0; halve < 40; ++halve) {
+        const float middle = 0.5f * (low + high);
+        (ZoomPathPoint(middle).y < wanted ? low : high) = middle;
+    }
+    const RV3Vector eye = ZoomPathPoint(high);
+    view.normalizedZoom = std::log(high) / std::log(m_zoomBase);
+    if (eye.y > 0.0f) {
+        const float ahead = groundHeight * eye.x / eye.y;
+        view.mapPosition = RV3Vector(point.x + ahead * std::cos(angle), point.y + ahead * std::sin(angle));
+    }
+    return view;
+}
+
 RV3Vector3D CameraLogic::GetEyePosition() const {
     const RV3Vector path = ZoomPathPoint(m_zoom);
     return {m_mapPosition.x - path.x * m_direction.x, m_mapPosition.y - path.x * m_direction.y, path.y};

@@ -137,6 +137,12 @@ public:
     // The zoom path's (back distance, height) at a zoom distance; (0, 0) without one.
     RV3Vector ZoomPathPoint(float zoom) const;
     const RV3PathSegment* GetZoomPath() const { return m_zoomPath.get(); }
+    // The view that shows a point of ground standing at a height as a view of the zoom distance and
+    // angle shows ground at height 0: the eye as much higher (the zoom moved on along its path to
+    // where the eye stands that height above its own), and the focus point, which the view looks at
+    // at height 0, moved on along the view to where the ray through the screen's centre comes down
+    // to the ground point. Without a zoom path, the point at the zoom.
+    View ViewShowingGround(const RV3Vector& point, float groundHeight, float zoom, float angle) const;
 
     // Binds the camera to its world scene and registers the player's four
     // camera callbacks ("Pan", "CursorPan", "InertiaZoomRotate",

@@ -115,7 +115,9 @@ bool CameraLogic::ActionTrack::PostUpdate(float dt, KVEntityWorldScene*) {
     for (const KVCmdObject::Ref& target : m_targets) {
         if (target->GetObjectType() == KVWorldObject::kTypeBrigade) {
             auto* brigade = dynamic_cast<KVBrigade*>(target.Get());
-            if (brigade && !brigade->IsDummy()) brigade->UpdateUnits();
+            // Only the centre: the pass over the units would take the time since the brigade
+            // last thought, and its next think would find none left to walk in.
+            if (brigade && !brigade->IsDummy()) brigade->UpdateCentre();
         }
         positions.push_back(target->GetPosition());
         sum.x += positions.back().x;

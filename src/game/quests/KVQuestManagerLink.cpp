@@ -1,9 +1,11 @@
 // Linking the objectives read from the quest state to their records, regions and the registry.
 
+#include <deque>
 #include <exception>
-#include <set>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "game/KVLanguageModule.h"
 #include "game/map/KVMapRegion.h"
@@ -36,9 +38,32 @@ constexpr uint32_t kTextTaskLinkFailed = 5422;
 void KVQuestManager::LinkObjectives() {
     m_criticalTaskCount = 0;
     KVWorldContext* world = KVWorldContext::Of(m_app);
-    // A record bound in this link is offered to no other subtask: two subtasks of one path
-    // would otherwise share it, and one of another family would delete it under the first.
-    std::set<const KVQuestSubTaskData*> bound;
+    // The saved records by name, looked up once each: a search of the lists per task would make
+    // a file of many tasks take minutes. A record bound in this link is offered to no other
+    // subtask: two subtasks of one path would otherwise share it, and one of another family
+    // would delete it under the first.
+    std::unordered_map<std::wstring, KVQuestObjectiveData*> objectiveRecords;
+    for (KVQuestObjectiveData& record : m_objectiveData) objectiveRecords.try_emplace(record.name, &record);
+    std::unordered_map<std::wstring, KVQuestTaskData*> taskRecords;
+    for (KVQuestTaskData& record : m_taskData) taskRecords.try_emplace(record.name, &record);
+    std::unordered_map<std::wstring, std::deque<KVQuestSubTaskData*>> subTaskRecords;
+    for (auto record = m_subTaskData.Begin(); record != m_subTaskData.End(); ++record)
+        subTaskRecords[record->name].push_back(&*record);
+    // The records of another family go once the link ends, however it ends.
+    std::unordered_set<const KVQuestSubTaskData*> rejected;
+    struct EraseRejected {
+        SubTaskDataList&                               list;
+        std::unordered_set<const KVQuestSubTaskData*>& rejected;
+        ~EraseRejected() {
+            if (rejected.empty()) return;
+            for (auto record = list.Begin(); record != list.End();) {
+                if (rejected.count(&*record))
+                    record = list.Erase(record);
+                else
+                    ++record;
+            }
+        }
+    } eraseRejected{m_subTaskData, rejected};
     for (KVQuestObjective& objective : m_objectives) {
         try {
             objective.manager = this;
@@ -50,17 +75,13 @@ void KVQuestManager::LinkObjectives() {
                     RV3_THROW(RV3Exception, "Couldn't find map region '" + regionName + "'.", "KVQuestManager");
                 region->m_objectives.push_back(&objective);
             }
-            objective.data = nullptr;
-            for (KVQuestObjectiveData& record : m_objectiveData)
-                if (record.name == objective.name) {
-                    objective.data = &record;
-                    break;
-                }
-            if (!objective.data) {
+            const auto [found, made] = objectiveRecords.try_emplace(objective.name, nullptr);
+            if (made) {
                 KVQuestObjectiveData& record = m_objectiveData.emplace_back();
                 record.name = objective.name;
-                objective.data = &record;
+                found->second = &record;
             }
+            objective.data = found->second;
         } catch (const std::exception&) {
             RV3_THROW(RV3Exception, LinkErrorText(kTextObjectiveLinkFailed, {{L"%OBJ%", objective.name}}),
                       "KVQuestManager");
@@ -73,18 +94,14 @@ void KVQuestManager::LinkObjectives() {
                 if (m_app) task.app = m_app;
                 objective.hasCriticalTask = objective.hasCriticalTask || task.critical;
                 if (task.critical) ++m_criticalTaskCount;
-                task.data = nullptr;
-                for (KVQuestTaskData& record : m_taskData)
-                    if (record.name == task.name) {
-                        task.data = &record;
-                        break;
-                    }
-                if (!task.data) {
+                const auto [found, made] = taskRecords.try_emplace(task.name, nullptr);
+                if (made) {
                     KVQuestTaskData& record = m_taskData.emplace_back();
                     record.name = task.name;
                     if (task.startUndiscovered) record.discovered = false;
-                    task.data = &record;
+                    found->second = &record;
                 }
+                task.data = found->second;
             } catch (const std::exception&) {
                 RV3_THROW(RV3Exception,
                           LinkErrorText(kTextTaskLinkFailed, {{L"%OBJ%", objective.name}, {L"%TASK%", task.name}}),
@@ -97,13 +114,16 @@ void KVQuestManager::LinkObjectives() {
                     if (m_app) subtask.app = m_app;
                     subtask.data = nullptr;
                     const std::wstring path = objective.name + L"." + task.name + L"." + subtask.name;
-                    for (auto record = m_subTaskData.Begin(); record != m_subTaskData.End(); ++record) {
-                        if (record->name != path || bound.count(&*record)) continue;
+                    // The first saved record of the path not yet taken is this subtask's, or
+                    // goes when it is of another family; either way no later subtask meets it.
+                    if (auto waiting = subTaskRecords.find(path);
+                        waiting != subTaskRecords.end() && !waiting->second.empty()) {
+                        KVQuestSubTaskData* record = waiting->second.front();
+                        waiting->second.pop_front();
                         if (subtask.AcceptsData(*record))
-                            subtask.data = &*record;
+                            subtask.data = record;
                         else
-                            m_subTaskData.Erase(record);
-                        break;
+                            rejected.insert(record);
                     }
                     if (!subtask.data) {
                         std::unique_ptr<KVQuestSubTaskData> made = subtask.NewData();
@@ -111,7 +131,6 @@ void KVQuestManager::LinkObjectives() {
                         subtask.data = made.get();
                         m_subTaskData.PushBack(made.release());
                     }
-                    bound.insert(subtask.data);
                     m_activeSubTasks.emplace(std::type_index(typeid(subtask)), &subtask);
                     subtask.Start();
                 } catch (const RV3Exception& error) {

@@ -46,6 +46,9 @@ class RV3XMLTree;
 
 class KVQuestObjective {
 public:
+    // The most tasks an objective file may hold; one holding more is refused as it is read.
+    static constexpr std::size_t kMaxTasks = 1000;
+
     virtual ~KVQuestObjective();
 
     // Whether the objective has been discovered (its saved discover state is not 0).

@@ -73,6 +73,13 @@ void ReadTasks(KVQuestObjective& objective, const RV3XMLTree& file) {
     for (const RV3XMLElement* child : file.GetChildren()) {
         const RV3XMLTree* element = child->AsTree();
         if (!element || element->GetName() != L"task") continue;
+        // A campaign's objective holds a handful of tasks; a file of tens of thousands is no
+        // campaign's and would keep the load going for minutes.
+        if (objective.tasks.size() == KVQuestObjective::kMaxTasks)
+            RV3_THROW(RV3Exception,
+                      L"The objective file '" + objective.objectiveFile + L"' holds more than the " +
+                          std::to_wstring(KVQuestObjective::kMaxTasks) + L" tasks an objective may have.",
+                      "KVQuestObjective");
         auto task = std::make_unique<KVQuestTask>();
         task->app = objective.app;
         RV3ElementTrail::Within(*element, [&] { RV3Serializer<KVQuestTask>().Bind(task.get()).ReadXMLNotify(*element); });

@@ -31,6 +31,7 @@
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVSessionView.h"
 #include "game/world/KVCommandPreviewView.h"
+#include "game/world/KVRenderList.h"
 #include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTagBase.h"
@@ -332,6 +333,10 @@ public:
     // one brigade's preview leaves that brigade's meshes out, as the draw pass must not end the
     // frame.
     void DrawCommandPaths();
+    // Draws what DrawCommandPaths laid out into the overlay: the order meshes with the outline
+    // shader, then the ribbons and preview paths with the path shader (none while it has no
+    // usable method).
+    void DrawOrderOverlay();
     // One order mesh copied into the outline buffers and drawn as an indexed triangle list with
     // every pass of the shader (the outline shader when none is given). False, drawing nothing,
     // without a device, both buffers and a usable shader, when a buffer cannot be locked, or when
@@ -340,6 +345,11 @@ public:
                        RV3Shader* shader) override;
     // Tells one DrawCommandPaths call's order meshes from the last one's.
     uint32_t orderOverlayFrame = 0;
+    // What DrawCommandPaths laid out this call: the ribbons and preview paths, drawn with the
+    // path shader, and the order meshes, drawn with the outline shader.
+    KVRenderList orderOverlay;
+    // The shader slot of the path ribbons ("PathLine.shd").
+    static constexpr uint32_t kSlotPathLine = KVBrigade::kOrderPathLayer;
 
     // ---- Formation outlines, the region overlay and the overlay pass (KVGameScenePreviews.cpp) -------
 
@@ -347,7 +357,7 @@ public:
     static constexpr uint32_t kOutlineVertices = 3000;
     static constexpr uint32_t kOutlineIndices = kStagingIndices;
     // The shader slot the outlines are drawn with ("BrigadeOutlines.shd").
-    static constexpr uint32_t kSlotBrigadeOutlines = 6;
+    static constexpr uint32_t kSlotBrigadeOutlines = KVBrigade::kOrderMeshLayer;
     // The outlines of the player's formations on the ground, drawn as one indexed triangle list
     // with every pass of the outline shader; nothing without a device, both outline buffers and
     // a usable shader.

@@ -804,6 +804,7 @@ private:
     // Highlight (KVWorldSceneHighlight.cpp): what one DoHighlight reads of the
     // frame, and its steps.
     struct HighlightPass;
+    static bool ReachesUnderRay(const KVBrigade& brigade, const RV3Vector& reference, float reach, const HighlightPass& pass);
     void HighlightBrigadesAt(HighlightPass& pass);
     void HighlightBuildingsAt(HighlightPass& pass);
     void HighlightCitiesAt(HighlightPass& pass);

@@ -235,8 +235,9 @@ int32_t KVEntityGameScene::CommitGroupMerge() {
 void KVEntityGameScene::DrawCommandPaths() {
     KVGame* game = GetGame();
     if (!game) return;
+    orderOverlay.Clear();
     KVOrderOverlay overlay;
-    overlay.list = &GetRenderList();
+    overlay.list = &orderOverlay;
     overlay.drawer = this;
     overlay.frame = ++orderOverlayFrame;
     if (GetApp()) overlay.cursorScreen = GetApp()->GetCursorClipPosition();
@@ -259,31 +260,36 @@ void KVEntityGameScene::DrawCommandPaths() {
             continue;
         brigade->DrawPathRibbon(overlay, width);
     }
-    KVEntityCommand* command = GetContextWheel().GetCurrentCommand();
-    if (!mouseOverWorld || !command) return;
     // A brigade of a group lays out nothing of its own: its leader lays out the whole group once,
-    // so the leaders' meshes are drawn too, each brigade's once.
-    std::vector<const KVBrigade*> laidOut;
-    const auto note = [&laidOut](const KVBrigade* brigade) {
-        if (brigade && std::find(laidOut.begin(), laidOut.end(), brigade) == laidOut.end()) laidOut.push_back(brigade);
-    };
-    for (KVBrigade* brigade : selection.GetLiveBrigades()) {
-        try {
-            brigade->PlotRoutePreview(overlay, command, width);
-        } catch (const RV3Exception&) {
-            continue;
+    // each mesh an entry of the overlay's mesh layer.
+    KVEntityCommand* command = GetContextWheel().GetCurrentCommand();
+    if (mouseOverWorld && command)
+        for (KVBrigade* brigade : selection.GetLiveBrigades()) {
+            try {
+                brigade->PlotRoutePreview(overlay, command, width);
+            } catch (const RV3Exception&) {
+                continue;
+            }
+            brigade->DrawPath(overlay, command);
         }
-        brigade->DrawPath(overlay, command);
-        note(brigade);
-        note(brigade->GetGroupLeader(0));
-        note(brigade->GetGroupLeader(1));
-    }
-    RV3Shader* shader = shaders[kSlotBrigadeOutlines];
-    for (const KVBrigade* brigade : laidOut) {
-        if (!brigade->HasOrderMeshesOf(overlay.frame)) continue;
-        for (const KVBrigade::OrderMesh& mesh : brigade->GetOrderMeshes())
-            if (mesh.drawer == this) DrawOrderMesh(mesh.vertices, mesh.indices, shader);
-    }
+    DrawOrderOverlay();
+}
+
+void KVEntityGameScene::DrawOrderOverlay() {
+    const auto draw = [this](int32_t layer, RV3Shader* shader) {
+        for (const KVRenderList::Entry& entry : orderOverlay.GetLayer(layer))
+            if (entry.draw) entry.draw(entry.owner, entry.mesh, shader, entry.params);
+    };
+    draw(KVBrigade::kOrderMeshLayer, shaders[kSlotBrigadeOutlines]);
+    RV3Shader*        paths = shaders[kSlotPathLine];
+    RV3ShaderManager* shaderManager = GetApp() ? GetApp()->GetShaderManager() : nullptr;
+    if (orderOverlay.GetLayer(KVBrigade::kOrderPathLayer).empty() || !shaderManager || !paths ||
+        paths->SelectMethod() != 1)
+        return;
+    shaderManager->SetParams(paths->Params());
+    draw(KVBrigade::kOrderPathLayer, paths);
+    // The ribbons set their format past the shader manager's record.
+    ForgetDirectStreamState();
 }
 
 bool KVEntityGameScene::DrawOrderMesh(const std::vector<KVMeshVertex>& vertices, const std::vector<uint16_t>& indices,

@@ -19,6 +19,12 @@ std::wstring SavedGameStem(const std::wstring& path) {
     return name;
 }
 
+std::wstring SweptSavedGamesFolder(RV3FileManager& files) {
+    const std::wstring folder = files.GetSavedGamesFolder();
+    plat::fs::RemoveStaleTemporaries(plat::fs::Current(), ToUTF8(folder));
+    return folder;
+}
+
 std::wstring SavedGamePath(RV3FileManager& files, const std::wstring& name) {
     return files.GetSavedGamesFolder() + L"/" + name + kSavedGameExtension;
 }

@@ -19,8 +19,14 @@ using SavedGamesByTime = std::multiset<RV3FileReference, RV3FileReference::TimeM
 inline constexpr wchar_t kSavedGameExtension[] = L".KestrionSaveGame";
 
 // Adds every saved game of the saved-games folder that any mounted file system lists.
+// What saves killed mid-write left there (of any name) is removed first.
 template <class Container>
 void FindSavedGames(RV3FileManager& files, Container& into);
+
+// The saved-games folder, once the temporary files that saves killed mid-write left there,
+// whatever their name, are removed: they are hidden from every listing, so nothing else would
+// ever take them away.
+std::wstring SweptSavedGamesFolder(RV3FileManager& files);
 
 // The file name without folder and extension.
 std::wstring SavedGameStem(const std::wstring& path);
@@ -46,5 +52,5 @@ RV3XMLTree BuildSavedGameDetails(const RV3SavedGame& header);
 
 template <class Container>
 void FindSavedGames(RV3FileManager& files, Container& into) {
-    files.FindFiles(files.GetSavedGamesFolder() + L"/*" + kSavedGameExtension, L"", false, into);
+    files.FindFiles(SweptSavedGamesFolder(files) + L"/*" + kSavedGameExtension, L"", false, into);
 }

@@ -101,6 +101,14 @@ bool RayTestBox(const RV3Vector& clip, const RV3Vector& centre, float half, floa
     return true;
 }
 
+// The top of the brigade's tallest figure as drawn, above its feet.
+float TallestFigure(const KVBrigade& brigade) {
+    float top = 0.0f;
+    for (const KVBrigade::UnitEntry& entry : brigade.GetUnits())
+        if (const KVEntityUnit* unit = entry.unit.Get()) top = std::max(top, unit->GetDrawnExtent().top);
+    return top;
+}
+
 bool IsRoutedOrSurrendered(const KVBrigade& brigade) {
     const auto state = brigade.GetCaptiveState();
     return state == KVBrigade::BrigadeCaptiveState::Routing || state == KVBrigade::BrigadeCaptiveState::Surrendered;
@@ -143,6 +151,10 @@ struct KVEntityWorldScene::HighlightPass {
     bool                     debug = false;
     RV3Vector                clip;                     // the cursor
     RV3Vector                point;                    // the mouse map point
+    // The ground under the cursor's ray, from the mouse map point back toward the camera: the way
+    // to the camera and how far along it the ray comes per unit it rises.
+    RV3Vector                rayBack;
+    float                    rayBackPerRise = 0.0f;
     D3DXVECTOR3              right, forward;           // the screen boxes' axes (see RayTestBox)
     float                    bestNear = kInfinity;     // 2-D closeness
     float                    bestRay = kInfinity;      // ray depth
@@ -180,6 +192,13 @@ void KVEntityWorldScene::DoHighlight() {
     f.Normalize();
     const RV3Vector g(-f.y, f.x);
     pass.right = World(RV3Vector(-g.x, -g.y), 0.0f);
+    D3DXVECTOR3 rayOrigin, rayDirection;
+    camera->Unproject(pass.clip.x, pass.clip.y, &rayOrigin, &rayDirection);
+    const float across = std::hypot(rayDirection.z, rayDirection.x);
+    if (across > 0.0f && rayDirection.y < 0.0f) {
+        pass.rayBack = RV3Vector(-rayDirection.z / across, -rayDirection.x / across);
+        pass.rayBackPerRise = across / -rayDirection.y;
+    }
     pass.forward = World(RV3Vector(-f.x, -f.y), 0.0f);
 
     const bool boxDrag = dragMode == 0 && dragState == 2;
@@ -197,6 +216,20 @@ void KVEntityWorldScene::DoHighlight() {
     } else if (mouseOverWorld && boxDrag && pass.zoom < kBoxZoom) {
         HighlightInBox(pass);
     }
+}
+
+// The cursor on a figure's upper half points past its feet to the ground behind it, as far behind
+// as the figure stands tall: a brigade within reach of the ground the ray crosses on its way down
+// through its tallest figure is under the cursor too.
+bool KVEntityWorldScene::ReachesUnderRay(const KVBrigade& brigade, const RV3Vector& reference, float reach,
+                                         const HighlightPass& pass) {
+    if (pass.rayBackPerRise <= 0.0f) return false;
+    const RV3Vector offset(reference.x - pass.point.x, reference.y - pass.point.y);
+    const float along = offset.x * pass.rayBack.x + offset.y * pass.rayBack.y;
+    if (along <= 0.0f || offset.x * offset.x + offset.y * offset.y - along * along >= reach) return false;
+    const float back = std::min(along, TallestFigure(brigade) * pass.rayBackPerRise);
+    const RV3Vector nearest(pass.point.x + back * pass.rayBack.x, pass.point.y + back * pass.rayBack.y);
+    return reference.DistanceSquared(nearest) < reach;
 }
 
 void KVEntityWorldScene::HighlightBrigadesAt(HighlightPass& pass) {
@@ -224,8 +257,9 @@ void KVEntityWorldScene::HighlightBrigadesAt(HighlightPass& pass) {
                     if (const KVEntityUnit* unit = entry.unit.Get()) reference = unit->position;
             const float radius = q.GetFootprintRadius() + 2.0f;
             const float reach = pass.strategic ? kStrategicBrigadeReach : radius * radius;
-            if (reference.DistanceSquared(pass.point) < reach) {
-                if (pass.camHeight < kRayTestHeight || pass.strategic) {
+            const bool rayTest = pass.camHeight < kRayTestHeight || pass.strategic;
+            if (reference.DistanceSquared(pass.point) < reach || (rayTest && !pass.strategic && ReachesUnderRay(q, reference, reach, pass))) {
+                if (rayTest) {
                     float depth = 0.0f;
                     const RV3Vector3D right(pass.right.x, 0.0f, pass.right.z);
                     const RV3Vector3D forward(pass.forward.x, 0.0f, pass.forward.z);

@@ -97,9 +97,15 @@ int KVScriptCommandTutorialExit::Execute(float, float dt, RV3Script* script) {
     if (first) {
         KVEntityGameScene& shown = Scene();
         if (RV3EntityGUIWindow* items = shown.FindChild("Items", kRV3ClassUNKN, false)) items->SetVisible(true);
-        if (CameraLogic* camera = Camera()) {
-            camera->MoveTo(&shown, RV3Vector{704.6f, 709.5f}, true, std::pow(camera->GetZoomBase(), 1.51f),
-                           -1.5783499f, 1.0f);
+        // The view flies to Aldessa, at the lesson's closeness above its ground: the camera looks
+        // at height 0, and the city stands on the ridge, which would put it above the view's top.
+        KVObjectIndex<KVCity>::Ref aldessa = game->GetCities().FindByName("Aldessa");
+        if (CameraLogic* camera = Camera(); camera && aldessa.IsValid()) {
+            const RV3Vector&        at = aldessa->GetPosition();
+            const CameraLogic::View view = camera->ViewShowingGround(
+                at, game->GetTerrainHeight(at.x, at.y), std::pow(camera->GetZoomBase(), 1.51f), -1.5783499f);
+            camera->MoveTo(&shown, view.mapPosition, true, std::pow(camera->GetZoomBase(), view.normalizedZoom),
+                           view.angle, 1.0f);
         }
     }
     KVBrigade* general = game->FindBrigadeByTag("Corvane");

@@ -100,7 +100,10 @@ void KVGame::UpdatePatchViews(std::span<RV3Shader* const> shaders, RV3PtrListIte
     for (uint32_t i = 0; i < terrain->visibleCount && i < RV3TerrainEngine::kMaxVisiblePatches; ++i) {
         auto* patch = dynamic_cast<KVWorldPatch*>(terrain->visiblePatches[i]);
         if (!patch) continue;
-        if (patch->dirty) patch->Rebuild();
+        // The map stores each patch's tessellation ready made: its vertex maps come from that, once.
+        // The trees were never grown, so a rebuild from them would draw, and pick on, two flat
+        // triangles spanning the whole patch.
+        if (patch->vertexMaps.empty()) patch->RebuildFromStored();
         for (RV3Shader* shader : shaders)
             if (shader) patch->PrepareForShader(false, shader);
         patch->viewedClock = GetRealClock();

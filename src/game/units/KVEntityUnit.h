@@ -249,6 +249,14 @@ public:
         float distanceSquared = 0.0f;
         bool  plainPass = false;
     };
+    // How far the unit's figure reaches as drawn, from its mesh at the size it is drawn: the top
+    // above its feet, and the farthest its mesh stands out from its middle across the ground. Zero
+    // both without a mesh of any extent.
+    struct DrawnExtent {
+        float top = 0.0f;
+        float across = 0.0f;
+    };
+    DrawnExtent GetDrawnExtent() const;
     // Rebuilds the world matrix, the inverse yaw and the fire and smoke placements after the unit's
     // place or pose changed.
     void UpdateWorldMatrix();

@@ -1,6 +1,7 @@
 // A unit drawn as a skinned mesh of its mode, and the fire and smoke of a burning one.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -76,13 +77,28 @@ KVUnitDrawContext::Vector4 Turned(const gfx9::D3DXMATRIX& rotation, const RV3Vec
 
 constexpr int32_t kFireSoundClass = 35;  // "triremefire"
 
+// The scale the game draws a unit's mesh at: its mode's height range, at the unit's own factor.
+float DrawnScale(const KVUnitMode* mode, float randomFactor) {
+    const std::array<float, 2> range = mode ? mode->heightRange : std::array<float, 2>{1.0f, 1.0f};
+    return (range[0] + (range[1] - range[0]) * randomFactor) * 0.075f;
+}
+
 }  // namespace
+
+KVEntityUnit::DrawnExtent KVEntityUnit::GetDrawnExtent() const {
+    RV3EntityBase* shown = appearance.lodMesh ? appearance.lodMesh.get() : appearance.farMesh.get();
+    auto* mesh = dynamic_cast<RV3EntityMesh*>(shown);
+    float bounds[6];
+    if (!mesh || !mesh->GetBounds(bounds, true) || bounds[1] < bounds[0] || bounds[3] < bounds[2] || bounds[5] < bounds[4])
+        return {};
+    const float scale = DrawnScale(GetCurrentMode(), randomFactor);
+    const float across = std::max({std::fabs(bounds[0]), std::fabs(bounds[1]), std::fabs(bounds[4]), std::fabs(bounds[5])});
+    return {std::max(bounds[3], 0.0f) * scale, across * scale};
+}
 
 void KVEntityUnit::UpdateWorldMatrix() {
     if (!positionChanged) return;
-    const KVUnitMode* current = GetCurrentMode();
-    const std::array<float, 2> range = current ? current->heightRange : std::array<float, 2>{1.0f, 1.0f};
-    const float size = (range[0] + (range[1] - range[0]) * randomFactor) * 0.075f;
+    const float size = DrawnScale(GetCurrentMode(), randomFactor);
     if (IsWaterUnit()) {
         height = 0.03f;
     } else if (const KVWorldContext* world = GetWorld()) {

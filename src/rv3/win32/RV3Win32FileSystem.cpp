@@ -168,7 +168,7 @@ std::unique_ptr<RV3File> RV3Win32FileSystem::Open(const RV3FileReference& refere
 
     plat::fs::FileSystem& disk = plat::fs::Current();
     const std::optional<std::string> path = Resolve(reference.path);
-    if (!path) return nullptr;
+    if (!path || !OpensInside(reference.path)) return nullptr;
     if (rule->makesFolders) {
         const std::string parent = ParentFolder(*path);
         if (!parent.empty()) disk.MakeFolder(parent);
@@ -184,7 +184,8 @@ std::unique_ptr<RV3File> RV3Win32FileSystem::Open(const RV3FileReference& refere
 
 void RV3Win32FileSystem::OpenStream(RV3IStream& stream, const RV3FileReference& reference) {
     const std::optional<std::string> path = Resolve(reference.path);
-    std::unique_ptr<std::streambuf> buffer = path ? plat::fs::Current().OpenRead(*path) : nullptr;
+    std::unique_ptr<std::streambuf> buffer =
+        path && OpensInside(reference.path) ? plat::fs::Current().OpenRead(*path) : nullptr;
     // A buffer over no file answers the first read with the end of the data,
     // which is how a stream over a file that did not open behaves.
     if (!buffer) buffer = std::make_unique<std::filebuf>();
@@ -221,6 +222,17 @@ bool RV3Win32FileSystem::LiesInside(const std::wstring& path) {
     if (*real == *root) return true;
     const std::string inside = root->back() == '/' ? *root : *root + "/";
     return real->compare(0, inside.size(), inside) == 0;
+}
+
+bool RV3Win32FileSystem::OpensInside(const std::wstring& path) {
+    // The player's folders, which the program's own system reaches by the absolute paths the
+    // program gives, are no data folder's files.
+    if (m_root.empty() && Fold(path).leadingSeparator) return true;
+    const std::optional<std::string> resolved = Resolve(path);
+    if (!resolved) return false;
+    // Nothing is there yet: a file made there is made in the folder the path names.
+    if (!plat::fs::Current().Exists(resolved->empty() ? std::string(".") : *resolved)) return true;
+    return LiesInside(path);
 }
 
 int RV3Win32FileSystem::ListFolders(const std::string& path, std::vector<std::string>& names) {

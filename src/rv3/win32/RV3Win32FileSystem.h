@@ -15,7 +15,8 @@
 // program's own disk system is rooted there and reaches the player's folders
 // by their absolute paths. Delete, Move and Copy refuse a path that names
 // the root itself. Links inside the root are followed as the system follows
-// them; LiesInside tells whether one leads out.
+// them while they stay inside: Open and OpenStream refuse a file a link leads out to
+// (LiesInside tells whether one does).
 
 #include <cstdint>
 #include <memory>
@@ -75,6 +76,13 @@ private:
     // (with an empty root: relative to the working folder, or absolute);
     // nullopt for a path that leaves the root.
     std::optional<std::string> Resolve(const std::wstring& path) const;
+    // Open and OpenStream reach only what lies inside the root, every link followed: every
+    // reader of the game's data (the entity files, the map, the campaign, the sound tables, the
+    // string tables, the controls and the detection rules) opens through them, so that a link
+    // leading out of the game's folders is refused at this one door. True as well for a path
+    // where nothing is yet, and for an absolute path of a system rooted at the working folder
+    // (the player's folders, which the program names itself).
+    bool OpensInside(const std::wstring& path);
     // Resolve, and nullopt too for a path that names the root itself.
     std::optional<std::string> ResolveEntry(const std::wstring& path) const;
 

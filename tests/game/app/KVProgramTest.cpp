@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -268,6 +269,13 @@ TEST_F(program, AUserFolderThatCannotBeHadIsNamedWithTheReason) {
          {{"KESTRION_USER_DIR", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}, {"HOME", std::nullopt}},
          "Reason: Could not find requested directory: neither XDG_CONFIG_HOME nor HOME is set"},
     };
+    // A file where a folder of the path should be refuses whoever runs the program, root too.
+    const fs::path file = m_root / "not-a-folder";
+    std::ofstream(file) << "a file";
+    cases.push_back({"a file in the way", {{"KESTRION_USER_DIR", (file / "user").string()}},
+                     "Reason: Could not create the folder: " +
+                         std::make_error_code(std::errc::not_a_directory).message() + " [" + (file / "user").string() +
+                         "]"});
     if (unwritable)
         cases.push_back({"a folder that refuses", {{"KESTRION_USER_DIR", unwritable->path}},
                          unwritable->reason + " [" + unwritable->path + "/Kestrion]"});

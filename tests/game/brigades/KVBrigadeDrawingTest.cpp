@@ -94,6 +94,50 @@ TEST(brigadedrawing, AUnitBoxIsHitAndThePointBesideItIsNot) {
     EXPECT_FALSE(parade.brigade->HitTest(6.7f, 3.0f, right, forward, identity, depth));
 }
 
+// A figure's mesh, a box 24 high and 12 across, which the game draws at 0.075 of that (times the
+// mode's height range, 0.98 to 1.02: 1 at the middle of it): 1.8 high, 0.45 out from its middle.
+std::string TallFigureMarkup() {
+    return "<entity><class>objectmesh</class><type>tallmesh</type><numvertices>2</numvertices>"
+           "<vertexmap name=\"position\" usage=\"position\" dimensions=\"3\" type=\"float\" numvals=\"6\">"
+           "-6, 0, -2, 6, 24, 2</vertexmap></entity>";
+}
+
+TEST(brigadedrawing, AUnitsBoxReachesAsHighAndAsWideAsItsFigureIsDrawn) {
+    Parade parade;
+    ASSERT_EQ(parade.Load(TallFigureMarkup()), "");
+    // Seen along z as in the test above: the unit's feet at (5, 1), screen y its height.
+    KVEntityUnit& tall = parade.Marcher(2.0f, 5.0f, 1.0f);
+    tall.appearance.lodMesh = parade.entities.CreateEntity("objectmesh", "tallmesh", kRV3ClassUNKN);
+    tall.randomFactor = 0.5f;
+    gfx9::D3DXMATRIX identity;
+    gfx9::D3DXMatrixIdentity(&identity);
+    const RV3Vector3D right(-1.0f, 0.0f, 0.0f), forward(0.0f, 0.0f, 1.0f);
+    struct Case {
+        float       x, y;
+        bool        hit;
+        const char* where;
+    };
+    const Case cases[] = {
+        {5.1f, 1.2f, true, "at his knees"},
+        {5.1f, 2.2f, true, "at his chest"},
+        {5.1f, 2.75f, true, "at his head"},
+        {5.1f, 2.9f, false, "over his head"},
+        {5.4f, 2.2f, true, "at his side"},
+        {5.5f, 2.2f, false, "beside him"},
+    };
+    for (const Case& c : cases) {
+        float depth = -1.0f;
+        EXPECT_EQ(c.hit, parade.brigade->HitTest(c.x, c.y, right, forward, identity, depth)) << c.where;
+    }
+    // Seen off the screen's middle the figure leans, here half a unit across for each unit up: his
+    // chest stands to the side of both his feet's corners.
+    gfx9::D3DXMATRIX leaning = identity;
+    leaning.m[1][0] = 0.5f;
+    float depth = -1.0f;
+    EXPECT_TRUE(parade.brigade->HitTest(6.25f, 2.5f, right, forward, leaning, depth)) << "at his leaning chest";
+    EXPECT_FALSE(parade.brigade->HitTest(7.0f, 2.5f, right, forward, leaning, depth)) << "beside it";
+}
+
 // A brigade on the strategy map: its miniature at full blend, a pending move of the player's side.
 struct MapParade : Parade {
     MapParade() {

@@ -64,7 +64,7 @@ public:
     // Entries of the overlay layer by the kind of mesh they show.
     std::map<MeshKind, int> CountByKind() const {
         std::map<MeshKind, int> counts;
-        for (const auto& entry : list.GetLayer(KVBrigade::kOrderOverlayLayer))
+        for (const auto& entry : list.GetLayer(KVBrigade::kOrderMeshLayer))
             ++counts[static_cast<MeshKind>(static_cast<int>(entry.params[0]))];
         return counts;
     }
@@ -115,7 +115,7 @@ TEST_F(routepreview, AFollowerHandsThePreviewToItsDummyWhichLaysOutTheGroupAtThe
     EXPECT_NEAR(outlineCentre[&B(12)].y, 50.0f, 1.0f) << "at the target, not where the brigades stand";
 
     // The entries draw through the scene's drawer.
-    for (const auto& entry : list.GetLayer(KVBrigade::kOrderOverlayLayer))
+    for (const auto& entry : list.GetLayer(KVBrigade::kOrderMeshLayer))
         entry.draw(entry.owner, entry.mesh, nullptr, entry.params);
     EXPECT_GT(drawer.drawnVertices, 0u);
 }
@@ -157,7 +157,7 @@ TEST_F(routepreview, ASiegePreviewNeedsASiegeLeaderAtItsOwnContainer) {
     } catch (const RV3Exception& e) {
         EXPECT_STREQ(e.what(), "Siege targets don't match when preview siege command.");
     }
-    EXPECT_TRUE(list.GetLayer(KVBrigade::kOrderOverlayLayer).empty());
+    EXPECT_TRUE(list.GetLayer(KVBrigade::kOrderMeshLayer).empty());
 }
 
 TEST_F(routepreview, ARotationTurnsTheOrderTowardsTheCursorOnlyFromOneAway) {
@@ -193,6 +193,76 @@ TEST_F(routepreview, ARotationTurnsTheOrderTowardsTheCursorOnlyFromOneAway) {
     }
 }
 
+// A besieger that previews a siege formation 2 wide.
+struct SiegeJoiner : RowBrigade {
+    SiegeJoiner(RV3App* app, KVBrigadeType* type, KVEntityFormationType* formations)
+        : KVWorldObject(app), RowBrigade(app, type, 10), formations(formations) {}
+    void PreviewFormation(FormationKind kind) override {
+        previewKinds.push_back(kind);
+        GetGroupLinks().SetFormation(FormationSlotPreview, std::make_unique<ResizableFormation>(formations, 2.0f, 1.0f, 0.0f));
+    }
+    KVEntityFormationType*     formations;
+    std::vector<FormationKind> previewKinds;
+};
+
+// The siege leader 21 of the place 900 previews the selected brigades' row along its line: each
+// brigade in its spot with a way there, error 44 for a line without room, and a selection that
+// holds anything but brigades raises.
+TEST_F(routepreview, ASiegePreviewLinesTheSelectedBrigadesUpAlongTheLineAndAsksEachItsWay) {
+    host.game.MakePathRegionGraph();
+    kvworldtest::TestCommandType siegeType{Kind::kSiege, "siege"};
+    auto& place = world.Add(new kvworldtest::TestObject(&host.app), 900);
+    auto& a = world.Add(new SiegeJoiner(&host.app, &brigadeType, formationType.get()), 22);
+    auto& b = world.Add(new SiegeJoiner(&host.app, &brigadeType, formationType.get()), 23);
+    a.m_pos = b.m_pos = {5.0f, 5.0f};
+    Place(22, KVBrigade::FormationSlotCurrent, 0.0f, 2.0f);
+    Place(23, KVBrigade::FormationSlotCurrent, 0.0f, 2.0f);
+    for (KVCmdObject* object : {static_cast<KVCmdObject*>(&a), static_cast<KVCmdObject*>(&b), static_cast<KVCmdObject*>(&place)})
+        object->SetOwnFaction(host.game.GetPlayerFactionIndex());
+    view.selectionCount = 2;
+    view.cursorGround = {10.0f, 1.0f};
+    struct Case {
+        float length;
+        bool  fits;
+    };
+    for (const Case c : {Case{20.0f, true}, Case{2.0f, false}}) {
+        SCOPED_TRACE(c.length);
+        const uint32_t leaderId = c.fits ? 21u : 24u;
+        AddSiegeLeader(leaderId, c.length);
+        place.AddContained(world.Ref(leaderId));
+        KVEntityCommand siege{&siegeType};
+        siege.SetTarget(KVTarget(world.Ref(900)));
+        host.game.GetSelection().SetSelection({world.Ref(22), world.Ref(23)}, false, false);
+        ++view.frame;
+        B(leaderId).PlotRoutePreview(view, &siege, 1.0f);
+        if (!c.fits) {
+            EXPECT_EQ(siege.GetErrorCode(), KVEntityCommandType::kErrInsufficientsiegespace);
+            EXPECT_FALSE(siege.HasPathSearches(22));
+            continue;
+        }
+        EXPECT_EQ(siege.GetErrorCode(), KVEntityCommandType::kErrNone);
+        EXPECT_EQ(a.previewKinds, std::vector<FormationKind>{FormationKind::Siege});
+        EXPECT_EQ(Linked(21, 2, 1), &a) << "the row of the preview layer";
+        EXPECT_EQ(Linked(22, 3, 1), &b);
+        for (SiegeJoiner* joiner : {&a, &b}) {
+            ASSERT_TRUE(siege.HasPathSearches(joiner->GetID()));
+            const KVPathSearch* search = siege.GetPathSearches(joiner->GetID()).front();
+            EXPECT_EQ(search->name, "Brigade Siege Preview");
+            EXPECT_FLOAT_EQ(search->goal.x, joiner->GetGroupLinks().GetSlotOffset(KVBrigade::FormationSlotPreview).x)
+                << "its place along the line";
+            EXPECT_NEAR(search->goal.y, 0.0f, 1e-4f) << "on the line";
+        }
+        EXPECT_NEAR(siege.GetLastPathSearchGoal(23).x - siege.GetLastPathSearchGoal(22).x, 2.0f, 1e-3f)
+            << "side by side";
+
+        host.game.GetSelection().SetSelection({world.Ref(900)}, false, false);
+        ASSERT_EQ(host.game.GetSelection().GetEntries().size(), 1u);
+        ++view.frame;
+        EXPECT_EQ(kvworldtest::ThrownMessage([&] { B(21).PlotRoutePreview(view, &siege, 1.0f); }),
+                  "Non-brigade selected when trying to preview siege formation.");
+    }
+}
+
 // The order's preview paths of the player's brigade, one ready and one still searching.
 TEST_F(routepreview, TheOrderOverlayDrawsTheReadyPreviewPathFadingIn) {
     auto ready = std::make_unique<KVPathSearch>(nullptr);
@@ -222,7 +292,7 @@ TEST_F(routepreview, TheOrderOverlayDrawsTheReadyPreviewPathFadingIn) {
             list.Clear();
             view.cameraDistance = c.distance;
             EXPECT_TRUE(B(12).DrawPath(view, &order));
-            const auto& entries = list.GetLayer(KVBrigade::kOrderOverlayLayer);
+            const auto& entries = list.GetLayer(KVBrigade::kOrderPathLayer);
             ASSERT_EQ(entries.size(), 1u) << "only the ready path";
             EXPECT_EQ(entries[0].owner, ready.get());
             EXPECT_FLOAT_EQ(entries[0].params[0], 0.5f) << "(300 - 50) / 500";
@@ -242,7 +312,7 @@ public:
         B().AddPathSegment(std::move(line));
     }
     RowBrigade& B() { return GroupRows::B(30); }
-    const std::vector<KVRenderList::Entry>& Entries() const { return list.GetLayer(KVBrigade::kOrderOverlayLayer); }
+    const std::vector<KVRenderList::Entry>& Entries() const { return list.GetLayer(KVBrigade::kOrderPathLayer); }
 
     KVRenderList   list;
     KVOrderOverlay view;

@@ -85,6 +85,14 @@ TEST(cameraCampaign, TrackingTheBrigadesTheGeneralAndTheTempleLooksAtTheirMiddle
     EXPECT_NEAR(origin.x + along * direction.x, middle.y, 1e-2f);
     EXPECT_NE(world.camera->GetAction(CameraLogic::kSlotTrack), nullptr);
     EXPECT_FLOAT_EQ(world.camera->GetAngle(), 3.0f);
+
+    // Time that passes while the camera looks on is left to the brigades' own thinks, which walk
+    // them by it: a tracked brigade that lost it to the camera would never move.
+    game.SetPaused(false);
+    world.Frame(100.0f);
+    for (const KVCmdObject::Ref& target : targets)
+        if (const KVBrigade* brigade = target->ToBrigade())
+            EXPECT_GT(brigade->GetFrameAge(), 0.0f) << brigade->GetScriptTag() << "'s time went to the camera";
 }
 
 TEST(cameraCampaign, AJumpsEndViewComesBackFromThePlainAndTheBinaryFile) {

@@ -506,6 +506,33 @@ TEST_F(CameraController, TrackingKeepsTheTargetsAtTheCentre) {
     EXPECT_EQ(camera.GetAction(CameraLogic::kSlotTrack), nullptr);
 }
 
+TEST_F(CameraController, AViewOfRaisedGroundShowsItAtTheCentreFromAsHighAboveIt) {
+    // A path that steepens, so that a raised eye also looks down more steeply.
+    camera.SetZoomPath("M 0 0 L 10 4 L 20 16");
+    struct Case {
+        float height;
+        float angle;
+    };
+    for (const Case& c : {Case{0.0f, 0.0f}, Case{6.0f, 0.7f}, Case{10.0f, -1.6f}}) {
+        const RV3Vector         point(22.0f, 24.0f);
+        const float             zoom = 8.0f;
+        const CameraLogic::View view = camera.ViewShowingGround(point, c.height, zoom, c.angle);
+        const float             raised = std::pow(camera.GetZoomBase(), view.normalizedZoom);
+        EXPECT_NEAR(camera.ZoomPathPoint(raised).y, camera.ZoomPathPoint(zoom).y + c.height, 1e-3f)
+            << c.height << ": the eye stands as high above the ground";
+        EXPECT_FLOAT_EQ(view.angle, c.angle);
+
+        camera.SetPosition(view.mapPosition, raised);
+        camera.SetAngle(view.angle);
+        camera.UpdateTransform(0, nullptr);
+        gfx9::D3DXVECTOR3 origin, direction;
+        camera.view.Unproject(0.0f, 0.0f, &origin, &direction);
+        const float along = (origin.y - c.height) / -direction.y;
+        EXPECT_NEAR(origin.z + along * direction.z, point.x, 1e-2f) << c.height << ": the centre ray meets the ground point";
+        EXPECT_NEAR(origin.x + along * direction.x, point.y, 1e-2f) << c.height;
+    }
+}
+
 RV3InputAxis AxisOf(uint32_t code) {
     RV3InputAxis axis;
     axis.axisId = code;

@@ -20,6 +20,7 @@
 #include "game/world/KVWorldGround.h"
 #include "platform/gfx9/CallLog.h"
 #include "platform/gfx9/null/NullDevice.h"
+#include "rv3/2d/RV3LineSegment.h"
 #include "rv3/3d/shader/RV3ShaderManager.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/resources/RV3DynamicIBResource.h"
@@ -349,6 +350,37 @@ TEST_F(GameSceneOutlineDrawTest, ARowMemberSelectedAloneHasItsUnselectedLeaderDr
     const std::size_t passes = scene->shaders[KVEntityGameScene::kSlotBrigadeOutlines]->Passes().size();
     ASSERT_GT(passes, 0u);
     EXPECT_EQ(Draws(mark).size(), leader.GetOrderMeshes().size() * passes);
+}
+
+// A selected brigade's remaining path is drawn as it is laid out, as a ribbon of the path shader
+// into the terrain overlay: nothing of it is left in the world's render list, whose layers the
+// world's own passes draw with their own shaders (layer 24 is the miniatures' shadows).
+TEST_F(GameSceneOutlineDrawTest, ASelectedBrigadesPathIsDrawnWithThePathShaderAndLeftInNoWorldLayer) {
+    OrderBrigade& brigade = Brigade(kPlayer, RV3Vector(5.0f, 5.0f));
+    auto line = std::make_unique<RV3LineSegment>();
+    line->SetPoints(5.0f, 5.0f, 25.0f, 5.0f);
+    brigade.AddPathSegment(std::move(line));
+    Select({&brigade});
+    scene->UpdateViewFrustumLines();
+    const auto strips = [this](uint64_t mark) {
+        std::size_t count = 0;
+        for (const gfx9::CallRecord& call : gfx9::null::AsNullDevice(session.GetDevice())->Log().Since(mark))
+            if (call.method == "DrawPrimitive") ++count;
+        return count;
+    };
+    for (const bool withShader : {false, true}) {
+        SCOPED_TRACE(withShader ? "with the path shader" : "without it");
+        scene->shaders[KVEntityGameScene::kSlotPathLine] =
+            withShader ? session.GetShaderManager()->GetShader("PathLine.shd") : nullptr;
+        if (withShader) ASSERT_NE(scene->shaders[KVEntityGameScene::kSlotPathLine], nullptr);
+        scene->GetRenderList().Clear();
+        const uint64_t mark = gfx9::null::AsNullDevice(session.GetDevice())->Log().Mark();
+        scene->DrawCommandPaths();
+        EXPECT_EQ(strips(mark) > 0, withShader) << "the ribbon's strip";
+        for (int32_t layer = 0; layer < KVRenderList::kLayerCount; ++layer)
+            EXPECT_TRUE(scene->GetRenderList().GetLayer(layer).empty()) << "world layer " << layer;
+    }
+    scene->shaders[KVEntityGameScene::kSlotPathLine] = nullptr;
 }
 
 TEST_F(GameSceneOutlineDrawTest, AnOrderMeshThatWouldOverrunTheBuffersIsNotDrawn) {

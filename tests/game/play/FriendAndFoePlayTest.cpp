@@ -1,7 +1,8 @@
 // Friend and foe as a player tells them apart: a troop of the enemy, Teos, stands beside the demo
-// campaign's hoplites. Its figures wear Teos's colours, not Abdera's; the pointer on them shows the
-// attack cursor and a tooltip that names its kind and its faction; a right click there, with the
-// hoplites selected, orders the attack. And every brigade type of the data set draws its figures
+// campaign's hoplites, with archers of Abdera's own just behind it. Its figures wear Teos's colours,
+// not Abdera's; the pointer on a man of it, where the feet of the archers behind him show too, shows
+// the attack cursor and a tooltip that names its kind and its faction; a right click there, with the
+// hoplites selected, orders the attack on it. And every brigade type of the data set draws its figures
 // where it stands, each at a place of its own, at the zooms a player uses.
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MapPointer.h"
@@ -54,7 +56,9 @@ struct Placing {
 
 // The test's brigades, in the view the game opens on, the west fields: Abdera's hoplites and
 // Teos's face each other four paces apart, and every other brigade type of the data set that
-// stands on land with men of its own stands at a place of its own.
+// stands on land with men of its own stands at a place of its own. Last, Abdera's archers stand
+// just behind Teos's hoplites as the camera looks, so that on the screen the upper half of Teos's
+// rear rank stands over the archers' feet.
 const Placing kPlaced[] = {
     {"hoplites", "Abdera", 42, 66, 1, 1},
     {"hoplites", "Teos", 46, 66, 1, -1},
@@ -64,8 +68,11 @@ const Placing kPlaced[] = {
     {"migrantbrigade", "Independent", 52, 68, 1, -1},
     {"labourers", "Teos", 48, 61, 1, -1},
     {"sheep", "Independent", 44, 56, 1, 1},
+    {"workerbrigade", "Teos", 56, 57, 1, -1},
+    {"catapultbrigade", "Teos", 56, 66, 1, -1},
+    {"archers", "Abdera", 47.7f, 66, 1, -1},
 };
-constexpr std::size_t kOurs = 0, kTheirs = 1;
+constexpr std::size_t kOurs = 0, kTheirs = 1, kOursBehind = std::size(kPlaced) - 1;
 
 std::string TagOf(std::size_t index) { return "placed" + std::to_string(index); }
 
@@ -106,22 +113,25 @@ protected:
         return pixels;
     }
 
-    // The pixel a hand aims at to point at the brigade: a little above the feet of the figure
-    // nearest the middle of them all, on its body.
-    std::optional<RV3Vector> AimAt(const KVBrigade& brigade) const {
-        const std::vector<RV3Vector> pixels = FigurePixels(brigade);
-        if (pixels.empty()) return std::nullopt;
-        float x = 0.0f, y = 0.0f;
-        for (const RV3Vector& p : pixels) {
-            x += p.x;
-            y += p.y;
-        }
-        const RV3Vector middle(x / static_cast<float>(pixels.size()), y / static_cast<float>(pixels.size()));
-        const RV3Vector nearest = *std::min_element(pixels.begin(), pixels.end(), [&](const RV3Vector& a, const RV3Vector& b) {
-            return a.DistanceSquared(middle) < b.DistanceSquared(middle);
-        });
-        return RV3Vector(nearest.x, nearest.y - 8.0f);
+    // Where a hand aims to point at a man of `front` whose figure the screen shows over the feet of
+    // a man of `behind`: the middle of the figure of the man of `front` nearest such feet, and how
+    // far those feet are from it on the screen.
+    std::optional<std::pair<RV3Vector, float>> OverlapPixel(const KVBrigade& front, const KVBrigade& behind) const {
+        std::optional<std::pair<RV3Vector, float>> best;
+        for (const KVBrigade::UnitEntry& f : front.GetUnits())
+            for (const KVBrigade::UnitEntry& b : behind.GetUnits()) {
+                const KVEntityUnit* man = f.unit.Get();
+                const KVEntityUnit* other = b.unit.Get();
+                if (!man || !other) continue;
+                const std::optional<RV3Vector> middle = PixelOfMapPoint(man->position, kFigureMiddle);
+                const std::optional<RV3Vector> feet = PixelOfMapPoint(other->position, kShins);
+                if (!middle || !feet || !ClearOfPanels(*middle)) continue;
+                const float apart = middle->Distance(*feet);
+                if (!best || apart < best->second) best = std::make_pair(*middle, apart);
+            }
+        return best;
     }
+    static constexpr float kShins = 0.25f;
 
     // How many of the figures standing on those feet the picture shows: a figure is there when
     // enough pixels of a strip above its feet stand out from the ground around the brigade.
@@ -165,6 +175,10 @@ protected:
         return drawn;
     }
 
+    float CameraHeight() const { return Game().GetTerrain()->camera->GetPosition().y; }
+    // The wheel's notches that take the opening view out over the strategy map, the camera some 70 high.
+    static constexpr int kZoomOutNotches = 6;
+
     uint32_t ShownCursor() const { return App().GetCursorManager().GetCurrentCursor(); }
     uint32_t CursorNamed(const char* name) const { return App().GetCursorManager().GetCursorIndex(name); }
 };
@@ -196,23 +210,48 @@ TEST_F(FriendAndFoe, TheEnemyIsPointedAtAndAttackedWhereItsFiguresAreDrawn) {
     }
     if (HasFailure()) SavePicture("brigadetypes");
 
-    const std::optional<RV3Vector> onOurs = AimAt(*ours);
-    ASSERT_TRUE(onOurs) << "our hoplites are not in view";
-    ASSERT_TRUE(Click(static_cast<int>(onOurs->x), static_cast<int>(onOurs->y)));
+    ASSERT_TRUE(ClickFigures(*ours)) << "our hoplites are not in view";
     ASSERT_TRUE(RunFrames(2));
     ASSERT_EQ(std::vector<KVBrigade*>{ours}, Game().GetSelection().GetLiveBrigades()) << "a click on our figures selects them";
 
-    const std::optional<RV3Vector> onTheirs = AimAt(*theirs);
-    ASSERT_TRUE(onTheirs) << "the enemy is not in view";
-    ASSERT_TRUE(MovePointer(static_cast<int>(onTheirs->x), static_cast<int>(onTheirs->y)));
+    const KVBrigade* behind = Placed(kOursBehind);
+    ASSERT_NE(nullptr, behind);
+    const std::optional<std::pair<RV3Vector, float>> overlap = OverlapPixel(*theirs, *behind);
+    ASSERT_TRUE(overlap) << "the enemy is not in view";
+    // A man's shins, seen from here, are some 20 pixels high and 24 across.
+    ASSERT_LT(overlap->second, 8.0f) << "no man of the enemy stands over our archers' feet on the screen";
+    const int x = static_cast<int>(std::lround(overlap->first.x)), y = static_cast<int>(std::lround(overlap->first.y));
+    ASSERT_TRUE(MovePointer(x, y));
     ASSERT_TRUE(RunFrames(3));
     EXPECT_EQ(CursorNamed("Attack"), ShownCursor()) << "the pointer on the enemy shows cursor " << ShownCursor();
     const std::wstring tooltip = ShownTooltipText();
     EXPECT_NE(tooltip.find(L"Hoplites (Teos)"), std::wstring::npos) << "the tooltip names the enemy's kind and side: " << ToUTF8(tooltip);
-    ASSERT_TRUE(Click(static_cast<int>(onTheirs->x), static_cast<int>(onTheirs->y), Button::Right));
+    ASSERT_TRUE(Click(x, y, Button::Right));
     const KVEntityCommand* order = ours->GetPendingCommand();
     ASSERT_NE(nullptr, order) << "the right click gave no order";
     EXPECT_EQ(KVEntityCommandType::kAttack, order->GetCommandKind()) << "a right click on the enemy is an attack";
+    EXPECT_EQ(theirs, order->GetTarget().GetObject().Get()) << "the attack is on the man under the pointer's brigade";
+
+    // Zoomed out, the view becomes the strategy map: each brigade stands there as its miniature.
+    ASSERT_TRUE(MovePointer(960, 300));
+    for (int notch = 0; notch < kZoomOutNotches; ++notch) Wheel(-1);
+    ASSERT_TRUE(RunUntil([&] { return GameScene()->strategyBlend >= 1.0f && CameraHeight() > 60.0f; }, 120))
+        << "the camera stands " << CameraHeight() << " high, the map blended " << GameScene()->strategyBlend;
+    ASSERT_TRUE(RunFrames(2));
+    const std::optional<gfx9::ImageBgra> map = Picture();
+    ASSERT_TRUE(map);
+    for (std::size_t i = 0; i < std::size(kPlaced); ++i) {
+        SCOPED_TRACE(kPlaced[i].type);
+        const KVBrigade* brigade = Placed(i);
+        ASSERT_NE(nullptr, brigade);
+        const RV3Vector at = brigade->GetPosition();
+        const std::optional<RV3Vector> base =
+            PixelOfWorldPoint(gfx9::D3DXVECTOR3(at.y, brigade->GetContentsMarkerRadius(), at.x));
+        ASSERT_TRUE(base) << "off the map's view";
+        EXPECT_EQ(1u, FiguresDrawn(*map, {*base})) << "no miniature stands at " << base->x << " " << base->y;
+    }
+    if (HasFailure()) SavePicture("strategymap");
 }
 
 }  // namespace friend_and_foe
+

@@ -9,11 +9,15 @@
 // tutorial goes on. Last, raiders come, and the player looks at them with the key of their alert,
 // pauses, sends the Companions against them and lets time run, and the tutorial ends. Every
 // caption a lesson can show fits the caption line, and the captions call the places and troops
-// what the world shows them as.
+// what the world shows them as. Apart from that run, the tutorial is begun as a player begins it,
+// from the title menu's chooser, and its opening lessons are played by input alone, every click
+// aimed where the figures are drawn.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,7 +29,9 @@
 #include "SmallScreenSettings.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/camera/CameraLogic.h"
+#include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
+#include "game/dialogs/KVEntityCampaignBox.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/hud/KVAlertManager.h"
@@ -36,9 +42,11 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVSelection.h"
+#include "game/world/KVSelectionPanel.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "rv3/core/RV3Language.h"
+#include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 #include "rv3/script/RV3Script.h"
 #include "rv3/script/RV3ScriptManager.h"
@@ -84,6 +92,30 @@ protected:
         if (!script || script->GetCommands().Empty()) return {};
         const auto* step = dynamic_cast<const KVScriptCommandTutorialConstruct*>(&script->GetCommands().Front());
         return step ? step->target : std::string();
+    }
+
+    // The pointer moved about the object's figures until it stays picked out over a few frames:
+    // while a lesson holds the view on it the game reads the ground under the pointer by its
+    // quick march, which a pixel picked out in a frame the view stood still may not hold.
+    std::optional<RV3Vector> PointSteadilyAt(const KVCmdObject& object) {
+        const std::optional<RV3Vector> figures = FigurePixel(object);
+        if (!figures) return std::nullopt;
+        constexpr int kStep = 4;
+        for (int ring = 0; ring <= 6; ++ring)
+            for (int dy = -ring; dy <= ring; ++dy)
+                for (int dx = -ring; dx <= ring; ++dx) {
+                    if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
+                    const int x = static_cast<int>(std::lround(figures->x)) + dx * kStep;
+                    const int y = static_cast<int>(std::lround(figures->y)) + dy * kStep;
+                    if (!MovePointer(x, y)) return std::nullopt;
+                    bool held = true;
+                    for (int frame = 0; frame < 8 && held; ++frame) {
+                        if (!RunFrames(1)) return std::nullopt;
+                        held = HighlightedId() == object.GetID();
+                    }
+                    if (held) return RV3Vector(static_cast<float>(x), static_cast<float>(y));
+                }
+        return std::nullopt;
     }
 
     KVBrigade* Labourers() const { return dynamic_cast<KVBrigade*>(Game().FindCmdObject(kLabourers).Get()); }
@@ -432,7 +464,10 @@ TEST_F(TutorialPlay, APlayerPlaysTheTutorialFromItsOpeningViewThroughTheBuilding
     ASSERT_TRUE(RunFrames(20));
     ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
     ASSERT_TRUE(Game().GetGameTime().IsPaused());
-    const std::optional<RV3Vector> onRaiders = PointAt(raiders->GetID(), raiders->GetPosition());
+    // Now that the view no longer holds them back they have marched down the fields in column:
+    // where the men's middle shows nothing picks them, the pointer goes about their place.
+    std::optional<RV3Vector> onRaiders = PointSteadilyAt(*raiders);
+    if (!onRaiders) onRaiders = PointAt(raiders->GetID(), raiders->GetPosition());
     ASSERT_TRUE(onRaiders) << "the pointer picks out no raiders";
     ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onRaiders, kWheelDefault, KVEntityCommandType::kAttack, *companions));
     ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionUnpauseCompanions"; }, 5))
@@ -447,6 +482,193 @@ TEST_F(TutorialPlay, APlayerPlaysTheTutorialFromItsOpeningViewThroughTheBuilding
     ASSERT_EQ(width, 800u);
     ASSERT_NO_FATAL_FAILURE(ExpectEveryCaptionFitsTheLine());
     ASSERT_NO_FATAL_FAILURE(ExpectCaptionsNameWhatTheWorldShows());
+}
+
+
+// The tutorial begun from the title menu and played by input alone, as its captions tell.
+class TutorialFromTheMenu : public playtest::MapPointerPlayTest {
+protected:
+    // Frames of the virtual clock in a second of real time, near enough.
+    static constexpr int kSecond = 62;
+
+    std::string TutorialCaption() const {
+        const KVCaptionManager& captions = GameScene()->GetCaptionManager();
+        const RV3Language&      table = GetLanguage(kLanguageKV);
+        if (captions.lastIndex <= 0 || static_cast<uint32_t>(captions.lastIndex) >= table.IndexCount()) return {};
+        return table.GetName(static_cast<uint32_t>(captions.lastIndex));
+    }
+    bool UntilCaption(const std::string& caption, int maxFrames) {
+        return RunUntil([&] { return TutorialCaption() == caption; }, maxFrames);
+    }
+    bool TutorialRuns() const {
+        for (RV3Script& script : App().GetScriptManager().GetScripts())
+            for (RV3ScriptCommand& command : script.GetCommands())
+                if (dynamic_cast<KVScriptCommandTutorialStep*>(&command)) return true;
+        return false;
+    }
+
+    // The words a link shows: the text of its markup, in document order.
+    static std::wstring ShownText(const RV3XMLTree& element) {
+        std::wstring shown;
+        for (const RV3XMLElement* child : element.GetChildren()) {
+            if (const RV3XMLCData* text = child->AsCData())
+                shown += text->GetString().Get();
+            else if (const RV3XMLTree* tree = child->AsTree())
+                shown += ShownText(*tree);
+        }
+        return shown;
+    }
+
+    // The object's figures clicked once they show clear of the panels and stand still on the
+    // screen: a player waits for the view to come to rest before aiming.
+    void ClickOn(const KVCmdObject& object, Button button = Button::Left) {
+        std::optional<RV3Vector> last;
+        int                      still = 0;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                const std::optional<RV3Vector> now = FigurePixel(object);
+                still = now && last && now->Distance(*last) < 1.0f ? still + 1 : 0;
+                last = now;
+                return still >= kSecond / 4;
+            },
+            8 * kSecond))
+            << ToUTF8(object.GetDisplayName()) << (last ? " does not come to rest in view" : " is not in view");
+        ASSERT_TRUE(ClickFigures(object, button)) << ToUTF8(object.GetDisplayName()) << " went out of view";
+        ASSERT_TRUE(RunFrames(2));
+    }
+
+    // Frames until the view has stood still for a quarter of a second: false when it keeps moving.
+    bool ViewAtRest(int maxFrames = 8 * kSecond) {
+        const CameraLogic* camera = dynamic_cast<CameraLogic*>(Game().GetCameraLogic());
+        if (!camera) return false;
+        CameraLogic::View last{camera->GetMapPosition(), camera->GetNormalizedZoom(), camera->GetAngle()};
+        int               still = 0;
+        return RunUntil(
+            [&] {
+                const CameraLogic::View now{camera->GetMapPosition(), camera->GetNormalizedZoom(), camera->GetAngle()};
+                const bool moved = now.mapPosition.Distance(last.mapPosition) > 0.01f ||
+                                   std::fabs(now.normalizedZoom - last.normalizedZoom) > 1e-3f ||
+                                   std::fabs(now.angle - last.angle) > 1e-3f;
+                still = moved ? 0 : still + 1;
+                last = now;
+                return still >= kSecond / 4;
+            },
+            maxFrames);
+    }
+
+    // A pixel of open ground the player sees a few steps from the place, clear of the panels,
+    // where the pointer picks out nothing: the nearest of a ring of points about it.
+    std::optional<RV3Vector> OpenGroundNear(const RV3Vector& place) {
+        for (const float away : {8.0f, 11.0f, 14.0f})
+            for (int step = 0; step < 12; ++step) {
+                const float     turn = static_cast<float>(step) * 0.5235988f;
+                const RV3Vector at(place.x + away * std::cos(turn), place.y + away * std::sin(turn));
+                const std::optional<RV3Vector> pixel = PixelOfMapPoint(at);
+                if (!pixel || !ClearOfPanels(*pixel)) continue;
+                if (!MovePointer(static_cast<int>(pixel->x), static_cast<int>(pixel->y)) || !RunFrames(1)) return {};
+                if (HighlightedId() == 0) return pixel;
+            }
+        return std::nullopt;
+    }
+
+    // The portrait of the troop in the panel of the place selected, clicked: the troop alone selected.
+    void PickFromThePanel(KVBrigade& troop) {
+        const RV3EntityGUIWindow* portrait = nullptr;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                for (const KVSelectionPanel::PortraitSlot& slot : GameScene()->portraitSlots)
+                    if (slot.object.Get() == &troop && slot.window && IsShown(*slot.window)) portrait = slot.window;
+                return portrait != nullptr;
+            },
+            kSecond))
+            << "the panel shows no portrait of " << ToUTF8(troop.GetDisplayName());
+        ASSERT_TRUE(ClickWindow(*portrait));
+        ASSERT_TRUE(RunUntil([&] { return Game().GetSelection().GetLiveBrigades() == std::vector<KVBrigade*>{&troop}; },
+                             kSecond))
+            << "the portrait does not pick " << ToUTF8(troop.GetDisplayName());
+    }
+};
+
+TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAndPicksCorvaneFromAbderasPanel) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({Device::Null, {}, kvtest::kSmallScreenSettings}));
+    ASSERT_TRUE(RunToTitleMenu());
+
+    // New campaign, the tutorial in the chooser's list, Next, the difficulty, Start.
+    ASSERT_TRUE(ClickLink(*TitleLinks(), L"new"));
+    KVEntityCampaignBox* box = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (box = Find<KVEntityCampaignBox>()) != nullptr && IsShown(*box); }, 2 * kSecond));
+    auto* list = dynamic_cast<RV3EntityGUIPageLayout*>(box->FindChild("List", kRV3ClassGPLO, true));
+    auto* buttons = dynamic_cast<RV3EntityGUIPageLayout*>(box->FindChild("Buttons", kRV3ClassGPLO, true));
+    ASSERT_TRUE(list && buttons);
+    const std::wstring tutorialName = KVGameText("CampaignList_Tutorial");
+    ASSERT_TRUE(ClickLinkWhere(*list, [&](const RV3XMLTree& link) {
+        return ShownText(link).find(tutorialName) != std::wstring::npos;
+    })) << "the chooser lists no " << ToUTF8(tutorialName);
+    ASSERT_TRUE(ClickLink(*buttons, L"next"));
+    ASSERT_TRUE(ClickLink(*list, L"normal"));
+    ASSERT_TRUE(ClickLink(*buttons, L"next"));
+    ASSERT_TRUE(RunToGameScene());
+    ASSERT_TRUE(TutorialRuns()) << "the tutorial's lessons do not run";
+
+    // The map dragged with the middle button.
+    ASSERT_TRUE(UntilCaption("TutorialCaptionCameraPan", kSecond)) << "the first lesson shows " << TutorialCaption();
+    uint32_t width = 0, height = 0;
+    Window().ClientSize(width, height);
+    const int middleX = static_cast<int>(width / 2), middleY = static_cast<int>(height / 2);
+    ASSERT_TRUE(Drag(middleX, middleY, middleX + 120, middleY + 40, Button::Middle));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionCameraZoomRotate", kSecond)) << "after the drag: " << TutorialCaption();
+
+    // The wheel zooms and Q, held, turns the view.
+    for (int notch = 0; notch < 4; ++notch) {
+        Wheel(-1);
+        ASSERT_TRUE(RunFrames(kSecond / 4));
+    }
+    EXPECT_EQ(TutorialCaption(), "TutorialCaptionCameraZoomRotate") << "a zoom alone is not the lesson";
+    KeyDown('Q');
+    ASSERT_TRUE(RunFrames(kSecond));
+    KeyUp('Q');
+    ASSERT_TRUE(UntilCaption("TutorialCaptionUnpause", kSecond)) << "after the zoom and the turn: " << TutorialCaption();
+
+    // The pause key lets time run.
+    ASSERT_TRUE(Game().GetGameTime().IsPaused()) << "the tutorial opens paused";
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
+    ASSERT_FALSE(Game().GetGameTime().IsPaused());
+
+    // Corvane is inside Abdera: a click on the city shows who is inside, and his portrait picks
+    // him; the lesson then asks for the way out.
+    KVBrigade* corvane = Game().FindBrigadeByTag("Corvane");
+    auto* aldessa = dynamic_cast<KVCity*>(Game().FindCmdObject(kAldessa).Get());
+    ASSERT_TRUE(corvane && aldessa);
+    ASSERT_EQ(corvane->GetContainer().Get(), aldessa);
+    ASSERT_TRUE(UntilCaption("TutorialCaptionSelectAldessa", kSecond)) << "the exit lesson shows " << TutorialCaption();
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*aldessa));
+    ASSERT_EQ(aldessa, Game().GetSelection().GetPrimarySelection(0)) << "a click on Abdera selects it";
+    ASSERT_TRUE(UntilCaption("TutorialCaptionSelectCorvaneAldessa", 2)) << TutorialCaption();
+    ASSERT_NO_FATAL_FAILURE(PickFromThePanel(*corvane));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionExit", 2)) << TutorialCaption();
+
+    // The lesson's view comes to rest on Abdera; a right click on open ground below its walls
+    // leads Corvane out, and the tutorial goes on to joining the Companions.
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_TRUE(OnScreen(aldessa->GetPosition())) << "the exit lesson's view leaves Abdera out";
+    const std::optional<RV3Vector> outside = OpenGroundNear(aldessa->GetPosition());
+    ASSERT_TRUE(outside) << "no open ground in view around Abdera";
+    ASSERT_TRUE(Click(static_cast<int>(outside->x), static_cast<int>(outside->y), Button::Right));
+    ASSERT_TRUE(RunUntil([&] { return !corvane->GetContainer().IsValid(); }, 4 * kSecond))
+        << "Corvane stays inside Abdera";
+    ASSERT_TRUE(UntilCaption("TutorialCaptionMergeCompanions", kSecond)) << "after the exit: " << TutorialCaption();
+
+    // The view turns to Corvane and the Companions; a right click on the Companions sends him to
+    // lead them, and once he has joined them the tutorial goes on to their supplies.
+    KVBrigade* companions = Game().FindBrigadeByTag("Companions");
+    ASSERT_NE(nullptr, companions);
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*companions, Button::Right));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionMergeHelp", kSecond)) << "after the order: " << TutorialCaption();
+    // He walks round the ridge's shoulder to them, half a minute's march, and stops at their side.
+    ASSERT_TRUE(RunUntil([&] { return corvane->GetPosition().Distance(companions->GetPosition()) < 4.0f; }, 45 * kSecond))
+        << "Corvane stands at " << corvane->GetPosition().x << ", " << corvane->GetPosition().y
+        << " and the Companions at " << companions->GetPosition().x << ", " << companions->GetPosition().y;
 }
 
 }  // namespace

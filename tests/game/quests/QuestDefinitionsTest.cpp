@@ -314,6 +314,23 @@ TEST_F(QuestDefinitions, RefusesObjectiveFilesOutsideTheDataFolders) {
     EXPECT_EQ(missing.rfind(ObjectiveError(L"", ""), 0), 0u) << missing;
 }
 
+// An objective file of more tasks than any campaign holds is refused as it is read, naming the
+// file and the limit; one at the limit reads whole.
+TEST_F(QuestDefinitions, AnObjectiveFileOfMoreTasksThanTheLimitIsRefusedNamingTheFileAndTheLimit) {
+    const auto tasks = [](std::size_t count) {
+        std::string markup = "<name>many</name>";
+        for (std::size_t i = 0; i < count; ++i)
+            markup += "<task><name>t" + std::to_string(i) + "</name><title>QuestTestHold</title></task>";
+        return markup;
+    };
+    EXPECT_EQ(Read(File(tasks(KVQuestObjective::kMaxTasks)))->tasks.size(), KVQuestObjective::kMaxTasks);
+    const std::wstring over = File(tasks(KVQuestObjective::kMaxTasks + 1));
+    EXPECT_EQ(questtest::MessageOf([&] { Read(over); }),
+              ObjectiveError(L"many", "The objective file '" + ToUTF8(over) + "' holds more than the " +
+                                          std::to_string(KVQuestObjective::kMaxTasks) +
+                                          " tasks an objective may have."));
+}
+
 // The writer leaves out what reads back as its default, but for the fields
 // every task carries.
 TEST_F(QuestDefinitions, WritesATaskWithoutItsDefaults) {

@@ -509,6 +509,36 @@ TEST(DemoWorld, ABrigadeLoadedInsideACityWatchesNoGroundAndNoOneNearbyFindsIt) {
     std::filesystem::remove_all(folder);
 }
 
+// A saved game edited by hand may put the general inside the hoplites, whose ranks hold no man of
+// his: the load takes him in as their merged general, and the game plays on.
+TEST(DemoWorld, AGeneralASaveOfTheCampaignPutsInsideTheHoplitesLoadsAndPlays) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session));
+    const std::filesystem::path folder = std::filesystem::path(KESTRION_TEST_HOME) / "demo-world-general";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "general.KestrionSaveGame";
+    ASSERT_NO_THROW(game.SaveGame(ToWide(file.string()), true, true));
+    std::string text = demoworld::FileBytes(file);
+    const std::size_t end = text.rfind("</scenario>");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, "<xref-brigade-container brigade-id='65540' container-id='65536'/>");
+    std::ofstream(file, std::ios::binary) << text;
+    ASSERT_NO_THROW(game.LoadGame(ToWide(file.string()), true));
+
+    auto& hoplites = dynamic_cast<KVBrigade&>(game.GetObjectById(65536));
+    auto& general = dynamic_cast<KVBrigade&>(game.GetObjectById(65540));
+    EXPECT_EQ(general.GetMergedGeneralHost(), &hoplites);
+    game.SetPaused(false);
+    try {
+        kvtest::Run(game, 3);
+    } catch (const RV3Exception& error) {
+        FAIL() << error.NarrowMessage();
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
 // On the shipped table a farm of the map grows autumn's crop a day and fills up to its store, no
@@ -727,4 +757,31 @@ TEST(DemoWorld, ThePlayersCitiesKeepTheirFoodThroughTheDemoCampaignsFirstDays) {
     ASSERT_GE(game.GetGameDay() - dayStart, 2.5f) << "the first days";
     for (const auto& [id, before] : held)
         EXPECT_GE(game.GetCities().FindById(id)->GetSupplies(), 0.75f * before) << id;
+}
+
+// A brigade standing beside its own city, on the ridge south of Abdera, with time running: it
+// fills its empty store from the city's and is still fed days later, while the city pays for it.
+TEST(DemoWorld, ABrigadeBesideItsOwnCityThatHoldsFoodIsFedDayAfterDay) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    ASSERT_NO_FATAL_FAILURE(LoadRationsBuffTypes(session));
+    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session, true));
+    game.SetPaused(false);
+    KVBrigade* hoplites = game.FindBrigadeByTag("westhoplites");
+    KVCity* abdera = game.GetCities().FindById(700).Get();
+    ASSERT_NE(hoplites, nullptr);
+    ASSERT_NE(abdera, nullptr);
+    hoplites->PlaceAt(RV3Vector(abdera->GetPosition().x, abdera->GetPosition().y + abdera->GetRadius() + 2.0f));
+    ASSERT_TRUE(abdera->IsInReach(hoplites));
+    hoplites->SetSupplies(0.0f);
+    abdera->SetSupplies(100.0f);
+    const float capacity = hoplites->GetSupplyCapacity();
+    ASSERT_GT(capacity, 0.0f);
+    const float dayStart = game.GetGameDay();
+    kvtest::Run(game, 300, 100.0f);
+    ASSERT_GE(game.GetGameDay() - dayStart, 5.0f) << "some days";
+    EXPECT_GE(hoplites->GetCargo(KVCmdObject::kCargoSupplies), 0.9f * capacity) << "fed from the city";
+    EXPECT_LT(abdera->GetSupplies(), 100.0f - 0.9f * capacity) << "the city paid for it";
+    EXPECT_GT(hoplites->GetMorale(), 0.5f);
 }

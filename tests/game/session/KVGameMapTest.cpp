@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 #include "game/session/GlobalsLoadItem.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/3d/shader/RV3Shader.h"
+#include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/files/RV3Buffer.h"
 
 namespace kvgamemaptest {
@@ -293,6 +295,40 @@ TEST(GameMapLoadItems, StepsWithoutAGame) {
     EXPECT_TRUE(globals.IsDone());
     EXPECT_EQ(globals.Step(&progress), 1);
     EXPECT_EQ(progress, 0.5f);
+}
+
+// The patches in view are drawn from the tessellation the map stores, and a ray aimed at a point
+// of the ground from a camera above it picks that point, on the slopes too: the ground the
+// figures stand on, the ground drawn and the ground picked are one.
+TEST_F(GameMapTest, PatchesInViewDrawTheStoredTessellationAndPickWhereTheGroundIs) {
+    // Hills, with a knoll's bank rising and a lake's falling in the second patch.
+    app.SetMap(MapBytes(mapgametest::FileText(std::filesystem::path(KESTRION_TEST_DATA_DIR) / "maps" / "ground.xml")));
+    app.LoadMap();
+    RV3TerrainEngine& terrain = *Game().GetTerrain();
+    std::vector<std::pair<RV3EntityTerrainPatch*, uint32_t>> stored;
+    terrain.visibleCount = 0;
+    for (auto& [key, patch] : terrain.patches) {
+        stored.emplace_back(patch, patch->indexCount);
+        terrain.visiblePatches[terrain.visibleCount++] = patch;
+    }
+    uint32_t routes = 0;
+    Game().UpdatePatchViews({}, nullptr, &routes, 0, [](KVWorldPatch&) {});
+    for (const auto& [patch, indices] : stored) {
+        EXPECT_FALSE(patch->vertexMaps.empty()) << patch->column << ", " << patch->row;
+        EXPECT_EQ(patch->indexCount, indices) << patch->column << ", " << patch->row;
+    }
+
+    const struct {
+        float u, v;
+    } points[] = {{10.2f, 10.6f}, {25.3f, 21.7f}, {35.1f, 20.4f}, {38.5f, 27.2f}, {50.4f, 19.3f}, {33.6f, 9.2f}};
+    for (const auto& [u, v] : points) {
+        const gfx9::D3DXVECTOR3 ground(v, Game().GetTerrainHeight(u, v), u);
+        const gfx9::D3DXVECTOR3 eye(ground.x - 12.0f, ground.y + 20.0f, ground.z - 16.0f);
+        const gfx9::D3DXVECTOR3 hit = terrain.PickRay(eye, ground - eye);
+        EXPECT_LT(std::hypot(hit.x - u, hit.y - v), 0.1f)
+            << "aimed at " << u << ", " << v << " (height " << ground.y << "), picked " << hit.x << ", " << hit.y
+            << " (height " << hit.z << ")";
+    }
 }
 
 }  // namespace kvgamemaptest

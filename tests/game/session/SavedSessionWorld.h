@@ -42,6 +42,7 @@
 #include "game/nav/KVPressurePlate.h"
 #include "game/nav/KVPressurePlateManager.h"
 #include "game/units/KVEntityUnitType.h"
+#include "rv3/3d/mesh/RV3EntitySkeletonType.h"
 #include "rv3/2d/RV3LineSegment.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityManager.h"
@@ -201,6 +202,9 @@ struct SessionBrigade : kvworldtest::TestBrigade {
     void SetPathRegion(KVPathRegion* to) override { KVBrigade::SetPathRegion(to); }
     RV3Vector GetPosition() const override { return KVBrigade::GetPosition(); }
     uint32_t GetEffectiveUnitCount() const override { return static_cast<uint32_t>(GetUnits().size()); }
+    // A cached brigade makes its men as the game's do (placed nowhere): a general a saved game
+    // put in a brigade takes his rank there with a man of his own.
+    UnitRef CreateUnitEntity(KVEntityUnitType* type) override { return KVBrigade::CreateUnitEntity(type); }
     // What a test sets on the record.
     void SetRecordForTest(float morale, int32_t skillpoints, float xp, int32_t level, int32_t reinforcements,
                           float recruitProgress) {
@@ -236,6 +240,13 @@ struct SessionBrigadeKind : KVBrigadeType {
 // The brigade types ("sessionfoot", 4 to 10 men in a line or a column; "sessiongeneral", one
 // captain), their formations and units, the march command the brigades' orders are, and the
 // cities' maker.
+// A man on foot stands, walks, runs, dies and lies dead, a state of a one-bone skeleton each.
+#define kSessionUnitMode                                                                                 \
+    "<defaultmode>foot</defaultmode><mode><id>foot</id>"                                               \
+    "<skeleton type=\"stringlist\">skeleton, sessionbones</skeleton>"                                   \
+    "<action><actiontype>Idle</actiontype></action><action><actiontype>Walk</actiontype></action>"     \
+    "<action><actiontype>Run</actiontype></action><action><actiontype>Dying</actiontype></action>"     \
+    "<action><actiontype>Dead</actiontype></action></mode>"
 inline void RegisterSessionBrigades(RV3App& app) {
     auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
     entities.RegisterClass(&KVBrigadeTypePrototype<SessionBrigadeKind>::Instance(), "brigade");
@@ -244,13 +255,21 @@ inline void RegisterSessionBrigades(RV3App& app) {
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationWedgeType>::Instance(), "formationwedge");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityFormationCircleType>::Instance(), "formationcircle");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityUnitType>::Instance(), "unit");
+    entities.RegisterClass(&RV3EntitySkeletonPrototype::Instance(), "skeleton");
     entities.RegisterClass(&RV3EntityTypePrototypeOf<KVEntityCommandType>::Instance(), "command");
     const std::string text =
         "<entities>"
+        "<entity><class>skeleton</class><type>sessionbones</type><numbones type=\"int\">1</numbones>"
+        "<restoffsets type=\"float\" numvals=\"16\">1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1</restoffsets>"
+        "<skeletonstate><duration type=\"float\">1</duration><name>Idle</name></skeletonstate>"
+        "<skeletonstate><duration type=\"float\">1</duration><name>Walk</name></skeletonstate>"
+        "<skeletonstate><duration type=\"float\">1</duration><name>Run</name></skeletonstate>"
+        "<skeletonstate><duration type=\"float\">1</duration><name>Dying</name></skeletonstate>"
+        "<skeletonstate><duration type=\"float\">1</duration><name>Dead</name></skeletonstate></entity>"
         "<entity><class>formationbox</class><type>sessionline</type><formationtype>Line</formationtype></entity>"
         "<entity><class>formationbox</class><type>sessioncolumn</type><formationtype>Column</formationtype></entity>"
-        "<entity><class>unit</class><type>sessionman</type></entity>"
-        "<entity><class>unit</class><type>sessioncaptain</type><general>true</general></entity>"
+        "<entity><class>unit</class><type>sessionman</type>" kSessionUnitMode "</entity>"
+        "<entity><class>unit</class><type>sessioncaptain</type><general>true</general>" kSessionUnitMode "</entity>"
         "<entity><class>command</class><type>sessionmarch</type><article>Abdera</article></entity>"
         "<entity><class>brigade</class><type>sessionfoot</type>"
         "<formation type=\"stringlist\">Line, formationbox, sessionline</formation>"

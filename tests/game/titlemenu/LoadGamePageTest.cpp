@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,6 +80,32 @@ TEST_F(loadPage, ListsTheSavedGamesNewestFirstOnePerLine) {
     EXPECT_FALSE(Shown(page, "Screenshot"));
     EXPECT_FALSE(Shown(page, "Details"));
     EXPECT_FALSE(Shown(page, "Activate"));
+}
+
+// Saves killed mid-write leave hidden temporaries of any name (99999999 is past any process id the
+// system hands out); whichever writes or lists the saves folder next removes them, but never a
+// running writer's (process 1 runs) nor a file named otherwise.
+TEST_F(loadPage, WritingOrListingTheSavesRemovesWhatKilledSavesOfEveryNameLeft) {
+    const std::string folder = app.SavesFolder() + "/";
+    const std::vector<std::string> stale = {".first.KestrionSaveGame.99999999-0.tmp",
+                                            ".second.KestrionSaveGame.99999999-3.tmp"};
+    const std::vector<std::string> kept = {".first.KestrionSaveGame.1-0.tmp", ".notes.tmp", "kept.KestrionSaveGame"};
+    const auto leave = [&](const std::vector<std::string>& names) {
+        for (const std::string& name : names) WriteBytes(folder + name, "half a save");
+    };
+    const auto expectSwept = [&](const char* by) {
+        for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(folder + name)) << by << name;
+        for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(folder + name)) << by << name;
+    };
+    leave(stale);
+    leave(kept);
+    SaveAt("third", 1'600'000'000);
+    expectSwept("a save of another name: ");
+
+    leave(stale);
+    KVLoadGameScene& page = Open();
+    expectSwept("the load page's list: ");
+    EXPECT_EQ(ListEntries(page), std::vector<std::wstring>({L"kept", L"br", L"third"}));
 }
 
 TEST_F(loadPage, ASelectedSaveShowsItsThumbnailAndItsDetails) {

@@ -15,6 +15,7 @@
 #include "../brigades/FormationTestSupport.h"
 #include "../brigades/RecordBrigade.h"
 #include "../session/TestSession.h"
+#include "EntityMarkup.h"
 #include "game/camera/CameraLogic.h"
 #include "game/cities/KVCity.h"
 #include "game/scenes/KVEntityWorldScene.h"
@@ -25,7 +26,9 @@
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/3d/terrain/RV3TerrainLightKey.h"
+#include "rv3/app/RV3EngineEntityClasses.h"
 #include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/entities/RV3EntityManager.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"
 #include "rv3/gui/RV3RootWindow.h"
 #include "rv3/input/RV3CursorManager.h"
@@ -267,6 +270,52 @@ TEST_F(WorldSceneHighlightTest, NearTheCameraTheSmallerRayDepthWinsFartherOutThe
     cursorWindow->SetVisible(false);
     scene->DoHighlight();
     EXPECT_TRUE(Highlighted().empty());
+}
+
+TEST_F(WorldSceneHighlightTest, ThePointerOnAFigureAboveItsFeetPicksItOverTheFeetOfTheBrigadeBehind) {
+    // A man drawn 1.8 high and a ship 3 high: boxes 24 and 40 high at the 0.075 the game draws a
+    // mesh at.
+    RV3EntityManager meshes;
+    meshes.Init(&session);
+    RegisterEngineEntityClasses(meshes);
+    const auto mesh = [](const char* name, const char* corners) {
+        return std::string("<entity><class>objectmesh</class><type>") + name +
+               "</type><numvertices>2</numvertices><vertexmap name=\"position\" usage=\"position\" "
+               "dimensions=\"3\" type=\"float\" numvals=\"6\">" + corners + "</vertexmap></entity>";
+    };
+    ASSERT_EQ(testsupport::LoadEntityMarkup(meshes, mesh("man", "-3, 0, -2, 3, 24, 2") + mesh("ship", "-3, 0, -3, 3, 40, 3"),
+                                            &session),
+              "");
+    LookAlongU();
+    // The cursor's ray passes h over (10 - h, 0) and meets the ground at (10, 0), at the feet of
+    // the player's man. Theirs stands in front, the ray crossing him at his chest; their ship, 2.5
+    // in front, farther from the mouse map point than a brigade is reached by it, the ray crossing
+    // its mast. Whichever is listed first, the one in front is picked.
+    struct Case {
+        const char* figure;
+        float       u;
+    };
+    for (const Case& c : {Case{"man", 9.0f}, Case{"ship", 7.5f}})
+        for (const bool oursFirst : {true, false}) {
+            game.GetBrigades().Clear();
+            PickBrigade* front = nullptr;
+            std::vector<KVEntityUnit*> figures;
+            for (const int32_t faction : oursFirst ? std::vector<int32_t>{kPlayer, kRivals} : std::vector<int32_t>{kRivals, kPlayer}) {
+                const float u = faction == kRivals ? c.u : 10.0f;
+                PickBrigade& brigade = Brigade(faction, RV3Vector(u, 0.0f));
+                KVEntityUnit& figure = brigade.AddUnitEntity(1.0f);
+                figure.position = RV3Vector(u, 0.0f);
+                figure.appearance.lodMesh =
+                    meshes.CreateEntity("objectmesh", faction == kRivals ? c.figure : "man", kRV3ClassUNKN);
+                figure.MarkDrawn(1);
+                figures.push_back(&figure);
+                if (faction == kRivals) front = &brigade;
+            }
+            scene->DoHighlight();
+            EXPECT_EQ(Highlighted(), std::vector<KVCmdObject*>{front}) << c.figure << (oursFirst ? ", ours listed first" : "");
+            // The meshes go before their types do.
+            for (KVEntityUnit* figure : figures) figure->appearance.lodMesh.reset();
+        }
 }
 
 TEST_F(WorldSceneHighlightTest, ABrigadesFootprintTestFallsThroughEmptySlotsAndNeverTakesThePreview) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <list>
 #include <string>
 #include <vector>
@@ -14,7 +16,9 @@
 #include "DiskTestFolder.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/files/RV3AppStrings.h"
+#include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
+#include "rv3/files/RV3IStream.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
 
 namespace {
@@ -130,6 +134,49 @@ TEST_F(RV3DataFolderTest, NamedFilesAreJudgedByWhereTheyReallyAre) {
     } catch (const RV3Exception& error) {
         EXPECT_EQ("The file 'top.xml" + refused, error.NarrowMessage());
     }
+    fs::remove_all(outside);
+}
+
+// The start-up readers (the entity files, the map, the campaign, the sound and string tables)
+// open by the file manager's Open and OpenStream: a link that leads out of the folders is no file
+// of them there either, while one that stays inside opens, and files are still made.
+TEST_F(RV3DataFolderTest, EveryOpenIsJudgedByWhereTheFileReallyIs) {
+    namespace fs = std::filesystem;
+    const fs::path outside = m_folder.parent_path() / (m_folder.filename().string() + ".outside");
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    std::ofstream(outside / "secret.txt") << "root:x:0:0";
+    Put("resources/data/globals.xnt", "<globals/>");
+    fs::create_symlink(outside / "secret.txt", m_folder / "resources" / "data" / "units.xnt");
+    fs::create_directory_symlink(outside, m_folder / "resources" / "maps");
+    fs::create_symlink("globals.xnt", m_folder / "resources" / "data" / "linked.xnt");
+
+    const auto opened = [&](const std::wstring& path, int mode) {
+        std::unique_ptr<RV3File> file = m_files.Open(RV3FileReference(path), mode);
+        if (file) file->Close();
+        return file != nullptr;
+    };
+    const auto streamed = [&](const std::wstring& path) {
+        RV3IStream stream;
+        m_files.OpenStream(stream, RV3FileReference(path));
+        return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    };
+    for (const wchar_t* path : {L"resources\\data\\units.xnt", L"resources/maps/secret.txt"}) {
+        SCOPED_TRACE(ToUTF8(path));
+        EXPECT_FALSE(opened(path, RV3_FILE_READ | RV3_FILE_BINARY));
+        EXPECT_FALSE(opened(path, RV3_FILE_READ | RV3_FILE_WRITE));
+        EXPECT_FALSE(opened(path, RV3_FILE_WRITE));
+        EXPECT_EQ("", streamed(path));
+    }
+    std::ifstream kept(outside / "secret.txt");
+    EXPECT_EQ("root:x:0:0", std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()))
+        << "a write through the link changed the file";
+    EXPECT_TRUE(opened(L"resources/data/linked.xnt", RV3_FILE_READ));
+    EXPECT_EQ("<globals/>", streamed(L"resources/data/linked.xnt"));
+    EXPECT_TRUE(opened(L"resources/data/new.xnt", RV3_FILE_WRITE));
+    EXPECT_TRUE(fs::exists(m_folder / "resources" / "data" / "new.xnt"));
+    // The player's folders, by the absolute paths the program gives, are outside and open.
+    EXPECT_TRUE(opened(ToWide((outside / "secret.txt").string()), RV3_FILE_READ));
     fs::remove_all(outside);
 }
 

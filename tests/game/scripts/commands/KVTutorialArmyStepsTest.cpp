@@ -62,7 +62,10 @@ TEST_F(scriptTutorialArmySteps, ExitShowsTheCityTeachesSelectingAndEndsWhenTheGe
     Start(L"tutorialexit");
     Frame();
     EXPECT_TRUE(shownItems.IsVisible());
-    EXPECT_NE(Camera().GetAction(CameraLogic::kSlotJump), nullptr) << "the view flies to the start";
+    // This map's ground is flat and its camera has no zoom path: the view looks at the city itself.
+    const auto* jump = dynamic_cast<const CameraLogic::ActionJump*>(Camera().GetAction(CameraLogic::kSlotJump));
+    ASSERT_NE(jump, nullptr) << "the view flies to the city";
+    EXPECT_EQ(jump->GetTarget(), City(kAldessa).GetPosition()) << "the view flies to where the map has Aldessa";
     ExpectCaption("TutorialCaptionSelectAldessa", false);
     Select(kAldessa);
     Frame();
