@@ -111,7 +111,13 @@ void KVEntityCampaignBox::LoadCampaignList() {
     std::unique_ptr<RV3File> file =
         files ? files->Open(RV3FileReference(kListFile), RV3_FILE_READ | RV3_FILE_BINARY) : nullptr;
     RV3ConfigNode root(host, "campaignlist", 0);
-    if (!file) RV3_THROW(RV3Exception, "Campaign list file not found.", "KVEntityCampaignBox");
+    if (!file) {
+        const std::string refusal = files ? files->Refusal(RV3FileReference(kListFile)) : std::string();
+        if (!refusal.empty())
+            RV3_THROW(RV3Exception, std::string("The campaign list file ") + kListFile + " " + refusal + ".",
+                      "KVEntityCampaignBox");
+        RV3_THROW(RV3Exception, "Campaign list file not found.", "KVEntityCampaignBox");
+    }
     if (root.ParseStream(file.get(), "campaignlist", 0, kListFile) == 1) m_campaignTree.Read(root);
     file->Close();
 }

@@ -338,7 +338,8 @@ int KVGame::LoadGlobals() {
     RV3ConfigNode root(m_app, std::string(), 0);
     std::string unread;
     if (!opened.file) {
-        unread = "is missing";
+        unread = files->Refusal(RV3FileReference(kGlobalsFile));
+        if (unread.empty()) unread = "is missing";
     } else {
         try {
             if (!root.ParseStream(opened.file.get(), "globals", 0, kGlobalsFile)) unread = "has no \"globals\" root";

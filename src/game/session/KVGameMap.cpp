@@ -204,8 +204,12 @@ void KVGame::OpenMap(KVMapLoadState& state) {
     m_regions.SetTerrain(std::make_unique<RV3TerrainEngine>());
     RV3FileManager* files = m_app ? m_app->GetFileManager() : nullptr;
     if (files) state.file = files->Open(RV3FileReference(state.fileName), RV3_FILE_READ | RV3_FILE_BINARY);
-    if (!state.file)
+    if (!state.file) {
+        const std::string refusal = files ? files->Refusal(RV3FileReference(state.fileName)) : std::string();
+        if (!refusal.empty())
+            RV3_THROW(RV3Exception, "Error loading map '" + state.fileName + "'.  The file " + refusal + ".", "KVGame");
         RV3_THROW(RV3Exception, MissingMapText(state.fileName), "KVGame");
+    }
     state.reader = std::make_unique<KVMapFile>(*state.file, state.fileName);
     state.patches = std::make_unique<KVWorldPatchFactory>(*this);
     try {

@@ -113,6 +113,8 @@ std::string FolderError::Describe() const {
 
 bool FileSystem::Sync(std::FILE* file) { return std::fflush(file) == 0; }
 
+bool FileSystem::IsLink(const std::string&) { return false; }
+
 std::optional<std::string> FileSystem::RealPath(const std::string& path) {
     if (!Stat(path)) return std::nullopt;
     const std::string resolved = ToSlashes(Resolve(path));

@@ -66,6 +66,10 @@ public:
     // True when a file or folder is there.
     bool Exists(const std::string& path) { return Stat(path).has_value(); }
 
+    // True when the path itself is a symbolic link, whether or not anything is where it leads
+    // (Stat sees nothing at a link to nothing). The base, for a system without links, answers false.
+    virtual bool IsLink(const std::string& path);
+
     // Where a file or folder really is: the absolute path with every symbolic link followed and
     // no "." or ".." left, as Open reaches it; nullopt when nothing is there. The base, for a
     // system without links, folds the resolved path alone, taking it from the root.

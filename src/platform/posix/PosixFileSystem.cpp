@@ -83,6 +83,11 @@ std::optional<FileInfo> PosixFileSystem::Stat(const std::string& path) {
     return info;
 }
 
+bool PosixFileSystem::IsLink(const std::string& path) {
+    struct stat own;
+    return ::lstat(Resolve(path).c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+}
+
 std::optional<std::string> PosixFileSystem::RealPath(const std::string& path) {
     const std::string osPath = path.empty() ? std::string(".") : Resolve(path);
     char* real = ::realpath(osPath.c_str(), nullptr);

@@ -21,6 +21,7 @@ public:
     std::string                      Resolve(const std::string& path) override;
     std::optional<FileInfo>          Stat(const std::string& path) override;
     std::optional<std::string>       RealPath(const std::string& path) override;
+    bool                             IsLink(const std::string& path) override;
     std::FILE*                       Open(const std::string& path, const char* mode) override;
     std::unique_ptr<std::streambuf>  OpenRead(const std::string& path) override;
     bool                             Sync(std::FILE* file) override;

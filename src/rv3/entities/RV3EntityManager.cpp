@@ -75,7 +75,8 @@ void ParseWithProgress(RV3EntityHost& app, const RV3FileReference& file, Apply a
     auto opened = OpenForReading(app, file);
     plat::DebugOutput(FormatString("Parsing Config File %s ...", ToUTF8(file.path).c_str()));
     if (!opened) {
-        plat::DebugOutput(std::string("Unable to Open\n"));
+        const std::string refusal = app.GetFileManager()->Refusal(file);
+        plat::DebugOutput(refusal.empty() ? std::string("Unable to Open\n") : "Unable to Open: the file " + refusal + "\n");
         return;
     }
     std::unique_ptr<RV3ConfigNode> root = ParseEntityFile(app, *opened, file);

@@ -88,6 +88,15 @@ std::unique_ptr<RV3File> RV3FileManager::Open(const RV3FileReference& reference,
     return nullptr;
 }
 
+std::string RV3FileManager::Refusal(const RV3FileReference& reference) {
+    for (auto& [id, system] : m_systems) {
+        if (reference.fileSystemId != 0 && reference.fileSystemId != id) continue;
+        std::string refusal = system->Refusal(reference.path);
+        if (!refusal.empty()) return refusal;
+    }
+    return std::string();
+}
+
 RV3IStream& RV3FileManager::OpenStream(RV3IStream& stream, const RV3FileReference& reference) {
     if (reference.fileSystemId != 0) {
         NamedSystem(reference).OpenStream(stream, reference);

@@ -46,6 +46,11 @@ public:
     virtual int Initialize();
     // A new open file owned by the caller, or null (id 0: the first system that opens it).
     virtual std::unique_ptr<RV3File> Open(const RV3FileReference& reference, int mode);
+    // Why Open gave no file for the reference when a system refused it for where it leads, in
+    // words that follow the file's name ("leads outside the game's folders"), for the message of
+    // a reader that goes on without it or gives up; empty when no system the reference searches
+    // refuses it (the file is simply not there, or will not open).
+    std::string Refusal(const RV3FileReference& reference);
     // Points the stream at the file; raises RV3Exception when no system has it.
     virtual RV3IStream& OpenStream(RV3IStream& stream, const RV3FileReference& reference);
     // Appends the sub-folder names of every system (duplicates kept); returns 0.

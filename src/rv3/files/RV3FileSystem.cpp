@@ -16,6 +16,8 @@ bool RV3FileSystem::Exists(const std::string& path) { return Exists(ToWide(path)
 
 bool RV3FileSystem::LiesInside(const std::wstring&) { return true; }
 
+std::string RV3FileSystem::Refusal(const std::wstring&) { return std::string(); }
+
 int RV3FileSystem::ListFolders(const std::string&, std::vector<std::string>&) { return 0; }
 
 int RV3FileSystem::CreateFolder(const std::wstring&) { return 0; }

@@ -78,6 +78,9 @@ public:
     // every link on the way followed. The base answers true: a system
     // without links (an archive) holds everything it finds.
     virtual bool LiesInside(const std::wstring& path);
+    // Why Open and OpenStream refuse the path for where it leads, in words that follow the file's
+    // name ("leads outside the game's folders"); empty when they do not. The base refuses nothing.
+    virtual std::string Refusal(const std::wstring& path);
     // Appends the names of the sub-folders of a folder (UTF-8). The base lists nothing and returns 0.
     virtual int ListFolders(const std::string& path, std::vector<std::string>& names);
     // Creates a folder: 1 on success or when it exists. The base returns 0.

@@ -97,6 +97,15 @@ std::wstring Joined(const FoldedPath& folded) {
     return joined;
 }
 
+// The path without the separators at its end, so that a folder is spelt one way ("/" stays).
+std::string TrimmedSeparators(std::string path) {
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    return path;
+}
+
+const char* const kLeadsOutside = "leads outside the game's folders";
+const char* const kLinkToNothing = "is a link to nothing";
+
 // The folder part of a path to a file, without its separator; empty when
 // the file has no folder.
 std::string ParentFolder(const std::string& path) {
@@ -168,7 +177,7 @@ std::unique_ptr<RV3File> RV3Win32FileSystem::Open(const RV3FileReference& refere
 
     plat::fs::FileSystem& disk = plat::fs::Current();
     const std::optional<std::string> path = Resolve(reference.path);
-    if (!path || !OpensInside(reference.path)) return nullptr;
+    if (!path || !Refusal(reference.path).empty()) return nullptr;
     if (rule->makesFolders) {
         const std::string parent = ParentFolder(*path);
         if (!parent.empty()) disk.MakeFolder(parent);
@@ -185,7 +194,7 @@ std::unique_ptr<RV3File> RV3Win32FileSystem::Open(const RV3FileReference& refere
 void RV3Win32FileSystem::OpenStream(RV3IStream& stream, const RV3FileReference& reference) {
     const std::optional<std::string> path = Resolve(reference.path);
     std::unique_ptr<std::streambuf> buffer =
-        path && OpensInside(reference.path) ? plat::fs::Current().OpenRead(*path) : nullptr;
+        path && Refusal(reference.path).empty() ? plat::fs::Current().OpenRead(*path) : nullptr;
     // A buffer over no file answers the first read with the end of the data,
     // which is how a stream over a file that did not open behaves.
     if (!buffer) buffer = std::make_unique<std::filebuf>();
@@ -214,9 +223,12 @@ bool RV3Win32FileSystem::Exists(const std::wstring& path) {
 
 bool RV3Win32FileSystem::LiesInside(const std::wstring& path) {
     const std::optional<std::string> resolved = Resolve(path);
-    if (!resolved) return false;
+    return resolved && RealPlaceInside(*resolved);
+}
+
+bool RV3Win32FileSystem::RealPlaceInside(const std::string& resolved) const {
     plat::fs::FileSystem& disk = plat::fs::Current();
-    const std::optional<std::string> real = disk.RealPath(resolved->empty() ? std::string(".") : *resolved);
+    const std::optional<std::string> real = disk.RealPath(resolved.empty() ? std::string(".") : resolved);
     const std::optional<std::string> root = disk.RealPath(m_root.empty() ? std::string(".") : ToUTF8(m_root));
     if (!real || !root) return false;
     if (*real == *root) return true;
@@ -224,15 +236,27 @@ bool RV3Win32FileSystem::LiesInside(const std::wstring& path) {
     return real->compare(0, inside.size(), inside) == 0;
 }
 
-bool RV3Win32FileSystem::OpensInside(const std::wstring& path) {
+std::string RV3Win32FileSystem::Refusal(const std::wstring& path) {
     // The player's folders, which the program's own system reaches by the absolute paths the
     // program gives, are no data folder's files.
-    if (m_root.empty() && Fold(path).leadingSeparator) return true;
+    if (m_root.empty() && Fold(path).leadingSeparator) return std::string();
     const std::optional<std::string> resolved = Resolve(path);
-    if (!resolved) return false;
-    // Nothing is there yet: a file made there is made in the folder the path names.
-    if (!plat::fs::Current().Exists(resolved->empty() ? std::string(".") : *resolved)) return true;
-    return LiesInside(path);
+    if (!resolved) return kLeadsOutside;
+    plat::fs::FileSystem& disk = plat::fs::Current();
+    // Where nothing is yet, a file is made where the nearest folder of the path that is there
+    // really is (a folder linked out would take it there), and a link to nothing on the way
+    // would be followed and its target made wherever it points.
+    const auto there = [&disk](const std::string& place) { return disk.Exists(place.empty() ? "." : place); };
+    const std::string root = TrimmedSeparators(*Resolve(std::wstring()));
+    std::string place = TrimmedSeparators(*resolved);
+    while (place != root && !there(place)) {
+        if (disk.IsLink(place)) return kLinkToNothing;
+        const std::string parent = ParentFolder(place);
+        place = parent.empty() || parent == place ? root : parent;
+    }
+    // A root not made yet holds nothing a link could lead out from.
+    if (place == root && !there(place)) return std::string();
+    return RealPlaceInside(place) ? std::string() : kLeadsOutside;
 }
 
 int RV3Win32FileSystem::ListFolders(const std::string& path, std::vector<std::string>& names) {

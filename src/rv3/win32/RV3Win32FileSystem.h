@@ -15,8 +15,8 @@
 // program's own disk system is rooted there and reaches the player's folders
 // by their absolute paths. Delete, Move and Copy refuse a path that names
 // the root itself. Links inside the root are followed as the system follows
-// them while they stay inside: Open and OpenStream refuse a file a link leads out to
-// (LiesInside tells whether one does).
+// them while they stay inside: Open and OpenStream refuse a file a link leads out to, and a
+// link to nothing (Refusal says why; LiesInside tells whether a link leads out).
 
 #include <cstdint>
 #include <memory>
@@ -55,6 +55,15 @@ public:
     // Where the path leads once every link is followed lies in the root (the
     // working folder for an empty root); false when nothing is there.
     bool LiesInside(const std::wstring& path) override;
+    // Open and OpenStream reach only what lies inside the root, every link followed: every
+    // reader of the game's data (the entity files, the map, the campaign, the sound tables, the
+    // string tables, the controls and the detection rules) opens through them, so that a link
+    // leading out of the game's folders is refused at this one door. Where nothing is yet, the
+    // nearest folder of the path that is there must lie inside, and no part of the path may be
+    // a link to nothing, which a write would follow to make its target wherever it points
+    // ("is a link to nothing"). An absolute path of a system rooted at the working folder (the
+    // player's folders, which the program names itself) is never refused.
+    std::string Refusal(const std::wstring& path) override;
     // Appends the sub-folders not beginning with "."; 1, also for a missing folder.
     int ListFolders(const std::string& path, std::vector<std::string>& names) override;
     // 1 when created (missing parents too) or when something of that name is there.
@@ -76,13 +85,9 @@ private:
     // (with an empty root: relative to the working folder, or absolute);
     // nullopt for a path that leaves the root.
     std::optional<std::string> Resolve(const std::wstring& path) const;
-    // Open and OpenStream reach only what lies inside the root, every link followed: every
-    // reader of the game's data (the entity files, the map, the campaign, the sound tables, the
-    // string tables, the controls and the detection rules) opens through them, so that a link
-    // leading out of the game's folders is refused at this one door. True as well for a path
-    // where nothing is yet, and for an absolute path of a system rooted at the working folder
-    // (the player's folders, which the program names itself).
-    bool OpensInside(const std::wstring& path);
+    // Where the resolved path leads once every link is followed lies in the root; false when
+    // nothing is there.
+    bool RealPlaceInside(const std::string& resolved) const;
     // Resolve, and nullopt too for a path that names the root itself.
     std::optional<std::string> ResolveEntry(const std::wstring& path) const;
 

@@ -75,12 +75,6 @@ protected:
             }
         return std::nullopt;
     }
-
-    KVBrigade* TroopTagged(const std::string& tag) const {
-        for (KVBrigade& brigade : Game().GetBrigades())
-            if (brigade.GetScriptTag() == tag) return &brigade;
-        return nullptr;
-    }
 };
 
 TEST_F(CampaignAfterTutorial, TheDemoCampaignStartsFreshAndItsSoldiersAnswerClicks) {
@@ -113,7 +107,7 @@ TEST_F(CampaignAfterTutorial, TheDemoCampaignStartsFreshAndItsSoldiersAnswerClic
     EXPECT_FALSE(HoldsElement(tracker->GetXML(), L"s")) << "the tracker strikes a line through";
 
     // A click on the general's figure, low on it, where the player sees him stand.
-    KVBrigade* strategos = TroopTagged("strategos");
+    KVBrigade* strategos = Game().FindBrigadeByTag("strategos");
     ASSERT_NE(nullptr, strategos);
     ASSERT_TRUE(Game().GetSelection().GetLiveBrigades().empty());
     const std::optional<RV3Vector> figure = FigureFoot(*strategos);

@@ -345,7 +345,8 @@ bool PlayTest::ClickLink(RV3EntityGUIPageLayout& page, const std::wstring& id) {
 
 // A page is laid out in screen pixels, one to one: a link's place on the screen is the page's
 // text area corner plus the link's place in the page, less the scrolling.
-bool PlayTest::ClickLinkWhere(RV3EntityGUIPageLayout& page, const std::function<bool(const RV3XMLTree&)>& which) {
+std::optional<RV3Vector> PlayTest::LinkPixelWhere(RV3EntityGUIPageLayout& page,
+                                                  const std::function<bool(const RV3XMLTree&)>& which) {
     page.UpdateLayout();
     // The links are found by the walk that draws the page.
     if (page.GetPageTexture().GetAnchors().empty()) RunFrames(1);
@@ -359,10 +360,15 @@ bool PlayTest::ClickLinkWhere(RV3EntityGUIPageLayout& page, const std::function<
                             static_cast<float>(page.GetScrollX());
             const float y = corner.y + static_cast<float>(rect.top + rect.bottom) * 0.5f -
                             static_cast<float>(page.GetScrollY());
-            return Click(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+            return RV3Vector(std::round(x), std::round(y));
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+bool PlayTest::ClickLinkWhere(RV3EntityGUIPageLayout& page, const std::function<bool(const RV3XMLTree&)>& which) {
+    const std::optional<RV3Vector> at = LinkPixelWhere(page, which);
+    return at && Click(static_cast<int>(at->x), static_cast<int>(at->y));
 }
 
 bool PlayTest::ClickLinkWith(RV3EntityGUIPageLayout& page, const std::wstring& name, const std::wstring& value) {
@@ -370,6 +376,14 @@ bool PlayTest::ClickLinkWith(RV3EntityGUIPageLayout& page, const std::wstring& n
         const RV3XMLDataAny* found = element.FindAttribute(name);
         return found && (value.empty() || found->GetString().Get() == value);
     });
+}
+
+bool PlayTest::PointAtLinkWith(RV3EntityGUIPageLayout& page, const std::wstring& name, const std::wstring& value) {
+    const std::optional<RV3Vector> at = LinkPixelWhere(page, [&](const RV3XMLTree& element) {
+        const RV3XMLDataAny* found = element.FindAttribute(name);
+        return found && (value.empty() || found->GetString().Get() == value);
+    });
+    return at && MovePointer(static_cast<int>(at->x), static_cast<int>(at->y)) && RunFrames(1);
 }
 
 void PlayTest::PressBinding(const std::wstring& name) {

@@ -165,6 +165,9 @@ public:
     bool ClickLinkWhere(RV3EntityGUIPageLayout& page, const std::function<bool(const RV3XMLTree&)>& which);
     // The first link whose attribute `name` is there (with the text `value` unless that is empty).
     bool ClickLinkWith(RV3EntityGUIPageLayout& page, const std::wstring& name, const std::wstring& value = {});
+    // The pointer brought to the middle of that link, with no click, and a frame run for the page to
+    // see it there; false when the page shows no such link or the pointer did not get there.
+    bool PointAtLinkWith(RV3EntityGUIPageLayout& page, const std::wstring& name, const std::wstring& value = {});
     // The keys of the binding of controls.xml (its first binding of that
     // name) pressed in their order and released in the reverse order, a
     // frame after the presses and one after the releases. Fails the test for
@@ -253,6 +256,9 @@ public:
 
 private:
     std::vector<RV3EntityGUIWindow*> Windows() const;
+    // Where the page shows the first link whose markup element passes `which`, as a pixel.
+    std::optional<RV3Vector> LinkPixelWhere(RV3EntityGUIPageLayout& page,
+                                            const std::function<bool(const RV3XMLTree&)>& which);
 
     ScopedLanguageTables                    m_tables;
     std::string                             m_folder;

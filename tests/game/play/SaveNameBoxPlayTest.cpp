@@ -1,13 +1,17 @@
 // The save page's name box as a player types into it over the game: the keys typed there are the
-// box's, not the camera's, and Escape closes the box.
+// box's, not the camera's, and Escape closes the box. Then the player's whole round through the
+// saved-games list: a new save named by typing, that save picked on the load page (the entries
+// light up under the pointer), its details and Load link shown, and loaded.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "PlayTest.h"
 #include "game/camera/CameraLogic.h"
+#include "game/scenes/KVLoadGameScene.h"
 #include "game/scenes/KVSaveGameScene.h"
 #include "game/session/KVGame.h"
 #include "platform/Clock.h"
@@ -17,11 +21,26 @@
 #include "rv3/gui/RV3EntityGUIInput.h"
 #include "rv3/gui/RV3EntityGUIInputBox.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
+#include "rv3/gui/text/RV3PageLayoutTexture.h"
+#include "rv3/xml/RV3XMLCData.h"
+#include "rv3/xml/RV3XMLDataAny.h"
+#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
 // The keys the camera turns with while they are held, and the menu key.
 constexpr uint32_t kKeyQ = 0x51, kKeyE = 0x45, kEscape = 0x1B;
+
+// The attribute of the link the page draws lit (under the pointer); empty when none is.
+std::wstring LitLink(RV3EntityGUIPageLayout& page, const wchar_t* attribute) {
+    const RV3XMLTree* lit = page.GetPageTexture().hoveredAnchor;
+    const RV3XMLDataAny* value = lit ? lit->FindAttribute(attribute) : nullptr;
+    return value ? std::wstring(value->GetString().Get()) : std::wstring();
+}
+
+RV3EntityGUIPageLayout* PageNamed(RV3EntityGUIWindow& window, const char* name) {
+    return dynamic_cast<RV3EntityGUIPageLayout*>(window.FindChild(name, kRV3ClassGPLO, true));
+}
 
 class SaveNameBox : public playtest::PlayTest {
 protected:
@@ -77,6 +96,45 @@ TEST_F(SaveNameBox, TypingMovesNoCameraAndEscapeClosesTheBox) {
     PressKey(kEscape);
     EXPECT_TRUE(RunUntil([this] { return Find<RV3EntityGUIInputBox>() == nullptr; }, 120)) << "the box stayed";
     EXPECT_NE(Find<KVSaveGameScene>(), nullptr) << "the page went with the box";
+
+    // The new-save link lights under the pointer, and a second click opens the box again; the
+    // name typed and Return save the game under it, and the menu gives the game back.
+    ASSERT_TRUE(PointAtLinkWith(*files, L"newgame"));
+    EXPECT_EQ(LitLink(*files, L"newgame"), L"true");
+    ASSERT_TRUE(ClickLinkWith(*files, L"newgame"));
+    ASSERT_TRUE(RunUntil([&] { return (box = Find<RV3EntityGUIInputBox>()) != nullptr; }, 180));
+    TypeText(L"kept");
+    PressKey(0x0D);
+    ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(SavedGamePath(L"kept")); }, 180));
+    ASSERT_TRUE(RunToGameScene(600));
+
+    // On the load page the save lights under the pointer; clicked, its details and the Load link
+    // show, and Load brings the game back from it.
+    ASSERT_TRUE(OpenGameMenu());
+    auto* load = OpenMenuPage<KVLoadGameScene>(L"load");
+    ASSERT_NE(load, nullptr);
+    RV3EntityGUIPageLayout* list = PageNamed(*load, "Files");
+    RV3EntityGUIPageLayout* details = PageNamed(*load, "Details");
+    RV3EntityGUIPageLayout* activate = PageNamed(*load, "Activate");
+    ASSERT_TRUE(list && details && activate);
+    EXPECT_FALSE(IsShown(*details));
+    EXPECT_FALSE(IsShown(*activate));
+    ASSERT_TRUE(PointAtLinkWith(*list, L"filename", L"kept"));
+    EXPECT_EQ(LitLink(*list, L"filename"), L"kept");
+    ASSERT_TRUE(ClickLinkWith(*list, L"filename", L"kept"));
+    ASSERT_TRUE(RunFrames(1));
+    EXPECT_TRUE(IsShown(*details));
+    EXPECT_TRUE(IsShown(*activate));
+    const RV3XMLTree* name = details->GetXML().FindChildById(L"name", true);
+    ASSERT_NE(name, nullptr);
+    std::wstring shown;
+    for (const RV3XMLElement* part : name->GetChildren())
+        if (const auto* text = dynamic_cast<const RV3XMLCData*>(part)) shown += text->GetString().Get();
+    EXPECT_EQ(shown, L"kept");
+    ASSERT_TRUE(ClickLink(*activate, L"activate"));
+    EXPECT_TRUE(RunUntil([this] { return Find<KVLoadGameScene>() == nullptr; }, 600)) << "the load page stayed";
+    ASSERT_TRUE(RunToGameScene(600));
+    EXPECT_TRUE(Game().GetGameTime().IsPaused()) << "a loaded game starts paused";
 }
 
 }  // namespace

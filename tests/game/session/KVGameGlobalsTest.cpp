@@ -285,6 +285,22 @@ TEST_F(GlobalsTest, MissingOrForeignTableAnswersZeroWithAConsoleLine) {
         EXPECT_NE(lines[0].find(L"resources\\data\\globals.xnt is missing"), std::wstring::npos) << ToUTF8(lines[0]);
     }
     {
+        // A table that is a link out of the game's folders is refused, and the line says so.
+        const fs::path folder = Folder("elsewhere.xnt", "<globals/>");
+        const fs::path outside = folder.parent_path() / (folder.filename().string() + ".outside.xnt");
+        fs::rename(folder / "resources" / "data" / "elsewhere.xnt", outside);
+        fs::remove(folder / "resources" / "data" / "globals.xnt");
+        fs::create_symlink(outside, folder / "resources" / "data" / "globals.xnt");
+        TablesApp app(folder);
+        EXPECT_EQ(app.game->LoadGlobals(), 0);
+        const std::vector<std::wstring> lines = app.ConsoleLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(L"resources\\data\\globals.xnt leads outside the game's folders"), std::wstring::npos)
+            << ToUTF8(lines[0]);
+        fs::remove_all(folder);
+        fs::remove(outside);
+    }
+    {
         TablesApp app(Folder("globals.xnt", "<tuning>\n  <maxcityseldist>1</maxcityseldist>\n</tuning>\n"));
         EXPECT_EQ(app.game->LoadGlobals(), 0);
         EXPECT_FLOAT_EQ(app.game->GetGlobals().maxCitySelectDistance, 650.0f);

@@ -180,6 +180,58 @@ TEST_F(RV3DataFolderTest, EveryOpenIsJudgedByWhereTheFileReallyIs) {
     fs::remove_all(outside);
 }
 
+// Where nothing is yet, a file opened for writing is made where the path really leads: never
+// through a folder linked out, nor through a link to nothing, which the system would follow to
+// make its target wherever it points. A reader that got no file learns why from the manager.
+TEST_F(RV3DataFolderTest, WritesAreMadeOnlyInsideAndEveryRefusalSaysWhy) {
+    namespace fs = std::filesystem;
+    const fs::path outside = m_folder.parent_path() / (m_folder.filename().string() + ".outside");
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    std::ofstream(outside / "secret.txt") << "root:x:0:0";
+    Put("resources/data/globals.xnt", "<globals/>");
+    fs::create_symlink(outside / "secret.txt", m_folder / "resources" / "data" / "units.xnt");
+    fs::create_symlink(outside / "made.txt", m_folder / "resources" / "data" / "dangling.xnt");
+    fs::create_directory_symlink(outside, m_folder / "resources" / "maps");
+    fs::create_directory_symlink(outside / "gone", m_folder / "resources" / "gone");
+    fs::create_symlink("globals.xnt", m_folder / "resources" / "data" / "linked.xnt");
+    fs::create_directory_symlink("data", m_folder / "resources" / "alias");
+
+    const std::string out = "leads outside the game's folders";
+    const std::string nothing = "is a link to nothing";
+    const struct {
+        const wchar_t* path;
+        std::string    refusal;  // empty: the file may be made
+    } cases[] = {
+        {L"resources/data/units.xnt", out},
+        {L"resources/data/dangling.xnt", nothing},
+        {L"resources/maps/new.map", out},
+        {L"resources/maps/sub/new.map", out},
+        {L"resources/gone/new.map", nothing},
+        {L"resources/data/new.xnt", ""},
+        {L"resources/made/sub/new.xnt", ""},
+        {L"resources/alias/new.xnt", ""},
+        {L"resources/data/linked.xnt", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUTF8(c.path));
+        EXPECT_EQ(c.refusal, m_files.Refusal(RV3FileReference(c.path)));
+        std::unique_ptr<RV3File> file = m_files.Open(RV3FileReference(c.path), RV3_FILE_WRITE | RV3_FILE_BINARY);
+        EXPECT_EQ(c.refusal.empty(), file != nullptr);
+        if (file) file->Close();
+    }
+    std::vector<std::string> made;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(outside))
+        made.push_back(entry.path().lexically_relative(outside).string());
+    EXPECT_EQ(std::vector<std::string>{"secret.txt"}, made) << "a write went outside";
+    EXPECT_EQ("root:x:0:0", Get("../" + outside.filename().string() + "/secret.txt"));
+    EXPECT_TRUE(fs::is_regular_file(m_folder / "resources" / "made" / "sub" / "new.xnt"));
+    EXPECT_TRUE(fs::is_regular_file(m_folder / "resources" / "data" / "new.xnt"));
+    // A file simply not there is no refusal: the reader says it is missing.
+    EXPECT_EQ("", m_files.Refusal(RV3FileReference(L"resources/data/none.xnt")));
+    fs::remove_all(outside);
+}
+
 // A link inside an entity folder that leads back up the tree would make a
 // recursive listing go round for ever; links to folders are not entered.
 TEST_F(RV3DataFolderTest, RecursiveListingsDoNotFollowLinksToFolders) {
