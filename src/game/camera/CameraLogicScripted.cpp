@@ -7,6 +7,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/camera/CameraActions.h"
 #include "game/session/KVGame.h"
+#include "game/world/KVScreenAnchor.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/core/RV3Exception.h"
 
@@ -20,6 +21,20 @@ constexpr float kHistoryNearSquared = 10.0f;
 // The tracking glides 20 map units and turns 4/pi radians a second.
 constexpr float kTrackSpeed = 20.0f;
 constexpr float kTrackTurnRate = 1.2732395f;
+
+// The share of the screen's half-width, and of its half-height above and below the middle, in
+// which the tracking holds its targets: the rest lies at the screen's edges and under the
+// interface's panels, whose lowest third of the screen is the widest.
+constexpr float kClearAcross = 0.7f;
+constexpr float kClearAbove = 0.6f;
+constexpr float kClearBelow = 0.25f;
+
+// The angle brought into [-pi, pi) by whole turns: the short-way turns below lower one end by a
+// turn, and a camera that kept the lowered angle would drift a turn further each time it crossed.
+float Wrapped(float angle) {
+    if (!std::isfinite(angle)) return angle;
+    return angle - kFullTurn * std::floor((angle + kHalfTurn) / kFullTurn);
+}
 
 // Brings two angles within pi of each other by lowering the larger by whole turns.
 void BringWithinHalfTurn(float& from, float& to) {
@@ -87,7 +102,7 @@ bool CameraLogic::ActionJump::Update(float dt, KVEntityWorldScene*) {
         c.m_zoom = std::pow(c.m_zoomBase, c.m_normalizedZoom);
     }
     c.m_dirty = 1;
-    c.SetAngle(m_startAngle + m_angleDelta * t);
+    c.SetAngle(Wrapped(m_startAngle + m_angleDelta * t));
     return true;
 }
 
@@ -99,7 +114,7 @@ CameraLogic::ActionJump::~ActionJump() {
     c.m_dirty = 1;
     // The end angle as well: a jump on the spot never updates, and a short
     // one stops short of its turn by up to a frame.
-    c.SetAngle(m_startAngle + m_angleDelta);
+    c.SetAngle(Wrapped(m_startAngle + m_angleDelta));
     c.PushHistory();
 }
 
@@ -172,7 +187,7 @@ bool CameraLogic::ActionTrack::PostUpdate(float dt, KVEntityWorldScene*) {
     if (length > 0.0f)
         c.SetPosition(RV3Vector(c.m_mapPosition.x + towards.x * length * f, c.m_mapPosition.y + towards.y * length * f),
                       c.m_zoom);
-    if (angleStep != 0.0f) c.SetAngle(c.m_angle + angleStep * f);
+    if (angleStep != 0.0f) c.SetAngle(Wrapped(c.m_angle + angleStep * f));
 
     if (m_followZoom && camera) {
         RV3Vector ends[2];
@@ -183,7 +198,25 @@ bool CameraLogic::ActionTrack::PostUpdate(float dt, KVEntityWorldScene*) {
             ends[side] = RV3Vector(origin.z + s * direction.z, origin.x + s * direction.x);
         }
         const float width = ends[0].Distance(ends[1]);
-        const float wanted = spread + 15.0f;
+        // The width across the screen's middle row holds the targets only where they stand on
+        // that row at the ground's height there: one up on a ridge, or nearer the eye, shows
+        // farther out, and a wide pair fitted edge to edge lies under the panels. Each target's
+        // place about their mean in the last frame's view asks for as much more width as it
+        // stands beyond the clear part of the screen.
+        float reach = 0.0f;
+        if (positions.size() > 1) {
+            const auto clipOf = [&](const RV3Vector& p) {
+                const float height = game ? game->GetTerrainHeight(p.x, p.y) : 0.0f;
+                return ProjectAnchorPoint(*camera, gfx9::D3DXVECTOR3(p.y, height, p.x));
+            };
+            const gfx9::D3DXVECTOR3 middle = ProjectAnchorPoint(*camera, gfx9::D3DXVECTOR3(centre.y, groundHeight, centre.x));
+            for (const RV3Vector& p : positions) {
+                const gfx9::D3DXVECTOR3 clip = clipOf(p);
+                const float across = clip.x - middle.x, up = clip.y - middle.y;
+                reach = std::max({reach, std::fabs(across) / kClearAcross, up / kClearAbove, -up / kClearBelow});
+            }
+        }
+        const float wanted = std::max(spread + 15.0f, std::isfinite(reach) ? width * reach : width);
         const float error = std::max(std::fabs(wanted - width) - 3.0f, 0.0f);
         const float limit = 0.4f * std::min(error / 3.0f, 2.0f);
         const float a = 0.25f * dt / 1000.0f;

@@ -18,6 +18,7 @@
 #include "CameraTestSupport.h"
 #include "game/camera/CameraActions.h"
 #include "game/camera/CameraLogic.h"
+#include "game/world/KVScreenAnchor.h"
 #include "rv3/2d/RV3PathData.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/core/RV3Exception.h"
@@ -504,6 +505,64 @@ TEST_F(CameraController, TrackingKeepsTheTargetsAtTheCentre) {
     objects.Erase(wide2);
     Frame();
     EXPECT_EQ(camera.GetAction(CameraLogic::kSlotTrack), nullptr);
+}
+
+// A pair tracked far apart, as a lesson frames a troop and the town it is sent to: both stand
+// clear of the screen's edges and of the panels over its lower third once the zoom has settled,
+// level with each other or one up on a ridge. The turn square to their line that takes the
+// camera across the half turn leaves its angle within one turn.
+TEST_F(CameraController, AFarPairTrackedStaysClearOfTheEdgesAndTheAngleWithinATurn) {
+    for (uint32_t row = 0; row < 8; ++row)
+        for (uint32_t column = 0; column < 8; ++column)
+            if (row >= 4 || column >= 4) world.AddPatch(column, row, true);
+    RV3TerrainEngine& terrain = *world.game.GetTerrain();
+    terrain.maxColumn = terrain.maxRow = 7;
+    terrain.SetHeightCircle(46.0f, 46.0f, 160.0f, 0, false);
+    camera.SetZoomPath("M 0 0 L 100 100");
+    const auto clipOf = [&](const RV3Vector& p) {
+        return ProjectAnchorPoint(camera.view,
+                                  gfx9::D3DXVECTOR3(p.y, world.game.GetTerrainHeight(p.x, p.y), p.x));
+    };
+
+    struct Case {
+        const char* what;
+        RV3Vector   first, second;
+        float       ridge;  // the ground raised about the first, in height samples (half a unit each)
+    };
+    const Case cases[] = {
+        {"level, 72 apart", RV3Vector(46.0f, 10.0f), RV3Vector(46.0f, 82.0f), 0.0f},
+        {"the first on a ridge", RV3Vector(40.0f, 14.0f), RV3Vector(52.0f, 80.0f), 16.0f},
+    };
+    for (const Case& c : cases) {
+        camera.DeleteAllActions();
+        terrain.SetHeightCircle(46.0f, 46.0f, 160.0f, 0, false);
+        if (c.ridge > 0.0f) terrain.SetHeightCircle(c.first.x, c.first.y, 8.0f, static_cast<int32_t>(c.ridge), false);
+        camera.SetAngle(0.0f);
+        camera.SetNormalizedZoom(1.0f);
+        camera.SetPosition(RV3Vector(46.0f, 46.0f), camera.GetZoom());
+        const KVCmdObject::Ref a = Place(c.first);
+        const KVCmdObject::Ref b = Place(c.second);
+        camera.TrackObjects(std::vector<KVCmdObject::Ref>{a, b}, true, true, true);
+        for (int frame = 0; frame < 900; ++frame) Frame();
+        for (const RV3Vector& p : {c.first, c.second}) {
+            const gfx9::D3DXVECTOR3 clip = clipOf(p);
+            EXPECT_LT(std::fabs(clip.x), 0.75f) << c.what << ": " << p.x << ", " << p.y << " at the screen's edge";
+            EXPECT_GT(clip.y, -0.3f) << c.what << ": " << p.x << ", " << p.y << " under the panels";
+            EXPECT_LT(clip.y, 0.75f) << c.what << ": " << p.x << ", " << p.y << " at the top edge";
+        }
+        EXPECT_LT(camera.GetNormalizedZoom(), camera.GetMaxNormalizedZoom()) << c.what << ": the zoom ran to its end";
+    }
+
+    // From -3.0 the short way to the side of a pair square to 3.0 runs through -pi.
+    camera.DeleteAllActions();
+    camera.SetAngle(-3.0f);
+    const RV3Vector along(std::sin(3.0f), -std::cos(3.0f));
+    const KVCmdObject::Ref a = Place(RV3Vector(40.0f, 40.0f));
+    const KVCmdObject::Ref b = Place(RV3Vector(40.0f + 10.0f * along.x, 40.0f + 10.0f * along.y));
+    camera.TrackObjects(std::vector<KVCmdObject::Ref>{a, b}, true, false, true);
+    for (int frame = 0; frame < 200; ++frame) Frame();
+    EXPECT_NEAR(camera.GetAngle(), 3.0f, 1e-3f) << "the turn of 0.28 radians ends within one turn";
+    EXPECT_NEAR(camera.GetDirection().x, std::cos(3.0f), 1e-4f);
 }
 
 TEST_F(CameraController, AViewOfRaisedGroundShowsItAtTheCentreFromAsHighAboveIt) {
