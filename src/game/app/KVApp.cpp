@@ -3,6 +3,7 @@
 #include "game/KVLanguageModule.h"
 
 #include <exception>
+#include <sstream>
 #include <typeinfo>
 #include <utility>
 
@@ -45,6 +46,19 @@
 namespace {
 
 KVApp* gTheApp = nullptr;
+
+// A data file of the program's folders read as a tree through the file manager, which refuses a
+// link that leads outside them; a fault in its markup names the file, as LoadFile's do.
+void LoadDataTree(RV3App& app, const std::wstring& path, RV3XMLTree& tree) {
+    RV3FileManager* files = app.GetFileManager();
+    if (!files) RV3_THROW(RV3Exception, L"The file '" + path + L"' cannot be read without the game's folders.", "KVApp");
+    std::istringstream bytes(files->ReadNamedFile(path));
+    try {
+        tree.Load(bytes);
+    } catch (const RV3Exception& error) {
+        RV3_THROW(RV3Exception, L"Error in file '" + path + L"': " + error.WideMessage(), "KVApp");
+    }
+}
 
 struct ArchiveMount {
     const wchar_t* path;
@@ -256,7 +270,7 @@ void KVApp::CreateEntityManager() {
 // Slots mapped before a missing name stay mapped; the error ends the start.
 void KVApp::BindCursorRegistry() {
     RV3XMLTree registry;
-    registry.LoadFile(L"resources\\data\\cursorregistry.xnt");
+    LoadDataTree(*this, L"resources\\data\\cursorregistry.xnt", registry);
     GetCursorManager().ReadRegistry(registry);
 }
 
@@ -264,7 +278,11 @@ void KVApp::LoadKeyBindings() {
     const std::wstring userControls = GetFileManager()->GetUserDataFolder() + L"/controls.xml";
     const std::wstring path = plat::fs::Current().Stat(ToUTF8(userControls)) ? userControls : L"controls.xml";
     RV3XMLTree tree;
-    tree.LoadFile(path);
+    // The player's own bindings lie in the user's folder; the program's default is a data file.
+    if (path == userControls)
+        tree.LoadFile(path);
+    else
+        LoadDataTree(*this, path, tree);
     GiveBindingTexts();
     try {
         GetInputManager().LoadSettings(tree);

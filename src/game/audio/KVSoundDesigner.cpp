@@ -39,7 +39,8 @@ constexpr float kSilence = -80.0f;
 // A definition file parsed whole, or nothing: the file is closed either way.
 std::unique_ptr<RV3ConfigNode> ReadDefinitions(RV3App* app, const char* path, const std::string& root, int flags) {
     RV3FileManager* files = app ? app->GetFileManager() : nullptr;
-    std::unique_ptr<RV3File> file = files ? files->Open(RV3FileReference(path), RV3_FILE_READ | RV3_FILE_BINARY) : nullptr;
+    std::unique_ptr<RV3File> file =
+        files ? files->OpenOrSayRefused(RV3FileReference(path), RV3_FILE_READ | RV3_FILE_BINARY) : nullptr;
     if (!file) return nullptr;
     auto tree = std::make_unique<RV3ConfigNode>(app, std::string(), 0);
     bool parsed = false;
@@ -547,7 +548,7 @@ std::string KVSoundDesigner::GetObjectDebugText(const KVWorldObject& shown) cons
 void KVSoundDesigner::LoadRolloffCurves() {
     RV3FileManager* files = app ? app->GetFileManager() : nullptr;
     std::unique_ptr<RV3File> file =
-        files ? files->Open(RV3FileReference(kRolloffCurvesFile), RV3_FILE_READ | RV3_FILE_BINARY) : nullptr;
+        files ? files->OpenOrSayRefused(RV3FileReference(kRolloffCurvesFile), RV3_FILE_READ | RV3_FILE_BINARY) : nullptr;
     if (!file) return;
     RV3ConfigNode tree(app, std::string(), 0);
     bool parsed = false;

@@ -249,7 +249,7 @@ void CameraLogic::LoadSettings() {
     RV3App* app = m_game ? m_game->GetApp() : nullptr;
     RV3FileManager* files = app ? app->GetFileManager() : nullptr;
     if (!files) return;
-    std::unique_ptr<RV3File> file = files->Open(RV3FileReference(kSettingsFile), RV3_FILE_READ);
+    std::unique_ptr<RV3File> file = files->OpenOrSayRefused(RV3FileReference(kSettingsFile), RV3_FILE_READ);
     if (!file) return;
     RV3ConfigNode root(app, std::string(), 0);
     try {

@@ -7,6 +7,7 @@
 
 #include <boost/core/demangle.hpp>
 
+#include "platform/DebugOutput.h"
 #include "platform/fs/FileSystem.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -95,6 +96,15 @@ std::string RV3FileManager::Refusal(const RV3FileReference& reference) {
         if (!refusal.empty()) return refusal;
     }
     return std::string();
+}
+
+std::unique_ptr<RV3File> RV3FileManager::OpenOrSayRefused(const RV3FileReference& reference, int mode) {
+    std::unique_ptr<RV3File> file = Open(reference, mode);
+    if (!file) {
+        const std::string refusal = Refusal(reference);
+        if (!refusal.empty()) plat::DebugOutput("Unable to open " + ToUTF8(reference.path) + ": the file " + refusal + "\n");
+    }
+    return file;
 }
 
 RV3IStream& RV3FileManager::OpenStream(RV3IStream& stream, const RV3FileReference& reference) {

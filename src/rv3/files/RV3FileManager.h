@@ -51,6 +51,10 @@ public:
     // a reader that goes on without it or gives up; empty when no system the reference searches
     // refuses it (the file is simply not there, or will not open).
     std::string Refusal(const RV3FileReference& reference);
+    // Open for a reader that goes on without the file: when a system refused it for where it
+    // leads, the debug output says so with the file's name, so that a table left out by a link
+    // is not mistaken for one the data set lacks.
+    std::unique_ptr<RV3File> OpenOrSayRefused(const RV3FileReference& reference, int mode);
     // Points the stream at the file; raises RV3Exception when no system has it.
     virtual RV3IStream& OpenStream(RV3IStream& stream, const RV3FileReference& reference);
     // Appends the sub-folder names of every system (duplicates kept); returns 0.

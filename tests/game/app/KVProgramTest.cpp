@@ -32,6 +32,15 @@ std::string ReadFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The program folder's file moved beside the folder, and a link to it left in its place.
+void LinkOut(const fs::path& folder, const fs::path& file) {
+    const fs::path outside = folder.parent_path() / ("outside-" + file.filename().string());
+    fs::remove(outside);
+    fs::copy_file(folder / file, outside);
+    fs::remove(folder / file);
+    fs::create_symlink(outside, folder / file);
+}
+
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
@@ -130,6 +139,18 @@ TEST_F(program, StartupFailuresShowTheReasonAndExitWithMinusOne) {
          "Kestrion failed initialization and was unable to open.", "Reason: Could not find cursor named 'None'"},
         {"no controls.xml", [](const fs::path& folder, const fs::path&) { fs::remove(folder / "controls.xml"); },
          "Kestrion failed initialization and was unable to open.", "controls.xml"},
+        // The program's own files are read where they really lie: a link that leads out of its
+        // folder is refused with the file named.
+        {"lang.txt a link out", [](const fs::path& folder, const fs::path&) { LinkOut(folder, "lang.txt"); },
+         "Kestrion failed systems initialization and was unable to open.",
+         "Reason: lang.txt leads outside the game's folders."},
+        {"controls.xml a link out", [](const fs::path& folder, const fs::path&) { LinkOut(folder, "controls.xml"); },
+         "Kestrion failed initialization and was unable to open.",
+         "The file 'controls.xml' is not a file in the game's folders."},
+        {"the cursor registry a link out",
+         [](const fs::path& folder, const fs::path&) { LinkOut(folder, "resources/data/cursorregistry.xnt"); },
+         "Kestrion failed initialization and was unable to open.",
+         "The file 'resources\\data\\cursorregistry.xnt' is not a file in the game's folders."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // offset by the listener's height, the fades of the system pause) and its
 // background caching of the sound groups.
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -55,6 +56,22 @@ TEST_F(SoundDesignTest, ABrokenCurveFileKeepsTheCurvesTheGroupsRollOffOn) {
     EXPECT_EQ(3u, designer->GetRolloffCurveCount());
     EXPECT_FLOAT_EQ(0.0f, group.GetRolloff(2.0f));
     designer->Think(33.0f);
+}
+
+// A table that is a link leading out of the game's folders is left out, and the debug output says
+// which and why, where a missing one is simply the data set's choice.
+TEST_F(SoundDesignTest, ACurveFileLinkedOutOfTheGamesFoldersIsLeftOutAndSaidSo) {
+    const std::filesystem::path outside = folder.parent_path() / "sounddesign-outside.xnt";
+    std::ofstream(outside, std::ios::binary) << kCurves;
+    std::filesystem::create_symlink(outside, folder / "resources" / "sounds" / "RolloffCurves.xnt");
+    std::unique_ptr<KVSoundDesigner> designer = MakeDesigner();
+    designer->LoadRolloffCurves();
+    EXPECT_EQ(0u, designer->GetRolloffCurveCount());
+    const std::vector<std::string> lines = plat::CapturedDebugOutput();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Unable to open resources/sounds/RolloffCurves.xnt: the file leads outside the game's folders\n"),
+              lines.end());
+    std::filesystem::remove(outside);
 }
 
 TEST_F(SoundDesignTest, TheMusicOffsetFollowsTheListenersHeightTenUnitsASecond) {
