@@ -204,7 +204,8 @@ void KVAIGoalHoldGround::AssessSituation() {
         KVAIPointOfInterest& poi = *it;
         if (!poi.HasObject()) continue;
         KVCmdObject& object = *poi.object;
-        auto* brigade = dynamic_cast<KVBrigade*>(&object);
+        // The object's own answer, not a cast that compares type names: every point is asked.
+        KVBrigade* brigade = object.ToBrigade();
         const int32_t theirs = object.GetFactionIndex();
         const bool hostile = brigade && world && theirs >= 0 && own >= 0 && theirs != own &&
                              world->Factions().GetFactionRelation(static_cast<uint32_t>(own), static_cast<uint32_t>(theirs))
