@@ -16,6 +16,9 @@
 // - ai/planmanager/update/N: one update of the plan manager with N pending
 //   plans whose scoring function is not decided yet (each is asked once);
 //   fitted against N.
+// - ai/planmanager/churn/N: a frame of goals replanning among N plans: one
+//   plan in sixteen, spread over the whole list, is deleted and a new one
+//   added and queued, then the manager updates; fitted against N.
 
 #include <benchmark/benchmark.h>
 
@@ -257,8 +260,45 @@ void BM_PlanManagerUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanManagerUpdate)
     ->Name("ai/planmanager/update")
-    ->RangeMultiplier(4)
-    ->Range(625, 40000)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Arg(10000)
+    ->Arg(16384)
+    ->Arg(40000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PlanManagerChurn(benchmark::State& state) {
+    kvaitest::AIProcessState reset;
+    KVAIPlanManager manager(nullptr);
+    kvworldtest::TestFactionType type{"athens"};
+    kvworldtest::TestFaction faction{&type};
+    faction.SetPlanManager(&manager);
+    auto* goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::vector<KVAIPlanManager::PlanRef> plans;
+    for (std::size_t i = 0; i < count; ++i)
+        plans.push_back(manager.AddPlan(new KVAIPlan(&Undecided, goal->GetSelf(), "wait", 1), true));
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        for (std::size_t i = turn % 16; i < count; i += 16) {
+            manager.DeletePlan(plans[i]);
+            plans[i] = manager.AddPlan(new KVAIPlan(&Undecided, goal->GetSelf(), "wait", 1), true);
+        }
+        manager.Update();
+        goal->GetPendingPlans().clear();
+        ++turn;
+    }
+    state.SetComplexityN(state.range(0));
+    manager.Clear();
+}
+BENCHMARK(BM_PlanManagerChurn)
+    ->Name("ai/planmanager/churn")
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Arg(10000)
+    ->Arg(16384)
+    ->Arg(40000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "game/ai/KVAIGoalHoldGround.h"
@@ -200,11 +201,31 @@ void KVAIGoalHoldGround::AssessSituation() {
     float nearThreat = 0.0f, closest = kFarHGG;
     bool havenSeen = false, joinTarget = false;
     const int32_t own = m_faction->GetIndex();
-    for (auto it = m_pois.Begin(); it.IsValid(); ++it) {
-        KVAIPointOfInterest& poi = *it;
-        if (!poi.HasObject()) continue;
-        KVCmdObject& object = *poi.object;
-        auto* brigade = dynamic_cast<KVBrigade*>(&object);
+    // Each point's object is a brigade or a building far from the others in
+    // memory, and the walk reads a few of its lines: with thousands of points
+    // nearly every read missed the caches, one after another. The points are
+    // gathered first, and the walk asks for the lines of the objects a few
+    // points ahead, so that the misses overlap.
+    struct Point {
+        const KVAIPointOfInterest* poi;
+        KVCmdObject*               object;
+    };
+    std::vector<Point> points;
+    points.reserve(m_pois.Size());
+    for (const KVAIPointOfInterest& poi : std::as_const(m_pois))
+        if (poi.HasObject()) points.push_back({&poi, poi.object.Get()});
+    constexpr std::size_t kAheadHGG = 6;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i + 2 * kAheadHGG < points.size()) __builtin_prefetch(points[i + 2 * kAheadHGG].object);
+        if (i + kAheadHGG < points.size())
+            if (const KVBrigade* ahead = points[i + kAheadHGG].object->ToBrigade()) {
+                __builtin_prefetch(&ahead->GetTaskForce());
+                __builtin_prefetch(ahead->GetBrigadeType());
+            }
+        const KVAIPointOfInterest& poi = *points[i].poi;
+        KVCmdObject& object = *points[i].object;
+        // The object's own answer, not a cast that compares type names: every point is asked.
+        KVBrigade* brigade = object.ToBrigade();
         const int32_t theirs = object.GetFactionIndex();
         const bool hostile = brigade && world && theirs >= 0 && own >= 0 && theirs != own &&
                              world->Factions().GetFactionRelation(static_cast<uint32_t>(own), static_cast<uint32_t>(theirs))
@@ -218,7 +239,7 @@ void KVAIGoalHoldGround::AssessSituation() {
             const float d = std::sqrt(at.DistanceSquared(there)) - brigade->GetFootprintRadius();
             const float t = brigade->GetThreatFromTable(false, table);
             if (d < kNearRangeHGG) {
-                m_nearbyEnemies.push_back(POIRef(it));
+                m_nearbyEnemies.push_back(poi.self);
                 m_lastEnemyNearDay = now;
             }
             m_enemyThreat += t;

@@ -10,7 +10,10 @@
 // construction to its destruction, in construction order: the AI-actions
 // layer walks it to find the debug goal's plans. It is one list for the
 // process because the layer has no other way to a goal's plans than the
-// goal, and a plan outlives its goal until the manager's next update.
+// goal, and a plan outlives its goal until the manager's next update. The
+// list runs through the plans themselves, so a plan leaves it without
+// shifting or searching the others (a manager holding tens of thousands of
+// plans deletes them oldest first).
 
 #include <cstdint>
 #include <list>
@@ -94,7 +97,7 @@ public:
     virtual ~KVAIPlan();
 
     // Every plan that exists, oldest first.
-    static const std::vector<KVAIPlan*>& All();
+    static std::vector<KVAIPlan*> All();
 
     // The goal the plan belongs to; not valid once the goal is gone.
     const GoalRef& GetGoal() const { return m_goal; }
@@ -136,14 +139,38 @@ public:
 
 private:
     friend class KVAIPlanManager;
+    static constexpr uint32_t kNoSlot = ~0u;
 
+    // The reference to the plan's goal, which tells the plan's manager when
+    // the goal is gone: the manager looks for the plans of goals that are
+    // gone only after one went.
+    class WatchedGoalRef : public GoalRef {
+    public:
+        WatchedGoalRef(KVAIPlan& plan, const GoalRef& goal) : GoalRef(goal), m_plan(plan) {}
+        void Invalidate() override;
+
+    private:
+        KVAIPlan& m_plan;
+    };
+
+    // What the manager's walks read of every plan (the scoring function, the
+    // state, the places in its lists, the goal's reference) comes first.
     KVAIPlanManager* m_manager = nullptr;  // not owned; null until added
-    GoalRef          m_goal;
-    RV3PtrList<KVAISubPlan> m_subPlans;
-    std::string      m_name;
-    int32_t          m_planType;
+    ScoreFunction    m_scoreFunction;
+    PlanState        m_state = Pending;
+    // The plan's place in its manager's table of plans, kNoSlot while in none.
+    uint32_t         m_slot = kNoSlot;
+    // How many entries of the manager's waiting list name the plan, and where
+    // the last one placed is.
+    uint32_t         m_queued = 0;
+    uint32_t         m_queueSlot = kNoSlot;
+    WatchedGoalRef   m_goal;
     int32_t          m_serial = 0;
     int32_t          m_number = 0;
-    PlanState        m_state = Pending;
-    ScoreFunction    m_scoreFunction;
+    int32_t          m_planType;
+    // Neighbours on the list of every plan.
+    KVAIPlan*        m_olderPlan = nullptr;
+    KVAIPlan*        m_newerPlan = nullptr;
+    RV3PtrList<KVAISubPlan> m_subPlans;
+    std::string      m_name;
 };

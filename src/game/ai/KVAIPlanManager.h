@@ -6,7 +6,7 @@
 // manager's application.
 
 #include <cstdint>
-#include <list>
+#include <vector>
 
 #include "game/ai/KVAIPlan.h"
 #include "rv3/core/RV3PtrList.h"
@@ -46,16 +46,48 @@ public:
     bool Update(float frameMs = 0.0f);
 
     uint32_t CountPlans() const { return m_plans.Size(); }
-    const std::list<PlanRef>& GetPending() const { return m_pending; }
+    // The plans waiting to be asked, in the order they will be; null for a
+    // plan deleted since the last update.
+    const std::vector<KVAIPlan*>& GetPending() const { return m_pending; }
 
     bool GetAIEnabled() const { return m_aiEnabled; }
     void SetAIEnabled(bool enabled) { m_aiEnabled = enabled; }
     RV3App* GetApp() const { return m_app; }
 
 private:
+    friend class KVAIPlan;
+
+    // A plan in the table, with the list link that owns it.
+    struct Slot {
+        KVAIPlan*                         plan;
+        RV3PtrList<KVAIPlan>::TrackedLink* link;
+    };
+
+    // The plan is being deleted: its slot and its entries of the waiting list are left empty.
+    void Forget(KVAIPlan& plan);
+    // Deletes the plans the test picks, oldest first.
+    template <class Test>
+    void DeleteWhere(const Test& test);
+    // Closes the table's empty slots, keeping its order, unless a walk over it is under way.
+    void CloseSlots();
+
     RV3App*              m_app;  // not owned
     int32_t              m_serialCounter = 0;
+    // Owns the plans and tracks the references to them.
     RV3PtrList<KVAIPlan> m_plans;
-    std::list<PlanRef>   m_pending;  // tracked: an entry outlives its plan
+    // The same plans in the same order, in one array: the walks over every
+    // plan load them side by side instead of one link after another, which
+    // with tens of thousands of plans was a cache miss after a cache miss.
+    // A deleted plan leaves its slot empty until the next walk closes it.
+    std::vector<Slot>    m_table;
+    uint32_t             m_emptySlots = 0;
+    uint32_t             m_walks = 0;
+    // A goal of a plan has gone (or a plan came without one) since the last look for them.
+    bool                 m_goalsGone = false;
+    // Plain pointers rather than tracked references, which the list's closing
+    // up would detach from and attach to every plan's link: a plan empties
+    // its own entries when it is deleted (KVAIPlan::m_queueSlot finds the
+    // only one, a plan queued twice is looked for).
+    std::vector<KVAIPlan*> m_pending;
     bool                 m_aiEnabled = true;
 };

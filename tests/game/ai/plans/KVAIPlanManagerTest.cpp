@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ std::map<const KVAIPlan*, Script>& Scripts() {
 }
 // Every call of the scoring function, whichever plan it was for.
 int g_calls = 0;
+// The plans asked, in order, and what a plan's function does once after answering.
+std::vector<const KVAIPlan*> g_asked;
+std::map<const KVAIPlan*, std::function<void()>>& SideEffects() {
+    static std::map<const KVAIPlan*, std::function<void()>> effects;
+    return effects;
+}
 
 int32_t Scripted(KVAIPlan* plan) {
     Script& script = Scripts()[plan];
@@ -34,7 +41,13 @@ int32_t Scripted(KVAIPlan* plan) {
                                : script.answers.back();
     ++script.calls;
     ++g_calls;
+    g_asked.push_back(plan);
     if (answer == 1) plan->score = 4.5f;
+    if (auto effect = SideEffects().find(plan); effect != SideEffects().end()) {
+        const std::function<void()> run = std::move(effect->second);
+        SideEffects().erase(effect);
+        run();
+    }
     return answer;
 }
 
@@ -42,7 +55,10 @@ struct ScriptedPlan : KVAIPlan {
     ScriptedPlan(const GoalRef& goal, std::vector<int32_t> answers) : KVAIPlan(&Scripted, goal, "scripted", 1) {
         Scripts()[this].answers = std::move(answers);
     }
-    ~ScriptedPlan() override { Scripts().erase(this); }
+    ~ScriptedPlan() override {
+        Scripts().erase(this);
+        SideEffects().erase(this);
+    }
     void GetDebugLabels(KVDebugLabel*&, uint32_t&, uint32_t) override {}
     void DrawDebug(KVDebugLineVertex*&, uint32_t&, uint32_t) override {}
 };
@@ -124,4 +140,40 @@ TEST_F(AIPlanManagerTest, APlanOfAGoneGoalIsDeletedAtTheNextUpdateWithoutACall) 
     EXPECT_TRUE(manager.Clear());
     EXPECT_EQ(manager.CountPlans(), 0u);
     EXPECT_TRUE(KVAIPlan::All().empty());
+}
+
+// The waiting plans are served in the order they were queued, whatever was
+// answered, deleted or added in between, and the list of every plan keeps its
+// order when plans leave from its middle.
+TEST_F(AIPlanManagerTest, WaitingPlansAreServedInQueueOrderThroughDeletionsAndAdditions) {
+    g_asked.clear();
+    auto* goal = new KindGoal(&faction, KVAIGoal::kGoalOffense);
+    auto* other = new KindGoal(&faction, KVAIGoal::kGoalRaid);
+    std::vector<KVAIPlanManager::PlanRef> plans;
+    for (int i = 0; i < 6; ++i) plans.push_back(Add(i == 4 ? *other : *goal, {i % 2 == 0 ? 0 : 1, 0}));
+    KVAIPlanManager::PlanRef late;
+    // The first plan deletes the third before it is asked and adds one, asked in the same update.
+    SideEffects()[plans[0].Get()] = [&] {
+        manager.DeletePlan(plans[2]);
+        late = Add(*goal, {0});
+    };
+    // The fourth deletes itself while it is asked.
+    const KVAIPlan* fourth = plans[3].Get();
+    SideEffects()[fourth] = [&] { manager.DeletePlan(plans[3]); };
+    manager.Update();
+    EXPECT_EQ(g_asked, (std::vector<const KVAIPlan*>{plans[0].Get(), plans[1].Get(), fourth, plans[4].Get(),
+                                                     plans[5].Get(), late.Get()}));
+    EXPECT_FALSE(plans[2].IsValid());
+    EXPECT_FALSE(plans[3].IsValid());
+
+    // The second plan answered; it is queued again behind the ones still waiting.
+    manager.RequeuePlan(plans[1]);
+    faction.GetGoals().Erase(other->GetSelf());
+    g_asked.clear();
+    manager.Update();
+    EXPECT_FALSE(plans[4].IsValid()) << "the plan of the goal that went is deleted first";
+    EXPECT_EQ(g_asked, (std::vector<const KVAIPlan*>{plans[0].Get(), late.Get(), plans[1].Get()}));
+    EXPECT_EQ(manager.GetPending().size(), 3u);
+    EXPECT_EQ(KVAIPlan::All(), (std::vector<KVAIPlan*>{plans[0].Get(), plans[1].Get(), plans[5].Get(), late.Get()}));
+    EXPECT_EQ(manager.CountPlans(), 4u);
 }
