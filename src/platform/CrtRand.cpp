@@ -17,4 +17,6 @@ int rand() {
 
 void srand(unsigned int seed) { tState = static_cast<uint32_t>(seed); }
 
+unsigned int state() { return tState; }
+
 }  // namespace plat::crt

@@ -11,5 +11,9 @@ namespace plat::crt {
 int rand();
 // Restarts this thread's sequence from `seed`.
 void srand(unsigned int seed);
+// This thread's state as it stands: srand of it goes on with the same sequence. A saved game
+// holds no generator, so a program that reloads its own save and runs on beside the original
+// carries the state across by this.
+unsigned int state();
 
 }  // namespace plat::crt

@@ -29,6 +29,17 @@ TEST(msvc_rand, FollowsTheMsvcSequenceForKnownSeeds) {
     }
 }
 
+// A state read part-way and given back to srand goes on with the very draws that followed it.
+TEST(msvc_rand, TheStateReadBackContinuesTheSequence) {
+    plat::crt::srand(12345);
+    Draw(3);
+    const unsigned int midway = plat::crt::state();
+    const std::vector<int> after = Draw(5);
+    Draw(17);
+    plat::crt::srand(midway);
+    EXPECT_EQ(Draw(5), after);
+}
+
 TEST(msvc_rand, DrawsStayWithinFifteenBits) {
     plat::crt::srand(7);
     for (int value : Draw(10000)) {

@@ -1,0 +1,90 @@
+#include "SaveDifference.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace soak {
+
+namespace {
+
+constexpr std::size_t kShownLine = 160;
+
+// An element's name with its id attribute when it has one: many siblings share a name.
+std::string ElementLabel(const std::string& tag) {
+    std::size_t end = tag.find_first_of(" \t\r\n/>");
+    std::string label = tag.substr(0, end);
+    for (const char* attribute : {" id=", " goaltype=", " faction1=", " enttype="}) {
+        const std::size_t at = tag.find(attribute);
+        if (at == std::string::npos) continue;
+        const std::size_t open = at + std::char_traits<char>::length(attribute);
+        if (open >= tag.size()) continue;
+        const char quote = tag[open];
+        const std::size_t close = tag.find(quote, open + 1);
+        if (close == std::string::npos) continue;
+        label += "[" + tag.substr(at + 1, close - at) + "]";
+        break;
+    }
+    return label;
+}
+
+// The elements open at `offset`, read from the text's tags before it.
+std::string OpenElements(const std::string& text, std::size_t offset) {
+    std::vector<std::string> open;
+    for (std::size_t at = text.find('<'); at != std::string::npos && at < offset; at = text.find('<', at + 1)) {
+        if (text.compare(at, 4, "<!--") == 0) {
+            at = text.find("-->", at);
+            if (at == std::string::npos) break;
+            continue;
+        }
+        const std::size_t end = text.find('>', at);
+        if (end == std::string::npos || end >= offset) {
+            // The difference lies inside this tag: it is the element in question.
+            open.push_back(ElementLabel(text.substr(at + 1, offset - at - 1)));
+            break;
+        }
+        const std::string tag = text.substr(at + 1, end - at - 1);
+        if (tag.empty() || tag[0] == '?' || tag[0] == '!') continue;
+        if (tag[0] == '/') {
+            if (!open.empty()) open.pop_back();
+        } else if (tag.back() != '/') {
+            open.push_back(ElementLabel(tag));
+        }
+    }
+    std::string path;
+    for (const std::string& element : open) path += (path.empty() ? "" : "/") + element;
+    return path;
+}
+
+std::string LineAt(const std::string& text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    const std::size_t start = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+    const std::size_t from = start == std::string::npos || start >= offset ? 0 : start + 1;
+    // A document written on one line is cut around the difference instead.
+    const std::size_t begin = offset - from > kShownLine / 2 ? offset - kShownLine / 2 : from;
+    std::size_t end = text.find('\n', offset);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(begin, std::min(end - begin, kShownLine));
+    for (char& c : line)
+        if (c == '\t' || c == '\r') c = ' ';
+    return line;
+}
+
+}  // namespace
+
+std::optional<SaveDifference> FindDifference(const std::string& left, const std::string& right) {
+    const auto [l, r] = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
+    if (l == left.end() && r == right.end()) return std::nullopt;
+    SaveDifference difference;
+    difference.offset = static_cast<std::size_t>(l - left.begin());
+    difference.path = OpenElements(left, difference.offset);
+    difference.left = LineAt(left, difference.offset);
+    difference.right = LineAt(right, difference.offset);
+    return difference;
+}
+
+std::string Describe(const SaveDifference& difference) {
+    return "at " + difference.path + " (byte " + std::to_string(difference.offset) + "): " + difference.left +
+           "  |  " + difference.right;
+}
+
+}  // namespace soak

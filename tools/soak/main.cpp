@@ -1,0 +1,464 @@
+// soak: the game's own application, headless on the null device and a virtual clock, plays a
+// scenario the computer fights out against itself, time running, seeded. Every K frames it saves
+// the game, loads that save back into a fresh session and saves again: the two must match byte
+// for byte. Before the load the original ran M frames on; the loaded game then runs the same M
+// frames, saved after each, and must match the original's saves frame by frame. It reports what
+// it ran and what the computer did, and fails on any difference or on memory growth past a bound.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "SaveDifference.h"
+#include "game/app/KVApp.h"
+#include "game/app/KVMainLoop.h"
+#include "game/brigades/KVBrigade.h"
+#include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTable.h"
+#include "game/routes/KVTradeRoute.h"
+#include "game/scenes/KVEntityGameScene.h"
+#include "game/scenes/KVEntityLoadingScene.h"
+#include "game/scenes/KVTitleSceneWindow.h"
+#include "game/session/KVGame.h"
+#include "platform/Clock.h"
+#include "platform/CrtRand.h"
+#include "platform/DebugOutput.h"
+#include "platform/SanitizerDefaults.h"
+#include "platform/Window.h"
+#include "platform/gfx9/Gfx9.h"
+#include "platform/null/ManualClock.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/core/RV3StringUtils.h"
+#include "rv3/gui/RV3RootWindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kUsage =
+    "usage: soak [options]\n"
+    "  --scenario FILE  the scenario, as the command line names it\n"
+    "                   (default resources\\entities\\campaigns\\selfplay.xml)\n"
+    "  --frames N       frames to run with time running (default 6000: 100 game days)\n"
+    "  --every K        save, load back and compare every K frames (default 500)\n"
+    "  --side M         frames the loaded game and the original run side by side (default 30)\n"
+    "  --frame-ms MS    milliseconds of the virtual clock a frame (default 100)\n"
+    "  --seed S         the game's random generator's seed once the time runs (default 1)\n"
+    "  --growth-mb MB   the memory growth allowed (default 64), see below\n"
+    "  --twice          start the program twice with the same seed instead, run N frames\n"
+    "                   each, and compare the two saves\n"
+    "  --work DIR       the run's folders (default: a new one in the temporary folder)\n"
+    "Memory is the resident set. It is taken at the start, and as the base after the first\n"
+    "load: by then the program has read every type and map cache it keeps and made every pool a\n"
+    "load refills. From there to the end it may grow by at most the bound: a long game adds only\n"
+    "objects of the world (a few thousand at most, each well under a kilobyte of saved state), so\n"
+    "64 MB is far above what a game holds and far below what a leak of a load or a frame makes\n"
+    "over an hour. Under AddressSanitizer the freed memory it holds back counts too: give it a\n"
+    "quarantine below the bound (ASAN_OPTIONS=quarantine_size_mb=16, as scripts/soak does).\n"
+    "Exit status 0 when every comparison matched and the memory kept within the bound, 1 when\n"
+    "not, 2 when the program did not start or the options are wrong.\n";
+
+constexpr int kStartFrames = 3000;
+constexpr std::size_t kLinesShown = 40;
+
+struct Options {
+    std::wstring scenario = L"resources\\entities\\campaigns\\selfplay.xml";
+    int          frames = 6000;
+    int          every = 500;
+    int          side = 30;
+    uint32_t     frameMs = 100;
+    unsigned int seed = 1;
+    double       growthMb = 64.0;
+    bool         twice = false;
+    std::string  work;
+};
+
+std::optional<Options> ReadOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--twice") {
+            options.twice = true;
+            continue;
+        }
+        if (i + 1 >= argc) return std::nullopt;
+        const std::string value = argv[++i];
+        char* end = nullptr;
+        const double number = std::strtod(value.c_str(), &end);
+        const bool numeric = end && *end == '\0' && number >= 0.0;
+        if (name == "--scenario")
+            options.scenario = ToWide(value);
+        else if (name == "--work")
+            options.work = value;
+        else if (!numeric)
+            return std::nullopt;
+        else if (name == "--frames")
+            options.frames = static_cast<int>(number);
+        else if (name == "--every")
+            options.every = static_cast<int>(number);
+        else if (name == "--side")
+            options.side = static_cast<int>(number);
+        else if (name == "--frame-ms")
+            options.frameMs = static_cast<uint32_t>(number);
+        else if (name == "--seed")
+            options.seed = static_cast<unsigned int>(number);
+        else if (name == "--growth-mb")
+            options.growthMb = number;
+        else
+            return std::nullopt;
+    }
+    if (options.every <= 0 || options.frameMs == 0) return std::nullopt;
+    return options;
+}
+
+double ResidentMb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One start of the program, as main starts it, in folders of its own.
+class Program {
+public:
+    Program(const Options& options, std::string folder) : m_options(options), m_folder(std::move(folder)) {}
+    ~Program() { Stop(); }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Up to the game scene with the scenario's time running, then seeded.
+    bool Start(std::string& why);
+    void Stop();
+    // One frame of the program's loop, the virtual clock moved on by a frame's time first.
+    void Step();
+    KVGame& Game() const { return *m_app->GetGame(); }
+    // The session saved as plain text, as written.
+    std::string SavePlain(const std::string& name);
+    std::string Path(const std::string& name) const { return m_folder + "/" + name; }
+
+private:
+    template <class T>
+    T* Find() const {
+        return dynamic_cast<T*>(m_app->GetRootWindow()->FindChildByClass(typeid(T), true));
+    }
+    bool Playing() const;
+
+    const Options&                     m_options;
+    std::string                        m_folder;
+    std::unique_ptr<plat::ManualClock> m_clock;
+    plat::Clock*                       m_previousClock = nullptr;
+    std::unique_ptr<KVApp>             m_app;
+    std::unique_ptr<KVFrameLoop>       m_loop;
+};
+
+bool Program::Playing() const {
+    KVGame* game = m_app->GetGame();
+    return game && !Find<KVEntityLoadingScene>() && !Find<KVTitleSceneWindow>() && Find<KVEntityGameScene>() &&
+           !game->IsWorldHeld() && !game->GetGameTime().IsPaused();
+}
+
+bool Program::Start(std::string& why) {
+    for (const char* sub : {"user", "common", "saves"}) fs::create_directories(m_folder + "/" + sub);
+    setenv("KESTRION_BACKEND", "null", 1);
+    unsetenv("KESTRION_FRAMES");
+    unsetenv("KESTRION_CAPTURE");
+    setenv("KESTRION_USER_DIR", (m_folder + "/user").c_str(), 1);
+    setenv("KESTRION_COMMON_DIR", (m_folder + "/common").c_str(), 1);
+    setenv("KESTRION_SAVES_DIR", (m_folder + "/saves").c_str(), 1);
+    // A second start loads the string tables again: over the first start's, every text would be
+    // there twice.
+    for (const uint32_t id : {kLanguageKV, kLanguageRV3, kLanguageRV3C, kLanguageRV3X}) GetLanguage(id) = RV3Language();
+    fs::current_path(KESTRION_BUILD_DATA_DIR);
+    gfx9::SetBackend(gfx9::Backend::Null);
+    m_clock = std::make_unique<plat::ManualClock>();
+    m_previousClock = plat::SetClock(m_clock.get());
+    m_app = std::make_unique<KVApp>();
+    SetTheApp(m_app.get());
+    m_app->SetArguments({L"kestrion", m_options.scenario});
+    try {
+        m_app->InitSystems();
+        m_app->Initialize();
+    } catch (const std::exception& error) {
+        why = error.what();
+        return false;
+    }
+    if (plat::Window* window = m_app->GetGameWindow()) window->Show();
+    m_loop = std::make_unique<KVFrameLoop>(*m_app);
+    m_app->GetFrameTimer().Restart();
+    for (int frame = 0; frame < kStartFrames && !Playing(); ++frame) Step();
+    if (!Playing()) {
+        why = "the scenario's time does not run after " + std::to_string(kStartFrames) + " frames";
+        return false;
+    }
+    plat::crt::srand(m_options.seed);
+    return true;
+}
+
+void Program::Stop() {
+    if (m_app) {
+        if (plat::Window* window = m_app->GetGameWindow()) window->Hide();
+        m_loop.reset();
+        m_app.reset();
+        SetTheApp(nullptr);
+    }
+    if (m_clock) {
+        plat::SetClock(m_previousClock);
+        m_clock.reset();
+    }
+}
+
+void Program::Step() {
+    m_clock->Advance(m_options.frameMs);
+    for (int pass = 0; pass < 1000; ++pass) {
+        if (m_app->GetQuit()) return;
+        const KVFrameLoop::Pass done = m_loop->RunPass();
+        if (done == KVFrameLoop::Pass::Frame) return;
+        if (done != KVFrameLoop::Pass::Messages) m_loop->Wait(done);
+    }
+}
+
+std::string Program::SavePlain(const std::string& name) {
+    Game().SaveGame(ToWide(Path(name)), true, true);
+    return ReadWhole(Path(name));
+}
+
+// What each computer faction did, counted from what the world shows frame by frame.
+struct Deeds {
+    int recruits = 0, moves = 0, fights = 0, trades = 0;
+};
+
+class Tally {
+public:
+    void Begin(const KVGame& game) {
+        for (const KVBrigade& brigade : game.GetBrigades()) m_known.insert(brigade.GetID());
+    }
+    void Observe(const KVGame& game);
+    void Print(const KVGame& game) const;
+
+private:
+    std::set<uint32_t>         m_known, m_ordered, m_fighting;
+    std::map<uint32_t, bool>   m_forward;  // each caravan's way by its route and place on it
+    std::map<int32_t, Deeds>   m_deeds;
+};
+
+void Tally::Observe(const KVGame& game) {
+    std::set<uint32_t> ordered, fighting;
+    for (const KVBrigade& brigade : game.GetBrigades()) {
+        if (brigade.IsDummy() || brigade.GetTradeRoute().IsValid()) continue;
+        const uint32_t id = brigade.GetID();
+        Deeds& deeds = m_deeds[brigade.GetOwnFactionIndex()];
+        if (m_known.insert(id).second) ++deeds.recruits;
+        if (brigade.GetPendingCommand()) {
+            ordered.insert(id);
+            if (!m_ordered.count(id)) ++deeds.moves;
+        }
+        if (brigade.IsInCombat(0.5f)) {
+            fighting.insert(id);
+            if (!m_fighting.count(id)) ++deeds.fights;
+        }
+    }
+    m_ordered = std::move(ordered);
+    m_fighting = std::move(fighting);
+    // A caravan turns at each end of its road: each turn is a load delivered or taken up.
+    for (KVTradeRoute& route : const_cast<KVGame&>(game).GetTradeRoutes()) {
+        const int32_t faction = route.GetStartObject().IsValid() ? route.GetStartObject()->GetOwnFactionIndex() : 0;
+        uint32_t slot = route.GetID() * 16u;
+        for (const KVTradeCaravan& caravan : route.GetCaravans()) {
+            const auto [at, fresh] = m_forward.emplace(slot++, caravan.forward);
+            if (!fresh && at->second != caravan.forward) ++m_deeds[faction].trades;
+            at->second = caravan.forward;
+        }
+    }
+}
+
+void Tally::Print(const KVGame& game) const {
+    for (const KVEntityFaction* faction : game.GetFactionTable().GetFactions()) {
+        if (!faction) continue;
+        const auto found = m_deeds.find(faction->GetIndex());
+        const Deeds deeds = found == m_deeds.end() ? Deeds{} : found->second;
+        std::printf("soak:   %-12s recruits %d, moves %d, fights %d, trades %d\n", faction->GetTypeName().c_str(),
+                    deeds.recruits, deeds.moves, deeds.fights, deeds.trades);
+    }
+}
+
+// The program's debug lines, each kept once with the times it came.
+class Lines {
+public:
+    Lines() {
+        plat::CaptureDebugOutput(true);
+        plat::ClearCapturedDebugOutput();
+    }
+    ~Lines() { plat::CaptureDebugOutput(false); }
+    void Take() {
+        for (std::string& line : plat::CapturedDebugOutput()) {
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            if (m_seen[line]++ == 0) m_order.push_back(line);
+        }
+        plat::ClearCapturedDebugOutput();
+    }
+    void Print() const {
+        std::printf("soak: %zu different lines of the program\n", m_order.size());
+        for (std::size_t i = 0; i < m_order.size() && i < kLinesShown; ++i)
+            std::printf("soak:   %dx %s\n", m_seen.at(m_order[i]), m_order[i].c_str());
+    }
+
+private:
+    std::map<std::string, int> m_seen;
+    std::vector<std::string>   m_order;
+};
+
+struct Findings {
+    int compared = 0, differed = 0, departed = 0;
+};
+
+// The save, load, save of one frame, then the loaded game beside the original.
+void Compare(Program& program, int frame, const Options& options, Findings& findings) {
+    const std::string binary = program.Path("compare.KestrionSaveGame");
+    program.Game().SaveGame(ToWide(binary), false, true);
+    const std::string before = program.SavePlain("before.xml");
+    // The saved form holds no random generator (the C runtime's, shared by everything that
+    // draws): the loaded game goes on from the original's state, so that the comparison finds
+    // every state the save misses but that one.
+    const unsigned int generator = plat::crt::state();
+    std::vector<std::string> original;
+    for (int i = 0; i < options.side; ++i) {
+        program.Step();
+        original.push_back(program.SavePlain("original.xml"));
+    }
+    const unsigned int originalEnd = plat::crt::state();
+    program.Game().LoadGame(ToWide(binary), true);
+    plat::crt::srand(generator);
+    const std::string after = program.SavePlain("after.xml");
+    ++findings.compared;
+    if (const auto difference = soak::FindDifference(before, after)) {
+        ++findings.differed;
+        std::printf("soak: frame %d: the save loaded back saves differently %s\n", frame,
+                    soak::Describe(*difference).c_str());
+    }
+    // The load pauses; the original ran on.
+    program.Game().SetPaused(false);
+    bool departed = false;
+    for (int i = 0; i < options.side; ++i) {
+        program.Step();
+        const std::string loaded = program.SavePlain("loaded.xml");
+        if (departed) continue;
+        if (const auto difference = soak::FindDifference(original[static_cast<std::size_t>(i)], loaded)) {
+            departed = true;
+            std::printf("soak: frame %d: the loaded game departs from the original %d frames after the load %s\n",
+                        frame + i + 1, i + 1, soak::Describe(*difference).c_str());
+        }
+    }
+    if (!departed && plat::crt::state() != originalEnd) {
+        departed = true;
+        std::printf("soak: frame %d: the loaded game drew the random generator differently\n", frame + options.side);
+    }
+    findings.departed += departed ? 1 : 0;
+}
+
+int Soak(const Options& options) {
+    Lines lines;
+    Program program(options, options.work + "/run");
+    std::string why;
+    if (!program.Start(why)) {
+        std::fprintf(stderr, "soak: the program did not start: %s\n", why.c_str());
+        return 2;
+    }
+    KVGame* game = &program.Game();
+    const double startMb = ResidentMb();
+    const std::size_t startObjects = game->GetObjectIds().size();
+    const float firstDay = game->GetGameDay();
+    Tally tally;
+    tally.Begin(*game);
+    Findings findings;
+    std::optional<double> baseMb;
+    const auto began = std::chrono::steady_clock::now();
+    for (int frame = 1; frame <= options.frames; ++frame) {
+        program.Step();
+        tally.Observe(program.Game());
+        if (frame % options.every == 0) {
+            Compare(program, frame, options, findings);
+            if (!baseMb) baseMb = ResidentMb();
+        }
+        lines.Take();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double endMb = ResidentMb();
+    game = &program.Game();
+    std::printf("soak: %d frames in %.1f s (%.1f frames a second), %.1f game days\n", options.frames, seconds,
+                seconds > 0.0 ? options.frames / seconds : 0.0, game->GetGameDay() - firstDay);
+    std::printf("soak: objects alive %zu at the start, %zu at the end\n", startObjects, game->GetObjectIds().size());
+    std::printf("soak: memory %.1f MB at the start, %.1f MB after the first load, %.1f MB at the end\n", startMb,
+                baseMb.value_or(startMb), endMb);
+    std::printf("soak: %d saves loaded back and compared: %d saved differently, %d departed\n", findings.compared,
+                findings.differed, findings.departed);
+    tally.Print(*game);
+    lines.Print();
+    const bool grew = endMb - baseMb.value_or(startMb) > options.growthMb;
+    if (grew) std::printf("soak: memory grew past the bound of %.0f MB\n", options.growthMb);
+    return findings.differed || findings.departed || grew ? 1 : 0;
+}
+
+// Two starts with the same seed: the same save after the same frames.
+int Twice(const Options& options) {
+    std::string saves[2];
+    for (int run = 0; run < 2; ++run) {
+        Program program(options, options.work + "/run" + std::to_string(run + 1));
+        std::string why;
+        if (!program.Start(why)) {
+            std::fprintf(stderr, "soak: the program did not start: %s\n", why.c_str());
+            return 2;
+        }
+        for (int frame = 0; frame < options.frames; ++frame) program.Step();
+        saves[run] = program.SavePlain("end.xml");
+    }
+    if (const auto difference = soak::FindDifference(saves[0], saves[1])) {
+        std::printf("soak: two runs of seed %u differ after %d frames %s\n", options.seed, options.frames,
+                    soak::Describe(*difference).c_str());
+        return 1;
+    }
+    std::printf("soak: two runs of seed %u saved the same after %d frames\n", options.seed, options.frames);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<Options> options = ReadOptions(argc, argv);
+    if (!options) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (options->work.empty()) {
+        char pattern[] = "/tmp/kestrion-soak-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            std::perror("soak: mkdtemp");
+            return 2;
+        }
+        options->work = pattern;
+    }
+    options->work = fs::absolute(options->work).string();
+    // An error that leaves the frame loop ends the run as a finding, not as a crash.
+    try {
+        return options->twice ? Twice(*options) : Soak(*options);
+    } catch (const std::exception& error) {
+        std::printf("soak: the run stopped on an error: %s\n", error.what());
+        return 1;
+    }
+}
