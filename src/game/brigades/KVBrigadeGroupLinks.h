@@ -7,6 +7,7 @@
 // opposite direction. A link to a brigade that is gone reads as empty.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -67,12 +68,49 @@ public:
     bool GetGroupFlag() const { return m_groupFlag; }
     void SetGroupFlag(bool flag) { m_groupFlag = flag; }
 
+    // The layer's group leader as last walked to from the owner, or null once any link of any
+    // brigade has changed since (set, cleared, or emptied by its target leaving the game). A
+    // long group asks every member's leader many times a think, and each walk is the group's length.
+    KVBrigade* CachedLeader(int32_t layer) const {
+        const auto at = static_cast<std::size_t>(layer);
+        return m_leaderStamp.at(at) == s_linkStamp.load(std::memory_order_relaxed) ? m_leader[at] : nullptr;
+    }
+    void CacheLeader(int32_t layer, KVBrigade* leader) const {
+        const auto at = static_cast<std::size_t>(layer);
+        m_leader.at(at) = leader;
+        m_leaderStamp[at] = s_linkStamp.load(std::memory_order_relaxed);
+    }
+
 private:
+    // A link, which marks every cached leader stale whenever it changes.
+    class LinkRef final : public BrigadeRef {
+    public:
+        LinkRef() = default;
+        LinkRef(const LinkRef& other) : BrigadeRef(other) { Changed(); }
+        LinkRef& operator=(const LinkRef& other) { return *this = static_cast<const BrigadeRef&>(other); }
+        LinkRef& operator=(const BrigadeRef& other) {
+            BrigadeRef::operator=(other);
+            Changed();
+            return *this;
+        }
+        ~LinkRef() override { Changed(); }
+        void Invalidate() override {
+            BrigadeRef::Invalidate();
+            Changed();
+        }
+
+    private:
+        static void Changed() { s_linkStamp.fetch_add(1, std::memory_order_relaxed); }
+    };
+
     static std::size_t Index(int32_t dir, int32_t layer) { return static_cast<std::size_t>(dir * kLayers + layer); }
     BrigadeRef OwnerRef() const { return TrackedRef(m_owner); }
 
     KVBrigade*                                               m_owner;  // not owned
-    std::array<BrigadeRef, kDirections * kLayers>            m_links;
+    std::array<LinkRef, kDirections * kLayers>               m_links;
+    mutable std::array<KVBrigade*, kLayers>                  m_leader{};
+    mutable std::array<uint64_t, kLayers>                    m_leaderStamp{};  // 0: never walked
+    static inline std::atomic<uint64_t>                      s_linkStamp{1};
     bool                                                     m_linksChanged = false;
     bool                                                     m_groupFlag    = false;
     std::array<RV3Vector, kSlots>                            m_slotOffsets{};

@@ -32,6 +32,7 @@ bool PassesMemberFilter(const KVBrigade& brigade, int32_t filter) {
 }  // namespace
 
 KVBrigade* KVBrigade::GetGroupLeader(int32_t layer) const {
+    if (KVBrigade* cached = m_group.links.CachedLeader(layer)) return cached;
     // The brigade walks itself only; nothing of it changes.
     KVBrigade* at = const_cast<KVBrigade*>(this);
     for (int walked = 0; walked < kMaxGroupWalk; ++walked) {
@@ -43,6 +44,7 @@ KVBrigade* KVBrigade::GetGroupLeader(int32_t layer) const {
         else
             break;
     }
+    m_group.links.CacheLeader(layer, at);
     return at;
 }
 

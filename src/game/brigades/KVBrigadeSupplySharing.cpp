@@ -128,8 +128,9 @@ void KVBrigade::UpdateSharedSuppliers() {
                 // The kind says it is a brigade: the cast needs no search of the class graph,
                 // which this loop over every neighbour could not afford.
                 auto* other = static_cast<KVBrigade*>(object);
-                if ( other->GetContainer().IsValid() || other->IsRoutingOrSurrendered() || other->m_dummy ||
-                    !(other->GetCargo(kCargoSupplies) > 0.0f) || !other->BelongsToFaction(faction) || !other->IsInReach(this))
+                // Reach first: among a packed army's neighbours on a patch, most are out of it.
+                if (!other->IsInReach(this) || other->GetContainer().IsValid() || other->IsRoutingOrSurrendered() ||
+                    other->m_dummy || !(other->GetCargo(kCargoSupplies) > 0.0f) || !other->BelongsToFaction(faction))
                     continue;
                 if (SharingIsTransferSource(*other)) {
                     if (scratch.FirstMeeting(*other)) scratch.sources.push_back(other);

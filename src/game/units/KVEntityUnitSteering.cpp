@@ -170,19 +170,25 @@ void KVEntityUnit::UpdateSeparation() {
 
     KVUnitCellSpiral spiral(cellLink.patch, cellLink.index, KVWorldPatch::kUnitCellsPerSide);
     constexpr uint32_t kSide = 7;  // three cells round the unit's own
+    // Only enemies push. In a packed army most units around are friends: they are passed by their
+    // brigade alone, the last friendly brigade met remembered, before anything of the unit is read.
+    const KVBrigade* friendly = owner;
     spiral.ForEachUnit(kSide, [&](KVEntityUnit* other) {
+        const KVBrigade* theirs = other->brigade.Get();
+        if (!theirs || theirs == friendly) return false;
+        if (theirs->GetFactionIndex() == faction) {
+            friendly = theirs;
+            return false;
+        }
         if (other == this) return false;
         if (const KVEntityUnit* parent = other->parentUnit.Get(); parent == this) return false;
         if (SteerIsHidden(*other)) return false;
         const int32_t type = SteerActionType(*other);
         if (type == KVUnitAction::Dead || type == KVUnitAction::SurrenderIdle) return false;
-        const KVBrigade* theirs = other->brigade.Get();
-        if (!theirs) return false;
         const Captive state = theirs->GetCaptiveState();
         if (state == Captive::Surrendered || state == Captive::Slave) return false;
         if (theirs->GetBrigadeType() && theirs->GetBrigadeType()->GetSubclass() == KVBrigadeType::Subclass::Sheep)
             return false;
-        if (theirs->GetFactionIndex() == faction) return false;
         if (!ownMelee && !SteerFightsInMelee(*theirs)) return false;
 
         const int32_t stance = !holding && !SteerIsHolding(*other) ? 1 : 0;

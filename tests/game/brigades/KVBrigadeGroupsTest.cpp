@@ -120,6 +120,20 @@ TEST_F(groupwalks, ADestroyedMemberReadsAsAMissingLink) {
     EXPECT_TRUE(B(2).IsInFrontRow(0));
 }
 
+// Each member's leader is remembered once walked to; a member that leaves the game or a link
+// made afterwards is seen by every member asked again, and the preview layer keeps its own.
+TEST_F(groupwalks, LeadersAskedBeforeTheGroupChangesAreWalkedAfresh) {
+    for (uint32_t id : {2u, 3u, 4u, 5u, 6u, 7u}) ASSERT_EQ(Id(B(id).GetGroupLeader(0)), 1u) << id;
+    EXPECT_EQ(Id(B(7).GetGroupLeader(1)), 7u);
+    world.Destroy(1);
+    for (uint32_t id : {2u, 3u, 4u, 5u, 6u, 7u}) EXPECT_EQ(Id(B(id).GetGroupLeader(0)), 2u) << id;
+    LinkBrigades(B(20), kBackDir, B(2));
+    for (uint32_t id : {2u, 3u, 4u, 5u, 6u, 7u}) EXPECT_EQ(Id(B(id).GetGroupLeader(0)), 20u) << id;
+    B(5).GetGroupLinks().SpliceOut(0);
+    EXPECT_EQ(Walk(7), "20 2 3 4 6 7") << "the second row closed up behind the first";
+    EXPECT_EQ(Id(B(7).GetGroupLeader(1)), 7u);
+}
+
 TEST_F(groupwalks, FindsMembersBySelectionAndHover) {
     B(2).Select();
     B(3).Select();
