@@ -126,3 +126,6 @@ BENCHMARK(BM_PackedArmy)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1
 BENCHMARK(BM_PackedChain)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(120)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
+// The test run's round: a small block, a few frames, every path of both rows run once.
+BENCHMARK(BM_PackedArmy)->Arg(60)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackedChain)->Arg(60)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
