@@ -51,8 +51,11 @@ public:
         std::filesystem::create_directories(gameFolder);
         std::filesystem::create_directories(userRoot);
         const std::filesystem::path data = KESTRION_BUILD_DATA_DIR;
+        // Hard links, not symbolic ones: the program reads its own files only where they really
+        // lie inside its folder.
         for (const char* entry : {"Resources", "resources", "autodetect.xml"})
-            std::filesystem::create_symlink(data / entry, gameFolder / entry);
+            std::filesystem::copy(data / entry, gameFolder / entry,
+                                  std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
         WriteWhole(gameFolder / "lang.txt", "English\n");
         // The detection rules are read from the working folder, which the
         // program makes its own folder.

@@ -112,7 +112,8 @@ TEST_F(DataSetDialogs, TheCampaignListOffersThreeLevelsADisabledEntryAndScenario
     const KVCampaignEntry& scenarios = *std::next(tree.children.begin());
     ASSERT_EQ(scenarios.children.size(), 2u);
     EXPECT_TRUE(scenarios.children.back().disabled);
-    ASSERT_EQ(scenarios.children.front().children.size(), 2u) << "a third level: the ridge and the raid by sea";
+    ASSERT_EQ(scenarios.children.front().children.size(), 3u)
+        << "a third level: the ridge, the raid by sea and Kyme against Teos, which the computer plays alone";
 
     // Every entry names its texts and every playable one a scenario of the data set.
     std::vector<const KVCampaignEntry*> pending = {&tree};
@@ -132,7 +133,7 @@ TEST_F(DataSetDialogs, TheCampaignListOffersThreeLevelsADisabledEntryAndScenario
             pending.push_back(&child);
         }
     }
-    EXPECT_EQ(playable, 4) << "the demo campaign, its ridge scenario, the raid by sea and the tutorial";
+    EXPECT_EQ(playable, 5) << "the demo campaign, its ridge scenario, the raid by sea, Kyme against Teos and the tutorial";
 }
 
 TEST_F(DataSetDialogs, TheDifficultyTextCarriesEveryChoiceAndPicture) {
