@@ -5,13 +5,13 @@
 // and the campaign says so ("Defeat") and stops. Won: the save loaded through the menu, the
 // player's hoplites and scouts sent against Kyme's hoplites and then onto the city and its farm
 // take both, and the campaign says so ("Victory") and stops. One program start serves both.
-// Not yet played through: the right click that sends the strategos down the road gives it no
-// order yet, and the victory half is still to be written.
+// Not yet played through: the strategos, sent to Kyme, now walks to its lands and takes the
+// unwalled city alone (its garrison falls with it) instead of falling; the victory half is still
+// to be written.
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -77,10 +77,17 @@ protected:
     // A click on the troop's figures selects it alone; a right click on the target's figures
     // sends it there, the wheel's default order on it.
     void SendAgainst(KVBrigade& troop, const KVCmdObject& target) {
-        ASSERT_NO_FATAL_FAILURE(BringIntoView({troop.GetPosition(), target.GetPosition()}));
+        ASSERT_NO_FATAL_FAILURE(BringIntoView({troop.GetPosition()}));
         ASSERT_TRUE(ClickFigures(troop)) << troop.GetScriptTag() << " shows no figures";
         ASSERT_TRUE(RunFrames(2));
         ASSERT_EQ(std::vector<KVBrigade*>{&troop}, Game().GetSelection().GetLiveBrigades());
+        // A target far off is brought into view after the click: zoomed out that far, a lone
+        // general's figure is too small to click.
+        if (!OnScreen(target.GetPosition())) {
+            ASSERT_TRUE(JumpTo(target.GetPosition())) << "the mini-map does not show the target";
+            ASSERT_TRUE(RunFrames(20));
+        }
+        ASSERT_NO_FATAL_FAILURE(BringIntoView({target.GetPosition()}));
         // Unseen in the fog, the target is sought where it stands, with a right click on the
         // ground there (a move).
         const KVCity* city = dynamic_cast<const KVCity*>(&target);
@@ -130,8 +137,7 @@ TEST_F(DemoCampaignEnds, DISABLED_LosingTheStrategosLosesItAndTakingKymeAndItsFa
         EXPECT_TRUE(PlayUntil([&] { return !ShownMessageTitle().empty(); }, 9000))
             << "the strategos stands at " << strategos.GetPosition().x << " " << strategos.GetPosition().y
             << " units " << strategos.GetUnitCount() << " morale " << strategos.GetMorale() << " combat " << strategos.IsInCombat(5.0f)
-            << " container " << strategos.GetContainer().IsValid();
-        for (const KVBrigade& b : Game().GetBrigades()) std::cout << "BRIG " << b.GetID() << " " << b.GetScriptTag() << " f" << b.GetFactionIndex() << " at " << b.GetPosition().x << "," << b.GetPosition().y << " units " << b.GetUnitCount() << " cont " << b.GetContainer().IsValid() << "\n";
+            << " container " << strategos.GetContainer().IsValid() << " Kyme's side " << kyme->GetFactionIndex();
         EXPECT_EQ(ShownMessageTitle(), L"Defeat");
         EXPECT_TRUE(Game().GetGameTime().IsPaused()) << "the lost campaign plays on";
     }
