@@ -5,12 +5,14 @@
 // and the campaign says so ("Defeat") and stops. Won: the save loaded through the menu, the
 // player's hoplites and scouts sent against Kyme's hoplites and then onto the city and its farm
 // take both, and the campaign says so ("Victory") and stops. One program start serves both.
-// Not yet played through: the right click that sends the strategos down the road gives it no
-// order yet, and the victory half is still to be written.
+// Not yet played through: the strategos, sent to Kyme, now walks to its lands and takes the
+// unwalled city alone (its garrison falls with it) instead of falling; the victory half is still
+// to be written.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,16 +57,45 @@ protected:
         ASSERT_TRUE(allShown()) << "the wheel never brought them all into view";
     }
 
+    // The pointer moved over the object's ground, a little way round its middle at a time, until
+    // its tooltip names it: a city's objective marker, drawn over its middle, takes the pointer
+    // there. False when no point in view names it.
+    bool PointAtNamed(const KVCmdObject& object, const std::wstring& name) {
+        for (float ring : {0.0f, 2.0f, 4.0f})
+            for (int step = 0; step < (ring > 0.0f ? 8 : 1); ++step) {
+                const float angle = 0.785398f * static_cast<float>(step);
+                const RV3Vector at(object.GetPosition().x + ring * std::cos(angle), object.GetPosition().y + ring * std::sin(angle));
+                const std::optional<RV3Vector> pixel = PixelOfMapPoint(at, kPlaceRise);
+                if (!pixel || !ClearOfPanels(*pixel) || !MovePointer(static_cast<int>(pixel->x), static_cast<int>(pixel->y)))
+                    continue;
+                if (!RunFrames(20)) return false;
+                if (ShownTooltipText().rfind(name, 0) == 0) return true;
+            }
+        return false;
+    }
+
     // A click on the troop's figures selects it alone; a right click on the target's figures
     // sends it there, the wheel's default order on it.
     void SendAgainst(KVBrigade& troop, const KVCmdObject& target) {
-        ASSERT_NO_FATAL_FAILURE(BringIntoView({troop.GetPosition(), target.GetPosition()}));
+        ASSERT_NO_FATAL_FAILURE(BringIntoView({troop.GetPosition()}));
         ASSERT_TRUE(ClickFigures(troop)) << troop.GetScriptTag() << " shows no figures";
         ASSERT_TRUE(RunFrames(2));
         ASSERT_EQ(std::vector<KVBrigade*>{&troop}, Game().GetSelection().GetLiveBrigades());
+        // A target far off is brought into view after the click: zoomed out that far, a lone
+        // general's figure is too small to click.
+        if (!OnScreen(target.GetPosition())) {
+            ASSERT_TRUE(JumpTo(target.GetPosition())) << "the mini-map does not show the target";
+            ASSERT_TRUE(RunFrames(20));
+        }
+        ASSERT_NO_FATAL_FAILURE(BringIntoView({target.GetPosition()}));
         // Unseen in the fog, the target is sought where it stands, with a right click on the
         // ground there (a move).
-        if (!ClickFigures(target, Button::Right)) {
+        const KVCity* city = dynamic_cast<const KVCity*>(&target);
+        if (city) {
+            ASSERT_TRUE(PointAtNamed(target, L"Kyme (")) << "no point of the city's ground names it";
+            const RV3Vector at = CursorPixel();
+            ASSERT_TRUE(Click(static_cast<int>(at.x), static_cast<int>(at.y), Button::Right));
+        } else if (!ClickFigures(target, Button::Right)) {
             const std::optional<RV3Vector> ground = PixelOfMapPoint(target.GetPosition());
             ASSERT_TRUE(ground) << "the target's ground is not in view";
             ASSERT_TRUE(Click(static_cast<int>(ground->x), static_cast<int>(ground->y), Button::Right));
@@ -100,9 +131,13 @@ TEST_F(DemoCampaignEnds, DISABLED_LosingTheStrategosLosesItAndTakingKymeAndItsFa
     // Lost: the strategos alone against Kyme's hoplites.
     {
         KVBrigade& strategos = Tagged("strategos");
-        ASSERT_NO_FATAL_FAILURE(SendAgainst(strategos, Tagged("kymehoplites")));
+        KVCity* kyme = Game().FindCityByName("Kyme");
+        ASSERT_NE(kyme, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SendAgainst(strategos, *kyme));
         EXPECT_TRUE(PlayUntil([&] { return !ShownMessageTitle().empty(); }, 9000))
-            << "the strategos stands at " << strategos.GetPosition().x << " " << strategos.GetPosition().y;
+            << "the strategos stands at " << strategos.GetPosition().x << " " << strategos.GetPosition().y
+            << " units " << strategos.GetUnitCount() << " morale " << strategos.GetMorale() << " combat " << strategos.IsInCombat(5.0f)
+            << " container " << strategos.GetContainer().IsValid() << " Kyme's side " << kyme->GetFactionIndex();
         EXPECT_EQ(ShownMessageTitle(), L"Defeat");
         EXPECT_TRUE(Game().GetGameTime().IsPaused()) << "the lost campaign plays on";
     }

@@ -95,8 +95,8 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCitiesTradeNodesRaidNodesAndProps) {
     KVGame& game = *session.game;
     const KVRegionIndex& regions = game.GetRegionIndex();
 
-    // Three named regions; the lake's path region is water and carries its polygon.
-    for (const char* name : {"westfields", "eastridge", "lakeshore"}) EXPECT_NE(regions.FindMapRegionByName(name), nullptr) << name;
+    // Four named regions; the lake's path region is water and carries its polygon.
+    for (const char* name : {"westfields", "eastridge", "lakeshore", "kymelands"}) EXPECT_NE(regions.FindMapRegionByName(name), nullptr) << name;
     ASSERT_EQ(regions.GetPathRegions().size(), 12u);
     const KVPathRegion* lake = regions.FindPathRegionAt(RV3Vector(110.0f, 110.0f));
     ASSERT_NE(lake, nullptr);
@@ -116,6 +116,12 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCitiesTradeNodesRaidNodesAndProps) {
     KVCity* kyme = game.GetCities().FindById(720).Get();
     ASSERT_NE(kyme, nullptr);
     EXPECT_NE(kyme->GetPathRegion(), city->GetPathRegion());
+    // A city is taken from anywhere within its named region: Kyme's holds the road before its
+    // gate, not the fields where the player's soldiers and general start.
+    ASSERT_EQ(kyme->GetMapRegion(), regions.FindMapRegionByName("kymelands"));
+    EXPECT_TRUE(kyme->GetMapRegion()->Contains(RV3Vector(30.0f, 96.0f)));
+    for (const RV3Vector& start : {RV3Vector(40.0f, 60.0f), RV3Vector(50.0f, 68.0f), RV3Vector(44.0f, 52.0f)})
+        EXPECT_GT(kyme->GetMapRegion()->m_outline.DistanceTo(start, nullptr), 15.0f) << start.x << " " << start.y;
     using Node = KVEntityBuildingType::TradeNode;
     for (auto [id, kind] : {std::pair{702u, Node::Land}, {703u, Node::Water}, {721u, Node::Land}, {722u, Node::Water},
                             {723u, Node::Land}, {730u, Node::Land}}) {
