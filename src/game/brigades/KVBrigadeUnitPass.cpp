@@ -176,7 +176,8 @@ void KVBrigade::UpdateUnits() {
             leaderCommand->SetVariable(KVEntityCommandType::kEngagedEnemy, flag);
         }
         const int32_t now = PassActionType(unit->currentAction), next = PassActionType(unit->nextAction);
-        if (now == Action::Dying || now == Action::Dead || next == Action::Dead) {
+        // A unit the action-debug filter picks is kept to be watched playing its death.
+        if ((now == Action::Dying || now == Action::Dead || next == Action::Dead) && !unit->IsActionOverridden()) {
             it = KillUnit(it);
             removed = true;
             continue;

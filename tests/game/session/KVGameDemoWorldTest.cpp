@@ -31,7 +31,9 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/world/KVTarget.h"
+#include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
+#include "game/units/KVUnitAction.h"
 #include "game/world/KVEntityTerrainPropType.h"
 #include "rv3/3d/mesh/RV3EntityObjectMeshType.h"
 #include "rv3/3d/mesh/RV3EntityPrimitiveMeshType.h"
@@ -434,6 +436,43 @@ TEST(DemoWorld, ABeatenCaravanSurrendersOrFleesAndTheGameGoesOn) {
         } catch (const RV3Exception& e) {
             FAIL() << e.NarrowMessage();
         }
+    }
+}
+
+// The unit pass takes a man who is dying or dead out of his brigade's ranks, unless the
+// action-debug filter picks him: then he stays, to be watched playing it.
+TEST(DemoWorld, ADyingManLeavesTheRanksUnlessTheActionDebugFilterPicksHim) {
+    savedsession::BuiltStringTables tables;
+    kvtest::SessionSpec spec = Spec();
+    spec.dataFolder = KESTRION_BUILD_DATA_DIR;  // the men draw with the build's pictures
+    // The action the men die by outlives the session, which ends the one who is let die.
+    KVUnitAction dying;
+    dying.type = KVUnitAction::Dying;
+    kvtest::TestSession session(spec);
+    KVGame& game = *session.game;
+    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session));
+    KVBrigade* hoplites = game.FindBrigadeByTag("westhoplites");
+    ASSERT_NE(hoplites, nullptr);
+    if (!hoplites->AreUnitsCached()) hoplites->SetCached();
+    ASSERT_GE(hoplites->GetUnits().size(), 2u);
+    struct Restore {
+        ~Restore() { KVUnitActionDebugFilter::Get() = KVUnitActionDebugFilter(); }
+    } restore;
+    for (const bool picked : {true, false}) {
+        SCOPED_TRACE(picked ? "picked by the filter" : "not picked");
+        KVEntityUnit* man = hoplites->GetUnits().front().unit.Get();
+        ASSERT_NE(man, nullptr);
+        KVUnitActionDebugFilter::Get() = KVUnitActionDebugFilter();
+        if (picked) {
+            KVUnitActionDebugFilter::Get().actionType = KVUnitAction::Dying;
+            KVUnitActionDebugFilter::Get().unitId = static_cast<int32_t>(man->GetID());
+        }
+        const std::size_t before = hoplites->GetUnits().size();
+        KVUnitAction* const was = man->currentAction;
+        man->currentAction = &dying;
+        hoplites->UpdateUnits();
+        EXPECT_EQ(hoplites->GetUnits().size(), picked ? before : before - 1);
+        if (picked) man->currentAction = was;
     }
 }
 
