@@ -26,6 +26,7 @@ class KVEntityBuilding;
 class KVPathMesh;
 class KVPathSearch;
 class KVSavedFields;
+struct KVTradeRoutePiece;
 class KVWorldPatch;
 class RV3PathSegment;
 class RV3SharedIBChunk;
@@ -274,6 +275,9 @@ public:
     void ScanThreats();
     void CheckBombardment();
     const std::list<Ref>& GetThreats() const { return m_threats; }
+    // What the patch's GetDistanceToTradeRoute answers for this route, read from the stretches
+    // the route laid rather than from every stretch the patch holds.
+    float GetDistanceInPatch(const KVWorldPatch& patch, const RV3Vector& point) const;
     std::list<KVWorldPatch*>& GetFootprint() { return m_footprint; }
 
     // What the strategy map copies: the route's prepared quads (six
@@ -309,6 +313,8 @@ protected:
     RV3Vector                       m_endPos;
     std::list<KVTradeCaravan>       m_caravans;
     std::list<KVWorldPatch*>        m_footprint;  // the game's
+    // The stretches the route laid in its footprint's patches, which own them; in footprint order.
+    std::vector<const KVTradeRoutePiece*> m_pieces;
     std::list<Ref>                  m_threats;
     float                           m_lastThreatCheck = 0.0f;
     std::list<KVWorldPatch*>::iterator m_scanCursor = m_footprint.end();
