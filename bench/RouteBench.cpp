@@ -3,6 +3,8 @@
 // BM_RouteWalk: one frame's route walk of the game (think, flow and transfer) over 300 active land
 // routes about 31 units long between node buildings of the player's cities, a tenth of them drawn
 // this frame, every route with as many caravans as its length allows. Reported: the frame's mean.
+// BM_RouteWalkN/N: the same walk over N routes laid out at the same density, the land's side
+// growing with the root of N (8 patches a side at 300 routes), over the first 600 frames.
 // BM_Footprint/N, BM_Mesh/N, BM_Markers/N: the footprint (patches and their pieces, bounds), the
 // ribbon (built into the shared buffers of the null device) and the strategy map's markers of one
 // route N units long, a serpentine of straight rows joined by half circles; fitted against N.
@@ -83,7 +85,8 @@ std::unique_ptr<RV3PathSegment> Serpentine(float length) {
 
 // The session: a display with shared buffers, the player's cities, routes between their nodes.
 struct RouteSession {
-    RouteSession() : session({.patches = 8, .regionsPerPatch = 4, .seaColumns = 1, .cityRows = 1, .factions = 2,
+    explicit RouteSession(uint32_t patches = 8)
+        : session({.patches = patches, .regionsPerPatch = 4, .seaColumns = 1, .cityRows = 1, .factions = 2,
                               .display = true}) {
         RV3ResourceManager* resources = session.app.GetResourceManager();
         resources->CreateSharedVB(8u << 20);
@@ -127,11 +130,14 @@ struct RouteSession {
     kvroutetest::CaravanType  caravans{&session.app};
 };
 
-void BM_RouteWalk(benchmark::State& state) {
-    RouteSession s;
+// Routes of the frame walk in a lattice `columns` wide, 4.5 by 2.8 apart, each of two legs about
+// 31 units long, active and with as many caravans as its length allows; frames are stepped with
+// a different tenth of them drawn each.
+void RunRouteWalk(benchmark::State& state, uint32_t count, uint32_t columns, uint32_t patches) {
+    RouteSession s(patches);
     std::vector<KVTradeRoute*> routes;
-    for (uint32_t i = 0; i < kRoutes; ++i) {
-        const float x = 3.0f + 4.5f * static_cast<float>(i % 10), y = 3.0f + 2.8f * static_cast<float>(i / 10);
+    for (uint32_t i = 0; i < count; ++i) {
+        const float x = 3.0f + 4.5f * static_cast<float>(i % columns), y = 3.0f + 2.8f * static_cast<float>(i / columns);
         std::unique_ptr<RV3PathSegment> path = Line(RV3Vector(x, y), RV3Vector(x + 15.0f, y + 5.0f));
         path->AttachNext(Line(RV3Vector(x + 15.0f, y + 5.0f), RV3Vector(x + 30.0f, y)));
         KVTradeRoute& route = s.Route(std::move(path));
@@ -144,7 +150,7 @@ void BM_RouteWalk(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         // A tenth drawn, a different tenth each frame, as the camera would move over them.
-        for (uint32_t i = 0; i < kRoutes; ++i) {
+        for (uint32_t i = 0; i < count; ++i) {
             routes[i]->AgeDrawMark();
             if ((i + frame) % 10 == 0) routes[i]->MarkDrawn(1);
             else routes[i]->DropStaleDrawMark();
@@ -157,7 +163,20 @@ void BM_RouteWalk(benchmark::State& state) {
     for (KVTradeRoute* route : routes) caravans += route->GetCaravans().size();
     state.counters["caravans"] = static_cast<double>(caravans);
 }
+
+void BM_RouteWalk(benchmark::State& state) { RunRouteWalk(state, kRoutes, 10, 8); }
 BENCHMARK(BM_RouteWalk)->Unit(benchmark::kMicrosecond);
+
+// 300 routes 10 a row on 8 patches a side; four times as many 20 a row on a side twice as long.
+void BM_RouteWalkN(benchmark::State& state) {
+    const auto count = static_cast<uint32_t>(state.range(0));
+    const uint32_t scale = count >= 4 * kRoutes ? 2 : 1;
+    RunRouteWalk(state, count, 10 * scale, 8 * scale);
+    state.SetComplexityN(state.range(0));
+}
+// A fixed count of frames at both sizes: the caravans' arrivals and spawns change a frame's work
+// as the game's days pass, so the two sizes are compared over the same days.
+BENCHMARK(BM_RouteWalkN)->Arg(kRoutes)->Arg(4 * kRoutes)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 void BM_Footprint(benchmark::State& state) {
     RouteSession s;

@@ -196,7 +196,10 @@ void KVQuestManager::EvaluateActiveSubTasks() {
 }
 
 void KVQuestManager::NotifyKillSubTasks(KVBrigade& brigade) {
-    NotifyKind<KVQuestSubTaskKill>(*this, m_activeSubTasks, [&](KVQuestSubTaskKill& s) { s.ConsiderObject(brigade); });
+    // One lookup of each faction name for every kill subtask that weighs the brigade.
+    KVQuestFactionLookup factions;
+    NotifyKind<KVQuestSubTaskKill>(*this, m_activeSubTasks,
+                                   [&](KVQuestSubTaskKill& s) { s.ConsiderBrigade(brigade, factions); });
 }
 
 void KVQuestManager::NotifyEngageSubTasks(KVBrigade& brigade) {

@@ -86,16 +86,37 @@ std::wstring KVQuestSubTaskCountedMultiMatch::ExpandMacros(const std::wstring& t
     return expanded;
 }
 
-void KVQuestSubTaskCountedMultiMatch::ConsiderObject(KVCmdObject& object) {
-    if (!Counts() || !IsLive() || !RequirementsMet()) return;
-    Consider(object, 0);
+int32_t KVQuestFactionLookup::Find(const std::vector<KVEntityFaction*>& factions, const std::string& name) {
+    if (m_factions != &factions) {
+        m_found.clear();
+        m_factions = &factions;
+    }
+    for (const auto& [found, index] : m_found)
+        if (EqualIgnoringCase(found, name)) return index;
+    for (std::size_t i = 0; i < factions.size(); ++i)
+        if (factions[i] && EqualIgnoringCase(factions[i]->GetTypeName(), name)) {
+            m_found.emplace_back(name, static_cast<int32_t>(i));
+            return static_cast<int32_t>(i);
+        }
+    RV3_THROW(RV3Exception, "Error considering multi-match subtask. Faction not found: " + name, "KVQuestSubTask");
 }
 
-void KVQuestSubTaskCountedMultiMatch::Consider(KVCmdObject& object, int depth) {
+void KVQuestSubTaskCountedMultiMatch::ConsiderObject(KVCmdObject& object) {
+    if (!Counts() || !IsLive() || !RequirementsMet()) return;
+    KVQuestFactionLookup factions;
+    Consider(object, dynamic_cast<KVBrigade*>(&object), 0, factions);
+}
+
+void KVQuestSubTaskCountedMultiMatch::ConsiderBrigade(KVBrigade& brigade, KVQuestFactionLookup& factions) {
+    if (!Counts() || !IsLive() || !RequirementsMet()) return;
+    Consider(brigade, &brigade, 0, factions);
+}
+
+void KVQuestSubTaskCountedMultiMatch::Consider(KVCmdObject& object, KVBrigade* brigade, int depth,
+                                               KVQuestFactionLookup& factions) {
     // Contents nest a few deep; the bound keeps a looped chain from recursing for ever.
     if (depth > KVCmdObject::kMaxContainerDepth) return;
-    auto* brigade = dynamic_cast<KVBrigade*>(&object);
-    if (brigade && Counts()->numcompleted < numtotal && Matches(*brigade)) {
+    if (brigade && Counts()->numcompleted < numtotal && Matches(*brigade, factions)) {
         const KVCmdObject* outermost = brigade->GetOutermostContainer();
         if (allowincontainer || (outermost && outermost->IsKindOf(KVWorldObject::kTypeBrigade))) {
             const RV3Vector at = brigade->GetPosition();
@@ -104,42 +125,37 @@ void KVQuestSubTaskCountedMultiMatch::Consider(KVCmdObject& object, int depth) {
             ++Counts()->numcompleted;
             Complete();
             if (!task->IsComplete()) task->Activate(true);
+            // What the completion set going may have changed the factions.
+            factions.Forget();
         }
     }
     // A copy: a completion may change what the object holds.
     const std::list<KVCmdObject::Ref> contents = object.GetContents();
     for (const KVCmdObject::Ref& content : contents)
-        if (content.IsValid()) Consider(*content, depth + 1);
+        if (content.IsValid()) Consider(*content, dynamic_cast<KVBrigade*>(content.Get()), depth + 1, factions);
 }
 
-bool KVQuestSubTaskCountedMultiMatch::Matches(const KVBrigade& brigade) const {
+bool KVQuestSubTaskCountedMultiMatch::Matches(const KVBrigade& brigade, KVQuestFactionLookup& factions) const {
     if (AnyEqualIgnoringCase(targettag, brigade.GetScriptTag())) return true;
     if (targetfaction.empty() && nativefaction.empty() && targettype.empty()) return false;
     bool faction = targetfaction.empty() && nativefaction.empty();
     const bool type = targettype.empty() || AnyEqualIgnoringCase(targettype, brigade.GetTypeKey());
     // Every name is looked up even when the type already failed: a name that
     // finds no faction is an error of the data, whatever the brigade.
+    const auto find = [&](const std::string& name) { return factions.Find(World().Factions().GetFactions(), name); };
     for (const std::string& factionName : targetfaction) {
-        if (FindFaction(factionName) == brigade.GetFactionIndex()) {
+        if (find(factionName) == brigade.GetFactionIndex()) {
             faction = true;
             break;
         }
     }
     for (const std::string& factionName : nativefaction) {
-        if (FindFaction(factionName) == brigade.GetOwnFactionIndex()) {
+        if (find(factionName) == brigade.GetOwnFactionIndex()) {
             faction = true;
             break;
         }
     }
     return faction && type;
-}
-
-int32_t KVQuestSubTaskCountedMultiMatch::FindFaction(const std::string& factionName) const {
-    const std::vector<KVEntityFaction*>& factions = World().Factions().GetFactions();
-    for (std::size_t i = 0; i < factions.size(); ++i)
-        if (factions[i] && EqualIgnoringCase(factions[i]->GetTypeName(), factionName)) return static_cast<int32_t>(i);
-    RV3_THROW(RV3Exception, "Error considering multi-match subtask. Faction not found: " + factionName,
-              "KVQuestSubTask");
 }
 
 void RV3BoundSerializer<KVQuestSubTaskCountedMultiMatch>::WriteXML(RV3XMLTree& tree) {

@@ -7,13 +7,31 @@
 // faction; every failure while the element is read or written comes back
 // inside game text 5421 with the subtask's name.
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/quests/KVQuestSubTaskCounted.h"
 
 class KVBrigade;
 class KVCmdObject;
+class KVEntityFaction;
+
+// The faction indices that the subtasks hearing one event look up by name: each name is looked
+// up among the world's factions once for all of them, not once a subtask. A name that names no
+// faction is not kept, so that every subtask asking for it raises as it would alone; Forget
+// drops what was found, for when a completion may have changed the factions.
+class KVQuestFactionLookup {
+public:
+    // The index of the first faction of that name, ASCII case ignored; raises naming it.
+    int32_t Find(const std::vector<KVEntityFaction*>& factions, const std::string& name);
+    void Forget() { m_found.clear(); }
+
+private:
+    const std::vector<KVEntityFaction*>*         m_factions = nullptr;  // those m_found was found in
+    std::vector<std::pair<std::string, int32_t>> m_found;
+};
 
 class KVQuestSubTaskCountedMultiMatch : public KVQuestSubTaskCounted {
 public:
@@ -27,6 +45,9 @@ public:
     // subtask is live and its prerequisites are finished. A faction name that
     // names no faction raises once a brigade reaches its lookup.
     void ConsiderObject(KVCmdObject& object);
+    // The same for a brigade an event hands every subtask of a kind, with the event's lookup of
+    // faction names.
+    void ConsiderBrigade(KVBrigade& brigade, KVQuestFactionLookup& factions);
 
     bool                     allowincontainer = false;  // count brigades inside cities and buildings too
     std::vector<std::string> targettag;      // script tags, ASCII case ignored
@@ -38,10 +59,9 @@ public:
     float lastMatchY = 0.0f;
 
 private:
-    void Consider(KVCmdObject& object, int depth);
-    bool Matches(const KVBrigade& brigade) const;
-    // The index of the first faction of that name, ASCII case ignored; raises naming it.
-    int32_t FindFaction(const std::string& factionName) const;
+    // The object, and the same object as a brigade (null when it is none).
+    void Consider(KVCmdObject& object, KVBrigade* brigade, int depth, KVQuestFactionLookup& factions);
+    bool Matches(const KVBrigade& brigade, KVQuestFactionLookup& factions) const;
 };
 
 template <>

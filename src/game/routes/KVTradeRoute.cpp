@@ -106,6 +106,7 @@ KVTradeRoute::~KVTradeRoute() {
     m_threats.clear();
     m_scanCandidates.clear();
     m_footprint.clear();
+    m_pieces.clear();
 }
 
 void KVTradeRoute::SetState(RouteState state) {
@@ -150,6 +151,7 @@ void KVTradeRoute::MarkForDeletion() {
     for (KVWorldPatch* patch : m_footprint)
         if (patch) patch->RemoveRoute(this);
     m_footprint.clear();
+    m_pieces.clear();
     m_scanCursor = m_footprint.end();
     m_scanCandidates.clear();
     if (IsSelected())

@@ -26,6 +26,7 @@ class KVEntityBuilding;
 class KVPathMesh;
 class KVPathSearch;
 class KVSavedFields;
+struct KVTradeRoutePiece;
 class KVWorldPatch;
 class RV3PathSegment;
 class RV3SharedIBChunk;
@@ -274,6 +275,9 @@ public:
     void ScanThreats();
     void CheckBombardment();
     const std::list<Ref>& GetThreats() const { return m_threats; }
+    // What the patch's GetDistanceToTradeRoute answers for this route, read from the stretches
+    // the route laid rather than from every stretch the patch holds.
+    float GetDistanceInPatch(const KVWorldPatch& patch, const RV3Vector& point) const;
     std::list<KVWorldPatch*>& GetFootprint() { return m_footprint; }
 
     // What the strategy map copies: the route's prepared quads (six
@@ -304,27 +308,21 @@ protected:
     int32_t                         m_mineRoute = 0;
     bool                            m_forward = true;
     float                           m_build = 0.0f;
-    RouteState                      m_state = RouteState::Initializing;
     RV3Vector                       m_startPos;
     RV3Vector                       m_endPos;
     std::list<KVTradeCaravan>       m_caravans;
     std::list<KVWorldPatch*>        m_footprint;  // the game's
+    // The stretches the route laid in its footprint's patches, which own them; in footprint order.
+    std::vector<const KVTradeRoutePiece*> m_pieces;
     std::list<Ref>                  m_threats;
     float                           m_lastThreatCheck = 0.0f;
     std::list<KVWorldPatch*>::iterator m_scanCursor = m_footprint.end();
     std::list<Ref>                  m_scanCandidates;
     std::unique_ptr<RV3PathSegment> m_path;
-    bool                            m_water = false;
-    uint32_t                        m_upgradeLevel = 0;
-    uint32_t                        m_maxUpgradeLevel = 0;
     int32_t                         m_unitCost = 0;
-    float                           m_lastInterrupt = -10.0f;
     float                           m_length = 0.0f;
-    float                           m_flow = 0.0f;
     NodeRef                         m_startNode;
     NodeRef                         m_endNode;
-    Ref                             m_startObject;
-    Ref                             m_endObject;
     std::vector<RV3ShaderMeshStream> m_routeStreams;
     RV3SharedIBChunk*               m_routeIndexChunk = nullptr;  // one reference
     uint32_t                        m_routeVertexCount = 0;
@@ -334,6 +332,18 @@ protected:
     RV3MacroString                  m_statusLine;
     std::vector<KVMapObjectVertex>  m_strategyMapQuads;
     std::array<float, 4>            m_strategyMapBounds{};
+    // What the frame's walk over every route reads of each (whether it trades, its flow and its
+    // ends), together and last, beside the world object's stamps and draw state that the walk
+    // also reads: the walk then costs a route few cache lines, which a frame over a thousand
+    // routes and their cities would otherwise spread past the core's cache.
+    RouteState                      m_state = RouteState::Initializing;
+    bool                            m_water = false;
+    uint32_t                        m_upgradeLevel = 0;
+    uint32_t                        m_maxUpgradeLevel = 0;
+    float                           m_lastInterrupt = -10.0f;
+    float                           m_flow = 0.0f;
+    Ref                             m_startObject;
+    Ref                             m_endObject;
 };
 
 RV3_ENUM_NAMES(KVTradeRoute::RouteState, {"initializing", KVTradeRoute::RouteState::Initializing},

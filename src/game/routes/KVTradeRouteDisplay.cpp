@@ -459,6 +459,7 @@ void KVTradeRoute::BuildPatchFootprint() {
     for (KVWorldPatch* patch : m_footprint)
         if (patch) patch->RemoveRoute(this);
     m_footprint.clear();
+    m_pieces.clear();
     m_scanCursor = m_footprint.end();
     if (!m_path) return;
     const KVWorldContext* world = GetWorld();
@@ -476,6 +477,7 @@ void KVTradeRoute::BuildPatchFootprint() {
         piece->start = stretchStart;
         piece->end = end;
         piece->segment = const_cast<RV3PathSegment*>(passed);
+        m_pieces.push_back(piece.get());
         current->routePieces.push_back(std::move(piece));
         m_footprint.push_back(current);
     };

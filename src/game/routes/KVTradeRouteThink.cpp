@@ -576,7 +576,7 @@ void KVTradeRoute::ScanThreats() {
     const KVWorldContext* world = GetWorld();
     if (!world) return;
     const KVTuning& tuning = world->Rules().GetTuning();
-    const float d = (*m_scanCursor)->GetDistanceToTradeRoute(GetID(), candidate->GetPosition());
+    const float d = GetDistanceInPatch(**m_scanCursor, candidate->GetPosition());
     const float radius = candidate->GetFootprintRadius();
     const auto reaches = [&](float range) {
         const float reach = radius + range - 0.5f;

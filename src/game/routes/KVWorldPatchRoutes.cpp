@@ -15,6 +15,20 @@ namespace {
 // Path distance between the sample points of a route stretch.
 constexpr float kRouteSampleStep = 3.0f;
 
+// The segment the path's own lookup from its head finds for d (the first whose span holds it),
+// for distances that only grow: `from` moves on past the segments that end before d, which hold
+// no later distance either, so the samples of a stretch walk the path once instead of once each.
+const RV3PathSegment* CoveringFrom(const RV3PathSegment*& from, float d) {
+    while (from && from->GetStartDistance() + from->GetLength() < d) from = from->GetNext();
+    for (const RV3PathSegment* g = from; g; g = g->GetNext())
+        if (g->GetStartDistance() <= d && d <= g->GetStartDistance() + g->GetLength()) return g;
+    return nullptr;
+}
+
+[[noreturn]] void ThrowNoPath() {
+    RV3_THROW(RV3Exception, std::wstring(L"Cannot calc dist to trade route. Path not foudn."), "KVWorldPatch");
+}
+
 }  // namespace
 
 void KVWorldPatch::CollectRoutes(RouteRef* out, uint32_t* count, uint32_t max) {
@@ -30,20 +44,39 @@ void KVWorldPatch::CollectRoutes(RouteRef* out, uint32_t* count, uint32_t max) {
     }
 }
 
+float KVWorldPatch::GetDistanceToStretch(const KVTradeRoutePiece& piece, const RV3PathSegment& path,
+                                         const RV3Vector& point) {
+    float result = kNoRouteDistance;
+    const RV3PathSegment* cursor = &path;
+    KVForEachPathSample(piece.start, piece.end, kRouteSampleStep, [&](float d) {
+        if (const RV3PathSegment* covering = CoveringFrom(cursor, d)) {
+            RV3Vector sample;
+            covering->PointAt(d - covering->GetStartDistance(), sample);
+            result = std::min(result, sample.DistanceSquared(point));
+        }
+        return true;
+    });
+    return result;
+}
+
 float KVWorldPatch::GetDistanceToTradeRoute(uint32_t routeId, const RV3Vector& point) const {
     float result = kNoRouteDistance;
     for (const auto& piece : routePieces) {
         const KVTradeRoute* route = piece->route.Get();
         if (!route || route->GetID() != routeId) continue;
         const RV3PathSegment* path = route->GetPath();
-        if (!path)
-            RV3_THROW(RV3Exception, std::wstring(L"Cannot calc dist to trade route. Path not foudn."),
-                      "KVWorldPatch");
-        KVForEachPathSample(piece->start, piece->end, kRouteSampleStep, [&](float d) {
-            RV3Vector sample;
-            if (path->GetPointAtDistance(d, sample)) result = std::min(result, sample.DistanceSquared(point));
-            return true;
-        });
+        if (!path) ThrowNoPath();
+        result = std::min(result, GetDistanceToStretch(*piece, *path, point));
+    }
+    return result;
+}
+
+float KVTradeRoute::GetDistanceInPatch(const KVWorldPatch& patch, const RV3Vector& point) const {
+    float result = KVWorldPatch::kNoRouteDistance;
+    for (const KVTradeRoutePiece* piece : m_pieces) {
+        if (piece->patch != &patch || piece->route.Get() != this) continue;
+        if (!m_path) ThrowNoPath();
+        result = std::min(result, KVWorldPatch::GetDistanceToStretch(*piece, *m_path, point));
     }
     return result;
 }

@@ -126,8 +126,7 @@ void KVGame::ThinkTradeRoutes() {
     };
     uint32_t busy = 0;
     RV3PtrList<KVTradeRoute>& routes = GetTradeRoutes();
-    for (auto it = routes.Begin(); it.IsValid();) {
-        KVTradeRoute& route = *it;
+    routes.VisitErasing([&](KVTradeRoute& route) {
         if ((route.GetDetailLevel() == 1 && IsShownThisFrame(route)) || IsBusyRoute(route.GetState())) {
             route.Think();
             route.UpdateVisuals();
@@ -141,14 +140,13 @@ void KVGame::ThinkTradeRoutes() {
             }
         }
         if (days > 0.0f && trades(route)) route.UpdateFlow(days);
-        if (route.GetState() == KVTradeRoute::RouteState::Delete)
-            it = routes.Erase(it);
-        else
-            ++it;
-    }
+        return route.GetState() == KVTradeRoute::RouteState::Delete;
+    });
     if (days <= 0.0f) return;
-    for (auto it = routes.Begin(); it.IsValid(); ++it)
-        if (trades(*it)) it->TransferGoods(days);
+    routes.VisitErasing([&](KVTradeRoute& route) {
+        if (trades(route)) route.TransferGoods(days);
+        return false;
+    });
 }
 
 void KVGame::ThinkObjectPasses(const KVFrameStep& step) {

@@ -33,6 +33,7 @@ class KVMapRegion;
 class KVPathRegion;
 class KVTradeRoute;
 class KVWorldPatchType;
+class RV3PathSegment;
 struct KVTradeRoutePiece;
 
 class KVWorldPatch : public RV3EntityTerrainPatch {
@@ -118,6 +119,10 @@ public:
     // patch; kNoRouteDistance when none lies here. A stretch of a route
     // without a path raises "Cannot calc dist to trade route. Path not foudn.".
     float GetDistanceToTradeRoute(uint32_t routeId, const RV3Vector& point) const;
+    // The same for one stretch of the route whose path that is: kNoRouteDistance when none of
+    // its samples lies nearer.
+    static float GetDistanceToStretch(const KVTradeRoutePiece& piece, const RV3PathSegment& path,
+                                      const RV3Vector& point);
 
     // Geometry, from the terrain's samples per side and spacing.
     // The corner of cell (cell mod n, cell div n) of an n x n division.

@@ -344,6 +344,22 @@ public:
         delete link;
         --m_count;
     }
+    // Calls visit(element) on each element front to back and deletes those it answers true for.
+    // The walk holds no tracked position: a tracked_iterator registers with every link it
+    // passes, which writes each link once more than the walk reads it. The next element is read
+    // after each visit, so a visit may add elements or delete others, but never its own.
+    template <class Visit>
+    void VisitErasing(Visit&& visit) {
+        for (RV3PtrListLinkTypes::LinkBase* link = m_head.Next(); link != &m_head;) {
+            const bool erase = visit(*static_cast<Link*>(link)->Element());
+            RV3PtrListLinkTypes::LinkBase* next = link->Next();
+            if (erase) {
+                delete link;
+                --m_count;
+            }
+            link = next;
+        }
+    }
     // Deletes the elements from first up to, not including, last; answers last.
     iterator EraseRange(iterator first, const iterator& last) {
         while (first != last && first.IsValid()) first = Erase(first);

@@ -216,6 +216,35 @@ TEST_F(QuestMultiMatch, AnUnknownFactionRaisesOnlyWhenABrigadeReachesItsLookup) 
     EXPECT_EQ(Count(), 1u);
 }
 
+// The subtasks hearing one event share its lookup of faction names: each name found once answers
+// for all of them whatever its case, and a name that names no faction raises for each subtask.
+TEST_F(QuestMultiMatch, OneLookupOfFactionNamesServesEverySubtaskOfAnEvent) {
+    subtask.targetfaction = {"SPARTA"};
+    KVQuestSubTaskCountedMultiMatch again;
+    Link(again, L"t");
+    again.numtotal = 10;
+    again.targetfaction = {"sparta"};
+    KVQuestFactionLookup factions;
+    auto& spartan = Brigade("", 2, hoplites);
+    auto& athenian = Brigade("", 1, hoplites);
+    for (KVBrigade* brigade : {static_cast<KVBrigade*>(&spartan), static_cast<KVBrigade*>(&athenian)}) {
+        subtask.ConsiderBrigade(*brigade, factions);
+        again.ConsiderBrigade(*brigade, factions);
+    }
+    EXPECT_EQ(Count(), 1u);
+    EXPECT_EQ(static_cast<KVQuestSubTaskCountedData*>(again.data)->numcompleted, 1u);
+
+    std::vector<KVEntityFaction*>& all = session.game->GetFactions();
+    EXPECT_EQ(factions.Find(all, "Sparta"), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(MessageOf([&] { factions.Find(all, "atlantis"); }),
+                  "Error considering multi-match subtask. Faction not found: atlantis");
+    // Another list of factions is searched afresh.
+    std::vector<KVEntityFaction*> fewer(all.begin(), all.begin() + 2);
+    EXPECT_EQ(MessageOf([&] { factions.Find(fewer, "sparta"); }),
+              "Error considering multi-match subtask. Faction not found: sparta");
+}
+
 TEST_F(QuestMultiMatch, NothingCountsUntilTheSubtaskIsLiveAndItsRequirementsAreMet) {
     subtask.targettag = {"ford"};
     auto& brigade = Brigade("ford", 1, hoplites);

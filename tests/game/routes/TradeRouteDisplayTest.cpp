@@ -297,9 +297,21 @@ TEST_F(TradeRouteDisplay, TheFootprintSamplesEachUnitListsEveryReentryAndBoundsT
         if (piece->route.Get() == &back) stretches.emplace_back(piece->start, piece->end);
     EXPECT_EQ(stretches, (std::vector<std::pair<float, float>>{{0.0f, 7.0f}, {16.0f, 22.0f}}));
 
+    // The route's own answer for a patch is the patch's answer for it: the nearest sample of
+    // both stretches, whichever leg is nearer, and nothing from patches it does not cross.
+    KVWorldPatch* second = *std::next(footprint.begin());
+    for (const RV3Vector& point : {RV3Vector(6.0f, 9.0f), RV3Vector(1.0f, 5.0f), RV3Vector(14.0f, 6.0f)}) {
+        SCOPED_TRACE(testing::Message() << point.x << ", " << point.y);
+        EXPECT_EQ(back.GetDistanceInPatch(*first, point), first->GetDistanceToTradeRoute(back.GetID(), point));
+        EXPECT_EQ(back.GetDistanceInPatch(*second, point), second->GetDistanceToTradeRoute(back.GetID(), point));
+    }
+    EXPECT_FLOAT_EQ(back.GetDistanceInPatch(*first, RV3Vector(6.0f, 9.0f)), 17.0f) << "the sample at (5, 5)";
+    EXPECT_EQ(straight.GetDistanceInPatch(*second, RV3Vector()), KVWorldPatch::kNoRouteDistance);
+
     // Detaching takes the pieces away.
     back.MarkForDeletion();
     for (const auto& piece : first->routePieces) EXPECT_NE(piece->route.Get(), &back);
+    EXPECT_EQ(back.GetDistanceInPatch(*first, RV3Vector(6.0f, 5.0f)), KVWorldPatch::kNoRouteDistance);
 }
 
 TEST_F(TradeRouteDisplay, AFailedLockLeavesNoRibbonAndTheNextCollectionBuildsIt) {

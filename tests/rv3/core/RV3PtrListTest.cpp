@@ -273,6 +273,32 @@ TEST_F(RV3PtrListTest, WalkingWithErasureVisitsEveryElementOnce) {
     EXPECT_EQ(3u, list.Size());
 }
 
+TEST_F(RV3PtrListTest, AVisitingWalkDeletesWhatItsVisitAnswersForAndGoesOnPastWhatTheVisitChanged) {
+    RV3PtrList<Item> list;
+    for (const char* name : {"a", "b", "c", "d", "e"}) list.PushBack(new Item(name, deleted));
+    tracked_iterator<Item> d = ++(++(++list.Begin()));
+    tracked_iterator<Item> e = ++tracked_iterator<Item>(d);
+    std::vector<std::string> visited;
+    list.VisitErasing([&](Item& item) {
+        visited.push_back(item.Name());
+        // The visit of b deletes d ahead of the walk and adds f behind it; the walk reads on
+        // from c after the visit, so it skips d and reaches f.
+        if (item.Name() == "b") {
+            list.Erase(d);
+            list.PushBack(new Item("f", deleted));
+        }
+        return item.Name() == "a" || item.Name() == "e";
+    });
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "e", "f"}), visited);
+    EXPECT_EQ((std::vector<std::string>{"a", "d", "e"}), deleted);
+    EXPECT_FALSE(e.IsValid()) << "a reference to an element the walk deleted reads as empty";
+    EXPECT_EQ((std::vector<std::string>{"b", "c", "f"}), Names(list));
+    EXPECT_EQ(3u, list.Size());
+    list.VisitErasing([](Item&) { return true; });
+    EXPECT_TRUE(list.Empty());
+    EXPECT_EQ(0u, list.Size());
+}
+
 TEST_F(RV3PtrListTest, AConstListIsWalkedInOrderAndGivesItsElementsAsConst) {
     RV3PtrList<Item> list;
     const RV3PtrList<Item>& seen = list;

@@ -1,18 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "WorldPatchGrid.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVTradeRoutePiece.h"
+#include "rv3/2d/RV3ArcSegment.h"
 #include "rv3/2d/RV3LineSegment.h"
 #include "rv3/core/RV3PtrList.h"
 
 using namespace kvworldtest;
 
 namespace {
+
+std::unique_ptr<RV3PathSegment> Line(const RV3Vector& a, const RV3Vector& b) {
+    auto line = std::make_unique<RV3LineSegment>();
+    line->SetPoints(a.x, a.y, b.x, b.y);
+    return line;
+}
 
 // The centre of fog cell (column, row) of the patch at (gridX, gridZ).
 RV3Vector FogCellCentre(uint32_t gridX, uint32_t gridZ, uint32_t column, uint32_t row) {
@@ -258,6 +267,34 @@ TEST_F(WorldPatchRouteTest, DistanceIsTheNearestSquaredOverPointsThreeUnitsApart
     AddPiece(2, 0.0f, 3.0f);
     EXPECT_EQ(ThrownMessage([&] { patch.GetDistanceToTradeRoute(44, RV3Vector()); }),
               "Cannot calc dist to trade route. Path not foudn.");
+}
+
+// A stretch's samples are read along the path from sample to sample; each must be the point the
+// path's own lookup from its head gives, over lines, arcs and a segment of no length.
+TEST_F(WorldPatchRouteTest, AStretchSamplesThePointsThePathGivesForEachDistance) {
+    std::unique_ptr<RV3PathSegment> path = Line(RV3Vector(0.0f, 0.0f), RV3Vector(4.0f, 0.0f));
+    RV3PathSegment* tail = path->AttachNext(Line(RV3Vector(4.0f, 0.0f), RV3Vector(4.0f, 0.0f)));
+    auto arc = std::make_unique<RV3ArcSegment>();
+    arc->SetFromAngles(RV3Vector(4.0f, 2.0f), 2.0f, -1.5707964f, 1.5707964f, false);
+    tail = tail->AttachNext(std::move(arc));
+    tail = tail->AttachNext(Line(RV3Vector(4.0f, 4.0f), RV3Vector(-3.0f, 4.0f)));
+    tail->AttachNext(Line(RV3Vector(-3.0f, 4.0f), RV3Vector(-3.0f, 1.3f)));
+    const float length = path->LengthToEnd();
+    const std::pair<float, float> stretches[] = {{0.0f, length}, {4.0f, 9.0f}, {3.5f, 4.5f}, {10.0f, length + 2.0f}};
+    for (const auto& [start, end] : stretches) {
+        KVTradeRoutePiece piece;
+        piece.start = start;
+        piece.end = end;
+        for (const RV3Vector& point : {RV3Vector(0.0f, 0.0f), RV3Vector(5.5f, 2.5f), RV3Vector(-3.0f, 0.0f)}) {
+            float expected = KVWorldPatch::kNoRouteDistance;
+            for (float d = start; d < end; d += 3.0f) {
+                RV3Vector sample;
+                if (path->GetPointAtDistance(d, sample)) expected = std::min(expected, sample.DistanceSquared(point));
+            }
+            EXPECT_EQ(KVWorldPatch::GetDistanceToStretch(piece, *path, point), expected)
+                << start << " to " << end << " from " << point.x << ", " << point.y;
+        }
+    }
 }
 
 TEST_F(WorldPatchRouteTest, RemovingARouteAlsoDropsThePiecesOfRoutesThatAreGone) {
