@@ -281,9 +281,8 @@ void ReadBuildings(Context& context, const RV3XMLChildIndex& scenario) {
         const RV3XMLTree& element = *item;
         uint32_t id = 0;
         MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
-        const auto at = byId.find(id);
-        auto found = at == byId.end() ? KVObjectIndex<KVEntityBuilding>::Ref() : at->second;
-        if (!found.IsValid())
+        KVEntityBuilding* found = byId.Find(id);
+        if (!found)
             RV3_THROW(RV3Exception, FormatWString(L"Unable to load buildings: %d", static_cast<int>(id)),
                       "KVEntityBuilding");
         found->Load(element);
@@ -307,9 +306,8 @@ void ReadCities(Context& context, const RV3XMLChildIndex& scenario) {
         const RV3XMLTree& element = *item;
         uint32_t id = 0;
         MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
-        const auto at = byId.find(id);
-        auto found = at == byId.end() ? KVObjectIndex<KVCity>::Ref() : at->second;
-        if (!found.IsValid())
+        KVCity* found = byId.Find(id);
+        if (!found)
             RV3_THROW(RV3Exception, FormatWString(L"Unable to load city: %d. City not found.", static_cast<int>(id)),
                       "KVGame");
         found->Load(element);
