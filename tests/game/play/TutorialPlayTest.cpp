@@ -10,8 +10,8 @@
 // pauses, sends the Companions against them and lets time run, and the tutorial ends. Every
 // caption a lesson can show fits the caption line, and the captions call the places and troops
 // what the world shows them as. Apart from that run, the tutorial is begun as a player begins it,
-// from the title menu's chooser, and its opening lessons are played by input alone, every click
-// aimed where the figures are drawn.
+// from the title menu's chooser, and its lessons up to the taking of Kyme are played by input
+// alone, every click aimed where the figures are drawn, on the ground or on the strategy map.
 
 #include <gtest/gtest.h>
 
@@ -704,6 +704,26 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
         << "the Companions carry " << Stocked(*companions) << " of what they can; the lesson shows "
         << TutorialCaption();
     ASSERT_GT(Stocked(*companions), 0.9f);
+
+    // Kyme: with the Companions picked out the view holds both them and the town; a right click on
+    // the town sends them to take it. They march there, take it without a fight, and once it is
+    // Abdera's the tutorial goes on to the trade routes, beginning with the town's farm.
+    auto* kyme = dynamic_cast<KVCity*>(Game().FindCmdObjectByName("Elmara").Get());
+    ASSERT_NE(nullptr, kyme);
+    if (Game().GetSelection().GetLiveBrigades() != std::vector<KVBrigade*>{companions})
+        ASSERT_NO_FATAL_FAILURE(ClickOn(*companions));
+    ASSERT_TRUE(ViewAtRest());
+    EXPECT_TRUE(OnScreen(companions->GetPosition()) && OnScreen(kyme->GetPosition()))
+        << "the lesson's view leaves out " << (OnScreen(kyme->GetPosition()) ? "the Companions" : "Kyme");
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*kyme, Button::Right));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionCapturing", 90 * kSecond))
+        << "the lesson shows " << TutorialCaption() << "; the Companions stand at " << companions->GetPosition().x
+        << ", " << companions->GetPosition().y;
+    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() != "TutorialCaptionCapturing"; }, 60 * kSecond))
+        << "the capture of Kyme holds";
+    EXPECT_EQ(Game().GetPlayerFactionIndex(), kyme->GetFactionIndex()) << "Kyme is not taken";
+    EXPECT_EQ(12u, companions->GetUnitCount()) << "the Companions fought on their way";
+    ASSERT_EQ("TutorialCaptionSelectFarm", TutorialCaption()) << "after Kyme the lessons skip the trade routes";
 }
 
 }  // namespace
