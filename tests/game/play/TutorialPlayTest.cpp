@@ -10,11 +10,12 @@
 // pauses, sends the Companions against them and lets time run, and the tutorial ends. Every
 // caption a lesson can show fits the caption line, and the captions call the places and troops
 // what the world shows them as. Apart from that run, the tutorial is begun as a player begins it,
-// from the title menu's chooser, and its opening lessons are played by input alone, every click
-// aimed where the figures are drawn.
+// from the title menu's chooser, and its lessons up to the taking of Kyme are played by input
+// alone, every click aimed where the figures are drawn, on the ground or on the strategy map.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -67,6 +68,8 @@ constexpr uint32_t kCompanions = 65536;
 constexpr uint32_t kMineSite = 3280;
 constexpr uint32_t kOutpostSite = 3260;
 constexpr uint32_t kAldessa = 700;
+// The farm on the ridge where the Companions take on supplies.
+constexpr uint32_t kRidgeFarm = 3248;
 
 class TutorialPlay : public playtest::MapPointerPlayTest {
 protected:
@@ -316,7 +319,7 @@ TEST_F(TutorialPlay, APlayerPlaysTheTutorialFromItsOpeningViewThroughTheBuilding
     KVBrigade* companions = dynamic_cast<KVBrigade*>(Game().FindCmdObject(kCompanions).Get());
     ASSERT_NE(nullptr, companions);
     const RV3Vector companionsAt = companions->GetPosition();
-    const RV3Vector beyondAt(companionsAt.x + 6.0f, companionsAt.y + 4.0f);
+    const RV3Vector beyondAt(companionsAt.x + 6.0f, companionsAt.y - 4.0f);
     for (int notch = 0; notch < 8 && !(OnScreen(companionsAt) && OnScreen(beyondAt)); ++notch) {
         Wheel(-1);
         ASSERT_TRUE(RunFrames(30));
@@ -500,6 +503,10 @@ protected:
     bool UntilCaption(const std::string& caption, int maxFrames) {
         return RunUntil([&] { return TutorialCaption() == caption; }, maxFrames);
     }
+    // The share of what the brigade can carry that it carries in supplies.
+    static float Stocked(KVCmdObject& brigade) {
+        return brigade.GetCargo(KVCmdObject::kCargoSupplies) / brigade.GetSupplyCapacity();
+    }
     bool TutorialRuns() const {
         for (RV3Script& script : App().GetScriptManager().GetScripts())
             for (RV3ScriptCommand& command : script.GetCommands())
@@ -556,18 +563,26 @@ protected:
             maxFrames);
     }
 
-    // A pixel of open ground the player sees a few steps from the place, clear of the panels,
-    // where the pointer picks out nothing: the nearest of a ring of points about it.
-    std::optional<RV3Vector> OpenGroundNear(const RV3Vector& place) {
-        for (const float away : {8.0f, 11.0f, 14.0f})
+    // A pixel of open ground the player sees a few steps from the place on the side facing
+    // `towards`, clear of the panels, where the pointer picks out nothing: of a ring of points
+    // about the place, the nearest to `towards` that is open.
+    std::optional<RV3Vector> OpenGroundNear(const RV3Vector& place, const RV3Vector& towards) {
+        for (const float away : {8.0f, 11.0f, 14.0f}) {
+            std::vector<RV3Vector> ring;
             for (int step = 0; step < 12; ++step) {
-                const float     turn = static_cast<float>(step) * 0.5235988f;
-                const RV3Vector at(place.x + away * std::cos(turn), place.y + away * std::sin(turn));
+                const float turn = static_cast<float>(step) * 0.5235988f;
+                ring.emplace_back(place.x + away * std::cos(turn), place.y + away * std::sin(turn));
+            }
+            std::sort(ring.begin(), ring.end(), [&](const RV3Vector& a, const RV3Vector& b) {
+                return a.Distance(towards) < b.Distance(towards);
+            });
+            for (const RV3Vector& at : ring) {
                 const std::optional<RV3Vector> pixel = PixelOfMapPoint(at);
                 if (!pixel || !ClearOfPanels(*pixel)) continue;
                 if (!MovePointer(static_cast<int>(pixel->x), static_cast<int>(pixel->y)) || !RunFrames(1)) return {};
                 if (HighlightedId() == 0) return pixel;
             }
+        }
         return std::nullopt;
     }
 
@@ -651,7 +666,10 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
     // leads Corvane out, and the tutorial goes on to joining the Companions.
     ASSERT_TRUE(ViewAtRest());
     ASSERT_TRUE(OnScreen(aldessa->GetPosition())) << "the exit lesson's view leaves Abdera out";
-    const std::optional<RV3Vector> outside = OpenGroundNear(aldessa->GetPosition());
+    // He is to join the Companions on the ridge below: the player sends him out on their side.
+    KVBrigade* companions = Game().FindBrigadeByTag("Companions");
+    ASSERT_NE(nullptr, companions);
+    const std::optional<RV3Vector> outside = OpenGroundNear(aldessa->GetPosition(), companions->GetPosition());
     ASSERT_TRUE(outside) << "no open ground in view around Abdera";
     ASSERT_TRUE(Click(static_cast<int>(outside->x), static_cast<int>(outside->y), Button::Right));
     ASSERT_TRUE(RunUntil([&] { return !corvane->GetContainer().IsValid(); }, 4 * kSecond))
@@ -660,8 +678,8 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
 
     // The view turns to Corvane and the Companions; a right click on the Companions sends him to
     // lead them, and once he has joined them the tutorial goes on to their supplies.
-    KVBrigade* companions = Game().FindBrigadeByTag("Companions");
-    ASSERT_NE(nullptr, companions);
+    // Zoomed out to hold them both, the view shows the strategy map, where the Companions stand as
+    // their miniature.
     ASSERT_TRUE(ViewAtRest());
     ASSERT_NO_FATAL_FAILURE(ClickOn(*companions, Button::Right));
     ASSERT_TRUE(UntilCaption("TutorialCaptionMergeHelp", kSecond)) << "after the order: " << TutorialCaption();
@@ -673,10 +691,39 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
         << "Corvane stands beside the Companions without joining them";
     ASSERT_TRUE(RunUntil([&] { return TutorialCaption() != "TutorialCaptionMergeHelp"; }, 7 * kSecond))
         << "the merge lesson holds after he joined";
-    // The Companions, well supplied, have no need of the farm: the tutorial goes on to Kyme, and
-    // with them picked out as Corvane joined them it asks for the town.
-    ASSERT_TRUE(UntilCaption("TutorialCaptionCaptureElmara", kSecond)) << "after the merge: " << TutorialCaption();
+    // The Companions come short of supplies: the lesson turns the view to them and the ridge's
+    // farm, and a right click on the farm sends them to gather there until they are well stocked.
+    ASSERT_TRUE(UntilCaption("TutorialCaptionResupplyFarm", kSecond)) << "after the merge: " << TutorialCaption();
     ASSERT_EQ(std::vector<KVBrigade*>{companions}, Game().GetSelection().GetLiveBrigades());
+    KVCmdObject* farm = Game().FindCmdObject(kRidgeFarm).Get();
+    ASSERT_NE(nullptr, farm);
+    ASSERT_LT(Stocked(*companions), 0.9f) << "the Companions need no supplies";
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*farm, Button::Right));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionCaptureElmara", 60 * kSecond))
+        << "the Companions carry " << Stocked(*companions) << " of what they can; the lesson shows "
+        << TutorialCaption();
+    ASSERT_GT(Stocked(*companions), 0.9f);
+
+    // Kyme: with the Companions picked out the view holds both them and the town; a right click on
+    // the town sends them to take it. They march there, take it without a fight, and once it is
+    // Abdera's the tutorial goes on to the trade routes, beginning with the town's farm.
+    auto* kyme = dynamic_cast<KVCity*>(Game().FindCmdObjectByName("Elmara").Get());
+    ASSERT_NE(nullptr, kyme);
+    if (Game().GetSelection().GetLiveBrigades() != std::vector<KVBrigade*>{companions})
+        ASSERT_NO_FATAL_FAILURE(ClickOn(*companions));
+    ASSERT_TRUE(ViewAtRest());
+    EXPECT_TRUE(OnScreen(companions->GetPosition()) && OnScreen(kyme->GetPosition()))
+        << "the lesson's view leaves out " << (OnScreen(kyme->GetPosition()) ? "the Companions" : "Kyme");
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*kyme, Button::Right));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionCapturing", 90 * kSecond))
+        << "the lesson shows " << TutorialCaption() << "; the Companions stand at " << companions->GetPosition().x
+        << ", " << companions->GetPosition().y;
+    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() != "TutorialCaptionCapturing"; }, 60 * kSecond))
+        << "the capture of Kyme holds";
+    EXPECT_EQ(Game().GetPlayerFactionIndex(), kyme->GetFactionIndex()) << "Kyme is not taken";
+    EXPECT_EQ(12u, companions->GetUnitCount()) << "the Companions fought on their way";
+    ASSERT_EQ("TutorialCaptionSelectFarm", TutorialCaption()) << "after Kyme the lessons skip the trade routes";
 }
 
 }  // namespace
