@@ -1,13 +1,11 @@
 // The demo campaign played to its ends from the title menu, as a player plays it: "New campaign",
 // the demo campaign, its difficulty, and the game opens over the player's soldiers in the west
 // fields; the time let run with the pause key, and the game saved through the in-game menu. Lost:
-// the strategos, sent alone with a right click against Kyme's hoplites before its gate, falls,
-// and the campaign says so ("Defeat") and stops. Won: the save loaded through the menu, the
-// player's hoplites and scouts sent against Kyme's hoplites and then onto the city and its farm
-// take both, and the campaign says so ("Victory") and stops. One program start serves both.
-// Not yet played through: the strategos, sent to Kyme, now walks to its lands and takes the
-// unwalled city alone (its garrison falls with it) instead of falling; the victory half is still
-// to be written.
+// the strategos, walked alone onto the way Kyme's soldiers take when they march out to war, is
+// sent against them with a right click on their figures, falls, and the campaign says so
+// ("Defeat") and stops. Won (still to be written): the save loaded through the menu, the player's
+// hoplites and scouts walked into Kyme's lands and onto its farm take both, and the campaign says
+// so ("Victory") and stops. One program start serves both.
 
 #include <gtest/gtest.h>
 
@@ -128,16 +126,40 @@ TEST_F(DemoCampaignEnds, DISABLED_LosingTheStrategosLosesItAndTakingKymeAndItsFa
     PressBinding(L"CancelAndMenu");
     ASSERT_TRUE(RunUntil([this] { return !TitleMenu(); }, 300));
 
-    // Lost: the strategos alone against Kyme's hoplites.
+    // Lost: the strategos alone against Kyme's soldiers in the field. They leave their city to
+    // war on the ridge (the ridge's archers meet them there, and with the archers beside him the
+    // strategos would win), so he waits for them on their way, south of the fields, and is sent
+    // against them with a right click on their figures as soon as they are out.
     {
         KVBrigade& strategos = Tagged("strategos");
-        KVCity* kyme = Game().FindCityByName("Kyme");
+        const KVCity* kyme = Game().FindCityByName("Kyme");
         ASSERT_NE(kyme, nullptr);
-        ASSERT_NO_FATAL_FAILURE(SendAgainst(strategos, *kyme));
-        EXPECT_TRUE(PlayUntil([&] { return !ShownMessageTitle().empty(); }, 9000))
-            << "the strategos stands at " << strategos.GetPosition().x << " " << strategos.GetPosition().y
-            << " units " << strategos.GetUnitCount() << " morale " << strategos.GetMorale() << " combat " << strategos.IsInCombat(5.0f)
-            << " container " << strategos.GetContainer().IsValid() << " Kyme's side " << kyme->GetFactionIndex();
+        const RV3Vector onTheirWay(60.0f, 92.0f);
+        ASSERT_NO_FATAL_FAILURE(BringIntoView({strategos.GetPosition(), onTheirWay}));
+        ASSERT_TRUE(ClickFigures(strategos));
+        ASSERT_TRUE(RunFrames(2));
+        const std::optional<RV3Vector> ground = PixelOfMapPoint(onTheirWay);
+        ASSERT_TRUE(ground && ClearOfPanels(*ground));
+        ASSERT_TRUE(Click(static_cast<int>(ground->x), static_cast<int>(ground->y), Button::Right));
+        ASSERT_TRUE(RunFrames(2));
+        ASSERT_NE(strategos.GetPendingCommand(), nullptr) << "the strategos is given no order";
+
+        KVBrigade* band = nullptr;
+        ASSERT_TRUE(PlayUntil(
+            [&] {
+                for (KVBrigade& brigade : Game().GetBrigades())
+                    if (brigade.GetFactionIndex() == kyme->GetFactionIndex() && !brigade.GetContainer().IsValid() &&
+                        brigade.GetUnitCount() >= 5 && brigade.GetPosition().Distance(kyme->GetPosition()) > 25.0f)
+                        band = &brigade;
+                return band != nullptr;
+            },
+            3000))
+            << "Kyme's soldiers never march out";
+        ASSERT_NO_FATAL_FAILURE(SendAgainst(strategos, *band));
+        // The strategos is looked up by his tag: fallen, he is gone.
+        EXPECT_TRUE(PlayUntil([&] { return !ShownMessageTitle().empty(); }, 3000))
+            << "the strategos still stands: " << (Game().FindBrigadeByTag("strategos") != nullptr);
+        EXPECT_EQ(Game().FindBrigadeByTag("strategos"), nullptr);
         EXPECT_EQ(ShownMessageTitle(), L"Defeat");
         EXPECT_TRUE(Game().GetGameTime().IsPaused()) << "the lost campaign plays on";
     }
