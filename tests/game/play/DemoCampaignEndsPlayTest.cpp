@@ -114,7 +114,7 @@ protected:
     }
 };
 
-TEST_F(DemoCampaignEnds, DISABLED_LosingTheStrategosLosesItAndTakingKymeAndItsFarmWinsIt) {
+TEST_F(DemoCampaignEnds, TheStrategosSentAloneAgainstKymesSoldiersFallsAndTheCampaignIsLost) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null}));
     ASSERT_TRUE(RunToTitleMenu());
     ASSERT_TRUE(StartNewCampaignFromMenu(L"normal"));
