@@ -3,9 +3,10 @@
 // fields; the time let run with the pause key, and the game saved through the in-game menu. Lost:
 // the strategos, walked alone onto the way Kyme's soldiers take when they march out to war, is
 // sent against them with a right click on their figures, falls, and the campaign says so
-// ("Defeat") and stops. Won (still to be written): the save loaded through the menu, the player's
-// hoplites and scouts walked into Kyme's lands and onto its farm take both, and the campaign says
-// so ("Victory") and stops. One program start serves both.
+// ("Defeat") and stops. Won: the defeat's message closed, the save loaded through the menu, the
+// player's hoplites sent onto Kyme's city and the scouts onto its farm with clicks on what the
+// picture shows take both, and the campaign says so ("Victory") and stops. One program start
+// serves both.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/session/KVSelection.h"
 #include "rv3/core/RV3Vector.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 
 namespace {
 
@@ -114,7 +117,7 @@ protected:
     }
 };
 
-TEST_F(DemoCampaignEnds, TheStrategosSentAloneAgainstKymesSoldiersFallsAndTheCampaignIsLost) {
+TEST_F(DemoCampaignEnds, LostWhenTheStrategosFallsAloneAgainstKymesSoldiersThenFromTheSaveWonByTakingKymeAndItsFarm) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null}));
     ASSERT_TRUE(RunToTitleMenu());
     ASSERT_TRUE(StartNewCampaignFromMenu(L"normal"));
@@ -162,6 +165,35 @@ TEST_F(DemoCampaignEnds, TheStrategosSentAloneAgainstKymesSoldiersFallsAndTheCam
         EXPECT_EQ(Game().FindBrigadeByTag("strategos"), nullptr);
         EXPECT_EQ(ShownMessageTitle(), L"Defeat");
         EXPECT_TRUE(Game().GetGameTime().IsPaused()) << "the lost campaign plays on";
+    }
+
+    // Won, from the save made at the start: the defeat's message closed by its button, the save
+    // loaded through the menu, the hoplites sent onto Kyme's city and the scouts onto its farm.
+    // Kyme's soldiers, drawn out against the hoplites, leave the city empty behind them, and the
+    // hoplites at its edge take it.
+    {
+        auto* message = Find<KVMessageWindow>();
+        ASSERT_NE(message, nullptr);
+        auto* buttons = dynamic_cast<RV3EntityGUIPageLayout*>(message->FindChild("Buttons", kRV3ClassGPLO, true));
+        ASSERT_TRUE(buttons && ClickLink(*buttons, L"ok"));
+        ASSERT_TRUE(RunUntil([&] { return ShownMessageTitle().empty(); }, 120)) << "the defeat's message stays";
+        ASSERT_TRUE(LoadFromMenu(L"beforekyme"));
+        ASSERT_NE(Game().FindBrigadeByTag("strategos"), nullptr) << "the save holds the strategos as he stood";
+        const KVCity* kyme = Game().FindCityByName("Kyme");
+        const KVCmdObject* farm = Game().FindBuildingByTag("kymefarm").Get();
+        ASSERT_TRUE(kyme && farm);
+        const int32_t abdera = Game().GetPlayerFactionIndex();
+        ASSERT_NE(kyme->GetFactionIndex(), abdera);
+        ASSERT_NE(farm->GetFactionIndex(), abdera);
+
+        ASSERT_NO_FATAL_FAILURE(SendAgainst(Tagged("westhoplites"), *kyme));
+        ASSERT_NO_FATAL_FAILURE(SendAgainst(Tagged("westscouts"), *farm));
+        EXPECT_TRUE(PlayUntil([&] { return !ShownMessageTitle().empty(); }, 6000))
+            << "no end: Kyme's city is faction " << kyme->GetFactionIndex() << ", its farm " << farm->GetFactionIndex();
+        EXPECT_EQ(ShownMessageTitle(), L"Victory");
+        EXPECT_EQ(kyme->GetFactionIndex(), abdera);
+        EXPECT_EQ(farm->GetFactionIndex(), abdera);
+        EXPECT_TRUE(Game().GetGameTime().IsPaused()) << "the won campaign plays on";
     }
 }
 
