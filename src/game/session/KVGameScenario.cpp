@@ -322,10 +322,10 @@ RV3EntityManagerServices* EntitiesOf(KVGame& game) {
 }
 
 // The brigades the document holds: every one but dummies, which their map
-// places make again.
+// places make again, and the heads of groups made in play, which nothing else makes again.
 void WriteBrigades(Context& context, RV3XMLTree& scenario) {
     for (KVBrigade& brigade : context.game.GetBrigades()) {
-        if (brigade.IsDummy() || (brigade.GetFlags() & kFlagNotSaved)) continue;
+        if ((brigade.IsDummy() && !brigade.IsHeadMadeInPlay()) || (brigade.GetFlags() & kFlagNotSaved)) continue;
         auto* element = new RV3XMLTree(L"brigade");
         scenario.AddChild(element);
         KVBrigade* saved = &brigade;
@@ -350,7 +350,8 @@ void WriteBrigadeTies(Context& context, RV3XMLTree& scenario) {
     for (KVBrigade& brigade : game.GetBrigades()) {
         if (!brigade.IsKeptBySave()) continue;
         const uint32_t id = brigade.GetID();
-        if (const KVCmdObject* container = brigade.GetContainer().Get(); container && !brigade.IsDummy()) {
+        const bool placed = !brigade.IsDummy() || brigade.IsHeadMadeInPlay();
+        if (const KVCmdObject* container = brigade.GetContainer().Get(); container && placed) {
             BrigadeInContainer record{id, container->GetID()};
             MakeBoundSerializer(&record).WriteElementNotify(L"xref-brigade-container", scenario);
         }

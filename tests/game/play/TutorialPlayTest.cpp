@@ -712,7 +712,9 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
     ASSERT_NE(nullptr, kyme);
     if (Game().GetSelection().GetLiveBrigades() != std::vector<KVBrigade*>{companions})
         ASSERT_NO_FATAL_FAILURE(ClickOn(*companions));
-    ASSERT_TRUE(ViewAtRest());
+    // The Companions may still be on their way to the farm, the view following them: it needs to
+    // hold both, not to stand still.
+    RunUntil([&] { return OnScreen(companions->GetPosition()) && OnScreen(kyme->GetPosition()); }, 8 * kSecond);
     EXPECT_TRUE(OnScreen(companions->GetPosition()) && OnScreen(kyme->GetPosition()))
         << "the lesson's view leaves out " << (OnScreen(kyme->GetPosition()) ? "the Companions" : "Kyme");
     ASSERT_NO_FATAL_FAILURE(ClickOn(*kyme, Button::Right));
