@@ -63,6 +63,7 @@ struct RouteWorld {
     explicit RouteWorld(uint32_t patches) : session({.patches = patches}) {
         session.game.MakePathRegionGraph();
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
         const uint32_t n = session.RegionsPerSide(), sea = session.SeaColumn();
         for (uint32_t row = 0; row < n; ++row)
@@ -99,7 +100,7 @@ struct RouteWorld {
         uint32_t    start, goal;
         RV3Vector   goalPoint;
     };
-    kvaitest::AIProcessState     state;
+    kvaitest::TestAI     state;
     kvsynth::SyntheticSession    session;
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};
@@ -189,13 +190,14 @@ float Weigh(KVAIGoal*, void*, const RV3Vector& point, const RV3Vector&, const KV
 struct InfluenceWorld {
     InfluenceWorld() : session({.patches = 4, .brigades = 100, .onPathShare = 0.0f, .inContactShare = 0.0f}) {
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
         for (kvticktest::TickBrigade* brigade : session.brigades)
             goal->AddObjectPOI(KVCmdObject::Ref(brigade->Self()), false);
         road.SetPoints(1.0f, 1.0f, 30.0f, 30.0f);
         for (kvticktest::TickBrigade* brigade : session.brigades) points.push_back(brigade->GetPosition());
     }
-    kvaitest::AIProcessState     state;
+    kvaitest::TestAI     state;
     kvsynth::SyntheticSession    session;
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};
@@ -244,11 +246,12 @@ BENCHMARK(BM_PathInfluenceLoop)->Name("ai/pathinfluence/loop")->Unit(benchmark::
 int32_t Undecided(KVAIPlan*) { return 0; }
 
 void BM_PlanManagerUpdate(benchmark::State& state) {
-    kvaitest::AIProcessState reset;
+    kvaitest::TestAI reset;
     KVAIPlanManager manager(nullptr);
     kvworldtest::TestFactionType type{"athens"};
     kvworldtest::TestFaction faction{&type};
     faction.SetPlanManager(&manager);
+    faction.SetAISession(&reset.session);
     auto* goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
     for (int64_t i = 0; i < state.range(0); ++i) manager.AddPlan(new KVAIPlan(&Undecided, goal->GetSelf(), "wait", 1), true);
     for (auto _ : state) manager.Update();

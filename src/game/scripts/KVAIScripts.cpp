@@ -15,6 +15,7 @@
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -493,14 +494,11 @@ void KVScriptCommandDebugManagedGoalType::BindArguments(RV3ScriptArguments& args
     ReadOrSyntax([&] { args.Required(managedGoalType); }, "debugmanagedgoaltype [ player|AI ]");
 }
 
-int KVScriptCommandDebugManagedGoalType::Execute(float, float, RV3Script*) {
+int KVScriptCommandDebugManagedGoalType::Execute(float, float, RV3Script* script) {
     const std::string word = LowerAsciiText(managedGoalType);
-    if (word == "player")
-        KVAIGoalDefenseManager::s_debugManagedList = 0;
-    else if (word == "ai")
-        KVAIGoalDefenseManager::s_debugManagedList = 1;
-    else
+    if (word != "player" && word != "ai")
         RV3_THROW(RV3ScriptException, "Unknown managed goal type: " + managedGoalType, "KVDebugScripts");
+    if (KVGame* game = KVScriptHost::GameOf(script)) game->GetAISession().Pools().debugList = word == "player" ? 0 : 1;
     return kDone;
 }
 
@@ -508,8 +506,11 @@ void KVScriptCommandImplementedManagedGoal::BindArguments(RV3ScriptArguments& ar
     ReadOrSyntax([&] { args.Required(goalAssignmentNum); }, "implementedmanagedgoal [ goalassignmentnum ]");
 }
 
-int KVScriptCommandImplementedManagedGoal::Execute(float, float, RV3Script*) {
-    KVAIGoalDefenseManager::ImplementRequestAt(KVAIGoalDefenseManager::s_debugManagedList, goalAssignmentNum);
+int KVScriptCommandImplementedManagedGoal::Execute(float, float, RV3Script* script) {
+    if (KVGame* game = KVScriptHost::GameOf(script)) {
+        KVAIManagedPools& pools = game->GetAISession().Pools();
+        pools.ImplementRequestAt(pools.debugList, goalAssignmentNum);
+    }
     return kDone;
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 
+#include "game/ai/KVAISession.h"
 #include "game/nav/KVCollisionManager.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/session/KVGameCamera.h"
@@ -86,7 +87,8 @@ KVGame::KVGame(RV3App* app)
     m_cityMaker = [](RV3App* owner) { return std::make_unique<KVCity>(owner); };
     // The goal kinds a saved game may hold and the AI has built, which the saved games it reads
     // make by name.
-    KVRegisterSavedGoalKinds();
+    m_aiSession = std::make_unique<KVAISession>();
+    KVRegisterSavedGoalKinds(*m_aiSession);
     // The game's quests live as long as it does; tests may give it others.
     SetQuestManager(std::make_unique<KVQuestManager>(app));
 }

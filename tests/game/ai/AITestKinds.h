@@ -1,12 +1,13 @@
 #pragma once
 // Goal kinds for tests: a goal of the given type whose own state machine
-// does nothing, and the one way tests put the AI's process-wide state back.
+// does nothing, and the AI a test's factions join.
 
 #include <cstdint>
 #include <string>
 
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 
 namespace kvaitest {
 
@@ -28,14 +29,15 @@ struct KindGoal : KVAIGoal {
     int     resets = 0;
 };
 
-// Puts the goal serial counter, the debug goal, the pause mode and the
-// tuning tables back as the program starts, on construction and again on
-// destruction, so a test neither sees nor leaves the AI's process-wide state.
-struct AIProcessState {
-    AIProcessState() { KVAIGoal::ResetProcessState(); }
-    ~AIProcessState() { KVAIGoal::ResetProcessState(); }
-    AIProcessState(const AIProcessState&) = delete;
-    AIProcessState& operator=(const AIProcessState&) = delete;
+// The AI of a test's factions, fresh for each test, with the debug switches
+// (one per program) put back as the program starts them, on construction
+// and again on destruction.
+struct TestAI {
+    TestAI() { KVAIGoal::ResetDebugSwitches(); }
+    ~TestAI() { KVAIGoal::ResetDebugSwitches(); }
+    TestAI(const TestAI&) = delete;
+    TestAI& operator=(const TestAI&) = delete;
+    KVAISession session;
 };
 
 }  // namespace kvaitest

@@ -400,13 +400,16 @@ struct ScriptedPlan : KVAIPlan {
 
 class WorldSceneAIActionsLayerTest : public WorldSceneDebugLayersTest {
 public:
-    WorldSceneAIActionsLayerTest() { scene->drawFlags = KVEntityWorldScene::kDrawAIActions; }
+    WorldSceneAIActionsLayerTest() {
+        scene->drawFlags = KVEntityWorldScene::kDrawAIActions;
+        faction.SetAISession(&aiState.session);
+    }
     ScriptedGoal& AddGoal() {
         auto* goal = new ScriptedGoal(&faction);
         refs.emplace_back(goal->GetSelf());
         return *goal;
     }
-    kvaitest::AIProcessState                                     aiState;
+    kvaitest::TestAI                                     aiState;
     kvworldtest::TestFactionType                                 factionType{"raiders"};
     kvworldtest::TestFaction                                     faction{&factionType};
     std::vector<RV3PtrListIterTypes::tracked_iterator<KVAIGoal>> refs;
@@ -787,6 +790,7 @@ TEST_F(WorldSceneRouteLayersTest, ARaidNodeShowsItsCrossLandingTargetsAndTheFact
 
     // The defense managers of A and C keep the coast, B's keeps nothing of
     // it, and A's raid goal before its defense manager keeps the bare node.
+    for (auto* faction : {&factionA, &factionB, &factionC}) faction->SetAISession(&game.GetAISession());
     auto* raid = new WatchingGoal(&factionA, KVAIGoal::kGoalRaid);
     raid->Watch(bare.self);
     for (auto* faction : {&factionA, &factionB, &factionC}) {

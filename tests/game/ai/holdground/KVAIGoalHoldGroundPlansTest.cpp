@@ -28,7 +28,7 @@ using Goal = KVAIGoalHoldGround;
 class HoldGroundPlansTest : public GoalSession {
 protected:
     HoldGroundPlansTest() {
-        float* constants = KVAIConstants::Constants(KVAIGoal::kGoalHoldGround);
+        float* constants = session.game.GetAISession().constants.Constants(KVAIGoal::kGoalHoldGround);
         constants[Goal::kEvalPlanDays] = 1.0f;
         constants[Goal::kEvalPlanDaysDelta] = 0.0f;  // no projection: the scores are the rules' own
         constants[Goal::kHavenBonus] = 10.0f;

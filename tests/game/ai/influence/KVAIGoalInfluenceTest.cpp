@@ -31,6 +31,7 @@ protected:
     CombatInfluenceTest() {
         faction.SetIndex(1);
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&state.session);
         std::array<float, 10> table{};
         table.fill(1.0f);
         types.game->SetBrigadeThreatTable(table);
@@ -52,7 +53,7 @@ protected:
     }
 
     uint32_t                     m_nextId = 7001;
-    kvaitest::AIProcessState     state;
+    kvaitest::TestAI     state;
     kvbrigadetest::BrigadeTypes  types;
     KVAIPlanManager              plans{&types.app};
     kvworldtest::TestFactionType factionType{"athens"};

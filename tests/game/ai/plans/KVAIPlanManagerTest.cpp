@@ -49,13 +49,13 @@ struct ScriptedPlan : KVAIPlan {
 
 class AIPlanManagerTest : public testing::Test {
 protected:
-    AIPlanManagerTest() { faction.SetPlanManager(&manager); }
+    AIPlanManagerTest() { faction.SetPlanManager(&manager); faction.SetAISession(&state.session); }
     KVAIPlanManager::PlanRef Add(KVAIGoal& goal, std::vector<int32_t> answers) {
         return manager.AddPlan(new ScriptedPlan(goal.GetSelf(), std::move(answers)), true);
     }
     int Calls(const KVAIPlanManager::PlanRef& plan) { return Scripts()[plan.Get()].calls; }
 
-    kvaitest::AIProcessState     state;
+    kvaitest::TestAI     state;
     KVAIPlanManager              manager{nullptr};
     kvworldtest::TestFactionType type{"athens"};
     kvworldtest::TestFaction     faction{&type};

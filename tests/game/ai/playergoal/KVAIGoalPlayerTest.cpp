@@ -24,6 +24,7 @@ protected:
     PlayerGoalTest() {
         player.SetIndex(0);
         player.SetPlanManager(&plans);
+        player.SetAISession(&session.game.GetAISession());
     }
     ~PlayerGoalTest() override {
         player.GetGoals().Clear();
@@ -62,7 +63,7 @@ TEST_F(PlayerGoalTest, AnIdleTaskForceGetsThePlayersGoalInThePlayersFactionAndHo
     const KVAIGoal::TaskForceRef own = player.MakeTaskForce(L"", 0.0f, 0.0f);
     own->AddBrigade(&mine, 0);
     const KVAIGoal::TaskForceRef other = Force({&theirs});
-    KVAIFactionThink& think = KVAIFactionThink::Instance();
+    KVAIFactionThink& think = session.game.GetAISession().Think();
     EXPECT_TRUE(think.GiveGoal(player, *own));
     EXPECT_TRUE(think.GiveGoal(faction, *other));
     ASSERT_TRUE(own->GetGoal().IsValid());
@@ -237,7 +238,7 @@ TEST_F(PlayerGoalTest, ItsScorerTakesThePlansOfPlayerGoalsOnly) {
     TickBrigade& enemy = Brigade(soldiers, {26.3f, 20.3f}, 2);
     Lead(men);
     goal->Update(0.0f);
-    float* constants = KVAIConstants::Constants(KVAIGoal::kGoalPlayer);
+    float* constants = session.game.GetAISession().constants.Constants(KVAIGoal::kGoalPlayer);
     constants[25] = 1.0f;
     constants[26] = 0.0f;
     KVCmdObject::Ref ref(enemy.Self());

@@ -51,7 +51,7 @@ struct QuietPlan : KVAIPlan {
 
 class TaskForceTest : public testing::Test {
 protected:
-    TaskForceTest() { faction.SetPlanManager(&plans); }
+    TaskForceTest() { faction.SetPlanManager(&plans); faction.SetAISession(&state.session); }
     ~TaskForceTest() override { faction.GetTaskForces().Clear(); }
     // A brigade of the game's own class (a trireme moves on water), which the game's list owns.
     KVBrigade& Make(bool ship = false) { return Make(ship ? "trireme" : "escort"); }
@@ -66,7 +66,7 @@ protected:
     uint32_t                     m_nextId = 7001;
     // The ground the brigades stand on, which the goals' points of them need; it outlasts them.
     KVPathRegion                 ground{nullptr, 1};
-    kvaitest::AIProcessState     state;
+    kvaitest::TestAI     state;
     kvbrigadetest::BrigadeTypes  types;
     KVAIPlanManager              plans{&types.app};
     kvworldtest::TestFactionType factionType{"athens"};

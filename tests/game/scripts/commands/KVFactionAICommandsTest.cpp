@@ -23,6 +23,7 @@
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -53,7 +54,10 @@ class scriptFactionAI : public BrigadeCommandTest {
 protected:
     scriptFactionAI() {
         game().MakePathRegionGraph();
-        for (KVEntityFaction* faction : game().GetFactions()) faction->SetPlanManager(&plans);
+        for (KVEntityFaction* faction : game().GetFactions()) {
+            faction->SetPlanManager(&plans);
+            faction->SetAISession(&game().GetAISession());
+        }
         host.aiPlans = &plans;
         kymeManager = MakeManager(2);
         teosManager = MakeManager(3);
@@ -70,7 +74,7 @@ protected:
         EXPECT_EQ(Run(L"addbrigade -faction Teos -pos 190 86 -tag strangers cmdfoot"), kAIDone);
     }
     ~scriptFactionAI() override {
-        KVAIGoalDefenseManager::ResetManagedGoals();
+        game().GetAISession().Pools().Reset();
         for (KVEntityFaction* faction : game().GetFactions()) {
             faction->GetGoals().Clear();
             faction->GetTaskForces().Clear();
@@ -95,7 +99,7 @@ protected:
     std::size_t GoalCount(int faction) { return Faction(faction)->GetGoals().Size(); }
     uint32_t BrigadeId(const std::string& tag) { return Tagged(tag)->GetID(); }
 
-    kvaitest::AIProcessState state;
+    kvaitest::TestAI state;
     KVAIPlanManager          plans{&host};
     KVAIGoalDefenseManager*  kymeManager = nullptr;
     KVAIGoalDefenseManager*  teosManager = nullptr;
@@ -487,7 +491,6 @@ TEST_F(scriptFactionAIBare, WithoutTheIndependentsOrAGameTheCommandsFail) {
     EXPECT_EQ(RunBare(L"debugmanagedgoaltype ai"), kAIDone);
     EXPECT_EQ(RunBare(L"debugpathsearch 3"), kAIDone);
     EXPECT_EQ(Raised([&] { RunBare(L"debugaigoal 3"); }), "Goal not found.");
-    KVAIGoalDefenseManager::s_debugManagedList = 0;
 }
 
 // --- The AI's debug views ---
@@ -599,13 +602,14 @@ TEST_F(scriptFactionAI, PauseAIStepsAndActsOnTheGoalUnderDebug) {
 }
 
 TEST_F(scriptFactionAI, DebugManagedGoalTypeChoosesTheListAndImplementTakesItsEntry) {
+    KVAIManagedPools& pools = game().GetAISession().Pools();
     ASSERT_EQ(Run(L"debugmanagedgoaltype AI"), kAIDone);
-    EXPECT_EQ(KVAIGoalDefenseManager::s_debugManagedList, 1);
+    EXPECT_EQ(pools.debugList, 1);
     EXPECT_EQ(Raised([&] { Run(L"debugmanagedgoaltype enemy"); }), "Unknown managed goal type: enemy");
-    EXPECT_EQ(KVAIGoalDefenseManager::s_debugManagedList, 1);
+    EXPECT_EQ(pools.debugList, 1);
 
     // Requests of no faction: implementing one only takes it out of the list.
-    auto& pool = KVAIGoalDefenseManager::s_pools[1];
+    auto& pool = pools.pools[1];
     const auto request = [&](uint32_t id, float priority) {
         KVAIGoalDefenseManager::ManagedGoalAssignment entry;
         entry.id = id;
@@ -620,7 +624,7 @@ TEST_F(scriptFactionAI, DebugManagedGoalTypeChoosesTheListAndImplementTakesItsEn
     EXPECT_EQ(pool.Size(), 3u);
     EXPECT_EQ(pool.Find(4), nullptr);
     ASSERT_EQ(Run(L"debugmanagedgoaltype Player"), kAIDone);
-    EXPECT_EQ(KVAIGoalDefenseManager::s_debugManagedList, 0);
+    EXPECT_EQ(pools.debugList, 0);
     ASSERT_EQ(Run(L"implementmanagedgoal 0"), kAIDone);
     EXPECT_EQ(pool.Size(), 3u) << "the player's list is the one addressed now";
     const std::string missing = Raised([&] { CreateCommand(L"implementmanagedgoal"); });

@@ -12,6 +12,7 @@
 #include "../../ai/AITestKinds.h"
 #include "BrigadeCommandFixture.h"
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/nav/KVCollisionManager.h"
@@ -40,7 +41,7 @@ struct UnitDebugSettings {
         KVEntityWorldScene::debugFormationBrigade = {};
         KVCollisionManager::SetDebugBrigade({});
     }
-    kvaitest::AIProcessState ai;
+    kvaitest::TestAI ai;
 };
 
 class scriptUnitDebug : public BrigadeCommandTest {
@@ -147,6 +148,7 @@ TEST_F(scriptUnitDebug, DebugBrigadeFormationAndGoalShowABrigade) {
     KVBrigade& scouts = *Tagged("scouts");
     KVBrigade& k1 = *Tagged("k1");
     KVEntityFaction* kyme = game().GetFactionTable().GetFaction(2);
+    kyme->SetAISession(&game().GetAISession());
     const KVAIGoal::GoalRef goal = (new kvaitest::KindGoal(kyme, KVAIGoal::kGoalDefend))->GetSelf();
     const KVFactionTaskForce::Ref force = (new KVFactionTaskForce(kyme))->GetSelf();
     force->SetGoal(goal);
