@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "game/ai/AITestKinds.h"
+#include "game/ai/KVAISession.h"
 #include "game/session/SyntheticSession.h"
 #include "game/world/CmdObjectTestKinds.h"
 #include "game/ai/KVAIGoal.h"
@@ -100,7 +101,6 @@ struct RouteWorld {
         uint32_t    start, goal;
         RV3Vector   goalPoint;
     };
-    kvaitest::TestAI     state;
     kvsynth::SyntheticSession    session;
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};
@@ -197,7 +197,6 @@ struct InfluenceWorld {
         road.SetPoints(1.0f, 1.0f, 30.0f, 30.0f);
         for (kvticktest::TickBrigade* brigade : session.brigades) points.push_back(brigade->GetPosition());
     }
-    kvaitest::TestAI     state;
     kvsynth::SyntheticSession    session;
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};
@@ -246,12 +245,12 @@ BENCHMARK(BM_PathInfluenceLoop)->Name("ai/pathinfluence/loop")->Unit(benchmark::
 int32_t Undecided(KVAIPlan*) { return 0; }
 
 void BM_PlanManagerUpdate(benchmark::State& state) {
-    kvaitest::TestAI reset;
+    KVAISession ai;
     KVAIPlanManager manager(nullptr);
     kvworldtest::TestFactionType type{"athens"};
     kvworldtest::TestFaction faction{&type};
     faction.SetPlanManager(&manager);
-    faction.SetAISession(&reset.session);
+    faction.SetAISession(&ai);
     auto* goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
     for (int64_t i = 0; i < state.range(0); ++i) manager.AddPlan(new KVAIPlan(&Undecided, goal->GetSelf(), "wait", 1), true);
     for (auto _ : state) manager.Update();

@@ -94,7 +94,6 @@ struct FrameWorldAF {
         session.game.SetGameDay(day);
     }
 
-    kvaitest::TestAI  state;
     kvsynth::SyntheticSession session;
     KVAIPlanManager           plans{&session.app};
     float                     day = 0.0f;

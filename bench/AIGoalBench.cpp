@@ -51,7 +51,6 @@ struct Battle {
         return brigade;
     }
 
-    kvaitest::TestAI     reset;
     kvsynth::SyntheticSession    session{{.patches = 4, .factions = 3, .playerFaction = 0}};
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};

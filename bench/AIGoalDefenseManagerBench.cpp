@@ -95,7 +95,6 @@ struct ManagerWorld {
         return ref;
     }
 
-    kvaitest::TestAI  state;
     kvsynth::SyntheticSession session;
     KVAIPlanManager           plans{&session.app};
     Manager*                  manager = nullptr;

@@ -50,7 +50,6 @@ struct AssessWorld {
         plans.Clear();
     }
 
-    kvaitest::TestAI     state;
     kvsynth::SyntheticSession    session;
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};

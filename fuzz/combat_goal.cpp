@@ -55,7 +55,6 @@ struct CombatWorld {
     }
     KVAIGoalCombat* NewGoal() { return new KVAIGoalCombat(&faction, parent->GetSelf()); }
 
-    kvaitest::TestAI     reset;
     kvsynth::SyntheticSession    session{{.patches = 2, .factions = 3, .playerFaction = 0}};
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};

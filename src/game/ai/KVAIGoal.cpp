@@ -38,15 +38,7 @@ const char* KVAIGoal::GoalTypeKey(int32_t type) {
     return type >= 0 && type < kGoalTypeCount ? kGoalTypeKeys[type] : "";
 }
 
-KVAIGoal::GoalRef KVAIGoal::DebugGoal;
-int32_t KVAIGoal::PauseMode = KVAIGoal::kPlay;
-
-void KVAIGoal::ResetDebugSwitches() {
-    DebugGoal.Reset();
-    PauseMode = kPlay;
-}
-
-bool KVAIGoal::IsDebugged() const { return DebugGoal.IsValid() && DebugGoal.Get() == this; }
+bool KVAIGoal::IsDebugged() const { return m_ai->IsDebugGoal(this); }
 
 KVAIGoal::KVAIGoal(KVEntityFaction* faction, const GoalRef& parent) : parentGoal(parent), m_faction(faction) {
     if (!faction) RV3_THROW(RV3Exception, "Faction cannot be null when creating goal.", "KVAIGoal");

@@ -9,9 +9,7 @@
 // What the goals of every faction of a game share (the serial counter ids
 // are taken from, the tuning tables, the saved kinds, the defense managers'
 // pools) is the game's AI (KVAISession), which the goal reaches through its
-// faction. The debug switches (DebugGoal, PauseMode) are still one per
-// program: the "pauseai" word takes effect as its line is read, where no
-// game is at hand.
+// faction, the debug switches (the debug goal and the pause mode) among it.
 
 #include <cstdint>
 #include <functional>
@@ -70,13 +68,6 @@ public:
 
     // What the debug goal's kinds do where they would act on their chosen plan.
     enum DebugPauseMode : int32_t { kPause = 0, kPlay = 1, kStep = 2, kAct = 3 };
-    // The goal whose debug output the world scene draws; empty at start.
-    static GoalRef DebugGoal;
-    // Play at start; "pauseai" sets it.
-    static int32_t PauseMode;
-    // DebugGoal empty, PauseMode Play: the state the program starts with.
-    static void ResetDebugSwitches();
-
     // Joins the faction's goal list with the next serial id of the faction's
     // AI; serves parent (empty for a goal of its own). A null faction raises
     // "Faction cannot be null when creating goal.", a faction that joined no
@@ -272,7 +263,7 @@ public:
     KVAIPlanManager* GetPlanManager() const { return m_planManager; }
     // The game's AI, the faction's when the goal was made.
     KVAISession& AI() const { return *m_ai; }
-    // Whether the goal is the debug goal.
+    // Whether the goal is its AI's debug goal.
     bool IsDebugged() const;
     const GoalRef& GetSelf() const { return m_self; }
     bool IsFinished() const { return m_finished; }

@@ -389,9 +389,9 @@ void KVAIGoalRout::Run() {
         return;
     }
     const bool debugged = IsDebugged();
-    if (debugged && PauseMode == kStep) {
+    if (debugged && AI().pauseMode == kStep) {
         m_state = kRestart;
-        PauseMode = kPause;
+        AI().pauseMode = kPause;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlan.h"
+#include "game/ai/KVAISession.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "platform/DebugOutput.h"
 #include "rv3/core/RV3Exception.h"
@@ -22,7 +23,7 @@ namespace kvaigoals {
 template <class State, class Step>
 bool MayChoose(const KVAIGoal& goal, State& state, Step afterStep) {
     const bool debugged = goal.IsDebugged();
-    int32_t&   mode = KVAIGoal::PauseMode;
+    int32_t&   mode = goal.AI().pauseMode;
     if (debugged && mode == KVAIGoal::kPause) return false;
     if (debugged && mode == KVAIGoal::kStep) {
         mode = KVAIGoal::kPause;

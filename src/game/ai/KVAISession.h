@@ -6,7 +6,9 @@
 // is left for the next.
 //
 // What it holds: the serial counter goal ids are taken from (ids are not
-// saved and a loaded goal gets a fresh one), the goal kinds' tuning tables,
+// saved and a loaded goal gets a fresh one), the debug goal and the pause
+// mode (set by the AI debug script commands, read by the world scene's
+// AI-actions layer and by the kinds' plan choice), the goal kinds' tuning tables,
 // the makers of the goal kinds a saved game reads, the defense managers'
 // managed-goal pools, and the prop types the migrant and sheep goals save.
 
@@ -25,7 +27,8 @@ class KVEntityFaction;
 
 class KVAISession {
 public:
-    // Serial 0, the tables zero-filled, no saved kind entered and the pools empty.
+    // Serial 0, no debug goal, pause mode Play, the tables zero-filled, no
+    // saved kind entered and the pools empty.
     KVAISession();
     KVAISession(const KVAISession&) = delete;
     KVAISession& operator=(const KVAISession&) = delete;
@@ -37,6 +40,14 @@ public:
 
     // The next goal id (the first is 1).
     int32_t NextGoalSerial() { return ++m_goalSerial; }
+
+    // The goal whose debug output the world scene draws; empty at start. A copy, so that a
+    // reader holding it sees it go with its goal.
+    KVAIGoal::GoalRef DebugGoal() const { return m_debugGoal; }
+    void SetDebugGoal(const KVAIGoal::GoalRef& goal) { m_debugGoal = goal; }
+    bool IsDebugGoal(const KVAIGoal* goal) const { return m_debugGoal.IsValid() && m_debugGoal.Get() == goal; }
+    // KVAIGoal::DebugPauseMode: Play at start; "pauseai" sets it.
+    int32_t pauseMode = KVAIGoal::kPlay;
 
     // The goal kinds' tuning tables of the globals file.
     KVAIConstants constants;
@@ -66,6 +77,7 @@ private:
 
     KVAIFactionThink                  m_think;
     int32_t                           m_goalSerial = 0;
+    KVAIGoal::GoalRef                 m_debugGoal;
     std::map<std::string, SavedKind>  m_savedKinds;
     std::unique_ptr<KVAIManagedPools> m_pools;
 };

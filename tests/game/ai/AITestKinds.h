@@ -1,13 +1,12 @@
 #pragma once
 // Goal kinds for tests: a goal of the given type whose own state machine
-// does nothing, and the AI a test's factions join.
+// does nothing.
 
 #include <cstdint>
 #include <string>
 
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPointOfInterest.h"
-#include "game/ai/KVAISession.h"
 
 namespace kvaitest {
 
@@ -27,17 +26,6 @@ struct KindGoal : KVAIGoal {
     POIRef       reinforcementTarget;
     bool    running = false;
     int     resets = 0;
-};
-
-// The AI of a test's factions, fresh for each test, with the debug switches
-// (one per program) put back as the program starts them, on construction
-// and again on destruction.
-struct TestAI {
-    TestAI() { KVAIGoal::ResetDebugSwitches(); }
-    ~TestAI() { KVAIGoal::ResetDebugSwitches(); }
-    TestAI(const TestAI&) = delete;
-    TestAI& operator=(const TestAI&) = delete;
-    KVAISession session;
 };
 
 }  // namespace kvaitest

@@ -116,7 +116,6 @@ protected:
         return 0;
     }
 
-    kvaitest::TestAI               state;
     std::unique_ptr<KVEntityFormationBoxType> lineType = kvformationtest::MakeType<KVEntityFormationBoxType>();
     Kind                                   soldiers{lineType.get()};
     Kind                                   ships{lineType.get()};

@@ -17,6 +17,7 @@
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIFactionThink.h"
 #include "game/ai/KVAIPlanManager.h"
+#include "game/ai/KVAISession.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
@@ -111,7 +112,6 @@ public:
     // Before the session: the game's brigades and props go before their types do.
     RV3EntityManager          entities;
     kvsynth::SyntheticSession session{{.patches = 2, .factions = 2}};
-    kvaitest::TestAI  state;
     KVAIPlanManager           plans{&session.app};
 };
 

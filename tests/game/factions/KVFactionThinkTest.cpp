@@ -59,10 +59,10 @@ struct LoggingGoal : kvaitest::KindGoal {
 };
 
 TEST(factionThink, FinishedGoalsGoBeforeTheOthersAreUpdatedWithTheElapsedSeconds) {
-    kvaitest::TestAI ai;
+    KVAISession ai;
     FactionWorld world;
     Faction& faction = world.Faction(1);
-    ai.session.Join(faction);
+    ai.Join(faction);
     std::vector<std::string> log;
     new LoggingGoal(&faction, log, "first");
     auto* done = new LoggingGoal(&faction, log, "done");

@@ -22,6 +22,7 @@
 #include "../ai/AITestKinds.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/world/KVSessionConstants.h"

@@ -100,7 +100,6 @@ protected:
         for (int frames = 0; frames < 400; ++frames) graph.Think(0.05f);
     }
 
-    kvaitest::TestAI     state;
     // Before the session, whose brigades go first.
     TickBrigadeType              archers{Subclass::None, 0.0f};
     TickBrigadeType              catapults{Subclass::Catapult, 1.0f};

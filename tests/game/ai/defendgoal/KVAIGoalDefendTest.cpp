@@ -15,6 +15,7 @@
 #include "game/ai/KVAIGoalDefend.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalOffense.h"
+#include "game/ai/KVAISession.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "rv3/core/RV3StringUtils.h"

@@ -11,6 +11,7 @@
 #include "game/ai/KVAIFactionThink.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIPlanManager.h"
+#include "game/ai/KVAISession.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/session/KVGameScenario.h"
 #include "game/world/KVWorldRules.h"
@@ -67,7 +68,6 @@ protected:
         return manager.FindPOI(object.GetID());
     }
 
-    kvaitest::TestAI  state;
     kvsynth::SyntheticSession session;
     KVAIPlanManager           plans{&session.app};
 };

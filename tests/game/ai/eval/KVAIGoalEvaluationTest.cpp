@@ -144,7 +144,6 @@ protected:
     }
     TickBrigade& FrontBrigade() { return static_cast<TickBrigade&>(*front->GetBrigade()); }
 
-    kvaitest::TestAI         state;
     std::array<float, KVAIConstants::kMaxLength> table{};
     // Before the session, whose brigades go first.
     kvticktest::TickBrigadeType      soldiers{Subclass::None, 1.0f};

@@ -8,6 +8,7 @@
 #include "../AITestKinds.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
+#include "game/ai/KVAISession.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace kvaigoaltest {
@@ -23,12 +24,12 @@ struct QuietPlan : KVAIPlan {
 
 class AIGoalTest : public testing::Test {
 protected:
-    AIGoalTest() { faction.SetPlanManager(&plans); faction.SetAISession(&state.session); }
+    AIGoalTest() { faction.SetPlanManager(&plans); faction.SetAISession(&state); }
     KVAIPlanManager::PlanRef AddPlan(KVAIGoal& goal, bool queue = true) {
         return plans.AddPlan(new QuietPlan(goal.GetSelf()), queue);
     }
 
-    kvaitest::TestAI     state;
+    KVAISession     state;
     KVAIPlanManager              plans{nullptr};
     kvworldtest::TestFactionType type{"athens"};
     kvworldtest::TestFaction     faction{&type};

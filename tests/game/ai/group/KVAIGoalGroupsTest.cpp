@@ -113,7 +113,6 @@ protected:
         return answer;
     }
 
-    kvaitest::TestAI     state;
     kvticktest::TickBrigadeType  soldiers;
     kvticktest::TickBrigadeType  ships;
     // Before the session: the brigades it destroys refer to these.

@@ -13,6 +13,7 @@
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIGoalHoldGround.h"
 #include "game/ai/KVAIRegion.h"
+#include "game/ai/KVAISession.h"
 #include "game/ai/KVPOIRoute.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"

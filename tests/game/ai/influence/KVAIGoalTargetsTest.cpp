@@ -43,7 +43,6 @@ protected:
         return command ? command->GetCommandKind() : -1;
     }
 
-    kvaitest::TestAI         state;
     // Before the session, whose brigades go first.
     kvticktest::TickBrigadeType      soldiers{Subclass::None, 1.0f};
     kvticktest::TickBrigadeType      ships{Subclass::Trireme, 1.0f};

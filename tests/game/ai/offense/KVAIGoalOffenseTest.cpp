@@ -14,6 +14,7 @@
 #include "game/ai/KVAIGoalCombat.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalOffense.h"
+#include "game/ai/KVAISession.h"
 #include "game/cities/KVEntityMine.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/session/KVGameScenario.h"

@@ -97,7 +97,6 @@ protected:
         return out;
     }
 
-    kvaitest::TestAI     state;
     kvticktest::TickBrigadeType  soldiers;
     kvticktest::TickBrigadeType  ships;
     std::deque<RoleType>         kinds;

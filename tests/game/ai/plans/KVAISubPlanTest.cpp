@@ -9,6 +9,7 @@
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/nav/KVPathRegion.h"
 
@@ -20,7 +21,7 @@ class AISubPlanTest : public testing::Test {
 protected:
     AISubPlanTest() {
         faction.SetPlanManager(&manager);
-        faction.SetAISession(&state.session);
+        faction.SetAISession(&state);
         goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalOffense);
     }
     POIRef Point(float x, float y) { return goal->AddPositionPOI({x, y}, &region, false); }
@@ -37,7 +38,7 @@ protected:
         return new KVAISubPlan(front, agents, target, Command(type ? *type : move), false, spacing);
     }
 
-    kvaitest::TestAI        state;
+    KVAISession        state;
     KVAIPlanManager                 manager{nullptr};
     kvworldtest::TestFactionType    factionType{"athens"};
     kvworldtest::TestFaction        faction{&factionType};

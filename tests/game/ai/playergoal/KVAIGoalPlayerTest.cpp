@@ -10,6 +10,7 @@
 #include "game/ai/KVAIFactionThink.h"
 #include "game/ai/KVAIGoalHoldGround.h"
 #include "game/ai/KVAIGoalPlayer.h"
+#include "game/ai/KVAISession.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/world/KVTarget.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -182,7 +183,7 @@ TEST_F(PlayerGoalTest, TheDebugGoalsStepModeHoldsStepsOrActsOnItsChoice) {
     Lead(men);
     goal->Update(0.0f);
     UpdateWhile(Goal::kRegions);
-    KVAIGoal::DebugGoal = goal->GetSelf();
+    session.game.GetAISession().SetDebugGoal(goal->GetSelf());
     const struct {
         int32_t mode;
         int32_t state;
@@ -197,12 +198,12 @@ TEST_F(PlayerGoalTest, TheDebugGoalsStepModeHoldsStepsOrActsOnItsChoice) {
         goal->ReleaseActivePlans();
         goal->ClearCandidatePlans();
         Scored(3.0f);
-        KVAIGoal::PauseMode = c.mode;
+        session.game.GetAISession().pauseMode = c.mode;
         goal->SetState(Goal::kChoose);
         goal->Update(0.0f);
         EXPECT_EQ(goal->GetState(), c.state);
         EXPECT_EQ(goal->GetImplementedPlans().size(), c.chose ? 1u : 0u);
-        EXPECT_EQ(KVAIGoal::PauseMode, c.modeAfter);
+        EXPECT_EQ(session.game.GetAISession().pauseMode, c.modeAfter);
     }
 }
 

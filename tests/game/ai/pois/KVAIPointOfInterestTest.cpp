@@ -77,7 +77,6 @@ protected:
         return found == goal->GetRegions().end() ? nullptr : found->second;
     }
 
-    kvaitest::TestAI     state;
     kvsynth::SyntheticSession    session{{.patches = 2}};
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};

@@ -14,6 +14,7 @@
 #include "game/ai/KVAIGoalCombat.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalRaid.h"
+#include "game/ai/KVAISession.h"
 #include "game/routes/KVRaidNode.h"
 #include "../../cities/PlainBuilding.h"
 #include "game/world/KVTuning.h"

@@ -168,7 +168,6 @@ protected:
         return goal->InsertPOI(poi, true);
     }
 
-    kvaitest::TestAI         state;
     std::deque<ForceType>            kinds;  // outlive the session's brigades
     std::unique_ptr<KVEntityFormationType> formationType = kvformationtest::MakeType<KVEntityFormationType>();
     kvsynth::SyntheticSession        session{{.patches = 4, .factions = 3, .playerFaction = 0}};

@@ -13,6 +13,7 @@
 #include "../GoalSessionFixture.h"
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIGoalRout.h"
+#include "game/ai/KVAISession.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/nav/KVPathRegion.h"

@@ -12,6 +12,7 @@
 #include "../SpawnGoalWorld.h"
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIGoalManageSheep.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVEntityTerrainProp.h"

@@ -45,7 +45,6 @@ protected:
         return out;
     }
 
-    kvaitest::TestAI     state;
     kvsynth::SyntheticSession    session{{.patches = 2}};
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};
