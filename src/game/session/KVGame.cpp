@@ -114,6 +114,8 @@ KVGame::~KVGame() {
     m_messageLog.reset();
 }
 
+KVPlayEventWatcher* KVGame::GetPlayEventWatcher() const { return m_questManager.get(); }
+
 void KVGame::SetQuestManager(std::unique_ptr<KVQuestManager> manager) {
     m_questManager = std::move(manager);
     m_factionTable.SetQuestManager(m_questManager.get());

@@ -372,6 +372,8 @@ public:
     void SetSoundDesigner(KVSessionSound* designer) { m_soundDesigner = designer; }
     // The quest system, which the game owns; null until one is given.
     KVQuestManager* GetQuestManager() const override { return m_questManager.get(); }
+    // The quest system waits on the moments of play.
+    KVPlayEventWatcher* GetPlayEventWatcher() const override;
     void ShowTip(int32_t topic) override;
     void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category, int32_t flags) override;
     void DismissTag(KVTagBase& tag) override;
