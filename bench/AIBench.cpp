@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "game/ai/AITestKinds.h"
+#include "game/ai/KVAISession.h"
 #include "game/session/SyntheticSession.h"
 #include "game/world/CmdObjectTestKinds.h"
 #include "game/ai/KVAIGoal.h"
@@ -66,6 +67,7 @@ struct RouteWorld {
     explicit RouteWorld(uint32_t patches) : session({.patches = patches}) {
         session.game.MakePathRegionGraph();
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
         const uint32_t n = session.RegionsPerSide(), sea = session.SeaColumn();
         for (uint32_t row = 0; row < n; ++row)
@@ -102,7 +104,6 @@ struct RouteWorld {
         uint32_t    start, goal;
         RV3Vector   goalPoint;
     };
-    kvaitest::AIProcessState     state;
     kvsynth::SyntheticSession    session;
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};
@@ -192,13 +193,13 @@ float Weigh(KVAIGoal*, void*, const RV3Vector& point, const RV3Vector&, const KV
 struct InfluenceWorld {
     InfluenceWorld() : session({.patches = 4, .brigades = 100, .onPathShare = 0.0f, .inContactShare = 0.0f}) {
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
         for (kvticktest::TickBrigade* brigade : session.brigades)
             goal->AddObjectPOI(KVCmdObject::Ref(brigade->Self()), false);
         road.SetPoints(1.0f, 1.0f, 30.0f, 30.0f);
         for (kvticktest::TickBrigade* brigade : session.brigades) points.push_back(brigade->GetPosition());
     }
-    kvaitest::AIProcessState     state;
     kvsynth::SyntheticSession    session;
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};
@@ -247,11 +248,12 @@ BENCHMARK(BM_PathInfluenceLoop)->Name("ai/pathinfluence/loop")->Unit(benchmark::
 int32_t Undecided(KVAIPlan*) { return 0; }
 
 void BM_PlanManagerUpdate(benchmark::State& state) {
-    kvaitest::AIProcessState reset;
+    KVAISession ai;
     KVAIPlanManager manager(nullptr);
     kvworldtest::TestFactionType type{"athens"};
     kvworldtest::TestFaction faction{&type};
     faction.SetPlanManager(&manager);
+    faction.SetAISession(&ai);
     auto* goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
     for (int64_t i = 0; i < state.range(0); ++i) manager.AddPlan(new KVAIPlan(&Undecided, goal->GetSelf(), "wait", 1), true);
     for (auto _ : state) manager.Update();

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "game/ai/KVAIFactionThink.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigadeSaved.h"
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
@@ -243,7 +243,7 @@ void ReadFactions(Context& context, const RV3XMLChildIndex& scenario) {
     KVSessionHost* host = context.game.GetHost();
     KVAIPlanManager* plans = host ? host->GetAIPlanManager() : nullptr;
     for (std::unique_ptr<KVEntityFaction>& faction : made) {
-        faction->SetAI(&KVAIFactionThink::Instance());
+        context.game.GetAISession().Join(*faction);
         if (plans) faction->SetPlanManager(plans);
         context.game.GetFactionTable().AddFaction(faction.release());
     }
@@ -596,7 +596,7 @@ struct GoalPolicy {
             }
             // The kind's own fields follow the base part.
             static const KVAIGoal::SavedKindFields* FieldsOf(const KVAIGoal& goal) {
-                return KVAIGoal::FindSavedKindFields(KVAIGoal::GoalTypeKey(goal.GetGoalType()));
+                return goal.AI().FindSavedKindFields(KVAIGoal::GoalTypeKey(goal.GetGoalType()));
             }
             KVGame&   game;
             KVAIGoal* goal;
@@ -631,7 +631,7 @@ struct GoalPolicy {
     Kind* Create(KVEntityFaction& faction, const RV3XMLTree& element) {
         std::string key;
         MakeBoundSerializer(&key).ReadAttributeNotify(L"goaltype", element);
-        const KVAIGoal::SavedKindMaker make = KVAIGoal::FindSavedKind(key);
+        const KVAIGoal::SavedKindMaker make = game.GetAISession().FindSavedKind(key);
         if (!make) RefuseUnbuilt(L"aigoal");
         return make(faction);
     }
