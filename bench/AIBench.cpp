@@ -271,11 +271,12 @@ BENCHMARK(BM_PlanManagerUpdate)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_PlanManagerChurn(benchmark::State& state) {
-    kvaitest::AIProcessState reset;
+    KVAISession ai;
     KVAIPlanManager manager(nullptr);
     kvworldtest::TestFactionType type{"athens"};
     kvworldtest::TestFaction faction{&type};
     faction.SetPlanManager(&manager);
+    faction.SetAISession(&ai);
     auto* goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
     const auto count = static_cast<std::size_t>(state.range(0));
     std::vector<KVAIPlanManager::PlanRef> plans;
