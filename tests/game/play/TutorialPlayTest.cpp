@@ -724,6 +724,18 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
     EXPECT_EQ(Game().GetPlayerFactionIndex(), kyme->GetFactionIndex()) << "Kyme is not taken";
     EXPECT_EQ(12u, companions->GetUnitCount()) << "the Companions fought on their way";
     ASSERT_EQ("TutorialCaptionSelectFarm", TutorialCaption()) << "after Kyme the lessons skip the trade routes";
+
+    // The farm north of Kyme: the lesson turns the view to it, a click selects it, and the route
+    // from it is laid onto Kyme with the right button.
+    KVEntityBuilding* kymeFarm = Game().GetBuildings().FindByName("Elmara Farm").Get();
+    ASSERT_NE(nullptr, kymeFarm);
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*kymeFarm));
+    ASSERT_EQ(kymeFarm, Game().GetSelection().GetPrimarySelection(0)) << "a click on the farm selects it";
+    ASSERT_TRUE(UntilCaption("TutorialCaptionConnectFarmElmara", 2)) << TutorialCaption();
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*kyme, Button::Right));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionFarmTradeRoutes", kSecond)) << "after the route: " << TutorialCaption();
 }
 
 }  // namespace
