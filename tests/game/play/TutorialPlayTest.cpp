@@ -736,6 +736,18 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
     ASSERT_TRUE(ViewAtRest());
     ASSERT_NO_FATAL_FAILURE(ClickOn(*kyme, Button::Right));
     ASSERT_TRUE(UntilCaption("TutorialCaptionFarmTradeRoutes", kSecond)) << "after the route: " << TutorialCaption();
+
+    // The lesson tells of farms' routes for ten seconds, then turns the view to Abdera: a click
+    // selects the capital, and its route is laid onto Kyme with the right button.
+    ASSERT_TRUE(UntilCaption("TutorialCaptionSelectAldessa", 11 * kSecond)) << "after the farm: " << TutorialCaption();
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*aldessa));
+    ASSERT_EQ(aldessa, Game().GetSelection().GetPrimarySelection(0)) << "a click on Abdera selects it";
+    ASSERT_TRUE(UntilCaption("TutorialCaptionConnectElmaraAldessa", 2)) << TutorialCaption();
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*kyme, Button::Right));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionCityTradeRoutes", kSecond)) << "after the route: " << TutorialCaption();
+    EXPECT_TRUE(aldessa->HasRoute(static_cast<int32_t>(kyme->GetID())));
 }
 
 }  // namespace
