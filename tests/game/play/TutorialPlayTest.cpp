@@ -10,8 +10,10 @@
 // pauses, sends the Companions against them and lets time run, and the tutorial ends. Every
 // caption a lesson can show fits the caption line, and the captions call the places and troops
 // what the world shows them as. Apart from that run, the tutorial is begun as a player begins it,
-// from the title menu's chooser, and its lessons up to the taking of Kyme are played by input
-// alone, every click aimed where the figures are drawn, on the ground or on the strategy map.
+// from the title menu's chooser, and every lesson to the tutorial's end is played by input alone,
+// every click aimed where the figures are drawn, on the ground or on the strategy map: the trade
+// routes laid by a right click from the farm and from the capital onto Kyme, the labourers found on
+// the mini-map and sent to each site from the wheel, and the raiders met from their alert.
 
 #include <gtest/gtest.h>
 
@@ -529,6 +531,39 @@ protected:
     // The object's figures clicked once they show clear of the panels and stand still on the
     // screen: a player waits for the view to come to rest before aiming.
     void ClickOn(const KVCmdObject& object, Button button = Button::Left) {
+        ASSERT_NO_FATAL_FAILURE(UntilAtRestInView(object));
+        ASSERT_TRUE(ClickFigures(object, button)) << ToUTF8(object.GetDisplayName()) << " went out of view";
+        ASSERT_TRUE(RunFrames(2));
+    }
+
+    // The right button held on the object's figures, once they stand still, opens the wheel on its
+    // default there; the pointer goes to the order wanted (the default, or the slot to its right),
+    // which is to be of that kind, and let go gives it to the brigade.
+    void OrderFromTheWheel(const KVCmdObject& object, bool toTheRight, int32_t kind, KVBrigade& brigade) {
+        ASSERT_NO_FATAL_FAILURE(UntilAtRestInView(object));
+        ASSERT_TRUE(PointAtFigures(object));
+        ASSERT_TRUE(RunFrames(2));
+        int x = 0, y = 0;
+        Window().CursorPosition(x, y);
+        Window().PostMessage({plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, plat::MakeLParam(x, y), plat::MsecNow()});
+        ASSERT_TRUE(RunFrames(kSecond / 4));
+        // Past the wheel's dead zone towards the slot on its right.
+        if (toTheRight)
+            for (int step = 0; step < 8; ++step) ASSERT_TRUE(MovePointerBy(20, 0));
+        const KVEntityCommand* offered = GameScene()->GetContextWheel().GetCurrentCommand();
+        ASSERT_NE(nullptr, offered) << ToUTF8(object.GetDisplayName()) << ": the wheel offers nothing";
+        EXPECT_EQ(kind, offered->GetCommandKind()) << offered->GetCommandType()->GetTypeName();
+        Window().CursorPosition(x, y);
+        Window().PostMessage({plat::WM_RBUTTONUP, 0, plat::MakeLParam(x, y), plat::MsecNow()});
+        ASSERT_TRUE(RunFrames(1));
+        const KVEntityCommand* order = brigade.GetPendingCommand();
+        ASSERT_NE(nullptr, order) << ToUTF8(object.GetDisplayName()) << ": no order is given";
+        EXPECT_EQ(kind, order->GetCommandKind()) << order->GetCommandType()->GetTypeName();
+    }
+
+    // Frames until the object's figures show clear of the panels and stand still on the screen: a
+    // player waits for the view to come to rest before aiming.
+    void UntilAtRestInView(const KVCmdObject& object) {
         std::optional<RV3Vector> last;
         int                      still = 0;
         ASSERT_TRUE(RunUntil(
@@ -540,8 +575,6 @@ protected:
             },
             8 * kSecond))
             << ToUTF8(object.GetDisplayName()) << (last ? " does not come to rest in view" : " is not in view");
-        ASSERT_TRUE(ClickFigures(object, button)) << ToUTF8(object.GetDisplayName()) << " went out of view";
-        ASSERT_TRUE(RunFrames(2));
     }
 
     // Frames until the view has stood still for a quarter of a second: false when it keeps moving.
@@ -604,7 +637,7 @@ protected:
     }
 };
 
-TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAndPicksCorvaneFromAbderasPanel) {
+TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialAndPlaysEveryLessonByInputToItsEnd) {
     ASSERT_NO_FATAL_FAILURE(StartGame({Device::Null, {}, kvtest::kSmallScreenSettings}));
     ASSERT_TRUE(RunToTitleMenu());
 
@@ -748,6 +781,75 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
     ASSERT_NO_FATAL_FAILURE(ClickOn(*kyme, Button::Right));
     ASSERT_TRUE(UntilCaption("TutorialCaptionCityTradeRoutes", kSecond)) << "after the route: " << TutorialCaption();
     EXPECT_TRUE(aldessa->HasRoute(static_cast<int32_t>(kyme->GetID())));
+
+    // The building lessons ask for the builders; the lesson names no place, and the player finds
+    // the labourers where the mini-map shows them, in the fields' north-west corner, and jumps there.
+    KVBrigade* labourers = Game().FindBrigadeByTag("Labourers");
+    ASSERT_NE(nullptr, labourers);
+    ASSERT_TRUE(UntilCaption("TutorialConstructSelectUnits", 11 * kSecond)) << "after the routes: " << TutorialCaption();
+    ASSERT_TRUE(JumpTo(labourers->GetPosition())) << "the mini-map does not show the labourers' corner";
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*labourers));
+    ASSERT_EQ(std::vector<KVBrigade*>{labourers}, Game().GetSelection().GetLiveBrigades());
+
+    // Each site in turn: the lesson turns the view to it, the right button held on it opens the
+    // wheel, and let go on the build order sends the labourers; once the work is begun the lesson
+    // praises it for ten seconds and goes on. The walls are the city's: the wheel opens there on
+    // the way in, and the build order lies on its right.
+    struct Lesson {
+        const char* site;
+        const char* asks;
+        bool        toTheRight;
+        const char* praise;
+    };
+    const Lesson lessons[] = {
+        {"Fort Site", "TutorialConstructRightClick", false, "TutorialConstructDoneFort"},
+        {"Mine Site", "TutorialConstructRightClick", false, "TutorialConstructDoneMine"},
+        {"Outpost Site", "TutorialConstructRightClick", false, "TutorialConstructDoneOutpost"},
+        {"Aldessa", "TutorialConstructCircleMenu", true, "TutorialConstructDoneWalls"},
+    };
+    for (const Lesson& lesson : lessons) {
+        KVCmdObject* site = Game().FindCmdObjectByName(lesson.site).Get();
+        ASSERT_NE(nullptr, site) << lesson.site;
+        ASSERT_TRUE(UntilCaption(lesson.asks, 11 * kSecond)) << lesson.site << ": the lesson shows " << TutorialCaption();
+        ASSERT_TRUE(ViewAtRest());
+        ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*site, lesson.toTheRight, KVEntityCommandType::kConstruct, *labourers));
+        const RV3Vector setOut = labourers->GetPosition();
+        ASSERT_TRUE(UntilCaption(lesson.praise, 120 * kSecond))
+            << lesson.site << ": the lesson shows " << TutorialCaption() << "; the labourers stand at "
+            << labourers->GetPosition().x << ", " << labourers->GetPosition().y;
+        EXPECT_GT(labourers->GetPosition().Distance(setOut), setOut.Distance(site->GetPosition()) / 4.0f)
+            << lesson.site << " rose while the labourers stood where they were given the order";
+    }
+
+    // The closing lesson: raiders of Kyme come down the fields, and their alert starts it. The
+    // key the caption names takes the view to them, and the lesson explains the alert lights.
+    ASSERT_TRUE(UntilCaption("TutorialCaptionNextVisibleEnemy", 12 * kSecond))
+        << "after the walls: " << TutorialCaption() << (TutorialRuns() ? "" : "; the tutorial has ended");
+    KVBrigade* raiders = Game().FindBrigadeByTag("raiders");
+    ASSERT_NE(nullptr, raiders);
+    EXPECT_EQ(raiders, GameScene()->GetAlertManager().GetFirstAlertObject().Get());
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"NextEnemyNews"));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionAlertLights", 4 * kSecond)) << "after the key: " << TutorialCaption();
+    // The view goes to the Companions, and a click picks them.
+    ASSERT_TRUE(UntilCaption("TutorialCaptionSelectCompanions", 7 * kSecond)) << TutorialCaption();
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*companions));
+    ASSERT_EQ(std::vector<KVBrigade*>{companions}, Game().GetSelection().GetLiveBrigades());
+    // The view goes to the raiders; the player pauses, sends the Companions against them with the
+    // right button and lets time run again; the lesson watches the attack begin, and the tutorial ends.
+    // (The view follows them as they march: with time stopped it comes to rest.)
+    ASSERT_TRUE(UntilCaption("TutorialCaptionAttackUnit", kSecond)) << TutorialCaption();
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
+    ASSERT_TRUE(Game().GetGameTime().IsPaused());
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*raiders, Button::Right));
+    const KVEntityCommand* attack = companions->GetPendingCommand();
+    ASSERT_TRUE(attack && attack->GetCommandKind() == KVEntityCommandType::kAttack)
+        << "the right click on the raiders gives " << (attack ? attack->GetCommandType()->GetTypeName() : "no order");
+    ASSERT_TRUE(UntilCaption("TutorialCaptionUnpauseCompanions", 2)) << "with time stopped: " << TutorialCaption();
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionPausing", 2)) << "with time running: " << TutorialCaption();
+    ASSERT_TRUE(RunUntil([&] { return !TutorialRuns(); }, 13 * kSecond)) << "the tutorial goes on showing " << TutorialCaption();
 }
 
 }  // namespace
