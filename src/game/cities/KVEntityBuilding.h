@@ -261,6 +261,8 @@ public:
     // every faction while debugging), built, a trade node without a route,
     // and a route end for the highlighted object when there is one.
     bool OffersTradeRoute() const;
+    // A right click, with the building selected, lays its new route when it offers one.
+    void GetContextCommand(KVCommandButtonInfo& command, int32_t& defaultSlot) override;
     // Whether a and b (each taken at its container when contained) are two
     // different route ends of one faction: forts, cities and trade-node buildings.
     static bool CanTradeBetween(KVCmdObject* a, KVCmdObject* b);
