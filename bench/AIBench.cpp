@@ -247,18 +247,28 @@ BENCHMARK(BM_PathInfluenceLoop)->Name("ai/pathinfluence/loop")->Unit(benchmark::
 
 int32_t Undecided(KVAIPlan*) { return 0; }
 
-void BM_PlanManagerUpdate(benchmark::State& state) {
-    KVAISession ai;
-    KVAIPlanManager manager(nullptr);
+// A plan manager whose plans all serve one defend goal of one faction with an AI of its own.
+struct PlanBench {
+    PlanBench() {
+        faction.SetPlanManager(&manager);
+        faction.SetAISession(&ai);
+        goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
+    }
+    ~PlanBench() { manager.Clear(); }
+    KVAIPlanManager::PlanRef Add() { return manager.AddPlan(new KVAIPlan(&Undecided, goal->GetSelf(), "wait", 1), true); }
+
+    KVAISession                  ai;
+    KVAIPlanManager              manager{nullptr};
     kvworldtest::TestFactionType type{"athens"};
-    kvworldtest::TestFaction faction{&type};
-    faction.SetPlanManager(&manager);
-    faction.SetAISession(&ai);
-    auto* goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
-    for (int64_t i = 0; i < state.range(0); ++i) manager.AddPlan(new KVAIPlan(&Undecided, goal->GetSelf(), "wait", 1), true);
-    for (auto _ : state) manager.Update();
+    kvworldtest::TestFaction     faction{&type};
+    kvaitest::KindGoal*          goal = nullptr;
+};
+
+void BM_PlanManagerUpdate(benchmark::State& state) {
+    PlanBench bench;
+    for (int64_t i = 0; i < state.range(0); ++i) bench.Add();
+    for (auto _ : state) bench.manager.Update();
     state.SetComplexityN(state.range(0));
-    manager.Clear();
 }
 BENCHMARK(BM_PlanManagerUpdate)
     ->Name("ai/planmanager/update")
@@ -271,29 +281,21 @@ BENCHMARK(BM_PlanManagerUpdate)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_PlanManagerChurn(benchmark::State& state) {
-    KVAISession ai;
-    KVAIPlanManager manager(nullptr);
-    kvworldtest::TestFactionType type{"athens"};
-    kvworldtest::TestFaction faction{&type};
-    faction.SetPlanManager(&manager);
-    faction.SetAISession(&ai);
-    auto* goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
+    PlanBench bench;
     const auto count = static_cast<std::size_t>(state.range(0));
     std::vector<KVAIPlanManager::PlanRef> plans;
-    for (std::size_t i = 0; i < count; ++i)
-        plans.push_back(manager.AddPlan(new KVAIPlan(&Undecided, goal->GetSelf(), "wait", 1), true));
+    for (std::size_t i = 0; i < count; ++i) plans.push_back(bench.Add());
     std::size_t turn = 0;
     for (auto _ : state) {
         for (std::size_t i = turn % 16; i < count; i += 16) {
-            manager.DeletePlan(plans[i]);
-            plans[i] = manager.AddPlan(new KVAIPlan(&Undecided, goal->GetSelf(), "wait", 1), true);
+            bench.manager.DeletePlan(plans[i]);
+            plans[i] = bench.Add();
         }
-        manager.Update();
-        goal->GetPendingPlans().clear();
+        bench.manager.Update();
+        bench.goal->GetPendingPlans().clear();
         ++turn;
     }
     state.SetComplexityN(state.range(0));
-    manager.Clear();
 }
 BENCHMARK(BM_PlanManagerChurn)
     ->Name("ai/planmanager/churn")
