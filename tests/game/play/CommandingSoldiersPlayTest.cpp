@@ -464,7 +464,7 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     EXPECT_GT(hungryFrom.Distance(hungry->GetPosition()), 2.0f) << "the troop ate from where it stood";
     EXPECT_GT(hungry->GetPosition().Distance(cityAt), 20.0f) << "the troop walked on past the edge of the stores' reach";
 
-    // The same men, on the city's land now, raise its walls from the wheel's right slot on it:
+    // The same men, below the city now, raise its walls from the wheel's right slot on it, from its lands:
     // the walls rise over the day their work takes, not at once, and stand whole;
     // then its left slot sends them to pull the walls down again, and they fall.
     ASSERT_EQ(0.0f, abdera->GetWalls());
@@ -473,7 +473,8 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onCity, 2, "constructcitydefenses", *hungry));
     EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() > 0.0f; }, 20)) << "no wall rises";
     EXPECT_LT(abdera->GetWalls(), 0.75f) << "the walls stood almost whole at the first moment of work";
-    EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() >= 1.0f; }, 120)) << "the walls stand at " << abdera->GetWalls();
+    // They walk up onto the lands first.
+    EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() >= 1.0f; }, 300)) << "the walls stand at " << abdera->GetWalls();
     onCity = PointAt(kAbderaCity, cityAt, kCityPickRing);
     ASSERT_TRUE(onCity) << "the pointer no longer picks out Abdera";
     ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onCity, 6, "dismantlecitydefenses", *hungry));

@@ -97,8 +97,9 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCitiesTradeNodesRaidNodesAndProps) {
     KVGame& game = *session.game;
     const KVRegionIndex& regions = game.GetRegionIndex();
 
-    // Four named regions; the lake's path region is water and carries its polygon.
-    for (const char* name : {"westfields", "eastridge", "lakeshore", "kymelands"}) EXPECT_NE(regions.FindMapRegionByName(name), nullptr) << name;
+    // Five named regions; the lake's path region is water and carries its polygon.
+    for (const char* name : {"westfields", "eastridge", "lakeshore", "kymelands", "abderalands"})
+        EXPECT_NE(regions.FindMapRegionByName(name), nullptr) << name;
     ASSERT_EQ(regions.GetPathRegions().size(), 12u);
     const KVPathRegion* lake = regions.FindPathRegionAt(RV3Vector(110.0f, 110.0f));
     ASSERT_NE(lake, nullptr);
@@ -124,6 +125,15 @@ TEST(DemoWorld, TheMapLoadsWithItsRegionsCitiesTradeNodesRaidNodesAndProps) {
     EXPECT_TRUE(kyme->GetMapRegion()->Contains(RV3Vector(30.0f, 96.0f)));
     for (const RV3Vector& start : {RV3Vector(40.0f, 60.0f), RV3Vector(50.0f, 68.0f), RV3Vector(44.0f, 52.0f)})
         EXPECT_GT(kyme->GetMapRegion()->m_outline.DistanceTo(start, nullptr), 15.0f) << start.x << " " << start.y;
+    // Abdera's holds the ground before its gates and the raid node raiders strike it from, not the
+    // ridge's far north nor its foot by the lake, which stay the ridge's.
+    ASSERT_EQ(city->GetMapRegion(), regions.FindMapRegionByName("abderalands"));
+    for (const RV3Vector& near : {RV3Vector(96.0f, 31.0f), RV3Vector(84.0f, 60.0f), RV3Vector(112.0f, 60.0f)})
+        EXPECT_TRUE(city->GetMapRegion()->Contains(near)) << near.x << " " << near.y;
+    for (const RV3Vector& far : {RV3Vector(96.0f, 10.0f), RV3Vector(100.0f, 84.0f), RV3Vector(66.0f, 45.0f)}) {
+        EXPECT_EQ(regions.FindMapRegionAt(far), regions.FindMapRegionByName("eastridge")) << far.x << " " << far.y;
+        EXPECT_GT(city->GetMapRegion()->m_outline.DistanceTo(far, nullptr), 5.0f) << far.x << " " << far.y;
+    }
     using Node = KVEntityBuildingType::TradeNode;
     for (auto [id, kind] : {std::pair{702u, Node::Land}, {703u, Node::Water}, {721u, Node::Land}, {722u, Node::Water},
                             {723u, Node::Land}, {730u, Node::Land}}) {
@@ -549,7 +559,7 @@ TEST(DemoWorld, TheCitiesOfTheRegionsTheCampaignDiscoversComeOutOfTheFogWithinTw
     PrepareForCampaign(session);
     ASSERT_TRUE(game.GetTuning().fogOfWar);
     ASSERT_NO_THROW(game.LoadGame(ToWide(demoworld::CampaignFile().string()), true));
-    for (const char* name : {"westfields", "eastridge"})
+    for (const char* name : {"westfields", "eastridge", "kymelands", "abderalands"})
         ASSERT_TRUE(game.GetRegionIndex().FindMapRegionByName(name)->m_discovered) << name;
 
     // The fog the discovery cleared is redrawn at the end of the first frame; the cities look at it on the next.

@@ -18,7 +18,7 @@ const std::string kDataFolder = std::string(KESTRION_TEST_DATA_DIR) + "/../../da
 
 TEST(pediacheck, TheProjectsDataPassesWithItsPlacesLeftToAGame) {
     const ToolRunResult run = RunTool("pediacheck", "--entities " + kDataFolder + " 2>&1");
-    EXPECT_EQ(run.out, "unchecked PediaHalvoria city Abdera\nunchecked PediaHalvoria region eastridge\n");
+    EXPECT_EQ(run.out, "unchecked PediaHalvoria city Abdera\nunchecked PediaHalvoria region abderalands\n");
     EXPECT_EQ(run.exitCode, 0);
 }
 
@@ -56,7 +56,7 @@ namespace {
 TEST(pediacheck, TheProjectsCampaignListPasses) {
     const ToolRunResult run = RunTool("pediacheck", "--entities " + kDataFolder + " --campaigns " + kDataFolder +
                                                         "/resources/entities/campaigns/campaignlist.xnt 2>&1");
-    EXPECT_EQ(run.out, "unchecked PediaHalvoria city Abdera\nunchecked PediaHalvoria region eastridge\n");
+    EXPECT_EQ(run.out, "unchecked PediaHalvoria city Abdera\nunchecked PediaHalvoria region abderalands\n");
     EXPECT_EQ(run.exitCode, 0);
 }
 
