@@ -1,7 +1,5 @@
 #include "game/ai/KVAIPlan.h"
 
-#include <cstddef>
-
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"

@@ -10,7 +10,6 @@
 #include <list>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "game/world/KVDebugDraw.h"
 #include "rv3/core/RV3PtrList.h"
