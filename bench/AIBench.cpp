@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "game/ai/AITestKinds.h"
+#include "game/ai/KVAISession.h"
 #include "game/session/SyntheticSession.h"
 #include "game/world/CmdObjectTestKinds.h"
 #include "game/ai/KVAIGoal.h"
@@ -66,6 +67,7 @@ struct RouteWorld {
     explicit RouteWorld(uint32_t patches) : session({.patches = patches}) {
         session.game.MakePathRegionGraph();
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
         const uint32_t n = session.RegionsPerSide(), sea = session.SeaColumn();
         for (uint32_t row = 0; row < n; ++row)
@@ -102,7 +104,6 @@ struct RouteWorld {
         uint32_t    start, goal;
         RV3Vector   goalPoint;
     };
-    kvaitest::AIProcessState     state;
     kvsynth::SyntheticSession    session;
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};
@@ -192,13 +193,13 @@ float Weigh(KVAIGoal*, void*, const RV3Vector& point, const RV3Vector&, const KV
 struct InfluenceWorld {
     InfluenceWorld() : session({.patches = 4, .brigades = 100, .onPathShare = 0.0f, .inContactShare = 0.0f}) {
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
         for (kvticktest::TickBrigade* brigade : session.brigades)
             goal->AddObjectPOI(KVCmdObject::Ref(brigade->Self()), false);
         road.SetPoints(1.0f, 1.0f, 30.0f, 30.0f);
         for (kvticktest::TickBrigade* brigade : session.brigades) points.push_back(brigade->GetPosition());
     }
-    kvaitest::AIProcessState     state;
     kvsynth::SyntheticSession    session;
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};
@@ -246,17 +247,28 @@ BENCHMARK(BM_PathInfluenceLoop)->Name("ai/pathinfluence/loop")->Unit(benchmark::
 
 int32_t Undecided(KVAIPlan*) { return 0; }
 
-void BM_PlanManagerUpdate(benchmark::State& state) {
-    kvaitest::AIProcessState reset;
-    KVAIPlanManager manager(nullptr);
+// A plan manager whose plans all serve one defend goal of one faction with an AI of its own.
+struct PlanBench {
+    PlanBench() {
+        faction.SetPlanManager(&manager);
+        faction.SetAISession(&ai);
+        goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
+    }
+    ~PlanBench() { manager.Clear(); }
+    KVAIPlanManager::PlanRef Add() { return manager.AddPlan(new KVAIPlan(&Undecided, goal->GetSelf(), "wait", 1), true); }
+
+    KVAISession                  ai;
+    KVAIPlanManager              manager{nullptr};
     kvworldtest::TestFactionType type{"athens"};
-    kvworldtest::TestFaction faction{&type};
-    faction.SetPlanManager(&manager);
-    auto* goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
-    for (int64_t i = 0; i < state.range(0); ++i) manager.AddPlan(new KVAIPlan(&Undecided, goal->GetSelf(), "wait", 1), true);
-    for (auto _ : state) manager.Update();
+    kvworldtest::TestFaction     faction{&type};
+    kvaitest::KindGoal*          goal = nullptr;
+};
+
+void BM_PlanManagerUpdate(benchmark::State& state) {
+    PlanBench bench;
+    for (int64_t i = 0; i < state.range(0); ++i) bench.Add();
+    for (auto _ : state) bench.manager.Update();
     state.SetComplexityN(state.range(0));
-    manager.Clear();
 }
 BENCHMARK(BM_PlanManagerUpdate)
     ->Name("ai/planmanager/update")
@@ -269,28 +281,21 @@ BENCHMARK(BM_PlanManagerUpdate)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_PlanManagerChurn(benchmark::State& state) {
-    kvaitest::AIProcessState reset;
-    KVAIPlanManager manager(nullptr);
-    kvworldtest::TestFactionType type{"athens"};
-    kvworldtest::TestFaction faction{&type};
-    faction.SetPlanManager(&manager);
-    auto* goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
+    PlanBench bench;
     const auto count = static_cast<std::size_t>(state.range(0));
     std::vector<KVAIPlanManager::PlanRef> plans;
-    for (std::size_t i = 0; i < count; ++i)
-        plans.push_back(manager.AddPlan(new KVAIPlan(&Undecided, goal->GetSelf(), "wait", 1), true));
+    for (std::size_t i = 0; i < count; ++i) plans.push_back(bench.Add());
     std::size_t turn = 0;
     for (auto _ : state) {
         for (std::size_t i = turn % 16; i < count; i += 16) {
-            manager.DeletePlan(plans[i]);
-            plans[i] = manager.AddPlan(new KVAIPlan(&Undecided, goal->GetSelf(), "wait", 1), true);
+            bench.manager.DeletePlan(plans[i]);
+            plans[i] = bench.Add();
         }
-        manager.Update();
-        goal->GetPendingPlans().clear();
+        bench.manager.Update();
+        bench.goal->GetPendingPlans().clear();
         ++turn;
     }
     state.SetComplexityN(state.range(0));
-    manager.Clear();
 }
 BENCHMARK(BM_PlanManagerChurn)
     ->Name("ai/planmanager/churn")

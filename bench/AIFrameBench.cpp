@@ -18,11 +18,10 @@
 
 #include "FrameTimes.h"
 #include "game/ai/AITestKinds.h"
+#include "game/ai/KVAISession.h"
 #include "game/session/SyntheticSession.h"
-#include "game/ai/KVAIFactionThink.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIPlanManager.h"
-#include "game/ai/KVAISavedKinds.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/session/KVGameScenario.h"
@@ -43,7 +42,6 @@ struct FrameWorldAF {
                    .playerFaction = 0,
                    .brigades = 100 * computers,
                    .realFactions = true}) {
-        KVRegisterSavedGoalKinds();
         std::array<float, 10> threat{};
         threat.fill(1.0f);
         threat[0] = 0.0f;
@@ -60,7 +58,7 @@ struct FrameWorldAF {
         for (uint32_t index = 1; index <= computers; ++index) {
             KVEntityFaction* faction = session.game.GetFactionTable().GetFactions().at(index);
             faction->SetPlanManager(&plans);
-            faction->SetAI(&KVAIFactionThink::Instance());
+            session.game.GetAISession().Join(*faction);
             document += "<aigoal goaltype='defensemanager' faction='faction" + std::to_string(index) + "'/>";
         }
         document += "</scenario>";
@@ -85,11 +83,10 @@ struct FrameWorldAF {
                 faction->GetTaskForces().Clear();
             }
         plans.Clear();
-        KVAIGoalDefenseManager::ResetManagedGoals();
     }
     void Frame() {
         plans.Update();
-        KVAIGoalDefenseManager::ThinkManagedGoals(session.game, kFrameMsAF);
+        session.game.GetAISession().Pools().Think(session.game, kFrameMsAF);
         for (KVEntityFaction* faction : session.game.GetFactions())
             if (faction) faction->Think(kFrameMsAF);
         const float msecInDay = session.game.GetTuning().msecInDay;
@@ -97,7 +94,6 @@ struct FrameWorldAF {
         session.game.SetGameDay(day);
     }
 
-    kvaitest::AIProcessState  state;
     kvsynth::SyntheticSession session;
     KVAIPlanManager           plans{&session.app};
     float                     day = 0.0f;

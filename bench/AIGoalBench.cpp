@@ -33,6 +33,7 @@ struct Battle {
     Battle(int64_t agents, int64_t enemies) {
         faction.SetIndex(1);
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         auto* parent = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
         army = faction.MakeTaskForce(L"", 0.0f, 0.0f);
         std::list<KVAIGoalCombat::BrigadeRef> foes;
@@ -50,7 +51,6 @@ struct Battle {
         return brigade;
     }
 
-    kvaitest::AIProcessState     reset;
     kvsynth::SyntheticSession    session{{.patches = 4, .factions = 3, .playerFaction = 0}};
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};

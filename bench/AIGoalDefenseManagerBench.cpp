@@ -38,12 +38,11 @@
 #include <vector>
 
 #include "game/ai/AITestKinds.h"
+#include "game/ai/KVAISession.h"
 #include "game/session/SyntheticSession.h"
-#include "game/ai/KVAIFactionThink.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIPlanManager.h"
-#include "game/ai/KVAISavedKinds.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/session/KVGameScenario.h"
 #include "game/world/KVWorldRules.h"
@@ -57,7 +56,6 @@ struct ManagerWorld {
     // patches and cityRows: the land's side in patches and its cities a side.
     explicit ManagerWorld(uint32_t brigades, uint32_t patches = 4, uint32_t cityRows = 3)
         : session({.patches = patches, .cityRows = cityRows, .factions = 3, .playerFaction = 0, .realFactions = true}) {
-        KVRegisterSavedGoalKinds();
         std::array<float, 10> threat{};
         threat.fill(1.0f);
         threat[0] = 0.0f;
@@ -66,7 +64,7 @@ struct ManagerWorld {
         for (int32_t index = 1; index <= 2; ++index) {
             KVEntityFaction* faction = session.game.GetFactionTable().GetFactions().at(index);
             faction->SetPlanManager(&plans);
-            faction->SetAI(&KVAIFactionThink::Instance());
+            session.game.GetAISession().Join(*faction);
         }
         for (kvsynth::City* city : session.cities) city->SetPathRegion(session.RegionUnder(city->at));
         RV3XMLTree document;
@@ -97,7 +95,6 @@ struct ManagerWorld {
         return ref;
     }
 
-    kvaitest::AIProcessState  state;
     kvsynth::SyntheticSession session;
     KVAIPlanManager           plans{&session.app};
     Manager*                  manager = nullptr;

@@ -34,6 +34,7 @@ struct AssessWorld {
         session.game.SetGamePhase(KVWorldRules::GamePhase::Game);
         faction.SetIndex(1);
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         kvticktest::TickBrigade& own = session.AddBrigade(session.troops, {20.3f, 20.3f}, 1);
         own.SetUnitCount(20);
         force = faction.MakeTaskForce(L"", 0.0f, 0.0f);
@@ -49,7 +50,6 @@ struct AssessWorld {
         plans.Clear();
     }
 
-    kvaitest::AIProcessState     state;
     kvsynth::SyntheticSession    session;
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};

@@ -31,6 +31,7 @@ struct CombatWorld {
         session.game.MakePathRegionGraph();
         faction.SetIndex(1);
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         parent = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
         army = faction.MakeTaskForce(L"", 0.0f, 0.0f);
         army->SetId(5);
@@ -54,7 +55,6 @@ struct CombatWorld {
     }
     KVAIGoalCombat* NewGoal() { return new KVAIGoalCombat(&faction, parent->GetSelf()); }
 
-    kvaitest::AIProcessState     reset;
     kvsynth::SyntheticSession    session{{.patches = 2, .factions = 3, .playerFaction = 0}};
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};

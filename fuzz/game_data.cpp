@@ -555,14 +555,14 @@ void ReadFactionData(const uint8_t* data, std::size_t size) {
 void ReadAITables(const uint8_t* data, std::size_t size) {
     RV3ConfigNode document(nullptr, std::string(), 0);
     std::array<float, KVAIConstants::kThreatClassCount> threat{};
+    KVAIConstants tables;
     try {
         document.ParseText(reinterpret_cast<const char*>(data), size);
         for (const auto& root : document.Children())
-            if (root->GetName() == "globals") KVAIConstants::LoadGlobals(*root, threat);
+            if (root->GetName() == "globals") tables.LoadGlobals(*root, threat);
     } catch (const RV3Exception&) {          // markup that is no document, an unknown kind or class
     } catch (const rv3::BadLexicalCast&) {  // a value that is no number
     }
-    KVAIConstants::Clear();
 }
 
 }  // namespace

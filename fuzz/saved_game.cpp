@@ -28,7 +28,6 @@
 
 #include "FuzzEngine.h"
 #include "FuzzTargets.h"
-#include "game/ai/KVAISavedKinds.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/session/KVGame.h"
 #include "game/session/SavedSessionWorld.h"
@@ -38,8 +37,6 @@ namespace {
 
 struct SavedGameWorld {
     SavedGameWorld() {
-        // The goal kinds a saved game may hold, as the program enters them when it starts.
-        KVRegisterSavedGoalKinds();
         world.GiveSessionState();
         world.Save(baseline, true);
     }

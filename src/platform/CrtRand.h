@@ -16,4 +16,23 @@ void srand(unsigned int seed);
 // carries the state across by this.
 unsigned int state();
 
+// A second sequence of the same kind, this thread's too, for what is only heard or shown (sounds,
+// music, the tags over the map): how a run's sound device keeps time, or whether it draws at all,
+// must not move the game's own sequence.
+int showRand();
+void showSrand(unsigned int seed);
+
+// Keeps this thread's sequence across a scope that reseeds it for a look of its own (ground
+// cover, terrain paint): what is drawn, and when, must not change what the game draws next.
+class KeptSequence {
+public:
+    KeptSequence() : m_state(state()) {}
+    ~KeptSequence() { srand(m_state); }
+    KeptSequence(const KeptSequence&) = delete;
+    KeptSequence& operator=(const KeptSequence&) = delete;
+
+private:
+    unsigned int m_state;
+};
+
 }  // namespace plat::crt

@@ -64,4 +64,42 @@ TEST(msvc_rand, EachThreadHasItsOwnSequenceStartingAsSeedOne) {
     EXPECT_EQ((std::vector<int>{7719, 21238, 2437}), Draw(3));
 }
 
+// What is only heard or shown draws from a sequence of its own: however often the sound of a run
+// draws, the game's next draws stay those of its seed, and the sound's follow the same rule.
+TEST(msvc_rand, TheShowSequenceLeavesTheGamesAsItWas) {
+    plat::crt::srand(12345);
+    plat::crt::showSrand(1);
+    std::vector<int> shown;
+    for (int i = 0; i < 4; ++i) shown.push_back(plat::crt::showRand());
+    EXPECT_EQ((std::vector<int>{41, 18467, 6334, 26500}), shown);
+    EXPECT_EQ((std::vector<int>{7584, 19164, 25795, 22125}), Draw(4));
+}
+
+// A scope that reseeds for a look of its own (a patch's scatter) gives the game its sequence back
+// where it left it, on every way out.
+TEST(msvc_rand, AKeptSequenceGoesOnAfterTheScopeThatReseeded) {
+    plat::crt::srand(12345);
+    Draw(2);
+    const unsigned int before = plat::crt::state();
+    const std::vector<int> next = [] {
+        plat::crt::srand(plat::crt::state());
+        return Draw(3);
+    }();
+    plat::crt::srand(before);
+    {
+        const plat::crt::KeptSequence kept;
+        plat::crt::srand(7);
+        Draw(50);
+    }
+    EXPECT_EQ(next, Draw(3));
+    plat::crt::srand(before);
+    try {
+        const plat::crt::KeptSequence kept;
+        plat::crt::srand(7);
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(next, Draw(3)) << "left by an exception";
+}
+
 }  // namespace

@@ -58,7 +58,8 @@ int Run(std::vector<std::string> args) {
         if (child->GetName() == "globals") root = child.get();
     if (!root) RV3_THROW(RV3Exception, file.string() + " has no \"globals\" root", "aitables");
     std::array<float, KVAIConstants::kThreatClassCount> threat{};
-    KVAIConstants::LoadGlobals(*root, threat);
+    KVAIConstants tables;
+    tables.LoadGlobals(*root, threat);
 
     PrintThreat("brigadethreatperunit", threat.data());
     int32_t count = 0;
@@ -66,11 +67,11 @@ int Run(std::vector<std::string> args) {
     for (int32_t k = 0; k < count; ++k) {
         const KVAIConstants::Layout& layout = layouts[k];
         std::printf("%s\n  constants", layout.key);
-        const float* table = KVAIConstants::Constants(layout.goalType);
+        const float* table = tables.Constants(layout.goalType);
         for (int32_t e = 0; e < layout.length; ++e)
             std::printf(" %s=%g", KVAIConstants::EntryKey(layout, e), static_cast<double>(table[e]));
         std::printf("\n");
-        if (const float* kindThreat = KVAIConstants::ThreatTable(layout.goalType)) PrintThreat("  threat", kindThreat);
+        if (const float* kindThreat = tables.ThreatTable(layout.goalType)) PrintThreat("  threat", kindThreat);
     }
     std::fflush(stdout);
     return 0;

@@ -20,6 +20,7 @@
 
 #include "Offscreen.h"
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAISession.h"
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/camera/CameraLogic.h"
@@ -160,12 +161,13 @@ bool RunLoadSteps(KVGame& game) {
 // Makes the goal of that id the AI debug goal once a faction holds it (the computer's goals are
 // made as the factions think, frames after the start).
 void WatchDebugGoal(KVGame& game, int32_t id) {
-    if (KVAIGoal::DebugGoal.IsValid() && KVAIGoal::DebugGoal.Get()) return;
+    KVAISession& ai = game.GetAISession();
+    if (const KVAIGoal::GoalRef watched = ai.DebugGoal(); watched.IsValid() && watched.Get()) return;
     for (KVEntityFaction* faction : game.GetFactions()) {
         if (!faction) continue;
         for (auto it = faction->GetGoals().Begin(); it.IsValid(); ++it)
             if (it->GetId() == id) {
-                KVAIGoal::DebugGoal = KVAIGoal::GoalRef(it);
+                ai.SetDebugGoal(KVAIGoal::GoalRef(it));
                 return;
             }
     }
@@ -429,7 +431,7 @@ int Render(const WorldOptions& options, const fs::path& path, const fs::path& ou
         scene->GetRenderList().Clear();
     }
     ReportDrawFailures();
-    if (options.debugGoal && !KVAIGoal::DebugGoal.IsValid())
+    if (options.debugGoal && !game->GetAISession().DebugGoal().IsValid())
         std::fprintf(stderr, "gfxdemo: no faction held AI goal %d\n", *options.debugGoal);
     std::unique_ptr<ImageBgra> pixels = BackBufferPixels(*device);
     if (!pixels || !WritePicture(out.string(), WritePng(*pixels, false))) {

@@ -50,7 +50,7 @@ struct WorldOptions {
     std::vector<ScriptedPress> presses;  // the game scene's scripted input, in any order
     std::vector<ScriptedAlert> alerts;
     std::optional<float> pointerX, pointerY;  // the pointer's screen pixel; unset: the middle
-    // The AI goal whose labels, routes and plans the AI-actions layer draws (KVAIGoal::DebugGoal), by
+    // The AI goal whose labels, routes and plans the AI-actions layer draws (KVAISession::DebugGoal), by
     // its id, as soon as a faction holds it; unset: none.
     std::optional<int32_t> debugGoal;
     int      frames = 1;

@@ -9,6 +9,22 @@ namespace {
 
 constexpr std::size_t kShownLine = 160;
 
+// Elements left out of every comparison, each for its reason.
+constexpr const char* kNotGameState[] = {
+    // The seconds of play by the wall clock, banked at each save: the machine's time, which no
+    // two runs, nor a save and the one after it, need share.
+    "timeplayed",
+};
+
+void DropElements(std::string& text, const std::string& name) {
+    const std::string open = "<" + name + ">", close = "</" + name + ">";
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+        const std::size_t end = text.find(close, at);
+        if (end == std::string::npos) break;
+        text.erase(at, end + close.size() - at);
+    }
+}
+
 // An element's name with its id attribute when it has one: many siblings share a name.
 std::string ElementLabel(const std::string& tag) {
     std::size_t end = tag.find_first_of(" \t\r\n/>");
@@ -71,7 +87,14 @@ std::string LineAt(const std::string& text, std::size_t offset) {
 
 }  // namespace
 
-std::optional<SaveDifference> FindDifference(const std::string& left, const std::string& right) {
+std::string Comparable(const std::string& text) {
+    std::string kept = text;
+    for (const char* name : kNotGameState) DropElements(kept, name);
+    return kept;
+}
+
+std::optional<SaveDifference> FindDifference(const std::string& leftSaved, const std::string& rightSaved) {
+    const std::string left = Comparable(leftSaved), right = Comparable(rightSaved);
     const auto [l, r] = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
     if (l == left.end() && r == right.end()) return std::nullopt;
     SaveDifference difference;

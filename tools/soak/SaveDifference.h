@@ -16,8 +16,13 @@ struct SaveDifference {
     std::string left, right;
 };
 
-// Nothing when the two are the same byte for byte.
+// Nothing when the two are the same byte for byte, once each has lost what a saved game holds but
+// no two games of one seed can share (see Comparable).
 std::optional<SaveDifference> FindDifference(const std::string& left, const std::string& right);
+
+// The document without the elements that are not the game's state: each is named with its
+// reason where it is listed.
+std::string Comparable(const std::string& text);
 
 // One line: "at PATH (byte N): LEFT | RIGHT".
 std::string Describe(const SaveDifference& difference);

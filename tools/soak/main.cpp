@@ -186,6 +186,11 @@ bool Program::Start(std::string& why) {
     // there twice.
     for (const uint32_t id : {kLanguageKV, kLanguageRV3, kLanguageRV3C, kLanguageRV3X}) GetLanguage(id) = RV3Language();
     fs::current_path(KESTRION_BUILD_DATA_DIR);
+    // A start draws before the seed is set (each man's stride as he is made): a second start in
+    // this process begins, as a fresh process does, from the sequences' first state, not from
+    // where the first start left them.
+    plat::crt::srand(1);
+    plat::crt::showSrand(1);
     gfx9::SetBackend(gfx9::Backend::Null);
     m_clock = std::make_unique<plat::ManualClock>();
     m_previousClock = plat::SetClock(m_clock.get());

@@ -70,15 +70,7 @@ constexpr bool LayoutsFit() {
 }
 static_assert(LayoutsFit(), "every layout's keys fill its table");
 
-struct Tables {
-    std::array<std::array<float, KVAIConstants::kMaxLength>, KVAIGoal::kGoalTypeCount>        constants{};
-    std::array<std::array<float, KVAIConstants::kThreatClassCount>, KVAIGoal::kGoalTypeCount> threat{};
-};
-
-Tables& TheTables() {
-    static Tables tables;
-    return tables;
-}
+static_assert(KVAIConstants::kKindCount == KVAIGoal::kGoalTypeCount);
 
 // The first child of that name (from the first child on) into *out; 0 when there is none.
 void ReadFirst(RV3ConfigNode& node, const char* key, float* out) {
@@ -107,20 +99,23 @@ const KVAIConstants::Layout* KVAIConstants::LayoutOf(int32_t goalType) {
 }
 
 float* KVAIConstants::Constants(int32_t goalType) {
-    return LayoutOf(goalType) ? TheTables().constants[static_cast<std::size_t>(goalType)].data() : nullptr;
+    return LayoutOf(goalType) ? m_constants[static_cast<std::size_t>(goalType)].data() : nullptr;
 }
 
 float* KVAIConstants::ThreatTable(int32_t goalType) {
     const Layout* layout = LayoutOf(goalType);
-    return layout && layout->threat ? TheTables().threat[static_cast<std::size_t>(goalType)].data() : nullptr;
+    return layout && layout->threat ? m_threat[static_cast<std::size_t>(goalType)].data() : nullptr;
 }
 
-void KVAIConstants::Clear() { TheTables() = Tables{}; }
+void KVAIConstants::Clear() {
+    m_constants = {};
+    m_threat = {};
+}
 
 void KVAIConstants::LoadGlobals(RV3ConfigNode& root, std::array<float, kThreatClassCount>& brigadeThreat) {
     KVAIGoal::LoadBrigadeThreatTable(root, brigadeThreat.data());
     root.Rewind();
-    while (root.FindChild("aiconst")) KVAIGoal::LoadGoalConstants(*root.CurrentChild());
+    while (root.FindChild("aiconst")) KVAIGoal::LoadGoalConstants(*this, *root.CurrentChild());
 }
 
 const char* KVAIConstants::EntryKey(const Layout& layout, int32_t entry) {
@@ -129,12 +124,12 @@ const char* KVAIConstants::EntryKey(const Layout& layout, int32_t entry) {
     return entry < first ? kSharedKeys[static_cast<std::size_t>(entry)] : layout.ownKeys[entry - first];
 }
 
-void KVAIGoal::LoadGoalConstants(RV3ConfigNode& node) {
+void KVAIGoal::LoadGoalConstants(KVAIConstants& tables, RV3ConfigNode& node) {
     const std::string kind = node.GetAttribute("goaltype");
     const KVAIConstants::Layout* layout = KVAIConstants::FindLayout(kind);
     if (!layout) RV3_THROW(RV3Exception, "Unknown ai goal type: " + kind, "KVAIGoal");
-    if (layout->threat) LoadBrigadeThreatTable(node, KVAIConstants::ThreatTable(layout->goalType));
-    float* table = KVAIConstants::Constants(layout->goalType);
+    if (layout->threat) LoadBrigadeThreatTable(node, tables.ThreatTable(layout->goalType));
+    float* table = tables.Constants(layout->goalType);
     if (layout->shared) LoadSharedConstants(node, table, layout->length);
     const int32_t first = layout->shared ? KVAIConstants::kSharedCount : 0;
     for (int32_t k = 0; k < layout->ownCount; ++k) ReadFirst(node, layout->ownKeys[k], table + first + k);

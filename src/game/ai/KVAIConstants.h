@@ -4,10 +4,10 @@
 // table (the threat of one unit of each of the ten threat classes), and the
 // layouts they are read by ("aiconst" entries, KVAIGoal::LoadGoalConstants).
 //
-// The tables are process-wide storage, one set per goal kind, zero-filled
-// at program start and refilled by each load of the globals: every goal of
-// a kind, in every faction, reads the same two tables and always sees the
-// latest load. KVAIGoal::ResetProcessState zero-fills them again.
+// A game's AI holds one set (KVAISession), zero-filled as it is made and
+// refilled by each load of the globals: every goal of a kind, in every
+// faction of the game, reads the same two tables and always sees the latest
+// load.
 
 #include <array>
 #include <cstdint>
@@ -42,16 +42,27 @@ public:
     static const Layout* LayoutOf(int32_t goalType);
 
     // The kind's tables; null for a kind without them (its layout says how long).
-    static float* Constants(int32_t goalType);
-    static float* ThreatTable(int32_t goalType);
+    float* Constants(int32_t goalType);
+    float* ThreatTable(int32_t goalType);
+    const float* Constants(int32_t goalType) const { return const_cast<KVAIConstants*>(this)->Constants(goalType); }
+    const float* ThreatTable(int32_t goalType) const {
+        return const_cast<KVAIConstants*>(this)->ThreatTable(goalType);
+    }
 
     // What the globals file's root gives the AI, as the game reads it: the
     // global threat table into brigadeThreat, then every "aiconst" entry in
     // file order to its kind's reader (KVAIGoal::LoadGoalConstants).
-    static void LoadGlobals(RV3ConfigNode& root, std::array<float, kThreatClassCount>& brigadeThreat);
+    void LoadGlobals(RV3ConfigNode& root, std::array<float, kThreatClassCount>& brigadeThreat);
     // The key of each entry of a kind's constants table, in index order.
     static const char* EntryKey(const Layout& layout, int32_t entry);
 
     // Every table back to zeros.
-    static void Clear();
+    void Clear();
+
+    // The goal kinds there are (KVAIGoal::kGoalTypeCount, checked where both are seen).
+    static constexpr int32_t kKindCount = 12;
+
+private:
+    std::array<std::array<float, kMaxLength>, kKindCount>        m_constants{};
+    std::array<std::array<float, kThreatClassCount>, kKindCount> m_threat{};
 };

@@ -17,11 +17,6 @@
 #include "game/world/KVWorldFactions.h"
 #include "rv3/core/RV3Exception.h"
 
-KVAIFactionThink& KVAIFactionThink::Instance() {
-    static KVAIFactionThink instance;
-    return instance;
-}
-
 // A finished goal goes before any goal after it is updated; the walk holds its place by a
 // tracked position, which an update that deletes other goals leaves valid or at the end.
 void KVAIFactionThink::UpdateGoals(KVEntityFaction& faction, float seconds) {

@@ -2,8 +2,8 @@
 // The AI's share of every faction's think: it updates the faction's goals,
 // deleting the finished ones, joins idle brigades into task forces and gives
 // a goal-less task force its goal: the player's goal in the player's faction,
-// holding the ground in any other. It keeps no state, so one serves every
-// faction.
+// holding the ground in any other. It keeps no state of its own: each game's
+// AI (KVAISession) holds one, which every faction of the game is handed.
 
 #include <cstdint>
 #include <list>
@@ -12,8 +12,6 @@
 
 class KVAIFactionThink final : public KVFactionAI {
 public:
-    static KVAIFactionThink& Instance();
-
     void UpdateGoals(KVEntityFaction& faction, float seconds) override;
     bool GiveGoal(KVEntityFaction& faction, KVFactionTaskForce& taskForce) override;
     void FormTaskForce(KVEntityFaction& faction, const std::list<KVBrigade*>& brigades, float x, float y) override;

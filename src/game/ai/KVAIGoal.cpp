@@ -12,6 +12,7 @@
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/ai/KVAIRegion.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/factions/KVEntityFaction.h"
@@ -27,34 +28,23 @@ namespace {
 // only be a loop of parent links, which must not hang the caller.
 constexpr int kMaxGoalChain = 256;
 
-int32_t g_goalSerial = 0;
-
 }  // namespace
 
 const char* const KVAIGoal::kGoalTypeKeys[kGoalTypeCount] = {
     "rout", "holdground", "managemigrants", "managetraderoute", "managesheep", "raid",
     "defensemanager", "defend", "offense", "combat", "player", "seapatrol"};
 
-KVAIGoal::GoalRef KVAIGoal::DebugGoal;
-int32_t KVAIGoal::PauseMode = KVAIGoal::kPlay;
-
 const char* KVAIGoal::GoalTypeKey(int32_t type) {
     return type >= 0 && type < kGoalTypeCount ? kGoalTypeKeys[type] : "";
 }
 
-void KVAIGoal::ResetProcessState() {
-    g_goalSerial = 0;
-    DebugGoal.Reset();
-    PauseMode = kPlay;
-    KVAIConstants::Clear();
-    ClearSavedKinds();
-    KVAIGoalDefenseManager::ResetManagedGoals();
-    KVAIGoalDefenseManager::s_debugManagedList = KVAIGoalDefenseManager::kPoolPlayer;
-}
+bool KVAIGoal::IsDebugged() const { return m_ai->IsDebugGoal(this); }
 
 KVAIGoal::KVAIGoal(KVEntityFaction* faction, const GoalRef& parent) : parentGoal(parent), m_faction(faction) {
-    m_id = ++g_goalSerial;
     if (!faction) RV3_THROW(RV3Exception, "Faction cannot be null when creating goal.", "KVAIGoal");
+    m_ai = faction->GetAISession();
+    if (!m_ai) RV3_THROW(RV3Exception, "Faction has no AI when creating goal.", "KVAIGoal");
+    m_id = m_ai->NextGoalSerial();
     m_planManager = faction->GetPlanManager();
     m_self = faction->AddGoal(this);
 }

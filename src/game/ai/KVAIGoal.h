@@ -6,15 +6,10 @@
 // reinforcements on their way to it, and the debug switches every kind
 // honours. Its faction's goal list owns it; the constructor puts it there.
 //
-// Process-wide state, one per program because goals of every faction and
-// of every session share it: the serial counter ids are taken from (never
-// reset during play: ids are not saved and a loaded goal gets a fresh one),
-// DebugGoal and PauseMode (set by the AI debug script commands, read by the
-// world scene's AI-actions layer and by the kinds' plan choice), the
-// goal kinds' tuning tables (KVAIConstants.h) and the makers of the kinds a
-// saved game reads (RegisterSavedKind), and the defense managers' shared
-// pools (KVAIGoalDefenseManager). ResetProcessState puts all of it back as
-// the program starts.
+// What the goals of every faction of a game share (the serial counter ids
+// are taken from, the tuning tables, the saved kinds, the defense managers'
+// pools) is the game's AI (KVAISession), which the goal reaches through its
+// faction, the debug switches (the debug goal and the pause mode) among it.
 
 #include <cstdint>
 #include <functional>
@@ -30,11 +25,13 @@
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
 
+class KVAIConstants;
 class KVAIForceDesc;
 class KVAIGoalDefenseManager;
 class KVAIPlan;
 class KVAIPlanManager;
 class KVAIPointOfInterest;
+class KVAISession;
 class KVBrigade;
 class KVCity;
 class RV3PathSegment;
@@ -71,18 +68,10 @@ public:
 
     // What the debug goal's kinds do where they would act on their chosen plan.
     enum DebugPauseMode : int32_t { kPause = 0, kPlay = 1, kStep = 2, kAct = 3 };
-    // The goal whose debug output the world scene draws; empty at start.
-    static GoalRef DebugGoal;
-    // Play at start; "pauseai" sets it.
-    static int32_t PauseMode;
-    // The serial counter back to 0, DebugGoal empty, PauseMode Play, every
-    // tuning table zero-filled and no saved kind entered: the state the
-    // program starts with.
-    static void ResetProcessState();
-
-    // Joins the faction's goal list with the next serial id; serves parent
-    // (empty for a goal of its own). A null faction raises "Faction cannot be
-    // null when creating goal." and still uses up its id.
+    // Joins the faction's goal list with the next serial id of the faction's
+    // AI; serves parent (empty for a goal of its own). A null faction raises
+    // "Faction cannot be null when creating goal.", a faction that joined no
+    // AI "Faction has no AI when creating goal.".
     KVAIGoal(KVEntityFaction* faction, const GoalRef& parent);
     KVAIGoal(const KVAIGoal&) = delete;
     KVAIGoal& operator=(const KVAIGoal&) = delete;
@@ -256,10 +245,8 @@ public:
     // Reads "scripttag" (kept when absent) and the points back under their saved ids.
     void LoadBase(const RV3XMLTree& element, const KVAISavedLookups& lookups);
     // The goal kinds a saved game can make, by goal-type key: a maker makes a goal of the kind
-    // for the faction, which keeps it. Process-wide, as the kinds are; ResetProcessState
-    // empties the table, and each kind enters itself when it is built.
+    // for the faction, which keeps it. The game's AI keeps the table (KVAISession::RegisterSavedKind).
     using SavedKindMaker = KVAIGoal* (*)(KVEntityFaction& faction);
-    static void RegisterSavedKind(const std::string& key, SavedKindMaker maker);
     // A kind with fields of its own enters, besides its maker, how they are written after the
     // base part and read back after it (with the lookups the base part read through, for a kind
     // that reads goals of its own inside its element). Each is handed a goal of the key's type,
@@ -268,17 +255,16 @@ public:
         void (*save)(const KVAIGoal& goal, RV3XMLTree& element) = nullptr;
         void (*load)(KVAIGoal& goal, const RV3XMLTree& element, const KVAISavedLookups& lookups) = nullptr;
     };
-    static void RegisterSavedKind(const std::string& key, SavedKindMaker maker, SavedKindFields fields);
-    // The kind's maker; null for a key no kind entered.
-    static SavedKindMaker FindSavedKind(const std::string& key);
-    // The kind's own fields; null for a key no kind entered, or one entered without fields.
-    static const SavedKindFields* FindSavedKindFields(const std::string& key);
     // The session the goal plans in, through its plan manager's application; null without one.
     KVWorldContext* GetWorld() const;
 
     int32_t GetId() const { return m_id; }
     KVEntityFaction* GetFaction() const { return m_faction; }
     KVAIPlanManager* GetPlanManager() const { return m_planManager; }
+    // The game's AI, the faction's when the goal was made.
+    KVAISession& AI() const { return *m_ai; }
+    // Whether the goal is its AI's debug goal.
+    bool IsDebugged() const;
     const GoalRef& GetSelf() const { return m_self; }
     bool IsFinished() const { return m_finished; }
     const std::wstring& GetScriptTag() const { return m_scriptTag; }
@@ -509,15 +495,11 @@ public:
     // --- The tuning tables of the globals file (KVAIConstants.h) ---
     // One "aiconst" entry to its kind's reader; an unknown kind raises
     // "Unknown ai goal type: %s".
-    static void LoadGoalConstants(RV3ConfigNode& node);
+    static void LoadGoalConstants(KVAIConstants& tables, RV3ConfigNode& node);
     // Entries 0 to 23 of table from node's children; length is the table's.
     static void LoadSharedConstants(RV3ConfigNode& node, float* table, int32_t length);
     // A ten-entry threat table from node's "brigadethreatperunit" children.
     static void LoadBrigadeThreatTable(RV3ConfigNode& node, float* table);
-
-private:
-    // Empties the saved kinds' table (ResetProcessState).
-    static void ClearSavedKinds();
 
 protected:
     int32_t                 m_planCounter = 0;
@@ -530,6 +512,7 @@ protected:
     std::wstring            m_scriptTag;
     KVAIPlanManager*        m_planManager = nullptr;  // not owned
     KVEntityFaction*        m_faction = nullptr;      // not owned; never null
+    KVAISession*            m_ai = nullptr;           // not owned; never null
     bool                    m_finished = false;
     RV3PtrList<KVAIPointOfInterest>      m_pois;
     std::unordered_map<uint32_t, POIRef> m_objectIndex;

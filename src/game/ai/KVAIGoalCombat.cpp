@@ -11,6 +11,7 @@
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIGoalCombatSupport.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/ai/KVPOIRoute.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
@@ -227,9 +228,9 @@ float KVAIGoalCombat::GameDay() const {
 
 // --- The tables ---
 
-const float* KVAIGoalCombat::GetConstants() const { return KVAIConstants::Constants(kGoalCombat); }
+const float* KVAIGoalCombat::GetConstants() const { return AI().constants.Constants(kGoalCombat); }
 
-const float* KVAIGoalCombat::GetThreatTable(int) const { return KVAIConstants::ThreatTable(kGoalCombat); }
+const float* KVAIGoalCombat::GetThreatTable(int) const { return AI().constants.ThreatTable(kGoalCombat); }
 
 bool KVAIGoalCombat::AddBrigade(KVBrigade* brigade, int role) {
     if (!cb::Live(m_taskForce) || !brigade) return false;

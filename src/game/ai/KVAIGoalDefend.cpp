@@ -15,6 +15,7 @@
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
@@ -124,8 +125,8 @@ const float* KVAIGoalDefend::GlobalThreatTable() const {
     return world ? world->Rules().GetBrigadeThreatTable().data() : nullptr;
 }
 
-const float* KVAIGoalDefend::GetConstants() const { return KVAIConstants::Constants(kGoalDefend); }
-const float* KVAIGoalDefend::GetThreatTable(int) const { return KVAIConstants::ThreatTable(kGoalDefend); }
+const float* KVAIGoalDefend::GetConstants() const { return AI().constants.Constants(kGoalDefend); }
+const float* KVAIGoalDefend::GetThreatTable(int) const { return AI().constants.ThreatTable(kGoalDefend); }
 
 void KVAIGoalDefend::ReleasePlan(PlanRef& plan) {
     if (IsLiveDFG(plan)) {

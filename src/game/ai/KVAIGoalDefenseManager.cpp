@@ -8,6 +8,7 @@
 
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/factions/KVEntityFaction.h"
@@ -166,7 +167,7 @@ int KVAIGoalDefenseManager::Update(float) {
         }
         case kPhaseRegions: {
             // The kind's table is read here: the manager keeps to the shared threat table elsewhere.
-            const float* constants = KVAIConstants::Constants(kGoalDefenseManager);
+            const float* constants = AI().constants.Constants(kGoalDefenseManager);
             UpdateRegions(constants ? constants[kSearchRange] : 0.0f);
             if (m_pendingRegions.empty()) m_phase = kPhaseIdle;
             break;
@@ -227,7 +228,7 @@ void KVAIGoalDefenseManager::StepEvaluation() {
 void KVAIGoalDefenseManager::StepTasks() {
     WalkOneCall(nullptr, [this](KVAIPointOfInterest& point, const FiledPoint*) {
         const POIRef& poi = point.self;
-        if (StepManagedTask(poi) == 2) WithdrawRequests(kPoolBoth, m_faction, poi);
+        if (StepManagedTask(poi) == 2) AI().Pools().WithdrawRequests(kPoolBoth, m_faction, poi);
     });
     if (!GetWalkPOI()) m_phase = kPhaseIdle;
 }

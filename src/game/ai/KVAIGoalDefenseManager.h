@@ -7,7 +7,7 @@
 // links, evaluating the targets (KVAIGoalDefenseManagerEvaluation.cpp), choosing a task per
 // target and making or re-checking the goal that works it (KVAIGoalDefenseManagerTasks.cpp).
 // Raids and the capture of cities go through the two managed-goal pools shared by every
-// faction (KVAIGoalDefenseManagerPools.cpp); the target records are in
+// faction of the game (KVAIManagedPools, KVAIGoalDefenseManagerPools.cpp); the target records are in
 // KVAIGoalDefenseManagerTargets.cpp.
 
 #include <cstddef>
@@ -106,15 +106,6 @@ public:
         std::unordered_map<uint32_t, Requests::iterator>  m_index;
     };
 
-    // Process-wide, because the factions of a game share them and the game's think reaches
-    // them without a faction: the two pools (their requests, goal lists and levels), the day
-    // of the last implementation pass and the pool the debug listing shows (set by the debug
-    // command). ResetManagedGoals empties the pools as a game is cleared; the AI's
-    // ResetProcessState also puts the listing back to pool 0.
-    static ManagedGoalPool s_pools[kPoolCount];
-    static float           s_lastImplementationDay;
-    static int32_t         s_debugManagedList;
-
     // The base with the faction and no parent; the fields at their start.
     explicit KVAIGoalDefenseManager(KVEntityFaction* faction);
     // Forgets the managed goals; the faction's link to it goes with the goal.
@@ -194,25 +185,8 @@ public:
     // --- The managed-goal pools (KVAIGoalDefenseManagerPools.cpp) ---
     // The id of the faction's request against the target (see ManagedGoalAssignment).
     static uint32_t GetAssignmentId(KVEntityFaction* faction, const POIRef& target);
-    // Puts or refreshes the faction's request in the pool, and takes it out of the other one.
-    // A priority that is not a finite number withdraws the request instead.
-    static void UpdateRequest(int pool, KVEntityFaction* faction, const POIRef& target, ManagedTask task,
-                              const CmdObjectRef& base, float priority);
-    // Takes the faction's request against the target out of pool 0, pool 1 or both (3).
-    static void WithdrawRequests(int which, KVEntityFaction* faction, const POIRef& target);
     // Starts the goal the request asks for: 1 when one was made, 2 otherwise.
     int ImplementRequest(int pool, const ManagedGoalAssignment& request);
-    // Appends a goal started from the pool, or one re-registered after loading.
-    static void AddPoolGoal(int pool, const GoalRef& goal);
-    // Once a frame (of frameMs milliseconds), before the factions think: the levels follow the
-    // pools' goals, and every 10 days each pool's best request is tried.
-    static void ThinkManagedGoals(KVWorldContext& world, float frameMs);
-    // The n-th request of the pool tried through its faction's manager and removed whatever the
-    // answer; nothing when the pool has fewer.
-    static void ImplementRequestAt(int pool, size_t n);
-    static void ResetManagedGoals();
-    // The debug listing of the pool chosen for display.
-    static void DescribeTasks(std::string& out, const KVWorldContext& world);
 
 private:
     // A new offense goal serving the manager, its forces to gather at the base against the target.
@@ -360,4 +334,36 @@ public:
     float                defendConfirmDay = 0.0f;
     float                responseTime = 20.0f;
     float                offenseConfirmDay = 0.0f;
+};
+
+// The two managed-goal pools of a game (their requests, goal lists and levels), the day of the
+// last implementation pass and the pool the debug listing shows (set by the debug command). The
+// factions of a game share them and the game's think reaches them without a faction, so the
+// game's AI holds them (KVAISession::Pools).
+class KVAIManagedPools {
+public:
+    using Manager = KVAIGoalDefenseManager;
+
+    // Puts or refreshes the faction's request in the pool, and takes it out of the other one.
+    // A priority that is not a finite number withdraws the request instead.
+    void UpdateRequest(int pool, KVEntityFaction* faction, const Manager::POIRef& target, Manager::ManagedTask task,
+                       const Manager::CmdObjectRef& base, float priority);
+    // Takes the faction's request against the target out of pool 0, pool 1 or both (3).
+    void WithdrawRequests(int which, KVEntityFaction* faction, const Manager::POIRef& target);
+    // Appends a goal started from the pool, or one re-registered after loading.
+    void AddGoal(int pool, const Manager::GoalRef& goal);
+    // Once a frame (of frameMs milliseconds), before the factions think: the levels follow the
+    // pools' goals, and every 10 days each pool's best request is tried.
+    void Think(KVWorldContext& world, float frameMs);
+    // The n-th request of the pool tried through its faction's manager and removed whatever the
+    // answer; nothing when the pool has fewer.
+    void ImplementRequestAt(int pool, size_t n);
+    // Empties the pools as a game is cleared; the debug listing keeps its pool.
+    void Reset();
+    // The debug listing of the pool chosen for display.
+    void DescribeTasks(std::string& out, const KVWorldContext& world) const;
+
+    Manager::ManagedGoalPool pools[Manager::kPoolCount];
+    float                    lastImplementationDay = 0.0f;
+    int32_t                  debugList = Manager::kPoolPlayer;
 };

@@ -8,6 +8,7 @@
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAIGoalRaid.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVEntityFactionType.h"
@@ -20,11 +21,14 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 
-KVAIGoalDefenseManager::ManagedGoalPool KVAIGoalDefenseManager::s_pools[kPoolCount];
-float KVAIGoalDefenseManager::s_lastImplementationDay = 0.0f;
-int32_t KVAIGoalDefenseManager::s_debugManagedList = 0;
-
 namespace {
+
+using Manager = KVAIGoalDefenseManager;
+using ManagedGoalPool = Manager::ManagedGoalPool;
+using ManagedGoalAssignment = Manager::ManagedGoalAssignment;
+using POIRef = Manager::POIRef;
+using GoalRef = Manager::GoalRef;
+using CmdObjectRef = Manager::CmdObjectRef;
 
 // Days between two implementation passes.
 constexpr float kImplementationSpacingDays = 10.0f;
@@ -106,20 +110,21 @@ void KVAIGoalDefenseManager::ManagedGoalAssignment::AssignId(KVEntityFaction* re
     id = GetAssignmentId(requester, targetPOI);
 }
 
-void KVAIGoalDefenseManager::UpdateRequest(int pool, KVEntityFaction* faction, const POIRef& target, ManagedTask task,
-                                           const CmdObjectRef& base, float priority) {
+void KVAIManagedPools::UpdateRequest(int pool, KVEntityFaction* faction, const POIRef& target,
+                                     Manager::ManagedTask task, const CmdObjectRef& base, float priority) {
+    using enum KVAIGoalDefenseManager::PoolIndex;
     if (!IsPoolLink(target) || !target->HasObject())
         RV3_THROW(RV3Exception, "Error updating managed goal assignment. Target POI is invalid.",
                   "KVAIGoalDefenseManager");
-    const uint32_t id = GetAssignmentId(faction, target);
+    const uint32_t id = Manager::GetAssignmentId(faction, target);
     const int other = pool == kPoolPlayer ? kPoolOthers : kPoolPlayer;
-    s_pools[other].Remove(id);
-    ManagedGoalPool& into = s_pools[pool == kPoolPlayer ? kPoolPlayer : kPoolOthers];
+    pools[other].Remove(id);
+    ManagedGoalPool& into = pools[pool == kPoolPlayer ? kPoolPlayer : kPoolOthers];
     // A priority that is no number has no place in the order: the request is withdrawn instead.
     if (!std::isfinite(priority)) {
         into.Remove(id);
         plat::DebugOutput(FormatString("Managed goal request withdrawn. Priority is not a finite number. (%u, %s)\n",
-                                       id, TaskKey(task)));
+                                       id, Manager::TaskKey(task)));
         return;
     }
     if (ManagedGoalAssignment* known = into.Find(id)) {
@@ -138,15 +143,17 @@ void KVAIGoalDefenseManager::UpdateRequest(int pool, KVEntityFaction* faction, c
     into.Insert(request);
 }
 
-void KVAIGoalDefenseManager::WithdrawRequests(int which, KVEntityFaction* faction, const POIRef& target) {
+void KVAIManagedPools::WithdrawRequests(int which, KVEntityFaction* faction, const POIRef& target) {
+    using enum KVAIGoalDefenseManager::PoolIndex;
     if (!faction || !IsPoolLink(target) || !target->HasObject()) return;
-    const uint32_t id = GetAssignmentId(faction, target);
-    if (which == kPoolPlayer || which == kPoolBoth) s_pools[kPoolPlayer].Remove(id);
-    if (which == kPoolOthers || which == kPoolBoth) s_pools[kPoolOthers].Remove(id);
+    const uint32_t id = Manager::GetAssignmentId(faction, target);
+    if (which == kPoolPlayer || which == kPoolBoth) pools[kPoolPlayer].Remove(id);
+    if (which == kPoolOthers || which == kPoolBoth) pools[kPoolOthers].Remove(id);
 }
 
-void KVAIGoalDefenseManager::AddPoolGoal(int pool, const GoalRef& goal) {
-    s_pools[pool == kPoolPlayer ? kPoolPlayer : kPoolOthers].goals.push_back(goal);
+void KVAIManagedPools::AddGoal(int pool, const GoalRef& goal) {
+    using enum KVAIGoalDefenseManager::PoolIndex;
+    pools[pool == kPoolPlayer ? kPoolPlayer : kPoolOthers].goals.push_back(goal);
 }
 
 // ---- Starting the requested goals -----------------------------------------------------------------
@@ -171,7 +178,7 @@ int KVAIGoalDefenseManager::ImplementRequest(int pool, const ManagedGoalAssignme
             m_managedGoals[static_cast<uint32_t>(goal->GetId())] = request.target;
             record->assignedGoal = goal->GetSelf();
             record->assignment = 0;
-            AddPoolGoal(pool, goal->GetSelf());
+            AI().Pools().AddGoal(pool, goal->GetSelf());
             return 1;
         }
         case kTaskCapture: {
@@ -184,7 +191,7 @@ int KVAIGoalDefenseManager::ImplementRequest(int pool, const ManagedGoalAssignme
             record->assignedGoal = goal->GetSelf();
             record->assignment = 0;
             if (const KVWorldContext* world = GetWorld()) record->offenseConfirmDay = world->Clock().GetGameDay();
-            AddPoolGoal(pool, goal->GetSelf());
+            AI().Pools().AddGoal(pool, goal->GetSelf());
             return 1;
         }
         default:
@@ -193,8 +200,9 @@ int KVAIGoalDefenseManager::ImplementRequest(int pool, const ManagedGoalAssignme
     }
 }
 
-void KVAIGoalDefenseManager::ImplementRequestAt(int pool, size_t n) {
-    ManagedGoalPool& from = s_pools[pool == kPoolPlayer ? kPoolPlayer : kPoolOthers];
+void KVAIManagedPools::ImplementRequestAt(int pool, size_t n) {
+    using enum KVAIGoalDefenseManager::PoolIndex;
+    ManagedGoalPool& from = pools[pool == kPoolPlayer ? kPoolPlayer : kPoolOthers];
     const ManagedGoalAssignment* found = from.At(n);
     if (!found) return;
     const ManagedGoalAssignment request = *found;
@@ -202,11 +210,11 @@ void KVAIGoalDefenseManager::ImplementRequestAt(int pool, size_t n) {
     if (KVAIGoalDefenseManager* manager = PoolManagerOf(request.faction)) manager->ImplementRequest(pool, request);
 }
 
-void KVAIGoalDefenseManager::ThinkManagedGoals(KVWorldContext& world, float frameMs) {
+void KVAIManagedPools::Think(KVWorldContext& world, float frameMs) {
     const KVTuning& tuning = world.Rules().GetTuning();
     const float dropPerDay = world.Rules().GetAIDifficulty().managedGoalThresholdDropPerDay;
     const float elapsedDays = tuning.msecInDay > 0.0f ? frameMs / tuning.msecInDay : 0.0f;
-    for (ManagedGoalPool& pool : s_pools) {
+    for (ManagedGoalPool& pool : pools) {
         float sum = 0.0f;
         for (auto it = pool.goals.begin(); it != pool.goals.end();) {
             if (!IsPoolLink(*it) || !(*it)->IsInterruptible()) {
@@ -220,29 +228,30 @@ void KVAIGoalDefenseManager::ThinkManagedGoals(KVWorldContext& world, float fram
         else pool.level = sum;
     }
     const float today = world.Clock().GetGameDay();
-    if (!(today - s_lastImplementationDay > kImplementationSpacingDays)) return;
-    for (int index = 0; index < kPoolCount; ++index) {
-        ManagedGoalPool& pool = s_pools[index];
+    if (!(today - lastImplementationDay > kImplementationSpacingDays)) return;
+    for (int index = 0; index < Manager::kPoolCount; ++index) {
+        ManagedGoalPool& pool = pools[index];
         const ManagedGoalAssignment* best = pool.Best();
         if (!best || best->priority < pool.level) continue;
         const ManagedGoalAssignment request = *best;
         pool.Remove(request.id);
         if (KVAIGoalDefenseManager* manager = PoolManagerOf(request.faction)) manager->ImplementRequest(index, request);
     }
-    s_lastImplementationDay = today;
+    lastImplementationDay = today;
 }
 
-void KVAIGoalDefenseManager::ResetManagedGoals() {
-    for (ManagedGoalPool& pool : s_pools) pool.Clear();
-    s_lastImplementationDay = 0.0f;
+void KVAIManagedPools::Reset() {
+    for (ManagedGoalPool& pool : pools) pool.Clear();
+    lastImplementationDay = 0.0f;
 }
 
-void KVAIGoalDefenseManager::DescribeTasks(std::string& out, const KVWorldContext& world) {
-    const int shown = s_debugManagedList == kPoolPlayer ? kPoolPlayer : kPoolOthers;
-    ManagedGoalPool& pool = s_pools[shown];
+void KVAIManagedPools::DescribeTasks(std::string& out, const KVWorldContext& world) const {
+    using enum KVAIGoalDefenseManager::PoolIndex;
+    const int shown = debugList == kPoolPlayer ? kPoolPlayer : kPoolOthers;
+    const ManagedGoalPool& pool = pools[shown];
     const float today = world.Clock().GetGameDay();
     out += FormatString("Offense Goals: %.2f, %.1f\n", static_cast<double>(pool.level),
-                        static_cast<double>(kImplementationSpacingDays - (today - s_lastImplementationDay)));
+                        static_cast<double>(kImplementationSpacingDays - (today - lastImplementationDay)));
     for (const GoalRef& goal : pool.goals) {
         if (!IsPoolLink(goal)) continue;
         const KVEntityFactionType* type = goal->GetFaction() ? goal->GetFaction()->GetType() : nullptr;
@@ -265,6 +274,6 @@ void KVAIGoalDefenseManager::DescribeTasks(std::string& out, const KVWorldContex
                             faction.c_str(), baseName.c_str(),
                             baseLive ? static_cast<int32_t>(request.base->GetID()) : 0, targetName.c_str(),
                             targetLive ? static_cast<int32_t>(request.target->object->GetID()) : 0,
-                            static_cast<double>(at.x), static_cast<double>(at.y), TaskKey(request.task));
+                            static_cast<double>(at.x), static_cast<double>(at.y), Manager::TaskKey(request.task));
     }
 }

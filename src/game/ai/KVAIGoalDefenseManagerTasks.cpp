@@ -14,6 +14,7 @@
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
@@ -120,7 +121,7 @@ int KVAIGoalDefenseManager::StepManagedTask(const POIRef& poi) {
             if (FitsTask(goal, record->task)) {
                 if (goal.GetGoalType() == kGoalDefend) record->defendConfirmDay = now;
                 else if (goal.GetGoalType() == kGoalOffense) record->offenseConfirmDay = now;
-                WithdrawRequests(kPoolBoth, m_faction, poi);
+                AI().Pools().WithdrawRequests(kPoolBoth, m_faction, poi);
                 return 1;
             }
             if (auto* defend = goal.GetGoalType() == kGoalDefend ? dynamic_cast<KVAIGoalDefend*>(&goal) : nullptr)
@@ -133,7 +134,7 @@ int KVAIGoalDefenseManager::StepManagedTask(const POIRef& poi) {
 
     if (record->task == kTaskNone) {
         record->assignment = 2;
-        WithdrawRequests(kPoolBoth, m_faction, poi);
+        AI().Pools().WithdrawRequests(kPoolBoth, m_faction, poi);
         return 1;
     }
 
@@ -159,18 +160,18 @@ int KVAIGoalDefenseManager::StepManagedTask(const POIRef& poi) {
                                 .hostility;
             const float priority = (0.25f + 0.75f * hostility) * pressure *
                                    std::min(1.2f, std::max((ratio - 0.25f) / 1.25f, 0.0f));
-            UpdateRequest(pool, m_faction, poi, kTaskRaid, base->object, priority);
+            AI().Pools().UpdateRequest(pool, m_faction, poi, kTaskRaid, base->object, priority);
             return 1;
         }
         if (record->task == kTaskCapture) {
             const float priority = record->value * std::min(1.5f, std::max((ratio - 0.25f) / 0.75f, 0.0f));
-            UpdateRequest(pool, m_faction, poi, kTaskCapture, base->object, priority);
+            AI().Pools().UpdateRequest(pool, m_faction, poi, kTaskCapture, base->object, priority);
             return 1;
         }
         RV3_THROW(RV3Exception, "Unknown managed task", "KVAIGoalDefenseManager");
     }
 
-    WithdrawRequests(kPoolBoth, m_faction, poi);
+    AI().Pools().WithdrawRequests(kPoolBoth, m_faction, poi);
     switch (record->task) {
         case kTaskTradeRoute: {
             const POIRef base = FindTaskBase(*record);

@@ -7,6 +7,7 @@
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/factions/KVEntityFaction.h"
@@ -83,9 +84,9 @@ KVAIGoal::TaskForceRef KVAIGoalHoldGround::GetTaskForce(int medium) {
     return medium == m_water ? m_taskForce : TaskForceRef();
 }
 
-const float* KVAIGoalHoldGround::GetConstants() const { return KVAIConstants::Constants(kGoalHoldGround); }
+const float* KVAIGoalHoldGround::GetConstants() const { return AI().constants.Constants(kGoalHoldGround); }
 
-const float* KVAIGoalHoldGround::GetThreatTable(int) const { return KVAIConstants::ThreatTable(kGoalHoldGround); }
+const float* KVAIGoalHoldGround::GetThreatTable(int) const { return AI().constants.ThreatTable(kGoalHoldGround); }
 
 bool KVAIGoalHoldGround::AllowsTransferTo(const KVAIGoal* taker) const {
     const auto* other = dynamic_cast<const KVAIGoalHoldGround*>(taker);

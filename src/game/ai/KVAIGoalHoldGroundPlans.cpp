@@ -273,7 +273,7 @@ int32_t KVAIGoalHoldGround::ScorePlan(KVAIPlan* plan) {
     KVWorldContext* world = goal->GetWorld();
     if (!constants || !world || !goal->m_taskForce.IsValid() || !goal->m_taskForce.Get()) return 2;
     KVFactionTaskForce& force = *goal->m_taskForce;
-    const bool debugged = DebugGoal.IsValid() && DebugGoal.Get() == goal;
+    const bool debugged = goal && goal->IsDebugged();
     if (debugged) plat::DebugOutput(FormatString("Plan: %d %s\n", plan->GetNumber(), plan->GetName().c_str()));
     const float* table = world->Rules().GetBrigadeThreatTable().data();
 

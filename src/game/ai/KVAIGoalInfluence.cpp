@@ -106,7 +106,7 @@ float KVAIGoal::GetPOIInfluence(const KVAISubPlan* subPlan, const RV3Vector& poi
 int KVAIGoal::EvaluatePathInfluence(float* out, const RV3Vector& startPoint, const RV3Vector& startDirection,
                                     const RV3PathSegment* path, void* context, float endTime, float timeStep,
                                     PathEvaluator evaluate, uintptr_t userValue) {
-    const bool debug = DebugGoal.IsValid() && DebugGoal.Get() == this;
+    const bool debug = IsDebugged();
     const float length = path ? path->LengthToEnd() : 0.0f;
     RV3Vector p = startPoint, dir = startDirection;
     float travelled = 0.0f, t = timeStep;

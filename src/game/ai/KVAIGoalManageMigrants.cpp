@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/ai/KVAISpawnPoints.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/factions/KVEntityFaction.h"
@@ -32,10 +33,7 @@ constexpr float kMigrantClearDistanceSq = 25.0f;
 
 }  // namespace
 
-std::vector<std::string>& KVAIGoalManageMigrants::PropTypes() {
-    static std::vector<std::string> types;
-    return types;
-}
+std::vector<std::string>& KVAIGoalManageMigrants::PropTypes() const { return AI().migrantPropTypes; }
 
 KVAIGoalManageMigrants::KVAIGoalManageMigrants(KVEntityFaction* faction) : KVAIGoal(faction, GoalRef()) {}
 

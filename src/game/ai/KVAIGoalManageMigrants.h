@@ -10,9 +10,9 @@
 // (RemoveMigrant) and is not replaced. The goal gives no other orders, makes
 // no plans and never finishes.
 //
-// The prop types of the class (propTypes) are process-wide, as the goal
+// The prop types of the kind (PropTypes) are the game's AI's, as the goal
 // kinds' tuning tables are: every migrant goal saves them and reading one
-// replaces them. No operation reads them; tests reset them with ResetPropTypes.
+// replaces them. No operation reads them.
 
 #include <cstdint>
 #include <list>
@@ -77,8 +77,8 @@ public:
     void SaveFields(RV3XMLTree& element) const;
     void LoadFields(const RV3XMLTree& element);
 
-    static std::vector<std::string>& PropTypes();
-    static void ResetPropTypes() { PropTypes().clear(); }
+    // The kind's prop types, which the game's AI keeps for every goal of the kind.
+    std::vector<std::string>& PropTypes() const;
 
 private:
     void PruneMigrants(SpawnPoint& point);

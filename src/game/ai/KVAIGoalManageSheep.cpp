@@ -7,6 +7,7 @@
 
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAISpawnPoints.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/brigades/KVFormations.h"
@@ -39,10 +40,7 @@ float SheepRandomFraction() { return static_cast<float>(plat::crt::rand() % 1000
 
 }  // namespace
 
-std::vector<std::string>& KVAIGoalManageSheep::PropTypes() {
-    static std::vector<std::string> types;
-    return types;
-}
+std::vector<std::string>& KVAIGoalManageSheep::PropTypes() const { return AI().sheepPropTypes; }
 
 KVAIGoalManageSheep::SpawnPoint::SpawnPoint() : lastSpawnDay(SheepRandomFraction() * 0.0001f) {}
 
@@ -53,7 +51,7 @@ KVAIGoalManageSheep::KVAIGoalManageSheep(KVEntityFaction* faction)
 KVAIGoalManageSheep::~KVAIGoalManageSheep() = default;
 
 float KVAIGoalManageSheep::Constant(int32_t which) const {
-    const float* table = KVAIConstants::Constants(kGoalManageSheep);
+    const float* table = AI().constants.Constants(kGoalManageSheep);
     return table ? table[which] : 0.0f;
 }
 

@@ -9,9 +9,9 @@
 // every point of a tag at once (SpawnSheepAt). The goal gives its sheep no
 // orders, makes no plans and never finishes.
 //
-// The prop types of the class (propTypes) are process-wide, as the goal
+// The prop types of the kind (PropTypes) are the game's AI's, as the goal
 // kinds' tuning tables are: every sheep goal saves them and reading one
-// replaces them for all; tests reset them with ResetPropTypes.
+// replaces them for all the game's sheep goals.
 
 #include <cstdint>
 #include <list>
@@ -78,8 +78,8 @@ public:
     // Makes the point's centre and ring props, unless it has props or there are no prop types.
     void CreateProps(SpawnPoint& point);
 
-    static std::vector<std::string>& PropTypes();
-    static void ResetPropTypes() { PropTypes().clear(); }
+    // The kind's prop types, which the game's AI keeps for every goal of the kind.
+    std::vector<std::string>& PropTypes() const;
 
 private:
     bool IsSpawnPointClear(const SpawnPoint& point) const;

@@ -13,6 +13,7 @@
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVCity.h"
@@ -175,8 +176,8 @@ bool KVAIGoalOffense::TargetObjectLive() const { return IsLiveOFG(m_target) && m
 KVCmdObject* KVAIGoalOffense::TargetObject() const { return TargetObjectLive() ? m_target->object.Get() : nullptr; }
 KVAIGoal::PlanRef KVAIGoalOffense::ActivePlan() const { return kvaigoals::FirstLivePlan(m_implementedPlans); }
 
-const float* KVAIGoalOffense::GetConstants() const { return KVAIConstants::Constants(kGoalOffense); }
-const float* KVAIGoalOffense::GetThreatTable(int) const { return KVAIConstants::ThreatTable(kGoalOffense); }
+const float* KVAIGoalOffense::GetConstants() const { return AI().constants.Constants(kGoalOffense); }
+const float* KVAIGoalOffense::GetThreatTable(int) const { return AI().constants.ThreatTable(kGoalOffense); }
 
 // --- Setters of the creators ---
 
@@ -657,7 +658,7 @@ void KVAIGoalOffense::LinkToDefenseManager() {
     if (IsInterruptible()) {
         const KVWorldContext* world = GetWorld();
         const bool player = world && object->GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
-        KVAIGoalDefenseManager::AddPoolGoal(player ? KVAIGoalDefenseManager::kPoolPlayer
+        AI().Pools().AddGoal(player ? KVAIGoalDefenseManager::kPoolPlayer
                                                    : KVAIGoalDefenseManager::kPoolOthers,
                                             m_self);
     }

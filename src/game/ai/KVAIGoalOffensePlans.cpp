@@ -499,7 +499,7 @@ int32_t KVAIGoalOffense::ScorePlan(KVAIPlan* plan) {
         plan->score = KVAIPlan::kNoScore;
         return 2;
     }
-    const bool debugged = DebugGoal.IsValid() && DebugGoal.Get() == goal;
+    const bool debugged = goal && goal->IsDebugged();
     if (debugged) plat::DebugOutput(FormatString("Plan: %d %s\n", plan->GetNumber(), plan->GetName().c_str()));
     const int32_t answer = [&]() -> int32_t {
         KVWorldContext* world = goal->GetWorld();

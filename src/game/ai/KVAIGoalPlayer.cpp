@@ -10,6 +10,7 @@
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/ai/KVPOIRoute.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
@@ -73,9 +74,9 @@ float KVAIGoalPlayer::Now() const {
     return world ? world->Clock().GetGameDay() : 0.0f;
 }
 
-const float* KVAIGoalPlayer::GetConstants() const { return KVAIConstants::Constants(kGoalPlayer); }
+const float* KVAIGoalPlayer::GetConstants() const { return AI().constants.Constants(kGoalPlayer); }
 
-const float* KVAIGoalPlayer::GetThreatTable(int) const { return KVAIConstants::ThreatTable(kGoalPlayer); }
+const float* KVAIGoalPlayer::GetThreatTable(int) const { return AI().constants.ThreatTable(kGoalPlayer); }
 
 KVAIGoal::PlanRef KVAIGoalPlayer::ActivePlan() const {
     return kvaigoals::FirstLivePlan(m_implementedPlans);
@@ -289,7 +290,7 @@ int32_t KVAIGoalPlayer::ScorePlan(KVAIPlan* plan) {
     KVWorldContext* world = owner->GetWorld();
     const TaskForceRef force = owner->GetTaskForce(0);
     if (!constants || !world || !force.IsValid() || !force.Get()) return 2;
-    const bool debugged = DebugGoal.IsValid() && DebugGoal.Get() == owner;
+    const bool debugged = owner && owner->IsDebugged();
     if (debugged) plat::DebugOutput(FormatString("Plan: %d %s\n", plan->GetNumber(), plan->GetName().c_str()));
     float score = 0.0f;
     for (auto it = plan->GetSubPlans().Begin(); it.IsValid(); ++it) {

@@ -16,6 +16,7 @@
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -128,8 +129,8 @@ KVRaidNode* KVAIGoalRaid::GetRaidNode() const {
     return IsLiveRG(m_raidNode) ? dynamic_cast<KVRaidNode*>(m_raidNode.Get()) : nullptr;
 }
 
-const float* KVAIGoalRaid::GetConstants() const { return KVAIConstants::Constants(kGoalRaid); }
-const float* KVAIGoalRaid::GetThreatTable(int) const { return KVAIConstants::ThreatTable(kGoalRaid); }
+const float* KVAIGoalRaid::GetConstants() const { return AI().constants.Constants(kGoalRaid); }
+const float* KVAIGoalRaid::GetThreatTable(int) const { return AI().constants.ThreatTable(kGoalRaid); }
 
 // --- Goal operations ---
 

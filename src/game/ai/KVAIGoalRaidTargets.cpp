@@ -336,7 +336,7 @@ int32_t KVAIGoalRaid::ScorePlan(KVAIPlan* plan) {
         plan->score = kRejectedRT;
         return 2;
     }
-    const bool debugged = DebugGoal.IsValid() && DebugGoal.Get() == goal;
+    const bool debugged = goal && goal->IsDebugged();
     if (debugged) plat::DebugOutput(FormatString("Plan: %d %s\n", plan->GetNumber(), plan->GetName().c_str()));
     KVWorldContext* world = goal->GetWorld();
     const float* constants = goal->GetConstants();

@@ -12,6 +12,7 @@
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/commands/KVEntityCommand.h"
@@ -165,9 +166,9 @@ void KVAIGoalRout::GrowRegions() {
     while (!m_pendingRegions.empty()) UpdateRegions(range);
 }
 
-const float* KVAIGoalRout::GetConstants() const { return KVAIConstants::Constants(kGoalRout); }
+const float* KVAIGoalRout::GetConstants() const { return AI().constants.Constants(kGoalRout); }
 
-const float* KVAIGoalRout::GetThreatTable(int) const { return KVAIConstants::ThreatTable(kGoalRout); }
+const float* KVAIGoalRout::GetThreatTable(int) const { return AI().constants.ThreatTable(kGoalRout); }
 
 bool KVAIGoalRout::IsValidTarget(KVCmdObject* object) {
     if (!object || !IsLiveRG(m_brigadePOI) || !m_brigadePOI->HasObject() || !IsBrigadeLive()) return false;
@@ -387,10 +388,10 @@ void KVAIGoalRout::Run() {
         m_state = kRestart;
         return;
     }
-    const bool debugged = DebugGoal.IsValid() && DebugGoal.Get() == this;
-    if (debugged && PauseMode == kStep) {
+    const bool debugged = IsDebugged();
+    if (debugged && AI().pauseMode == kStep) {
         m_state = kRestart;
-        PauseMode = kPause;
+        AI().pauseMode = kPause;
     }
 }
 

@@ -249,7 +249,7 @@ int32_t KVAIGoalRout::ScorePlan(KVAIPlan* plan) {
     KVWorldContext* world = goal->GetWorld();
     if (!constants || !world) return 2;
     KVBrigade& brigade = *goal->m_brigade;
-    const bool debugged = DebugGoal.IsValid() && DebugGoal.Get() == goal;
+    const bool debugged = goal && goal->IsDebugged();
     if (debugged) plat::DebugOutput(FormatString("Plan: %d %s\n", plan->GetNumber(), plan->GetName().c_str()));
 
     plan->score = 0.0f;

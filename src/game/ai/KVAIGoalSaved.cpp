@@ -132,39 +132,6 @@ void KVAIGoal::LoadPOIs(const RV3XMLTree& element, const KVAISavedLookups& looku
     }
 }
 
-namespace {
-
-struct SavedKind {
-    KVAIGoal::SavedKindMaker  maker = nullptr;
-    KVAIGoal::SavedKindFields fields;
-};
-
-std::map<std::string, SavedKind>& SavedKinds() {
-    static std::map<std::string, SavedKind> kinds;
-    return kinds;
-}
-
-}  // namespace
-
-void KVAIGoal::RegisterSavedKind(const std::string& key, SavedKindMaker maker) { SavedKinds()[key] = {maker, {}}; }
-
-void KVAIGoal::RegisterSavedKind(const std::string& key, SavedKindMaker maker, SavedKindFields fields) {
-    SavedKinds()[key] = {maker, fields};
-}
-
-KVAIGoal::SavedKindMaker KVAIGoal::FindSavedKind(const std::string& key) {
-    const auto found = SavedKinds().find(key);
-    return found == SavedKinds().end() ? nullptr : found->second.maker;
-}
-
-const KVAIGoal::SavedKindFields* KVAIGoal::FindSavedKindFields(const std::string& key) {
-    const auto found = SavedKinds().find(key);
-    if (found == SavedKinds().end() || (!found->second.fields.save && !found->second.fields.load)) return nullptr;
-    return &found->second.fields;
-}
-
-void KVAIGoal::ClearSavedKinds() { SavedKinds().clear(); }
-
 void KVAIGoal::SaveBase(RV3XMLTree& element) const {
     std::string type = GoalTypeKey(GetGoalType());
     MakeBoundSerializer(&type).WriteAttributeNotify(L"goaltype", element);

@@ -15,6 +15,7 @@
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/ai/KVPOIRoute.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
@@ -104,12 +105,12 @@ float KVAIGoalSeaPatrol::LogisticCurve(float nearDistance, float farDistance, fl
     return 1.0f / (1.0f + std::exp(10.0f * (d - nearDistance) / (farDistance - nearDistance) - 5.0f));
 }
 
-const float* KVAIGoalSeaPatrol::GetConstants() const { return KVAIConstants::Constants(kGoalSeaPatrol); }
-const float* KVAIGoalSeaPatrol::GetThreatTable(int) const { return KVAIConstants::ThreatTable(kGoalSeaPatrol); }
+const float* KVAIGoalSeaPatrol::GetConstants() const { return AI().constants.Constants(kGoalSeaPatrol); }
+const float* KVAIGoalSeaPatrol::GetThreatTable(int) const { return AI().constants.ThreatTable(kGoalSeaPatrol); }
 
-void KVAIGoalSeaPatrol::LoadConstants(RV3ConfigNode& node) {
-    LoadBrigadeThreatTable(node, KVAIConstants::ThreatTable(kGoalSeaPatrol));
-    float* table = KVAIConstants::Constants(kGoalSeaPatrol);
+void KVAIGoalSeaPatrol::LoadConstants(KVAIConstants& tables, RV3ConfigNode& node) {
+    LoadBrigadeThreatTable(node, tables.ThreatTable(kGoalSeaPatrol));
+    float* table = tables.Constants(kGoalSeaPatrol);
     LoadSharedConstants(node, table, kTableLengthSP);
     for (std::size_t k = 0; k < std::size(kOwnKeysSP); ++k) {
         float* entry = table + KVAIConstants::kSharedCount + k;
@@ -365,7 +366,7 @@ int32_t KVAIGoalSeaPatrol::ScorePlan(KVAIPlan* plan) {
         return 2;
     }
     if (!goal->ForceLive()) return 2;
-    const bool debugged = DebugGoal.IsValid() && DebugGoal.Get() == goal;
+    const bool debugged = goal && goal->IsDebugged();
     if (debugged) plat::DebugOutput(FormatString("Plan: %d %s\n", plan->GetNumber(), plan->GetName().c_str()));
     KVWorldContext* world = goal->GetWorld();
     plan->score = 0.0f;
@@ -393,7 +394,7 @@ void KVAIGoalSeaPatrol::LinkToDefenseManager() {
     const POIRef poi = manager.FindPOI(node->GetID());
     if (!IsLiveSP(poi) || !poi->HasObject() || !TakeTargetRecord(manager, poi, "sea patrol")) return;
     // The managers drop it from the pool at their next pass: a sea patrol is no active offense.
-    KVAIGoalDefenseManager::AddPoolGoal(KVAIGoalDefenseManager::kPoolPlayer, m_self);
+    AI().Pools().AddGoal(KVAIGoalDefenseManager::kPoolPlayer, m_self);
 }
 
 // --- Saved form ---

@@ -68,7 +68,7 @@ public:
     // The scoring function of the plans a sea patrol holds: 1, 2 or the route's answer.
     static int32_t ScorePlan(KVAIPlan* plan);
     // The kind's tuning tables from its "aiconst" entry.
-    static void LoadConstants(RV3ConfigNode& node);
+    static void LoadConstants(KVAIConstants& tables, RV3ConfigNode& node);
 
     // --- Saved form: after the goal base's part ---
     void SaveFields(RV3XMLTree& element) const;

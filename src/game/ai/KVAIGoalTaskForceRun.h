@@ -10,6 +10,7 @@
 
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlan.h"
+#include "game/ai/KVAISession.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "platform/DebugOutput.h"
 #include "rv3/core/RV3Exception.h"
@@ -21,14 +22,15 @@ namespace kvaigoals {
 // one choice through, the first goal's to come, and pauses again. False: choose nothing now.
 template <class State, class Step>
 bool MayChoose(const KVAIGoal& goal, State& state, Step afterStep) {
-    const bool debugged = KVAIGoal::DebugGoal.IsValid() && KVAIGoal::DebugGoal.Get() == &goal;
-    if (debugged && KVAIGoal::PauseMode == KVAIGoal::kPause) return false;
-    if (debugged && KVAIGoal::PauseMode == KVAIGoal::kStep) {
-        KVAIGoal::PauseMode = KVAIGoal::kPause;
+    const bool debugged = goal.IsDebugged();
+    int32_t&   mode = goal.AI().pauseMode;
+    if (debugged && mode == KVAIGoal::kPause) return false;
+    if (debugged && mode == KVAIGoal::kStep) {
+        mode = KVAIGoal::kPause;
         state = static_cast<State>(afterStep);
         return false;
     }
-    if (KVAIGoal::PauseMode == KVAIGoal::kAct) KVAIGoal::PauseMode = KVAIGoal::kPause;
+    if (mode == KVAIGoal::kAct) mode = KVAIGoal::kPause;
     return true;
 }
 

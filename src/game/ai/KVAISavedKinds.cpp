@@ -9,6 +9,7 @@
 #include "game/ai/KVAIGoalRaid.h"
 #include "game/ai/KVAIGoalRout.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -72,12 +73,12 @@ KVAIGoal* MakeRout(KVEntityFaction& faction) { return new KVAIGoalRout(&faction,
 
 }  // namespace
 
-void KVRegisterSavedGoalKinds() {
-    KVAIGoal::RegisterSavedKind("rout", &MakeRout, FieldsOf<KVAIGoalRout>());
-    KVAIGoal::RegisterSavedKind("managemigrants", &Make<KVAIGoalManageMigrants>, FieldsOf<KVAIGoalManageMigrants>());
-    KVAIGoal::RegisterSavedKind("managesheep", &Make<KVAIGoalManageSheep>, FieldsOf<KVAIGoalManageSheep>());
-    KVAIGoal::RegisterSavedKind("offense", &MakeOffense, OffenseFields());
-    KVAIGoal::RegisterSavedKind("raid", &MakeRaid, RaidFields());
-    KVAIGoal::RegisterSavedKind("defensemanager", &Make<KVAIGoalDefenseManager>, FieldsOf<KVAIGoalDefenseManager>());
-    KVAIGoal::RegisterSavedKind("defend", &MakeDefend, DefendFields());
+void KVRegisterSavedGoalKinds(KVAISession& ai) {
+    ai.RegisterSavedKind("rout", &MakeRout, FieldsOf<KVAIGoalRout>());
+    ai.RegisterSavedKind("managemigrants", &Make<KVAIGoalManageMigrants>, FieldsOf<KVAIGoalManageMigrants>());
+    ai.RegisterSavedKind("managesheep", &Make<KVAIGoalManageSheep>, FieldsOf<KVAIGoalManageSheep>());
+    ai.RegisterSavedKind("offense", &MakeOffense, OffenseFields());
+    ai.RegisterSavedKind("raid", &MakeRaid, RaidFields());
+    ai.RegisterSavedKind("defensemanager", &Make<KVAIGoalDefenseManager>, FieldsOf<KVAIGoalDefenseManager>());
+    ai.RegisterSavedKind("defend", &MakeDefend, DefendFields());
 }

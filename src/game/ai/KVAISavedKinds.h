@@ -1,7 +1,9 @@
 #pragma once
 // Enters every goal kind a saved game can hold and the AI has built in the
-// process-wide table of saved kinds (KVAIGoal::RegisterSavedKind): its maker
+// game's table of saved kinds (KVAISession::RegisterSavedKind): its maker
 // and its own fields. Each game does it as it is made; tests that read or
-// write goals after putting the AI's process state back do it again.
+// write goals do it for the AI they make.
 
-void KVRegisterSavedGoalKinds();
+class KVAISession;
+
+void KVRegisterSavedGoalKinds(KVAISession& ai);

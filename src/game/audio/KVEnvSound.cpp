@@ -51,7 +51,7 @@ bool EnvPositionCallback(void* context, RV3SoundHandle3D* handle) {
     return true;
 }
 
-float RandomOffset() { return static_cast<float>(plat::crt::rand() % 2000 - 1000) / 1000.0f * 2.0f; }
+float RandomOffset() { return static_cast<float>(plat::crt::showRand() % 2000 - 1000) / 1000.0f * 2.0f; }
 
 }  // namespace
 
@@ -294,7 +294,7 @@ int KVEnvSoundPeriodicLayer::Play() {
     }
     // A "maxperiod" not above "minperiod" leaves no random part.
     const uint32_t pause =
-        minPeriod + (maxPeriod > minPeriod ? static_cast<uint32_t>(plat::crt::rand()) % (maxPeriod - minPeriod) : 0u);
+        minPeriod + (maxPeriod > minPeriod ? static_cast<uint32_t>(plat::crt::showRand()) % (maxPeriod - minPeriod) : 0u);
     handle->QueueAction(std::make_unique<RV3SoundActionPlay>(handle, false, Now() + pause, 200, true));
     return 1;
 }
@@ -313,7 +313,7 @@ float KVEnvSoundPeriodicLayer::GetVolume(void* context, RV3SoundHandleBase*) {
     auto* layer = static_cast<KVEnvSoundPeriodicLayer*>(context);
     const float rolloff = layer->group ? layer->group->GetRolloff(layer->owner.GetDistance()) : 0.0f;
     return layer->owner.GetDesigner().GetAtmosVolume() + rolloff + layer->GetAltRolloff(-1.0f) -
-           static_cast<float>(plat::crt::rand() % 9);
+           static_cast<float>(plat::crt::showRand() % 9);
 }
 
 // --- the ambient sound ---

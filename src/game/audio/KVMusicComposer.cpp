@@ -90,7 +90,7 @@ constexpr const char* kIntensityLines[5] = {
     "*** Changing Intensity: Mid\n", "*** Changing Intensity: High\n"};
 
 // A draw in [0, 1) in thousandths.
-float Draw() { return static_cast<float>(plat::crt::rand() % 1000) / 1000.0f; }
+float Draw() { return static_cast<float>(plat::crt::showRand() % 1000) / 1000.0f; }
 
 // The time of the first queued action of a handle that has one.
 uint32_t FrontActionTime(RV3SoundHandleBase& handle) {
@@ -226,7 +226,7 @@ KVMusicSegment* KVMusicSection::PickSegment(int32_t kind, int32_t intensity, boo
                 if (!from) continue;
                 for (const auto& segment : from->Segments(k, i)) {
                     if (!includePlaying && IsHandleBusy(segment->handle)) continue;
-                    const float r = static_cast<float>(plat::crt::rand() % 1000) / 1000.0f;
+                    const float r = static_cast<float>(plat::crt::showRand() % 1000) / 1000.0f;
                     const float score =
                         r * (now - static_cast<float>(segment->lastTime)) * std::max(segment->weight, 1.0f);
                     if (!best || score > bestScore) {
@@ -279,7 +279,7 @@ int32_t KVMusicComposition::PickLayerCount(KVMusicSegmentKind kind, int32_t inte
     if (intensity < 0 || intensity > 4) return 0;
     const std::vector<float>& list =
         (kind == kSegmentPercussion ? percussionWeights : themeWeights)[static_cast<std::size_t>(intensity)];
-    const float r = static_cast<float>(plat::crt::rand() % 1000) / 1000.0f;
+    const float r = static_cast<float>(plat::crt::showRand() % 1000) / 1000.0f;
     for (std::size_t k = 0; k < list.size(); ++k)
         if (r < list[k]) return static_cast<int32_t>(k);
     return static_cast<int32_t>(list.size());
@@ -369,7 +369,7 @@ void KVMusicComposer::ChooseRandomSection() {
     if (sections.size() < 2) return;
     KVMusicSection* drawn = nullptr;
     do {
-        drawn = sections[static_cast<std::size_t>(plat::crt::rand()) % sections.size()].get();
+        drawn = sections[static_cast<std::size_t>(plat::crt::showRand()) % sections.size()].get();
     } while (drawn == currentSection);
     SetSection(drawn->GetName());
 }

@@ -214,7 +214,7 @@ int KVObjectSoundLayerPeriodic::Load(RV3ConfigNode* node, bool reload) {
 uint32_t KVObjectSoundLayerPeriodic::DrawPeriod() const {
     // With "maxperiod" not above "minperiod" there is no random part.
     if (maxPeriod <= minPeriod) return minPeriod;
-    return minPeriod + static_cast<uint32_t>(plat::crt::rand()) % (maxPeriod - minPeriod);
+    return minPeriod + static_cast<uint32_t>(plat::crt::showRand()) % (maxPeriod - minPeriod);
 }
 
 bool KVObjectSoundLayerPeriodic::StartVoice(KVObjectSoundInstance& instance, KVSoundGroup& group, int32_t) {
@@ -315,7 +315,7 @@ bool KVObjectSoundLayerPeriodic::FillStream(KVObjectSoundVoice& voice) {
             t = now;
         }
         if (edgeOffset != 0)
-            t += static_cast<uint64_t>(plat::crt::rand()) % (2 * uint64_t{edgeOffset}) - edgeOffset;
+            t += static_cast<uint64_t>(plat::crt::showRand()) % (2 * uint64_t{edgeOffset}) - edgeOffset;
         // A period of 0 without an edge puts every sound at now and would
         // never reach the horizon: a pass that does not move past the last
         // queued time ends the filling.

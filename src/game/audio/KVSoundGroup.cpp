@@ -268,7 +268,7 @@ void KVSoundGroup::Normalize() {
 }
 
 const KVSoundGroupEntry* KVSoundGroup::PickEntry() const {
-    const float r = static_cast<float>(plat::crt::rand() % 1000) / 1000.0f;
+    const float r = static_cast<float>(plat::crt::showRand() % 1000) / 1000.0f;
     for (const KVSoundGroupEntry& entry : sounds)
         if (IsAvailable(entry) && entry.weight >= r) return &entry;
     return nullptr;

@@ -181,9 +181,14 @@ public:
     // The world-object flag of a brigade that saved games leave out.
     static constexpr uint32_t kFlagNotSaved = 0x4000;
     // Whether a loaded saved game has this brigade again: it is written, or it is a group head the
-    // map places. A head made in play (an army's, a siege's) is not written, and nothing of the
-    // save may name it, or the whole game would be refused as it loads.
+    // map places. A dummy made in play that leads no group (a formation preview's, a head whose
+    // group has gone) is not written, and nothing of the save may name it, or the whole game
+    // would be refused as it loads.
     bool IsKeptBySave() const;
+    // A dummy made in play that leads a group in layer 0 (an army's head): the saved game writes
+    // it as a brigade of its own, so that the group, its offsets and its orders come back whole;
+    // the map's heads of siege lines are made again by the map instead.
+    bool IsHeadMadeInPlay() const;
     bool IsCaravan() const override { return IsOfSubclass(KVBrigadeType::Subclass::Caravan); }
     // Its type's "consumesupplies": the brigade eats from its supplies (false without a type).
     bool ConsumesSupplies() const;

@@ -8,11 +8,11 @@
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVEntityTerrainProp.h"
+#include "game/world/KVPlayEventWatcher.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldFactions.h"
@@ -88,7 +88,7 @@ bool CapIsCapturable(const KVBrigade& brigade) {
 }
 
 void CapReportKilled(KVWorldContext* world, KVBrigade& brigade) {
-    if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyKillSubTasks(brigade);
+    if (KVPlayEventWatcher* events = world ? world->Messages().GetPlayEventWatcher() : nullptr) events->NotifyKillSubTasks(brigade);
 }
 
 }  // namespace
@@ -225,7 +225,7 @@ KVBrigade::BrigadeRef KVBrigade::CaptureBrigade(int32_t faction, int32_t kind) {
 
     // The quests count the enslaved while the brigade still has its faction and its men.
     if (world && faction == world->Factions().GetPlayerFactionIndex())
-        if (KVQuestManager* quests = world->Messages().GetQuestManager()) quests->NotifyCaptureSlavesSubTasks(*this);
+        if (KVPlayEventWatcher* events = world->Messages().GetPlayEventWatcher()) events->NotifyCaptureSlavesSubTasks(*this);
     LeaveTaskForce();
     captureContents();
     BrigadeRef made;

@@ -8,8 +8,8 @@
 #include "game/KVLanguageModule.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
-#include "game/quests/KVQuestManager.h"
 #include "game/world/KVNoticeFields.h"
+#include "game/world/KVPlayEventWatcher.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldFactions.h"
@@ -105,7 +105,7 @@ void KVBrigade::OnDefeated(int32_t kind, const KVCmdObject::Ref& where) {
         if (auto* brigade = dynamic_cast<KVBrigade*>(ref.Get())) brigade->OnDefeated(kind, {});
 
     if (m_captiveState == Captive::Normal)
-        if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyKillSubTasks(*this);
+        if (KVPlayEventWatcher* events = world ? world->Messages().GetPlayEventWatcher() : nullptr) events->NotifyKillSubTasks(*this);
     m_captiveState = Captive::Normal;
     RebuildStatusItems();
     SetFlags(GetFlags() | kFlagDefeated);

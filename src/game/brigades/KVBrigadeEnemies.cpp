@@ -7,11 +7,11 @@
 #include "game/brigades/KVFormations.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/quests/KVQuestManager.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/units/KVUnitAction.h"
+#include "game/world/KVPlayEventWatcher.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldClock.h"
@@ -191,7 +191,7 @@ void KVBrigade::RecordContact(std::map<uint32_t, TrackedTarget>& contacts, KVWor
     if (!ref.IsValid()) return;
     contacts[other->GetID()] = {ref, day};
     if (KVWorldContext* world = GetWorld())
-        if (KVQuestManager* quests = world->Messages().GetQuestManager()) quests->NotifyEngageSubTasks(*this);
+        if (KVPlayEventWatcher* events = world->Messages().GetPlayEventWatcher()) events->NotifyEngageSubTasks(*this);
 }
 
 KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {

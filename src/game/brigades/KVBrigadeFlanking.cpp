@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "game/brigades/KVBrigade.h"
-#include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityUnit.h"
+#include "game/world/KVPlayEventWatcher.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldFactions.h"
@@ -78,5 +78,5 @@ void KVBrigade::UpdateFlanking() {
         flanked = flanked || (m_flankSectors[static_cast<size_t>(k)] && m_flankRing[static_cast<size_t>(k)] >= kFlankedPressure);
     if (flanked) m_flankPenalty = kFlankedPenalty;
     if (playerInvolved && m_flankPenalty > 0.0f)
-        if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyFlankingPenaltySubTasks(*this);
+        if (KVPlayEventWatcher* events = world ? world->Messages().GetPlayEventWatcher() : nullptr) events->NotifyFlankingPenaltySubTasks(*this);
 }

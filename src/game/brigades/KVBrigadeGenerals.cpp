@@ -8,8 +8,8 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/nav/KVCollisionSystem.h"
-#include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityUnit.h"
+#include "game/world/KVPlayEventWatcher.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldMessages.h"
@@ -237,6 +237,6 @@ void KVBrigade::AbsorbSlaves(KVBrigade& other) {
     RefitFormation(false);
     KVWorldContext* world = GetWorld();
     if (!GetScriptTag().empty() && !other.GetScriptTag().empty())
-        if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr)
-            quests->NotifyMergeSubTasks(other.GetScriptTag(), GetScriptTag());
+        if (KVPlayEventWatcher* events = world ? world->Messages().GetPlayEventWatcher() : nullptr)
+            events->NotifyMergeSubTasks(other.GetScriptTag(), GetScriptTag());
 }

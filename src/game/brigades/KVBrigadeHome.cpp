@@ -5,8 +5,8 @@
 #include "game/cities/KVCity.h"
 #include "game/nav/KVCollisionManager.h"
 #include "game/nav/KVCollisionSystem.h"
-#include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityUnit.h"
+#include "game/world/KVPlayEventWatcher.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldGround.h"
 #include "game/world/KVWorldLists.h"
@@ -97,6 +97,6 @@ void KVBrigade::ChangeHome(KVCity& city) {
     city.GetHomeBrigades().push_back(m_selfRef);
 
     if (KVWorldContext* world = GetWorld())
-        if (KVQuestManager* quests = world->Messages().GetQuestManager()) quests->NotifyChangeHomeSubTasks(city, *this);
+        if (KVPlayEventWatcher* events = world->Messages().GetPlayEventWatcher()) events->NotifyChangeHomeSubTasks(city, *this);
     UpdateStatus();
 }

@@ -438,7 +438,11 @@ void KVBrigade::PlaceAt(const RV3Vector& point) {
 
 bool KVBrigade::IsKeptBySave() const {
     if (GetFlags() & kFlagNotSaved) return false;
-    return !m_dummy || (GetID() & kPlayIdOrMask) == 0;
+    return !m_dummy || (GetID() & kPlayIdOrMask) == 0 || IsHeadMadeInPlay();
+}
+
+bool KVBrigade::IsHeadMadeInPlay() const {
+    return m_dummy && (GetID() & kPlayIdOrMask) != 0 && !HasSiegePath() && IsGrouped(0);
 }
 
 bool KVBrigade::CanBuild() const { return m_brigadeType && m_brigadeType->CanBuild(); }

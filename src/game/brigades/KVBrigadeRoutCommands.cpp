@@ -11,9 +11,9 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
-#include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVNoticeFields.h"
+#include "game/world/KVPlayEventWatcher.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldGround.h"
@@ -122,7 +122,7 @@ int32_t KVBrigade::ExecuteRout() {
             if (KVEntityUnit* unit = entry.unit.Get()) unit->health = -51.0f;
     }
     KVWorldContext* world = GetWorld();
-    if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyKillSubTasks(*this);
+    if (KVPlayEventWatcher* events = world ? world->Messages().GetPlayEventWatcher() : nullptr) events->NotifyKillSubTasks(*this);
     LeavePressurePlates();
     if (!m_dummy) {
         AwardDefeatXP(m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kXpDefeat) : 0.0f);

@@ -36,6 +36,9 @@ namespace {
 
 using Subclass = KVBrigadeType::Subclass;
 
+// How far from 1 the length of a saved facing may lie and still be taken as the game held it.
+constexpr float kUnitFacingSlack = 1e-4f;
+
 // The key name of a game string; index 0 is no string.
 std::string KeyName(int32_t index) {
     if (index <= 0) return std::string();
@@ -140,7 +143,11 @@ void KVBrigade::VisitSavedPlace(KVSavedFields& fields) {
         MakeBoundSerializer(&m_pos).ReadElementNotify(L"pos", element);
         m_goal = m_centre = m_pos;
         MakeBoundSerializer(&m_dir).ReadElementNotify(L"dir", element);
-        if (const float length = std::sqrt(m_dir.x * m_dir.x + m_dir.y * m_dir.y); length > 0.0f)
+        // A facing the game held and saved is of unit length to the float's last bits, and
+        // dividing by its length again moves those bits: a loaded game would face a hair away
+        // from the saved one. Only a facing written by hand ("1 1", "0 2") is made unit.
+        if (const float length = std::sqrt(m_dir.x * m_dir.x + m_dir.y * m_dir.y);
+            length > 0.0f && std::fabs(length - 1.0f) > kUnitFacingSlack)
             m_dir = RV3Vector(m_dir.x / length, m_dir.y / length);
         m_side = m_dir;
     }

@@ -94,6 +94,9 @@ void KVBrigade::UpdateDailyChecks() {
 bool KVBrigade::MayReleaseUnits() const {
     const KVWorldContext* world = GetWorld();
     if (!world || m_dummy || !AreUnitsCached() || IsSelected() || GetDrawState() == 1 || GetDrawState() == 2) return false;
+    // A merged general's man stands in his host's ranks and goes when theirs go: given up alone,
+    // the two would disagree on whether he is there.
+    if (GetMergedGeneralHost()) return false;
     const float idle = m_taskForce.IsValid() ? kTaskForceReleaseAfterDays : kReleaseAfterDays;
     return world->Clock().GetGameDay() - m_cachedDay > idle;
 }

@@ -11,9 +11,9 @@
 #include "game/KVLanguageModule.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
-#include "game/quests/KVQuestManager.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
+#include "game/world/KVPlayEventWatcher.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldFactions.h"
@@ -103,9 +103,9 @@ void KVBrigade::UpdateUnitUpkeep(float days) {
     const bool own = GetFactionIndex() == player;
     if (m_unitCount >= GetMaxUnits()) {
         if (own && m_brigadeType)
-            if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) {
+            if (KVPlayEventWatcher* events = world ? world->Messages().GetPlayEventWatcher() : nullptr) {
                 const KVCmdObject* container = GetContainer().Get();
-                quests->NotifyCreateUnitSubTasks(container ? container->GetScriptTag() : std::string(),
+                events->NotifyCreateUnitSubTasks(container ? container->GetScriptTag() : std::string(),
                                                  m_brigadeType->GetTypeName());
             }
         return;

@@ -201,18 +201,19 @@ bool CameraLogic::ActionTrack::PostUpdate(float dt, KVEntityWorldScene*) {
         // The width across the screen's middle row holds the targets only where they stand on
         // that row at the ground's height there: one up on a ridge, or nearer the eye, shows
         // farther out, and a wide pair fitted edge to edge lies under the panels. Each target's
-        // place about their mean in the last frame's view asks for as much more width as it
-        // stands beyond the clear part of the screen.
+        // place about the screen's middle in the last frame's view asks for as much more width as
+        // it stands beyond the clear part of the screen. The middle, not the targets' mean: where
+        // the map's edge holds the view back from their mean, the mean stands off the middle, and
+        // the targets on its far side would stay out beyond the clear part.
         float reach = 0.0f;
         if (positions.size() > 1) {
             const auto clipOf = [&](const RV3Vector& p) {
                 const float height = game ? game->GetTerrainHeight(p.x, p.y) : 0.0f;
                 return ProjectAnchorPoint(*camera, gfx9::D3DXVECTOR3(p.y, height, p.x));
             };
-            const gfx9::D3DXVECTOR3 middle = ProjectAnchorPoint(*camera, gfx9::D3DXVECTOR3(centre.y, groundHeight, centre.x));
             for (const RV3Vector& p : positions) {
                 const gfx9::D3DXVECTOR3 clip = clipOf(p);
-                const float across = clip.x - middle.x, up = clip.y - middle.y;
+                const float across = clip.x, up = clip.y;
                 reach = std::max({reach, std::fabs(across) / kClearAcross, up / kClearAbove, -up / kClearBelow});
             }
         }

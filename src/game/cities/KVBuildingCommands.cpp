@@ -84,6 +84,13 @@ bool KVEntityBuilding::OffersTradeRoute() const {
     return !highlighted || CanTradeBetween(const_cast<KVEntityBuilding*>(this), highlighted);
 }
 
+void KVEntityBuilding::GetContextCommand(KVCommandButtonInfo& command, int32_t& defaultSlot) {
+    defaultSlot = 0;
+    if (!OffersTradeRoute()) return;
+    command.name = "createtraderoute";
+    command.errorCode = Cmd::kErrNone;
+}
+
 int32_t KVEntityBuilding::ExecuteCommand(KVEntityCommand* command) {
     if (KVCmdObject::ExecuteCommand(command) == 1) return 1;
     switch (BuildingCommandKind(command)) {

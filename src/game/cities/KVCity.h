@@ -34,7 +34,6 @@ class KVEntityBuilding;
 class KVEntityCommand;
 class KVEntityTurret;
 class KVMapRegion;
-class KVQuestSubTask;
 class KVRenderList;
 class RV3EntityMesh;
 class RV3MacroString;
@@ -369,7 +368,7 @@ public:
     void RebuildPanelBrigades(std::list<Ref>& listed);
     // Its portrait row lists the brigades inside and its own abroad.
     void FillSidePanel(KVSelectionPanel& panel) override;
-    KVQuestSubTask*& WallQuestTask() { return m_wallQuestTask; }
+    KVObjectWatcher*& WallQuestTask() { return m_wallQuestTask; }
 
 protected:
     // A game text as a message to fill; a kind may record what it posts.
@@ -396,7 +395,7 @@ private:
     float                      m_supplyShortfall = 0.0f;
     float                      m_supplierTotal   = 0.0f;
     std::vector<KVWorldPatch*> m_nearbyPatches;  // the game's
-    KVQuestSubTask*            m_wallQuestTask = nullptr;  // not owned
+    KVObjectWatcher*           m_wallQuestTask = nullptr;  // not owned
     // --- end of supply, unrest, home brigades, capture ---
 
 public:

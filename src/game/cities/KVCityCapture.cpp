@@ -13,10 +13,10 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionAI.h"
-#include "game/quests/KVQuestManager.h"
 #include "game/world/KVObjectWatcher.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVNoticeFields.h"
+#include "game/world/KVPlayEventWatcher.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldMessages.h"
@@ -103,7 +103,7 @@ void KVCity::Capture(int32_t faction, int32_t kind) {
         // The new holder's defense manager takes the city among its targets.
         if (KVFactionAI* ai = newFaction->GetAI()) ai->AddDefenseTarget(*newFaction, GetListRef());
     }
-    if (KVQuestManager* quests = world ? world->Messages().GetQuestManager() : nullptr) quests->NotifyCaptureAllCitiesSubTasks();
+    if (KVPlayEventWatcher* events = world ? world->Messages().GetPlayEventWatcher() : nullptr) events->NotifyCaptureAllCitiesSubTasks();
     PostCaptureMessage(oldIndex, faction, kind);
     for (KVObjectWatcher* watcher : CaptureWatchers()) watcher->Evaluate();
     if (m_wallQuestTask) m_wallQuestTask->Evaluate();

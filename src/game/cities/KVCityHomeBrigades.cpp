@@ -9,8 +9,8 @@
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionAI.h"
-#include "game/quests/KVQuestManager.h"
 #include "game/world/KVObjectPresenter.h"
+#include "game/world/KVPlayEventWatcher.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldDrawing.h"
@@ -117,7 +117,7 @@ float KVCity::GetRecruitDemand() const {
 uint32_t KVCity::SettleMigrants(KVBrigade& migrant) {
     KVWorldContext* world = GetWorld();
     if (world) {
-        if (KVQuestManager* quests = world->Messages().GetQuestManager()) quests->NotifySettleSubTasks();
+        if (KVPlayEventWatcher* events = world->Messages().GetPlayEventWatcher()) events->NotifySettleSubTasks();
         if (KVEntityFaction* faction = world->Factions().GetFaction(migrant.GetOwnFactionIndex()))
             faction->GetBrigades().erase(migrant.GetID());
         // The migrant faction's goal keeps its points' counts: a settled migrant is not replaced.

@@ -7,7 +7,6 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
-#include "game/quests/KVQuestSubTask.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVObjectWatcher.h"
 #include "game/world/KVEntityBuff.h"

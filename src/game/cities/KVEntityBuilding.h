@@ -41,7 +41,6 @@ class KVPathRegion;
 class KVRenderList;
 class RV3EntityMesh;
 class RV3Shader;
-class KVQuestSubTask;
 class KVTradeRoute;
 class RV3XMLTree;
 struct KVBuildingParticleDef;
@@ -224,8 +223,8 @@ public:
     }
     const RouteRef& GetTradeRoute() const { return m_tradeRoute; }
     void SetTradeRoute(const RouteRef& route) { m_tradeRoute = route; }
-    KVQuestSubTask* GetBuildQuestSubTask() const { return m_buildQuestSubTask; }
-    void SetBuildQuestSubTask(KVQuestSubTask* task) { m_buildQuestSubTask = task; }
+    KVObjectWatcher* GetBuildQuestSubTask() const { return m_buildQuestSubTask; }
+    void SetBuildQuestSubTask(KVObjectWatcher* task) { m_buildQuestSubTask = task; }
     const std::vector<BrigadeRef>& GetBuffedBrigades() const { return m_buffedBrigades; }
     bool IsWorldMatrixDirty() const { return m_worldMatrixDirty; }
 
@@ -262,6 +261,8 @@ public:
     // every faction while debugging), built, a trade node without a route,
     // and a route end for the highlighted object when there is one.
     bool OffersTradeRoute() const;
+    // A right click, with the building selected, lays its new route when it offers one.
+    void GetContextCommand(KVCommandButtonInfo& command, int32_t& defaultSlot) override;
     // Whether a and b (each taken at its container when contained) are two
     // different route ends of one faction: forts, cities and trade-node buildings.
     static bool CanTradeBetween(KVCmdObject* a, KVCmdObject* b);
@@ -460,7 +461,7 @@ protected:
     gfx9::D3DXMATRIX m_worldMatrix{};
     float       m_effectTimer = 0.0f;
     BrigadeRef  m_exitBrigade;
-    KVQuestSubTask* m_buildQuestSubTask = nullptr;  // not owned; the quest system sets it
+    KVObjectWatcher* m_buildQuestSubTask = nullptr;  // not owned; the quest system sets it
     // The path region at the entrance (none when none holds it).
     KVPathRegion* m_region = nullptr;  // not owned
     // The world patch under the position.

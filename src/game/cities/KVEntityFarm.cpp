@@ -6,9 +6,9 @@
 
 #include "game/cities/KVShownNumber.h"
 #include "game/commands/KVEntityCommand.h"
-#include "game/quests/KVQuestManager.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVEntityBuffType.h"
+#include "game/world/KVPlayEventWatcher.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
@@ -164,7 +164,7 @@ void KVEntityFarm::Extinguish(float amount) {
     m_activeBurnLevel = std::max(0.0f, m_activeBurnLevel - amount);
     if (before > 0.0f && m_activeBurnLevel == 0.0f)
         if (KVWorldContext* game = GetWorld())
-            if (KVQuestManager* quests = game->Messages().GetQuestManager()) quests->NotifyExtinguishSubTasks(*this);
+            if (KVPlayEventWatcher* events = game->Messages().GetPlayEventWatcher()) events->NotifyExtinguishSubTasks(*this);
 }
 
 void KVEntityFarm::Think() {

@@ -12,10 +12,10 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/nav/KVPathRegion.h"
-#include "game/quests/KVQuestSubTaskCombat.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
 #include "game/cities/KVHabitation.h"
+#include "game/world/KVObjectWatcher.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
@@ -121,7 +121,7 @@ void KVHabitation::TakeSiegeDamage(float damage, bool ignoreDefence) {
     const float effective = (1.0f - defence) * damage;
     m_hitPoints = std::max(0.0f, m_hitPoints - effective);
     for (KVObjectWatcher* watcher : CaptureWatchers())
-        if (auto* capture = dynamic_cast<KVQuestSubTaskCapture*>(watcher)) capture->AddDamage(effective);
+        watcher->OnSiegeDamage(effective);
     m_siegeDamage += damage;
     m_damageAge = 0.0f;
 

@@ -29,6 +29,7 @@
 class KVAIGoal;
 struct KVAIForceSelection;
 class KVAIPlanManager;
+class KVAISession;
 class KVFactionAI;
 class KVFactionTaskForce;
 class KVBrigade;
@@ -204,6 +205,10 @@ public:
     // plans to; null until whoever makes the faction sets it.
     KVAIPlanManager* GetPlanManager() const { return m_planManager; }
     void SetPlanManager(KVAIPlanManager* manager) { m_planManager = manager; }
+    // The game's AI, whose state the faction's goals share (not owned); null
+    // until whoever makes the faction joins it to one (KVAISession::Join).
+    KVAISession* GetAISession() const { return m_aiSession; }
+    void SetAISession(KVAISession* session) { m_aiSession = session; }
     // Ids of task forces and AI records. NewId: the lowest id above the last
     // one handed out that is not in use. ReserveId: a loaded id, "Faction id
     // collision" when it is in use. ReleaseId: the id is free again; the last
@@ -294,6 +299,7 @@ private:
     RV3PtrList<KVAIGoal>   m_goals;
     RV3PtrListIterTypes::tracked_iterator<KVAIGoal> m_defenseManager;
     KVAIPlanManager*       m_planManager = nullptr;  // not owned
+    KVAISession*           m_aiSession = nullptr;    // not owned
     uint32_t               m_lastId = 0;
     std::set<uint32_t>     m_usedIds;
     // Last: a task force gives its id back to the pool as it goes.

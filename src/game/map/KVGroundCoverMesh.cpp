@@ -183,6 +183,9 @@ RV3EntityObjectMeshType& KVGroundCover::GenerateMesh(int32_t size, int32_t varia
     const float half = 0.18f * static_cast<float>(size);
     CoverMeshBuilder mesh;
     std::vector<RV3MeshLayer> ranges;
+    // Each clump scatters by a sequence of its own; a mesh made now, or read from the cache
+    // instead, leaves the game's sequence as it was.
+    const plat::crt::KeptSequence kept;
     for (std::size_t index = 0; index < m_clumps.size(); ++index) {
         KVGroundCoverClump& clump = *m_clumps[index];
         for (KVGroundCoverObject& object : clump.objects) {

@@ -158,7 +158,7 @@ void KVNewsTag::Slide(float t) {
         }
     }
     if (y < target || std::fabs(v) > kRestSpeed) {
-        const float j = static_cast<float>((plat::crt::rand() % 2000) - 1000) / 1000.0f;
+        const float j = static_cast<float>((plat::crt::showRand() % 2000) - 1000) / 1000.0f;
         v = std::clamp(v + kPull * (1.0f + 0.2f * j) * t, -kMaxSpeed, kMaxSpeed);
         if (v > 0.0f && y <= target && target <= y + v * t) {
             y = target;

@@ -80,7 +80,7 @@ int32_t KVTagBase::Create() {
     const KVWorldContext* game = GetWorld();
     RV3EntityManagerServices* entities = m_app ? m_app->GetEntityManager() : nullptr;
     // Tags drawn at one depth would fight over it.
-    const float depth = 0.9f + 0.09f * static_cast<float>(plat::crt::rand() % 1000) / 1000.0f;
+    const float depth = 0.9f + 0.09f * static_cast<float>(plat::crt::showRand() % 1000) / 1000.0f;
     for (std::size_t k = 0; k < kPieceCount; ++k) {
         if (!items || !game || !entities) break;
         const auto [className, typeName] = game->Rules().GetTagPartType(static_cast<uint32_t>(k));

@@ -20,6 +20,7 @@
 #include "game/quests/KVQuestObjectiveData.h"
 #include "game/quests/KVQuestSubTaskData.h"
 #include "game/quests/KVQuestTaskData.h"
+#include "game/world/KVPlayEventWatcher.h"
 #include "rv3/core/RV3PtrList.h"
 
 class KVBrigade;
@@ -31,7 +32,7 @@ class KVWorldObject;
 class RV3App;
 class RV3XMLTree;
 
-class KVQuestManager : public KVFactionRelationWatcher {
+class KVQuestManager : public KVFactionRelationWatcher, public KVPlayEventWatcher {
 public:
     // What the quest log remembers between its openings while a game runs:
     // the selected objective (null: none), its selected task (null: the
@@ -131,31 +132,31 @@ public:
     // is not done.
     virtual void EvaluateActiveSubTasks();
     // Every kill subtask hears that the brigade was lost.
-    virtual void NotifyKillSubTasks(KVBrigade& brigade);
+    void NotifyKillSubTasks(KVBrigade& brigade) override;
     // Every engage subtask hears that the brigade met a new attacker or target.
-    virtual void NotifyEngageSubTasks(KVBrigade& brigade);
+    void NotifyEngageSubTasks(KVBrigade& brigade) override;
     // Migrants settled in a city.
-    virtual void NotifySettleSubTasks();
+    void NotifySettleSubTasks() override;
     // A city changed hands: the subtasks that ask for every city look again.
-    virtual void NotifyCaptureAllCitiesSubTasks();
+    void NotifyCaptureAllCitiesSubTasks() override;
     // Passes the name of a map region that was discovered to every discover
     // subtask; an empty name reaches none.
     virtual void NotifyDiscoverSubTasks(const std::string& regionName);
     // Every merge subtask hears the tags of an absorbed and an absorbing brigade.
-    virtual void NotifyMergeSubTasks(const std::string& absorbed, const std::string& absorbing);
+    void NotifyMergeSubTasks(const std::string& absorbed, const std::string& absorbing) override;
     // Every create-unit subtask hears of a brigade at full strength: the script tag of its
     // container (empty outside one) and its type's name.
-    virtual void NotifyCreateUnitSubTasks(const std::string& containerTag, const std::string& typeName);
+    void NotifyCreateUnitSubTasks(const std::string& containerTag, const std::string& typeName) override;
     // The player's faction captured the brigade.
-    virtual void NotifyCaptureSlavesSubTasks(KVBrigade& brigade);
+    void NotifyCaptureSlavesSubTasks(KVBrigade& brigade) override;
     // A fire on the object has gone out: "extinguish" subtasks may complete.
-    virtual void NotifyExtinguishSubTasks(KVCmdObject& object);
+    void NotifyExtinguishSubTasks(KVCmdObject& object) override;
     // A unit of the player's faction charged the target.
-    virtual void NotifyCavalryChargeSubTasks(const KVWorldObject& target);
+    void NotifyCavalryChargeSubTasks(const KVWorldObject& target) override;
     // The player's troops flank the brigade.
-    virtual void NotifyFlankingPenaltySubTasks(KVBrigade& brigade);
+    void NotifyFlankingPenaltySubTasks(KVBrigade& brigade) override;
     // Offers the brigade's new home to every change-home subtask.
-    virtual void NotifyChangeHomeSubTasks(KVCmdObject& home, KVBrigade& brigade);
+    void NotifyChangeHomeSubTasks(KVCmdObject& home, KVBrigade& brigade) override;
     // Hands a relation whose status was just set to every subtask that waits
     // for a relation to be made, in the order the manager keeps them.
     void NotifyCreateRelationSubTasks(KVEntityFaction::FactionRelation& relation) override;

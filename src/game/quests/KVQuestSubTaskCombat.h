@@ -52,6 +52,7 @@ public:
     void Evaluate() override;
     // A target's garrison lost that much; collects even before the task starts.
     void AddDamage(float amount);
+    void OnSiegeDamage(float damage) override { AddDamage(damage); }
     // The targets the player's faction holds, at the last count.
     int32_t GetCapturedCount() const { return m_captured; }
 

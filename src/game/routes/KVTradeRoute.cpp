@@ -69,7 +69,8 @@ KVTradeRoute::KVTradeRoute(RV3App* app, uint32_t startNodeId, uint32_t endNodeId
                   "KVTradeRoute");
     const Ref startObject = EndObjectOf(start);
     const Ref endObject = EndObjectOf(end);
-    if (startObject->GetOwnFactionIndex() != endObject->GetOwnFactionIndex())
+    // A city held by capture trades for its holder, as it is commanded by it.
+    if (startObject->GetFactionIndex() != endObject->GetFactionIndex())
         RV3_THROW(RV3Exception, std::wstring(L"Error setting trade route faction. Start/End object factions don't match."),
                   "KVTradeRoute");
 
@@ -82,7 +83,7 @@ KVTradeRoute::KVTradeRoute(RV3App* app, uint32_t startNodeId, uint32_t endNodeId
     m_endNode->SetTradeRoute(m_selfRef);
     m_mineRoute = (m_endObject->IsKindOf(kTypeMine) || m_startObject->IsKindOf(kTypeMine)) ? 1 : 0;
     m_pathRequests.splice(m_pathRequests.end(), pathRequests);
-    SetOwnFaction(m_startObject->GetOwnFactionIndex());
+    SetOwnFaction(m_startObject->GetFactionIndex());
     // A route given no searches looks for its own path between the nodes' entrances, over the
     // ground its start node trades on.
     m_startPos = m_startNode->GetExit();

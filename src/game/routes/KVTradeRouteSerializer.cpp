@@ -187,8 +187,8 @@ void KVTradeRoute::Load(const RV3XMLTree& element) {
     if (Gone(m_state)) return;
     if (!m_startObject.IsValid() || !m_endObject.IsValid())
         Refuse("Error loading trade route. Trade route objects not valid.");
-    SetOwnFaction(m_startObject->GetOwnFactionIndex());
-    if (m_endObject->GetOwnFactionIndex() != GetOwnFactionIndex())
+    SetOwnFaction(m_startObject->GetFactionIndex());
+    if (m_endObject->GetFactionIndex() != GetOwnFactionIndex())
         Refuse(DifferentFactionsMessage(GetID()));
     m_maxUpgradeLevel = GetLengthClass(m_length);
     m_unitCost = static_cast<int32_t>(0.5f * GetBuildLength(m_length) + 0.5f);

@@ -624,7 +624,7 @@ public:
     // program-wide, set only by the debug script command
     // "debugbrigadeformation", empty at start. A brigade that is destroyed
     // leaves its reference not valid, and the layer then shows nothing of it.
-    // The AI-actions layer shows the AI's own debug goal (KVAIGoal::DebugGoal).
+    // The AI-actions layer shows the AI's own debug goal (KVAISession::DebugGoal).
     static RV3PtrListIterTypes::tracked_iterator<KVBrigade> debugFormationBrigade;
 
 protected:

@@ -14,6 +14,7 @@
 
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlan.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
@@ -526,7 +527,10 @@ void KVEntityWorldScene::DrawFlankingLayer() {
 }
 
 void KVEntityWorldScene::DrawAIActionsLayer() {
-    if (!CanDrawDebug() || !KVAIGoal::DebugGoal.IsValid()) return;
+    if (!CanDrawDebug()) return;
+    // A copy: it goes invalid with its goal, should an operation end it.
+    const KVAIGoal::GoalRef debugGoal = Session().GetAISession().DebugGoal();
+    if (!debugGoal.IsValid()) return;
     LineStore lines(kDebugSegments);
     LabelStore labels(kDebugLabels);
     // Each operation is told the room left in both stores and its counts are
@@ -539,16 +543,16 @@ void KVEntityWorldScene::DrawAIActionsLayer() {
         KVDebugLabel* labelCursor = labels.Cursor();
         KVDebugLineVertex* lineCursor = lines.Cursor();
         uint32_t labelCount = labels.Count(), segmentCount = lines.Count();
-        (KVAIGoal::DebugGoal.Get()->*operation)(labelCursor, labelCount, lineCursor, segmentCount, room());
+        (debugGoal.Get()->*operation)(labelCursor, labelCount, lineCursor, segmentCount, room());
         labels.SetCount(labelCount);
         lines.SetCount(segmentCount);
-        if (!KVAIGoal::DebugGoal.IsValid()) return;
+        if (!debugGoal.IsValid()) return;
     }
     constexpr uint32_t kPlanLabelLimit = 2995;
     // A plan may end other plans' lives while it draws; walk a copy.
     const std::vector<KVAIPlan*> plans = KVAIPlan::All();
     for (KVAIPlan* plan : plans) {
-        if (plan->GetGoal().Get() != KVAIGoal::DebugGoal.Get() || !plan->GetGoal().IsValid()) continue;
+        if (plan->GetGoal().Get() != debugGoal.Get() || !plan->GetGoal().IsValid()) continue;
         KVDebugLabel* labelCursor = labels.Cursor();
         uint32_t labelCount = labels.Count();
         plan->GetDebugLabels(labelCursor, labelCount, room().labels);

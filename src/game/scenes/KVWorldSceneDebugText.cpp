@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/ai/KVAIGoalDefenseManager.h"
+#include "game/ai/KVAISession.h"
 #include "game/camera/CameraLogic.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
@@ -100,7 +101,7 @@ std::string KVEntityWorldScene::BuildDebugText() const {
         text += sound->DescribeComposer();
     } else if (drawFlags & kDrawAIActions) {
         text += "\n";
-        KVAIGoalDefenseManager::DescribeTasks(text, game);
+        game.GetAISession().Pools().DescribeTasks(text, game);
     } else {
         int patchBuffers = 0;
         const RV3ResourceManager* resources = m_app ? m_app->GetResourceManager() : nullptr;

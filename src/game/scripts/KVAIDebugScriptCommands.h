@@ -12,8 +12,11 @@
 #include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptCommand.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
+#include "rv3/types/RV3Serializer.h"
 
+class KVGame;
 class RV3ParamList;
+class RV3ScriptManager;
 
 // "debugbrigadegoal <object id|tag>": the goal of the brigade's task force becomes the AI's debug
 // goal; a brigade outside a task force, or another kind of object, changes nothing.
@@ -104,9 +107,10 @@ public:
     std::wstring search;
 };
 
-// "pauseai [pause|play|step|act]": the word sets the AI's pause mode as the line is read, so a
-// script changes the mode before any of its commands run. The word is kept and written back, so a
-// pending line in a saved game sets the same mode when the game is read.
+// "pauseai [pause|play|step|act]": the word sets the game's AI's pause mode as the line is read, so
+// a script changes the mode before any of its commands run. The word is kept and written back, so
+// a pending line in a saved game sets the same mode when the game is read. Lines read where no
+// game runs set nothing.
 class KVScriptCommandPauseAI : public RV3ScriptCommand {
 public:
     int Execute(float, float, RV3Script*) override { return kDone; }
@@ -114,6 +118,24 @@ public:
 
     std::string mode = "step";  // lower-case
 };
+
+// The type serializer of the pause command carries the script manager it is registered with, so
+// that its reader reaches the game whose AI the word pauses while the line is read, before any
+// script runs it.
+template <>
+class RV3Serializer<KVScriptCommandPauseAI> : public RV3SerializerBase<KVScriptCommandPauseAI> {
+public:
+    explicit RV3Serializer(RV3ScriptManager* scripts = nullptr) : m_scripts(scripts) {}
+
+    // The game of the manager's host, or null.
+    KVGame* GetGame() const;
+
+private:
+    RV3ScriptManager* m_scripts;  // not owned
+};
+
+// Registers the pause command with its manager (the row of "pauseai").
+void KVRegisterPauseAICommand(RV3ScriptManager& scripts, const std::wstring& name);
 
 // The pause word's reader and writer.
 template <>

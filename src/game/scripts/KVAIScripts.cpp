@@ -15,6 +15,7 @@
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -36,6 +37,7 @@
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LexicalCast.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/script/RV3ScriptManager.h"
 #include "rv3/types/RV3BoundSerializerEnum.h"
 #include "rv3/types/RV3ParamList.h"
 #include "rv3/xml/RV3StringRef.h"
@@ -414,16 +416,17 @@ void KVScriptCommandDebugAIGoal::BindArguments(RV3ScriptArguments& args) {
 }
 
 int KVScriptCommandDebugAIGoal::Execute(float, float, RV3Script* script) {
+    KVGame* game = KVScriptHost::GameOf(script);
     if (goalId == 0) {
-        KVAIGoal::DebugGoal = KVAIGoal::GoalRef();
+        if (game) game->GetAISession().SetDebugGoal(KVAIGoal::GoalRef());
         return kDone;
     }
-    if (KVGame* game = KVScriptHost::GameOf(script))
+    if (game)
         for (KVEntityFaction* faction : game->GetFactions()) {
             if (!faction) continue;
             for (KVAIGoal& goal : faction->GetGoals())
                 if (static_cast<uint32_t>(goal.GetId()) == goalId) {
-                    KVAIGoal::DebugGoal = goal.GetSelf();
+                    game->GetAISession().SetDebugGoal(goal.GetSelf());
                     return kDone;
                 }
         }
@@ -436,7 +439,7 @@ void KVScriptCommandDebugFactionGoal::BindArguments(RV3ScriptArguments& args) {
 
 int KVScriptCommandDebugFactionGoal::Execute(float, float, RV3Script* script) {
     KVAIGoal& manager = DebugDefenseManager(DebugFaction(KVScriptHost::GameOf(script), faction));
-    KVAIGoal::DebugGoal = manager.GetSelf();
+    manager.AI().SetDebugGoal(manager.GetSelf());
     return kDone;
 }
 
@@ -458,8 +461,17 @@ int KVScriptCommandDebugFactionTargetGoal::Execute(float, float, RV3Script* scri
     if (!poi.IsValid() || !poi.Get()) RaiseDebug(L"Object not found in goal.");
     auto* record = dynamic_cast<KVAITargetRecord*>(poi->GetUserData(KVAIPointOfInterest::kTargetTag));
     if (!record) RaiseDebug(L"Object does not have target data.");
-    KVAIGoal::DebugGoal = record->assignedGoal;
+    game->GetAISession().SetDebugGoal(record->assignedGoal);
     return kDone;
+}
+
+KVGame* RV3Serializer<KVScriptCommandPauseAI>::GetGame() const {
+    KVScriptHost* host = m_scripts ? KVScriptHost::Of(m_scripts->GetApp()) : nullptr;
+    return host ? host->GetGame() : nullptr;
+}
+
+void KVRegisterPauseAICommand(RV3ScriptManager& scripts, const std::wstring& name) {
+    scripts.RegisterCommand<KVScriptCommandPauseAI>(name, RV3Serializer<KVScriptCommandPauseAI>(&scripts));
 }
 
 void RV3BoundSerializer<KVScriptCommandPauseAI>::ReadParam(RV3ParamList& params) {
@@ -474,7 +486,7 @@ void RV3BoundSerializer<KVScriptCommandPauseAI>::ReadParam(RV3ParamList& params)
     for (int32_t mode = 0; mode < 4; ++mode)
         if (lower == kPauseWords[mode]) {
             // Acts as the line is read: a script's pause takes hold before its first command runs.
-            KVAIGoal::PauseMode = mode;
+            if (KVGame* game = GetSerializer().GetGame()) game->GetAISession().pauseMode = mode;
             command.mode = lower;
             return;
         }
@@ -493,14 +505,11 @@ void KVScriptCommandDebugManagedGoalType::BindArguments(RV3ScriptArguments& args
     ReadOrSyntax([&] { args.Required(managedGoalType); }, "debugmanagedgoaltype [ player|AI ]");
 }
 
-int KVScriptCommandDebugManagedGoalType::Execute(float, float, RV3Script*) {
+int KVScriptCommandDebugManagedGoalType::Execute(float, float, RV3Script* script) {
     const std::string word = LowerAsciiText(managedGoalType);
-    if (word == "player")
-        KVAIGoalDefenseManager::s_debugManagedList = 0;
-    else if (word == "ai")
-        KVAIGoalDefenseManager::s_debugManagedList = 1;
-    else
+    if (word != "player" && word != "ai")
         RV3_THROW(RV3ScriptException, "Unknown managed goal type: " + managedGoalType, "KVDebugScripts");
+    if (KVGame* game = KVScriptHost::GameOf(script)) game->GetAISession().Pools().debugList = word == "player" ? 0 : 1;
     return kDone;
 }
 
@@ -508,8 +517,11 @@ void KVScriptCommandImplementedManagedGoal::BindArguments(RV3ScriptArguments& ar
     ReadOrSyntax([&] { args.Required(goalAssignmentNum); }, "implementedmanagedgoal [ goalassignmentnum ]");
 }
 
-int KVScriptCommandImplementedManagedGoal::Execute(float, float, RV3Script*) {
-    KVAIGoalDefenseManager::ImplementRequestAt(KVAIGoalDefenseManager::s_debugManagedList, goalAssignmentNum);
+int KVScriptCommandImplementedManagedGoal::Execute(float, float, RV3Script* script) {
+    if (KVGame* game = KVScriptHost::GameOf(script)) {
+        KVAIManagedPools& pools = game->GetAISession().Pools();
+        pools.ImplementRequestAt(pools.debugList, goalAssignmentNum);
+    }
     return kDone;
 }
 

@@ -92,7 +92,7 @@ constexpr std::array<KVScriptCommandRow, 120> kRows = {
     KVLiveRow<KVScriptCommandImplementedManagedGoal>(L"implementmanagedgoal"),  // 63
     KVLiveRow<KVScriptCommandDebugBrigadeFormation>(L"debugbrigadeformation"),  // 64
     KVLiveRow<KVScriptCommandDebugPathSearch>(L"debugpathsearch"),  // 65
-    KVLiveRow<KVScriptCommandPauseAI>(L"pauseai"),  // 66
+    KVScriptCommandRow{L"pauseai", &KVRegisterPauseAICommand},  // 66
     KVLiveRow<KVScriptCommandLoadGlobals>(L"loadglobals"),  // 67
     KVLiveRow<KVScriptCommandAddCargo>(L"addcargo"),  // 68
     KVLiveRow<KVScriptCommandSave>(L"savegame"),  // 69

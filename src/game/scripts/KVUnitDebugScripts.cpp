@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeGroupLinks.h"
 #include "game/factions/KVFactionTaskForce.h"
@@ -253,7 +254,7 @@ int KVScriptCommandDebugBrigadeGoal::Execute(float, float, RV3Script* script) {
     if (!game) return kFailed;
     const KVCmdObject::Ref found = UnitDebugObject(*game, object);
     if (KVBrigade* brigade = UnitDebugBrigade(found))
-        if (brigade->GetTaskForce().IsValid()) KVAIGoal::DebugGoal = brigade->GetTaskForce()->GetGoal();
+        if (brigade->GetTaskForce().IsValid()) game->GetAISession().SetDebugGoal(brigade->GetTaskForce()->GetGoal());
     return kDone;
 }
 

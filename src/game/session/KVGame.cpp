@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 
+#include "game/ai/KVAISession.h"
 #include "game/nav/KVCollisionManager.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/session/KVGameCamera.h"
@@ -86,7 +87,8 @@ KVGame::KVGame(RV3App* app)
     m_cityMaker = [](RV3App* owner) { return std::make_unique<KVCity>(owner); };
     // The goal kinds a saved game may hold and the AI has built, which the saved games it reads
     // make by name.
-    KVRegisterSavedGoalKinds();
+    m_aiSession = std::make_unique<KVAISession>();
+    KVRegisterSavedGoalKinds(*m_aiSession);
     // The game's quests live as long as it does; tests may give it others.
     SetQuestManager(std::make_unique<KVQuestManager>(app));
 }
@@ -111,6 +113,8 @@ KVGame::~KVGame() {
     for (auto& pillar : m_questPillarEntities) pillar.reset();
     m_messageLog.reset();
 }
+
+KVPlayEventWatcher* KVGame::GetPlayEventWatcher() const { return m_questManager.get(); }
 
 void KVGame::SetQuestManager(std::unique_ptr<KVQuestManager> manager) {
     m_questManager = std::move(manager);

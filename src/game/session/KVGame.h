@@ -78,6 +78,7 @@
 #include "rv3/types/RV3BoundSerializer.h"
 #include "rv3/types/RV3XMLChildIndex.h"
 
+class KVAISession;
 class KVAlertManager;
 class KVBrigadeType;
 class KVCollisionManager;
@@ -371,10 +372,15 @@ public:
     void SetSoundDesigner(KVSessionSound* designer) { m_soundDesigner = designer; }
     // The quest system, which the game owns; null until one is given.
     KVQuestManager* GetQuestManager() const override { return m_questManager.get(); }
+    // The quest system waits on the moments of play.
+    KVPlayEventWatcher* GetPlayEventWatcher() const override;
     void ShowTip(int32_t topic) override;
     void AddLogMessage(std::unique_ptr<RV3XMLTree> markup, int32_t category, int32_t flags) override;
     void DismissTag(KVTagBase& tag) override;
     void SetQuestManager(std::unique_ptr<KVQuestManager> manager);
+    // The game's AI, which every faction the game makes joins.
+    KVAISession& GetAISession() { return *m_aiSession; }
+    const KVAISession& GetAISession() const { return *m_aiSession; }
     // Trade routes are made by the maker given to the game; without one the
     // route itself is (KVTradeRoute's constructor between two nodes).
     using TradeRouteMaker = std::function<void(uint32_t startNodeId, uint32_t endNodeId,
@@ -1070,6 +1076,7 @@ private:
     RV3PtrList<KVBloodDecal>           m_bloodDecals;
     std::unique_ptr<KVGameCamera>      m_camera;
     std::unique_ptr<KVQuestManager>    m_questManager;
+    std::unique_ptr<KVAISession>       m_aiSession;
     TradeRouteMaker                    m_tradeRouteMaker;
     KVCmdObjectTradeRouteOrders        m_tradeRouteOrders;
     std::unique_ptr<KVCollisionManager> m_collisionManager;

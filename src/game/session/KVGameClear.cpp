@@ -12,6 +12,7 @@
 #include "game/map/KVEnvSoundRegion.h"
 #include "game/session/KVGame.h"
 
+#include "game/ai/KVAISession.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVSessionSound.h"
 #include "game/session/KVSessionView.h"
@@ -49,7 +50,7 @@ int KVGame::ClearWorld(bool keepMap) {
     m_postLoadPending = false;
     m_factionTable.Clear();
     // The pools of managed goals are every faction's: they go with the factions.
-    KVAIGoalDefenseManager::ResetManagedGoals();
+    m_aiSession->Pools().Reset();
     ClearBrigades(keepMap);
     m_pressurePlates.Plates().Clear();
     m_units.Clear();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/ai/KVAIConstants.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityFort.h"
@@ -308,7 +309,7 @@ void ReadAI(KVGame::Globals& globals, RV3ConfigNode& root) {
 // The global threat table at the root, then each "aiconst" entry in file order to its goal kind's reader.
 void ReadGoalTables(KVGame& game, RV3ConfigNode& root) {
     std::array<float, KVAIConstants::kThreatClassCount> threat{};
-    KVAIConstants::LoadGlobals(root, threat);
+    game.GetAISession().constants.LoadGlobals(root, threat);
     game.SetBrigadeThreatTable(threat);
 }
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "game/ai/KVAIFactionThink.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigadeSaved.h"
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
@@ -243,7 +243,7 @@ void ReadFactions(Context& context, const RV3XMLChildIndex& scenario) {
     KVSessionHost* host = context.game.GetHost();
     KVAIPlanManager* plans = host ? host->GetAIPlanManager() : nullptr;
     for (std::unique_ptr<KVEntityFaction>& faction : made) {
-        faction->SetAI(&KVAIFactionThink::Instance());
+        context.game.GetAISession().Join(*faction);
         if (plans) faction->SetPlanManager(plans);
         context.game.GetFactionTable().AddFaction(faction.release());
     }
@@ -281,9 +281,8 @@ void ReadBuildings(Context& context, const RV3XMLChildIndex& scenario) {
         const RV3XMLTree& element = *item;
         uint32_t id = 0;
         MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
-        const auto at = byId.find(id);
-        auto found = at == byId.end() ? KVObjectIndex<KVEntityBuilding>::Ref() : at->second;
-        if (!found.IsValid())
+        KVEntityBuilding* found = byId.Find(id);
+        if (!found)
             RV3_THROW(RV3Exception, FormatWString(L"Unable to load buildings: %d", static_cast<int>(id)),
                       "KVEntityBuilding");
         found->Load(element);
@@ -307,9 +306,8 @@ void ReadCities(Context& context, const RV3XMLChildIndex& scenario) {
         const RV3XMLTree& element = *item;
         uint32_t id = 0;
         MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
-        const auto at = byId.find(id);
-        auto found = at == byId.end() ? KVObjectIndex<KVCity>::Ref() : at->second;
-        if (!found.IsValid())
+        KVCity* found = byId.Find(id);
+        if (!found)
             RV3_THROW(RV3Exception, FormatWString(L"Unable to load city: %d. City not found.", static_cast<int>(id)),
                       "KVGame");
         found->Load(element);
@@ -324,10 +322,10 @@ RV3EntityManagerServices* EntitiesOf(KVGame& game) {
 }
 
 // The brigades the document holds: every one but dummies, which their map
-// places make again.
+// places make again, and the heads of groups made in play, which nothing else makes again.
 void WriteBrigades(Context& context, RV3XMLTree& scenario) {
     for (KVBrigade& brigade : context.game.GetBrigades()) {
-        if (brigade.IsDummy() || (brigade.GetFlags() & kFlagNotSaved)) continue;
+        if ((brigade.IsDummy() && !brigade.IsHeadMadeInPlay()) || (brigade.GetFlags() & kFlagNotSaved)) continue;
         auto* element = new RV3XMLTree(L"brigade");
         scenario.AddChild(element);
         KVBrigade* saved = &brigade;
@@ -352,7 +350,8 @@ void WriteBrigadeTies(Context& context, RV3XMLTree& scenario) {
     for (KVBrigade& brigade : game.GetBrigades()) {
         if (!brigade.IsKeptBySave()) continue;
         const uint32_t id = brigade.GetID();
-        if (const KVCmdObject* container = brigade.GetContainer().Get(); container && !brigade.IsDummy()) {
+        const bool placed = !brigade.IsDummy() || brigade.IsHeadMadeInPlay();
+        if (const KVCmdObject* container = brigade.GetContainer().Get(); container && placed) {
             BrigadeInContainer record{id, container->GetID()};
             MakeBoundSerializer(&record).WriteElementNotify(L"xref-brigade-container", scenario);
         }
@@ -597,7 +596,7 @@ struct GoalPolicy {
             }
             // The kind's own fields follow the base part.
             static const KVAIGoal::SavedKindFields* FieldsOf(const KVAIGoal& goal) {
-                return KVAIGoal::FindSavedKindFields(KVAIGoal::GoalTypeKey(goal.GetGoalType()));
+                return goal.AI().FindSavedKindFields(KVAIGoal::GoalTypeKey(goal.GetGoalType()));
             }
             KVGame&   game;
             KVAIGoal* goal;
@@ -632,7 +631,7 @@ struct GoalPolicy {
     Kind* Create(KVEntityFaction& faction, const RV3XMLTree& element) {
         std::string key;
         MakeBoundSerializer(&key).ReadAttributeNotify(L"goaltype", element);
-        const KVAIGoal::SavedKindMaker make = KVAIGoal::FindSavedKind(key);
+        const KVAIGoal::SavedKindMaker make = game.GetAISession().FindSavedKind(key);
         if (!make) RefuseUnbuilt(L"aigoal");
         return make(faction);
     }

@@ -1,5 +1,6 @@
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIPlanManager.h"
+#include "game/ai/KVAISession.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
@@ -56,7 +57,7 @@ void KVGame::ThinkAfterWorldStep() {
     }
     if (worldStands) return;
     RV3ProfileScope factions("factionthink", __LINE__);
-    KVAIGoalDefenseManager::ThinkManagedGoals(*this, frameMs);
+    m_aiSession->Pools().Think(*this, frameMs);
     for (KVEntityFaction* faction : m_factionTable.GetFactions())
         if (faction) faction->Think(frameMs);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAIGoalRaid.h"
@@ -314,26 +315,33 @@ constexpr int kIndexedCities = 0;
 constexpr int kIndexedBuildings = 1;
 constexpr int kIndexedPiles = 2;
 
+// Sorted by ID, the first of an ID as the list has it: one array where a hash node per object
+// cost an allocation and a free apiece on a map of thousands of cities.
 template <class T>
-std::unordered_map<uint32_t, const void*> FirstById(KVObjectIndex<T>& index) {
-    std::unordered_map<uint32_t, const void*> byId;
+KVScenarioCheck::ObjectsById FirstById(KVObjectIndex<T>& index) {
+    KVScenarioCheck::ObjectsById byId;
     byId.reserve(index.GetList().Size());
-    for (auto it = index.GetList().Begin(); it.IsValid(); ++it)
-        byId.try_emplace(it->GetID(), static_cast<const KVCmdObject*>(it.Get()));
+    for (const T& object : std::as_const(index.GetList()))
+        byId.emplace_back(object.GetID(), static_cast<const KVCmdObject*>(&object));
+    const auto ordered = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(byId.begin(), byId.end(), ordered)) std::stable_sort(byId.begin(), byId.end(), ordered);
+    byId.erase(std::unique(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+               byId.end());
     return byId;
 }
 
 }  // namespace
 
 const void* KVScenarioCheck::FindIndexed(int kind, uint32_t id) const {
-    std::optional<std::unordered_map<uint32_t, const void*>>& byId = m_indexed[kind];
+    std::optional<ObjectsById>& byId = m_indexed[kind];
     if (!byId) {
         if (kind == kIndexedCities) byId = FirstById(m_game.GetCities());
         else if (kind == kIndexedBuildings) byId = FirstById(m_game.GetBuildings());
         else byId = FirstById(m_game.GetCargoPileIndex());
     }
-    const auto found = byId->find(id);
-    return found == byId->end() ? nullptr : found->second;
+    const auto found = std::lower_bound(byId->begin(), byId->end(), id,
+                                        [](const auto& entry, uint32_t key) { return entry.first < key; });
+    return found != byId->end() && found->first == id ? found->second : nullptr;
 }
 
 void KVScenarioCheck::CheckCity(const RV3XMLTree& element) const {

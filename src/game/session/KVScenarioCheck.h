@@ -17,7 +17,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,6 +41,9 @@ public:
     // Raises RV3Exception when the document nests elements more than
     // kMaxNesting levels deep. Its depth costs heap, never stack.
     static void CheckNesting(const RV3XMLTree& document);
+
+    // Objects of one list by ID, sorted by it.
+    using ObjectsById = std::vector<std::pair<uint32_t, const void*>>;
 
 private:
     // A reference that can only be judged once every document has been walked.
@@ -122,7 +124,7 @@ private:
     const void* FindIndexed(int kind, uint32_t id) const;
 
     KVGame&                   m_game;
-    mutable std::optional<std::unordered_map<uint32_t, const void*>> m_indexed[3];
+    mutable std::optional<ObjectsById> m_indexed[3];
     KVScenarioIncludes&       m_includes;
     std::set<uint32_t>        m_createdIds;      // command objects the documents create
     std::set<uint32_t>        m_createdBrigades; // of those, the brigades

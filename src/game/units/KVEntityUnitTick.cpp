@@ -10,8 +10,8 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVUnitAction.h"
-#include "game/quests/KVQuestManager.h"
 #include "game/units/KVUnitStates.h"
+#include "game/world/KVPlayEventWatcher.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTuning.h"
@@ -328,8 +328,8 @@ void KVEntityUnit::StrikeInMelee(KVEntityUnit& target, float dt) {
                 if (!blocked) m += 20.0f * charge + 5.0f;
                 if (player) {
                     ShowChargeTag(*own, charge, blocked);
-                    if (KVQuestManager* quests = world->Messages().GetQuestManager())
-                        quests->NotifyCavalryChargeSubTasks(*theirs);
+                    if (KVPlayEventWatcher* events = world->Messages().GetPlayEventWatcher())
+                        events->NotifyCavalryChargeSubTasks(*theirs);
                 }
             }
         }

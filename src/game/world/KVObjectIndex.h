@@ -86,12 +86,41 @@ public:
         return Ref();
     }
     // Every element by its object ID, the first of an ID as FindById finds it: for a reader that
-    // looks many up at once, where a walk per lookup would cost the list's length each time.
-    std::unordered_map<uint32_t, Ref> MapById() {
-        std::unordered_map<uint32_t, Ref> byId;
-        byId.reserve(m_list.Size());
-        for (Ref it = m_list.Begin(); it.IsValid(); ++it) byId.try_emplace(it->GetID(), it);
-        return byId;
+    // looks many up at once, where a walk per lookup would cost the list's length each time. The
+    // elements must stay in the index while the table is used.
+    class IdTable {
+    public:
+        // The element with that ID, or null.
+        T* Find(uint32_t id) const {
+            const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                                             [](const Entry& entry, uint32_t key) { return entry.first < key; });
+            return at != m_entries.end() && at->first == id ? at->second : nullptr;
+        }
+
+    private:
+        friend class KVObjectIndex;
+        using Entry = std::pair<uint32_t, T*>;
+        // One array, sorted by ID: a load of a large map looks up every city, and a node per
+        // entry (each holding a tracked reference) cost an allocation, a free and a registration
+        // with the element's link apiece, and left the allocator thousands of small blocks to
+        // gather again at the next large request.
+        std::vector<Entry> m_entries;
+    };
+    IdTable MapById() {
+        IdTable table;
+        table.m_entries.reserve(m_list.Size());
+        // The untracked walk: the index owns its elements, so handing them out as mutable is its
+        // own to do.
+        for (const T& element : std::as_const(m_list))
+            table.m_entries.emplace_back(element.GetID(), const_cast<T*>(&element));
+        const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+        // The list is usually in ID order already; stable, so the first of an ID stays first.
+        if (!std::is_sorted(table.m_entries.begin(), table.m_entries.end(), byId))
+            std::stable_sort(table.m_entries.begin(), table.m_entries.end(), byId);
+        table.m_entries.erase(std::unique(table.m_entries.begin(), table.m_entries.end(),
+                                          [](const auto& a, const auto& b) { return a.first == b.first; }),
+                              table.m_entries.end());
+        return table;
     }
     // The element whose script tag is exactly that text; empty when none.
     Ref FindByName(const std::string& tag) {

@@ -1,6 +1,7 @@
 #pragma once
 // What a commandable object tells the quest steps that watch it: that what
-// they count may have changed, and, for a container, which brigade entered.
+// they count may have changed, for a container, which brigade entered, and
+// for a besieged habitation, the damage its garrison took.
 // The quests implement it; the world only calls it, so it names no quest.
 
 class KVCmdObject;
@@ -13,4 +14,6 @@ public:
     virtual void Evaluate() = 0;
     // A watched container received a brigade; a watcher of another kind ignores it.
     virtual void OnBrigadeEntered(KVCmdObject& brigade) {}
+    // A watched habitation's garrison lost that much to a siege; a watcher of another kind ignores it.
+    virtual void OnSiegeDamage(float damage) {}
 };

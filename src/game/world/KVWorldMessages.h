@@ -1,10 +1,12 @@
 #pragma once
 // Where the world's news goes: the world-events sink of the interface, the
-// quest system, the tutorial's tips and the message log.
+// quest system, the moments of play it waits on, the tutorial's tips and the
+// message log.
 
 #include <cstdint>
 #include <memory>
 
+class KVPlayEventWatcher;
 class KVQuestManager;
 class KVTagBase;
 class KVWorldEvents;
@@ -14,8 +16,10 @@ class KVWorldMessages {
 public:
     // Where the world's news for the player goes; null while nothing listens.
     virtual KVWorldEvents* GetWorldEvents() const = 0;
-    // The quest system brigades tell of a change of home; null while the session has none.
+    // The quest system; null while the session has none.
     virtual KVQuestManager* GetQuestManager() const = 0;
+    // Who hears the moments of play the actors raise; null while nobody waits on them.
+    virtual KVPlayEventWatcher* GetPlayEventWatcher() const = 0;
     // A tutorial topic's tip (shown once per game, and not while the session
     // has no game scene), and a line for the message log with its category
     // and flags, which it takes over (nothing without a game scene).

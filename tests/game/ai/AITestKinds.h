@@ -1,6 +1,6 @@
 #pragma once
 // Goal kinds for tests: a goal of the given type whose own state machine
-// does nothing, and the one way tests put the AI's process-wide state back.
+// does nothing.
 
 #include <cstdint>
 #include <string>
@@ -26,16 +26,6 @@ struct KindGoal : KVAIGoal {
     POIRef       reinforcementTarget;
     bool    running = false;
     int     resets = 0;
-};
-
-// Puts the goal serial counter, the debug goal, the pause mode and the
-// tuning tables back as the program starts, on construction and again on
-// destruction, so a test neither sees nor leaves the AI's process-wide state.
-struct AIProcessState {
-    AIProcessState() { KVAIGoal::ResetProcessState(); }
-    ~AIProcessState() { KVAIGoal::ResetProcessState(); }
-    AIProcessState(const AIProcessState&) = delete;
-    AIProcessState& operator=(const AIProcessState&) = delete;
 };
 
 }  // namespace kvaitest

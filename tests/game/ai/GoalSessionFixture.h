@@ -66,6 +66,7 @@ protected:
         ships.SetWater(true);
         faction.SetIndex(1);
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         for (kvsynth::City* city : session.cities) city->SetPathRegion(session.RegionUnder(city->at));
         for (kvsynth::Fort* fort : session.forts) {
             // Its door stands inside a region, off the region edge the fort sits on.
@@ -115,7 +116,6 @@ protected:
         return 0;
     }
 
-    kvaitest::AIProcessState               state;
     std::unique_ptr<KVEntityFormationBoxType> lineType = kvformationtest::MakeType<KVEntityFormationBoxType>();
     Kind                                   soldiers{lineType.get()};
     Kind                                   ships{lineType.get()};

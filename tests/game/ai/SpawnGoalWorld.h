@@ -17,6 +17,7 @@
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIFactionThink.h"
 #include "game/ai/KVAIPlanManager.h"
+#include "game/ai/KVAISession.h"
 #include "game/app/KVEntityClasses.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
@@ -87,7 +88,7 @@ public:
         root.ParseText(globals.c_str(), globals.size());
         for (const auto& table : root.Children()) KVBrigadeType::LoadConstantBlocks(*table, &entities);
         migrants().SetPlanManager(&plans);
-        migrants().SetAI(&KVAIFactionThink::Instance());
+        session.game.GetAISession().Join(migrants());
     }
     ~SpawnGoalWorld() {
         // The brigades, their units and the props go before their types.
@@ -101,6 +102,7 @@ public:
     SpawnGoalWorld& operator=(const SpawnGoalWorld&) = delete;
 
     KVEntityFaction& migrants() { return *session.game.GetFactions()[0]; }
+    KVAISession& AI() { return session.game.GetAISession(); }
     void SetDay(float day) { session.game.SetGameDay(day); }
     // A point on the land of the session's west.
     RV3Vector Land(float x = 5.0f, float z = 5.0f) const { return RV3Vector(x, z); }
@@ -110,7 +112,6 @@ public:
     // Before the session: the game's brigades and props go before their types do.
     RV3EntityManager          entities;
     kvsynth::SyntheticSession session{{.patches = 2, .factions = 2}};
-    kvaitest::AIProcessState  state;
     KVAIPlanManager           plans{&session.app};
 };
 

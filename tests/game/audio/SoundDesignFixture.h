@@ -38,6 +38,7 @@ class SoundDesignTest : public testing::Test {
 protected:
     SoundDesignTest() {
         plat::crt::srand(7);
+        plat::crt::showSrand(7);
         folder = std::filesystem::path(KESTRION_TEST_HOME) / "sounddesign";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "resources" / "sounds");

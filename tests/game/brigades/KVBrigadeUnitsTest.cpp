@@ -379,6 +379,17 @@ TEST_F(MergedGeneralTest, TheGeneralIsCachedWithItsHostAndSharesItsUnit) {
               "Error caching merged general. Cache status of general and container don't match.");
 }
 
+// Long unused, the host's men may be given up, and the general's with them; the general's own
+// think never gives his up alone, which would leave him out of step with his host.
+TEST_F(MergedGeneralTest, TheGeneralsManIsGivenUpOnlyWithHisHosts) {
+    types.game->SetGameDay(100.0f);
+    general.SetCached();
+    types.game->SetGameDay(110.0f);
+    EXPECT_TRUE(host.MayReleaseUnits());
+    EXPECT_FALSE(general.MayReleaseUnits());
+    ASSERT_NO_THROW(general.SetCached());
+}
+
 TEST_F(MergedGeneralTest, AGeneralOfMoreThanOneUnitFailsTheCaching) {
     general.AddUnitEntry(types.Unit("captain"), false);
     host.SetID(77);

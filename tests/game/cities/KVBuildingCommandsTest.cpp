@@ -138,6 +138,30 @@ TEST_F(BuildingCommands, ARouteIsOfferedByABuiltNodeOfThePlayerWithoutOne) {
     EXPECT_FALSE(land.OffersTradeRoute());
 }
 
+// With the building selected, the right click is how the player lays that route: over another
+// end it may trade with the order is on offer, over one of another faction or with a route of
+// its own already, nothing is.
+TEST_F(BuildingCommands, ARightClickOffersTheRouteWhenTheBuildingOffersOne) {
+    auto& farm = world.Make<TestFarm>("wheatfield", "farm", 1, 1);
+    auto& partner = world.Make<TestPlain>("barracks", "building", 2, 1);
+    auto& foreign = world.Make<TestPlain>("barracks", "building", 3, 2);
+    farm.SetStage(1.0f);
+    const auto offered = [&](KVCmdObject* under) {
+        world.game->GetSelection().ClearHighlighted(0);
+        if (under) world.game->GetSelection().Highlight(under->GetListRef(), false);
+        KVCommandButtonInfo command;
+        int32_t             slot = -1;
+        farm.GetContextCommand(command, slot);
+        EXPECT_EQ(0, slot);
+        return command.name;
+    };
+    EXPECT_EQ("createtraderoute", offered(&partner));
+    EXPECT_EQ("createtraderoute", offered(nullptr));
+    EXPECT_EQ("", offered(&foreign));
+    farm.SetTradeRoute(RefOf(Route({1})));
+    EXPECT_EQ("", offered(&partner));
+}
+
 TEST_F(BuildingCommands, OrdersTheBuildingCarriesOutItself) {
     auto& land = world.Make<TestPlain>("barracks", "building", 1, 1);
     CommandType deleteRoute(&world.app, Cmd::kDeleteTradeRoute), aiOn(&world.app, Cmd::kAIControlOn),

@@ -9,7 +9,7 @@
 
 #include "../ai/AITestKinds.h"
 #include "FactionWorld.h"
-#include "game/ai/KVAIFactionThink.h"
+#include "game/ai/KVAISession.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTable.h"
 #include "game/factions/KVFactionTaskForce.h"
@@ -59,10 +59,10 @@ struct LoggingGoal : kvaitest::KindGoal {
 };
 
 TEST(factionThink, FinishedGoalsGoBeforeTheOthersAreUpdatedWithTheElapsedSeconds) {
-    kvaitest::AIProcessState ai;
+    KVAISession ai;
     FactionWorld world;
     Faction& faction = world.Faction(1);
-    faction.SetAI(&KVAIFactionThink::Instance());
+    ai.Join(faction);
     std::vector<std::string> log;
     new LoggingGoal(&faction, log, "first");
     auto* done = new LoggingGoal(&faction, log, "done");
@@ -110,9 +110,10 @@ TEST(factionThink, IdleBrigadesOfAComputerFactionEachBecomeATaskForce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.brigade);
+        KVAISession ai;
         FactionWorld world(3, 2);
         Faction& faction = world.Faction(c.faction);
-        faction.SetAI(&KVAIFactionThink::Instance());
+        ai.Join(faction);
         TickBrigade& brigade = world.AddBrigade(*c.type, c.faction);
         if (c.set) c.set(world, brigade);
         const uint32_t before = faction.GetTaskForces().Size();
@@ -127,9 +128,10 @@ TEST(factionThink, IdleBrigadesOfAComputerFactionEachBecomeATaskForce) {
 
 TEST(factionThink, TheWalkLooksAtFiveBrigadesAFrameAndClearsDeadEntries) {
     CostedType troops(1.0f);
+    KVAISession ai;
     FactionWorld world;
     Faction& faction = world.Faction(1);
-    faction.SetAI(&KVAIFactionThink::Instance());
+    ai.Join(faction);
     std::vector<TickBrigade*> brigades;
     for (int i = 0; i < 12; ++i) brigades.push_back(&world.AddBrigade(troops, 1));
     std::vector<uint32_t> forces;
@@ -157,9 +159,10 @@ TEST(factionThink, TheWalkLooksAtFiveBrigadesAFrameAndClearsDeadEntries) {
 // finds its place again by key and, in time, gives every brigade a task force once.
 TEST(factionThink, TheWalkSurvivesTheBrigadeMapRehashingUnderIt) {
     CostedType troops(1.0f);
+    KVAISession ai;
     FactionWorld world;
     Faction& faction = world.Faction(1);
-    faction.SetAI(&KVAIFactionThink::Instance());
+    ai.Join(faction);
     std::vector<TickBrigade*> brigades;
     for (int i = 0; i < 1000; ++i) brigades.push_back(&world.AddBrigade(troops, 1));
     for (int frame = 0; frame < 3; ++frame) faction.Think(16.0f);

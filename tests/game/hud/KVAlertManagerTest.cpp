@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AlertTestSupport.h"
+#include "game/ai/KVAISession.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/world/KVWorldEvents.h"
@@ -336,6 +337,7 @@ TEST_F(AlertManagerTest, FirstTimeTipsOfSpottedAndRaidingBrigadesPause) {
         alerts->ClearAlerts();
         kvworldtest::TestFactionType goalFactionType{"raiders"};
         kvworldtest::TestFaction goalFaction{&goalFactionType};
+        goalFaction.SetAISession(&game->GetAISession());
         AlertBrigade& brigade = Brigade(id, kEnemy, {2.0f, 2.0f});
         brigade.SetScriptTag(c.tag);
         if (c.goalType >= 0) {
@@ -362,6 +364,7 @@ TEST_F(AlertManagerTest, FirstTimeTipsOfSpottedAndRaidingBrigadesPause) {
 TEST_F(AlertManagerTest, AGoalOfAKindOrServingOneIsOfThatKindWhileItsParentLives) {
     kvworldtest::TestFactionType factionType{"raiders"};
     kvworldtest::TestFaction faction{&factionType};
+    faction.SetAISession(&game->GetAISession());
     KVAIGoal::GoalRef raid = (new kvaitest::KindGoal(&faction, KVAIGoal::kGoalRaid))->GetSelf();
     KVAIGoal::GoalRef escort = (new kvaitest::KindGoal(&faction, 2))->GetSelf();
     KVAIGoal::GoalRef picket = (new kvaitest::KindGoal(&faction, 3))->GetSelf();

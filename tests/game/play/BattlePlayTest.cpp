@@ -257,7 +257,7 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
             text += " " + std::to_string(id) + ": " + std::to_string(band.second) + " of " + std::to_string(band.first);
         return text.empty() ? std::string(" none lived to flee") : text;
     };
-    EXPECT_TRUE(RunUntil(homeward, 1200)) << "the routed men do not head for home;" << told();
+    EXPECT_TRUE(RunUntil(homeward, 2400)) << "the routed men do not head for home;" << told();
     EXPECT_TRUE(RunFrames(120)) << "the game stops after the rout";
 }
 

@@ -1,13 +1,12 @@
 // The demo campaign played to its ends from the title menu, as a player plays it: "New campaign",
 // the demo campaign, its difficulty, and the game opens over the player's soldiers in the west
 // fields; the time let run with the pause key, and the game saved through the in-game menu. Lost:
-// the strategos, sent alone with a right click against Kyme's hoplites before its gate, falls,
-// and the campaign says so ("Defeat") and stops. Won: the save loaded through the menu, the
-// player's hoplites and scouts sent against Kyme's hoplites and then onto the city and its farm
-// take both, and the campaign says so ("Victory") and stops. One program start serves both.
-// Not yet played through: the strategos, sent to Kyme, now walks to its lands and takes the
-// unwalled city alone (its garrison falls with it) instead of falling; the victory half is still
-// to be written.
+// the strategos, walked alone onto the way Kyme's soldiers take when they march out to war, is
+// sent against them with a right click on their figures, falls, and the campaign says so
+// ("Defeat") and stops. Won: the defeat's message closed, the save loaded through the menu, the
+// player's hoplites sent onto Kyme's city and the scouts onto its farm with clicks on what the
+// picture shows take both, and the campaign says so ("Victory") and stops. One program start
+// serves both.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +25,8 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/session/KVSelection.h"
 #include "rv3/core/RV3Vector.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/gui/text/RV3EntityGUIPageLayout.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ protected:
     }
 };
 
-TEST_F(DemoCampaignEnds, DISABLED_LosingTheStrategosLosesItAndTakingKymeAndItsFarmWinsIt) {
+TEST_F(DemoCampaignEnds, LostWhenTheStrategosFallsAloneAgainstKymesSoldiersThenFromTheSaveWonByTakingKymeAndItsFarm) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null}));
     ASSERT_TRUE(RunToTitleMenu());
     ASSERT_TRUE(StartNewCampaignFromMenu(L"normal"));
@@ -128,18 +129,71 @@ TEST_F(DemoCampaignEnds, DISABLED_LosingTheStrategosLosesItAndTakingKymeAndItsFa
     PressBinding(L"CancelAndMenu");
     ASSERT_TRUE(RunUntil([this] { return !TitleMenu(); }, 300));
 
-    // Lost: the strategos alone against Kyme's hoplites.
+    // Lost: the strategos alone against Kyme's soldiers in the field. They leave their city to
+    // war on the ridge (the ridge's archers meet them there, and with the archers beside him the
+    // strategos would win), so he waits for them on their way, south of the fields, and is sent
+    // against them with a right click on their figures as soon as they are out.
     {
         KVBrigade& strategos = Tagged("strategos");
-        KVCity* kyme = Game().FindCityByName("Kyme");
+        const KVCity* kyme = Game().FindCityByName("Kyme");
         ASSERT_NE(kyme, nullptr);
-        ASSERT_NO_FATAL_FAILURE(SendAgainst(strategos, *kyme));
-        EXPECT_TRUE(PlayUntil([&] { return !ShownMessageTitle().empty(); }, 9000))
-            << "the strategos stands at " << strategos.GetPosition().x << " " << strategos.GetPosition().y
-            << " units " << strategos.GetUnitCount() << " morale " << strategos.GetMorale() << " combat " << strategos.IsInCombat(5.0f)
-            << " container " << strategos.GetContainer().IsValid() << " Kyme's side " << kyme->GetFactionIndex();
+        const RV3Vector onTheirWay(60.0f, 92.0f);
+        ASSERT_NO_FATAL_FAILURE(BringIntoView({strategos.GetPosition(), onTheirWay}));
+        ASSERT_TRUE(ClickFigures(strategos));
+        ASSERT_TRUE(RunFrames(2));
+        const std::optional<RV3Vector> ground = PixelOfMapPoint(onTheirWay);
+        ASSERT_TRUE(ground && ClearOfPanels(*ground));
+        ASSERT_TRUE(Click(static_cast<int>(ground->x), static_cast<int>(ground->y), Button::Right));
+        ASSERT_TRUE(RunFrames(2));
+        ASSERT_NE(strategos.GetPendingCommand(), nullptr) << "the strategos is given no order";
+
+        KVBrigade* band = nullptr;
+        ASSERT_TRUE(PlayUntil(
+            [&] {
+                for (KVBrigade& brigade : Game().GetBrigades())
+                    if (brigade.GetFactionIndex() == kyme->GetFactionIndex() && !brigade.GetContainer().IsValid() &&
+                        brigade.GetUnitCount() >= 5 && brigade.GetPosition().Distance(kyme->GetPosition()) > 25.0f)
+                        band = &brigade;
+                return band != nullptr;
+            },
+            3000))
+            << "Kyme's soldiers never march out";
+        ASSERT_NO_FATAL_FAILURE(SendAgainst(strategos, *band));
+        // The strategos is looked up by his tag: fallen, he is gone.
+        EXPECT_TRUE(PlayUntil([&] { return !ShownMessageTitle().empty(); }, 3000))
+            << "the strategos still stands: " << (Game().FindBrigadeByTag("strategos") != nullptr);
+        EXPECT_EQ(Game().FindBrigadeByTag("strategos"), nullptr);
         EXPECT_EQ(ShownMessageTitle(), L"Defeat");
         EXPECT_TRUE(Game().GetGameTime().IsPaused()) << "the lost campaign plays on";
+    }
+
+    // Won, from the save made at the start: the defeat's message closed by its button, the save
+    // loaded through the menu, the hoplites sent onto Kyme's city and the scouts onto its farm.
+    // Kyme's soldiers, drawn out against the hoplites, leave the city empty behind them, and the
+    // hoplites at its edge take it.
+    {
+        auto* message = Find<KVMessageWindow>();
+        ASSERT_NE(message, nullptr);
+        auto* buttons = dynamic_cast<RV3EntityGUIPageLayout*>(message->FindChild("Buttons", kRV3ClassGPLO, true));
+        ASSERT_TRUE(buttons && ClickLink(*buttons, L"ok"));
+        ASSERT_TRUE(RunUntil([&] { return ShownMessageTitle().empty(); }, 120)) << "the defeat's message stays";
+        ASSERT_TRUE(LoadFromMenu(L"beforekyme"));
+        ASSERT_NE(Game().FindBrigadeByTag("strategos"), nullptr) << "the save holds the strategos as he stood";
+        const KVCity* kyme = Game().FindCityByName("Kyme");
+        const KVCmdObject* farm = Game().FindBuildingByTag("kymefarm").Get();
+        ASSERT_TRUE(kyme && farm);
+        const int32_t abdera = Game().GetPlayerFactionIndex();
+        ASSERT_NE(kyme->GetFactionIndex(), abdera);
+        ASSERT_NE(farm->GetFactionIndex(), abdera);
+
+        ASSERT_NO_FATAL_FAILURE(SendAgainst(Tagged("westhoplites"), *kyme));
+        ASSERT_NO_FATAL_FAILURE(SendAgainst(Tagged("westscouts"), *farm));
+        EXPECT_TRUE(PlayUntil([&] { return !ShownMessageTitle().empty(); }, 6000))
+            << "no end: Kyme's city is faction " << kyme->GetFactionIndex() << ", its farm " << farm->GetFactionIndex();
+        EXPECT_EQ(ShownMessageTitle(), L"Victory");
+        EXPECT_EQ(kyme->GetFactionIndex(), abdera);
+        EXPECT_EQ(farm->GetFactionIndex(), abdera);
+        EXPECT_TRUE(Game().GetGameTime().IsPaused()) << "the won campaign plays on";
     }
 }
 

@@ -296,9 +296,7 @@ TEST_F(FriendAndFoe, TheEnemyIsPointedAtAndAttackedWhereItsFiguresAreDrawn) {
         const KVBrigade* brigade = Placed(i);
         ASSERT_NE(nullptr, brigade);
         if (brigade->IsWaterUnit()) continue;
-        const RV3Vector at = brigade->GetPosition();
-        const std::optional<RV3Vector> base =
-            PixelOfWorldPoint(gfx9::D3DXVECTOR3(at.y, brigade->GetContentsMarkerRadius(), at.x));
+        const std::optional<RV3Vector> base = MiniaturePixel(*brigade);
         ASSERT_TRUE(base) << "off the map's view";
         EXPECT_EQ(1u, FiguresDrawn(*map, {*base})) << "no miniature stands at " << base->x << " " << base->y;
     }

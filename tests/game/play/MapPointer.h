@@ -107,18 +107,38 @@ protected:
     // A city's or building's mesh rises around its place; the pointer aims a little above the
     // ground there.
     static constexpr float kPlaceRise = 0.5f;
+    // On the strategy map it lies on the flat map, and the pointer aims just above it.
+    static constexpr float kMapPlaceRise = 1.0f;
+
+    // The frame shows the strategy map, where a brigade stands as its miniature, not as its men.
+    bool ShowsStrategyMap() const { return GameScene()->strategyBlend >= 0.5f; }
+
+    // The window pixel where the strategy map shows the brigade's miniature: on its place, lifted
+    // over the flat map by its marker's radius (whatever the ground's height there).
+    std::optional<RV3Vector> MiniaturePixel(const KVBrigade& brigade) const {
+        const RV3Vector& at = brigade.GetPosition();
+        return PixelOfWorldPoint(gfx9::D3DXVECTOR3(at.y, brigade.GetContentsMarkerRadius(), at.x));
+    }
 
     // The window pixel where the player sees the object's figures, clear of the panels, as the
     // last frame's camera shows them: for a brigade, of its men drawn on screen the one nearest
-    // the middle of them all, at half his height (nothing while it is inside a place and shows
-    // none); for a city or building, its place. Nothing when none of it shows clear of the panels.
+    // the middle of them all, at half his height, or on the strategy map its miniature (nothing
+    // while it is inside a place and shows none); for a city or building, its place, on the
+    // ground or on the flat strategy map. Nothing when none of it shows clear of the panels.
     std::optional<RV3Vector> FigurePixel(const KVCmdObject& object) const {
         const KVBrigade* brigade = object.ToBrigade();
         if (!brigade) {
-            const std::optional<RV3Vector> pixel = PixelOfMapPoint(object.GetPosition(), kPlaceRise);
+            const RV3Vector& at = object.GetPosition();
+            const std::optional<RV3Vector> pixel =
+                ShowsStrategyMap() ? PixelOfWorldPoint(gfx9::D3DXVECTOR3(at.y, kMapPlaceRise, at.x))
+                                   : PixelOfMapPoint(at, kPlaceRise);
             return pixel && ClearOfPanels(*pixel) ? pixel : std::nullopt;
         }
         if (brigade->GetContainer().Get()) return std::nullopt;
+        if (ShowsStrategyMap()) {
+            const std::optional<RV3Vector> pixel = MiniaturePixel(*brigade);
+            return pixel && ClearOfPanels(*pixel) ? pixel : std::nullopt;
+        }
         std::vector<RV3Vector> men;
         for (const KVBrigade::UnitEntry& entry : brigade->GetUnits()) {
             const KVEntityUnit* unit = entry.unit.Get();

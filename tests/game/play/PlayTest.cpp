@@ -493,6 +493,13 @@ bool PlayTest::ChooseSavedGameToLoad(const std::wstring& name) {
     return ClickLink(*activate, L"activate");
 }
 
+bool PlayTest::LoadFromMenu(const std::wstring& name) {
+    if (!OpenGameMenu() || !ChooseSavedGameToLoad(name)) return false;
+    // The load page goes with the click, and a loading scene may cover the game until it is read.
+    if (!RunUntil([this] { return Find<KVLoadGameScene>() == nullptr; }, 600)) return false;
+    return RunToGameScene(600);
+}
+
 bool PlayTest::StartNewCampaignFromMenu(const std::wstring& difficulty, const std::wstring& campaign) {
     RV3EntityGUIPageLayout* links = TitleLinks();
     if (!links || !ClickLink(*links, L"new")) return false;

@@ -199,6 +199,9 @@ public:
     bool SaveFromMenu(const std::wstring& name);
     // Load game, the saved game clicked in the list, then Load.
     bool ChooseSavedGameToLoad(const std::wstring& name);
+    // From the game scene: the in-game menu opened, the saved game chosen as above, until the
+    // loaded game is the player's (it opens paused).
+    bool LoadFromMenu(const std::wstring& name);
     // New campaign: the campaign box's entry of that link id (the first: "0"), Next, the
     // difficulty, Start.
     bool StartNewCampaignFromMenu(const std::wstring& difficulty = L"normal", const std::wstring& campaign = L"0");

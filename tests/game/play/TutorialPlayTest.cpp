@@ -1,20 +1,18 @@
-// The tutorial campaign as a player plays it through on the smallest screen the game offers: the
-// view opens where the tutorial's scenario puts it, among the tutorial's own troops only, its
-// first lesson asks for the view to be moved, and a drag of the map with the middle button moves
-// the tutorial on to the next lesson. The Companions on the ridge below the city are picked by a
-// click and walk where a right click sends them. Further on, the building lessons: the player
-// selects the labourers with a click and holds the right button on each site for the wheel's
-// build order, the hill fort's ruins, the silver mine and the outpost's ground in the fields, then
-// the capital's walls up on the ridge; each rises once the labourers have walked there, and the
-// tutorial goes on. Last, raiders come, and the player looks at them with the key of their alert,
-// pauses, sends the Companions against them and lets time run, and the tutorial ends. Every
-// caption a lesson can show fits the caption line, and the captions call the places and troops
-// what the world shows them as. Apart from that run, the tutorial is begun as a player begins it,
-// from the title menu's chooser, and its opening lessons are played by input alone, every click
-// aimed where the figures are drawn.
+// The tutorial as a player plays it on the smallest screen the game offers, begun from the title
+// menu's chooser: the view opens where the tutorial's scenario puts it, among the tutorial's own
+// troops only, and every lesson to the tutorial's end is played by input alone, every click aimed
+// where the figures are drawn, on the ground or on the strategy map. The view is moved, zoomed and
+// turned; Corvane is picked from Abdera's panel, led out and into the Companions, who take on
+// supplies at the ridge's farm and take Kyme; the trade routes are laid by a right click from the
+// farm and from the capital onto Kyme; the labourers, found on the mini-map, are sent to each
+// building site from the wheel, the tooltip over each filled in; last, raiders come, and the
+// player looks at them with the key of their alert, pauses, sends the Companions against them
+// and lets time run, and the tutorial ends. Every caption a lesson can show fits the caption
+// line, and the captions call the places and troops what the world shows them as.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -57,139 +55,14 @@ namespace {
 
 using playtest::Device;
 
-const std::wstring kTutorialCampaign = L"resources\\entities\\campaigns\\tutorial.xml";
-// The ruins of the hill fort west of Aldessa, and the labourers beside them.
-constexpr uint32_t kFortSite = 3270;
-constexpr uint32_t kLabourers = 65544;
-// The troop of hoplites on the ridge below the city.
-constexpr uint32_t kCompanions = 65536;
-// The silver mine and the outpost's ground beside the fort, and the capital on the ridge.
-constexpr uint32_t kMineSite = 3280;
-constexpr uint32_t kOutpostSite = 3260;
+// The capital on the ridge, and the farm on the ridge where the Companions take on supplies.
 constexpr uint32_t kAldessa = 700;
+constexpr uint32_t kRidgeFarm = 3248;
 
-class TutorialPlay : public playtest::MapPointerPlayTest {
+class TutorialFromTheMenu : public playtest::MapPointerPlayTest {
 protected:
-    // The tutorial caption the caption line shows: its entry's name, or empty.
-    std::string TutorialCaption() const {
-        const KVCaptionManager& captions = GameScene()->GetCaptionManager();
-        const RV3Language&      table = GetLanguage(kLanguageKV);
-        if (captions.lastIndex <= 0 || static_cast<uint32_t>(captions.lastIndex) >= table.IndexCount()) return {};
-        return table.GetName(static_cast<uint32_t>(captions.lastIndex));
-    }
-
-    // The tutorial's script, the one running the lessons; null once it has ended.
-    RV3Script* TutorialScript() const {
-        for (RV3Script& script : App().GetScriptManager().GetScripts())
-            for (RV3ScriptCommand& command : script.GetCommands())
-                if (dynamic_cast<KVScriptCommandTutorialStep*>(&command)) return &script;
-        return nullptr;
-    }
-
-    // The building lesson the tutorial holds at: its site's tag, or empty.
-    std::string LessonSite() const {
-        RV3Script* script = TutorialScript();
-        if (!script || script->GetCommands().Empty()) return {};
-        const auto* step = dynamic_cast<const KVScriptCommandTutorialConstruct*>(&script->GetCommands().Front());
-        return step ? step->target : std::string();
-    }
-
-    // The pointer moved about the object's figures until it stays picked out over a few frames:
-    // while a lesson holds the view on it the game reads the ground under the pointer by its
-    // quick march, which a pixel picked out in a frame the view stood still may not hold.
-    std::optional<RV3Vector> PointSteadilyAt(const KVCmdObject& object) {
-        const std::optional<RV3Vector> figures = FigurePixel(object);
-        if (!figures) return std::nullopt;
-        constexpr int kStep = 4;
-        for (int ring = 0; ring <= 6; ++ring)
-            for (int dy = -ring; dy <= ring; ++dy)
-                for (int dx = -ring; dx <= ring; ++dx) {
-                    if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
-                    const int x = static_cast<int>(std::lround(figures->x)) + dx * kStep;
-                    const int y = static_cast<int>(std::lround(figures->y)) + dy * kStep;
-                    if (!MovePointer(x, y)) return std::nullopt;
-                    bool held = true;
-                    for (int frame = 0; frame < 8 && held; ++frame) {
-                        if (!RunFrames(1)) return std::nullopt;
-                        held = HighlightedId() == object.GetID();
-                    }
-                    if (held) return RV3Vector(static_cast<float>(x), static_cast<float>(y));
-                }
-        return std::nullopt;
-    }
-
-    KVBrigade* Labourers() const { return dynamic_cast<KVBrigade*>(Game().FindCmdObject(kLabourers).Get()); }
-
-    // The tutorial's step now running, when it is a building lesson.
-    KVScriptCommandTutorialConstruct* BuildingLesson() const {
-        RV3Script* script = TutorialScript();
-        if (!script || script->GetCommands().Empty()) return nullptr;
-        return dynamic_cast<KVScriptCommandTutorialConstruct*>(&script->GetCommands().Front());
-    }
-
-    // Where on the wheel the build order lies: where it opens, or the slot to its right.
-    enum WheelChoice { kWheelDefault, kWheelRight };
-
-    // The right button held at the pixel opens the wheel on its default there; the pointer moves
-    // to the order wanted, which is to be of that kind, and let go gives it to the brigade. (A
-    // quick click gives a move: the player holds the button as the wheel asks.)
-    void OrderFromTheWheel(const RV3Vector& at, WheelChoice choice, int32_t kind, KVBrigade& brigade) {
-        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
-        Window().PostMessage({plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, plat::MakeLParam(x, y), plat::MsecNow()});
-        ASSERT_TRUE(RunFrames(4));
-        // Past the wheel's dead zone towards the slot on its right.
-        if (choice == kWheelRight)
-            for (int step = 0; step < 8; ++step) ASSERT_TRUE(MovePointerBy(20, 0));
-        const KVEntityCommand* offered = GameScene()->GetContextWheel().GetCurrentCommand();
-        ASSERT_NE(nullptr, offered) << "the wheel offers nothing";
-        EXPECT_EQ(kind, offered->GetCommandKind()) << offered->GetCommandType()->GetTypeName();
-        int px = 0, py = 0;
-        Window().CursorPosition(px, py);
-        Window().PostMessage({plat::WM_RBUTTONUP, 0, plat::MakeLParam(px, py), plat::MsecNow()});
-        ASSERT_TRUE(RunFrames(1));
-        const KVEntityCommand* order = brigade.GetPendingCommand();
-        ASSERT_NE(nullptr, order) << "no order is given";
-        EXPECT_EQ(kind, order->GetCommandKind()) << order->GetCommandType()->GetTypeName();
-    }
-
-    // A building lesson played with the labourers selected: the lesson turns the view to its
-    // site and asks for the order (`asks`); the right button held on the site opens the wheel,
-    // the pointer goes to the build order, let go gives it; time runs until the lesson praises
-    // the work (`praise`). The praise's ten seconds, seen to their end at the fort, are let pass
-    // here, and the tutorial goes on to `next` (empty: past its building lessons).
-    void PlayBuildingLesson(const std::string& site, uint32_t siteId, const std::string& asks, WheelChoice choice,
-                            const std::string& praise, const std::string& next) {
-        ASSERT_EQ(LessonSite(), site);
-        KVBrigade* labourers = Labourers();
-        ASSERT_NE(nullptr, labourers);
-        ASSERT_EQ(std::vector<KVBrigade*>{labourers}, Game().GetSelection().GetLiveBrigades());
-        KVCmdObject* target = Game().FindCmdObject(siteId).Get();
-        ASSERT_NE(nullptr, target);
-        const RV3Vector at = target->GetPosition();
-        ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == asks && OnScreen(at); }, 400))
-            << site << ": the lesson shows " << TutorialCaption() << ", the site "
-            << (OnScreen(at) ? "in view" : "out of view");
-        // The view comes to rest on the site before the player points at it.
-        ASSERT_TRUE(RunFrames(20));
-        const std::optional<RV3Vector> onSite = PointAt(siteId, at);
-        ASSERT_TRUE(onSite) << site << ": the pointer picks it out nowhere";
-        ASSERT_NO_FATAL_FAILURE(ExpectTheTooltipFilledIn(site));
-        ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onSite, choice, KVEntityCommandType::kConstruct, *labourers));
-
-        // They build once they are there: the work is under way for a moment only (the lessons
-        // count a site built at its first hundredth), so what shows it is that they walked.
-        const RV3Vector setOut = labourers->GetPosition();
-        ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == praise; }, 1000))
-            << site << ": the lesson shows " << TutorialCaption() << "; the labourers stand at "
-            << labourers->GetPosition().x << ", " << labourers->GetPosition().y;
-        EXPECT_GT(labourers->GetPosition().Distance(setOut), setOut.Distance(at) / 4.0f)
-            << site << " rose while the labourers stood where they were given the order";
-        KVScriptCommandTutorialConstruct* lesson = BuildingLesson();
-        ASSERT_NE(nullptr, lesson);
-        lesson->doneTime = 11.0f;
-        ASSERT_TRUE(RunUntil([&] { return LessonSite() == next; }, 5))
-            << "after " << site << " the tutorial holds at '" << LessonSite() << "'";
-    }
+    // Frames of the virtual clock in a second of real time, near enough.
+    static constexpr int kSecond = 62;
 
     // The tooltip of what the pointer is on shows, with every key and command it names filled in.
     void ExpectTheTooltipFilledIn(const std::string& what) {
@@ -279,217 +152,6 @@ protected:
             captions.queue.clear();
         }
     }
-};
-
-TEST_F(TutorialPlay, APlayerPlaysTheTutorialFromItsOpeningViewThroughTheBuildingLessonsToTheClosingAlert) {
-    ASSERT_NO_FATAL_FAILURE(StartGame({Device::Null, {kTutorialCampaign}, kvtest::kSmallScreenSettings}));
-    ASSERT_TRUE(RunToGameScene());
-    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionCameraPan"; }, 60))
-        << "the first lesson shows " << TutorialCaption();
-    EXPECT_FALSE(GameScene()->GetCaptionManager().lastTrailer);
-    // The scenario's opening view over the ridge, Aldessa and the Companions, at its zoom: no
-    // other campaign's opening moved it, nor brought its troop.
-    auto* camera = dynamic_cast<CameraLogic*>(Game().GetCameraLogic());
-    ASSERT_NE(camera, nullptr);
-    EXPECT_NEAR(camera->GetMapPosition().x, 90.0f, 0.5f);
-    EXPECT_NEAR(camera->GetMapPosition().y, 50.0f, 0.5f);
-    EXPECT_NEAR(camera->GetNormalizedZoom(), 2.0f, 1e-3f);
-    for (const KVBrigade& brigade : Game().GetBrigades())
-        EXPECT_NE(brigade.GetScriptTag(), "westscouts") << "the demo campaign's scouts joined the tutorial";
-    ASSERT_TRUE(RunFrames(30));
-    EXPECT_EQ(TutorialCaption(), "TutorialCaptionCameraPan") << "the lesson waits for the player";
-    ASSERT_NO_FATAL_FAILURE(playtest::ExpectTheLogTheSeasonAndTheCaptionApart(*this));
-
-
-    uint32_t width = 0, height = 0;
-    Window().ClientSize(width, height);
-    const int middleX = static_cast<int>(width / 2), middleY = static_cast<int>(height / 2);
-    ASSERT_TRUE(Drag(middleX, middleY, middleX + 120, middleY + 40, Button::Middle));
-    EXPECT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionCameraZoomRotate"; }, 60))
-        << "after the drag the caption line shows " << TutorialCaption();
-
-    // The Companions stand on the ridge below Aldessa, off the city's own ground: the player looks
-    // at them, a click picks them rather than the city, and a right click on the ridge beyond sends
-    // them walking there; a click on open ground lets them go again.
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit Companions -instant"));
-    ASSERT_TRUE(RunFrames(28));
-    KVBrigade* companions = dynamic_cast<KVBrigade*>(Game().FindCmdObject(kCompanions).Get());
-    ASSERT_NE(nullptr, companions);
-    const RV3Vector companionsAt = companions->GetPosition();
-    const RV3Vector beyondAt(companionsAt.x + 6.0f, companionsAt.y + 4.0f);
-    for (int notch = 0; notch < 8 && !(OnScreen(companionsAt) && OnScreen(beyondAt)); ++notch) {
-        Wheel(-1);
-        ASSERT_TRUE(RunFrames(30));
-    }
-    const std::optional<RV3Vector> onCompanions = PointAt(kCompanions, companionsAt);
-    ASSERT_TRUE(onCompanions) << "the pointer picks out no Companions";
-    ASSERT_TRUE(Click(static_cast<int>(onCompanions->x), static_cast<int>(onCompanions->y)));
-    ASSERT_TRUE(RunFrames(2));
-    ASSERT_EQ(std::vector<KVBrigade*>{companions}, Game().GetSelection().GetLiveBrigades());
-    const std::optional<RV3Vector> beyond = PixelOfMapPoint(beyondAt);
-    ASSERT_TRUE(beyond) << "the ridge beyond the Companions is not in view";
-    ASSERT_TRUE(Click(static_cast<int>(beyond->x), static_cast<int>(beyond->y), Button::Right));
-    const bool paused = Game().GetGameTime().IsPaused();
-    if (paused) PressBinding(L"Pause");
-    EXPECT_TRUE(RunUntil([&] { return companions->GetPosition().Distance(companionsAt) > 2.0f; }, 240))
-        << "the Companions stay at " << companions->GetPosition().x << " " << companions->GetPosition().y;
-    if (paused) PressBinding(L"Pause");
-    const std::optional<RV3Vector> open = PixelOfMapPoint(RV3Vector(companionsAt.x - 6.0f, companionsAt.y + 6.0f));
-    ASSERT_TRUE(open);
-    ASSERT_TRUE(Click(static_cast<int>(open->x), static_cast<int>(open->y)));
-    ASSERT_TRUE(RunFrames(2));
-    ASSERT_TRUE(Game().GetSelection().GetLiveBrigades().empty()) << "a click on open ground selects nothing";
-
-    // The lessons between (the view, time, the general, supplies, Elmara, the routes and the
-    // walls) have play tests of their own: the tutorial goes on here at the hill fort's.
-    RV3Script* tutorial = TutorialScript();
-    ASSERT_NE(nullptr, tutorial) << "the tutorial has no building lessons";
-    tutorial->SkipCommandsUntil([](RV3ScriptCommand& command) {
-        const auto* step = dynamic_cast<const KVScriptCommandTutorialConstruct*>(&command);
-        return step && step->target == "Fort Site";
-    });
-    ASSERT_EQ(LessonSite(), "Fort Site");
-    KVEntityBuilding* fort = Game().GetBuildings().FindById(kFortSite).Get();
-    ASSERT_NE(nullptr, fort);
-    ASSERT_TRUE(fort->IsKindOf(KVWorldObject::kTypeFort));
-    EXPECT_EQ(fort->GetConstructionStage(), 0.0f) << "the fort is the tutorial's ruins";
-    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialConstructSelectUnits"; }, 10))
-        << "with nothing selected the lesson shows " << TutorialCaption();
-
-    // The player looks at the labourers from the console, as any view is jumped to.
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit Labourers -instant"));
-    ASSERT_TRUE(RunFrames(28));
-    KVBrigade* labourers = Labourers();
-    ASSERT_NE(nullptr, labourers);
-    const RV3Vector fortAt = fort->GetPosition();
-    // The jump leaves the view close: the player turns the wheel back a notch at a time, each
-    // given a moment to settle, until the ruins are in view beside the labourers.
-    for (int notch = 0; notch < 8 && !(OnScreen(labourers->GetPosition()) && OnScreen(fortAt)); ++notch) {
-        Wheel(-1);
-        ASSERT_TRUE(RunFrames(30));
-    }
-    ASSERT_TRUE(OnScreen(labourers->GetPosition()) && OnScreen(fortAt)) << "the labourers and the fort are not in view";
-
-    // A click selects the labourers: the lesson asks for a right click on the ruins.
-    const std::optional<RV3Vector> onLabourers = PointAt(kLabourers, labourers->GetPosition());
-    ASSERT_TRUE(onLabourers) << "the pointer picks out no labourers";
-    ASSERT_TRUE(Click(static_cast<int>(onLabourers->x), static_cast<int>(onLabourers->y)));
-    ASSERT_TRUE(RunFrames(2));
-    ASSERT_EQ(std::vector<KVBrigade*>{labourers}, Game().GetSelection().GetLiveBrigades());
-    EXPECT_EQ(TutorialCaption(), "TutorialConstructRightClick");
-
-    const std::optional<RV3Vector> onFort = PointAt(kFortSite, fortAt);
-    ASSERT_TRUE(onFort) << "the pointer picks out no fort";
-    ASSERT_NO_FATAL_FAILURE(ExpectTheTooltipFilledIn("the fort's ruins"));
-    // The right button held on the ruins opens the wheel on its default there, the fort's
-    // construction, and let go gives that order.
-    const int fortX = static_cast<int>(onFort->x), fortY = static_cast<int>(onFort->y);
-    Window().PostMessage({plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, plat::MakeLParam(fortX, fortY), plat::MsecNow()});
-    ASSERT_TRUE(RunFrames(4));
-    const KVEntityCommand* offered = GameScene()->GetContextWheel().GetCurrentCommand();
-    ASSERT_NE(nullptr, offered) << "the wheel offers nothing";
-    EXPECT_EQ(KVEntityCommandType::kConstruct, offered->GetCommandKind());
-    Window().PostMessage({plat::WM_RBUTTONUP, 0, plat::MakeLParam(fortX, fortY), plat::MsecNow()});
-    ASSERT_TRUE(RunFrames(1));
-    const KVEntityCommand* order = labourers->GetPendingCommand();
-    ASSERT_NE(nullptr, order) << "no order is given";
-    EXPECT_EQ(KVEntityCommandType::kConstruct, order->GetCommandKind());
-
-    // Time runs (the tutorial opens paused): the labourers walk over and the fort rises.
-    const RV3Vector setOut = labourers->GetPosition();
-    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
-    ASSERT_FALSE(Game().GetGameTime().IsPaused());
-    bool working = false;
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            working = working || TutorialCaption() == "TutorialConstructUnitMoving";
-            return TutorialCaption() == "TutorialConstructDoneFort";
-        },
-        400))
-        << "the fort stands at " << fort->GetConstructionStage() << "; the lesson shows " << TutorialCaption();
-    EXPECT_TRUE(working) << "the lesson never saw the work under way";
-    EXPECT_GT(fort->GetConstructionStage(), 0.01f);
-    EXPECT_GT(labourers->GetPosition().Distance(setOut), setOut.Distance(fortAt) / 4.0f)
-        << "the fort rose before the labourers came";
-
-    // Ten seconds of the fort's praise, and the tutorial goes on to the mine.
-    ASSERT_TRUE(RunUntil([&] { return LessonSite() == "Mine Site"; }, 700))
-        << "the tutorial holds at '" << LessonSite() << "' showing " << TutorialCaption();
-
-    // The labourers stay selected: each lesson after the fort's turns the view to its site at
-    // once and asks for the order there.
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"timerate 2"));
-    ASSERT_EQ(Game().GetGameTime().GetTimeRate(), 4.0f);
-    ASSERT_NO_FATAL_FAILURE(PlayBuildingLesson("Mine Site", kMineSite, "TutorialConstructRightClick", kWheelDefault,
-                                               "TutorialConstructDoneMine", "Outpost Site"));
-    ASSERT_NO_FATAL_FAILURE(PlayBuildingLesson("Outpost Site", kOutpostSite, "TutorialConstructRightClick",
-                                               kWheelDefault, "TutorialConstructDoneOutpost", "Aldessa"));
-    // The walls are the city's: its wheel opens on entering it, and the player moves the pointer
-    // to the build order on its right.
-    ASSERT_NO_FATAL_FAILURE(PlayBuildingLesson("Aldessa", kAldessa, "TutorialConstructCircleMenu", kWheelRight,
-                                               "TutorialConstructDoneWalls", ""));
-
-    // The closing lesson: raiders of Kyme come down the fields, and their alert starts it.
-    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionNextVisibleEnemy"; }, 60))
-        << "after the walls the tutorial shows '" << TutorialCaption() << "'"
-        << (TutorialScript() ? "" : "; it has ended");
-    auto* attack = dynamic_cast<KVScriptCommandTutorialPauseAttack*>(&TutorialScript()->GetCommands().Front());
-    ASSERT_NE(nullptr, attack);
-    KVBrigade* raiders = Game().FindBrigadeByTag("raiders");
-    ASSERT_NE(nullptr, raiders);
-    EXPECT_EQ(raiders, GameScene()->GetAlertManager().GetFirstAlertObject().Get());
-    // The key the caption names takes the view to the enemy; the lesson explains the alert
-    // lights, whose six seconds are let pass.
-    ASSERT_NO_FATAL_FAILURE(PressBinding(L"NextEnemyNews"));
-    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionAlertLights"; }, 60))
-        << "after the key the lesson shows " << TutorialCaption();
-    attack->lightsTime = 6.0f;
-    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionSelectCompanions"; }, 10))
-        << "the lesson shows " << TutorialCaption();
-
-    // The view goes to the Companions, on the ridge below Aldessa, and the player clicks them.
-    ASSERT_EQ(companions, Game().FindBrigadeByTag("Companions"));
-    ASSERT_TRUE(RunUntil([&] { return OnScreen(companions->GetPosition()); }, 300)) << "the Companions are not in view";
-    const std::optional<RV3Vector> onCompanionsAgain = PointAt(companions->GetID(), companions->GetPosition());
-    ASSERT_TRUE(onCompanionsAgain) << "the pointer picks out no Companions";
-    ASSERT_TRUE(Click(static_cast<int>(onCompanionsAgain->x), static_cast<int>(onCompanionsAgain->y)));
-    ASSERT_TRUE(RunFrames(2));
-    ASSERT_EQ(std::vector<KVBrigade*>{companions}, Game().GetSelection().GetLiveBrigades());
-
-    // The view goes to the raiders; the player pauses, orders the attack on them from the wheel
-    // and lets time run again, and the lesson watches the attack begin.
-    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionAttackUnit" && OnScreen(raiders->GetPosition()); },
-                         300))
-        << "the lesson shows " << TutorialCaption();
-    ASSERT_TRUE(RunFrames(20));
-    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
-    ASSERT_TRUE(Game().GetGameTime().IsPaused());
-    // Now that the view no longer holds them back they have marched down the fields in column:
-    // where the men's middle shows nothing picks them, the pointer goes about their place.
-    std::optional<RV3Vector> onRaiders = PointSteadilyAt(*raiders);
-    if (!onRaiders) onRaiders = PointAt(raiders->GetID(), raiders->GetPosition());
-    ASSERT_TRUE(onRaiders) << "the pointer picks out no raiders";
-    ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onRaiders, kWheelDefault, KVEntityCommandType::kAttack, *companions));
-    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionUnpauseCompanions"; }, 5))
-        << "with time stopped the lesson shows " << TutorialCaption();
-    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
-    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() == "TutorialCaptionPausing"; }, 5))
-        << "with time running the lesson shows " << TutorialCaption();
-    // Its watch of the attack is let pass; the tutorial ends there.
-    attack->attackTime = 12.5f;
-    ASSERT_TRUE(RunUntil([&] { return TutorialScript() == nullptr; }, 5)) << "the tutorial goes on showing " << TutorialCaption();
-
-    ASSERT_EQ(width, 800u);
-    ASSERT_NO_FATAL_FAILURE(ExpectEveryCaptionFitsTheLine());
-    ASSERT_NO_FATAL_FAILURE(ExpectCaptionsNameWhatTheWorldShows());
-}
-
-
-// The tutorial begun from the title menu and played by input alone, as its captions tell.
-class TutorialFromTheMenu : public playtest::MapPointerPlayTest {
-protected:
-    // Frames of the virtual clock in a second of real time, near enough.
-    static constexpr int kSecond = 62;
 
     std::string TutorialCaption() const {
         const KVCaptionManager& captions = GameScene()->GetCaptionManager();
@@ -499,6 +161,10 @@ protected:
     }
     bool UntilCaption(const std::string& caption, int maxFrames) {
         return RunUntil([&] { return TutorialCaption() == caption; }, maxFrames);
+    }
+    // The share of what the brigade can carry that it carries in supplies.
+    static float Stocked(KVCmdObject& brigade) {
+        return brigade.GetCargo(KVCmdObject::kCargoSupplies) / brigade.GetSupplyCapacity();
     }
     bool TutorialRuns() const {
         for (RV3Script& script : App().GetScriptManager().GetScripts())
@@ -522,6 +188,40 @@ protected:
     // The object's figures clicked once they show clear of the panels and stand still on the
     // screen: a player waits for the view to come to rest before aiming.
     void ClickOn(const KVCmdObject& object, Button button = Button::Left) {
+        ASSERT_NO_FATAL_FAILURE(UntilAtRestInView(object));
+        ASSERT_TRUE(ClickFigures(object, button)) << ToUTF8(object.GetDisplayName()) << " went out of view";
+        ASSERT_TRUE(RunFrames(2));
+    }
+
+    // The right button held on the object's figures, once they stand still, opens the wheel on its
+    // default there; the pointer goes to the order wanted (the default, or the slot to its right),
+    // which is to be of that kind, and let go gives it to the brigade.
+    void OrderFromTheWheel(const KVCmdObject& object, bool toTheRight, int32_t kind, KVBrigade& brigade) {
+        ASSERT_NO_FATAL_FAILURE(UntilAtRestInView(object));
+        ASSERT_TRUE(PointAtFigures(object));
+        ASSERT_TRUE(RunFrames(2));
+        ASSERT_NO_FATAL_FAILURE(ExpectTheTooltipFilledIn(ToUTF8(object.GetDisplayName())));
+        int x = 0, y = 0;
+        Window().CursorPosition(x, y);
+        Window().PostMessage({plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, plat::MakeLParam(x, y), plat::MsecNow()});
+        ASSERT_TRUE(RunFrames(kSecond / 4));
+        // Past the wheel's dead zone towards the slot on its right.
+        if (toTheRight)
+            for (int step = 0; step < 8; ++step) ASSERT_TRUE(MovePointerBy(20, 0));
+        const KVEntityCommand* offered = GameScene()->GetContextWheel().GetCurrentCommand();
+        ASSERT_NE(nullptr, offered) << ToUTF8(object.GetDisplayName()) << ": the wheel offers nothing";
+        EXPECT_EQ(kind, offered->GetCommandKind()) << offered->GetCommandType()->GetTypeName();
+        Window().CursorPosition(x, y);
+        Window().PostMessage({plat::WM_RBUTTONUP, 0, plat::MakeLParam(x, y), plat::MsecNow()});
+        ASSERT_TRUE(RunFrames(1));
+        const KVEntityCommand* order = brigade.GetPendingCommand();
+        ASSERT_NE(nullptr, order) << ToUTF8(object.GetDisplayName()) << ": no order is given";
+        EXPECT_EQ(kind, order->GetCommandKind()) << order->GetCommandType()->GetTypeName();
+    }
+
+    // Frames until the object's figures show clear of the panels and stand still on the screen: a
+    // player waits for the view to come to rest before aiming.
+    void UntilAtRestInView(const KVCmdObject& object) {
         std::optional<RV3Vector> last;
         int                      still = 0;
         ASSERT_TRUE(RunUntil(
@@ -533,8 +233,6 @@ protected:
             },
             8 * kSecond))
             << ToUTF8(object.GetDisplayName()) << (last ? " does not come to rest in view" : " is not in view");
-        ASSERT_TRUE(ClickFigures(object, button)) << ToUTF8(object.GetDisplayName()) << " went out of view";
-        ASSERT_TRUE(RunFrames(2));
     }
 
     // Frames until the view has stood still for a quarter of a second: false when it keeps moving.
@@ -556,18 +254,26 @@ protected:
             maxFrames);
     }
 
-    // A pixel of open ground the player sees a few steps from the place, clear of the panels,
-    // where the pointer picks out nothing: the nearest of a ring of points about it.
-    std::optional<RV3Vector> OpenGroundNear(const RV3Vector& place) {
-        for (const float away : {8.0f, 11.0f, 14.0f})
+    // A pixel of open ground the player sees a few steps from the place on the side facing
+    // `towards`, clear of the panels, where the pointer picks out nothing: of a ring of points
+    // about the place, the nearest to `towards` that is open.
+    std::optional<RV3Vector> OpenGroundNear(const RV3Vector& place, const RV3Vector& towards) {
+        for (const float away : {8.0f, 11.0f, 14.0f}) {
+            std::vector<RV3Vector> ring;
             for (int step = 0; step < 12; ++step) {
-                const float     turn = static_cast<float>(step) * 0.5235988f;
-                const RV3Vector at(place.x + away * std::cos(turn), place.y + away * std::sin(turn));
+                const float turn = static_cast<float>(step) * 0.5235988f;
+                ring.emplace_back(place.x + away * std::cos(turn), place.y + away * std::sin(turn));
+            }
+            std::sort(ring.begin(), ring.end(), [&](const RV3Vector& a, const RV3Vector& b) {
+                return a.Distance(towards) < b.Distance(towards);
+            });
+            for (const RV3Vector& at : ring) {
                 const std::optional<RV3Vector> pixel = PixelOfMapPoint(at);
                 if (!pixel || !ClearOfPanels(*pixel)) continue;
                 if (!MovePointer(static_cast<int>(pixel->x), static_cast<int>(pixel->y)) || !RunFrames(1)) return {};
                 if (HighlightedId() == 0) return pixel;
             }
+        }
         return std::nullopt;
     }
 
@@ -589,7 +295,7 @@ protected:
     }
 };
 
-TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAndPicksCorvaneFromAbderasPanel) {
+TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialAndPlaysEveryLessonByInputToItsEnd) {
     ASSERT_NO_FATAL_FAILURE(StartGame({Device::Null, {}, kvtest::kSmallScreenSettings}));
     ASSERT_TRUE(RunToTitleMenu());
 
@@ -612,6 +318,19 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
 
     // The map dragged with the middle button.
     ASSERT_TRUE(UntilCaption("TutorialCaptionCameraPan", kSecond)) << "the first lesson shows " << TutorialCaption();
+    EXPECT_FALSE(GameScene()->GetCaptionManager().lastTrailer);
+    // The scenario's opening view over the ridge, Abdera and the Companions, at its zoom: no other
+    // campaign's opening moved it (the one loaded behind the title menu), nor brought its troops.
+    auto* camera = dynamic_cast<CameraLogic*>(Game().GetCameraLogic());
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(camera->GetMapPosition().x, 90.0f, 0.5f);
+    EXPECT_NEAR(camera->GetMapPosition().y, 50.0f, 0.5f);
+    EXPECT_NEAR(camera->GetNormalizedZoom(), 2.0f, 1e-3f);
+    for (const KVBrigade& brigade : Game().GetBrigades())
+        EXPECT_NE(brigade.GetScriptTag(), "westscouts") << "the demo campaign's scouts joined the tutorial";
+    ASSERT_TRUE(RunFrames(kSecond / 2));
+    EXPECT_EQ(TutorialCaption(), "TutorialCaptionCameraPan") << "the lesson waits for the player";
+    ASSERT_NO_FATAL_FAILURE(playtest::ExpectTheLogTheSeasonAndTheCaptionApart(*this));
     uint32_t width = 0, height = 0;
     Window().ClientSize(width, height);
     const int middleX = static_cast<int>(width / 2), middleY = static_cast<int>(height / 2);
@@ -651,7 +370,10 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
     // leads Corvane out, and the tutorial goes on to joining the Companions.
     ASSERT_TRUE(ViewAtRest());
     ASSERT_TRUE(OnScreen(aldessa->GetPosition())) << "the exit lesson's view leaves Abdera out";
-    const std::optional<RV3Vector> outside = OpenGroundNear(aldessa->GetPosition());
+    // He is to join the Companions on the ridge below: the player sends him out on their side.
+    KVBrigade* companions = Game().FindBrigadeByTag("Companions");
+    ASSERT_NE(nullptr, companions);
+    const std::optional<RV3Vector> outside = OpenGroundNear(aldessa->GetPosition(), companions->GetPosition());
     ASSERT_TRUE(outside) << "no open ground in view around Abdera";
     ASSERT_TRUE(Click(static_cast<int>(outside->x), static_cast<int>(outside->y), Button::Right));
     ASSERT_TRUE(RunUntil([&] { return !corvane->GetContainer().IsValid(); }, 4 * kSecond))
@@ -660,8 +382,8 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
 
     // The view turns to Corvane and the Companions; a right click on the Companions sends him to
     // lead them, and once he has joined them the tutorial goes on to their supplies.
-    KVBrigade* companions = Game().FindBrigadeByTag("Companions");
-    ASSERT_NE(nullptr, companions);
+    // Zoomed out to hold them both, the view shows the strategy map, where the Companions stand as
+    // their miniature.
     ASSERT_TRUE(ViewAtRest());
     ASSERT_NO_FATAL_FAILURE(ClickOn(*companions, Button::Right));
     ASSERT_TRUE(UntilCaption("TutorialCaptionMergeHelp", kSecond)) << "after the order: " << TutorialCaption();
@@ -673,10 +395,152 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialMovesTheViewLetsTimeRunAn
         << "Corvane stands beside the Companions without joining them";
     ASSERT_TRUE(RunUntil([&] { return TutorialCaption() != "TutorialCaptionMergeHelp"; }, 7 * kSecond))
         << "the merge lesson holds after he joined";
-    // The Companions, well supplied, have no need of the farm: the tutorial goes on to Kyme, and
-    // with them picked out as Corvane joined them it asks for the town.
-    ASSERT_TRUE(UntilCaption("TutorialCaptionCaptureElmara", kSecond)) << "after the merge: " << TutorialCaption();
+    // The Companions come short of supplies: the lesson turns the view to them and the ridge's
+    // farm, and a right click on the farm sends them to gather there until they are well stocked.
+    ASSERT_TRUE(UntilCaption("TutorialCaptionResupplyFarm", kSecond)) << "after the merge: " << TutorialCaption();
     ASSERT_EQ(std::vector<KVBrigade*>{companions}, Game().GetSelection().GetLiveBrigades());
+    KVCmdObject* farm = Game().FindCmdObject(kRidgeFarm).Get();
+    ASSERT_NE(nullptr, farm);
+    ASSERT_LT(Stocked(*companions), 0.9f) << "the Companions need no supplies";
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*farm, Button::Right));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionCaptureElmara", 60 * kSecond))
+        << "the Companions carry " << Stocked(*companions) << " of what they can; the lesson shows "
+        << TutorialCaption();
+    ASSERT_GT(Stocked(*companions), 0.9f);
+
+    // Kyme: with the Companions picked out the view holds both them and the town; a right click on
+    // the town sends them to take it. They march there, take it without a fight, and once it is
+    // Abdera's the tutorial goes on to the trade routes, beginning with the town's farm.
+    auto* kyme = dynamic_cast<KVCity*>(Game().FindCmdObjectByName("Elmara").Get());
+    ASSERT_NE(nullptr, kyme);
+    if (Game().GetSelection().GetLiveBrigades() != std::vector<KVBrigade*>{companions})
+        ASSERT_NO_FATAL_FAILURE(ClickOn(*companions));
+    // The Companions may still be on their way to the farm, the view following them: it needs to
+    // hold both, not to stand still.
+    RunUntil([&] { return OnScreen(companions->GetPosition()) && OnScreen(kyme->GetPosition()); }, 8 * kSecond);
+    EXPECT_TRUE(OnScreen(companions->GetPosition()) && OnScreen(kyme->GetPosition()))
+        << "the lesson's view leaves out " << (OnScreen(kyme->GetPosition()) ? "the Companions" : "Kyme");
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*kyme, Button::Right));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionCapturing", 90 * kSecond))
+        << "the lesson shows " << TutorialCaption() << "; the Companions stand at " << companions->GetPosition().x
+        << ", " << companions->GetPosition().y;
+    ASSERT_TRUE(RunUntil([&] { return TutorialCaption() != "TutorialCaptionCapturing"; }, 60 * kSecond))
+        << "the capture of Kyme holds";
+    EXPECT_EQ(Game().GetPlayerFactionIndex(), kyme->GetFactionIndex()) << "Kyme is not taken";
+    EXPECT_EQ(12u, companions->GetUnitCount()) << "the Companions fought on their way";
+    ASSERT_EQ("TutorialCaptionSelectFarm", TutorialCaption()) << "after Kyme the lessons skip the trade routes";
+
+    // The farm north of Kyme: the lesson turns the view to it, a click selects it, and the route
+    // from it is laid onto Kyme with the right button.
+    KVEntityBuilding* kymeFarm = Game().GetBuildings().FindByName("Elmara Farm").Get();
+    ASSERT_NE(nullptr, kymeFarm);
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*kymeFarm));
+    ASSERT_EQ(kymeFarm, Game().GetSelection().GetPrimarySelection(0)) << "a click on the farm selects it";
+    ASSERT_TRUE(UntilCaption("TutorialCaptionConnectFarmElmara", 2)) << TutorialCaption();
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*kyme, Button::Right));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionFarmTradeRoutes", kSecond)) << "after the route: " << TutorialCaption();
+
+    // The lesson tells of farms' routes for ten seconds, then turns the view to Abdera: a click
+    // selects the capital, and its route is laid onto Kyme with the right button.
+    ASSERT_TRUE(UntilCaption("TutorialCaptionSelectAldessa", 11 * kSecond)) << "after the farm: " << TutorialCaption();
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*aldessa));
+    ASSERT_EQ(aldessa, Game().GetSelection().GetPrimarySelection(0)) << "a click on Abdera selects it";
+    ASSERT_TRUE(UntilCaption("TutorialCaptionConnectElmaraAldessa", 2)) << TutorialCaption();
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*kyme, Button::Right));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionCityTradeRoutes", kSecond)) << "after the route: " << TutorialCaption();
+    EXPECT_TRUE(aldessa->HasRoute(static_cast<int32_t>(kyme->GetID())));
+
+    // The building lessons ask for the builders; the lesson names no place, and the player finds
+    // the labourers where the mini-map shows them, in the fields' north-west corner, and jumps there.
+    KVBrigade* labourers = Game().FindBrigadeByTag("Labourers");
+    ASSERT_NE(nullptr, labourers);
+    ASSERT_TRUE(UntilCaption("TutorialConstructSelectUnits", 11 * kSecond)) << "after the routes: " << TutorialCaption();
+    ASSERT_TRUE(JumpTo(labourers->GetPosition())) << "the mini-map does not show the labourers' corner";
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*labourers));
+    ASSERT_EQ(std::vector<KVBrigade*>{labourers}, Game().GetSelection().GetLiveBrigades());
+
+    // Each site in turn: the lesson turns the view to it, the right button held on it opens the
+    // wheel, and let go on the build order sends the labourers; once the work is begun the lesson
+    // praises it for ten seconds and goes on. The walls are the city's: the wheel opens there on
+    // the way in, and the build order lies on its right.
+    struct Lesson {
+        const char* site;
+        const char* asks;
+        bool        toTheRight;
+        const char* praise;
+    };
+    const Lesson lessons[] = {
+        {"Fort Site", "TutorialConstructRightClick", false, "TutorialConstructDoneFort"},
+        {"Mine Site", "TutorialConstructRightClick", false, "TutorialConstructDoneMine"},
+        {"Outpost Site", "TutorialConstructRightClick", false, "TutorialConstructDoneOutpost"},
+        {"Aldessa", "TutorialConstructCircleMenu", true, "TutorialConstructDoneWalls"},
+    };
+    for (const Lesson& lesson : lessons) {
+        KVCmdObject* site = Game().FindCmdObjectByName(lesson.site).Get();
+        ASSERT_NE(nullptr, site) << lesson.site;
+        ASSERT_TRUE(UntilCaption(lesson.asks, 11 * kSecond)) << lesson.site << ": the lesson shows " << TutorialCaption();
+        const auto* building = dynamic_cast<const KVEntityBuilding*>(site);
+        if (building) EXPECT_EQ(building->GetConstructionStage(), 0.0f) << lesson.site << " is built before the lesson";
+        ASSERT_TRUE(ViewAtRest());
+        ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*site, lesson.toTheRight, KVEntityCommandType::kConstruct, *labourers));
+        const RV3Vector setOut = labourers->GetPosition();
+        bool            working = false;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                working = working || TutorialCaption() == "TutorialConstructUnitMoving";
+                return TutorialCaption() == lesson.praise;
+            },
+            120 * kSecond))
+            << lesson.site << ": the lesson shows " << TutorialCaption() << "; the labourers stand at "
+            << labourers->GetPosition().x << ", " << labourers->GetPosition().y;
+        if (building) {
+            EXPECT_TRUE(working) << lesson.site << ": the lesson never saw the work under way";
+            EXPECT_GT(building->GetConstructionStage(), 0.01f) << lesson.site;
+        }
+        EXPECT_GT(labourers->GetPosition().Distance(setOut), setOut.Distance(site->GetPosition()) / 4.0f)
+            << lesson.site << " rose while the labourers stood where they were given the order";
+    }
+
+    // The closing lesson: raiders of Kyme come down the fields, and their alert starts it. The
+    // key the caption names takes the view to them, and the lesson explains the alert lights.
+    ASSERT_TRUE(UntilCaption("TutorialCaptionNextVisibleEnemy", 12 * kSecond))
+        << "after the walls: " << TutorialCaption() << (TutorialRuns() ? "" : "; the tutorial has ended");
+    KVBrigade* raiders = Game().FindBrigadeByTag("raiders");
+    ASSERT_NE(nullptr, raiders);
+    EXPECT_EQ(raiders, GameScene()->GetAlertManager().GetFirstAlertObject().Get());
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"NextEnemyNews"));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionAlertLights", 4 * kSecond)) << "after the key: " << TutorialCaption();
+    // The view goes to the Companions, and a click picks them.
+    ASSERT_TRUE(UntilCaption("TutorialCaptionSelectCompanions", 7 * kSecond)) << TutorialCaption();
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*companions));
+    ASSERT_EQ(std::vector<KVBrigade*>{companions}, Game().GetSelection().GetLiveBrigades());
+    // The view goes to the raiders; the player pauses, sends the Companions against them with the
+    // right button and lets time run again; the lesson watches the attack begin, and the tutorial ends.
+    // (The view follows them as they march: with time stopped it comes to rest.)
+    ASSERT_TRUE(UntilCaption("TutorialCaptionAttackUnit", kSecond)) << TutorialCaption();
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
+    ASSERT_TRUE(Game().GetGameTime().IsPaused());
+    ASSERT_TRUE(ViewAtRest());
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*raiders, Button::Right));
+    const KVEntityCommand* attack = companions->GetPendingCommand();
+    ASSERT_TRUE(attack && attack->GetCommandKind() == KVEntityCommandType::kAttack)
+        << "the right click on the raiders gives " << (attack ? attack->GetCommandType()->GetTypeName() : "no order");
+    ASSERT_TRUE(UntilCaption("TutorialCaptionUnpauseCompanions", 2)) << "with time stopped: " << TutorialCaption();
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
+    ASSERT_TRUE(UntilCaption("TutorialCaptionPausing", 2)) << "with time running: " << TutorialCaption();
+    ASSERT_TRUE(RunUntil([&] { return !TutorialRuns(); }, 13 * kSecond)) << "the tutorial goes on showing " << TutorialCaption();
+
+    // On the smallest screen every caption a lesson can show fits the caption line, and the
+    // captions call the places and troops what the world shows them as.
+    ASSERT_EQ(width, 800u);
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryCaptionFitsTheLine());
+    ASSERT_NO_FATAL_FAILURE(ExpectCaptionsNameWhatTheWorldShows());
 }
 
 }  // namespace

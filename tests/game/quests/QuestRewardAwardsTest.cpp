@@ -10,7 +10,7 @@
 #include <string>
 
 #include "QuestRewardWorld.h"
-#include "game/ai/KVAIFactionThink.h"
+#include "game/ai/KVAISession.h"
 #include "game/ai/KVAIGoalManageMigrants.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
@@ -306,7 +306,7 @@ TEST_F(QuestRewardAwards, MigrantsAreOrderedAtTheIndependentsSpawnPoint) {
     const std::string markup = "<s><spawnpoint>well</spawnpoint><size>3</size></s>";
     EXPECT_EQ(MessageOf([&] { Award<KVQuestRewardMigrants>(markup); }), "Spawn migrant goal not found in faction.")
         << "a faction without an AI";
-    independents->SetAI(&KVAIFactionThink::Instance());
+    game.GetAISession().Join(*independents);
     EXPECT_EQ(MessageOf([&] { Award<KVQuestRewardMigrants>(markup); }), "Spawn migrant goal not found in faction.");
 
     auto* goal = new KVAIGoalManageMigrants(independents);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "QuestRewardWorld.h"
-#include "game/ai/KVAIFactionThink.h"
+#include "game/ai/KVAISession.h"
 #include "game/ai/KVAIGoalManageMigrants.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/quests/KVQuestRewardKinds.h"
@@ -102,7 +102,7 @@ TEST_F(QuestRewardTexts, EveryKindFillsItsDefaultTexts) {
     // The independents' migrant goal, which their AI keeps, has its spawn point "well" at Abdera.
     KVEntityFaction* independents = game.GetFaction(0);
     ASSERT_NE(independents, nullptr);
-    independents->SetAI(&KVAIFactionThink::Instance());
+    game.GetAISession().Join(*independents);
     auto* migrants = new KVAIGoalManageMigrants(independents);
     KVAIGoalManageMigrants::SpawnPoint well;
     well.scriptTag = L"well";

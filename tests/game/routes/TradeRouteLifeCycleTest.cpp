@@ -74,6 +74,26 @@ TEST_F(TradeRouteLifeCycle, ARouteJoinsItsNodesAndTakesTheFactionOfItsEnds) {
     }
 }
 
+// A city taken by capture keeps its own faction but is its holder's to command: its routes are
+// the holder's, to the holder's farms, and no longer its own faction's.
+TEST_F(TradeRouteLifeCycle, ACapturedCityTradesForItsHolder) {
+    kvsynth::City& taken = AddCity(RV3Vector(5.0f, 5.0f), 1);
+    taken.SetCaptorFaction(0);
+    Node& market = AddNode(RV3Vector(5.0f, 6.0f), 1, &taken);
+    Node& holders = AddNode(RV3Vector(25.0f, 6.0f), 0, nullptr, false, KVWorldObject::kTypeFarm);
+    Node& natives = AddNode(RV3Vector(25.0f, 26.0f), 1, nullptr, false, KVWorldObject::kTypeFarm);
+
+    std::string error;
+    EXPECT_EQ(Make(natives.GetID(), market.GetID(), &error), nullptr);
+    EXPECT_EQ(error, "Error setting trade route faction. Start/End object factions don't match.");
+    for (auto [start, end] : {std::pair{&holders, &market}, std::pair{&market, &holders}}) {
+        KVTradeRoute* route = Make(start->GetID(), end->GetID(), &error);
+        ASSERT_NE(route, nullptr) << error;
+        EXPECT_EQ(route->GetOwnFactionIndex(), 0);
+        route->MarkForDeletion();
+    }
+}
+
 TEST_F(TradeRouteLifeCycle, WithoutAMakerTheGameMakesTheRouteItselfAndARefusalLetsTheSearchesGo) {
     Node& from = AddNode(RV3Vector(5.0f, 6.0f), 0);
     Node& to = AddNode(RV3Vector(25.0f, 6.0f), 0);

@@ -188,4 +188,36 @@ TEST_F(BrigadeSavedFieldsTest, TheMarksItsUnitsReadAndItsFactionsSurviveASave) {
     fresh.game->ClearWorld(true);
 }
 
+// A facing the game turned to lies a hair off unit length; read back it must be the same bits, or
+// the loaded game faces, and then walks, a hair away from the saved one. One written by hand is
+// made unit.
+TEST_F(BrigadeSavedFieldsTest, AFacingComesBackAsSavedAndOneWrittenByHandIsMadeUnit) {
+    const struct {
+        const char* dir;
+        float       x, y;
+    } cases[] = {
+        {"0.6507914 -0.75925654", 0.6507914f, -0.75925654f},
+        {"0.919145 0.393919", 0.919145f, 0.393919f},
+        {"0 2", 0.0f, 1.0f},
+        {"3 -4", 0.6f, -0.8f},
+        {"0 0", 0.0f, 0.0f},
+    };
+    savedsession::SessionWorld world;
+    KVBrigade& brigade = RealBrigade(world);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        RV3XMLTree element;
+        element.LoadTextFromMemory(std::string("<brigade><pos>190.08 86.4</pos><dir>") + c.dir + "</dir></brigade>");
+        brigade.Load(element);
+        RV3Vector facing;
+        brigade.GetDirection(facing);
+        EXPECT_FLOAT_EQ(c.x, facing.x);
+        EXPECT_FLOAT_EQ(c.y, facing.y);
+        if (std::string(c.dir).find('.') == std::string::npos) continue;
+        EXPECT_EQ(c.x, facing.x) << "to the last bit";
+        EXPECT_EQ(c.y, facing.y) << "to the last bit";
+    }
+    world.game->ClearWorld(true);
+}
+
 }  // namespace savedfieldstest

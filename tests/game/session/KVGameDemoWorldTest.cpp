@@ -959,6 +959,12 @@ TEST(DemoWorld, EveryCampaignsBrigadesThatEatStartWithFullRations) {
             if (!brigade.ConsumesSupplies() || RationsStoreCarriesGoods(brigade)) continue;
             ++eaters;
             EXPECT_GT(capacity, 0.0f);
+            // The tutorial's Companions start half fed, out of every store's reach: its resupply
+            // lesson has them fill up at the farm.
+            if (campaign.filename() == "tutorial.xml" && brigade.GetScriptTag() == "Companions") {
+                EXPECT_NEAR(supplies, 0.5f * capacity, 1e-3f) << "the resupply lesson's Companions";
+                continue;
+            }
             EXPECT_NEAR(supplies, capacity, 1e-3f) << "its men's rations";
         }
         EXPECT_GT(eaters, 0);

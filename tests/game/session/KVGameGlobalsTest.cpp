@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../ai/AITestKinds.h"
 #include "KVGameTestSupport.h"
 #include "game/ai/KVAIConstants.h"
+#include "game/ai/KVAISession.h"
 #include "game/session/GlobalsLoadItem.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSessionConstants.h"
@@ -411,13 +411,12 @@ TEST_F(GlobalsTest, EveryGroundCoverLoadSetsTheDenseCropsIndexAfresh) {
 
 // The global threat table is the game's; the goal kinds' tables are the AI's, read in the same load.
 TEST_F(GlobalsTest, TheThreatTableAndTheGoalKindsTablesAreReadWithTheGlobals) {
-    kvaitest::AIProcessState state;
     TablesApp app(Globals("<brigadethreatperunit class=\"trireme\">6</brigadethreatperunit>"
                           "<aiconst goaltype=\"raid\"><constmaxbrigades>3</constmaxbrigades></aiconst>"));
     ASSERT_EQ(app.game->LoadGlobals(), 1);
     EXPECT_FLOAT_EQ(app.game->GetBrigadeThreatTable()[9], 6.0f);
     EXPECT_FLOAT_EQ(app.game->GetBrigadeThreatTable()[0], 0.0f);
-    EXPECT_FLOAT_EQ(KVAIConstants::Constants(KVAIGoal::kGoalRaid)[28], 3.0f);
+    EXPECT_FLOAT_EQ(app.game->GetAISession().constants.Constants(KVAIGoal::kGoalRaid)[28], 3.0f);
 }
 
 // The game's own table gives morale, sieges, healing, the catapults' fire, sight, skill points and

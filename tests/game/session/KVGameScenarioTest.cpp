@@ -22,6 +22,7 @@
 #include "../ai/AITestKinds.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/world/KVSessionConstants.h"
@@ -80,7 +81,9 @@ protected:
     // Factions of these names, added as the game adds them.
     void AddFactions(std::initializer_list<const char*> names) {
         for (const char* name : names) {
-            game->GetFactionTable().AddFaction(new kvworldtest::TestFaction(&app.FactionType(name)));
+            auto* faction = new kvworldtest::TestFaction(&app.FactionType(name));
+            faction->SetAISession(&game->GetAISession());
+            game->GetFactionTable().AddFaction(faction);
         }
     }
 
@@ -487,8 +490,7 @@ std::string GoalRows(const RV3XMLTree& document) {
 
 
 TEST_F(sessionScenarioTest, AGoalsPointsAndItsFactionsTaskForcesReadBackAndWriteTheSameAgain) {
-    kvaitest::AIProcessState state;
-    KVAIGoal::RegisterSavedKind("defend", [](KVEntityFaction& faction) -> KVAIGoal* {
+    game->GetAISession().RegisterSavedKind("defend", [](KVEntityFaction& faction) -> KVAIGoal* {
         return new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
     });
     AddFactions({"Athens"});
@@ -536,7 +538,7 @@ TEST_F(sessionScenarioTest, AGoalsPointsAndItsFactionsTaskForcesReadBackAndWrite
     EXPECT_EQ(GoalRows(Write()), written);
 
     // Without a maker for its kind the document is refused by name.
-    KVAIGoal::ResetProcessState();
+    game->GetAISession().RegisterSavedKind("defend", nullptr);
     EXPECT_EQ("RV3Exception: The scenario item \"aigoal\" cannot be loaded by this version.",
               ReadRaising(R"(<scenario><aigoal goaltype="defend" faction="Athens"/></scenario>)"));
 }

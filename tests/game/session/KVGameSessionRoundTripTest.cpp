@@ -229,10 +229,11 @@ TEST_F(sessionRoundTripTest, ACapturedCityComesBackHeldByItsCaptor) {
     }
 }
 
-// A group led by a head made in play (an army on the march, a siege line) is saved as its
-// brigades: the head is no brigade of the document, and a link to it, or a task force listing
-// it, made the saved game refuse to load. The brigades come back on their own and in their force.
-TEST_F(sessionRoundTripTest, AGroupUnderAHeadMadeInPlayComesBackAsItsBrigadesAlone) {
+// A group led by a head made in play (an army on the march) is saved with its head, a brigade of
+// the document like any other: the links to it, its force and its members' group offsets come
+// back, so that a loaded army marches on as one instead of its brigades standing each on its own
+// until the computer forms them up anew. A head that leads no group is left out.
+TEST_F(sessionRoundTripTest, AGroupUnderAHeadMadeInPlayComesBackWhole) {
     world.Load(kSessionDocument);
     KVGame& game = *world.game;
     std::vector<KVBrigade*> members;
@@ -244,31 +245,47 @@ TEST_F(sessionRoundTripTest, AGroupUnderAHeadMadeInPlayComesBackAsItsBrigadesAlo
     savedsession::SessionBrigade& head = world.MakeBrigade("sessionfoot", members[0]->GetPosition(), RV3Vector(0.0f, 1.0f));
     head.SetOwnFaction(0);
     head.SetDummy(true);
-    ASSERT_FALSE(head.IsKeptBySave());
+    EXPECT_FALSE(head.IsKeptBySave()) << "a head without a group";
+    EXPECT_EQ(std::string::npos, Saved("alone", true).find("<id>" + std::to_string(head.GetID()) + "</id>"));
     head.GetGroupLinks().SetLink(KVBrigade::GroupLinkBack, 0, members[0]->GetSelfRef());
     members[0]->GetGroupLinks().SetLink(KVBrigade::GroupLinkBack, 0, members[1]->GetSelfRef());
     ASSERT_EQ(members[1]->GetGroupLeader(0), &head);
+    ASSERT_TRUE(head.IsKeptBySave());
+    const RV3Vector offset(0.0f, -1.45f);
+    members[1]->GetGroupLinks().SetSlotOffset(KVBrigade::FormationSlotGroupTarget, offset);
+    // The group's formation, which the offset goes with: the king's own, as the document has it.
+    const auto& king = dynamic_cast<const KVBrigade&>(game.GetObjectById(65536));
+    ASSERT_NE(nullptr, king.GetGroupLinks().GetFormation(KVBrigade::FormationSlotLocalTarget));
+    members[1]->GetGroupLinks().SetFormation(
+        KVBrigade::FormationSlotGroupTarget,
+        king.GetGroupLinks().GetFormation(KVBrigade::FormationSlotLocalTarget)->CloneFormation());
     KVEntityFaction& natives = *game.GetFactionTable().GetFaction(0);
     const auto force = natives.MakeTaskForce(L"marchers", 0.0f, 0.0f);
     ASSERT_TRUE(force.IsValid());
     force->AddBrigade(&head, 0);
     force->AddBrigade(members[0], 0);
+    const uint32_t headId = head.GetID();
     const uint32_t ids[] = {members[0]->GetID(), members[1]->GetID()};
 
     const std::string saved = Saved("marching", true);
-    EXPECT_EQ(std::string::npos, saved.find(std::to_string(head.GetID()))) << "nothing names the head";
     ASSERT_EQ("accepted", Outcome(Path("marching")));
-    for (const uint32_t id : ids) {
+    const auto brigadeOf = [&](uint32_t id) {
         const KVGame::CmdObjectRef found = world.game->FindCmdObject(id);
-        ASSERT_TRUE(found.IsValid()) << id;
-        const auto* brigade = dynamic_cast<const KVBrigade*>(found.Get());
-        ASSERT_NE(brigade, nullptr);
-        EXPECT_FALSE(brigade->IsGrouped(0)) << id;
-        if (id == ids[0]) {
-            ASSERT_TRUE(brigade->GetTaskForce().IsValid());
-            EXPECT_EQ(brigade->GetTaskForce()->GetScriptTag(), L"marchers");
-        }
+        return found.IsValid() ? dynamic_cast<const KVBrigade*>(found.Get()) : nullptr;
+    };
+    const KVBrigade* loadedHead = brigadeOf(headId);
+    ASSERT_NE(loadedHead, nullptr);
+    EXPECT_TRUE(loadedHead->IsDummy());
+    for (const uint32_t id : ids) {
+        const KVBrigade* brigade = brigadeOf(id);
+        ASSERT_NE(brigade, nullptr) << id;
+        EXPECT_EQ(brigade->GetGroupLeader(0), loadedHead) << id;
     }
+    const KVBrigade& rear = *brigadeOf(ids[1]);
+    EXPECT_EQ(offset.y, rear.GetGroupLinks().GetSlotOffset(KVBrigade::FormationSlotGroupTarget).y);
+    ASSERT_TRUE(loadedHead->GetTaskForce().IsValid());
+    EXPECT_EQ(loadedHead->GetTaskForce()->GetScriptTag(), L"marchers");
+    EXPECT_EQ("same", Difference(saved, Saved("again", true))) << "save, load, save";
 }
 
 TEST_F(sessionRoundTripTest, TheHelpersSessionSavedLoadedIntoAFreshSessionAndSavedAgainKeepsItsBytes) {

@@ -78,6 +78,7 @@ protected:
         logBackground = background.get();
         scene.AddChild(std::move(background), "MessageLogBackground", 0.0f);
         plat::crt::srand(11);
+        plat::crt::showSrand(11);
     }
 
     std::vector<std::unique_ptr<TestFactionType>> types;  // outlive the game's factions

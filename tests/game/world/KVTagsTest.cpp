@@ -70,6 +70,7 @@ protected:
         itemsWindow = items.get();
         scene.AddChild(std::move(items), "Items", 0.0f);
         plat::crt::srand(7);
+        plat::crt::showSrand(7);
     }
     void LoadPieces(const std::string& globals) {
         app.memoryFiles->Add(L"resources\\data\\globals.xnt", globals);

@@ -21,6 +21,7 @@
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/nav/KVCollisionSystem.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/units/KVEntityUnit.h"
@@ -400,13 +401,15 @@ struct ScriptedPlan : KVAIPlan {
 
 class WorldSceneAIActionsLayerTest : public WorldSceneDebugLayersTest {
 public:
-    WorldSceneAIActionsLayerTest() { scene->drawFlags = KVEntityWorldScene::kDrawAIActions; }
+    WorldSceneAIActionsLayerTest() {
+        scene->drawFlags = KVEntityWorldScene::kDrawAIActions;
+        faction.SetAISession(&game.GetAISession());
+    }
     ScriptedGoal& AddGoal() {
         auto* goal = new ScriptedGoal(&faction);
         refs.emplace_back(goal->GetSelf());
         return *goal;
     }
-    kvaitest::AIProcessState                                     aiState;
     kvworldtest::TestFactionType                                 factionType{"raiders"};
     kvworldtest::TestFaction                                     faction{&factionType};
     std::vector<RV3PtrListIterTypes::tracked_iterator<KVAIGoal>> refs;
@@ -419,7 +422,7 @@ TEST_F(WorldSceneAIActionsLayerTest, OperationsGetTheRoomLeftAndOnlyTheDebugGoal
     ScriptedPlan other(refs[1], "other", 1, 1);
     ScriptedPlan first(refs[0], "first", 2, 5);
     ScriptedPlan second(refs[0], "second", 1, 0);
-    KVAIGoal::DebugGoal = refs[0];
+    game.GetAISession().SetDebugGoal(refs[0]);
     scene->DrawOverlays();
 
     ASSERT_EQ(4u, goal.rooms.size());
@@ -444,7 +447,7 @@ TEST_F(WorldSceneAIActionsLayerTest, ThePlanWalkStopsOnceMoreThan2995LabelsAreHe
     ScriptedPlan five(refs[0], "five", 5, 1);   // 2995 held: not more, the walk goes on
     ScriptedPlan one(refs[0], "one", 1, 1);     // 2996: the walk stops after it
     ScriptedPlan late(refs[0], "late", 1, 1);
-    KVAIGoal::DebugGoal = refs[0];
+    game.GetAISession().SetDebugGoal(refs[0]);
     scene->DrawOverlays();
     ASSERT_EQ(1u, scene->labels.size());
     EXPECT_EQ(2996u, scene->labels[0].size());
@@ -458,7 +461,7 @@ TEST_F(WorldSceneAIActionsLayerTest, NothingOfAGoalThatIsGoneOrWasNeverChosen) {
     goal.steps = {{{1, 1}, {1, 1}, {1, 1}, {1, 1}}};
     scene->DrawOverlays();
     EXPECT_TRUE(goal.rooms.empty());
-    KVAIGoal::DebugGoal = refs[0];
+    game.GetAISession().SetDebugGoal(refs[0]);
     faction.GetGoals().Clear();
     scene->DrawOverlays();
     EXPECT_TRUE(scene->lines.empty());
@@ -787,6 +790,7 @@ TEST_F(WorldSceneRouteLayersTest, ARaidNodeShowsItsCrossLandingTargetsAndTheFact
 
     // The defense managers of A and C keep the coast, B's keeps nothing of
     // it, and A's raid goal before its defense manager keeps the bare node.
+    for (auto* faction : {&factionA, &factionB, &factionC}) faction->SetAISession(&game.GetAISession());
     auto* raid = new WatchingGoal(&factionA, KVAIGoal::kGoalRaid);
     raid->Watch(bare.self);
     for (auto* faction : {&factionA, &factionB, &factionC}) {

@@ -87,6 +87,9 @@ bool PassesRule(const RV3EntityTerrainPatchType& type, const RV3EntityTerrainPat
 }  // namespace
 
 void RV3EntityTerrainPatchType::ApplyPaintRule(RV3EntityTerrainPatch* patch, const RV3TerrainPaintRule& rule) {
+    // The rule's noise starts from its own seed; painting, whenever it runs, leaves the game's
+    // sequence as it was.
+    const plat::crt::KeptSequence kept;
     plat::crt::srand(rule.noiseSeed);
     const float noiseOffset = static_cast<float>(plat::crt::rand());
     if (splat) {

@@ -54,6 +54,7 @@ protected:
         session.game.SetBrigadeThreatTable(table);
         faction.SetIndex(kOwn);
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         parent = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
         archers.SetRanged(1.0f);
         archers.SetMissileRange(10.0f);
@@ -99,7 +100,6 @@ protected:
         for (int frames = 0; frames < 400; ++frames) graph.Think(0.05f);
     }
 
-    kvaitest::AIProcessState     state;
     // Before the session, whose brigades go first.
     TickBrigadeType              archers{Subclass::None, 0.0f};
     TickBrigadeType              catapults{Subclass::Catapult, 1.0f};

@@ -218,6 +218,7 @@ TEST_F(CombatTest, TheSavedFormLivesInsideTheParentsElement) {
                              [](const std::string&) {}};
     kvworldtest::TestFaction other{&type};
     other.SetPlanManager(&plans);
+    other.SetAISession(&session.game.GetAISession());
     auto* otherParent = new kvaitest::KindGoal(&other, KVAIGoal::kGoalDefend);
     const auto otherArmy = other.MakeTaskForce(L"", 0.0f, 0.0f);
     otherArmy->SetId(army->GetId());

@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include "../AITestKinds.h"
 #include "ToolRun.h"
 #include "game/ai/KVAIGoal.h"
 #include "rv3/core/RV3Exception.h"
@@ -35,10 +34,10 @@ struct Globals {
         document.ParseText(whole.c_str(), whole.size());
         root = document.Children().front().get();
     }
-    // Loads as the game does; the message of the error it raises, or empty.
-    std::string Load() {
+    // Loads into the tables as the game does; the message of the error it raises, or empty.
+    std::string Load(KVAIConstants& tables) {
         try {
-            KVAIConstants::LoadGlobals(*root, threat);
+            tables.LoadGlobals(*root, threat);
         } catch (const RV3Exception& e) {
             return e.what();
         }
@@ -51,7 +50,7 @@ struct Globals {
 
 class AIConstantsTest : public testing::Test {
 protected:
-    kvaitest::AIProcessState state;
+    KVAIConstants tables;
 };
 
 }  // namespace kvaiconsttest
@@ -60,7 +59,7 @@ using namespace kvaiconsttest;
 
 TEST_F(AIConstantsTest, TheFixtureFillsEveryKindsTablesAndTheGlobalThreatTable) {
     Globals globals(ReadText(kFixture / "globals.xnt"), true);
-    ASSERT_EQ(globals.Load(), "");
+    ASSERT_EQ(globals.Load(tables), "");
     EXPECT_FLOAT_EQ(globals.threat[0], 1.5f);
     EXPECT_FLOAT_EQ(globals.threat[9], 10.5f);
     // Each kind: its last shared entry and its last own one (kind number x 100 + entry).
@@ -77,16 +76,16 @@ TEST_F(AIConstantsTest, TheFixtureFillsEveryKindsTablesAndTheGlobalThreatTable) 
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(KVAIGoal::GoalTypeKey(kind.goalType));
-        const float* table = KVAIConstants::Constants(kind.goalType);
+        const float* table = tables.Constants(kind.goalType);
         ASSERT_NE(table, nullptr);
         EXPECT_FLOAT_EQ(table[23], kind.shared23);
         EXPECT_FLOAT_EQ(table[KVAIConstants::LayoutOf(kind.goalType)->length - 1], kind.last);
-        EXPECT_EQ(KVAIConstants::ThreatTable(kind.goalType) != nullptr, kind.threat);
+        EXPECT_EQ(tables.ThreatTable(kind.goalType) != nullptr, kind.threat);
     }
-    EXPECT_FLOAT_EQ(KVAIConstants::Constants(KVAIGoal::kGoalManageMigrants)[0], 12.5f);
-    EXPECT_FLOAT_EQ(KVAIConstants::Constants(KVAIGoal::kGoalManageSheep)[0], 4.0f);
-    EXPECT_FLOAT_EQ(KVAIConstants::Constants(KVAIGoal::kGoalManageSheep)[2], 2.5f);
-    EXPECT_EQ(KVAIConstants::Constants(KVAIGoal::kGoalManageTradeRoute), nullptr);
+    EXPECT_FLOAT_EQ(tables.Constants(KVAIGoal::kGoalManageMigrants)[0], 12.5f);
+    EXPECT_FLOAT_EQ(tables.Constants(KVAIGoal::kGoalManageSheep)[0], 4.0f);
+    EXPECT_FLOAT_EQ(tables.Constants(KVAIGoal::kGoalManageSheep)[2], 2.5f);
+    EXPECT_EQ(tables.Constants(KVAIGoal::kGoalManageTradeRoute), nullptr);
 }
 
 TEST_F(AIConstantsTest, AnEntryFillsOnlyWhatItGivesAndTheFirstKeyButTheLastClassWins) {
@@ -97,13 +96,13 @@ TEST_F(AIConstantsTest, AnEntryFillsOnlyWhatItGivesAndTheFirstKeyButTheLastClass
         <brigadethreatperunit class="heavy">3</brigadethreatperunit>
         <brigadethreatperunit class="heavy">5</brigadethreatperunit>
       </aiconst>)");
-    ASSERT_EQ(globals.Load(), "");
-    const float* offense = KVAIConstants::Constants(KVAIGoal::kGoalOffense);
+    ASSERT_EQ(globals.Load(tables), "");
+    const float* offense = tables.Constants(KVAIGoal::kGoalOffense);
     for (int32_t e = 0; e < 28; ++e) {
         const float expected = e == 0 ? 2.0f : e == 27 ? 7.0f : 0.0f;
         EXPECT_FLOAT_EQ(offense[e], expected) << KVAIConstants::EntryKey(*KVAIConstants::LayoutOf(8), e);
     }
-    const float* threat = KVAIConstants::ThreatTable(KVAIGoal::kGoalOffense);
+    const float* threat = tables.ThreatTable(KVAIGoal::kGoalOffense);
     for (int32_t c = 0; c < 10; ++c) EXPECT_FLOAT_EQ(threat[c], c == 4 ? 5.0f : 0.0f) << c;
     EXPECT_FLOAT_EQ(globals.threat[4], 0.0f) << "a kind's classes are not the global table's";
 }
@@ -112,21 +111,21 @@ TEST_F(AIConstantsTest, AReloadClearsWhatItsEntryOwnsAndKeepsKindsItLeavesOut) {
     Globals first(R"(<aiconst goaltype="raid"><constmaxbrigades>4</constmaxbrigades>
         <brigadethreatperunit class="trireme">8</brigadethreatperunit></aiconst>
         <aiconst goaltype="defend"><constmaxships>3</constmaxships></aiconst>)");
-    ASSERT_EQ(first.Load(), "");
+    ASSERT_EQ(first.Load(tables), "");
     Globals second(R"(<aiconst goaltype="raid"><constsearchrange>40</constsearchrange></aiconst>)");
-    ASSERT_EQ(second.Load(), "");
-    EXPECT_FLOAT_EQ(KVAIConstants::Constants(KVAIGoal::kGoalRaid)[28], 0.0f);
-    EXPECT_FLOAT_EQ(KVAIConstants::Constants(KVAIGoal::kGoalRaid)[24], 40.0f);
-    EXPECT_FLOAT_EQ(KVAIConstants::ThreatTable(KVAIGoal::kGoalRaid)[9], 0.0f);
-    EXPECT_FLOAT_EQ(KVAIConstants::Constants(KVAIGoal::kGoalDefend)[35], 3.0f);
+    ASSERT_EQ(second.Load(tables), "");
+    EXPECT_FLOAT_EQ(tables.Constants(KVAIGoal::kGoalRaid)[28], 0.0f);
+    EXPECT_FLOAT_EQ(tables.Constants(KVAIGoal::kGoalRaid)[24], 40.0f);
+    EXPECT_FLOAT_EQ(tables.ThreatTable(KVAIGoal::kGoalRaid)[9], 0.0f);
+    EXPECT_FLOAT_EQ(tables.Constants(KVAIGoal::kGoalDefend)[35], 3.0f);
 }
 
 TEST_F(AIConstantsTest, TheCombatAndSeaPatrolKindsLoadAndAnythingElseStopsTheLoad) {
     Globals kinds(R"(<aiconst goaltype="combat"><constevalplandays>2</constevalplandays></aiconst>
         <aiconst goaltype="seapatrol"><constmaxbrigades>6</constmaxbrigades></aiconst>)");
-    ASSERT_EQ(kinds.Load(), "");
-    EXPECT_FLOAT_EQ(KVAIConstants::Constants(KVAIGoal::kGoalCombat)[25], 2.0f);
-    EXPECT_FLOAT_EQ(KVAIConstants::Constants(KVAIGoal::kGoalSeaPatrol)[28], 6.0f);
+    ASSERT_EQ(kinds.Load(tables), "");
+    EXPECT_FLOAT_EQ(tables.Constants(KVAIGoal::kGoalCombat)[25], 2.0f);
+    EXPECT_FLOAT_EQ(tables.Constants(KVAIGoal::kGoalSeaPatrol)[28], 6.0f);
     const struct {
         const char* entry;
         const char* message;
@@ -140,7 +139,7 @@ TEST_F(AIConstantsTest, TheCombatAndSeaPatrolKindsLoadAndAnythingElseStopsTheLoa
     };
     for (const auto& c : refused) {
         Globals globals(c.entry);
-        EXPECT_EQ(globals.Load(), c.message) << c.entry;
+        EXPECT_EQ(globals.Load(tables), c.message) << c.entry;
     }
 }
 

@@ -15,7 +15,7 @@
 #include "game/ai/KVAIGoalDefend.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalOffense.h"
-#include "game/ai/KVAISavedKinds.h"
+#include "game/ai/KVAISession.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -68,7 +68,7 @@ struct EngineKindDFT : kvgoaltest::Kind {
 class DefendTest : public GoalSession {
 protected:
     DefendTest() {
-        float* constants = KVAIConstants::Constants(KVAIGoal::kGoalDefend);
+        float* constants = session.game.GetAISession().constants.Constants(KVAIGoal::kGoalDefend);
         constants[Defend::kSearchRange] = 10.0f;
         constants[Defend::kMaxBrigades] = 4.0f;
         constants[Defend::kMaxShips] = 3.0f;
@@ -280,6 +280,7 @@ TEST_F(DefendTest, ShipsCountOnWaterAndOnLandFromAShoreAndWaterRetreatsInWinter)
     kvworldtest::TestFaction seafarers{&carthage};
     seafarers.SetIndex(1);
     seafarers.SetPlanManager(&plans);
+    seafarers.SetAISession(&session.game.GetAISession());
     auto* goal = new Defend(&seafarers, KVAIGoal::GoalRef(), RefOf(base));
     goal->AddTarget(RefOf(base));
     ASSERT_TRUE(goal->DefendsWater()) << "a coastal city of a faction that builds triremes";
@@ -402,6 +403,7 @@ TEST_F(DefendTest, AShipRequestTakesTheFleetsOfShipsAloneWithinFiftyOfTheBase) {
     kvworldtest::TestFaction seafarers{&carthage};
     seafarers.SetIndex(1);
     seafarers.SetPlanManager(&plans);
+    seafarers.SetAISession(&session.game.GetAISession());
     auto* goal = new Defend(&seafarers, KVAIGoal::GoalRef(), RefOf(base));
     goal->AddTarget(RefOf(base));
     Enemy(ships, {40.0f, 2.5f}, *goal);
@@ -584,10 +586,6 @@ TEST_F(DefendTest, TheDebugTextNamesTheBaseAndBothMedia) {
 }
 
 TEST_F(DefendTest, TheSavedFormHoldsItsForcesAndTargetsAndLinksToTheManager) {
-    KVRegisterSavedGoalKinds();
-    struct PoolsReset {
-        ~PoolsReset() { KVAIGoalDefenseManager::ResetManagedGoals(); }
-    } reset;
     Defend& goal = Defending();
     TickBrigade& men = Own(soldiers, {20.0f, 8.0f}, goal);
     men.SetMeleeTimer(0.1f);
@@ -611,6 +609,7 @@ TEST_F(DefendTest, TheSavedFormHoldsItsForcesAndTargetsAndLinksToTheManager) {
         kvworldtest::TestFaction& reader = readers.emplace_back(&type);
         reader.SetIndex(1);
         reader.SetPlanManager(&plans);
+        reader.SetAISession(&session.game.GetAISession());
         reader.SetLastId(5000);
         reader.MakeTaskForce(L"", 0.0f, 0.0f)->SetId(goal.GetTaskForce(0)->GetId());
         if (manager) {

@@ -22,6 +22,7 @@
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/session/KVGame.h"
 #include "platform/DebugOutput.h"
@@ -107,7 +108,7 @@ DefenseManagersSeen LookAtTheDefenseManagers(KVGame& game) {
                      goal->parentGoal.Get() == manager)
                 ++seen.raidGoals;
     }
-    for (const Manager::ManagedGoalPool& pool : Manager::s_pools)
+    for (const Manager::ManagedGoalPool& pool : game.GetAISession().Pools().pools)
         for (const auto& [priority, request] : pool.GetRequests()) {
             if (request.task == Manager::kTaskRaid) ++seen.raidRequests;
             if (request.task == Manager::kTaskCapture) ++seen.captureRequests;

@@ -11,7 +11,7 @@
 #include "game/ai/KVAIFactionThink.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIPlanManager.h"
-#include "game/ai/KVAISavedKinds.h"
+#include "game/ai/KVAISession.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/session/KVGameScenario.h"
 #include "game/world/KVWorldRules.h"
@@ -32,7 +32,6 @@ protected:
         return {.patches = 4, .cityRows = 3, .factions = 3, .playerFaction = 0, .realFactions = true};
     }
     explicit DefenseManagerSession(const kvsynth::Spec& spec = StandardLand()) : session(spec) {
-        KVRegisterSavedGoalKinds();
         std::array<float, 10> threat{};
         threat.fill(1.0f);
         threat[0] = 0.0f;
@@ -41,7 +40,7 @@ protected:
         for (int32_t index = 1; index <= 2; ++index) {
             KVEntityFaction* faction = Faction(index);
             faction->SetPlanManager(&plans);
-            faction->SetAI(&KVAIFactionThink::Instance());
+            session.game.GetAISession().Join(*faction);
         }
         for (kvsynth::City* city : session.cities) city->SetPathRegion(session.RegionUnder(city->at));
         Read("<scenario><aigoal goaltype='defensemanager' faction='faction1'/>"
@@ -69,7 +68,6 @@ protected:
         return manager.FindPOI(object.GetID());
     }
 
-    kvaitest::AIProcessState  state;
     kvsynth::SyntheticSession session;
     KVAIPlanManager           plans{&session.app};
 };

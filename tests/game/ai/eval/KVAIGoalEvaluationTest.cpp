@@ -88,6 +88,7 @@ protected:
         for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(i);
         faction.SetIndex(1);
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalRaid);
         goal->constants = table.data();
         KVTuning tuning = session.game.GetTuning();
@@ -143,7 +144,6 @@ protected:
     }
     TickBrigade& FrontBrigade() { return static_cast<TickBrigade&>(*front->GetBrigade()); }
 
-    kvaitest::AIProcessState         state;
     std::array<float, KVAIConstants::kMaxLength> table{};
     // Before the session, whose brigades go first.
     kvticktest::TickBrigadeType      soldiers{Subclass::None, 1.0f};

@@ -12,6 +12,7 @@
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
@@ -27,7 +28,7 @@ using kvaitest::KindGoal;
 
 class AIGoalPlansTest : public testing::Test {
 protected:
-    AIGoalPlansTest() { faction.SetPlanManager(&plans); }
+    AIGoalPlansTest() { faction.SetPlanManager(&plans); faction.SetAISession(&state); }
     ~AIGoalPlansTest() override { faction.GetTaskForces().Clear(); }
     KVBrigade& Make(int32_t units = 4) {
         auto* brigade = static_cast<KVBrigade*>(types.Find("escort")->KVBrigadeType::CreateInstance().release());
@@ -67,7 +68,7 @@ protected:
     // Before everything that holds commands of theirs: the brigades, the plans.
     kvworldtest::TestCommandType move{KVEntityCommandType::kMove, "move"};
     kvworldtest::TestCommandType attack{KVEntityCommandType::kAttack, "attack"};
-    kvaitest::AIProcessState     state;
+    KVAISession     state;
     kvbrigadetest::BrigadeTypes  types;
     KVAIPlanManager              plans{&types.app};
     kvworldtest::TestFactionType factionType{"athens"};

@@ -8,6 +8,7 @@
 #include "../AITestKinds.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
+#include "game/ai/KVAISession.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace kvaigoaltest {
@@ -23,12 +24,12 @@ struct QuietPlan : KVAIPlan {
 
 class AIGoalTest : public testing::Test {
 protected:
-    AIGoalTest() { faction.SetPlanManager(&plans); }
+    AIGoalTest() { faction.SetPlanManager(&plans); faction.SetAISession(&state); }
     KVAIPlanManager::PlanRef AddPlan(KVAIGoal& goal, bool queue = true) {
         return plans.AddPlan(new QuietPlan(goal.GetSelf()), queue);
     }
 
-    kvaitest::AIProcessState     state;
+    KVAISession     state;
     KVAIPlanManager              plans{nullptr};
     kvworldtest::TestFactionType type{"athens"};
     kvworldtest::TestFaction     faction{&type};
@@ -38,23 +39,40 @@ protected:
 
 using namespace kvaigoaltest;
 
-TEST_F(AIGoalTest, GoalsTakeSerialIdsAndAGoalWithoutAFactionUsesUpItsNumber) {
+TEST_F(AIGoalTest, GoalsTakeSerialIdsOfTheirFactionsAIAndAGoalWithoutOneIsRefused) {
     auto* first = new KindGoal(&faction, KVAIGoal::kGoalRaid);
     auto* second = new KindGoal(&faction, KVAIGoal::kGoalDefend, first->GetSelf());
     EXPECT_EQ(first->GetId(), 1);
     EXPECT_EQ(second->GetId(), 2);
-    try {
-        KindGoal orphan(nullptr, KVAIGoal::kGoalRaid);
-        ADD_FAILURE() << "a goal without a faction was made";
-    } catch (const RV3Exception& e) {
-        EXPECT_STREQ(e.what(), "Faction cannot be null when creating goal.");
+    kvworldtest::TestFaction aimless{&type};
+    const struct {
+        KVEntityFaction* faction;
+        const char*      error;
+    } refused[] = {{nullptr, "Faction cannot be null when creating goal."},
+                   {&aimless, "Faction has no AI when creating goal."}};
+    for (const auto& c : refused) {
+        try {
+            KindGoal orphan(c.faction, KVAIGoal::kGoalRaid);
+            ADD_FAILURE() << c.error;
+        } catch (const RV3Exception& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
     }
+    EXPECT_TRUE(aimless.GetGoals().Empty());
     auto* third = new KindGoal(&faction, KVAIGoal::kGoalRaid);
-    EXPECT_EQ(third->GetId(), 4);
+    EXPECT_EQ(third->GetId(), 3) << "a refused goal takes no id";
     EXPECT_EQ(faction.GetGoals().Size(), 3u);
+    // Another game's AI counts its own goals from 1.
+    KVAISession otherGame;
+    kvworldtest::TestFaction elsewhere{&type};
+    elsewhere.SetAISession(&otherGame);
+    auto* foreign = new KindGoal(&elsewhere, KVAIGoal::kGoalRaid);
+    EXPECT_EQ(foreign->GetId(), 1);
+    EXPECT_EQ((new KindGoal(&faction, KVAIGoal::kGoalRaid))->GetId(), 4);
 
     EXPECT_EQ(faction.FindGoalById(2), second);
-    EXPECT_EQ(faction.FindGoalById(3), nullptr);
+    EXPECT_EQ(faction.FindGoalById(3), third);
+    EXPECT_EQ(faction.FindGoalById(5), nullptr);
     EXPECT_EQ(faction.FindGoalByType(KVAIGoal::kGoalRaid), first);
     EXPECT_EQ(first->GetFaction(), &faction);
     EXPECT_EQ(first->GetPlanManager(), &plans);

@@ -72,6 +72,7 @@ protected:
         ships.SetWater(true);
         faction.SetIndex(1);
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalRaid);
         for (kvsynth::City* city : session.cities) city->SetPathRegion(session.RegionUnder(city->at));
     }
@@ -112,7 +113,6 @@ protected:
         return answer;
     }
 
-    kvaitest::AIProcessState     state;
     kvticktest::TickBrigadeType  soldiers;
     kvticktest::TickBrigadeType  ships;
     // Before the session: the brigades it destroys refer to these.

@@ -13,6 +13,7 @@
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIGoalHoldGround.h"
 #include "game/ai/KVAIRegion.h"
+#include "game/ai/KVAISession.h"
 #include "game/ai/KVPOIRoute.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -28,7 +29,7 @@ using Goal = KVAIGoalHoldGround;
 class HoldGroundPlansTest : public GoalSession {
 protected:
     HoldGroundPlansTest() {
-        float* constants = KVAIConstants::Constants(KVAIGoal::kGoalHoldGround);
+        float* constants = session.game.GetAISession().constants.Constants(KVAIGoal::kGoalHoldGround);
         constants[Goal::kEvalPlanDays] = 1.0f;
         constants[Goal::kEvalPlanDaysDelta] = 0.0f;  // no projection: the scores are the rules' own
         constants[Goal::kHavenBonus] = 10.0f;

@@ -11,6 +11,7 @@
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/session/KVGame.h"
 #include "rv3/2d/RV3LineSegment.h"
@@ -31,6 +32,7 @@ protected:
     CombatInfluenceTest() {
         faction.SetIndex(1);
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&state);
         std::array<float, 10> table{};
         table.fill(1.0f);
         types.game->SetBrigadeThreatTable(table);
@@ -52,7 +54,7 @@ protected:
     }
 
     uint32_t                     m_nextId = 7001;
-    kvaitest::AIProcessState     state;
+    KVAISession     state;
     kvbrigadetest::BrigadeTypes  types;
     KVAIPlanManager              plans{&types.app};
     kvworldtest::TestFactionType factionType{"athens"};

@@ -23,6 +23,7 @@ protected:
     AITargetCommandTest() {
         ships.SetWater(true);
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalRaid);
     }
     TickBrigade& Brigade(kvticktest::TickBrigadeType& type, int32_t owner, float morale = 1.0f) {
@@ -42,7 +43,6 @@ protected:
         return command ? command->GetCommandKind() : -1;
     }
 
-    kvaitest::AIProcessState         state;
     // Before the session, whose brigades go first.
     kvticktest::TickBrigadeType      soldiers{Subclass::None, 1.0f};
     kvticktest::TickBrigadeType      ships{Subclass::Trireme, 1.0f};

@@ -9,7 +9,7 @@
 #include "../SpawnGoalWorld.h"
 #include "game/ai/KVAIGoalManageMigrants.h"
 #include "game/ai/KVAIGoalManageSheep.h"
-#include "game/ai/KVAISavedKinds.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -52,9 +52,6 @@ std::string Raised(F&& call) {
 
 class MigrantGoalTest : public testing::Test {
 protected:
-    MigrantGoalTest() { KVAIGoalManageMigrants::ResetPropTypes(); }
-    ~MigrantGoalTest() override { KVAIGoalManageMigrants::ResetPropTypes(); }
-
     // A goal of faction 0 read from the points' markup.
     KVAIGoalManageMigrants& Goal(const std::string& points) {
         auto* goal = new KVAIGoalManageMigrants(&world.migrants());
@@ -201,7 +198,6 @@ TEST_F(MigrantGoalTest, AnUnknownTagIsRefusedAndChangesNothing) {
 // The migrant's set-up fails half way (no camp order in the data): the migrant made for it does
 // not stay on the map, and the next attempt does not add another.
 TEST(MigrantGoalSetUp, AFailedSpawnLeavesNoMigrantBehind) {
-    KVAIGoalManageMigrants::ResetPropTypes();
     kvspawntest::SpawnGoalWorld world(false);
     auto* goal = new KVAIGoalManageMigrants(&world.migrants());
     goal->LoadFields(Parse("<aigoal>" + SpawnPointXml("camp", 1.0f, 12.0f, 1) + "</aigoal>"));
@@ -235,10 +231,10 @@ TEST_F(MigrantGoalTest, ThePointsSaveTheirLiveMigrantsAndReadBackWithTheirCentre
     EXPECT_EQ(written.find("<migrant>", written.find("<migrant>") + 1), std::string::npos) << "the dead are dropped";
 
     // A second goal read from it replaces the class's prop types and makes its own centre prop.
-    KVAIGoalManageMigrants::PropTypes() = {"other"};
+    world.AI().migrantPropTypes = {"other"};
     auto* again = new KVAIGoalManageMigrants(&world.migrants());
     again->LoadFields(saved);
-    EXPECT_EQ(KVAIGoalManageMigrants::PropTypes(), (std::vector<std::string>{"tent", "cart"}));
+    EXPECT_EQ(world.AI().migrantPropTypes, (std::vector<std::string>{"tent", "cart"}));
     ASSERT_EQ(again->GetSpawnPoints().size(), 1u);
     const Point& read = again->GetSpawnPoints().front();
     EXPECT_EQ(read.scriptTag, L"camp");
@@ -288,7 +284,6 @@ namespace kvmigrantgoaltest {
 // when the map lacks what they name.
 class SavedSpawnGoalsTest : public MigrantGoalTest {
 protected:
-    SavedSpawnGoalsTest() { KVRegisterSavedGoalKinds(); }
     std::string Refusal(const std::string& goals) {
         RV3XMLTree document;
         document.LoadTextFromMemory("<scenario>" + goals + "</scenario>");

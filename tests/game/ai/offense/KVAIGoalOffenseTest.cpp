@@ -14,7 +14,7 @@
 #include "game/ai/KVAIGoalCombat.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalOffense.h"
-#include "game/ai/KVAISavedKinds.h"
+#include "game/ai/KVAISession.h"
 #include "game/cities/KVEntityMine.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/session/KVGameScenario.h"
@@ -68,7 +68,7 @@ SupportKindOFT& SupportOFT(uint32_t strength) {
 class OffenseTest : public GoalSession {
 protected:
     OffenseTest() {
-        float* constants = KVAIConstants::Constants(KVAIGoal::kGoalOffense);
+        float* constants = session.game.GetAISession().constants.Constants(KVAIGoal::kGoalOffense);
         constants[Offense::kMaxBrigades] = 4.0f;
         constants[Offense::kEvalPlanDays] = 1.0f;
         constants[Offense::kEvalPlanDaysDelta] = 0.5f;
@@ -511,7 +511,6 @@ TEST_F(OffenseTest, TheDebugTextSaysDoneOnlyForACompletedTask) {
 }
 
 TEST_F(OffenseTest, TheSavedFormHoldsTheFlagsAndTheCombatGoalAndRefusesABaseWithoutObject) {
-    KVRegisterSavedGoalKinds();
     TickBrigade& men = Brigade(soldiers, {20.3f, 20.3f});
     TickBrigade& foe = Brigade(soldiers, {30.3f, 20.3f}, 2);
     TickBrigade& near = Brigade(soldiers, {21.3f, 20.3f}, 2);
@@ -536,6 +535,7 @@ TEST_F(OffenseTest, TheSavedFormHoldsTheFlagsAndTheCombatGoalAndRefusesABaseWith
     kvworldtest::TestFaction other{&type};
     other.SetIndex(1);
     other.SetPlanManager(&plans);
+    other.SetAISession(&session.game.GetAISession());
     const KVAIGoal::TaskForceRef otherForce = other.MakeTaskForce(L"", 0.0f, 0.0f);
     otherForce->SetId(force->GetId());
     auto* loaded = new Offense(&other, KVAIGoal::GoalRef());
@@ -557,6 +557,7 @@ TEST_F(OffenseTest, TheSavedFormHoldsTheFlagsAndTheCombatGoalAndRefusesABaseWith
     kvworldtest::TestFaction third{&type};
     third.SetIndex(1);
     third.SetPlanManager(&plans);
+    third.SetAISession(&session.game.GetAISession());
     auto* linked = new Offense(&third, KVAIGoal::GoalRef());
     linked->LoadBase(element, lookups);
     EXPECT_EQ(RaisedOFT([&] { linked->LoadFields(element, lookups, true); }),
@@ -571,6 +572,7 @@ TEST_F(OffenseTest, TheSavedFormHoldsTheFlagsAndTheCombatGoalAndRefusesABaseWith
     kvworldtest::TestFaction fourth{&type};
     fourth.SetIndex(1);
     fourth.SetPlanManager(&plans);
+    fourth.SetAISession(&session.game.GetAISession());
     auto* refused = new Offense(&fourth, KVAIGoal::GoalRef());
     refused->LoadBase(broken, lookups);
     EXPECT_EQ(RaisedOFT([&] { refused->LoadFields(broken, lookups, false); }),
@@ -714,9 +716,6 @@ TEST_F(OffensePlansTest, TheRouteScanLooksOnlyAtItsFirstTwentyUnits) {
 }
 
 TEST_F(OffenseTest, LinkingTakesTheManagersRecordOfTheTargetAndTheSiegeOfAPlayersCityJoinsPoolZero) {
-    struct PoolsReset {
-        ~PoolsReset() { KVAIGoalDefenseManager::ResetManagedGoals(); }
-    } reset;
     auto* manager = new KVAIGoalDefenseManager(&faction);
     faction.SetDefenseManager(manager->GetSelf());
     TickBrigade& men = Brigade(soldiers, {20.3f, 20.3f});
@@ -732,8 +731,8 @@ TEST_F(OffenseTest, LinkingTakesTheManagersRecordOfTheTargetAndTheSiegeOfAPlayer
     EXPECT_EQ(record->assignedGoal.Get(), goal);
     EXPECT_EQ(goal->parentGoal.Get(), manager);
     EXPECT_EQ(manager->GetManagedGoals().count(static_cast<uint32_t>(goal->GetId())), 1u);
-    ASSERT_EQ(KVAIGoalDefenseManager::s_pools[KVAIGoalDefenseManager::kPoolPlayer].goals.size(), 1u);
-    EXPECT_EQ(KVAIGoalDefenseManager::s_pools[KVAIGoalDefenseManager::kPoolPlayer].goals.front().Get(), goal);
+    ASSERT_EQ(session.game.GetAISession().Pools().pools[KVAIGoalDefenseManager::kPoolPlayer].goals.size(), 1u);
+    EXPECT_EQ(session.game.GetAISession().Pools().pools[KVAIGoalDefenseManager::kPoolPlayer].goals.front().Get(), goal);
 
     auto* second = new Offense(&faction, KVAIGoal::GoalRef(), Force({&men}), Command::kSiege, RefOf(players));
     EXPECT_EQ(RaisedOFT([&] { second->LinkToDefenseManager(); }),
@@ -756,8 +755,8 @@ TEST_F(OffenseTest, LinkingTakesTheManagersRecordOfTheTargetAndTheSiegeOfAPlayer
     capture->LinkToDefenseManager();
     EXPECT_EQ(other->assignedGoal.Get(), capture);
     EXPECT_FALSE(capture->IsInterruptible());
-    EXPECT_EQ(KVAIGoalDefenseManager::s_pools[KVAIGoalDefenseManager::kPoolPlayer].goals.size(), 1u);
-    EXPECT_TRUE(KVAIGoalDefenseManager::s_pools[KVAIGoalDefenseManager::kPoolOthers].goals.empty());
+    EXPECT_EQ(session.game.GetAISession().Pools().pools[KVAIGoalDefenseManager::kPoolPlayer].goals.size(), 1u);
+    EXPECT_TRUE(session.game.GetAISession().Pools().pools[KVAIGoalDefenseManager::kPoolOthers].goals.empty());
 }
 
 TEST_F(OffenseTest, WhoMayBeInterruptedAndWhoMayTakeBrigades) {
@@ -812,9 +811,9 @@ TEST_F(OffenseTest, WhoMayBeInterruptedAndWhoMayTakeBrigades) {
 }
 
 TEST_F(OffenseTest, AGameIsSavedWithItsOffenseGoalsButNotTheEscortsOfReinforcements) {
-    KVRegisterSavedGoalKinds();
     KVEntityFaction& own = *session.game.GetFactions().at(1);
     own.SetPlanManager(&plans);
+    own.SetAISession(&session.game.GetAISession());
     TickBrigade& men = Brigade(soldiers, {20.3f, 20.3f});
     TickBrigade& escorted = Brigade(soldiers, {22.3f, 20.3f});
     TickBrigade& foe = Brigade(soldiers, {30.3f, 20.3f}, 2);

@@ -53,6 +53,7 @@ protected:
         ships.SetWater(true);
         faction.SetIndex(1);
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalOffense);
         force = faction.MakeTaskForce(L"", 0.0f, 0.0f);
         force->SetGoal(goal->GetSelf());
@@ -96,7 +97,6 @@ protected:
         return out;
     }
 
-    kvaitest::AIProcessState     state;
     kvticktest::TickBrigadeType  soldiers;
     kvticktest::TickBrigadeType  ships;
     std::deque<RoleType>         kinds;

@@ -10,6 +10,7 @@
 #include "../../world/CmdObjectTestKinds.h"
 #include "../AITestKinds.h"
 #include "game/ai/KVAIPlan.h"
+#include "game/ai/KVAISession.h"
 
 namespace kvaiplantest {
 
@@ -65,13 +66,13 @@ struct ScriptedPlan : KVAIPlan {
 
 class AIPlanManagerTest : public testing::Test {
 protected:
-    AIPlanManagerTest() { faction.SetPlanManager(&manager); }
+    AIPlanManagerTest() { faction.SetPlanManager(&manager); faction.SetAISession(&state); }
     KVAIPlanManager::PlanRef Add(KVAIGoal& goal, std::vector<int32_t> answers) {
         return manager.AddPlan(new ScriptedPlan(goal.GetSelf(), std::move(answers)), true);
     }
     int Calls(const KVAIPlanManager::PlanRef& plan) { return Scripts()[plan.Get()].calls; }
 
-    kvaitest::AIProcessState     state;
+    KVAISession     state;
     KVAIPlanManager              manager{nullptr};
     kvworldtest::TestFactionType type{"athens"};
     kvworldtest::TestFaction     faction{&type};

@@ -9,6 +9,7 @@
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/nav/KVPathRegion.h"
 
@@ -18,7 +19,11 @@ using POIRef = KVAISubPlan::POIRef;
 
 class AISubPlanTest : public testing::Test {
 protected:
-    AISubPlanTest() { faction.SetPlanManager(&manager); }
+    AISubPlanTest() {
+        faction.SetPlanManager(&manager);
+        faction.SetAISession(&state);
+        goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalOffense);
+    }
     POIRef Point(float x, float y) { return goal->AddPositionPOI({x, y}, &region, false); }
     std::unique_ptr<KVEntityCommand> Command(KVEntityCommandType& type, RV3Vector dir = RV3Vector()) {
         auto command = std::make_unique<KVEntityCommand>(&type);
@@ -33,12 +38,12 @@ protected:
         return new KVAISubPlan(front, agents, target, Command(type ? *type : move), false, spacing);
     }
 
-    kvaitest::AIProcessState        state;
+    KVAISession        state;
     KVAIPlanManager                 manager{nullptr};
     kvworldtest::TestFactionType    factionType{"athens"};
     kvworldtest::TestFaction        faction{&factionType};
     KVPathRegion                    region;
-    kvaitest::KindGoal*             goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalOffense);
+    kvaitest::KindGoal*             goal = nullptr;
     kvworldtest::TestCommandType    move{KVEntityCommandType::kMove, "move"};
     kvworldtest::TestCommandType    attack{KVEntityCommandType::kAttack, "attack"};
 };

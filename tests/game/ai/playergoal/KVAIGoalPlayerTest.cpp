@@ -10,6 +10,7 @@
 #include "game/ai/KVAIFactionThink.h"
 #include "game/ai/KVAIGoalHoldGround.h"
 #include "game/ai/KVAIGoalPlayer.h"
+#include "game/ai/KVAISession.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/world/KVTarget.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -24,6 +25,7 @@ protected:
     PlayerGoalTest() {
         player.SetIndex(0);
         player.SetPlanManager(&plans);
+        player.SetAISession(&session.game.GetAISession());
     }
     ~PlayerGoalTest() override {
         player.GetGoals().Clear();
@@ -62,7 +64,7 @@ TEST_F(PlayerGoalTest, AnIdleTaskForceGetsThePlayersGoalInThePlayersFactionAndHo
     const KVAIGoal::TaskForceRef own = player.MakeTaskForce(L"", 0.0f, 0.0f);
     own->AddBrigade(&mine, 0);
     const KVAIGoal::TaskForceRef other = Force({&theirs});
-    KVAIFactionThink& think = KVAIFactionThink::Instance();
+    KVAIFactionThink& think = session.game.GetAISession().Think();
     EXPECT_TRUE(think.GiveGoal(player, *own));
     EXPECT_TRUE(think.GiveGoal(faction, *other));
     ASSERT_TRUE(own->GetGoal().IsValid());
@@ -181,7 +183,7 @@ TEST_F(PlayerGoalTest, TheDebugGoalsStepModeHoldsStepsOrActsOnItsChoice) {
     Lead(men);
     goal->Update(0.0f);
     UpdateWhile(Goal::kRegions);
-    KVAIGoal::DebugGoal = goal->GetSelf();
+    session.game.GetAISession().SetDebugGoal(goal->GetSelf());
     const struct {
         int32_t mode;
         int32_t state;
@@ -196,12 +198,12 @@ TEST_F(PlayerGoalTest, TheDebugGoalsStepModeHoldsStepsOrActsOnItsChoice) {
         goal->ReleaseActivePlans();
         goal->ClearCandidatePlans();
         Scored(3.0f);
-        KVAIGoal::PauseMode = c.mode;
+        session.game.GetAISession().pauseMode = c.mode;
         goal->SetState(Goal::kChoose);
         goal->Update(0.0f);
         EXPECT_EQ(goal->GetState(), c.state);
         EXPECT_EQ(goal->GetImplementedPlans().size(), c.chose ? 1u : 0u);
-        EXPECT_EQ(KVAIGoal::PauseMode, c.modeAfter);
+        EXPECT_EQ(session.game.GetAISession().pauseMode, c.modeAfter);
     }
 }
 
@@ -237,7 +239,7 @@ TEST_F(PlayerGoalTest, ItsScorerTakesThePlansOfPlayerGoalsOnly) {
     TickBrigade& enemy = Brigade(soldiers, {26.3f, 20.3f}, 2);
     Lead(men);
     goal->Update(0.0f);
-    float* constants = KVAIConstants::Constants(KVAIGoal::kGoalPlayer);
+    float* constants = session.game.GetAISession().constants.Constants(KVAIGoal::kGoalPlayer);
     constants[25] = 1.0f;
     constants[26] = 0.0f;
     KVCmdObject::Ref ref(enemy.Self());

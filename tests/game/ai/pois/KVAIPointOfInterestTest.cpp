@@ -60,6 +60,7 @@ protected:
     AIPointOfInterestTest() {
         session.game.MakePathRegionGraph();
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         goal = new WatchGoal(&faction);
         goal->wanted = [](KVCmdObject* object) { return object->IsKindOf(KVWorldObject::kTypeBrigade); };
     }
@@ -76,7 +77,6 @@ protected:
         return found == goal->GetRegions().end() ? nullptr : found->second;
     }
 
-    kvaitest::AIProcessState     state;
     kvsynth::SyntheticSession    session{{.patches = 2}};
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};
@@ -381,6 +381,7 @@ TEST_F(AIPointOfInterestTest, AGoalsPointsReadBackUnderTheirIdsAndWriteTheSameAg
                              [&](const std::string& line) { logged.push_back(line); }};
     kvworldtest::TestFaction other{&type};
     other.SetPlanManager(&plans);
+    other.SetAISession(&session.game.GetAISession());
     auto* loaded = new WatchGoal(&other);
     loaded->LoadPOIs(saved, lookups);
     EXPECT_GT(loaded->GetId(), goal->GetId()) << "a loaded goal takes a fresh id";
@@ -451,6 +452,7 @@ TEST_F(AIPointOfInterestTest, APointOnACargoPileIsLeftOutOfTheSaveWhichStillLoad
                              [&](uint32_t id) { return session.game.FindCmdObject(id); }, nullptr};
     kvworldtest::TestFaction other{&type};
     other.SetPlanManager(&plans);
+    other.SetAISession(&session.game.GetAISession());
     auto* loaded = new WatchGoal(&other);
     loaded->LoadPOIs(saved, lookups);
     ASSERT_EQ(loaded->GetPOIs().Size(), 1u) << kvaipoitest::Text(saved);

@@ -14,7 +14,7 @@
 #include "game/ai/KVAIGoalCombat.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalRaid.h"
-#include "game/ai/KVAISavedKinds.h"
+#include "game/ai/KVAISession.h"
 #include "game/routes/KVRaidNode.h"
 #include "../../cities/PlainBuilding.h"
 #include "game/world/KVTuning.h"
@@ -86,7 +86,7 @@ struct CaptureRGT {
 class RaidTest : public GoalSession {
 protected:
     RaidTest() {
-        float* constants = KVAIConstants::Constants(KVAIGoal::kGoalRaid);
+        float* constants = session.game.GetAISession().constants.Constants(KVAIGoal::kGoalRaid);
         constants[Raid::kMaxBrigades] = 4.0f;
         constants[Raid::kEvalPlanDays] = 1.0f;
         constants[Raid::kEvalPlanDaysDelta] = 0.5f;
@@ -434,10 +434,6 @@ TEST_F(RaidTest, AMarchIsWeighedByTheForcesAlongItsRouteAndRejectedInRaidAndRetr
 }
 
 TEST_F(RaidTest, TheSavedFormRoundTripsAndRefusesAMissingOrRaidedNodeAndAFactionWithoutManager) {
-    KVRegisterSavedGoalKinds();
-    struct PoolsReset {
-        ~PoolsReset() { KVAIGoalDefenseManager::ResetManagedGoals(); }
-    } reset;
     TickBrigade& men = Brigade(soldiers, {20.0f, 14.0f});
     Raid& goal = Marching({&men}, true);
     goal.SetMode(Raid::kRaid);
@@ -454,6 +450,7 @@ TEST_F(RaidTest, TheSavedFormRoundTripsAndRefusesAMissingOrRaidedNodeAndAFaction
     kvworldtest::TestFaction other{&type};
     other.SetIndex(1);
     other.SetPlanManager(&plans);
+    other.SetAISession(&session.game.GetAISession());
     auto* manager = new KVAIGoalDefenseManager(&other);
     other.SetDefenseManager(manager->GetSelf());
     auto* loaded = new Raid(&other, KVAIGoal::GoalRef());
@@ -480,6 +477,7 @@ TEST_F(RaidTest, TheSavedFormRoundTripsAndRefusesAMissingOrRaidedNodeAndAFaction
     kvworldtest::TestFaction third{&type};
     third.SetIndex(1);
     third.SetPlanManager(&plans);
+    third.SetAISession(&session.game.GetAISession());
     auto* twice = new Raid(&third, KVAIGoal::GoalRef());
     twice->LoadBase(element, lookups);
     EXPECT_EQ(RaisedRGT([&] { twice->LoadFields(element, lookups, false); }),
@@ -508,9 +506,6 @@ TEST_F(RaidTest, TheSavedFormRoundTripsAndRefusesAMissingOrRaidedNodeAndAFaction
 }
 
 TEST_F(RaidTest, APooledRaidRequestBecomesARaidGoalOfTheManager) {
-    struct PoolsReset {
-        ~PoolsReset() { KVAIGoalDefenseManager::ResetManagedGoals(); }
-    } reset;
     auto* manager = new KVAIGoalDefenseManager(&faction);
     faction.SetDefenseManager(manager->GetSelf());
     const POIRef target = manager->AddObjectPOI(RefOf(*node), false);

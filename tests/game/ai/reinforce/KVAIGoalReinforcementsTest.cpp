@@ -115,6 +115,7 @@ protected:
         session.game.SetTuning(tuning);
         faction.SetIndex(1);
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         faction.SetTotals(1000, 0);
         goal = new HoldingGoal(&faction, KVAIGoal::kGoalDefend);
         home = session.cities[1];
@@ -167,7 +168,6 @@ protected:
         return goal->InsertPOI(poi, true);
     }
 
-    kvaitest::AIProcessState         state;
     std::deque<ForceType>            kinds;  // outlive the session's brigades
     std::unique_ptr<KVEntityFormationType> formationType = kvformationtest::MakeType<KVEntityFormationType>();
     kvsynth::SyntheticSession        session{{.patches = 4, .factions = 3, .playerFaction = 0}};

@@ -13,7 +13,7 @@
 #include "../GoalSessionFixture.h"
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIGoalRout.h"
-#include "game/ai/KVAISavedKinds.h"
+#include "game/ai/KVAISession.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/nav/KVPathRegion.h"
@@ -43,7 +43,7 @@ struct FleeingKind : Kind {
 class RoutGoalTest : public GoalSession {
 protected:
     RoutGoalTest() {
-        float* constants = KVAIConstants::Constants(KVAIGoal::kGoalRout);
+        float* constants = session.game.GetAISession().constants.Constants(KVAIGoal::kGoalRout);
         // The regions grown offer nothing: each test hands the goal the points it means.
         constants[Rout::kSearchRange] = 1.0f;
         constants[Rout::kMoveRank] = 4.0f;
@@ -611,7 +611,7 @@ TEST_F(RoutGoalTest, ScoresPlacesAndCitiesByRankAndDistance) {
 TEST_F(RoutGoalTest, TheFirstPlansRouteMustStartAlongTheDirection) {
     for (float least : {0.5f, 0.3f}) {
         SCOPED_TRACE(least);
-        KVAIConstants::Constants(KVAIGoal::kGoalRout)[Rout::kInitialDirDot] = least;
+        session.game.GetAISession().constants.Constants(KVAIGoal::kGoalRout)[Rout::kInitialDirDot] = least;
         TickBrigade& b = Fleeing(RV3Vector(6.3f, 3.0f + 10.0f * least));
         Rout& g = Goal(b);
         const RV3Vector from = b.GetPosition();
@@ -629,7 +629,7 @@ TEST_F(RoutGoalTest, TheFirstPlansRouteMustStartAlongTheDirection) {
         g.SetInitialRoutDir(RV3Vector(along * heading.x - across * heading.y, along * heading.y + across * heading.x));
         EXPECT_EQ(Score(&Rout::ScorePlan, plan), least > 0.4f ? 2 : 1);
     }
-    KVAIConstants::Constants(KVAIGoal::kGoalRout)[Rout::kInitialDirDot] = 0.5f;
+    session.game.GetAISession().constants.Constants(KVAIGoal::kGoalRout)[Rout::kInitialDirDot] = 0.5f;
 }
 
 // An enemy near the route: nearer than the least block distance fails the plan, farther adds the

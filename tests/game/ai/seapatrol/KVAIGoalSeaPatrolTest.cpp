@@ -12,6 +12,7 @@
 #include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalSeaPatrol.h"
 #include "game/ai/KVAIPlan.h"
+#include "game/ai/KVAISession.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/world/KVTuning.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -236,9 +237,6 @@ TEST_F(SeaPatrolTest, ItsPlansScoreZeroAndNoneWhileItEngages) {
 }
 
 TEST_F(SeaPatrolTest, ThePatrolIsSavedReadAndLinkedWithItsErrors) {
-    struct PoolsReset {
-        ~PoolsReset() { KVAIGoalDefenseManager::ResetManagedGoals(); }
-    } reset;
     TickBrigade& ship = Brigade(soldiers, {30.0f, 20.0f});
     Patrol& goal = Watching({&ship});
     RV3XMLTree element(L"aigoal");
@@ -261,6 +259,7 @@ TEST_F(SeaPatrolTest, ThePatrolIsSavedReadAndLinkedWithItsErrors) {
     kvworldtest::TestFaction unmanaged{&type};
     unmanaged.SetIndex(1);
     unmanaged.SetPlanManager(&plans);
+    unmanaged.SetAISession(&session.game.GetAISession());
     EXPECT_EQ(RaisedSPT([&] { read(unmanaged, element); }), "Faction does not have defense manager goal.");
     unmanaged.GetGoals().Clear();
     node->SetRaidGoal(KVAIGoal::GoalRef());
@@ -268,6 +267,7 @@ TEST_F(SeaPatrolTest, ThePatrolIsSavedReadAndLinkedWithItsErrors) {
     kvworldtest::TestFaction other{&type};
     other.SetIndex(1);
     other.SetPlanManager(&plans);
+    other.SetAISession(&session.game.GetAISession());
 
     auto* manager = new KVAIGoalDefenseManager(&other);
     other.SetDefenseManager(manager->GetSelf());
@@ -286,12 +286,14 @@ TEST_F(SeaPatrolTest, ThePatrolIsSavedReadAndLinkedWithItsErrors) {
     EXPECT_EQ(record->assignment, 0);
     EXPECT_EQ(loaded->parentGoal.Get(), manager);
     EXPECT_EQ(manager->GetManagedGoals().count(static_cast<uint32_t>(loaded->GetId())), 1u);
-    ASSERT_FALSE(KVAIGoalDefenseManager::s_pools[KVAIGoalDefenseManager::kPoolPlayer].goals.empty());
-    EXPECT_EQ(KVAIGoalDefenseManager::s_pools[KVAIGoalDefenseManager::kPoolPlayer].goals.back().Get(), loaded);
+    const auto& playerPool = session.game.GetAISession().Pools().pools[KVAIGoalDefenseManager::kPoolPlayer];
+    ASSERT_FALSE(playerPool.goals.empty());
+    EXPECT_EQ(playerPool.goals.back().Get(), loaded);
 
     kvworldtest::TestFaction third{&type};
     third.SetIndex(1);
     third.SetPlanManager(&plans);
+    third.SetAISession(&session.game.GetAISession());
     EXPECT_EQ(RaisedSPT([&] { read(third, element); }),
               FormatString("Sea patrol node (%u) already has a raid goal.", node->GetID()));
     RV3XMLTree lost(L"aigoal");

@@ -12,6 +12,7 @@
 #include "../SpawnGoalWorld.h"
 #include "game/ai/KVAIConstants.h"
 #include "game/ai/KVAIGoalManageSheep.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVEntityTerrainProp.h"
@@ -46,14 +47,10 @@ std::string Raised(F&& call) {
 
 class SheepGoalTest : public testing::Test {
 protected:
-    SheepGoalTest() {
-        KVAIGoalManageSheep::ResetPropTypes();
-        SetConstants(3.0f, 10.0f, 5.0f);
-    }
-    ~SheepGoalTest() override { KVAIGoalManageSheep::ResetPropTypes(); }
+    SheepGoalTest() { SetConstants(3.0f, 10.0f, 5.0f); }
 
-    static void SetConstants(float maxBrigades, float radius, float spacing) {
-        float* table = KVAIConstants::Constants(KVAIGoal::kGoalManageSheep);
+    void SetConstants(float maxBrigades, float radius, float spacing) {
+        float* table = world.AI().constants.Constants(KVAIGoal::kGoalManageSheep);
         table[KVAIGoalManageSheep::kMaxSheepBrigades] = maxBrigades;
         table[KVAIGoalManageSheep::kPropRadius] = radius;
         table[KVAIGoalManageSheep::kMinPropSpacing] = spacing;
@@ -245,7 +242,7 @@ TEST_F(SheepGoalTest, APointShowsItsCentrePropInARingOfSixToTwelveTurnedByTheirA
 
     // No prop types: no props, not even the centre; a spacing of 0: the centre alone.
     EXPECT_TRUE(Goal(PointXml("bare", 1.0f, 13.0f, 0.0f)).GetSpawnPoints().front().props.empty());
-    EXPECT_TRUE(KVAIGoalManageSheep::PropTypes().empty()) << "reading a goal replaced the types";
+    EXPECT_TRUE(world.AI().sheepPropTypes.empty()) << "reading a goal replaced the types";
     SetConstants(3.0f, 10.0f, 0.0f);
     EXPECT_EQ(Goal("<proptype>fence</proptype>" + PointXml("open", 1.0f, 13.0f, 0.0f)).GetSpawnPoints().front().props.size(),
               1u);

@@ -31,6 +31,7 @@ protected:
     TaskForceAgentsTest() {
         session.game.MakePathRegionGraph();
         faction.SetPlanManager(&plans);
+        faction.SetAISession(&session.game.GetAISession());
         goal = new kvaitest::KindGoal(&faction, KVAIGoal::kGoalDefend);
     }
     ~TaskForceAgentsTest() override { faction.GetTaskForces().Clear(); }
@@ -44,7 +45,6 @@ protected:
         return out;
     }
 
-    kvaitest::AIProcessState     state;
     kvsynth::SyntheticSession    session{{.patches = 2}};
     KVAIPlanManager              plans{&session.app};
     kvworldtest::TestFactionType type{"athens"};

@@ -14,6 +14,7 @@
 #include "game/ai/KVAIForceSelection.h"
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
+#include "game/ai/KVAISession.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVTuning.h"
@@ -51,7 +52,7 @@ struct QuietPlan : KVAIPlan {
 
 class TaskForceTest : public testing::Test {
 protected:
-    TaskForceTest() { faction.SetPlanManager(&plans); }
+    TaskForceTest() { faction.SetPlanManager(&plans); faction.SetAISession(&state); }
     ~TaskForceTest() override { faction.GetTaskForces().Clear(); }
     // A brigade of the game's own class (a trireme moves on water), which the game's list owns.
     KVBrigade& Make(bool ship = false) { return Make(ship ? "trireme" : "escort"); }
@@ -66,7 +67,7 @@ protected:
     uint32_t                     m_nextId = 7001;
     // The ground the brigades stand on, which the goals' points of them need; it outlasts them.
     KVPathRegion                 ground{nullptr, 1};
-    kvaitest::AIProcessState     state;
+    KVAISession     state;
     kvbrigadetest::BrigadeTypes  types;
     KVAIPlanManager              plans{&types.app};
     kvworldtest::TestFactionType factionType{"athens"};

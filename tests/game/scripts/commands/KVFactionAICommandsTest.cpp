@@ -23,6 +23,7 @@
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
 #include "game/commands/KVEntityCommandType.h"
@@ -53,7 +54,10 @@ class scriptFactionAI : public BrigadeCommandTest {
 protected:
     scriptFactionAI() {
         game().MakePathRegionGraph();
-        for (KVEntityFaction* faction : game().GetFactions()) faction->SetPlanManager(&plans);
+        for (KVEntityFaction* faction : game().GetFactions()) {
+            faction->SetPlanManager(&plans);
+            faction->SetAISession(&game().GetAISession());
+        }
         host.aiPlans = &plans;
         kymeManager = MakeManager(2);
         teosManager = MakeManager(3);
@@ -70,7 +74,7 @@ protected:
         EXPECT_EQ(Run(L"addbrigade -faction Teos -pos 190 86 -tag strangers cmdfoot"), kAIDone);
     }
     ~scriptFactionAI() override {
-        KVAIGoalDefenseManager::ResetManagedGoals();
+        game().GetAISession().Pools().Reset();
         for (KVEntityFaction* faction : game().GetFactions()) {
             faction->GetGoals().Clear();
             faction->GetTaskForces().Clear();
@@ -95,7 +99,6 @@ protected:
     std::size_t GoalCount(int faction) { return Faction(faction)->GetGoals().Size(); }
     uint32_t BrigadeId(const std::string& tag) { return Tagged(tag)->GetID(); }
 
-    kvaitest::AIProcessState state;
     KVAIPlanManager          plans{&host};
     KVAIGoalDefenseManager*  kymeManager = nullptr;
     KVAIGoalDefenseManager*  teosManager = nullptr;
@@ -487,30 +490,29 @@ TEST_F(scriptFactionAIBare, WithoutTheIndependentsOrAGameTheCommandsFail) {
     EXPECT_EQ(RunBare(L"debugmanagedgoaltype ai"), kAIDone);
     EXPECT_EQ(RunBare(L"debugpathsearch 3"), kAIDone);
     EXPECT_EQ(Raised([&] { RunBare(L"debugaigoal 3"); }), "Goal not found.");
-    KVAIGoalDefenseManager::s_debugManagedList = 0;
 }
 
 // --- The AI's debug views ---
 
 TEST_F(scriptFactionAI, DebugAIGoalFindsTheGoalByIdAcrossTheFactions) {
     ASSERT_EQ(Run(L"debugaigoal " + std::to_wstring(teosManager->GetId())), kAIDone);
-    EXPECT_EQ(KVAIGoal::DebugGoal.Get(), teosManager);
+    EXPECT_EQ(game().GetAISession().DebugGoal().Get(), teosManager);
     EXPECT_EQ(Raised([&] { Run(L"debugaigoal 4711"); }), "Goal not found.");
-    EXPECT_EQ(KVAIGoal::DebugGoal.Get(), teosManager);
+    EXPECT_EQ(game().GetAISession().DebugGoal().Get(), teosManager);
     EXPECT_EQ(Run(L"debugaigoal 0"), kAIDone);
-    EXPECT_FALSE(KVAIGoal::DebugGoal.IsValid());
+    EXPECT_FALSE(game().GetAISession().DebugGoal().IsValid());
     ASSERT_EQ(Run(L"debugaigoal " + std::to_wstring(kymeManager->GetId())), kAIDone);
     EXPECT_EQ(Run(L"debugaigoal"), kAIDone);
-    EXPECT_FALSE(KVAIGoal::DebugGoal.IsValid());
+    EXPECT_FALSE(game().GetAISession().DebugGoal().IsValid());
     EXPECT_EQ(Raised([&] { CreateCommand(L"debugaigoal x"); }), "Bad lexical cast.");
 }
 
 TEST_F(scriptFactionAI, DebugFactionGoalShowsTheFactionsDefenseManager) {
     ASSERT_EQ(Run(L"debugfactiongoal KYME"), kAIDone);
-    EXPECT_EQ(KVAIGoal::DebugGoal.Get(), kymeManager);
+    EXPECT_EQ(game().GetAISession().DebugGoal().Get(), kymeManager);
     EXPECT_EQ(Raised([&] { Run(L"debugfactiongoal Lemuria"); }), "Faction not found.");
     EXPECT_EQ(Raised([&] { Run(L"debugfactiongoal Abdera"); }), "Faction does not have defense manager goal.");
-    EXPECT_EQ(KVAIGoal::DebugGoal.Get(), kymeManager);
+    EXPECT_EQ(game().GetAISession().DebugGoal().Get(), kymeManager);
     const std::string missing = Raised([&] { CreateCommand(L"debugfactiongoal"); });
     EXPECT_NE(missing.find("\nSyntax: debugfactionai [faction]"), std::string::npos) << missing;
 }
@@ -535,10 +537,10 @@ TEST_F(scriptFactionAI, DebugFactionTargetGoalShowsTheGoalServingTheObjectsTarge
     for (const auto& c : refused) {
         SCOPED_TRACE(ToUTF8(c.first));
         EXPECT_EQ(Raised([&] { Run(c.first); }), c.second);
-        EXPECT_FALSE(KVAIGoal::DebugGoal.IsValid());
+        EXPECT_FALSE(game().GetAISession().DebugGoal().IsValid());
     }
     ASSERT_EQ(Run(L"debugfactiontargetgoal kyme Abdera"), kAIDone);
-    EXPECT_EQ(KVAIGoal::DebugGoal.Get(), serving);
+    EXPECT_EQ(game().GetAISession().DebugGoal().Get(), serving);
 }
 
 TEST_F(scriptFactionAI, PauseAIActsWhileItsLineIsRead) {
@@ -549,17 +551,17 @@ TEST_F(scriptFactionAI, PauseAIActsWhileItsLineIsRead) {
                  {L"pauseai", KVAIGoal::kStep},        {L"pauseai Act", KVAIGoal::kAct}};
     for (const auto& w : words) {
         SCOPED_TRACE(ToUTF8(w.line));
-        KVAIGoal::PauseMode = -1;
+        game().GetAISession().pauseMode = -1;
         auto command = CreateCommand(w.line);
-        EXPECT_EQ(KVAIGoal::PauseMode, w.mode) << "before the command runs";
+        EXPECT_EQ(game().GetAISession().pauseMode, w.mode) << "before the command runs";
         EXPECT_EQ(command->Execute(33.0f, 33.0f, CreateScript(L"")), kAIDone);
     }
-    KVAIGoal::PauseMode = KVAIGoal::kPlay;
+    game().GetAISession().pauseMode = KVAIGoal::kPlay;
     std::unique_ptr<RV3ScriptCommand> none;
     EXPECT_EQ(Raised([&] { none = CreateCommand(L"pauseai halt"); }),
               "Unknown parameter halt. Syntax: pauseai [pause|play|step|act]");
     EXPECT_EQ(none, nullptr);
-    EXPECT_EQ(KVAIGoal::PauseMode, KVAIGoal::kPlay);
+    EXPECT_EQ(game().GetAISession().pauseMode, KVAIGoal::kPlay);
 }
 
 // Two of Kyme's forces hold their ground, one of them under the debugger, both about to choose.
@@ -584,28 +586,29 @@ TEST_F(scriptFactionAI, PauseAIStepsAndActsOnTheGoalUnderDebug) {
     choose();
     Run(L"pauseai step");
     other->Update(0.0f);
-    EXPECT_EQ(KVAIGoal::PauseMode, KVAIGoal::kStep) << "a step is the watched goal's";
+    EXPECT_EQ(game().GetAISession().pauseMode, KVAIGoal::kStep) << "a step is the watched goal's";
     watched->Update(0.0f);
     EXPECT_EQ(watched->GetState(), Hold::kWatch) << "one step: on to watching, nothing chosen";
-    EXPECT_EQ(KVAIGoal::PauseMode, KVAIGoal::kPause);
+    EXPECT_EQ(game().GetAISession().pauseMode, KVAIGoal::kPause);
 
     choose();
     Run(L"pauseai act");
     other->Update(0.0f);
     EXPECT_EQ(other->GetState(), Hold::kWatch);
-    EXPECT_EQ(KVAIGoal::PauseMode, KVAIGoal::kPause) << "the first goal to choose took the act";
+    EXPECT_EQ(game().GetAISession().pauseMode, KVAIGoal::kPause) << "the first goal to choose took the act";
     watched->Update(0.0f);
     EXPECT_EQ(watched->GetState(), Hold::kChoose);
 }
 
 TEST_F(scriptFactionAI, DebugManagedGoalTypeChoosesTheListAndImplementTakesItsEntry) {
+    KVAIManagedPools& pools = game().GetAISession().Pools();
     ASSERT_EQ(Run(L"debugmanagedgoaltype AI"), kAIDone);
-    EXPECT_EQ(KVAIGoalDefenseManager::s_debugManagedList, 1);
+    EXPECT_EQ(pools.debugList, 1);
     EXPECT_EQ(Raised([&] { Run(L"debugmanagedgoaltype enemy"); }), "Unknown managed goal type: enemy");
-    EXPECT_EQ(KVAIGoalDefenseManager::s_debugManagedList, 1);
+    EXPECT_EQ(pools.debugList, 1);
 
     // Requests of no faction: implementing one only takes it out of the list.
-    auto& pool = KVAIGoalDefenseManager::s_pools[1];
+    auto& pool = pools.pools[1];
     const auto request = [&](uint32_t id, float priority) {
         KVAIGoalDefenseManager::ManagedGoalAssignment entry;
         entry.id = id;
@@ -620,7 +623,7 @@ TEST_F(scriptFactionAI, DebugManagedGoalTypeChoosesTheListAndImplementTakesItsEn
     EXPECT_EQ(pool.Size(), 3u);
     EXPECT_EQ(pool.Find(4), nullptr);
     ASSERT_EQ(Run(L"debugmanagedgoaltype Player"), kAIDone);
-    EXPECT_EQ(KVAIGoalDefenseManager::s_debugManagedList, 0);
+    EXPECT_EQ(pools.debugList, 0);
     ASSERT_EQ(Run(L"implementmanagedgoal 0"), kAIDone);
     EXPECT_EQ(pool.Size(), 3u) << "the player's list is the one addressed now";
     const std::string missing = Raised([&] { CreateCommand(L"implementmanagedgoal"); });
@@ -678,9 +681,9 @@ TEST_F(scriptFactionAI, EveryPendingLineComesBackFromASavedGameAsItWasWritten) {
 
     RV3XMLTree element(L"scriptmanager");
     MakeBoundSerializer(&Scripts()).WriteXML(element);
-    KVAIGoal::PauseMode = KVAIGoal::kPlay;
+    game().GetAISession().pauseMode = KVAIGoal::kPlay;
     MakeBoundSerializer(&Scripts()).ReadXML(element);
-    EXPECT_EQ(KVAIGoal::PauseMode, KVAIGoal::kAct) << "the saved lines' words, read in order";
+    EXPECT_EQ(game().GetAISession().pauseMode, KVAIGoal::kAct) << "the saved lines' words, read in order";
     std::wstring again;
     for (RV3Script& script : Scripts().GetScripts()) again += WriteScriptText(Scripts(), script);
     EXPECT_EQ(again, lines);
@@ -694,9 +697,9 @@ TEST_F(scriptFactionAI, ASavedPauseComesBackAsAPause) {
     Think();
     RV3XMLTree element(L"scriptmanager");
     MakeBoundSerializer(&Scripts()).WriteXML(element);
-    KVAIGoal::PauseMode = KVAIGoal::kPlay;
+    game().GetAISession().pauseMode = KVAIGoal::kPlay;
     MakeBoundSerializer(&Scripts()).ReadXML(element);
-    EXPECT_EQ(KVAIGoal::PauseMode, KVAIGoal::kPause);
+    EXPECT_EQ(game().GetAISession().pauseMode, KVAIGoal::kPause);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "../../ai/AITestKinds.h"
 #include "BrigadeCommandFixture.h"
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/nav/KVCollisionManager.h"
@@ -40,7 +41,6 @@ struct UnitDebugSettings {
         KVEntityWorldScene::debugFormationBrigade = {};
         KVCollisionManager::SetDebugBrigade({});
     }
-    kvaitest::AIProcessState ai;
 };
 
 class scriptUnitDebug : public BrigadeCommandTest {
@@ -147,6 +147,7 @@ TEST_F(scriptUnitDebug, DebugBrigadeFormationAndGoalShowABrigade) {
     KVBrigade& scouts = *Tagged("scouts");
     KVBrigade& k1 = *Tagged("k1");
     KVEntityFaction* kyme = game().GetFactionTable().GetFaction(2);
+    kyme->SetAISession(&game().GetAISession());
     const KVAIGoal::GoalRef goal = (new kvaitest::KindGoal(kyme, KVAIGoal::kGoalDefend))->GetSelf();
     const KVFactionTaskForce::Ref force = (new KVFactionTaskForce(kyme))->GetSelf();
     force->SetGoal(goal);
@@ -156,13 +157,13 @@ TEST_F(scriptUnitDebug, DebugBrigadeFormationAndGoalShowABrigade) {
     EXPECT_EQ(KVEntityWorldScene::debugFormationBrigade.Get(), &scouts);
     EXPECT_EQ(KVCollisionManager::GetDebugBrigade().Get(), static_cast<KVRegionOccupant*>(&scouts));
     ASSERT_EQ(Run(L"debugbrigadegoal k1"), kUnitDebugDone);
-    EXPECT_EQ(KVAIGoal::DebugGoal.Get(), goal.Get());
+    EXPECT_EQ(game().GetAISession().DebugGoal().Get(), goal.Get());
 
     // A brigade outside a task force, a city: nothing changes.
     for (const wchar_t* line : {L"debugbrigadegoal scouts", L"debugbrigadegoal 700", L"debugbrigadeformation Abdera"}) {
         SCOPED_TRACE(ToUTF8(line));
         ASSERT_EQ(Run(line), kUnitDebugDone);
-        EXPECT_EQ(KVAIGoal::DebugGoal.Get(), goal.Get());
+        EXPECT_EQ(game().GetAISession().DebugGoal().Get(), goal.Get());
         EXPECT_EQ(KVEntityWorldScene::debugFormationBrigade.Get(), &scouts);
     }
     const struct {
@@ -177,7 +178,7 @@ TEST_F(scriptUnitDebug, DebugBrigadeFormationAndGoalShowABrigade) {
     for (const auto& c : refused) {
         SCOPED_TRACE(ToUTF8(c.line));
         EXPECT_EQ(Raised([&] { Run(c.line); }), c.message);
-        EXPECT_EQ(KVAIGoal::DebugGoal.Get(), goal.Get());
+        EXPECT_EQ(game().GetAISession().DebugGoal().Get(), goal.Get());
         EXPECT_EQ(KVEntityWorldScene::debugFormationBrigade.Get(), &scouts);
     }
     k1.SetTaskForce(KVFactionTaskForce::Ref(), 0);

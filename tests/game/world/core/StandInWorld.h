@@ -263,6 +263,7 @@ public:
     // Messages: not in this world.
     KVWorldEvents* GetWorldEvents() const override { Outside("GetWorldEvents"); }
     KVQuestManager* GetQuestManager() const override { Outside("GetQuestManager"); }
+    KVPlayEventWatcher* GetPlayEventWatcher() const override { Outside("GetPlayEventWatcher"); }
     void ShowTip(int32_t) override { Outside("ShowTip"); }
     void AddLogMessage(std::unique_ptr<RV3XMLTree>, int32_t, int32_t) override { Outside("AddLogMessage"); }
     void DismissTag(KVTagBase&) override { Outside("DismissTag"); }
