@@ -345,8 +345,9 @@ constexpr uint32_t kAbderaCity = 700;
 constexpr uint32_t kKymeCity = 720;
 constexpr int kCityPickRing = 6;
 
-TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCampAndTheWheelSendsMenToBurnAFarmAndPullDownAFort) {
-    ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView(PlaceSavedGame(kTroopsWorld)));
+TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCampAndTheWheelSendsMenToBurnAFarmPullDownAFortFetchSuppliesRaiseAndRazeCityWallsTakeACityAndGoIn) {
+    const std::wstring world = PlaceSavedGame(kTroopsWorld);
+    ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView(world));
     // Sent towards the field, they stand where they are once the stop button is clicked.
     ASSERT_NO_FATAL_FAILURE(OrderThemToTheField());
     if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
@@ -422,15 +423,15 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     EXPECT_TRUE(RunUntil([&] { return !Game().IsPlayerFaction(fort->GetOwnFactionIndex()); }, 600))
         << "the fort stands at " << fort->GetConstructionStage();
     EXPECT_LE(fort->GetConstructionStage(), 0.01f);
-}
 
-// The same world, its time let run at once, on a machine that draws 15 frames a second, so that
-// the long walks and works take a quarter of the frames.
-TEST_F(CommandingSoldiers, TheWheelSendsMenToFetchSuppliesAndRaiseAndRazeCityWallsAndRightClicksTakeACityAndGoIn) {
-    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {PlaceSavedGame(kTroopsWorld)}}));
-    Window().SetCursorPosition(960, 400);
-    ASSERT_TRUE(RunToGameScene());
+    // The player loads the saved game afresh from the menu, for the troops by the cities, whose
+    // walks and works are long: from here the machine draws 15 frames a second, so that they take a
+    // quarter of the frames. The menu key first lets go of the troop selected, then opens the menu;
+    // the loaded game opens paused, and the player lets the time run at once.
     SetFrameWorkMs(67);
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"CancelAndMenu"));
+    EXPECT_TRUE(Game().GetSelection().GetLiveBrigades().empty()) << "the menu key keeps the troop selected";
+    ASSERT_TRUE(LoadFromMenu(world)) << "the saved game does not load from the menu";
     if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
     ASSERT_FALSE(Game().GetGameTime().IsPaused());
     // The player turns the wheel back a little to look over more of the land (short of the strategy
