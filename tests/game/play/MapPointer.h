@@ -127,7 +127,8 @@ protected:
                                   : PixelOfMapPoint(at, kPlaceRise);
     }
 
-    // How many paces out from a place's middle the pointer looks for where the tooltip names it.
+    // How far out from a place's middle, in map units, the pointer looks for where the tooltip
+    // names it: a ring of points at each unit.
     static constexpr float kNamedRings = 4.0f;
 
     // The window pixel where the player sees the object's figures, clear of the panels, as the
@@ -163,14 +164,10 @@ protected:
         return *nearest;
     }
 
-    // The pointer moved onto the object's figures: the pixel, or nothing when none shows clear of
-    // the panels (or the pointer did not get there).
-    std::optional<RV3Vector> PointAtFigures(const KVCmdObject& object) {
+    // The pointer moved onto the object's figures: false when none shows clear of the panels.
+    bool PointAtFigures(const KVCmdObject& object) {
         const std::optional<RV3Vector> pixel = FigurePixel(object);
-        if (!pixel) return std::nullopt;
-        const int x = static_cast<int>(std::lround(pixel->x)), y = static_cast<int>(std::lround(pixel->y));
-        if (!MovePointer(x, y)) return std::nullopt;
-        return RV3Vector(static_cast<float>(x), static_cast<float>(y));
+        return pixel && MovePointer(static_cast<int>(std::lround(pixel->x)), static_cast<int>(std::lround(pixel->y)));
     }
 
     // The object's figures clicked with the button: false when none shows clear of the panels.
@@ -196,7 +193,7 @@ protected:
     // The pointer moved onto the object where its figures are drawn and, while the tooltip there
     // does not name it (a city is picked by a shape that stands off its middle, and a quest's
     // marker over its middle tells of the quest), over points of its ground round its middle, a
-    // pace further out each time, until the tooltip names it: that pixel, or nothing when no point
+    // ring further out each time, until the tooltip names it: that pixel, or nothing when no point
     // in view names it.
     std::optional<RV3Vector> PointAtNamed(const KVCmdObject& object, const std::wstring& name) {
         std::vector<RV3Vector> pixels;
