@@ -80,7 +80,10 @@ public:
     void SetTargetChosen(bool chosen) { m_targetChosen = chosen; }
     // The target object's moving test; false without a live object target.
     bool IsTargetMoving() const;
-    // The target object when it is a live brigade; null otherwise.
+    // The target object when it is a live brigade; null otherwise. This and
+    // UsesSiegeFormation read the brigade, and only the brigades and their
+    // units ask them, so they are defined with the brigades
+    // (brigades/KVEntityCommandBrigades.cpp), below which the commands stay.
     KVBrigade* GetTargetBrigade() const;
     // The live target object's ID; 0 otherwise.
     uint32_t GetTargetId() const;

@@ -834,6 +834,10 @@ private:
     FrameLists& Lists() const;
     void FindRegionsInView(float u0, float v0, float u1, float v1);
     void ShowPatches(bool groundCover, const gfx9::D3DXVECTOR3& eye);
+    // The patches hold the ground cover, but which groups are in reach and
+    // the instance data they keep for drawing touch nothing of play, so the
+    // scene marks and lists them and lets the data go itself
+    // (ReleaseHiddenGroundCover) instead of asking the session.
     void ListGroundCover(KVWorldPatch& patch, const gfx9::D3DXVECTOR3& eye, float bias);
     void ShowBrigades(bool worldView, const gfx9::D3DXVECTOR3& eye);
     class BrigadeSight;

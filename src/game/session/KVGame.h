@@ -10,6 +10,13 @@
 // index), and the globals table's values are read into two records, KVTuning
 // (the start-up values and the constants, keyed by kConstantKeys in
 // KVGameGlobals.cpp) and Globals (entity names, selection distances, AI levels).
+//
+// The interface above reads the game through a const game and changes it
+// through the operations here that say the interface asks them (a relation
+// proposed, a brigade's new home, a portrait's special command, the command
+// previews, the frame's views of what the world scene draws), so what a
+// click or a frame of drawing may change of the world is written in one
+// place and the session, not the scene, keeps the world's marks.
 
 #include <array>
 #include <cstddef>

@@ -107,7 +107,10 @@ public:
     // Sets (on) or clears the bits of mask in every fog cell, leaving the others.
     void SetFogFlags(uint8_t mask, bool on);
 
-    // Trade routes.
+    // Trade routes. The patch keeps the stretches only; the three readers
+    // after RemoveRoute walk the routes they belong to, so they are defined
+    // with the routes (routes/KVWorldPatchRoutes.cpp) and the world core
+    // includes no route header.
     // Deletes the pieces of that route and every piece whose route is gone.
     void RemoveRoute(KVTradeRoute* route);
     // Hands out the live routes of the pieces that are not yet drawn at
