@@ -235,9 +235,8 @@ public:
     // ascending region id.
     void SavePOIs(RV3XMLTree& element) const;
     // Reads the element's "poi" children back as points under their saved
-    // ids, and its "region" children back into the goal's set, watched as a
-    // grown region is: a loaded goal holds the regions the saved one did. A
-    // region holds no more than its id there, so a read one counts as a seed.
+    // ids; its "region" children are not read (the kinds grow their regions
+    // again from their seeds).
     void LoadPOIs(const RV3XMLTree& element, const KVAISavedLookups& lookups);
     // The base part of the goal's saved "aigoal" element: the "goaltype" and "faction" (its type
     // name) attributes, "scripttag", the points and the regions. The kinds add their own
@@ -503,10 +502,6 @@ public:
     static void LoadBrigadeThreatTable(RV3ConfigNode& node, float* table);
 
 protected:
-    // Takes the record into the goal's set and watches its region for entering brigades; false
-    // (the record left to the caller) when the set holds the region already.
-    bool HoldRegion(KVAIRegion* record);
-
     int32_t                 m_planCounter = 0;
     std::list<KVAIRegion*>  m_pendingRegions;  // owned
     // The regions of m_pendingRegions, each once: asked of every neighbour the search meets,

@@ -68,14 +68,6 @@ void KVAIGoal::AddRegion(KVPathRegion* region) {
     m_pendingRegions.push_back(new KVAIRegion(region, 0.0f, KVAIRegion::kNoEdge, nullptr));
 }
 
-bool KVAIGoal::HoldRegion(KVAIRegion* record) {
-    if (!m_regions.emplace(record->region, record).second) return false;
-    if (!record->callback.IsValid())
-        record->callback = KVAIRegion::CallbackRef(
-            record->region->AddBrigadeCallback({&OnBrigadeEntered, reinterpret_cast<uintptr_t>(this), 0}));
-    return true;
-}
-
 void KVAIGoal::UpdateRegions(float maxDistance, POICallback callback, uintptr_t userValue) {
     const auto offer = [&](const KVPathRegion::ObjectRef& occupant) {
         if (!occupant.IsValid()) return;
@@ -95,12 +87,15 @@ void KVAIGoal::UpdateRegions(float maxDistance, POICallback callback, uintptr_t 
             delete record;
             continue;
         }
-        if (!HoldRegion(record)) {
+        if (!m_regions.emplace(record->region, record).second) {
             delete record;
             RV3_THROW(RV3Exception, "Error adding ai region to goal. Region already found.", "KVAIGoal");
         }
         ++added;
         KVPathRegion& region = *record->region;
+        if (!record->callback.IsValid())
+            record->callback = KVAIRegion::CallbackRef(
+                region.AddBrigadeCallback({&OnBrigadeEntered, reinterpret_cast<uintptr_t>(this), 0}));
         // Copies: a goal's interest in an object may change what the region lists.
         for (const auto& brigade : std::vector<KVPathRegion::ObjectRef>(region.GetBrigades())) offer(brigade);
         for (const auto& pile : std::vector<KVPathRegion::ObjectRef>(region.GetCargoPiles())) offer(pile);

@@ -130,13 +130,6 @@ void KVAIGoal::LoadPOIs(const RV3XMLTree& element, const KVAISavedLookups& looku
         if (!saved) continue;
         InsertPOI(KVAIPointOfInterest::Load(*saved, lookups).release(), false);
     }
-    for (RV3XMLChildIterator it(L"region", element); !it.AtEnd(); it.Next()) {
-        const RV3XMLTree* saved = it.Current().AsTree();
-        if (!saved) continue;
-        auto record =
-            std::make_unique<KVAIRegion>(KVAIRegion::ReadRegion(*saved, lookups.region), 0.0f, KVAIRegion::kNoEdge, nullptr);
-        if (HoldRegion(record.get())) record.release();
-    }
 }
 
 void KVAIGoal::SaveBase(RV3XMLTree& element) const {

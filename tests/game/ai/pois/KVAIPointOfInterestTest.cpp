@@ -393,21 +393,11 @@ TEST_F(AIPointOfInterestTest, AGoalsPointsReadBackUnderTheirIdsAndWriteTheSameAg
     EXPECT_TRUE(loaded->FindPOIById(1)->isVolatile);
     EXPECT_FALSE(loaded->FindPOIById(3)->HasObject()) << "objid 0 is a bare position";
     EXPECT_EQ(Raised([&] { other.ReserveId(3); }), "Faction id collision") << "the saved ids are the faction's";
-    // The regions come back held and watched: a brigade walking into one becomes a point of the
-    // loaded goal, under the next id of its faction, as it would of the saved goal.
-    EXPECT_EQ(loaded->GetRegions().size(), 2u);
-    EXPECT_TRUE(loaded->GetPendingRegions().empty());
-    EXPECT_EQ(At(0, 0)->CountBrigadeCallbacks(), 2u);
+    EXPECT_TRUE(loaded->GetRegions().empty()) << "regions grow again from the seeds";
     RV3XMLTree again(L"aigoal");
     loaded->SavePOIs(again);
-    EXPECT_EQ(Text(again), text);
-    kvticktest::TickBrigade& walker = Brigade({1.0f, 1.0f});
-    At(0, 0)->AddBrigade(KVPathRegion::ObjectRef(Ref(walker)));
-    ASSERT_TRUE(loaded->FindPOI(walker.GetID()).IsValid());
-    EXPECT_EQ(loaded->FindPOI(walker.GetID())->id, 4u);
-    // A seed of a loaded goal's kind already held is not grown again.
-    loaded->AddRegion(At(1, 1));
-    EXPECT_TRUE(loaded->GetPendingRegions().empty());
+    const auto points = [](const std::string& s) { return s.substr(0, s.find("<region>")); };
+    EXPECT_EQ(points(Text(again)), points(text));
     EXPECT_TRUE(logged.empty());
     faction.GetGoals().Clear();
     other.GetGoals().Clear();
@@ -438,8 +428,6 @@ TEST_F(AIPointOfInterestTest, ASavedPointNamesARegionAndALiveObjectOrStopsTheLoa
               }),
               "Error loading ai POI. Object not found. (99)");
     EXPECT_EQ(Raised([&] { KVAIRegion::ReadRegion(*point("<id>4242</id>"), lookups.region); }),
-              "Error loading KVAIRegion: Region '4242' does not exist.");
-    EXPECT_EQ(Raised([&] { goal->LoadPOIs(*point("<region><id>4242</id></region>"), lookups); }),
               "Error loading KVAIRegion: Region '4242' does not exist.");
     EXPECT_EQ(KVAIRegion::ReadRegion(*point("<id>1009</id>"), lookups.region), At(1, 1));
 }
