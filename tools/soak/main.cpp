@@ -37,11 +37,13 @@
 #include "platform/DebugOutput.h"
 #include "platform/SanitizerDefaults.h"
 #include "platform/Window.h"
+#include "platform/audio/null/NullAudio.h"
 #include "platform/gfx9/Gfx9.h"
 #include "platform/null/ManualClock.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/gui/RV3RootWindow.h"
+#include "rv3/sound/RV3SoundManager.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ const char* const kUsage =
     "  --frame-ms MS    milliseconds of the virtual clock a frame (default 100)\n"
     "  --seed S         the game's random generator's seed once the time runs (default 1)\n"
     "  --growth-mb MB   the memory growth allowed (default 64), see below\n"
+    "  --minutes T      stop after T minutes of the machine's time, whatever N (default: no limit)\n"
     "  --twice          start the program twice with the same seed instead, run N frames\n"
     "                   each, and compare the two saves\n"
     "  --work DIR       the run's folders (default: a new one in the temporary folder)\n"
@@ -90,6 +93,7 @@ struct Options {
     uint32_t     frameMs = 100;
     unsigned int seed = 1;
     double       growthMb = 64.0;
+    double       minutes = 0.0;
     bool         twice = false;
     std::string  work;
 };
@@ -125,6 +129,8 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
             options.seed = static_cast<unsigned int>(number);
         else if (name == "--growth-mb")
             options.growthMb = number;
+        else if (name == "--minutes")
+            options.minutes = number;
         else
             return std::nullopt;
     }
@@ -215,6 +221,9 @@ bool Program::Start(std::string& why) {
         why = error.what();
         return false;
     }
+    // As main does: the null sound device would keep every sample it mixed, some 17 kB a frame.
+    if (RV3SoundManager* sound = m_app->GetSoundManager())
+        if (auto* silent = dynamic_cast<plat::audio::NullDevice*>(sound->GetDevice())) silent->SetRecording(false);
     if (plat::Window* window = m_app->GetGameWindow()) window->Show();
     m_loop = std::make_unique<KVFrameLoop>(*m_app);
     m_app->GetFrameTimer().Restart();
@@ -449,20 +458,32 @@ int Soak(const Options& options) {
     Findings findings;
     std::optional<double> baseMb;
     const auto began = std::chrono::steady_clock::now();
-    for (int frame = 1; frame <= options.frames; ++frame) {
+    const auto outOfTime = [&] {
+        return options.minutes > 0.0 &&
+               std::chrono::steady_clock::now() - began > std::chrono::duration<double>(options.minutes * 60.0);
+    };
+    int frames = 0;
+    for (int frame = 1; frame <= options.frames && !outOfTime(); ++frame) {
+        frames = frame;
         program.Step();
         tally.Observe(program.Game());
         if (frame % options.every == 0) {
+            const std::size_t objects = program.Game().GetObjectIds().size();
             Compare(program, frame, options, findings);
             if (!baseMb) baseMb = ResidentMb();
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            std::printf("soak: frame %d, day %.1f: %zu objects alive, %zu after the loads; %.1f MB; %.0f s\n", frame,
+                        program.Game().GetGameDay(), objects, program.Game().GetObjectIds().size(), ResidentMb(),
+                        elapsed);
+            std::fflush(stdout);
         }
         lines.Take();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const double endMb = ResidentMb();
     game = &program.Game();
-    std::printf("soak: %d frames in %.1f s (%.1f frames a second), %.1f game days\n", options.frames, seconds,
-                seconds > 0.0 ? options.frames / seconds : 0.0, game->GetGameDay() - firstDay);
+    std::printf("soak: %d frames in %.1f s (%.1f frames a second), %.1f game days\n", frames, seconds,
+                seconds > 0.0 ? frames / seconds : 0.0, game->GetGameDay() - firstDay);
     std::printf("soak: objects alive %zu at the start, %zu at the end\n", startObjects, game->GetObjectIds().size());
     std::printf("soak: memory %.1f MB at the start, %.1f MB after the first load, %.1f MB at the end\n", startMb,
                 baseMb.value_or(startMb), endMb);
