@@ -1,6 +1,7 @@
 #include "SaveDifference.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace soak {
@@ -16,12 +17,79 @@ constexpr const char* kNotGameState[] = {
     "timeplayed",
 };
 
+// Children of one element left out, each for its reason.
+struct NotReadBack {
+    const char* parent;
+    const char* child;
+};
+constexpr NotReadBack kNotReadBack[] = {
+    // A goal's region records are written but not read back: the loaded goal grows its regions
+    // afresh from its points of interest at its next think, so a save made before that has none.
+    {"aigoal", "region"},
+};
+
 void DropElements(std::string& text, const std::string& name) {
     const std::string open = "<" + name + ">", close = "</" + name + ">";
     for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
         const std::size_t end = text.find(close, at);
         if (end == std::string::npos) break;
         text.erase(at, end + close.size() - at);
+    }
+}
+
+// Whether the tag that opens at `at` (its '<') is one of `name`, with or without attributes.
+bool OpensElement(const std::string& text, std::size_t at, const std::string& name) {
+    if (text.compare(at + 1, name.size(), name) != 0) return false;
+    const std::size_t after = at + 1 + name.size();
+    return after < text.size() && std::string_view(" \t\r\n/>").find(text[after]) != std::string_view::npos;
+}
+
+// Drops every `child` element that stands directly in a `parent` element, whatever it holds;
+// a `child` deeper down, or outside any `parent`, stays.
+void DropChildren(std::string& text, const NotReadBack& rule) {
+    const std::string parent = rule.parent, child = rule.child;
+    int depth = 0;             // elements open inside the current parent, the parent's children at 1
+    bool inParent = false;
+    std::size_t dropFrom = std::string::npos;  // where the child being dropped began
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        const std::size_t end = text.find('>', at);
+        if (end == std::string::npos) break;
+        if (text.compare(at, 4, "<!--") == 0 || text[at + 1] == '?' || text[at + 1] == '!') {
+            at = end;
+            continue;
+        }
+        const bool closing = text[at + 1] == '/';
+        const bool empty = text[end - 1] == '/';
+        if (!inParent) {
+            if (!closing && OpensElement(text, at, parent) && !empty) {
+                inParent = true;
+                depth = 0;
+            }
+            at = end;
+            continue;
+        }
+        if (closing) {
+            if (depth == 0) {
+                inParent = false;  // the parent's own end
+            } else if (--depth == 0 && dropFrom != std::string::npos) {
+                text.erase(dropFrom, end + 1 - dropFrom);
+                at = dropFrom - 1;
+                dropFrom = std::string::npos;
+                continue;
+            }
+            at = end;
+            continue;
+        }
+        if (depth == 0 && OpensElement(text, at, child)) {
+            if (empty) {
+                text.erase(at, end + 1 - at);
+                --at;
+                continue;
+            }
+            dropFrom = at;
+        }
+        if (!empty) ++depth;
+        at = end;
     }
 }
 
@@ -90,6 +158,7 @@ std::string LineAt(const std::string& text, std::size_t offset) {
 std::string Comparable(const std::string& text) {
     std::string kept = text;
     for (const char* name : kNotGameState) DropElements(kept, name);
+    for (const NotReadBack& rule : kNotReadBack) DropChildren(kept, rule);
     return kept;
 }
 

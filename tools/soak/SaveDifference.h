@@ -17,7 +17,7 @@ struct SaveDifference {
 };
 
 // Nothing when the two are the same byte for byte, once each has lost what a saved game holds but
-// no two games of one seed can share (see Comparable).
+// no two games of one seed can share, and what it writes but a load does not read (see Comparable).
 std::optional<SaveDifference> FindDifference(const std::string& left, const std::string& right);
 
 // The document without the elements that are not the game's state: each is named with its

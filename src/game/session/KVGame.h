@@ -237,6 +237,8 @@ public:
 
     // The clock is the session's: only its step advances it.
     const KVGameTime& GetGameTime() const { return m_gameTime; }
+    // For a loaded game to go on from another moment's clocks (see KVGameTime::TakeRunningClocks).
+    void TakeRunningClocks(const KVGameTime& from) { m_gameTime.TakeRunningClocks(from); }
     void SetGameDay(float day) { m_gameTime.SetDay(day); }
     // While set, the calendar stands still whatever the pause flag says.
     void SetPauseLock(bool locked) { m_gameTime.SetPauseLock(locked); }

@@ -66,6 +66,10 @@ int KVGame::ClearWorld(bool keepMap) {
     if (m_vectorMap) m_vectorMap->ClearMapTexture();
     m_boundary.reset();
     m_commandErrorTexts.clear();
+    // Each ID space hands out the ID after the last one it gave: the next session starts every
+    // walk afresh, so that a game loaded late in a program's life gives its new objects the IDs
+    // a load just after the start gives them.
+    m_idSpaceCursors.clear();
     if (keepMap)
         ResetToMap();
     else

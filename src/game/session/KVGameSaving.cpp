@@ -116,6 +116,10 @@ void KVGame::LoadGame(const std::wstring& name, bool nameIsPath) {
     ScenarioLoadItem item(m_app, GetSaveGamePath(name, nameIsPath), this);
     float progress = 0.0f;
     item.RunToEnd(&progress);
+    // The brigades were read in as the bins' pass began, which leaves each waiting for the next
+    // pass: the first frame after a load would move none. The saved game's brigades had thought
+    // in the frame it was saved after, so every bin starts its pass with them.
+    m_brigadeScheduler.StartPasses();
     if (m_questManager) m_questManager->MarkChanged();
     m_postLoadPending = true;
     SetPaused(true);

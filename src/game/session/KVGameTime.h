@@ -56,6 +56,15 @@ public:
 
     RV3App* GetApp() const { return m_app; }
 
+    // Takes the running calendar and real clocks and the last frame's times from another record:
+    // a saved game holds none of them, and every object's frame age is a difference of the
+    // calendar clock, so a game loaded at another moment of the program rounds its steps otherwise.
+    void TakeRunningClocks(const KVGameTime& other) {
+        m_calendarClock = other.m_calendarClock;
+        m_realClock = other.m_realClock;
+        m_frame = other.m_frame;
+    }
+
 private:
     friend class RV3BoundSerializer<KVGameTime>;
 

@@ -162,6 +162,8 @@ public:
     void Update();
     // Empties every defined bin.
     void Clear();
+    // Starts a new pass in every defined bin, so that each reaches every object it holds.
+    void StartPasses();
 
     // The bin of a level, or null.
     KVObjectBin* GetBin(int32_t level) const {
@@ -252,6 +254,12 @@ template <class T>
 void KVObjectScheduler<T>::Clear() {
     for (BinSlot& slot : m_bins)
         if (slot.bin) slot.bin->Clear();
+}
+
+template <class T>
+void KVObjectScheduler<T>::StartPasses() {
+    for (BinSlot& slot : m_bins)
+        if (slot.bin) slot.bin->StartPass();
 }
 
 // The ID is checked before anything is linked: a refused object must not

@@ -171,6 +171,22 @@ TEST_F(ClearTest, KeepingTheMapResetsItsObjectsAndDropsTheSessions) {
     EXPECT_EQ(game.GetMapName(), MapLoadItem::kMapFile);
 }
 
+// A load clears the world first: what the session before it drew from an ID space must not
+// move the IDs the loaded game's new objects draw.
+TEST_F(ClearTest, TheNextSessionDrawsNewIdsAsTheFirstDid) {
+    KVGame& game = *app.game;
+    const auto made = [&] {
+        auto* brigade = new SessionBrigade(&app, false);
+        brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
+        game.AddBrigade(brigade);
+        return brigade->GetID();
+    };
+    const uint32_t first = made();
+    for (int i = 0; i < 3; ++i) made();
+    game.ClearWorld(true);
+    EXPECT_EQ(made(), first);
+}
+
 // Without the map nothing is left: no terrain, patch, region or map object.
 TEST_F(ClearTest, ClearingWithoutTheMapLeavesNothing) {
     KVGame& game = *app.game;

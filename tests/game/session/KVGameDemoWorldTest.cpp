@@ -612,6 +612,24 @@ TEST(DemoWorld, ABrigadeLoadedInsideACityWatchesNoGroundAndNoOneNearbyFindsIt) {
     std::filesystem::remove_all(folder);
 }
 
+// A game goes on from a load as it would have from the frame it was saved after: the first frame
+// moves every brigade its bin holds, as every frame of the game does.
+TEST(DemoWorld, TheFirstFrameAfterALoadUpdatesEveryScheduledBrigade) {
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVGame& game = *session.game;
+    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session));
+    game.SetPaused(false);
+    kvtest::Run(game, 1);
+    int scheduled = 0;
+    for (KVBrigade& brigade : game.GetBrigades()) {
+        if (brigade.GetSchedulerPriority() < 0) continue;
+        ++scheduled;
+        EXPECT_EQ(brigade.GetClockStamp(), game.GetGameTime().GetRealClock()) << brigade.GetID();
+    }
+    EXPECT_GT(scheduled, 0);
+}
+
 // A saved game edited by hand may put the general inside the hoplites, whose ranks hold no man of
 // his: the load takes him in as their merged general, and the game plays on.
 TEST(DemoWorld, AGeneralASaveOfTheCampaignPutsInsideTheHoplitesLoadsAndPlays) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <functional>
@@ -36,24 +39,30 @@ protected:
     }
     std::string Path(const std::string& name) const { return (m_folder / name).string(); }
 
-    // A row's element from its text, with a straight path from (x0, y0) to (x1, y1) when asked.
-    static std::unique_ptr<RV3XMLTree> Row(const std::string& text, bool withPath = false) {
+    // A straight path's two ends, x and y of each.
+    using Ends = std::array<float, 4>;
+    static constexpr Ends kStraightEast = {190.0f, 86.0f, 200.0f, 86.0f};
+
+    // A row's element from its text, with a straight path between the ends when asked.
+    static std::unique_ptr<RV3XMLTree> Row(const std::string& text, bool withPath = false,
+                                           const Ends& ends = kStraightEast) {
         auto tree = std::make_unique<RV3XMLTree>();
         tree->LoadTextFromMemory(text.data(), text.data() + text.size());
         if (withPath) {
             std::unique_ptr<RV3PathSegment> path = std::make_unique<RV3LineSegment>();
-            static_cast<RV3LineSegment&>(*path).SetPoints(190.0f, 86.0f, 200.0f, 86.0f);
+            static_cast<RV3LineSegment&>(*path).SetPoints(ends[0], ends[1], ends[2], ends[3]);
             MakeBoundSerializer(&path).WriteElementNotify(L"path", *tree);
         }
         return tree;
     }
     // A route made empty, as a load makes it, and read from the row: "read", or the refusal's message.
-    std::string Read(const std::string& text, bool withPath = false, KVTradeRoute** out = nullptr) {
+    std::string Read(const std::string& text, bool withPath = false, KVTradeRoute** out = nullptr,
+                     const Ends& ends = kStraightEast) {
         auto* route = new KVTradeRoute(&world);
         world.game->AddTradeRoute(route);
         if (out) *out = route;
         try {
-            route->Load(*Row(text, withPath));
+            route->Load(*Row(text, withPath, ends));
         } catch (const RV3Exception& e) {
             return e.NarrowMessage();
         }
@@ -102,6 +111,35 @@ TEST_F(traderouteRows, RoutesInEveryStateWithTheirCaravansSaveLoadAndSaveToTheSa
     world.camera->SetMapPosition(RV3Vector(100.0f, 60.0f));
     for (bool plain : {true, false})
         EXPECT_EQ("same", world.RoundTrip(Path(plain ? "plain" : "binary"), plain)) << plain;
+}
+
+// A caravan is set on its road by the path's direction and length: a load that gave them back
+// rounded would turn every caravan of a built road off the original's line. The road runs
+// askew, so neither has a short decimal form.
+TEST_F(traderouteRows, AnAskewPathsDirectionAndLengthComeBackBitForBit) {
+    const std::string row = "<traderoute><state>active</state><pathlength>12.86</pathlength>"
+                            "<startnodeid>500</startnodeid><startobjid>500</startobjid>"
+                            "<endnodeid>501</endnodeid><endobjid>501</endobjid></traderoute>";
+    KVTradeRoute* route = nullptr;
+    ASSERT_EQ(Read(row, true, &route, {190.0f, 86.0f, 200.3f, 93.7f}), "read");
+    const auto& saved = dynamic_cast<const RV3LineSegment&>(*route->GetPath());
+    world.camera->SetMapPosition(RV3Vector(100.0f, 60.0f));
+    const auto bits = [](float value) { return std::bit_cast<uint32_t>(value); };
+    for (bool plain : {true, false}) {
+        const std::string path = Path(plain ? "askew-plain" : "askew-binary");
+        world.Save(path, plain);
+        savedsession::SessionWorld fresh;
+        fresh.Load(path);
+        const KVTradeRoute* loaded = nullptr;
+        for (const KVTradeRoute& each : fresh.game->GetTradeRoutes())
+            if (each.GetID() == route->GetID()) loaded = &each;
+        ASSERT_TRUE(loaded && loaded->GetPath()) << plain;
+        const auto& read = dynamic_cast<const RV3LineSegment&>(*loaded->GetPath());
+        EXPECT_EQ(bits(read.GetLength()), bits(saved.GetLength())) << plain;
+        EXPECT_EQ(bits(read.GetDirection().x), bits(saved.GetDirection().x)) << plain;
+        EXPECT_EQ(bits(read.GetDirection().y), bits(saved.GetDirection().y)) << plain;
+        EXPECT_EQ(bits(read.GetEnd().y), bits(saved.GetEnd().y)) << plain;
+    }
 }
 
 TEST_F(traderouteRows, TheReadersDefaultsAndFixUps) {
