@@ -1262,7 +1262,7 @@ public:
     static constexpr uint32_t kFlagHeadingToTarget = 0x2;
     static constexpr uint32_t kFlagCityDontRebel   = 0x8;
 
-    // Context orders (KVBrigadeContextOrders.cpp). The eight offers of the context wheel for the
+    // Context orders (present/KVBrigadeContextOrders.cpp). The eight offers of the context wheel for the
     // player's selection, whose merged order codes are given, at the object under the mouse or,
     // without one, at the ground point: each slot's command definition and error code, and the
     // slot the wheel marks as its choice. It changes nothing in the game.
