@@ -678,9 +678,10 @@ public:
     // amount, up to the first followed by a gap above 0.25.
     static void ShiftRowSideways(KVBrigade* start, int32_t direction, float amount, int32_t layer);
 
-    // Ground meshes, written into the caller's buffers (see KVFormationMeshes.h):
-    // the cursors and rooms advance over what is written; false when the
-    // room ran out or there is nothing to draw from. Followers place them
+    // Ground meshes, written into the caller's buffers (defined with the
+    // presentation's mesh writers, present/KVFormationMeshWriter.h): the
+    // cursors and rooms advance over what is written; false when the room
+    // ran out or there is nothing to draw from. Followers place them
     // from their leader's current anchor while they are built.
     //
     // The frame of the slot's formation, with a marker per place when asked; a dummy draws none.
@@ -704,7 +705,7 @@ public:
     static bool BuildDropMarker(KVMeshVertex*& vertexCursor, uint32_t& vertexRoom, uint16_t*& indexCursor,
                                 uint32_t firstVertex, uint32_t& indexRoom, const KVCmdObject* primarySelection);
 
-    // Order previews (KVBrigadeRoutePreview.cpp). The overlay's list is its
+    // Order previews (present/KVBrigadeRoutePreview.cpp). The overlay's list is its
     // view's own, drawn as it is laid out into the terrain overlay, not the
     // world's (whose layer 24, say, is the miniatures' shadows). Its layers
     // are the slots of the shaders they are drawn with: the ribbons and
@@ -1261,7 +1262,7 @@ public:
     static constexpr uint32_t kFlagHeadingToTarget = 0x2;
     static constexpr uint32_t kFlagCityDontRebel   = 0x8;
 
-    // Context orders (KVBrigadeContextOrders.cpp). The eight offers of the context wheel for the
+    // Context orders (present/KVBrigadeContextOrders.cpp). The eight offers of the context wheel for the
     // player's selection, whose merged order codes are given, at the object under the mouse or,
     // without one, at the ground point: each slot's command definition and error code, and the
     // slot the wheel marks as its choice. It changes nothing in the game.
@@ -1742,7 +1743,7 @@ private:
     void PostDefeatNotice();
     void PostRoutNotice();
     void LandCarriedBrigades();
-    // The Siege preview's row (KVBrigadeRoutePreview.cpp), on the siege leader: the selected
+    // The Siege preview's row (present/KVBrigadeRoutePreview.cpp), on the siege leader: the selected
     // brigades but dummies in the preview row at the place, each with a path to its spot; the
     // command's error 44 when the row has no room. Raises for a selected object that is no brigade.
     void PreviewSiegeRow(const KVOrderOverlay& view, KVEntityCommand& command, KVCmdObject& place);

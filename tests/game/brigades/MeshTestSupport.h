@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FormationTestSupport.h"
-#include "game/brigades/KVFormationMeshes.h"
+#include "game/present/KVFormationMeshWriter.h"
 #include "rv3/2d/RV3VectorOps.h"
 
 namespace kvmeshtest {

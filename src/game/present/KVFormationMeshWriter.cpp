@@ -1,4 +1,4 @@
-#include "game/brigades/KVFormationMeshes.h"
+#include "game/present/KVFormationMeshWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,7 @@ using namespace rv3geom;
 namespace {
 
 constexpr uint32_t kLastVertexNumber = 0xFFFF;
-constexpr uint32_t kWhite            = 0xFFFFFF;
+constexpr uint32_t kWhiteRgb            = 0xFFFFFF;
 constexpr uint32_t kOpaqueYellow     = 0xFFFFFF00;
 
 // Texture columns of a frame's four edges: outer line, inner line, inner line, outer line.
@@ -115,7 +115,7 @@ void SubdivideOutlineRow(std::vector<float>& columns, float p, const RV3Vector& 
 bool WriteFormationOutline(KVMeshWriter& out, const KVFormationGeometry& geometry,
                            const KVEntityFormation& formation, bool markers, int32_t style) {
     const KVOutlineStyle look   = GetOutlineStyle(style);
-    const uint32_t       colour = StyleColour(look, kWhite);
+    const uint32_t       colour = StyleColour(look, kWhiteRgb);
     const float          w      = formation.GetWidth();
     const float          l      = formation.GetLength();
     const float          inset  = std::min(w / 4.0f, 0.1f);
@@ -196,7 +196,7 @@ bool WriteFormationMarker(KVMeshWriter& out, const KVFormationGeometry& geometry
 bool WriteGroupOutline(KVMeshWriter& out, const KVFormationGeometry& leader, const KVGroupExtent& extent,
                        int32_t style) {
     const KVOutlineStyle look   = GetOutlineStyle(style);
-    const uint32_t       colour = StyleColour(look, kWhite);
+    const uint32_t       colour = StyleColour(look, kWhiteRgb);
     const bool           hollow = (style & 3) >= 2;
     const std::array<float, 4> across = {extent.left - 0.2f, extent.left, extent.right, extent.right + 0.2f};
 
