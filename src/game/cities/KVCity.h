@@ -42,6 +42,7 @@ class RV3ShaderParam;
 struct KVProgressInfo;
 class KVWorldPatch;
 class RV3XMLTree;
+class KVSavedFields;
 class KVPathRegion;
 class KVWorldContext;
 class RV3EntityBase;
@@ -296,8 +297,10 @@ public:
     // "dontrebel", "rebelling", "capital", "unrest", "supplies" and "supplylevel". Reading resets
     // the city first; it joins its faction and its sight, holds the walls to 1 and, after the
     // capital flag, shows its residents and rebuilds its walls for the level read.
+    // One list (VisitSavedFields) writes and reads them.
     void Save(RV3XMLTree& element);
     void Load(const RV3XMLTree& element);
+    void VisitSavedFields(KVSavedFields& fields);
 
     // Home brigades.
     void AddBrigade(const BrigadeRef& brigade);

@@ -43,6 +43,7 @@ class RV3EntityMesh;
 class RV3Shader;
 class KVTradeRoute;
 class RV3XMLTree;
+class KVSavedFields;
 struct KVBuildingParticleDef;
 struct KVBuildingStage;
 struct KVProgressInfo;
@@ -302,15 +303,15 @@ public:
 
     // Saved part: "id", the habitation's fields, "cargo", "activeburnlevel",
     // and, when not contained, "stage" and "hitpoints"; the kinds' parts
-    // follow (SaveKind, LoadKind).
+    // follow (VisitSavedKind). One list (VisitSavedFields) writes and reads them.
     void Save(RV3XMLTree& element);
     // Reads the element into the building of the game's list it names:
     // resets it, reads the fields, then (when not contained) clamps the stage
     // to the type's stage count and joins the faction and its sight.
     void Load(const RV3XMLTree& element);
-    // The kinds' own saved fields after the building's.
-    virtual void SaveKind(RV3XMLTree&) {}
-    virtual void LoadKind(const RV3XMLTree&) {}
+    void VisitSavedFields(KVSavedFields& fields);
+    // The kinds' own saved fields after the building's, both ways.
+    virtual void VisitSavedKind(KVSavedFields&) {}
 
     // ---- Drawing (KVBuildingDrawing.cpp) ----
     // The record every mesh drawable of the building draws with (the entry's owner).
@@ -376,6 +377,9 @@ private:
     // The highlight the building is drawn with: the container's for a part that is no trade node
     // or whose container is under the mouse.
     float HighlightOf() const;
+    // A building read from a saved game takes its sight, its patch and its terrain light again,
+    // and one that stands alone joins its faction.
+    void JoinWorldAsLoaded();
 
 public:
 

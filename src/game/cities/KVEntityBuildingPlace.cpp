@@ -8,6 +8,7 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldGround.h"
@@ -16,7 +17,6 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
-#include "rv3/types/RV3BoundSerializer.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -160,47 +160,48 @@ int32_t KVEntityBuilding::GetExitPosition(RV3Vector& position, RV3Vector& direct
 // Saved form.
 
 void KVEntityBuilding::Save(RV3XMLTree& element) {
-    KVCmdObject::Save(element);
-    float cargo = GetCargo(kCargoSupplies);
-    MakeBoundSerializer(&cargo, 0.0f).WriteElementNotify(L"cargo", element);
-    MakeBoundSerializer(&m_activeBurnLevel, 0.0f).WriteElementNotify(L"activeburnlevel", element);
-    if (!IsContained()) {
-        const float whole = static_cast<float>(std::max(1, GetStageCount()));
-        MakeBoundSerializer(&m_constructionStage, whole).WriteElementNotify(L"stage", element);
-        MakeBoundSerializer(&m_hitPoints, 0.0f).WriteElementNotify(L"hitpoints", element);
-    }
-    SaveKind(element);
+    KVSavedFields fields(element);
+    VisitSavedFields(fields);
 }
 
 void KVEntityBuilding::Load(const RV3XMLTree& element) {
     Reset();
-    KVCmdObject::Load(element);
-    float cargo = 0.0f;
-    MakeBoundSerializer(&cargo, 0.0f).ReadElementNotify(L"cargo", element);
-    AddCargo(kCargoSupplies, cargo - GetCargo(kCargoSupplies));
-    MakeBoundSerializer(&m_activeBurnLevel, 0.0f).ReadElementNotify(L"activeburnlevel", element);
+    KVSavedFields fields(element);
+    VisitSavedFields(fields);
+}
+
+void KVEntityBuilding::VisitSavedFields(KVSavedFields& fields) {
+    KVCmdObject::VisitSavedFields(fields);
+    float cargo = GetCargo(kCargoSupplies);
+    fields.Field(L"cargo", cargo, 0.0f);
+    if (fields.Reading()) AddCargo(kCargoSupplies, cargo - GetCargo(kCargoSupplies));
+    fields.Field(L"activeburnlevel", m_activeBurnLevel, 0.0f);
     if (!IsContained()) {
         const float whole = static_cast<float>(std::max(1, GetStageCount()));
-        MakeBoundSerializer(&m_constructionStage, whole).ReadElementNotify(L"stage", element);
-        m_constructionStage = std::min(m_constructionStage, whole);
-        MakeBoundSerializer(&m_hitPoints, 0.0f).ReadElementNotify(L"hitpoints", element);
-        UpdateSightPatches(m_position.x, m_position.y, IsPlayer(GetFactionIndex()));
-        if (KVWorldContext* world = GetWorld()) {
-            uint32_t column = 0, row = 0;
-            int32_t cell = 0;
-            world->Ground().GetPatchCell(m_position.x, m_position.y, column, row, cell, 16);
-            m_patch = world->Ground().GetWorldPatch(column, row);
-            m_terrainLightTarget = SampleTerrainLight(m_position, m_patch);
-            m_terrainLight = m_terrainLightTarget;
-            m_terrainLightBlending = false;
-            m_terrainLightTime = world->Clock().GetCalendarClock();
-            // A building that stands alone is its faction's holding; a city's parts are the city's.
-            if (KVEntityFaction* faction = world->Factions().GetFaction(GetFactionIndex())) {
-                Ref self;
-                GetTrackedSelf(self);
-                faction->AddObject(self);
-            }
-        }
+        fields.Field(L"stage", m_constructionStage, whole);
+        if (fields.Reading()) m_constructionStage = std::min(m_constructionStage, whole);
+        fields.Field(L"hitpoints", m_hitPoints, 0.0f);
+        if (fields.Reading()) JoinWorldAsLoaded();
     }
-    LoadKind(element);
+    VisitSavedKind(fields);
+}
+
+void KVEntityBuilding::JoinWorldAsLoaded() {
+    UpdateSightPatches(m_position.x, m_position.y, IsPlayer(GetFactionIndex()));
+    KVWorldContext* world = GetWorld();
+    if (!world) return;
+    uint32_t column = 0, row = 0;
+    int32_t cell = 0;
+    world->Ground().GetPatchCell(m_position.x, m_position.y, column, row, cell, 16);
+    m_patch = world->Ground().GetWorldPatch(column, row);
+    m_terrainLightTarget = SampleTerrainLight(m_position, m_patch);
+    m_terrainLight = m_terrainLightTarget;
+    m_terrainLightBlending = false;
+    m_terrainLightTime = world->Clock().GetCalendarClock();
+    // A building that stands alone is its faction's holding; a city's parts are the city's.
+    if (KVEntityFaction* faction = world->Factions().GetFaction(GetFactionIndex())) {
+        Ref self;
+        GetTrackedSelf(self);
+        faction->AddObject(self);
+    }
 }

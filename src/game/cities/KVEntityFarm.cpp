@@ -10,6 +10,7 @@
 #include "game/world/KVEntityBuffType.h"
 #include "game/world/KVPlayEventWatcher.h"
 #include "game/world/KVProgressInfo.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVTuning.h"
@@ -21,8 +22,6 @@
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityBase.h"
-#include "rv3/types/RV3BoundSerializer.h"
-#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
@@ -380,13 +379,7 @@ int32_t KVEntityFarm::LoadFromMap(const KVMapFile::Building& record, uint32_t ve
     return 1;
 }
 
-void KVEntityFarm::SaveKind(RV3XMLTree& element) {
-    MakeBoundSerializer(&m_burnLevel, 0.0f).WriteElementNotify(L"burnlevel", element);
-}
-
-void KVEntityFarm::LoadKind(const RV3XMLTree& element) {
-    MakeBoundSerializer(&m_burnLevel, 0.0f).ReadElementNotify(L"burnlevel", element);
-}
+void KVEntityFarm::VisitSavedKind(KVSavedFields& fields) { fields.Field(L"burnlevel", m_burnLevel, 0.0f); }
 
 void KVEntityFarm::Reset() {
     KVEntityBuilding::Reset();

@@ -104,8 +104,7 @@ public:
     // The building's reset, then every plot without fire or flames.
     void Reset() override;
     // The farm's saved field after the building's: "burnlevel" (0 is not written).
-    void SaveKind(RV3XMLTree& element) override;
-    void LoadKind(const RV3XMLTree& element) override;
+    void VisitSavedKind(KVSavedFields& fields) override;
     // Growth, burnt share and fire of every plot from the burn level and the day of the year.
     void UpdateCrops();
 

@@ -11,6 +11,7 @@
 #include "game/cities/KVEntityTurretType.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVEntityBuff.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVTuning.h"
@@ -28,8 +29,6 @@
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityManager.h"
-#include "rv3/types/RV3BoundSerializer.h"
-#include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
@@ -440,11 +439,7 @@ RV3MacroString* KVEntityFort::GetDetailsText(int32_t kind) {
 
 // Saved form.
 
-void KVEntityFort::SaveKind(RV3XMLTree& element) {
-    MakeBoundSerializer(&m_stockpileLevel, 0u).WriteElementNotify(L"supplylevel", element);
-}
-
-void KVEntityFort::LoadKind(const RV3XMLTree& element) {
-    MakeBoundSerializer(&m_stockpileLevel, 0u).ReadElementNotify(L"supplylevel", element);
-    m_stockpileLevel = std::min<uint32_t>(m_stockpileLevel, kMaxStockpileLevel);
+void KVEntityFort::VisitSavedKind(KVSavedFields& fields) {
+    fields.Field(L"supplylevel", m_stockpileLevel, 0u);
+    if (fields.Reading()) m_stockpileLevel = std::min<uint32_t>(m_stockpileLevel, kMaxStockpileLevel);
 }

@@ -117,8 +117,7 @@ public:
     RV3MacroString* GetDetailsText(int32_t kind) override;
 
     // The saved "supplylevel" after the building's fields.
-    void SaveKind(RV3XMLTree& element) override;
-    void LoadKind(const RV3XMLTree& element) override;
+    void VisitSavedKind(KVSavedFields& fields) override;
     // The building's record; maps before version 31 raise "Legacy file format is no longer valid.".
     // The map's two node records are applied by the map load through SetTradeNode.
     int32_t LoadFromMap(const KVMapFile::Building& record, uint32_t version, bool flag) override;

@@ -36,6 +36,7 @@ class KVBrigade;
 class KVBrigadeType;
 class KVCity;
 class KVEntityBuilding;
+class KVSavedFields;
 class KVWorldContext;
 class KVTagBase;
 class RV3TextureResource;
@@ -248,6 +249,8 @@ public:
     // fields; raises "Entity not found: Faction(%s)" for a type the manager does not know. The
     // caller owns it.
     static KVEntityFaction* Load(RV3EntityManager* entities, const RV3XMLTree& element);
+    // The fields after "enttype", one list for both ways.
+    void VisitSavedFields(KVSavedFields& fields);
     // The faction's capital; a new one takes the capital flag from the city that held it.
     const CityRef& GetCapital() const { return m_capital; }
     void SetCapital(const CityRef& city);

@@ -13,6 +13,7 @@
 #include "rv3/types/RV3BoundSerializerEnum.h"
 
 class KVEntityFaction;
+class KVSavedFields;
 class KVWorldContext;
 class KVTagBase;
 class RV3XMLTree;
@@ -84,6 +85,7 @@ public:
     // always written). Load reads the fields into this relation, which the names chose.
     void Save(RV3XMLTree& element) const;
     void Load(const RV3XMLTree& element);
+    void VisitSavedFields(KVSavedFields& fields);
 
     // The status in words: "Hostile", "Truce" or "Alliance"; any other raises.
     std::wstring GetStatusString() const;

@@ -5,6 +5,7 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVEntityFactionRelation.h"
 #include "game/factions/KVEntityFactionType.h"
+#include "game/world/KVSavedFields.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
@@ -14,15 +15,12 @@
 #include "rv3/types/RV3BuiltInSerializer.h"
 #include "rv3/xml/RV3XMLTree.h"
 
+// Writing only reads the fields, so a const object's save may walk the list both ways share.
 void KVEntityFaction::Save(RV3XMLTree& element) const {
     std::string type = GetTypeName();
     MakeBoundSerializer(&type, std::string()).WriteAttributeNotify(L"enttype", element);
-    bool discovered = m_discovered;
-    MakeBoundSerializer(&discovered, false).WriteElementNotify(L"discovered", element);
-    int32_t baseIncome = m_baseIncome;
-    MakeBoundSerializer(&baseIncome, 0).WriteElementNotify(L"baseincome", element);
-    uint32_t lastId = m_lastId;
-    MakeBoundSerializer(&lastId, 0u).WriteElementNotify(L"maxfactionid", element);
+    KVSavedFields fields(element);
+    const_cast<KVEntityFaction&>(*this).VisitSavedFields(fields);
 }
 
 KVEntityFaction* KVEntityFaction::Load(RV3EntityManager* entities, const RV3XMLTree& element) {
@@ -32,11 +30,16 @@ KVEntityFaction* KVEntityFaction::Load(RV3EntityManager* entities, const RV3XMLT
     std::unique_ptr<RV3EntityBase> made = found ? RV3EntityManager::CreateEntityFromType(found) : nullptr;
     auto* faction = dynamic_cast<KVEntityFaction*>(made.get());
     if (!faction) RV3_THROW(RV3Exception, "Entity not found: Faction(" + type + ")", "KVFaction");
-    MakeBoundSerializer(&faction->m_discovered, false).ReadElementNotify(L"discovered", element);
-    MakeBoundSerializer(&faction->m_baseIncome, 0).ReadElementNotify(L"baseincome", element);
-    MakeBoundSerializer(&faction->m_lastId, 0u).ReadElementNotify(L"maxfactionid", element);
+    KVSavedFields fields(element);
+    faction->VisitSavedFields(fields);
     (void)made.release();
     return faction;
+}
+
+void KVEntityFaction::VisitSavedFields(KVSavedFields& fields) {
+    fields.Field(L"discovered", m_discovered, false);
+    fields.Field(L"baseincome", m_baseIncome, 0);
+    fields.Field(L"maxfactionid", m_lastId, 0u);
 }
 
 void KVEntityFactionRelation::Save(RV3XMLTree& element) const {
@@ -45,29 +48,23 @@ void KVEntityFactionRelation::Save(RV3XMLTree& element) const {
     MakeBoundSerializer(&first).WriteAttributeNotify(L"faction1", element);
     MakeBoundSerializer(&second).WriteAttributeNotify(L"faction2", element);
     if (!factionA || !factionB) RV3_THROW(RV3Exception, "Error serializing faction relation.", "KVFaction");
-    uint32_t primary = primaryFaction;
-    MakeBoundSerializer(&primary, 0u).WriteElementNotify(L"primaryfaction", element);
-    float levels[2] = {hostility, intimidation};
-    MakeBoundSerializer(&levels[0]).WriteElementNotify(L"hostility", element);
-    MakeBoundSerializer(&levels[1]).WriteElementNotify(L"intimidation", element);
-    Status saved = status;
-    MakeBoundSerializer(&saved, Status::Hostile).WriteElementNotify(L"status", element);
-    int32_t cost = activeCost;
-    MakeBoundSerializer(&cost, 0).WriteElementNotify(L"activecost", element);
-    bool fixed = fixedCost;
-    MakeBoundSerializer(&fixed, false).WriteElementNotify(L"fixedcost", element);
-    float days[2] = {violationDay, costChangeDay};
-    MakeBoundSerializer(&days[0], 0.0f).WriteElementNotify(L"violationday", element);
-    MakeBoundSerializer(&days[1], 0.0f).WriteElementNotify(L"costchangeday", element);
+    KVSavedFields fields(element);
+    const_cast<KVEntityFactionRelation&>(*this).VisitSavedFields(fields);
 }
 
 void KVEntityFactionRelation::Load(const RV3XMLTree& element) {
-    MakeBoundSerializer(&primaryFaction, 0u).ReadElementNotify(L"primaryfaction", element);
-    MakeBoundSerializer(&hostility).ReadElementNotify(L"hostility", element);
-    MakeBoundSerializer(&intimidation).ReadElementNotify(L"intimidation", element);
-    MakeBoundSerializer(&status, Status::Hostile).ReadElementNotify(L"status", element);
-    MakeBoundSerializer(&activeCost, 0).ReadElementNotify(L"activecost", element);
-    MakeBoundSerializer(&fixedCost, false).ReadElementNotify(L"fixedcost", element);
-    MakeBoundSerializer(&violationDay, 0.0f).ReadElementNotify(L"violationday", element);
-    MakeBoundSerializer(&costChangeDay, 0.0f).ReadElementNotify(L"costchangeday", element);
+    KVSavedFields fields(element);
+    VisitSavedFields(fields);
+}
+
+// The levels are always written; an absent one is left as it was.
+void KVEntityFactionRelation::VisitSavedFields(KVSavedFields& fields) {
+    fields.Field(L"primaryfaction", primaryFaction, 0u);
+    fields.Always(L"hostility", hostility);
+    fields.Always(L"intimidation", intimidation);
+    fields.Field(L"status", status, Status::Hostile);
+    fields.Field(L"activecost", activeCost, 0);
+    fields.Field(L"fixedcost", fixedCost, false);
+    fields.Field(L"violationday", violationDay, 0.0f);
+    fields.Field(L"costchangeday", costChangeDay, 0.0f);
 }

@@ -27,6 +27,7 @@ class KVBrigade;
 class KVCmdObject;
 class KVEntityFaction;
 class RV3XMLTree;
+class KVSavedFields;
 
 class KVFactionTaskForce {
 public:
@@ -100,6 +101,9 @@ public:
     // that loads with it sets itself as its goal.
     using BrigadeLookup = std::function<BrigadeRef(uint32_t id)>;
     void Load(const RV3XMLTree& element, const BrigadeLookup& findBrigade);
+    // The elements after the attributes, one list for both ways; reading finds the brigades
+    // through the lookup.
+    void VisitSavedFields(KVSavedFields& fields, const BrigadeLookup* findBrigade);
 
     // The summed threat of the side's brigades against the table, their groups left out.
     float GetThreat(const float* table, int side) const;
@@ -178,6 +182,8 @@ private:
     // true when it did.
     template <typename Visit>
     bool AnyBrigade(int which, Visit visit) const;
+    void SaveBrigadeIds(RV3XMLTree& element) const;
+    void LoadBrigadeIds(const RV3XMLTree& element, const BrigadeLookup& findBrigade);
 
     // The object ID of an agent's live object, 0 when it is dead; set by whoever makes agents.
     AgentObjectFunction              m_agentObject = nullptr;

@@ -5,6 +5,7 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTaskForce.h"
+#include "game/world/KVSavedFields.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
@@ -15,24 +16,14 @@
 #include "rv3/types/RV3XMLChildIterator.h"
 #include "rv3/xml/RV3XMLTree.h"
 
+// Writing only reads the fields, so a const task force's save may walk the list both ways share.
 void KVFactionTaskForce::Save(RV3XMLTree& element) const {
     uint32_t id = m_id;
     MakeBoundSerializer(&id).WriteAttributeNotify(L"id", element);
     std::string faction = m_faction ? m_faction->GetTypeName() : std::string();
     MakeBoundSerializer(&faction).WriteAttributeNotify(L"faction", element);
-    std::wstring tag = m_scriptTag;
-    MakeBoundSerializer(&tag).WriteElementNotify(L"scripttag", element);
-    bool scripted = m_scripted;
-    MakeBoundSerializer(&scripted).WriteElementNotify(L"scripted", element);
-    for (const auto& list : m_brigades)
-        for (const BrigadeRef& brigade : list) {
-            if (!brigade.IsValid() || !brigade->IsKeptBySave()) continue;
-            uint32_t brigadeId = brigade->GetID();
-            MakeBoundSerializer(&brigadeId).WriteElementNotify(L"brigadeid", element);
-        }
-    RV3Vector land = m_positions[0], water = m_positions[1];
-    MakeBoundSerializer(&land).WriteElementNotify(L"pos", element);
-    MakeBoundSerializer(&water).WriteElementNotify(L"waterpos", element);
+    KVSavedFields fields(element);
+    const_cast<KVFactionTaskForce&>(*this).VisitSavedFields(fields, nullptr);
 }
 
 void KVFactionTaskForce::Load(const RV3XMLTree& element, const BrigadeLookup& findBrigade) {
@@ -40,8 +31,32 @@ void KVFactionTaskForce::Load(const RV3XMLTree& element, const BrigadeLookup& fi
     MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
     m_faction->ReserveId(id);
     m_id = id;
-    MakeBoundSerializer(&m_scriptTag).ReadElementNotify(L"scripttag", element);
-    MakeBoundSerializer(&m_scripted).ReadElementNotify(L"scripted", element);
+    KVSavedFields fields(element);
+    VisitSavedFields(fields, &findBrigade);
+}
+
+void KVFactionTaskForce::VisitSavedFields(KVSavedFields& fields, const BrigadeLookup* findBrigade) {
+    fields.Always(L"scripttag", m_scriptTag);
+    fields.Always(L"scripted", m_scripted);
+    if (fields.Writing())
+        SaveBrigadeIds(fields.Written());
+    else
+        LoadBrigadeIds(fields.Element(), findBrigade ? *findBrigade : BrigadeLookup());
+    fields.Always(L"pos", m_positions[0]);
+    fields.Always(L"waterpos", m_positions[1]);
+}
+
+// One "brigadeid" element per live brigade the save keeps, land first.
+void KVFactionTaskForce::SaveBrigadeIds(RV3XMLTree& element) const {
+    for (const auto& list : m_brigades)
+        for (const BrigadeRef& brigade : list) {
+            if (!brigade.IsValid() || !brigade->IsKeptBySave()) continue;
+            uint32_t brigadeId = brigade->GetID();
+            MakeBoundSerializer(&brigadeId).WriteElementNotify(L"brigadeid", element);
+        }
+}
+
+void KVFactionTaskForce::LoadBrigadeIds(const RV3XMLTree& element, const BrigadeLookup& findBrigade) {
     for (RV3XMLChildIterator it(L"brigadeid", element); !it.AtEnd(); it.Next()) {
         uint32_t brigadeId = 0;
         MakeBoundSerializer(&brigadeId).ReadXMLNotify(*it.Current().AsTree());
@@ -57,6 +72,4 @@ void KVFactionTaskForce::Load(const RV3XMLTree& element, const BrigadeLookup& fi
         brigade->SetTaskForce(m_self, brigade->GetTaskForceRole());
         m_brigades[brigade->IsWaterUnit() ? 1 : 0].push_back(brigade);
     }
-    MakeBoundSerializer(&m_positions[0]).ReadElementNotify(L"pos", element);
-    MakeBoundSerializer(&m_positions[1]).ReadElementNotify(L"waterpos", element);
 }

@@ -58,7 +58,7 @@ TEST(factionSaved, ARecordTheGameCannotReadIsRefusedWithItsText) {
     EXPECT_EQ(kvtest::RaisedBy([&] { unbound.Save(element); }), "Error serializing faction relation.");
 }
 
-TEST(factionSaved, ARelationWritesItsLevelsAlwaysAndTheRestWhenSetAndReadsBackAlike) {
+TEST(factionSaved, ARelationWritesItsLevelsAlwaysAndTheRestWhenSetAndReadsBackToTheSameText) {
     FactionTypes types;
     types.Make("Kyme");
     types.Make("Abdera");
@@ -93,6 +93,11 @@ TEST(factionSaved, ARelationWritesItsLevelsAlwaysAndTheRestWhenSetAndReadsBackAl
         EXPECT_TRUE(read.fixedCost);
         EXPECT_FLOAT_EQ(read.violationDay, 12.5f);
         EXPECT_FLOAT_EQ(read.costChangeDay, 3.0f);
+        read.factionA = hostile.factionA;
+        read.factionB = hostile.factionB;
+        RV3XMLTree again(L"factionrelation");
+        read.Save(again);
+        EXPECT_EQ(Text(again), Text(full));
     }
     // A record without levels leaves them as they were.
     Relation kept;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "SavedSessionWorld.h"
@@ -140,6 +141,93 @@ TEST_F(traderouteRows, AnAskewPathsDirectionAndLengthComeBackBitForBit) {
         EXPECT_EQ(bits(read.GetDirection().y), bits(saved.GetDirection().y)) << plain;
         EXPECT_EQ(bits(read.GetEnd().y), bits(saved.GetEnd().y)) << plain;
     }
+}
+
+std::string Text(const RV3XMLTree& element) {
+    std::stringbuf text;
+    element.WriteText(text);
+    return text.str();
+}
+
+// Every element of a route and of its caravan away from its default: read in, saved, read into a
+// fresh route and saved again, each field comes back as it was and the text is the same.
+TEST_F(traderouteRows, EveryFieldAwayFromItsDefaultComesBackInAFreshRoute) {
+    KVBrigade& carrier = CaravanBrigade();
+    const std::string carrierId = std::to_string(carrier.GetID());
+    using Caravan = KVTradeCaravan;
+    struct Field {
+        const char* name;
+        std::string text;
+        std::function<void(KVTradeRoute&, const Caravan&)> check;
+    };
+    const Field route[] = {
+        {"state", "building", [](KVTradeRoute& r, const Caravan&) { EXPECT_EQ(r.GetState(), State::Building); }},
+        {"pathlength", "10", [](KVTradeRoute& r, const Caravan&) { EXPECT_EQ(r.GetLength(), 10.0f); }},
+        {"startnodeid", "500", [](KVTradeRoute& r, const Caravan&) { EXPECT_EQ(r.GetStartNodeId(), 500u); }},
+        {"startobjid", "500", [](KVTradeRoute& r, const Caravan&) { EXPECT_EQ(r.GetStartObjId(), 500u); }},
+        {"startpos", "190.5 86.25",
+         [](KVTradeRoute& r, const Caravan&) { EXPECT_EQ(r.GetStartPos(), RV3Vector(190.5f, 86.25f)); }},
+        {"endnodeid", "501", [](KVTradeRoute& r, const Caravan&) { EXPECT_EQ(r.GetEndNodeId(), 501u); }},
+        {"endobjid", "501", [](KVTradeRoute& r, const Caravan&) { EXPECT_EQ(r.GetEndObjId(), 501u); }},
+        {"endpos", "199.5 86.75",
+         [](KVTradeRoute& r, const Caravan&) { EXPECT_EQ(r.GetEndPos(), RV3Vector(199.5f, 86.75f)); }},
+        {"waterroute", "true", [](KVTradeRoute& r, const Caravan&) { EXPECT_TRUE(r.IsWaterRoute()); }},
+        {"build", "0.375", [](KVTradeRoute& r, const Caravan&) { EXPECT_EQ(r.GetBuild(), 0.375f); }},
+        {"lastinterupt", "3.5", [](KVTradeRoute& r, const Caravan&) { EXPECT_EQ(r.GetLastInterrupt(), 3.5f); }},
+        {"fwrd", "false", [](KVTradeRoute& r, const Caravan&) { EXPECT_FALSE(r.IsForward()); }},
+        {"upgrade", "2", [](KVTradeRoute& r, const Caravan&) { EXPECT_EQ(r.GetUpgradeLevel(), 2u); }},
+    };
+    const Field caravan[] = {
+        {"state", "retreating",
+         [](KVTradeRoute&, const Caravan& c) { EXPECT_EQ(c.state, Caravan::CaravanState::Retreating); }},
+        {"fwd", "false", [](KVTradeRoute&, const Caravan& c) { EXPECT_FALSE(c.forward); }},
+        {"trgtpathpos", "3", [](KVTradeRoute&, const Caravan& c) { EXPECT_EQ(c.targetPathPos, 3.0f); }},
+        {"pathpos", "2", [](KVTradeRoute&, const Caravan& c) { EXPECT_EQ(c.pathPos, 2.0f); }},
+        {"trgtpos", "192 86", [](KVTradeRoute&, const Caravan& c) { EXPECT_EQ(c.targetPos, RV3Vector(192.0f, 86.0f)); }},
+        {"alpha", "0.5", [](KVTradeRoute&, const Caravan& c) { EXPECT_EQ(c.alpha, 0.5f); }},
+        {"cargo", "12.5", [](KVTradeRoute&, const Caravan& c) { EXPECT_EQ(c.cargo, 12.5f); }},
+        {"brigadeid", carrierId,
+         [&carrier](KVTradeRoute&, const Caravan& c) { EXPECT_EQ(c.brigade.Get(), &carrier); }},
+    };
+    const auto elements = [](const auto& fields) {
+        std::string text;
+        for (const Field& f : fields) text += std::string("<") + f.name + ">" + f.text + "</" + f.name + ">";
+        return text;
+    };
+    const auto checkEvery = [&](KVTradeRoute& r, const char* which) {
+        SCOPED_TRACE(which);
+        ASSERT_EQ(r.GetCaravans().size(), 1u);
+        for (const Field& f : route) {
+            SCOPED_TRACE(f.name);
+            f.check(r, r.GetCaravans().front());
+        }
+        for (const Field& f : caravan) {
+            SCOPED_TRACE(std::string("caravan ") + f.name);
+            f.check(r, r.GetCaravans().front());
+        }
+        ASSERT_NE(r.GetPath(), nullptr);
+        EXPECT_FLOAT_EQ(r.GetPath()->GetLength(), 10.0f) << "\"path\"";
+    };
+
+    KVTradeRoute* first = nullptr;
+    ASSERT_EQ(Read("<traderoute>" + elements(route) + "<caravan>" + elements(caravan) + "</caravan></traderoute>",
+                   true, &first),
+              "read");
+    checkEvery(*first, "read");
+    RV3XMLTree saved(L"traderoute");
+    first->Save(saved);
+    const std::string text = Text(saved);
+    for (const Field& f : route)
+        EXPECT_NE(text.find(std::string("<") + f.name + ">" + f.text + "<"), std::string::npos) << f.name;
+    world.game->GetTradeRoutes().Clear();
+
+    auto* fresh = new KVTradeRoute(&world);
+    world.game->AddTradeRoute(fresh);
+    fresh->Load(saved);
+    checkEvery(*fresh, "fresh");
+    RV3XMLTree again(L"traderoute");
+    fresh->Save(again);
+    EXPECT_EQ(Text(again), text);
 }
 
 TEST_F(traderouteRows, TheReadersDefaultsAndFixUps) {

@@ -201,6 +201,8 @@ TEST_F(TaskForceTest, TheSavedFormReadsBackAndRefusesWhatItCannotPlace) {
     const TaskForceRef saved = faction.MakeTaskForce(L"fleet", 2.0f, 3.0f);
     saved->AddBrigade(&foot, 4);
     saved->AddBrigade(&ship, 12);
+    saved->SetScripted(true);
+    saved->SetPosition(KVFactionTaskForce::kLand, RV3Vector(4.5f, 6.25f));
     RV3XMLTree element(L"aitaskforce");
     saved->Save(element);
 
@@ -225,6 +227,8 @@ TEST_F(TaskForceTest, TheSavedFormReadsBackAndRefusesWhatItCannotPlace) {
     loaded->Load(element, lookup);
     EXPECT_EQ(loaded->GetId(), 1u);
     EXPECT_EQ(loaded->GetScriptTag(), L"fleet");
+    EXPECT_TRUE(loaded->IsScripted());
+    EXPECT_EQ(loaded->GetPosition(KVFactionTaskForce::kLand), RV3Vector(4.5f, 6.25f));
     EXPECT_EQ(loaded->GetBrigades(0).size(), 1u);
     EXPECT_EQ(loaded->GetBrigades(1).front().Get(), &ship);
     EXPECT_EQ(ship.GetTaskForce().Get(), loaded);
