@@ -1038,7 +1038,10 @@ public:
     // made is not reported at the map's origin to the goal that leads it.
     void StandAt(const RV3Vector& point, const RV3Vector& facing) {
         m_pos = m_goal = point;
-        if (m_dummy) m_centre = point;
+        if (m_dummy) {
+            m_centre = point;
+            NotePlaced();
+        }
         m_dir = facing;
         SetSide(facing);
     }
@@ -1542,6 +1545,9 @@ public:
     // in one run, the others wait for a later one.
     void UpdateSharedSuppliers();
     static constexpr uint32_t kMaxSharedSuppliers = 32;
+    // Two brigades are in each other's reach while their centres are closer than their footprint
+    // radii and this.
+    static constexpr float kReachMargin = 2.0f;
     const std::list<KVCmdObject::Ref>& GetSharedSuppliers() const { return m_supply.sharedSuppliers; }
 
     // Flanking (KVBrigadeFlanking.cpp): the penalty of being struck from opposite sides, worked out
@@ -1576,7 +1582,10 @@ public:
     // (flag kFlagUnitsCached); nothing otherwise.
     void SetUnitsFade(int32_t mode, float alpha);
     // Where a script puts a new brigade: position, destination and formation centre at the point.
-    void SetPlacement(const RV3Vector& point) { m_pos = m_goal = m_centre = point; }
+    void SetPlacement(const RV3Vector& point) {
+        m_pos = m_goal = m_centre = point;
+        NotePlaced();
+    }
     // Moves the brigade there at once: SetPlacement, then its region, its units to their spots and
     // its buffs follow.
     void PlaceAt(const RV3Vector& point);
@@ -1597,6 +1606,9 @@ public:
     static constexpr uint32_t kFlagKing     = 0x200000;
 
 protected:
+    // Tells the patches it observes that its centre or footprint radius changed: each keeps its
+    // brigades by place for the neighbour searches. Every change of either is followed by one.
+    void NotePlaced();
     // The game text filed under the article and a field, 0 when the table has none.
     static int32_t ArticleText(uint32_t article, uint32_t field);
     // The start values of the members that the type gives, and the three random draws.

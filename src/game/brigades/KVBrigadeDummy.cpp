@@ -8,6 +8,7 @@ void KVBrigade::MakeSiegeDummy(const RV3Vector& at, KVPathRegion* region, int32_
     SyncFacts();
     m_pos = at;
     m_centre = at;
+    NotePlaced();
     m_goal = at;
     m_lastKnownPos = at;
     SetPathRegion(region);

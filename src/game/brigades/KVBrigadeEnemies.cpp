@@ -231,6 +231,7 @@ KVBrigade::BrigadeRef KVBrigade::CreateRoutBrigade() {
     clone->SetOwnFaction(GetOwnFactionIndex());
     clone->SetCaptorFaction(GetCaptorFaction());
     clone->m_pos = clone->m_centre = clone->m_goal = m_pos;
+    clone->NotePlaced();
     clone->m_lastKnownPos = m_lastKnownPos;
     clone->m_lastKnownAltPos = m_lastKnownAltPos;
     clone->m_lastKnownFlag = m_lastKnownFlag;

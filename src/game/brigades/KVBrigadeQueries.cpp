@@ -18,6 +18,7 @@
 #include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldGround.h"
 #include "game/world/KVWorldMessages.h"
+#include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldRules.h"
 #include "game/world/KVWorldEvents.h"
 #include "game/world/KVWorldPatch.h"
@@ -131,9 +132,13 @@ bool KVBrigade::BelongsToFaction(int32_t faction) const {
     return GetFactionIndex() == faction;
 }
 
+void KVBrigade::NotePlaced() {
+    for (KVWorldPatch* patch : GetWorldPatches()) patch->OnObserverPlaced(this);
+}
+
 bool KVBrigade::IsInReach(KVCmdObject* brigade) const {
     if (!brigade) return false;
-    const float reach = GetFootprintRadius() + brigade->GetFootprintRadius() + 2.0f;
+    const float reach = GetFootprintRadius() + brigade->GetFootprintRadius() + kReachMargin;
     return reach * reach > GetPosition().DistanceSquared(brigade->GetPosition());
 }
 

@@ -142,6 +142,7 @@ void KVBrigade::VisitSavedPlace(KVSavedFields& fields) {
     } else {
         MakeBoundSerializer(&m_pos).ReadElementNotify(L"pos", element);
         m_goal = m_centre = m_pos;
+        NotePlaced();
         MakeBoundSerializer(&m_dir).ReadElementNotify(L"dir", element);
         // A facing the game held and saved is of unit length to the float's last bits, and
         // dividing by its length again moves those bits: a loaded game would face a hair away

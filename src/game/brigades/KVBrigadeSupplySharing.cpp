@@ -120,15 +120,21 @@ void KVBrigade::UpdateSharedSuppliers() {
     scratch.Reset();
     scratch.FirstMeeting(*this);
 
+    // Each patch's observers in its list's order, but of its brigades only those its index finds
+    // near: every brigade left out is out of reach, which is the first test a brigade meets.
+    thread_local std::vector<KVCmdObject*> observers;
     for (const KVWorldPatch* patch : GetWorldPatches()) {
-        for (KVCmdObject* object : patch->GetObservers()) {
+        observers.clear();
+        if (consumes) patch->CollectBrigadesNear(GetPosition(), GetFootprintRadius() + kReachMargin, observers);
+        patch->CollectOtherObservers(observers);
+        for (KVCmdObject* object : observers) {
             if (!object || object == this) continue;
             if (object->IsKindOf(kTypeBrigade)) {
                 if (!consumes) continue;
                 // The kind says it is a brigade: the cast needs no search of the class graph,
                 // which this loop over every neighbour could not afford.
                 auto* other = static_cast<KVBrigade*>(object);
-                // Reach first: among a packed army's neighbours on a patch, most are out of it.
+                // Reach first: the index's neighbours are near, not yet in reach.
                 if (!other->IsInReach(this) || other->GetContainer().IsValid() || other->IsRoutingOrSurrendered() ||
                     other->m_dummy || !(other->GetCargo(kCargoSupplies) > 0.0f) || !other->BelongsToFaction(faction))
                     continue;

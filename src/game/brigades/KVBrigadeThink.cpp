@@ -360,6 +360,7 @@ void KVBrigade::ThinkUnits(float dt, bool paused) {
     if (inContainer && !m_dummy) {
         m_centre = m_pos;
         m_height = m_radius = m_combat.hitFraction = 0.0f;
+        NotePlaced();
         m_combat.meleeTimer = m_combat.brigadeHitTimer = m_combat.otherHitTimer = 10.0f;
         SetFlags(GetFlags() & ~(kFlagUnitsEntering | kFlagInMelee | kFlagUnitsCharging));
         if (!GetPendingCommand()) m_orders.containerExit.reset();
@@ -368,6 +369,7 @@ void KVBrigade::ThinkUnits(float dt, bool paused) {
     }
     if (m_dummy) {
         m_centre = m_pos;
+        NotePlaced();
         m_combat.meleeTimer = std::min(m_combat.meleeTimer + dt, 10.0f);
         m_combat.brigadeHitTimer = std::min(m_combat.brigadeHitTimer + dt, 10.0f);
         m_combat.otherHitTimer = std::min(m_combat.otherHitTimer + dt, 10.0f);

@@ -77,6 +77,7 @@ void KVBrigade::UpdateCentre() {
             sum = RV3Vector(sum.x + unit->position.x, sum.y + unit->position.y);
         }
     m_centre = visible > 0 ? RV3Vector(sum.x / static_cast<float>(visible), sum.y / static_cast<float>(visible)) : m_pos;
+    NotePlaced();
 }
 
 void KVBrigade::UpdateUnits() {
@@ -225,6 +226,7 @@ void KVBrigade::UpdateUnits() {
                                  formation->GetLength() * formation->GetLength() / 4.0f);
         }
     }
+    NotePlaced();
 
     const bool turning = n > 0 && nearGoal && GetMoveStyle() != kStyleShip &&
                          (leaderKind == -1 || leaderKind == Command::kMove) &&

@@ -1,6 +1,7 @@
 #include "game/world/KVWorldPatch.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/world/KVTradeRoutePiece.h"
 #include "game/world/KVWorldContext.h"
@@ -20,6 +21,24 @@ namespace {
 // The fog cells are tested at their centres, for patches of 33 samples 0.36 apart.
 constexpr float kFogCellSize = 1.44f;
 constexpr float kFogCellCentre = 0.72f;
+
+// The side of a cell of the brigade observers' index: about a brigade's reach of its neighbours.
+constexpr float   kBrigadeCellSize = 8.0f;
+// Cells are searched this much wider than asked, against the rounding of a point near a border.
+constexpr float   kBrigadeCellSlack = 0.01f;
+constexpr float   kBrigadeCellLimit = 1.0e9f;
+
+bool BrigadeCellOf(const RV3Vector& point, int64_t& column, int64_t& row) {
+    const float x = std::floor(point.x / kBrigadeCellSize), y = std::floor(point.y / kBrigadeCellSize);
+    if (!(std::fabs(x) < kBrigadeCellLimit) || !(std::fabs(y) < kBrigadeCellLimit)) return false;
+    column = static_cast<int64_t>(x);
+    row = static_cast<int64_t>(y);
+    return true;
+}
+
+int64_t BrigadeCellKey(int64_t column, int64_t row) {
+    return column * (int64_t{1} << 32) + row;
+}
 
 }  // namespace
 
@@ -45,14 +64,91 @@ KVEntityUnit* KVWorldPatch::GetUnitInCell(uint32_t cell) const {
 }
 
 void KVWorldPatch::AddObserver(KVCmdObject* object) {
-    if (object->IsKindOf(KVWorldObject::kTypeBrigade)) m_observers.push_front(object);
-    else m_observers.push_back(object);
+    if (object->IsKindOf(KVWorldObject::kTypeBrigade)) {
+        m_observers.push_front(object);
+        // An object observes a patch once; should it be added again, the list holds it twice and
+        // the index keeps it once, at its newest place, so the walk meets it at its first.
+        auto [at, added] = m_brigadePlaces.try_emplace(object);
+        if (!added) UnplaceBrigade(object, at->second);
+        at->second.order = --m_frontOrder;
+        PlaceBrigade(object, at->second);
+    } else {
+        m_observers.push_back(object);
+    }
     object->m_worldPatches.push_back(this);
 }
 
 void KVWorldPatch::RemoveObserver(KVCmdObject* object) {
     m_observers.remove(object);
     std::erase(object->m_worldPatches, this);
+    if (const auto at = m_brigadePlaces.find(object); at != m_brigadePlaces.end()) {
+        UnplaceBrigade(object, at->second);
+        m_brigadePlaces.erase(at);
+    }
+}
+
+void KVWorldPatch::PlaceBrigade(KVCmdObject* object, PlacedBrigade& entry) {
+    int64_t column = 0, row = 0;
+    entry.placed = BrigadeCellOf(object->GetPosition(), column, row);
+    if (entry.placed) {
+        entry.cell = BrigadeCellKey(column, row);
+        m_brigadeCells[entry.cell].emplace_back(entry.order, object);
+    } else {
+        m_unplacedBrigades.emplace_back(entry.order, object);
+    }
+    m_widestBrigade = std::max(m_widestBrigade, object->GetFootprintRadius());
+}
+
+void KVWorldPatch::UnplaceBrigade(const KVCmdObject* object, const PlacedBrigade& entry) {
+    const auto is = [object](const std::pair<int64_t, KVCmdObject*>& item) { return item.second == object; };
+    if (!entry.placed) {
+        std::erase_if(m_unplacedBrigades, is);
+        return;
+    }
+    const auto cell = m_brigadeCells.find(entry.cell);
+    if (cell == m_brigadeCells.end()) return;
+    std::erase_if(cell->second, is);
+    if (cell->second.empty()) m_brigadeCells.erase(cell);
+}
+
+void KVWorldPatch::OnObserverPlaced(const KVCmdObject* object) {
+    const auto at = m_brigadePlaces.find(object);
+    if (at == m_brigadePlaces.end()) return;
+    PlacedBrigade& entry = at->second;
+    auto* brigade = const_cast<KVCmdObject*>(object);
+    m_widestBrigade = std::max(m_widestBrigade, object->GetFootprintRadius());
+    int64_t column = 0, row = 0;
+    const bool placed = BrigadeCellOf(object->GetPosition(), column, row);
+    if (placed && entry.placed && BrigadeCellKey(column, row) == entry.cell) return;
+    UnplaceBrigade(object, entry);
+    PlaceBrigade(brigade, entry);
+}
+
+void KVWorldPatch::CollectBrigadesNear(const RV3Vector& point, float reach, std::vector<KVCmdObject*>& out) const {
+    thread_local std::vector<std::pair<int64_t, KVCmdObject*>> hits;
+    hits.assign(m_unplacedBrigades.begin(), m_unplacedBrigades.end());
+    const float half = reach + m_widestBrigade + kBrigadeCellSlack;
+    int64_t left = 0, bottom = 0, right = 0, top = 0;
+    if (!(half >= 0.0f) || !BrigadeCellOf(RV3Vector(point.x - half, point.y - half), left, bottom) ||
+        !BrigadeCellOf(RV3Vector(point.x + half, point.y + half), right, top) ||
+        (right - left + 1) * (top - bottom + 1) > static_cast<int64_t>(m_brigadeCells.size())) {
+        // Wider than the index holds (or no place to search from): every brigade is a candidate.
+        for (const auto& [key, cell] : m_brigadeCells) hits.insert(hits.end(), cell.begin(), cell.end());
+    } else {
+        for (int64_t column = left; column <= right; ++column)
+            for (int64_t row = bottom; row <= top; ++row)
+                if (const auto cell = m_brigadeCells.find(BrigadeCellKey(column, row)); cell != m_brigadeCells.end())
+                    hits.insert(hits.end(), cell->second.begin(), cell->second.end());
+    }
+    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& hit : hits) out.push_back(hit.second);
+}
+
+void KVWorldPatch::CollectOtherObservers(std::vector<KVCmdObject*>& out) const {
+    const std::size_t first = out.size();
+    for (auto it = m_observers.rbegin(); it != m_observers.rend() && !(*it)->IsKindOf(KVWorldObject::kTypeBrigade); ++it)
+        out.push_back(*it);
+    std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
 }
 
 void KVWorldPatch::UpdateFogVisibility(bool force) {

@@ -17,6 +17,8 @@
 #include <list>
 #include <memory>
 #include <span>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "game/map/KVMapFile.h"
@@ -94,6 +96,16 @@ public:
     void AddObserver(KVCmdObject* object);
     void RemoveObserver(KVCmdObject* object);
     const std::list<KVCmdObject*>& GetObservers() const { return m_observers; }
+    // The brigades among the observers whose footprint may come within `reach` of `point`
+    // (a superset: each is to be tested), appended to `out` in the observers' order. The answer
+    // is as current as the brigades' places: each brigade tells its patches when its centre or
+    // footprint changes (OnObserverPlaced).
+    void CollectBrigadesNear(const RV3Vector& point, float reach, std::vector<KVCmdObject*>& out) const;
+    // The observers that are not brigades, appended to `out` in the observers' order: they come
+    // after every brigade of the list.
+    void CollectOtherObservers(std::vector<KVCmdObject*>& out) const;
+    // A brigade observer's centre or footprint radius changed.
+    void OnObserverPlaced(const KVCmdObject* object);
     // Recomputes the in-sight bit of each fog cell from the observers of the
     // player's faction; queues the patch for redrawing when a cell changed
     // (or when forced) and it is not queued yet.
@@ -176,6 +188,24 @@ private:
     RV3Vector GetSize() const;
 
     std::list<KVCmdObject*>        m_observers;  // not owned
+    // The brigade observers by square cell of their centre, so that a neighbour search reads the
+    // few cells around a point instead of every observer. Each carries its place in the list
+    // (a key that falls as brigades are put at its front), so that hits can be put back in the
+    // list's order. Cells are keyed by their two indices in one integer; a centre that is not
+    // finite lies in no cell and is always a candidate.
+    struct PlacedBrigade {
+        int64_t cell = 0;
+        int64_t order = 0;
+        bool    placed = false;  // false: not finite, kept in m_unplacedBrigades
+    };
+    using BrigadeCell = std::vector<std::pair<int64_t, KVCmdObject*>>;
+    void PlaceBrigade(KVCmdObject* object, PlacedBrigade& entry);
+    void UnplaceBrigade(const KVCmdObject* object, const PlacedBrigade& entry);
+    std::unordered_map<const KVCmdObject*, PlacedBrigade> m_brigadePlaces;
+    std::unordered_map<int64_t, BrigadeCell>              m_brigadeCells;
+    BrigadeCell                                           m_unplacedBrigades;
+    float                                                 m_widestBrigade = 0.0f;  // never shrinks
+    int64_t                                               m_frontOrder = 0;
     UnitCellTablePtr               m_unitCells{nullptr, nullptr};  // each cell's units, its ring reversed
     uint32_t                       m_occupiedCells = 0;
 };

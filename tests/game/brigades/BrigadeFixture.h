@@ -94,6 +94,7 @@ struct UnitBrigade : kvworldtest::TestBrigade {
     void Stand(const RV3Vector& pos, float radius) {
         m_pos = pos;
         m_radius = radius;
+        NotePlaced();
     }
     void SetStatusRows(std::vector<int32_t> rows) { m_statusItems = std::move(rows); }
     void SetCamped(bool camped) { m_orders.camped = camped; }

@@ -52,6 +52,7 @@ struct HelperBrigade : kvworldtest::TestBrigade {
     void Spread(const RV3Vector& centre, float radius) {
         m_centre = centre;
         m_radius = radius;
+        NotePlaced();
     }
     void SetOutOfPlaceForTest(bool on) { m_group.outOfPlace = on; }
     void MarkForRemoval() { m_pendingRemoval = true; }

@@ -68,7 +68,10 @@ struct TickBrigade : kvworldtest::TestBrigade {
     void SetRebellionTimer(float timer) { m_condition.rebellionTimer = timer; }
     void SetRebelThreshold(float threshold) { m_condition.rebelThreshold = threshold; }
     void SetFlag(uint32_t bit, bool on) { SetFlags(on ? GetFlags() | bit : GetFlags() & ~bit); }
-    void SetRadius(float radius) { m_radius = radius; }
+    void SetRadius(float radius) {
+        m_radius = radius;
+        NotePlaced();
+    }
     // Days since the brigade last fought in melee; from then on its melee test answers by it (the
     // test kinds otherwise never fight).
     void SetMeleeTimer(float days) {

@@ -111,6 +111,7 @@ struct FormationBrigade : kvworldtest::TestBrigade {
     void Spread(const RV3Vector& centre, float radius) {
         m_centre = centre;
         m_radius = radius;
+        NotePlaced();
     }
     void MarkTargetBlocked() { m_group.targetBlocked = true; }
     // Enters a unit of the game's list among its units, and marks the units cached.

@@ -345,3 +345,54 @@ TEST(brigadesupplies, OutOfFoodWithNobodyToShareTheBuffGoesAndThePlayerIsAlerted
 }
 
 }  // namespace
+
+namespace {
+
+// Friends that come into reach after they joined the patches (moved, or their footprint grown) are
+// found, one that walked out is not, and of more than 32 in reach the 32 shared with are the
+// first in the patches' order (the newest observer first), wherever each stands.
+TEST(brigadesupplies, NeighboursAreFoundWhereTheyStandNowAndTakenInTheObserversOrder) {
+    kvworldtest::TestBuffType gatherSupply{KVEntityBuff::kGatherSupply, 1.0f};  // outlives the buffs
+    SharingWorld world;
+    LiveBrigade& brigade = world.Place(world.eaters, 10.0f);
+    LiveBrigade& walker = world.Place(world.eaters, 90.0f);
+    walker.PlaceAt(RV3Vector(60.0f, 8.0f));
+    LiveBrigade& grower = world.Place(world.eaters, 90.0f);
+    grower.PlaceAt(RV3Vector(5.0f, 30.0f));
+    LiveBrigade& leaver = world.Place(world.eaters, 90.0f);
+    kvworldtest::SetFrameAge(brigade, 0.01f);
+    brigade.UpdateSharedSuppliers();
+    EXPECT_LT(leaver.GetCargo(KVCmdObject::kCargoSupplies), 90.0f) << "in reach where it joined";
+    EXPECT_FLOAT_EQ(90.0f, walker.GetCargo(KVCmdObject::kCargoSupplies));
+    EXPECT_FLOAT_EQ(90.0f, grower.GetCargo(KVCmdObject::kCargoSupplies));
+
+    for (LiveBrigade* friendly : {&walker, &grower, &leaver}) friendly->SetSupplyTo(90.0f);
+    brigade.SetSupplyTo(10.0f);
+    walker.PlaceAt(RV3Vector(6.0f, 8.5f));
+    grower.SetRadius(22.0f);
+    leaver.PlaceAt(RV3Vector(-60.0f, 8.0f));
+    kvworldtest::SetFrameAge(brigade, 0.01f);
+    brigade.UpdateSharedSuppliers();
+    EXPECT_LT(walker.GetCargo(KVCmdObject::kCargoSupplies), 90.0f) << "walked into reach";
+    EXPECT_LT(grower.GetCargo(KVCmdObject::kCargoSupplies), 90.0f) << "its footprint reaches now";
+    EXPECT_FLOAT_EQ(90.0f, leaver.GetCargo(KVCmdObject::kCargoSupplies)) << "walked out of reach";
+
+    // 40 more, scattered over cells of the index in reach; the newest 32 share, the walker and
+    // the grower (older than all of them) wait.
+    std::vector<LiveBrigade*> crowd;
+    for (int i = 0; i < 40; ++i) {
+        crowd.push_back(&world.Place(world.eaters, 90.0f));
+        crowd.back()->PlaceAt(RV3Vector(5.0f + 0.3f * static_cast<float>((i * 7) % 13 - 6),
+                                        8.0f + 0.3f * static_cast<float>((i * 5) % 11 - 5)));
+    }
+    for (LiveBrigade* friendly : {&walker, &grower}) friendly->SetSupplyTo(90.0f);
+    brigade.SetSupplyTo(10.0f);
+    kvworldtest::SetFrameAge(brigade, 0.01f);
+    brigade.UpdateSharedSuppliers();
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(i >= 8, crowd[i]->GetCargo(KVCmdObject::kCargoSupplies) < 90.0f) << "crowd brigade " << i;
+    EXPECT_FLOAT_EQ(90.0f, walker.GetCargo(KVCmdObject::kCargoSupplies));
+    EXPECT_FLOAT_EQ(90.0f, grower.GetCargo(KVCmdObject::kCargoSupplies));
+}
+
+}  // namespace

@@ -107,8 +107,14 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
         m_condition.level = level;
         m_condition.xp = xp;
     }
-    void PlaceAt(const RV3Vector& at) { m_pos = m_centre = at; }
-    void SetRadius(float radius) { m_radius = radius; }
+    void PlaceAt(const RV3Vector& at) {
+        m_pos = m_centre = at;
+        NotePlaced();
+    }
+    void SetRadius(float radius) {
+        m_radius = radius;
+        NotePlaced();
+    }
     void SetFacingDirect(const RV3Vector& facing) { m_dir = facing; }
     void SetTimers(float melee, float brigadeHit, float otherHit) {
         m_combat.meleeTimer = melee;

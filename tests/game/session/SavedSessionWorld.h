@@ -222,6 +222,7 @@ struct SessionBrigade : kvworldtest::TestBrigade {
     }
     void StandForTest(const RV3Vector& at, const RV3Vector& facing) {
         m_pos = m_goal = m_centre = at;
+        NotePlaced();
         m_dir = m_side = facing;
     }
     void SetCaptiveForTest(BrigadeCaptiveState state) { m_captiveState = state; this->SyncFacts(); }
