@@ -24,9 +24,14 @@
 #include "SaveDifference.h"
 #include "game/app/KVApp.h"
 #include "game/app/KVMainLoop.h"
+#include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalOffense.h"
+#include "game/ai/KVAIPointOfInterest.h"
 #include "game/brigades/KVBrigade.h"
+#include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTable.h"
+#include "game/factions/KVFactionTaskForce.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/scenes/KVEntityLoadingScene.h"
@@ -60,6 +65,8 @@ const char* const kUsage =
     "  --seed S         the game's random generator's seed once the time runs (default 1)\n"
     "  --growth-mb MB   the memory growth allowed (default 64), see below\n"
     "  --minutes T      stop after T minutes of the machine's time, whatever N (default: no limit)\n"
+    "  --watch W        every W frames, print each computer faction's goals, task forces and\n"
+    "                   brigades (default 0: never)\n"
     "  --twice          start the program twice with the same seed instead, run N frames\n"
     "                   each, and compare the two saves\n"
     "  --work DIR       the run's folders (default: a new one in the temporary folder)\n"
@@ -96,6 +103,7 @@ struct Options {
     unsigned int seed = 1;
     double       growthMb = 64.0;
     double       minutes = 0.0;
+    int          watch = 0;
     bool         twice = false;
     std::string  work;
 };
@@ -133,6 +141,8 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
             options.growthMb = number;
         else if (name == "--minutes")
             options.minutes = number;
+        else if (name == "--watch")
+            options.watch = static_cast<int>(number);
         else
             return std::nullopt;
     }
@@ -325,6 +335,48 @@ void Tally::Print(const KVGame& game) const {
     }
 }
 
+// What each computer faction holds and works at: its goals (an offense goal with its state, command,
+// target and task force), its task forces and its brigades, for finding why a side idles.
+void Watch(KVGame& game, int frame) {
+    std::printf("soak: watch at frame %d, day %.1f\n", frame, game.GetGameDay());
+    const auto idOf = [](const auto& ref) -> long { return ref.IsValid() && ref.Get() ? static_cast<long>(ref->GetId()) : -1L; };
+    for (KVEntityFaction* faction : game.GetFactionTable().GetFactions()) {
+        if (!faction || faction->GetGoals().Empty()) continue;
+        std::printf("soak:   %s: income %d, expenses %d\n", faction->GetTypeName().c_str(), faction->GetIncome(),
+                    faction->GetExpenses());
+        for (const auto& city : faction->GetCities())
+            if (city.IsValid() && city.Get())
+                std::printf("soak:     city %u: %.1f recruits\n", city->GetID(), city->GetAvailableRecruits());
+        for (KVAIGoal& goal : faction->GetGoals()) {
+            std::string text = goal.GetDebugText();
+            while (!text.empty() && text.back() == '\n') text.pop_back();
+            std::printf("soak:     goal %s\n", text.c_str());
+            if (const auto* offense = dynamic_cast<const KVAIGoalOffense*>(&goal)) {
+                const KVAIGoal::POIRef& target = offense->GetTarget();
+                const long targetId =
+                    target.IsValid() && target.Get() && target->HasObject() ? static_cast<long>(target->object->GetID()) : -1L;
+                std::printf("soak:       state %d, mode %d, command %d, target %ld, at target %d, reinforcement %d\n",
+                            offense->GetState(), offense->GetMode(), offense->GetCommand(), targetId,
+                            offense->IsAtTarget(), offense->IsReinforcement());
+            }
+        }
+        for (KVFactionTaskForce& force : faction->GetTaskForces()) {
+            const KVAIGoal::GoalRef& goal = force.GetGoal();
+            std::printf("soak:     task force %u: goal %d, %zu land brigades, %zu agents\n", force.GetId(),
+                        goal.IsValid() && goal.Get() ? goal->GetId() : -1, force.GetBrigades(KVFactionTaskForce::kLand).size(),
+                        force.GetAgents(KVFactionTaskForce::kLand).size());
+        }
+    }
+    for (const KVBrigade& brigade : game.GetBrigades()) {
+        if (brigade.IsDummy()) continue;
+        const RV3Vector at = brigade.GetPosition();
+        std::printf("soak:     brigade %u of faction %d at (%.1f, %.1f): %u men, task force %ld%s%s%s\n", brigade.GetID(),
+                    brigade.GetOwnFactionIndex(), at.x, at.y, brigade.GetUnitCount(), idOf(brigade.GetTaskForce()),
+                    brigade.GetPendingCommand() ? ", ordered" : "", brigade.GetTradeRoute().IsValid() ? ", caravan" : "",
+                    brigade.IsInCombat(0.5f) ? ", fighting" : "");
+    }
+}
+
 // The program's debug lines, each kept once with the times it came.
 class Lines {
 public:
@@ -469,6 +521,7 @@ int Soak(const Options& options) {
         frames = frame;
         program.Step();
         tally.Observe(program.Game());
+        if (options.watch > 0 && frame % options.watch == 0) Watch(program.Game(), frame);
         if (frame % options.every == 0) {
             const std::size_t objects = program.Game().GetObjectIds().size();
             Compare(program, frame, options, findings);

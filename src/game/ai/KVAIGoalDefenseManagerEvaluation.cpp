@@ -454,10 +454,18 @@ bool KVAIGoalDefenseManager::IsTargetUnderAttack(const POIRef& poi) {
 bool KVAIGoalDefenseManager::NeedsTradeRoute(const POIRef& poi) {
     if (!IsLiveTarget(poi) || poi->object->GetFactionIndex() != m_faction->GetIndex()) return false;
     KVCmdObject& object = *poi->object;
+    // A route joins places, not the node buildings it runs between: a city's market is the node
+    // of a route whose end is the city, so the route is asked from the place its node stands for.
     const auto linksPlace = [](KVEntityBuilding& building) {
         const auto& route = building.GetTradeRoute();
         if (!route.IsValid() || !route.Get()) return false;
-        const KVCmdObject* end = route->GetOtherEnd(building.GetID());
+        uint32_t from = building.GetID();
+        const auto standsFor = [&](const KVTradeRoute::NodeRef& node, const KVCmdObject::Ref& place) {
+            if (node.IsValid() && node.Get() == &building && place.IsValid() && place.Get()) from = place->GetID();
+        };
+        standsFor(route->GetStartNode(), route->GetStartObject());
+        standsFor(route->GetEndNode(), route->GetEndObject());
+        const KVCmdObject* end = route->GetOtherEnd(from);
         return end && (end->IsKindOf(KVWorldObject::kTypeCity) || end->IsKindOf(KVWorldObject::kTypeFort));
     };
     const auto routeless = [](KVEntityBuilding& building) {

@@ -229,6 +229,34 @@ TEST_F(DefenseManagerTaskChoiceTest, AnOwnPlaceWithoutItsRoutesNeedsATradeRoute)
     EXPECT_FALSE(manager.NeedsTradeRoute(KVAIGoal::POIRef()));
 }
 
+// A route as the game makes it from a city's market: the market is the route's start node, the
+// city its start place, and the route answers for its two places only.
+struct MarketRouteDMT : kvsynth::Route {
+    MarketRouteDMT(RV3App* app, const KVTradeRoute::NodeRef& market, KVCmdObject& city, KVCmdObject& to)
+        : KVWorldObject(app), kvsynth::Route(app, *market, to, false) {
+        m_startNode = market;
+        city.GetTrackedSelf(m_startObject);
+        to.GetTrackedSelf(m_endObject);
+    }
+    KVCmdObject* GetOtherEnd(uint32_t id) override { return KVTradeRoute::GetOtherEnd(id); }
+};
+
+// Its markets' routes to other places satisfy a city, found from the city they run from.
+TEST_F(DefenseManagerTaskChoiceTest, ACityMarketsRoutesAreFollowedFromTheCity) {
+    DM& manager = Manager(1);
+    kvsynth::City& other = CityOf(1, 1);
+    kvsynth::Fort& fort = *session.forts.front();
+    kvsynth::City& city = CityOf(1);
+    city.GetBuildings().clear();
+    AddPart(city);
+    for (KVCmdObject* to : {static_cast<KVCmdObject*>(&other), static_cast<KVCmdObject*>(&fort)}) {
+        AddPart(city);
+        const KVCity::BuildingRef market = city.GetBuildings().back();
+        market->SetTradeRoute(session.game.AddTradeRoute(new MarketRouteDMT(&session.app, market, city, *to)));
+    }
+    EXPECT_FALSE(manager.NeedsTradeRoute(Target(manager, city)));
+}
+
 // Foreign targets: the player's or unowned places and bands the manager manages, each by its
 // kind's rule; everything else is left alone.
 TEST_F(DefenseManagerTaskChoiceTest, AForeignTargetIsTakenKilledOrLeftByItsKind) {
