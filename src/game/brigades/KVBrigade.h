@@ -87,7 +87,6 @@ class RV3StaticPoly;
 class RV3XMLTree;
 
 class KVRenderList;
-class KVWorldView;
 class RV3Shader;
 namespace gfx9 {
 struct D3DXMATRIX;
@@ -887,6 +886,10 @@ public:
     bool RequiresPathSearch(float) const override { return false; }
     // The centre of its units, the world object's position; in 3D (second, height, first).
     RV3Vector GetPosition() const override { return m_centre; }
+    // The mean height of its visible units at the centre, 0 while none is.
+    float GetCentreHeight() const { return m_height; }
+    // The facing as drawn, turned smoothly toward its direction.
+    const RV3Vector& GetDisplayFacing() const { return m_displayFacing; }
     // Where the player last saw it: its centre at the latest think it was not
     // hidden. While the flag is set the alternative point is the one to show
     // in its place; (0, 0) there means none, and nothing is shown.
@@ -1235,15 +1238,13 @@ public:
     // Makes the group leader of the layer the player's only selection.
     void SelectGroupLeader(int32_t layer);
 
-    // Drawing and picking (KVBrigadeDrawing.cpp).
-    // In close view one render entry per unit and pass (normal or distant, shadow, reflection,
-    // refraction); raises, naming the unit type and mode, for a unit without its mode, mesh or skin.
+    // Drawing and picking, which the presentation does (KVBrigadePresenter, present/KVBrigadeDrawing.cpp).
+    // Its render entries: its units' in close view, its miniature on the strategy map.
     void GetRenderObjects(KVRenderList& list) override;
     // Out of close view its units are no longer marked drawn.
     void ReleaseRenderCache() override;
-    // Where a box of the size stands for the brigade: over its units (or, on the map or inside a
-    // container, its place) or at their foot, moved along the camera's side; objectPoint gets the
-    // mean of the projected points.
+    // Where a box of the size stands for the brigade, over its units or at their foot; objectPoint
+    // gets the mean of the projected points.
     void GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp, const RV3Vector& size,
                          RV3Vector* objectPoint) override;
     // Whether the screen point (x, y) lies over the brigade: its box on the strategy map, else
@@ -1763,8 +1764,6 @@ private:
     // layer-0 group's leader (itself under a dummy) follow the drag, and the group is laid out
     // anew. Answers the brigade whose formation it sized; null when the drag says nothing yet.
     KVBrigade* PreviewResize(const KVOrderOverlay& view, const KVEntityCommand& command, int32_t kind);
-    // The strategy map's miniature, its contents markers and the ghost of a pending move.
-    void AddMiniatureObjects(KVRenderList& list, const KVWorldView& view);
     // Pieces of leaving a container and of the carried brigades (KVBrigadeLeave.cpp,
     // KVBrigadeGenerals.cpp).
     void ForEachCarried(const std::function<void(KVBrigade&)>& visit);

@@ -32,6 +32,15 @@ void KVObjectPresenters::FillSkillStars(const KVBrigade& brigade, int32_t entry,
     KVBrigadePresenter::FillSkillStars(brigade, entry, group, x, y);
 }
 
+void KVObjectPresenters::AddRenderObjects(KVBrigade& brigade, KVRenderList& list) {
+    KVBrigadePresenter::AddRenderObjects(brigade, list);
+}
+
+void KVObjectPresenters::GetScreenAnchor(const KVBrigade& brigade, RV3Vector& out, RV3EntityGUIWindow* window,
+                                         bool atBase, bool clamp, const RV3Vector& size, RV3Vector* objectPoint) {
+    KVBrigadePresenter::GetScreenAnchor(brigade, out, window, atBase, clamp, size, objectPoint);
+}
+
 void KVObjectPresenters::FillSidePanel(KVEntityCargoPile& pile, KVSelectionPanel& panel) {
     KVCargoPilePresenter::FillSidePanel(pile, panel);
 }

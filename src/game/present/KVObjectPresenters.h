@@ -14,6 +14,9 @@ public:
     void FillPortraitSlot(KVBrigade& brigade, KVSelectionPanel& panel) override;
     void FillSkillStars(const KVBrigade& brigade, int32_t entry, RV3EntityGUISpriteGroup& group, float x,
                         float y) override;
+    void AddRenderObjects(KVBrigade& brigade, KVRenderList& list) override;
+    void GetScreenAnchor(const KVBrigade& brigade, RV3Vector& out, RV3EntityGUIWindow* window, bool atBase,
+                         bool clamp, const RV3Vector& size, RV3Vector* objectPoint) override;
     void FillSidePanel(KVEntityCargoPile& pile, KVSelectionPanel& panel) override;
     void FillPortraitSlot(KVEntityCargoPile& pile, KVSelectionPanel& panel) override;
     void FillSidePanel(KVTradeRoute& route, KVSelectionPanel& panel) override;

@@ -1,10 +1,11 @@
 #pragma once
 // What fills the interface's windows for a commandable object: the large portrait and title
 // line of the selection panel, the side panel of the kinds that have one of their own, the
-// rollover window, the buff icons around a portrait and a brigade's skill pips. The windows
-// are the presentation's (game/present), which implements it; the session makes it and hands
-// it out (KVWorldDrawing::GetObjectPresenter), and the object's operations of those names ask
-// it, so the world names no window type it would have to call.
+// rollover window, the buff icons around a portrait and a brigade's skill pips; and how a
+// brigade is drawn: its render entries and where a box stands over it. The windows and the
+// meshes are the presentation's (game/present), which implements it; the session makes it and
+// hands it out (KVWorldDrawing::GetObjectPresenter), and the object's operations of those
+// names ask it, so the world names no window or mesh type it would have to call.
 
 #include <cstdint>
 
@@ -12,10 +13,12 @@ class KVBrigade;
 class KVCity;
 class KVCmdObject;
 class KVEntityCargoPile;
+class KVRenderList;
 class KVSelectionPanel;
 class KVTradeRoute;
 class RV3EntityGUISpriteGroup;
 class RV3EntityGUIWindow;
+class RV3Vector;
 
 class KVObjectPresenter {
 public:
@@ -29,6 +32,10 @@ public:
     virtual void FillPortraitSlot(KVBrigade& brigade, KVSelectionPanel& panel) = 0;
     virtual void FillSkillStars(const KVBrigade& brigade, int32_t entry, RV3EntityGUISpriteGroup& group, float x,
                                 float y) = 0;
+    // A brigade's drawing (KVBrigade::GetRenderObjects, KVBrigade::GetScreenAnchor).
+    virtual void AddRenderObjects(KVBrigade& brigade, KVRenderList& list) = 0;
+    virtual void GetScreenAnchor(const KVBrigade& brigade, RV3Vector& out, RV3EntityGUIWindow* window, bool atBase,
+                                 bool clamp, const RV3Vector& size, RV3Vector* objectPoint) = 0;
     virtual void FillSidePanel(KVEntityCargoPile& pile, KVSelectionPanel& panel) = 0;
     virtual void FillPortraitSlot(KVEntityCargoPile& pile, KVSelectionPanel& panel) = 0;
     virtual void FillSidePanel(KVTradeRoute& route, KVSelectionPanel& panel) = 0;
