@@ -90,7 +90,7 @@ KVGame::KVGame(RV3App* app)
     m_aiSession = std::make_unique<KVAISession>();
     KVRegisterSavedGoalKinds(*m_aiSession);
     // The game's quests live as long as it does; tests may give it others.
-    SetQuestManager(std::make_unique<KVQuestManager>(app));
+    SetQuestManager(std::make_unique<KVQuestManager>(app, this));
 }
 
 // The quests go first, then the world's objects and the map, while the ID map and the lists
