@@ -87,7 +87,7 @@ KVGame::KVGame(RV3App* app)
     m_cityMaker = [](RV3App* owner) { return std::make_unique<KVCity>(owner); };
     // The goal kinds a saved game may hold and the AI has built, which the saved games it reads
     // make by name.
-    m_aiSession = std::make_unique<KVAISession>();
+    m_aiSession = std::make_unique<KVAISession>(this);
     KVRegisterSavedGoalKinds(*m_aiSession);
     // The game's quests live as long as it does; tests may give it others.
     SetQuestManager(std::make_unique<KVQuestManager>(app, this));
