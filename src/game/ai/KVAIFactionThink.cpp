@@ -10,6 +10,7 @@
 #include "game/ai/KVAIGoalRout.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/ai/KVAIPlanManager.h"
+#include "game/ai/KVAISession.h"
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTaskForce.h"
@@ -38,8 +39,8 @@ void KVAIFactionThink::UpdateGoals(KVEntityFaction& faction, float seconds) {
 // the ground; the goal's constructor makes it run the task force.
 bool KVAIFactionThink::GiveGoal(KVEntityFaction& faction, KVFactionTaskForce& taskForce) {
     if (taskForce.GetGoal().IsValid() && taskForce.GetGoal().Get()) return false;
-    const KVAIPlanManager* plans = faction.GetPlanManager();
-    const KVWorldContext* world = plans ? KVWorldContext::Of(plans->GetApp()) : nullptr;
+    const KVAISession* ai = faction.GetAISession();
+    const KVWorldContext* world = ai ? ai->GetWorld() : nullptr;
     const bool player = world ? world->Factions().IsPlayerFaction(faction.GetIndex()) : false;
     const KVAIGoal* goal = player ? static_cast<KVAIGoal*>(new KVAIGoalPlayer(&faction, KVAIGoal::GoalRef(), taskForce.GetSelf()))
                                   : new KVAIGoalHoldGround(&faction, KVAIGoal::GoalRef(), taskForce.GetSelf());

@@ -77,7 +77,7 @@ KVAIGoal::TaskForceRef KVAIGoal::GetTaskForce(int) { return {}; }
 float KVAIGoal::GetPriority() {
     const TaskForceRef taskForce = GetTaskForce(0);
     if (!taskForce.IsValid()) return 2.0f;
-    const KVWorldContext* world = m_planManager ? KVWorldContext::Of(m_planManager->GetApp()) : nullptr;
+    const KVWorldContext* world = GetWorld();
     if (!world) return 2.0f;
     const float weight = world->Rules().GetManagedGoalThreatWeight();
     // A table without the weight would make every managed goal infinitely (or not at all) urgent.
@@ -89,7 +89,7 @@ KVAIGoal::CmdObjectRef KVAIGoal::GetForceBase() { return {}; }
 
 void KVAIGoal::GetReinforcementForce(KVAIForceDesc& out) const {
     out.Clear();
-    const KVWorldContext* world = m_planManager ? KVWorldContext::Of(m_planManager->GetApp()) : nullptr;
+    const KVWorldContext* world = GetWorld();
     const float* table = world ? world->Rules().GetBrigadeThreatTable().data() : nullptr;
     for (const TaskForceRef& taskForce : m_reinforcements)
         if (taskForce.IsValid()) out.Add(taskForce->GetForceDesc(table, KVFactionTaskForce::kLand));

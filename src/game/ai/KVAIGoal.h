@@ -255,7 +255,7 @@ public:
         void (*save)(const KVAIGoal& goal, RV3XMLTree& element) = nullptr;
         void (*load)(KVAIGoal& goal, const RV3XMLTree& element, const KVAISavedLookups& lookups) = nullptr;
     };
-    // The session the goal plans in, through its plan manager's application; null without one.
+    // The session the goal plans in, as the game handed it to its AI; null without one.
     KVWorldContext* GetWorld() const;
 
     int32_t GetId() const { return m_id; }

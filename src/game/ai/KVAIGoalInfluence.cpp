@@ -48,7 +48,7 @@ float KVAIGoal::GetCombatInfluence(const KVAISubPlan* subPlan, const RV3Vector& 
     const float* constants = GetConstants();
     if (!constants) RV3_THROW(RV3Exception, "AI constants not found. Cannot calculate ai combat influence.", "KVAIGoal");
     if (subPlan && subPlan->IsAgent(object.GetID())) return 0.0f;
-    const KVWorldContext* world = m_planManager ? KVWorldContext::Of(m_planManager->GetApp()) : nullptr;
+    const KVWorldContext* world = GetWorld();
     static const std::array<float, 10> kNoThreat{};
     const float* table = world ? world->Rules().GetBrigadeThreatTable().data() : kNoThreat.data();
     const bool friendly = object.GetFactionIndex() == m_faction->GetIndex();

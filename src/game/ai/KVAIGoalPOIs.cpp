@@ -5,6 +5,7 @@
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
+#include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/world/KVWorldClock.h"
@@ -12,7 +13,7 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 
-KVWorldContext* KVAIGoal::GetWorld() const { return m_planManager ? KVWorldContext::Of(m_planManager->GetApp()) : nullptr; }
+KVWorldContext* KVAIGoal::GetWorld() const { return m_ai->GetWorld(); }
 
 KVAIGoal::POIRef KVAIGoal::FindPOI(uint32_t objectId) const {
     const auto found = m_objectIndex.find(objectId);

@@ -30,8 +30,8 @@ void AddUse(const KVAISubPlan::POIRef& poi, int32_t delta) {
 }
 
 // The height the debug layers lift a map point to.
-float TerrainHeight(const KVAIPlanManager* manager, const RV3Vector& at) {
-    const KVWorldContext* world = manager ? KVWorldContext::Of(manager->GetApp()) : nullptr;
+float TerrainHeight(const KVAIGoal* goal, const RV3Vector& at) {
+    const KVWorldContext* world = goal ? goal->GetWorld() : nullptr;
     return world ? world->Ground().GetTerrainHeight(at.x, at.y) : 0.0f;
 }
 
@@ -115,7 +115,7 @@ void KVAIPlan::GetDebugLabels(KVDebugLabel*& labels, uint32_t& labelCount, uint3
     const RV3Vector at = first->target->position;
     KVDebugLabel& label = *labels;
     label = KVDebugLabel{};
-    label.position = {at.y, TerrainHeight(m_manager, at), at.x};
+    label.position = {at.y, TerrainHeight(m_goal.IsValid() ? m_goal.Get() : nullptr, at), at.x};
     label.text = std::move(text);
     ++labels;
     ++labelCount;
@@ -132,7 +132,7 @@ void KVAIPlan::DrawDebug(KVDebugLineVertex*& lines, uint32_t& segmentCount, uint
         const float squared = dx * dx + dy * dy;
         if (!(squared >= 0.98f && squared <= 1.02f)) continue;
         const RV3Vector p = step.target->position;
-        const float h = TerrainHeight(m_manager, p) + 0.1f;
+        const float h = TerrainHeight(m_goal.IsValid() ? m_goal.Get() : nullptr, p) + 0.1f;
         const auto vertex = [&](float x, float y) {
             KVDebugLineVertex v;
             v.x = y;

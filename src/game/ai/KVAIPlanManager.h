@@ -2,8 +2,8 @@
 // The one AI plan manager of the application: it owns every plan the goals
 // make and, once a frame, asks each waiting plan's scoring function for its
 // verdict. The application makes it after the game and keeps it to
-// shutdown; plans reach the session only through the world context of the
-// manager's application.
+// shutdown; plans reach the session through their goal, whose game handed
+// its roles to its AI.
 
 #include <cstdint>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "game/ai/KVPOIRouteScratch.h"
 #include "game/factions/KVEntityFaction.h"
 
-KVAISession::KVAISession()
-    : m_pools(std::make_unique<KVAIManagedPools>()), m_routeScratch(std::make_unique<KVPOIRouteScratch>()) {}
+KVAISession::KVAISession(KVWorldContext* world)
+    : m_world(world), m_pools(std::make_unique<KVAIManagedPools>()), m_routeScratch(std::make_unique<KVPOIRouteScratch>()) {}
 
 KVAISession::~KVAISession() = default;
 

@@ -8,7 +8,8 @@
 // What it holds: the serial counter goal ids are taken from (ids are not
 // saved and a loaded goal gets a fresh one), the debug goal and the pause
 // mode (set by the AI debug script commands, read by the world scene's
-// AI-actions layer and by the kinds' plan choice), the goal kinds' tuning tables,
+// AI-actions layer and by the kinds' plan choice), the session's roles the
+// goals plan against, the goal kinds' tuning tables,
 // the makers of the goal kinds a saved game reads, the defense managers'
 // managed-goal pools, the prop types the migrant and sheep goals save, and the
 // tables the goals' region route searches work in.
@@ -25,13 +26,15 @@
 
 class KVAIManagedPools;
 class KVEntityFaction;
+class KVWorldContext;
 struct KVPOIRouteScratch;
 
 class KVAISession {
 public:
     // Serial 0, no debug goal, pause mode Play, the tables zero-filled, no
-    // saved kind entered and the pools empty.
-    KVAISession();
+    // saved kind entered and the pools empty. The game that owns the AI hands
+    // it its roles; without them (a test's bare AI) the goals plan blind.
+    explicit KVAISession(KVWorldContext* world = nullptr);
     KVAISession(const KVAISession&) = delete;
     KVAISession& operator=(const KVAISession&) = delete;
     ~KVAISession();
@@ -39,6 +42,8 @@ public:
     // The faction thinks through this AI and its goals share its state.
     void Join(KVEntityFaction& faction);
     KVAIFactionThink& Think() { return m_think; }
+    // The roles of the game the AI plays in; null for a bare AI.
+    KVWorldContext* GetWorld() const { return m_world; }
 
     // The next goal id (the first is 1).
     int32_t NextGoalSerial() { return ++m_goalSerial; }
@@ -80,6 +85,7 @@ private:
         KVAIGoal::SavedKindFields fields;
     };
 
+    KVWorldContext*                   m_world;  // not owned
     KVAIFactionThink                  m_think;
     int32_t                           m_goalSerial = 0;
     KVAIGoal::GoalRef                 m_debugGoal;

@@ -49,10 +49,7 @@ RV3EntityManagerServices* EntitiesOf(const KVAIGoal& goal) {
 
 }  // namespace
 
-KVWorldContext* FindWorld(const KVAIGoal& goal) {
-    if (KVWorldContext* world = goal.GetWorld()) return world;
-    return KVWorldContext::Of(AppOf(goal));
-}
+KVWorldContext* FindWorld(const KVAIGoal& goal) { return goal.GetWorld(); }
 
 KVWorldContext& WorldOf(const KVAIGoal& goal, const char* source) {
     KVWorldContext* world = FindWorld(goal);

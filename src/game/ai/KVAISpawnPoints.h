@@ -54,7 +54,7 @@ void Discard(KVWorldContext* world, KVBrigade& brigade);
 // Live and not on its way out of the game.
 bool IsLive(const BrigadeRef& brigade);
 
-// The session of the goal: its plan manager's, else its faction's; null for none.
+// The session of the goal, as its game handed it to its AI; null for none.
 KVWorldContext* FindWorld(const KVAIGoal& goal);
 // The same; raises with source when there is none.
 KVWorldContext& WorldOf(const KVAIGoal& goal, const char* source);

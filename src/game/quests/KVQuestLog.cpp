@@ -60,7 +60,7 @@ TaskGroup GroupOf(const KVQuestTask& task) {
 }
 
 std::unique_ptr<RV3XMLTree> TaskParagraph(const KVQuestObjective& objective, const KVQuestTask& task, TaskGroup group,
-                                          RV3App* app) {
+                                          const KVWorldContext* world) {
     auto paragraph = Element(L"p");
     paragraph->AddChild(new RV3XMLCData(L"\u00A0\u00A0\u00A0"));
     if (group == TaskGroup::Open) {
@@ -76,7 +76,7 @@ std::unique_ptr<RV3XMLTree> TaskParagraph(const KVQuestObjective& objective, con
         paragraph->AddChild(Image(L"blankbox", nullptr).release());
     }
     paragraph->AddChild(new RV3XMLCData(kNoBreakSpace));
-    paragraph->AddChild((task.critical ? kvquestlog::Emblem(app) : kvquestlog::Nothing()).release());
+    paragraph->AddChild((task.critical ? kvquestlog::Emblem(world) : kvquestlog::Nothing()).release());
     auto link = Element(L"a");
     Set(*link, L"up", group == TaskGroup::Hidden ? L"#666" : L"#bbb");
     Set(*link, L"over", L"#fff");
@@ -97,8 +97,7 @@ std::unique_ptr<RV3XMLTree> TaskParagraph(const KVQuestObjective& objective, con
     return paragraph;
 }
 
-KVWorldEvents* EventsOf(RV3App* app) {
-    KVWorldContext* world = KVWorldContext::Of(app);
+KVWorldEvents* EventsOf(const KVWorldContext* world) {
     return world ? world->Messages().GetWorldEvents() : nullptr;
 }
 
@@ -124,7 +123,7 @@ std::unique_ptr<RV3XMLTree> KVQuestObjective::BuildQuestListEntry() {
     control->AddChild(expanded ? Image(L"minus", L"minuslit").release() : Image(L"plus", L"pluslit").release());
     paragraph->AddChild(control.release());
 
-    paragraph->AddChild((hasCriticalTask ? kvquestlog::Emblem(app) : kvquestlog::Nothing()).release());
+    paragraph->AddChild((hasCriticalTask ? kvquestlog::Emblem(GetWorld()) : kvquestlog::Nothing()).release());
 
     auto link = Element(L"a");
     Set(*link, L"up", L"#fa0");
@@ -140,7 +139,7 @@ std::unique_ptr<RV3XMLTree> KVQuestObjective::BuildQuestListEntry() {
     if (!expanded) return entry;
     for (const TaskGroup group : {TaskGroup::Open, TaskGroup::Hidden, TaskGroup::Done})
         for (const std::unique_ptr<KVQuestTask>& task : tasks)
-            if (GroupOf(*task) == group) entry->AddChild(TaskParagraph(*this, *task, group, app).release());
+            if (GroupOf(*task) == group) entry->AddChild(TaskParagraph(*this, *task, group, GetWorld()).release());
     return entry;
 }
 
@@ -150,7 +149,7 @@ std::unique_ptr<RV3XMLTree> KVQuestManager::BuildCriticalTaskList() {
         for (const std::unique_ptr<KVQuestTask>& task : objective.tasks) {
             if (!task->critical) continue;
             auto paragraph = Element(L"p");
-            paragraph->AddChild(kvquestlog::Emblem(m_app).release());
+            paragraph->AddChild(kvquestlog::Emblem(m_world).release());
             auto holder = task->IsComplete() ? Element(L"s") : std::make_unique<RV3XMLTree>();
             holder->AddChild(kvquestlog::QuestLogLink(objective, task.get()).release());
             paragraph->AddChild(holder.release());
@@ -160,13 +159,13 @@ std::unique_ptr<RV3XMLTree> KVQuestManager::BuildCriticalTaskList() {
 }
 
 void KVQuestManager::PostDiscoveredMessage(KVQuestObjective& objective, KVQuestTask* task) {
-    KVWorldEvents* events = EventsOf(m_app);
+    KVWorldEvents* events = EventsOf(m_world);
     if (!events) return;
     events->AddLogMessage(Message(kDiscoveredMessageText, objective, task), kNewsSound);
 }
 
 void KVQuestManager::PostCompleteMessage(KVQuestObjective& objective, KVQuestTask* task) {
-    KVWorldEvents* events = EventsOf(m_app);
+    KVWorldEvents* events = EventsOf(m_world);
     if (!events) return;
     std::unique_ptr<RV3XMLTree> message = Message(kCompleteMessageText, objective, task);
     // The reward lines join the message's list one by one as the log shows them.

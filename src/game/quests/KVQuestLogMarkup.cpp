@@ -39,8 +39,7 @@ void Set(RV3XMLTree& element, const wchar_t* attribute, const std::wstring& valu
 
 std::unique_ptr<RV3XMLTree> Nothing() { return std::make_unique<RV3XMLTree>(); }
 
-std::unique_ptr<RV3XMLTree> Emblem(RV3App* app) {
-    KVWorldContext* world = KVWorldContext::Of(app);
+std::unique_ptr<RV3XMLTree> Emblem(const KVWorldContext* world) {
     const KVEntityFaction* player = world ? world->Factions().GetFaction(world->Factions().GetPlayerFactionIndex()) : nullptr;
     if (!player || !player->GetType()) return Nothing();
     auto image = Element(L"img");

@@ -11,6 +11,7 @@
 
 class KVQuestObjective;
 class KVQuestTask;
+class KVWorldContext;
 class RV3App;
 class RV3XMLTree;
 
@@ -20,8 +21,8 @@ namespace kvquestlog {
 // the element is empty for text 0 (none). A malformed text raises.
 std::unique_ptr<RV3XMLTree> TextMarkup(int32_t index);
 // An "img" of the player faction's emblem; an empty element with an empty
-// name without a game or a player faction.
-std::unique_ptr<RV3XMLTree> Emblem(RV3App* app);
+// name without a session or a player faction.
+std::unique_ptr<RV3XMLTree> Emblem(const KVWorldContext* world);
 // An empty element with an empty name: what stands where no emblem is shown.
 std::unique_ptr<RV3XMLTree> Nothing();
 // The quest-log link of the objective, or of its task when one is given,

@@ -31,7 +31,7 @@ KVQuestManager::QuestLogState& KVQuestManager::QuestLog() {
     return state;
 }
 
-KVQuestManager::KVQuestManager(RV3App* app) : m_app(app) {
+KVQuestManager::KVQuestManager(RV3App* app, KVWorldContext* world) : m_app(app), m_world(world) {
     QuestLog() = {};
     m_holdCursor = m_holdList.end();
 }
@@ -271,8 +271,7 @@ void KVQuestManager::NotifyCompleteSubTasks(KVQuestTask& task) {
 // ---- The frame -------------------------------------------------------------
 
 void KVQuestManager::Update(float frameMs) {
-    KVWorldContext* world = KVWorldContext::Of(m_app);
-    KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr;
+    KVWorldEvents* events = m_world ? m_world->Messages().GetWorldEvents() : nullptr;
     if (!events || !events->HasGameScene()) return;
     // One held subtask a frame; the cursor moves on before the subtask runs, as completing or
     // giving up takes it off the list.

@@ -28,6 +28,7 @@ class KVCmdObject;
 class KVQuestObjective;
 class KVQuestSubTask;
 class KVQuestTask;
+class KVWorldContext;
 class KVWorldObject;
 class RV3App;
 class RV3XMLTree;
@@ -54,9 +55,11 @@ public:
     using ActiveSubTasks    = std::multimap<std::type_index, KVQuestSubTask*>;
     using HoldList          = std::list<KVQuestSubTask*>;
 
-    // The application's game, script manager and entity manager are what
-    // the quests act on; without one (a tool's reading) nothing runs.
-    explicit KVQuestManager(RV3App* app = nullptr);
+    // The application's script and entity managers and the session's roles
+    // are what the quests act on; the session that owns the manager hands
+    // both. Without them (a tool's reading) nothing runs. The objectives,
+    // tasks, subtasks and rewards reach the roles through their manager.
+    explicit KVQuestManager(RV3App* app = nullptr, KVWorldContext* world = nullptr);
     KVQuestManager(const KVQuestManager&) = delete;
     KVQuestManager& operator=(const KVQuestManager&) = delete;
     ~KVQuestManager() override;
@@ -186,6 +189,8 @@ public:
     const std::wstring& GetCriticalCompleteScriptFile() const { return m_criticalCompleteScriptFile; }
     void SetCriticalCompleteScriptFile(const std::wstring& file) { m_criticalCompleteScriptFile = file; }
     RV3App* GetApp() const { return m_app; }
+    // The session's roles the quests read and change; null without a session.
+    KVWorldContext* GetWorld() const { return m_world; }
     // Writes one console line naming the quest and the error, for the entry points that go on
     // after an error of one quest so that the game keeps running.
     void ReportError(const std::wstring& questPath, const std::exception& error) const;
@@ -197,6 +202,7 @@ protected:
     SubTaskDataList                           m_subTaskData;
     std::map<std::wstring, KVQuestObjective*> m_objectivesByName;  // not owned
     RV3App*                                   m_app = nullptr;
+    KVWorldContext*                           m_world = nullptr;
     uint32_t                                  m_criticalTaskCount = 0;
     uint32_t                                  m_completedCriticalCount = 0;
     ActiveSubTasks                            m_activeSubTasks;     // not owned

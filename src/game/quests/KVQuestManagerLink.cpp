@@ -37,7 +37,6 @@ constexpr uint32_t kTextTaskLinkFailed = 5422;
 
 void KVQuestManager::LinkObjectives() {
     m_criticalTaskCount = 0;
-    KVWorldContext* world = KVWorldContext::Of(m_app);
     // The saved records by name, looked up once each: a search of the lists per task would make
     // a file of many tasks take minutes. A record bound in this link is offered to no other
     // subtask: two subtasks of one path would otherwise share it, and one of another family
@@ -70,7 +69,7 @@ void KVQuestManager::LinkObjectives() {
             m_objectivesByName[objective.name] = &objective;
             objective.SetPosition(objective.position);
             for (const std::string& regionName : objective.discoverRegions) {
-                KVMapRegion* region = world ? world->Ground().FindMapRegionByName(regionName) : nullptr;
+                KVMapRegion* region = m_world ? m_world->Ground().FindMapRegionByName(regionName) : nullptr;
                 if (!region)
                     RV3_THROW(RV3Exception, "Couldn't find map region '" + regionName + "'.", "KVQuestManager");
                 region->m_objectives.push_back(&objective);

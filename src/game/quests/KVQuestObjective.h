@@ -39,6 +39,7 @@ class KVRenderList;
 class RV3EntityBase;
 class RV3EntityMesh;
 class RV3Shader;
+class KVWorldContext;
 class KVWorldPatch;
 class RV3App;
 class RV3FileManager;
@@ -104,7 +105,8 @@ public:
                        const gfx9::D3DXMATRIX& viewProjection, float& depth) const;
 
     // Stores the map point and finds the world patch under it and the point's
-    // cell in the patch's 8 by 8 division; no patch without a game or a terrain.
+    // cell in the patch's 8 by 8 division; no patch without a manager's
+    // session or a terrain.
     void SetPosition(const RV3Vector& point);
     // Appends the definition's fields to an objective file's root in the
     // form the quest section's reader takes, as campaign authors' tools
@@ -129,7 +131,7 @@ public:
     std::vector<std::string> discoverRegions;          // map region names, in definition order
 
     std::map<std::wstring, KVQuestTask*> tasksByName;  // not owned
-    // The application whose game the objective plays in, as its reader was
+    // The application whose scripts the objective runs, as its reader was
     // given it; not owned.
     RV3App*       app = nullptr;
     KVWorldPatch* patch = nullptr;  // under the position; null: none
@@ -141,6 +143,10 @@ public:
     bool                  initialised = false;  // its start-up has run
     // The fire on top of the pillar once no critical task is open; made on first need.
     std::unique_ptr<RV3EntityBase> fireParticles;
+
+    // The session's roles, as its manager was handed them; null before the
+    // link and for a manager without a session.
+    KVWorldContext* GetWorld() const;
 
 protected:
     // The application the objective plays in: its own, else its manager's.

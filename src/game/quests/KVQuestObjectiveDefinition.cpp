@@ -102,7 +102,7 @@ void KVQuestObjective::SetPosition(const RV3Vector& point) {
     position = point;
     patch = nullptr;
     cell = 0;
-    KVWorldContext* world = KVWorldContext::Of(app);
+    KVWorldContext* world = GetWorld();
     if (!world) return;
     uint32_t column = 0, row = 0;
     world->Ground().GetPatchCell(point.x, point.y, column, row, cell, kvobjectivedefinition::kPositionCells);

@@ -53,7 +53,7 @@ void DrawPillarItem(void* owner, RV3EntityMesh* mesh, RV3Shader* shader, const s
 
 void KVQuestObjective::DrawPillar(KVRenderList& list) {
     if (tasks.empty()) return;
-    KVWorldContext* world = KVWorldContext::Of(App());
+    KVWorldContext* world = GetWorld();
     if (!world) return;
     KVWorldDrawing& drawing = world->Drawing();
     RV3EntityMesh* const base = drawing.GetQuestPillarMesh(0);
@@ -133,7 +133,7 @@ int KVQuestObjective::SetPillarShaderConstants(RV3EntityMesh& mesh, RV3Shader& s
         gfx9::D3DXMATRIX transposed;
         gfx9::D3DXMatrixTranspose(&transposed, &item.world);
         SetShaderMatrixParam("WorldMat", &transposed._11, globals);
-        const KVWorldContext* world = KVWorldContext::Of(app);
+        const KVWorldContext* world = GetWorld();
         const KVWorldView*    view = world ? world->Drawing().GetWorldView() : nullptr;
         const float tint[4] = {view && view->GetHighlightedObjective() == this ? 0.3f : 0.0f, 0.0f, 0.0f, 0.0f};
         SetShaderVectorParam("Tint", tint, globals);

@@ -21,6 +21,8 @@ bool KVQuestObjective::IsDiscovered() const { return data && data->discovered !=
 
 RV3App* KVQuestObjective::App() const { return app ? app : manager ? manager->GetApp() : nullptr; }
 
+KVWorldContext* KVQuestObjective::GetWorld() const { return manager ? manager->GetWorld() : nullptr; }
+
 void KVQuestObjective::CreateScript(const std::wstring& text, const std::wstring& suffix) const {
     RV3App* app = App();
     if (text.empty() || !app) return;
@@ -36,7 +38,7 @@ void KVQuestObjective::Start() {
 }
 
 void KVQuestObjective::RunInitScripts() {
-    KVWorldContext* world = KVWorldContext::Of(App());
+    KVWorldContext* world = GetWorld();
     if (KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr) events->ShowQuest(this, nullptr, false);
     CreateScript(scriptInit, L"@init");
     for (const auto& [taskName, task] : tasksByName) task->RunInitScript();
@@ -54,8 +56,7 @@ void KVQuestObjective::CheckComplete() {
     if (!IsComplete()) return;
     CreateScript(scriptCompleted, L"@complete");
     if (awardGold > 0) {
-        KVWorldContext* world = KVWorldContext::Of(App());
-        if (world) {
+        if (KVWorldContext* world = GetWorld()) {
             KVEntityFaction& player = kvquests::PlayerFaction(*world);
             // Held at the income's largest value rather than wrapping round to a debt.
             const int64_t income = int64_t{player.GetBaseIncome()} + int64_t{awardGold};

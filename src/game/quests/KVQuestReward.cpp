@@ -40,7 +40,7 @@ RV3BoundSerializer<std::string> BindTextName(int32_t& index, bool withDefault) {
 }
 
 KVWorldContext& RewardWorld(const KVQuestTask& task) {
-    KVWorldContext* world = KVWorldContext::Of(task.app);
+    KVWorldContext* world = task.GetWorld();
     if (!world) RV3_THROW(RV3Exception, "The quest task '" + ToUTF8(task.name) + "' plays in no game.", "KVQuestReward");
     return *world;
 }

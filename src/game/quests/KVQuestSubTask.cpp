@@ -55,13 +55,13 @@ KVQuestSubTask::KVQuestSubTask() = default;
 KVQuestSubTask::~KVQuestSubTask() = default;
 
 KVWorldContext& KVQuestSubTask::World() const {
-    KVWorldContext* world = KVWorldContext::Of(app);
+    KVWorldContext* world = task ? task->GetWorld() : nullptr;
     if (!world) RV3_THROW(RV3Exception, "The quest subtask '" + ToUTF8(name) + "' plays in no game.", "KVQuestSubTask");
     return *world;
 }
 
 KVQuestManager& KVQuestSubTask::Manager() const {
-    KVQuestManager* manager = World().Messages().GetQuestManager();
+    KVQuestManager* manager = task ? task->Manager() : nullptr;
     if (!manager)
         RV3_THROW(RV3Exception, "The quest subtask '" + ToUTF8(name) + "' has no quest manager.", "KVQuestSubTask");
     return *manager;

@@ -97,11 +97,12 @@ public:
     // Set when the quest manager links the quests; not owned.
     KVQuestSubTaskData* data = nullptr;  // the manager's record list owns it
     KVQuestTask*        task = nullptr;
-    RV3App*             app = nullptr;   // its game and script manager
+    RV3App*             app = nullptr;   // its script manager
 
 protected:
-    // The game the subtask plays in; raises without one.
+    // The session's roles through its task's manager; raises without them.
     KVWorldContext& World() const;
+    // Its task's manager; raises without one.
     KVQuestManager& Manager() const;
     // The gate of a check: the record is attached, the task and its objective
     // have started and the subtask is not done.

@@ -26,6 +26,7 @@
 class KVQuestManager;
 class KVQuestObjective;
 class KVQuestTaskData;
+class KVWorldContext;
 class RV3App;
 
 class KVQuestTask {
@@ -57,6 +58,9 @@ public:
     void RunInitScript();
     // Its objective's manager; null before the link.
     KVQuestManager* Manager() const;
+    // The session's roles through its objective's manager; null before the link and for a
+    // manager without a session.
+    KVWorldContext* GetWorld() const;
 
     std::wstring name;                 // unique within its objective; compared exactly
     int32_t      title = 0;            // game text indexes; 0: none
@@ -70,8 +74,8 @@ public:
     KVQuestObjective* objective = nullptr;                 // the owner
     RV3PtrList<KVQuestSubTask>                   subtasks;  // owned, in definition order
     std::list<std::shared_ptr<KVQuestReward>>    rewards;   // in definition order, awarded in that order
-    // The application whose game the rewards change; set when the quest
-    // manager links the quests, not owned.
+    // The application whose script and entity managers the scripts and
+    // rewards use; set when the quest manager links the quests, not owned.
     RV3App* app = nullptr;
     // Set when the quest manager links the quests; not owned.
     KVQuestTaskData*                         data = nullptr;  // the manager's record list owns it

@@ -62,6 +62,8 @@ bool KVQuestTask::IsDiscovered() const { return data && data->discovered; }
 
 KVQuestManager* KVQuestTask::Manager() const { return objective ? objective->manager : nullptr; }
 
+KVWorldContext* KVQuestTask::GetWorld() const { return objective ? objective->GetWorld() : nullptr; }
+
 void KVQuestTask::CreateScript(const std::wstring& text, const std::wstring& suffix, bool runNow) const {
     if (text.empty() || !app) return;
     RV3Script* script = app->GetScriptManager().CreateScript(text, (objective ? objective->name : std::wstring()) +
@@ -105,7 +107,7 @@ void KVQuestTask::CheckComplete() {
     if (critical && manager) {
         manager->CheckCriticalComplete();
         const uint32_t completed = manager->GetCompletedCriticalCount(), total = manager->GetCriticalTaskCount();
-        KVWorldContext* world = KVWorldContext::Of(app);
+        KVWorldContext* world = manager->GetWorld();
         const RV3Language& texts = GetLanguage(kLanguageKV);
         if (KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr)
             events->QueueCaption(*CountedMarkup(texts.GetStringByName("Kestrion_Objective_Complete"), completed, total),

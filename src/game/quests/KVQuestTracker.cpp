@@ -29,8 +29,7 @@ constexpr int32_t kQuestLogTitleText = 1703;
 // The background reaches past the page by this much on every side.
 constexpr float kBackgroundMargin = 0.0125f;
 
-KVWorldEvents* TrackerEventsOf(RV3App* app) {
-    KVWorldContext* world = KVWorldContext::Of(app);
+KVWorldEvents* TrackerEventsOf(const KVWorldContext* world) {
     return world ? world->Messages().GetWorldEvents() : nullptr;
 }
 
@@ -65,7 +64,7 @@ std::unique_ptr<RV3XMLTree> StatusLine(KVQuestSubTask& subtask, RV3App* app) {
 }  // namespace
 
 void KVQuestManager::RebuildTracker() {
-    KVWorldEvents* events = TrackerEventsOf(m_app);
+    KVWorldEvents* events = TrackerEventsOf(m_world);
     // Before the game scene exists the flag stays, and the first update after it builds the page.
     if (!events || !events->HasGameScene()) return;
     RV3XMLTree page;
@@ -73,7 +72,7 @@ void KVQuestManager::RebuildTracker() {
         for (const std::unique_ptr<KVQuestTask>& task : objective.tasks) {
             if (!task->IsTracked() || task->IsComplete()) continue;
             auto title = Element(L"b");
-            title->AddChild((task->critical ? kvquestlog::Emblem(m_app) : kvquestlog::Nothing()).release());
+            title->AddChild((task->critical ? kvquestlog::Emblem(m_world) : kvquestlog::Nothing()).release());
             title->AddChild(kvquestlog::QuestLogLink(objective, task.get()).release());
             auto paragraph = LeftParagraph(std::move(title));
             auto lines = Element(L"ul");
@@ -94,7 +93,7 @@ void KVQuestManager::RebuildTracker() {
 }
 
 void KVQuestManager::UpdateTrackerFrame(float frameMs) {
-    KVWorldEvents* events = TrackerEventsOf(m_app);
+    KVWorldEvents* events = TrackerEventsOf(m_world);
     KVWorldEvents::QuestTrackerFrame frame;
     if (!events || !events->GetQuestTrackerFrame(frame)) return;
     if (m_objectives.Empty()) {

@@ -79,7 +79,7 @@ KVGame* KVGame::OfType(const RV3EntityBaseType* type) {
 }
 
 KVGame::KVGame(RV3App* app)
-    : RV3Game(app), KVWorldContext({this, this, this, this, this, this, this, this, this}), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app), m_tipManager(app),
+    : RV3Game(app), KVWorldContext({this, this, this, this, this, this, this, this, this}), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app), m_tipManager(app, this),
       m_brigadeScheduler(app, &KVBrigade::DeleteFromGame), m_collisionManager(std::make_unique<KVCollisionManager>(app)) {
     m_collisionManager->SetHost(this);
     m_vectorMapSource = std::make_unique<KVGameMapSource>(*this);
@@ -87,10 +87,10 @@ KVGame::KVGame(RV3App* app)
     m_cityMaker = [](RV3App* owner) { return std::make_unique<KVCity>(owner); };
     // The goal kinds a saved game may hold and the AI has built, which the saved games it reads
     // make by name.
-    m_aiSession = std::make_unique<KVAISession>();
+    m_aiSession = std::make_unique<KVAISession>(this);
     KVRegisterSavedGoalKinds(*m_aiSession);
     // The game's quests live as long as it does; tests may give it others.
-    SetQuestManager(std::make_unique<KVQuestManager>(app));
+    SetQuestManager(std::make_unique<KVQuestManager>(app, this));
 }
 
 // The quests go first, then the world's objects and the map, while the ID map and the lists

@@ -6,7 +6,6 @@
 #include "game/app/settings/KVSettings.h"
 #include "game/session/KVSessionView.h"
 #include "game/present/KVExplicitNewsTag.h"
-#include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldRules.h"
 #include "platform/DebugOutput.h"
 #include "rv3/app/RV3App.h"
@@ -140,8 +139,7 @@ void KVTipManager::ShowTip(std::size_t topic, RV3EntityGUIScene* scene) {
 
 const RV3LanguageEntry* KVTipManager::GetNextLoadingTip() {
     if (m_loadingTipKeys.empty()) return nullptr;
-    KVWorldContext* context = KVWorldContext::Of(m_app);
-    KVSettings* settings = context ? context->Rules().GetSettings() : nullptr;
+    KVSettings* settings = m_rules ? m_rules->GetSettings() : nullptr;
     const std::size_t next = settings ? settings->NextLoadingTip : 0;
     const std::size_t shown = next < m_loadingTipKeys.size() ? next : 0;
     if (settings) settings->NextLoadingTip = static_cast<uint32_t>(shown + 1);

@@ -21,6 +21,7 @@
 
 #include "rv3/types/RV3BoundSerializer.h"
 
+class KVWorldRules;
 class RV3App;
 class RV3EntityGUIScene;
 class RV3LanguageEntry;
@@ -35,8 +36,9 @@ public:
     static const std::array<const char*, kTopicCount> TopicKeys;
 
     // The files come through the application's file manager, the loading
-    // tips' position from the settings of its game.
-    explicit KVTipManager(RV3App* app = nullptr) : m_app(app) {}
+    // tips' position from the settings of the rules the game that owns the
+    // manager hands it; without rules the rotation starts at the first tip.
+    explicit KVTipManager(RV3App* app = nullptr, KVWorldRules* rules = nullptr) : m_app(app), m_rules(rules) {}
     virtual ~KVTipManager() = default;
     KVTipManager(const KVTipManager&) = delete;
     KVTipManager& operator=(const KVTipManager&) = delete;
@@ -84,7 +86,8 @@ private:
     void LoadTutorialTips();
     void LoadLoadingTips();
 
-    RV3App*                                         m_app = nullptr;  // not owned
+    RV3App*                                         m_app = nullptr;    // not owned
+    KVWorldRules*                                   m_rules = nullptr;  // not owned
     std::array<const RV3LanguageEntry*, kTopicCount> m_tips{};        // owned by the string table
     std::array<bool, kTopicCount>                   m_shown{};
     std::vector<std::string>                        m_loadingTipKeys;

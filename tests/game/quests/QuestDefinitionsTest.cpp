@@ -367,6 +367,7 @@ TEST(QuestObjectivePosition, FindsThePatchAndCellUnderThePoint) {
         SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y));
         KVQuestObjective objective;
         objective.app = &session;
+        objective.manager = session.game->GetQuestManager();
         objective.SetPosition(RV3Vector(c.x, c.y));
         EXPECT_EQ(objective.position.x, c.x);
         EXPECT_EQ(objective.position.y, c.y);
@@ -376,6 +377,7 @@ TEST(QuestObjectivePosition, FindsThePatchAndCellUnderThePoint) {
     }
     KVQuestObjective off;
     off.app = &session;
+    off.manager = session.game->GetQuestManager();
     off.SetPosition(RV3Vector(-50, 900));
     EXPECT_EQ(off.patch, nullptr);
 }

@@ -118,7 +118,7 @@ protected:
         auto events = std::make_unique<LogEvents>();
         interface = events.get();
         session.game->SetWorldEvents(std::move(events));
-        auto owned = std::make_unique<KVQuestManager>(&session);
+        auto owned = std::make_unique<KVQuestManager>(&session, session.game);
         manager = owned.get();
         session.game->SetQuestManager(std::move(owned));
 

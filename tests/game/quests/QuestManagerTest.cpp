@@ -778,6 +778,7 @@ TEST(QuestPillarColour, EachPartDrawsInItsColourAndTheScenesColoursComeBack) {
     SetShaderVectorParam("FactionColour", chip, shaders.Params());
     KVQuestObjective objective;
     objective.app = &session;
+    objective.manager = session.game->GetQuestManager();
     auto task = std::make_unique<KVQuestTask>();
     task->objective = &objective;
     task->app = &session;

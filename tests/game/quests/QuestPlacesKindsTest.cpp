@@ -240,6 +240,7 @@ TEST_F(QuestComplete, AQualifiedOrABareTaskName) {
 
 // The manager of this test resolves "far.deed" and "far".
 struct LinkingManager : Manager {
+    using Manager::Manager;
     void FindTask(const std::wstring& path, KVQuestObjective*& o, KVQuestTask*& t) override {
         o = objective;
         t = path == L"far.deed" ? task : nullptr;
@@ -251,9 +252,10 @@ struct LinkingManager : Manager {
 };
 
 TEST_F(QuestComplete, ItsStatusLineLinksTheFollowedEntryAndIsTextFiveThousandFourHundredThree) {
-    auto owned = std::make_unique<LinkingManager>();
+    auto owned = std::make_unique<LinkingManager>(&session, &game);
     owned->objective = &far;
     owned->task = &deed;
+    objective.manager = owned.get();
     game.SetQuestManager(std::move(owned));
     KVQuestSubTaskComplete complete;
     Read(complete, "<s><name>c</name><objective>far.deed</objective></s>");

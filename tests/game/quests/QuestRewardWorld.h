@@ -34,10 +34,11 @@ protected:
     };
 
     QuestRewardAwards() {
-        auto owned = std::make_unique<questtest::Manager>();
+        auto owned = std::make_unique<questtest::Manager>(&session, &game);
         manager = owned.get();
         game.SetQuestManager(std::move(owned));
         objective.name = L"o";
+        objective.manager = manager;
         task.name = L"t";
         task.objective = &objective;
         task.app = &session;

@@ -54,7 +54,7 @@ protected:
 
     // The world reset: a fresh manager, as the game clears its own.
     KVQuestManager& Reset() {
-        auto owned = std::make_unique<KVQuestManager>(&session);
+        auto owned = std::make_unique<KVQuestManager>(&session, session.game);
         manager = owned.get();
         session.game->SetQuestManager(std::move(owned));
         return *manager;

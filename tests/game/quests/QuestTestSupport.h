@@ -59,6 +59,7 @@ struct Task : KVQuestTask {
 
 // Resolves the paths it was given; an unknown one raises as the quest system does.
 struct Manager : KVQuestManager {
+    using KVQuestManager::KVQuestManager;
     std::unique_ptr<RV3XMLTree> BuildCriticalTaskList() override { return nullptr; }
     void NotifyDiscoverSubTasks(const std::string&) override {}
     void PostDiscoveredMessage(KVQuestObjective&, KVQuestTask*) override {}
@@ -161,10 +162,11 @@ protected:
         RV3Language& texts = GetLanguage(kLanguageKV);
         texts.LoadFile(KESTRION_TEST_DATA_DIR "/quests/status.str", "English");
         const_cast<RV3LanguageEntry*>(texts.GetString(5421))->text = kSubTaskErrorWording;
-        auto owned = std::make_unique<Manager>();
+        auto owned = std::make_unique<Manager>(&session, session.game);
         manager = owned.get();
         session.game->SetQuestManager(std::move(owned));
         objective.name = L"o";
+        objective.manager = manager;
         task.name = L"t";
         task.objective = &objective;
         task.app = &session;

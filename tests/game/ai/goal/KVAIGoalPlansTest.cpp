@@ -68,8 +68,8 @@ protected:
     // Before everything that holds commands of theirs: the brigades, the plans.
     kvworldtest::TestCommandType move{KVEntityCommandType::kMove, "move"};
     kvworldtest::TestCommandType attack{KVEntityCommandType::kAttack, "attack"};
-    KVAISession     state;
     kvbrigadetest::BrigadeTypes  types;
+    KVAISession                  state{types.game};
     KVAIPlanManager              plans{&types.app};
     kvworldtest::TestFactionType factionType{"athens"};
     kvworldtest::TestFaction     faction{&factionType};

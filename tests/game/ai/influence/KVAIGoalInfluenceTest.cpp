@@ -54,8 +54,8 @@ protected:
     }
 
     uint32_t                     m_nextId = 7001;
-    KVAISession     state;
     kvbrigadetest::BrigadeTypes  types;
+    KVAISession                  state{types.game};
     KVAIPlanManager              plans{&types.app};
     kvworldtest::TestFactionType factionType{"athens"};
     kvworldtest::TestFaction     faction{&factionType};

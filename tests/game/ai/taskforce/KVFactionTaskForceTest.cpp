@@ -67,8 +67,8 @@ protected:
     uint32_t                     m_nextId = 7001;
     // The ground the brigades stand on, which the goals' points of them need; it outlasts them.
     KVPathRegion                 ground{nullptr, 1};
-    KVAISession     state;
     kvbrigadetest::BrigadeTypes  types;
+    KVAISession                  state{types.game};
     KVAIPlanManager              plans{&types.app};
     kvworldtest::TestFactionType factionType{"athens"};
     kvworldtest::TestFaction     faction{&factionType};

@@ -109,7 +109,7 @@ protected:
     // Objective "kyme" with tasks "walls" (subtasks "gate", "tower") and "harbour"; objective "lake"
     // with task "shore". Nothing discovered, nothing complete.
     void AddQuests() {
-        if (!game().GetQuestManager()) game().SetQuestManager(std::make_unique<KVQuestManager>(&host));
+        if (!game().GetQuestManager()) game().SetQuestManager(std::make_unique<KVQuestManager>(&host, &game()));
         KVQuestManager& quests = *game().GetQuestManager();
         kyme = AddObjective(quests, L"kyme", {L"walls", L"harbour"});
         lake = AddObjective(quests, L"lake", {L"shore"});
