@@ -514,7 +514,7 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     };
     KVBrigade* stormers = nullptr;
     const KVEntityCommand* storm = nullptr;
-    ASSERT_NO_FATAL_FAILURE(sendAgainstKyme(std::to_wstring(kymeAt.x - 12.0f) + L" " + std::to_wstring(kymeAt.y - 12.0f),
+    ASSERT_NO_FATAL_FAILURE(sendAgainstKyme(std::to_wstring(kymeAt.x - 12.0f) + L" " + std::to_wstring(kymeAt.y - 16.0f),
                                             "stormers", 4, stormers, storm));
     EXPECT_EQ("capture", storm->GetCommandType()->GetTypeName()) << "a right click on an enemy city without walls takes it over";
     EXPECT_TRUE(RunUntil([&] { return Game().IsPlayerFaction(kyme->GetFactionIndex()); }, 200))
