@@ -1,7 +1,5 @@
 #include "game/ai/KVAIPlan.h"
 
-#include <cstddef>
-
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
@@ -11,52 +9,18 @@
 #include "game/world/KVWorldGround.h"
 #include "rv3/core/RV3StringUtils.h"
 
-namespace {
-
-// The ends of the list of every plan, oldest to newest.
-struct PlanListEnds {
-    KVAIPlan* oldest = nullptr;
-    KVAIPlan* newest = nullptr;
-    std::size_t count = 0;
-};
-
-// Constructed on first use so that a plan made during static start-up finds it.
-PlanListEnds& PlanList() {
-    static PlanListEnds plans;
-    return plans;
-}
-
-}  // namespace
-
 KVAIPlan::KVAIPlan(ScoreFunction scoreFunction, const GoalRef& goal, std::string name, int32_t planType)
     : m_scoreFunction(scoreFunction), m_goal(*this, goal), m_planType(planType), m_name(std::move(name)) {
     if (m_goal.IsValid()) m_number = m_goal->NextPlanNumber();
-    PlanListEnds& plans = PlanList();
-    m_olderPlan = plans.newest;
-    (plans.newest ? plans.newest->m_newerPlan : plans.oldest) = this;
-    plans.newest = this;
-    ++plans.count;
 }
 
 KVAIPlan::~KVAIPlan() {
-    PlanListEnds& plans = PlanList();
-    (m_olderPlan ? m_olderPlan->m_newerPlan : plans.oldest) = m_newerPlan;
-    (m_newerPlan ? m_newerPlan->m_olderPlan : plans.newest) = m_olderPlan;
-    --plans.count;
     if (m_manager) m_manager->Forget(*this);
 }
 
 void KVAIPlan::WatchedGoalRef::Invalidate() {
     GoalRef::Invalidate();
     if (m_plan.m_manager) m_plan.m_manager->m_goalsGone = true;
-}
-
-std::vector<KVAIPlan*> KVAIPlan::All() {
-    const PlanListEnds& plans = PlanList();
-    std::vector<KVAIPlan*> all;
-    all.reserve(plans.count);
-    for (KVAIPlan* plan = plans.oldest; plan; plan = plan->m_newerPlan) all.push_back(plan);
-    return all;
 }
 
 namespace {

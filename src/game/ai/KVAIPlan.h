@@ -5,21 +5,11 @@
 // tracked references to its plans, which read as not valid once the manager
 // deletes them (it deletes the plans of a goal that is gone on its next
 // update).
-//
-// Every plan is on the program-wide list of plans (All) from its
-// construction to its destruction, in construction order: the AI-actions
-// layer walks it to find the debug goal's plans. It is one list for the
-// process because the layer has no other way to a goal's plans than the
-// goal, and a plan outlives its goal until the manager's next update. The
-// list runs through the plans themselves, so a plan leaves it without
-// shifting or searching the others (a manager holding tens of thousands of
-// plans deletes them oldest first).
 
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "game/world/KVDebugDraw.h"
 #include "rv3/core/RV3PtrList.h"
@@ -96,9 +86,6 @@ public:
     KVAIPlan& operator=(const KVAIPlan&) = delete;
     virtual ~KVAIPlan();
 
-    // Every plan that exists, oldest first.
-    static std::vector<KVAIPlan*> All();
-
     // The goal the plan belongs to; not valid once the goal is gone.
     const GoalRef& GetGoal() const { return m_goal; }
     KVAIPlanManager* GetManager() const { return m_manager; }
@@ -168,9 +155,6 @@ private:
     int32_t          m_serial = 0;
     int32_t          m_number = 0;
     int32_t          m_planType;
-    // Neighbours on the list of every plan.
-    KVAIPlan*        m_olderPlan = nullptr;
-    KVAIPlan*        m_newerPlan = nullptr;
     RV3PtrList<KVAISubPlan> m_subPlans;
     std::string      m_name;
 };

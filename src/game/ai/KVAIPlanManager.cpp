@@ -30,6 +30,14 @@ KVAIPlanManager::PlanRef KVAIPlanManager::AddPlan(KVAIPlan* plan, bool queue) {
     return ref;
 }
 
+std::vector<KVAIPlan*> KVAIPlanManager::Plans() const {
+    std::vector<KVAIPlan*> plans;
+    plans.reserve(m_plans.Size());
+    for (const Slot& slot : m_table)
+        if (slot.plan) plans.push_back(slot.plan);
+    return plans;
+}
+
 void KVAIPlanManager::Forget(KVAIPlan& plan) {
     if (plan.m_queued == 1 && plan.m_queueSlot < m_pending.size() && m_pending[plan.m_queueSlot] == &plan) {
         m_pending[plan.m_queueSlot] = nullptr;

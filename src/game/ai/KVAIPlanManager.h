@@ -46,6 +46,10 @@ public:
     bool Update(float frameMs = 0.0f);
 
     uint32_t CountPlans() const { return m_plans.Size(); }
+    // Every plan the manager holds, in the order it took them (which is the
+    // order the goals made them: a goal hands each plan over before it makes
+    // the next). A copy, so that a walk may delete plans as it goes.
+    std::vector<KVAIPlan*> Plans() const;
     // The plans waiting to be asked, in the order they will be; null for a
     // plan deleted since the last update.
     const std::vector<KVAIPlan*>& GetPending() const { return m_pending; }

@@ -1,9 +1,11 @@
 #include "game/ai/KVAISession.h"
 
 #include "game/ai/KVAIGoalDefenseManager.h"
+#include "game/ai/KVPOIRouteScratch.h"
 #include "game/factions/KVEntityFaction.h"
 
-KVAISession::KVAISession() : m_pools(std::make_unique<KVAIManagedPools>()) {}
+KVAISession::KVAISession()
+    : m_pools(std::make_unique<KVAIManagedPools>()), m_routeScratch(std::make_unique<KVPOIRouteScratch>()) {}
 
 KVAISession::~KVAISession() = default;
 

@@ -10,7 +10,8 @@
 // mode (set by the AI debug script commands, read by the world scene's
 // AI-actions layer and by the kinds' plan choice), the goal kinds' tuning tables,
 // the makers of the goal kinds a saved game reads, the defense managers'
-// managed-goal pools, and the prop types the migrant and sheep goals save.
+// managed-goal pools, the prop types the migrant and sheep goals save, and the
+// tables the goals' region route searches work in.
 
 #include <cstdint>
 #include <map>
@@ -24,6 +25,7 @@
 
 class KVAIManagedPools;
 class KVEntityFaction;
+struct KVPOIRouteScratch;
 
 class KVAISession {
 public:
@@ -69,6 +71,9 @@ public:
     std::vector<std::string> migrantPropTypes;
     std::vector<std::string> sheepPropTypes;
 
+    // The tables every region route search of the game's goals works in, one search after another.
+    KVPOIRouteScratch& RouteScratch() { return *m_routeScratch; }
+
 private:
     struct SavedKind {
         KVAIGoal::SavedKindMaker  maker = nullptr;
@@ -80,4 +85,5 @@ private:
     KVAIGoal::GoalRef                 m_debugGoal;
     std::map<std::string, SavedKind>  m_savedKinds;
     std::unique_ptr<KVAIManagedPools> m_pools;
+    std::unique_ptr<KVPOIRouteScratch> m_routeScratch;
 };

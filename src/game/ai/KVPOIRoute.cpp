@@ -9,6 +9,8 @@
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/ai/KVAIRegion.h"
+#include "game/ai/KVAISession.h"
+#include "game/ai/KVPOIRouteScratch.h"
 #include "game/cities/KVCity.h"
 #include "game/cities/KVEntityBuilding.h"
 #include "game/nav/KVNavigationHost.h"
@@ -65,92 +67,9 @@ RV3Vector Inside(const RV3Vector& onEdge, const KVPathRegion& region) {
     return RV3Vector(onEdge.x + toward.x * 1e-3f, onEdge.y + toward.y * 1e-3f);
 }
 
-// One region of a route's search: its cost so far along edge midpoints, that cost with the
-// straight rest to the goal point, the edge it was entered through (with that edge's midpoint)
-// and the record it was reached from.
-struct SearchNode {
-    KVPathRegion* region;
-    float         distance;
-    float         estimate;
-    uint32_t      entryEdge;
-    int32_t       parent;  // an index into the search's records; -1 for the start
-    RV3Vector     entryMidpoint;
-
-    bool HasEntryEdge() const { return entryEdge < region->GetCount(); }
-};
-
-// Addresses a search has seen (regions taken off its open list, edges whose way to the goal point
-// is blocked): open addressing in a table kept between searches, cleared by generation.
-class AddressSet {
-public:
-    void Clear() {
-        if (++m_generation == 0) {
-            std::fill(m_stamps.begin(), m_stamps.end(), 0u);
-            m_generation = 1;
-        }
-        m_count = 0;
-    }
-    bool Contains(const void* address) const {
-        if (m_keys.empty()) return false;
-        for (std::size_t i = Slot(address);; i = (i + 1) & (m_keys.size() - 1)) {
-            if (m_stamps[i] != m_generation) return false;
-            if (m_keys[i] == address) return true;
-        }
-    }
-    void Insert(const void* address) {
-        if ((m_count + 1) * 2 > m_keys.size()) Grow();
-        for (std::size_t i = Slot(address);; i = (i + 1) & (m_keys.size() - 1)) {
-            if (m_stamps[i] != m_generation) {
-                m_stamps[i] = m_generation;
-                m_keys[i] = address;
-                ++m_count;
-                return;
-            }
-            if (m_keys[i] == address) return;
-        }
-    }
-
-private:
-    std::size_t Slot(const void* address) const {
-        const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(address));
-        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 40) & (m_keys.size() - 1);
-    }
-    void Grow() {
-        std::vector<const void*> keys;
-        keys.reserve(m_count);
-        for (std::size_t i = 0; i < m_keys.size(); ++i)
-            if (m_stamps[i] == m_generation) keys.push_back(m_keys[i]);
-        const std::size_t size = m_keys.empty() ? 256 : m_keys.size() * 2;
-        m_keys.assign(size, nullptr);
-        m_stamps.assign(size, 0u);
-        m_generation = 1;
-        m_count = 0;
-        for (const void* key : keys) Insert(key);
-    }
-
-    std::vector<const void*> m_keys;
-    std::vector<uint32_t>    m_stamps;
-    uint32_t                 m_generation = 1;
-    std::size_t              m_count = 0;
-};
-
-// A search's records, its open list (a heap of record indices: the least estimate first, the
-// earlier of two equal ones first) and its examined regions, kept between searches so that a
-// search allocates nothing once they have grown.
-struct RouteSearch {
-    std::vector<SearchNode> nodes;
-    std::vector<uint32_t>   open;
-    AddressSet              closed;
-    // Each edge whose way on is blocked, so that a region examined twice walks none of them again.
-    AddressSet              blockedEdges;
-};
-
-RouteSearch& Scratch() {
-    thread_local RouteSearch search;
-    return search;
-}
-
 }  // namespace
+
+bool KVPOIRouteNode::HasEntryEdge() const { return entryEdge < region->GetCount(); }
 
 KVPOIRoute::KVPOIRoute(const KVPOIRoute& other)
     : from(other.from), to(other.to), state(other.state), start(other.start), end(other.end), water(other.water),
@@ -243,8 +162,10 @@ int KVPOIRoute::CalcRoute(KVWorldContext& world, int mode) {
     const auto blocked = [&](const RV3Vector& from, KVPathRegion* hint) {
         return host && host->IsSegmentBlocked(from, end, hint, KVPathRegion::kMoverLand);
     };
-    RouteSearch& search = Scratch();
-    std::vector<SearchNode>& nodes = search.nodes;
+    // A point of no goal has no AI to lend it tables; its search makes its own.
+    KVPOIRouteScratch own;
+    KVPOIRouteScratch& search = source.goal ? source.goal->AI().RouteScratch() : own;
+    std::vector<KVPOIRouteNode>& nodes = search.nodes;
     std::vector<uint32_t>& open = search.open;
     nodes.clear();
     open.clear();
@@ -260,7 +181,7 @@ int KVPOIRoute::CalcRoute(KVWorldContext& world, int mode) {
         std::pop_heap(open.begin(), open.end(), later);
         const uint32_t index = open.back();
         open.pop_back();
-        const SearchNode r = nodes[index];
+        const KVPOIRouteNode r = nodes[index];
         search.closed.Insert(r.region);
         const bool entered = r.HasEntryEdge();
         const uint32_t edges = r.region->GetCount();
@@ -294,7 +215,7 @@ int KVPOIRoute::CalcRoute(KVWorldContext& world, int mode) {
             const float g = entered ? r.distance + RouteDistance(m, r.entryMidpoint) : RouteDistance(m, start);
             if (!(g < kRegionRouteReach)) continue;
             const KVPathRegionEdge* back = n->FindEdgeTo(r.region);
-            SearchNode record{n, g, g + RouteDistance(m, end),
+            KVPOIRouteNode record{n, g, g + RouteDistance(m, end),
                               back ? static_cast<uint32_t>(back->index) : KVAIRegion::kNoEdge,
                               static_cast<int32_t>(index), RV3Vector()};
             if (record.HasEntryEdge()) record.entryMidpoint = n->GetEdge(record.entryEdge)->GetMidpoint();

@@ -1452,6 +1452,10 @@ public:
     void ExitContainerByCommand(const KVEntityCommand* command);
 
     // Generals and carried brigades (KVBrigadeGenerals.cpp).
+    // A general joins the ranks: his man marches at the front of this brigade's units, its own
+    // from then on. A ship takes anything aboard; any other brigade raises for a non-general. A
+    // trireme takes over what supplies it has room for.
+    void AddContained(const KVCmdObject::Ref& object) override;
     // A leaving general takes its unit back out of this brigade's ranks first.
     void RemoveContained(uint32_t id) override;
     // Releases every carried brigade, each with its units back, listed in out.

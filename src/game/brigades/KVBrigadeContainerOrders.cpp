@@ -238,10 +238,9 @@ void KVBrigade::ProcessMergeOrder(KVEntityCommand& pending) {
         target->AbsorbSlaves(*this);
         if (selected) selectOnly(*target);
     } else if (m_brigadeType && m_brigadeType->GetSubclass() == Subclass::General) {
-        const bool selected = IsSelected();
+        // Taking him in hands his selection to the target.
         target->AddContained(Ref(m_selfRef));
         target->RefitFormation(true);
-        if (selected) selectOnly(*target);
     } else {
         const bool selected = IsSelected();
         AddContained(Ref(target->m_selfRef));

@@ -1,6 +1,7 @@
-// A brigade as a container: generals who march in its ranks take their units back when they
-// leave, carried brigades are released all at once, a dying unit leaves the lists of the brigades
-// carried, slave brigades combine, and the brigade keeps the gate its carried brigades come out by.
+// A brigade as a container: a general who joins it marches in its ranks and takes his unit back
+// when he leaves, carried brigades are released all at once, a dying unit leaves the lists of the
+// brigades carried, slave brigades combine, and the brigade keeps the gate its carried brigades
+// come out by.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -9,9 +10,73 @@
 #include "game/nav/KVCollisionSystem.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVPlayEventWatcher.h"
+#include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldMessages.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/core/RV3Exception.h"
+#include "rv3/core/RV3StringUtils.h"
+
+void KVBrigade::AddContained(const KVCmdObject::Ref& object) {
+    KVCmdObject* added = object.Get();
+    if (!added) return;
+    auto* brigade = added->IsKindOf(kTypeBrigade) ? dynamic_cast<KVBrigade*>(added) : nullptr;
+    if (IsOfSubclass(KVBrigadeType::Subclass::Trireme) && !(brigade && brigade->IsOfSubclass(KVBrigadeType::Subclass::Sheep))) {
+        const float room = std::max(0.0f, GetSupplyCapacity() - GetCargo(kCargoSupplies));
+        AddCargo(kCargoSupplies, added->RemoveCargo(kCargoSupplies, std::min(room, added->GetCargo(kCargoSupplies))));
+    }
+    if (!brigade || IsWaterUnit()) {
+        KVCmdObject::AddContained(object);
+        return;
+    }
+    if (!brigade->IsOfSubclass(KVBrigadeType::Subclass::General)) {
+        const KVBrigadeType* type = brigade->GetBrigadeType();
+        RV3_THROW(RV3Exception,
+                  FormatString("Error trying to add non-general (%d, %s) to a brigade (%d, %s).",
+                               static_cast<int32_t>(brigade->GetID()), type ? type->GetTypeName().c_str() : "",
+                               static_cast<int32_t>(GetID()), m_brigadeType ? m_brigadeType->GetTypeName().c_str() : ""),
+                  "KVBrigade");
+    }
+    // A general still marching in another brigade's ranks gives his man back there first: the
+    // man cannot stand in two brigades' ranks at once.
+    if (KVCmdObject* previous = brigade->GetContainer().Get()) previous->RemoveContained(brigade->GetID());
+    const bool generalSelected = brigade->IsSelected();
+    if (brigade->IsGrouped(0)) {
+        const KVBrigade* leader = brigade->GetGroupLeader(0);
+        float shift = 0.0f;
+        brigade->DetachFromGroup(shift, leader && leader->GetPathSegment(), false);
+    }
+    if (AreUnitsCached() && !brigade->AreUnitsCached()) {
+        // A general made straight into the ranks (a script's, a reward's) has no formation yet,
+        // and his man needs one to stand on the map before he joins.
+        if (!brigade->HasAnyFormation() && brigade->m_brigadeType)
+            brigade->SetFormationType(brigade->m_brigadeType->GetDefaultFormation());
+        brigade->SetCached();
+    } else if (brigade->AreUnitsCached() && !AreUnitsCached())
+        SetCached();
+    if (brigade->AreUnitsCached()) {
+        const bool inView = (GetDrawState() == 1 || GetDrawState() == 2) && GetDetailLevel() == 1;
+        for (const UnitEntry& entry : brigade->m_units) {
+            m_units.push_front(entry);
+            if (KVEntityUnit* unit = entry.unit.Get()) {
+                unit->brigade = m_selfRef;
+                if (inView) unit->MarkDrawn(1);
+            }
+        }
+        m_unitCount = static_cast<uint32_t>(m_units.size());
+        SyncFacts();
+    } else {
+        for (const UnitEntry& entry : brigade->m_units) AddUnitEntry(entry.type, true);
+    }
+    brigade->ClearPath();
+    KVCmdObject::AddContained(object);
+    brigade->UpdateRegion();
+    UpdateGeneralSkills();
+    RefitFormation(false);
+    if (generalSelected)
+        if (KVWorldContext* world = GetWorld()) world->Selection().SelectOnly(KVCmdObject::Ref(m_selfRef));
+    RefreshSelectionIf(IsSelected(), KVSelectionRefresh::kRefreshAll);
+}
 
 void KVBrigade::GiveUnitsBack(KVBrigade& carried) {
     const bool bothCached = AreUnitsCached() && carried.AreUnitsCached();
@@ -33,6 +98,8 @@ void KVBrigade::GiveUnitsBack(KVBrigade& carried) {
             carried.m_pos = unit->position;
             carried.m_dir = unit->direction;
             unit->UpdateRegion();
+            unit->UpdateCell();
+            unit->positionChanged = true;
             ForgetUnitCollision(unit);
         } else {
             carried.m_pos = m_pos;

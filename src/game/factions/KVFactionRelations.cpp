@@ -143,7 +143,7 @@ void KVFactionTable::SetRelationStatus(uint32_t a, uint32_t b, Status status, in
     KVEntityFaction* payer = relation.GetPrimaryFaction();
     payer->RecalculateHoldings();
     relation.GetOtherFaction(payer->GetIndex())->RecalculateHoldings();
-    if (m_quests) m_quests->NotifyCreateRelationSubTasks(relation);
+    if (m_relationWatcher) m_relationWatcher->NotifyCreateRelationSubTasks(relation);
 }
 
 void KVFactionTable::RefreshRelationCost(uint32_t a, uint32_t b) {

@@ -41,8 +41,8 @@ public:
     KVFactionTable& operator=(const KVFactionTable&) = delete;
     ~KVFactionTable();
 
-    // The quest system that hears of relation changes (not owned); null for none.
-    void SetQuestManager(KVFactionRelationWatcher* quests) { m_quests = quests; }
+    // What hears of relation changes (not owned; the game hands its quests); null for none.
+    void SetRelationWatcher(KVFactionRelationWatcher* watcher) { m_relationWatcher = watcher; }
     // Deletes every faction and relation.
     void Clear();
     // Whether the scenario lets factions ally.
@@ -146,7 +146,7 @@ private:
     KVWorldContext&            m_world;
     RV3App*                    m_app;  // not owned; may be null
     RV3PtrList<KVTradeRoute>&  m_tradeRoutes;
-    KVFactionRelationWatcher*  m_quests = nullptr;
+    KVFactionRelationWatcher*  m_relationWatcher = nullptr;
     int32_t                    m_playerFaction = 1;
     int32_t                    m_turnFaction = 0;
     bool                       m_computerDeficitExempt = true;

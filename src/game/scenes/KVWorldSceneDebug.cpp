@@ -14,6 +14,7 @@
 
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlan.h"
+#include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAISession.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
@@ -549,8 +550,10 @@ void KVEntityWorldScene::DrawAIActionsLayer() {
         if (!debugGoal.IsValid()) return;
     }
     constexpr uint32_t kPlanLabelLimit = 2995;
-    // A plan may end other plans' lives while it draws; walk a copy.
-    const std::vector<KVAIPlan*> plans = KVAIPlan::All();
+    // A plan may end other plans' lives while it draws; walk a copy. The
+    // goal's plans are all in the manager that the goal hands them to.
+    const KVAIPlanManager* manager = debugGoal->GetPlanManager();
+    const std::vector<KVAIPlan*> plans = manager ? manager->Plans() : std::vector<KVAIPlan*>{};
     for (KVAIPlan* plan : plans) {
         if (plan->GetGoal().Get() != debugGoal.Get() || !plan->GetGoal().IsValid()) continue;
         KVDebugLabel* labelCursor = labels.Cursor();

@@ -118,7 +118,7 @@ KVPlayEventWatcher* KVGame::GetPlayEventWatcher() const { return m_questManager.
 
 void KVGame::SetQuestManager(std::unique_ptr<KVQuestManager> manager) {
     m_questManager = std::move(manager);
-    m_factionTable.SetQuestManager(m_questManager.get());
+    m_factionTable.SetRelationWatcher(m_questManager.get());
 }
 
 void KVGame::SetMessageLog(std::unique_ptr<RV3XMLTree> log) { m_messageLog = std::move(log); }

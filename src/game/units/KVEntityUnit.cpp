@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/brigades/KVBrigade.h"
+#include "game/nav/KVNavigationHost.h"
 #include "game/units/KVUnitAction.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldClock.h"
@@ -86,6 +87,11 @@ int KVEntityUnit::MoveTo(const RV3Vector& point) {
 }
 
 bool KVEntityUnit::CanMove() const { return GetPath() != nullptr || !GetPendingSearches().empty(); }
+
+void KVEntityUnit::OnPathFailed(KVPathSearch*) {
+    const KVNavigationHost* host = GetNavigation();
+    if (host && !host->IsPointBlocked(targets.moveTarget, pathRegion, GetMoverFlags())) SetPosition(targets.moveTarget);
+}
 
 bool KVEntityUnit::IsWaterUnit() const {
     const KVBrigade* owner = brigade.Get();

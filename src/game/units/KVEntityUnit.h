@@ -105,6 +105,8 @@ public:
     bool IsWaterUnit() const override;
     int32_t GetMoveStyle() const override;
     bool RequiresPathSearch(float) const override { return false; }
+    // A way that cannot be found to a point that is itself open is jumped: the man stands there at once.
+    void OnPathFailed(KVPathSearch* search) override;
     // World-object answers.
     RV3Vector GetPosition() const override { return position; }
     RV3Vector3D GetPosition3D(int32_t, int32_t) override;

@@ -269,6 +269,8 @@ TEST(brigadedrawing, TheRaisedAnchorStandsOverTheHighestUnitAndTheBaseOneAtTheLo
     EXPECT_FLOAT_EQ(base.y, tallBase.y) << "the centre, at the brigade's height, stays the lowest";
     EXPECT_GT(raised.y + box.y, base.y);
     // Inside a container it stands over the container's place, whatever its units.
+    // Of the type made last: a ship, which takes soldiers aboard.
+    parade.NewType(KVBrigadeType::Subclass::Trireme, 1.0f).Definition().waterunit = true;
     RecordBrigade& ship = parade.AddBrigade();
     ship.AddContained(parade.brigade->Ref());
     RV3Vector aboard;

@@ -169,6 +169,7 @@ TEST_F(BrigadeHomeTest, ReleasedUnitsAreDestroyedAndTheCollisionSystemLetGo) {
 
 TEST_F(BrigadeHomeTest, TheCarrierOfAUnitIsFoundAmongCachedCarriedBrigades) {
     ship.Def().carrytroops = true;
+    ship.Def().waterunit = true;
     HelperBrigade& galley = Add(1, ship);
     HelperBrigade& idle = Add(2, foot);
     HelperBrigade& holder = Add(3, foot);

@@ -119,6 +119,7 @@ protected:
     }
 
     HelperType                foot;
+    HelperType                ships;  // on water, given by the test that needs them
     // Before the session: the brigades' formations go before their type.
     std::unique_ptr<KVEntityFormationType> kind = kvformationtest::MakeType<KVEntityFormationType>();
     kvtest::NavigationWorld   nav;
@@ -155,7 +156,8 @@ TEST_F(BrigadeExitTest, AUnitThatWalksOffItsSpotMakesRoomForTheNext) {
 // A group whose siege leader sits in the container being left does not come out: each unit
 // brought out is let go again at the next update.
 TEST_F(BrigadeExitTest, ASiegeLeaderInTheContainerKeepsTheSpotsFree) {
-    HelperBrigade& fort = brigades.Add(1, foot, 0);
+    ships.Def().waterunit = true;
+    HelperBrigade& fort = brigades.Add(1, ships, 0);  // a ship, which takes any brigade in
     HelperBrigade& leader = brigades.Add(2, foot, 0);
     leader.MakeSiegeLeader();
     HelperBrigade& b = brigades.Add(3, foot);

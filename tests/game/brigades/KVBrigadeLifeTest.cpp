@@ -77,6 +77,7 @@ TEST_F(BrigadeLifeTest, BrigadesOfEveryKindAreDestroyedClean) {
     cached.SetCached();
     EXPECT_EQ(types.game->GetUnits().Size(), 5u);
     UnitBrigade& ship = types.Make("trireme");
+    ship.onWater = true;  // as its type says
     UnitBrigade& carried = types.Make("escort");
     carried.SpawnUnits(2);
     ship.AddContained(carried.GetListRef());

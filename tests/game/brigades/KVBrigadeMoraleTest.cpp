@@ -29,10 +29,11 @@ protected:
         host.game.DefineSchedulerBins();
         faction = &host.app.AddFaction("athens");
         host.app.AddFaction("sparta");
+        ships.SetWater(true);
     }
     ~BrigadeMoraleTest() override { host.game.GetBrigades().Clear(); }
-    TickBrigade& Make() {
-        auto& brigade = *new TickBrigade(&host.app, &type);
+    TickBrigade& Make(TickBrigadeType* of = nullptr) {
+        auto& brigade = *new TickBrigade(&host.app, of ? of : &type);
         brigade.AddCargo(KVCmdObject::kCargoSupplies, 10.0f);
         return brigade;
     }
@@ -45,6 +46,7 @@ protected:
     kvworldtest::TestBuffType   rebellion{kRebellionBuff, 1.0f};
     TickBrigadeType           type;
     TickBrigadeType           steady;
+    TickBrigadeType           ships;  // the containers that take soldiers aboard
     kvworldtest::TestApp        host;
     kvworldtest::TestFaction*   faction = nullptr;
 };
@@ -74,7 +76,7 @@ TEST_F(BrigadeMoraleTest, TheCeilingAddsItsBuffs) {
     built.SetCaptorFaction(1);
     EXPECT_FLOAT_EQ(1.0f, built.GetMoraleCeiling()) << "built for its captor, it is no mercenary";
     // Inside a container the container's shrine counts.
-    TickBrigade& ship = Make();
+    TickBrigade& ship = Make(&ships);
     ship.AddBuff(kMoraleBuff, 1.0f, -1.0f);
     TickBrigade& carried = Make();
     ship.AddContained(KVCmdObject::Ref(carried.Self()));
@@ -144,7 +146,7 @@ TEST_F(BrigadeMoraleTest, StarvingNeedsBothTheBrigadeAndItsContainerEmptyAndNeve
         TickBrigade& brigade = Make();
         brigade.AddCargo(KVCmdObject::kCargoSupplies, -10.0f);
         KVCmdObject* holder = nullptr;
-        if (c.container == 1) holder = &Make();
+        if (c.container == 1) holder = &Make(&ships);
         if (c.container == 2) holder = &world.Add(new kvsynth::City(&host.app, RV3Vector()), 700 + c.container);
         if (holder) {
             holder->AddCargo(KVCmdObject::kCargoSupplies, c.containerSupplies - holder->GetCargo(KVCmdObject::kCargoSupplies));

@@ -15,7 +15,10 @@ using Captive = KVBrigade::BrigadeCaptiveState;
 
 class BrigadeMoveSpeedTest : public ::testing::Test {
 protected:
-    BrigadeMoveSpeedTest() { ship.SetMoveStyle(KVMobileObject::kStyleShip); }
+    BrigadeMoveSpeedTest() {
+        ship.SetMoveStyle(KVMobileObject::kStyleShip);
+        ship.Def().waterunit = true;
+    }
 
     HelperBrigade& Add(uint32_t id, HelperType& type, uint32_t units = 10) {
         HelperBrigade& b = brigades.Add(id, type, units);

@@ -229,7 +229,9 @@ TEST(brigadepanel, PortraitBarsLeaveOutFullStrengthAndContainedSupplies) {
     RecordType& foot = world.Type(Subclass::None, 10);
     RecordType& porters = world.Type(Subclass::None, 10);
     porters.Definition().carrycargo = true;
-    RecordBrigade& ship = world.Make(world.Type(Subclass::Trireme, 10));
+    RecordType& ships = world.Type(Subclass::Trireme, 10);
+    ships.Definition().waterunit = true;
+    RecordBrigade& ship = world.Make(ships);
 
     RecordBrigade& full = world.Make(foot, 10);
     full.SetMorale(0.5f);
@@ -391,7 +393,9 @@ TEST(brigadepanel, TwoBrigadesOfDifferentPlacesShowTheMixedPanel) {
 TEST(brigadepanel, TwoBrigadesInOneShipHandThePanelToTheShip) {
     SidePanelWorld world;
     RecordType& foot = world.Type(Subclass::None, 10);
-    PanelBrigade& ship = world.MakePanel(world.Type(Subclass::Trireme, 10));
+    RecordType& ships = world.Type(Subclass::Trireme, 10);
+    ships.Definition().waterunit = true;
+    PanelBrigade& ship = world.MakePanel(ships);
     RecordBrigade& a = world.Make(foot);
     RecordBrigade& b = world.Make(foot);
     ship.AddContained(RefOf(a));

@@ -231,7 +231,6 @@ TEST(brigadegenerals, ALeavingGeneralTakesHisUnitBackAndAMismatchRaisesBeforeAny
     KVEntityUnitType spearman(nullptr, nullptr), captain(nullptr, nullptr);
     RecordBrigade& host = world.Make(type, RV3Vector(6.0f, 9.0f), 0);
     host.AddUnitType(&spearman);
-    host.AddUnitType(&captain);
     RecordBrigade& general = world.Make(generals, RV3Vector(1.0f, 7.0f), 0);
     general.AddUnitType(&captain);
     host.AddContained(general.Ref());
@@ -258,6 +257,7 @@ TEST(brigadegenerals, ALeavingGeneralTakesHisUnitBackAndAMismatchRaisesBeforeAny
 TEST(brigadegenerals, ReleasedPassengersTakeTheCarriersStaminaAndMoraleButAGeneralKeepsHisMorale) {
     OrdersWorld world;
     RecordType& ships = world.Type(Subclass::Trireme);
+    ships.Definition().waterunit = true;
     RecordType& generals = world.Type(Subclass::General);
     RecordBrigade& ship = world.Make(ships);
     ship.SetSprint(false, 0.3f);

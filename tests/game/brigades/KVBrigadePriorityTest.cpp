@@ -84,6 +84,7 @@ TEST_F(BrigadePriorityTest, ACarriedBrigadeWakesForTheSeaForOrdersAndForReinforc
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        shipType.SetWater(true);
         auto& ship = *new TickBrigade(&host.app, &shipType);
         TickBrigade& brigade = Make();
         if (c.shipInCity) city.AddContained(KVCmdObject::Ref(ship.Self()));

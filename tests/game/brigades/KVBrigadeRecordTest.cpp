@@ -49,6 +49,7 @@ TEST_F(BrigadeRecordTest, TheRecordAnswersWhatTheCommandableObjectAsks) {
 
     EXPECT_TRUE(escort.KVBrigade::CanMove());
     UnitBrigade& ship = Make("trireme");
+    ship.onWater = true;  // as its type says
     ship.AddContained(KVCmdObject::Ref(escort.Self()));
     EXPECT_FALSE(escort.KVBrigade::CanMove()) << "no path while carried";
 

@@ -345,7 +345,9 @@ TEST_F(brigaderegion, ALoneDummyLeavesTheSchedulerAndCollapseWaitsThreeOrFiveDay
     EXPECT_TRUE(open.IsReadyToCollapse());
     RecordBrigade& carried = Make(hoplites, RV3Vector(5.0f, 8.0f));
     carried.SetLastSeen(6.0f);
-    dummy.AddContained(carried.Ref());
+    RecordType& ships = NewType(Subclass::Trireme, 0.0f);
+    ships.Definition().waterunit = true;
+    Make(ships, RV3Vector(5.0f, 8.0f)).AddContained(carried.Ref());
     EXPECT_FALSE(carried.IsReadyToCollapse());  // inside a brigade, and 4 days are not 5
 }
 

@@ -156,6 +156,7 @@ TEST(brigaderout, DetachingGeneralsPutsThemIntoTheBrigadesOwnContainer) {
 TEST(brigaderout, AShipAtTheShoreSendsItsTroopsToTheFirstFreeLandOfEightPoints) {
     OrdersWorld world;
     RecordType& ships = world.Type(Subclass::Trireme);
+    ships.Definition().waterunit = true;
     RecordType& foot = world.Type();
     // At the field's lower edge (y 6) facing up it: ahead and ahead to either side lie on land.
     RecordBrigade& ship = world.Make(ships, RV3Vector(5.0f, 5.8f));

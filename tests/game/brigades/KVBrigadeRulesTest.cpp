@@ -125,6 +125,7 @@ TEST_F(brigaderules, CapacityCountsReinforcementsAndWhatANonCarrierHolds) {
     }
     ship.Def().carrytroops = true;
     RuleBrigade& transport = Add(3, ship);
+    transport.onWater = true;
     transport.AddContained(world.Ref(1));
     EXPECT_EQ(transport.GetMaxUnits(), 20u) << "a transport's passengers are not its own";
     RuleBrigade& hosting = Add(4, foot);
@@ -174,7 +175,7 @@ TEST_F(brigaderules, RecruitsSlowerAlongALongerPathHome) {
     EXPECT_FLOAT_EQ(b.GetRecruitRate(), 0.0f) << "no path home";
     b.SetHome(world.Ref(9), 150.0f);
     EXPECT_FLOAT_EQ(b.GetRecruitRate(), 0.5f * 20.0f / 10.0f / 2.5f);
-    RuleBrigade& camp = Add(2, foot);
+    auto& camp = world.Add(new kvworldtest::TestObject(&host.app), 2);
     camp.AddContained(world.Ref(1));
     camp.AddBuff(13, 1.0f, -1.0f);
     EXPECT_FLOAT_EQ(b.GetRecruitRate(), 0.5f * 20.0f / 10.0f) << "healing where it stands: the path does not matter";

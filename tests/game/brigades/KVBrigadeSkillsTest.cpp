@@ -54,6 +54,8 @@ protected:
         host.game.SetGamePhase(Phase::Game);
         host.game.GetFactionTable().SetPlayerFactionIndex(1);
         foot.Set(KVBrigadeType::kViewRange, 60.0f);
+        ships.Set(KVBrigadeType::kViewRange, 60.0f);
+        ships.Def().waterunit = true;
     }
     HelperBrigade& Add(uint32_t id, uint32_t units = 10, int32_t faction = 1) {
         HelperBrigade& b = brigades.Add(id, foot, units);
@@ -73,6 +75,7 @@ protected:
     }
 
     HelperType                 foot, fasting;
+    HelperType                 ships;  // on water
     kvworldtest::TestBuffType  logistics{9, 1.0f}, forest{31, 1.0f};
     kvworldtest::TestApp       host;
     kvhelpertest::HelperWorld  brigades{host.game};
@@ -128,7 +131,8 @@ TEST_F(BrigadeSkillsTest, SupplyConsumptionIsDividedByTheReductionsAsked) {
 }
 
 TEST_F(BrigadeSkillsTest, UpkeepIsWhatItCarriesAndWhatItsMenEat) {
-    HelperBrigade& b = Add(1, 10);
+    HelperBrigade& b = brigades.Add(1, ships, 10);
+    b.SetOwnFaction(1);
     HelperBrigade& carried = Add(2, 4);
     b.AddContained(brigades.Ref(carried));
     // 4 x 2 / 1.5 for the carried brigade, which eats less held in a container; 10 x 2 for its own men.
@@ -137,6 +141,7 @@ TEST_F(BrigadeSkillsTest, UpkeepIsWhatItCarriesAndWhatItsMenEat) {
     EXPECT_EQ(b.GetUpkeep(), 0.0f);
     host.game.SetGamePhase(Phase::Game);
     fasting.Def().consumesupplies = false;
+    fasting.Def().waterunit = true;
     HelperBrigade& ship = brigades.Add(3, fasting, 1);
     ship.SetOwnFaction(1);
     b.RemoveContained(2);
@@ -222,7 +227,8 @@ TEST_F(BrigadeSkillsTest, EngagementDistancesByTheTargetsKind) {
 }
 
 TEST_F(BrigadeSkillsTest, BrigadesAboardMeetOnlyOnTheSameShip) {
-    HelperBrigade& ship = Add(1, 1);
+    HelperBrigade& ship = brigades.Add(1, ships, 1);
+    ship.SetOwnFaction(1);
     HelperBrigade& a = Add(2);
     HelperBrigade& b = Add(3);
     HelperBrigade& ashore = Add(4);

@@ -115,6 +115,7 @@ protected:
     ThinkType            trireme{Subclass::Trireme};
     ThinkType            sheep{Subclass::Sheep};
     ThinkType            workers{Subclass::Worker};
+    ThinkType            ships;  // on water, given by the test that needs them
 };
 
 TEST_F(BrigadeThink, StaminaRunsDownWithSpeedAndComesBackFasterAtRest) {
@@ -174,7 +175,8 @@ TEST_F(BrigadeThink, CampProgressFillsInAFifthOfADayAndDrainsInTwo) {
 }
 
 TEST_F(BrigadeThink, ABrokenBrigadeInContactRoutsUnlessItCannot) {
-    ThinkBrigade& holder = Make(plain);  // a container for the carried case
+    ships.SetWater(true);
+    ThinkBrigade& holder = Make(ships);  // a container for the carried case
     struct Case {
         const char* what;
         ThinkType*  type;

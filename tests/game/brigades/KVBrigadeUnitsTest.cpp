@@ -249,6 +249,7 @@ TEST_F(BrigadeUnitsTest, AKilledUnitLeavesItsBodyOnItsPatch) {
     for (const auto& c : cases) {
         UnitBrigade& brigade = types.Make("escort");
         UnitBrigade& ship = types.Make("trireme");
+        ship.onWater = true;  // as its type says
         if (c.carried) ship.AddContained(KVCmdObject::Ref(brigade.Self()));
         brigade.AddUnitEntry(types.Unit("spearman"), false);
         brigade.AddUnitEntry(types.Unit("archer"), false);
@@ -352,8 +353,8 @@ class MergedGeneralTest : public BrigadeUnitsTest {
 protected:
     MergedGeneralTest() : host(types.Make("escort")), general(types.Make("general")) {
         host.AddUnitEntry(types.Unit("spearman"), false);
-        host.AddUnitEntry(types.Unit("captain"), false);
         general.AddUnitEntry(types.Unit("captain"), false);
+        // His rank joins the host's at the front.
         host.AddContained(KVCmdObject::Ref(general.SelfRef()));
         host.subgroup = &general;
     }
@@ -367,7 +368,7 @@ TEST_F(MergedGeneralTest, TheGeneralIsCachedWithItsHostAndSharesItsUnit) {
     EXPECT_TRUE(host.AreUnitsCached()) << "caching the general caches its host";
     EXPECT_TRUE(general.AreUnitsCached());
     EXPECT_EQ(LiveUnits(), 2);
-    EXPECT_EQ(general.GetUnits().front().unit.Get(), host.GetUnits().back().unit.Get());
+    EXPECT_EQ(general.GetUnits().front().unit.Get(), host.GetUnits().front().unit.Get());
     EXPECT_EQ(general.unitsMade, 0);
     host.ClearCached();
     EXPECT_FALSE(general.AreUnitsCached());
@@ -401,7 +402,7 @@ TEST_F(MergedGeneralTest, AGeneralOfMoreThanOneUnitFailsTheCaching) {
 
 // A saved game may put a general in a brigade whose ranks never held his unit.
 TEST_F(MergedGeneralTest, AHostWithoutTheGeneralsUnitTakesOneInAndGivesItUpOnFailure) {
-    host.Units().pop_back();
+    host.Units().pop_front();
     host.SetCached();
     ASSERT_TRUE(general.AreUnitsCached());
     ASSERT_EQ(host.GetUnits().size(), 2u);
@@ -415,7 +416,7 @@ TEST_F(MergedGeneralTest, AHostWithoutTheGeneralsUnitTakesOneInAndGivesItUpOnFai
     UnitBrigade& second = types.Make("general");
     second.AddUnitEntry(types.Unit("captain"), false);
     second.AddUnitEntry(types.Unit("captain"), false);
-    host.AddContained(KVCmdObject::Ref(second.SelfRef()));
+    host.KVCmdObject::AddContained(KVCmdObject::Ref(second.SelfRef()));  // contents alone, no ranks
     EXPECT_NE(kvworldtest::ThrownMessage([&] { host.SetCached(); }), "");
     EXPECT_EQ(host.GetUnits().size(), 1u);
     EXPECT_EQ(host.GetUnitCount(), 1u);
@@ -425,7 +426,7 @@ TEST_F(MergedGeneralTest, AHostWithoutTheGeneralsUnitTakesOneInAndGivesItUpOnFai
 
 TEST_F(MergedGeneralTest, KillingTheGeneralsUnitEndsTheGeneral) {
     host.SetCached();
-    host.KillUnit(std::prev(host.Units().end()));
+    host.KillUnit(host.Units().begin());
     EXPECT_TRUE(host.GetContents().empty());
     EXPECT_EQ(general.defeats, (std::vector<int32_t>{0}));
     EXPECT_EQ(host.GetUnitCount(), 1u);

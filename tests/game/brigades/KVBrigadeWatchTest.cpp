@@ -215,7 +215,8 @@ TEST_F(BrigadeWatchTest, ALoyalForceInSightCalmsSlavesAndBoardingEndsTheRebellio
     patch->RemoveObserver(session.cities[0]);
 
     slaves.SetMorale(0.25f);
-    TickBrigade& ship = Brigade(at);
+    session.ships.SetWater(true);
+    TickBrigade& ship = session.AddBrigade(session.ships, at, 0);
     ship.AddContained(KVCmdObject::Ref(slaves.Self()));
     kvworldtest::SetFrameAge(slaves, 0.2f);
     slaves.UpdateRebellion();

@@ -86,6 +86,7 @@ TEST_F(CityCommandsTest, TheMainPageTellsWhatTheSelectedBrigadeMayDoHere) {
 TEST_F(CityCommandsTest, ATriremeDeboardsOnlyWhatItCarries) {
     City& city = AddCity(1, 12.0f);
     CityBrigadeType& ships = Type(Subclass::Trireme);
+    ships.Def().waterunit = true;
     HelperBrigade& ship = Brigade(ships);
     std::vector<KVCity::CommandButton> buttons;
     city.GetCommands(KVCity::kMainPage, &ship, 1, buttons);

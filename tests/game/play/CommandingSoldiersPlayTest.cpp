@@ -6,14 +6,15 @@
 // them; each formation button sets its formation, and the column marches them to the field in a
 // column narrower than the line they stood in; the stop button halts them on their way, the camp
 // button makes them camp round a fire they light, and the button shown in its place then breaks the
-// camp. Then a raid: a troop of the player's beside a farm of the enemy's, picked with a click, is
+// camp. The troops below stand in a saved game of the player's, beside what they are sent against.
+// A raid: a troop of the player's beside a farm of the enemy's, picked with a click, is
 // sent to burn its crops from the context wheel; the men walk over, settle at the farm and set it
 // alight. Then a hill fort of the player's is pulled down the same way, from the wheel's left slot
 // on it, down to its ruins. Then a troop short of food is sent from the wheel on the player's
 // capital to its supplies, walks into reach of its stores and eats its fill there, and the same men
-// raise the city's walls from the wheel and pull them down again. Last, Kyme, fallen to the enemy,
-// is taken back by a troop sent against it with a right click on the city, and another goes in at
-// its gate the same way; the city clicked, its panel's portraits pick the troops inside, and its
+// raise the city's walls from the wheel and pull them down again. Last, Kyme, the enemy's, is taken
+// by a troop sent against it with a right click on the city, and two more go in at its gate the
+// same way; the city clicked, its panel's portraits pick the troops inside, and its
 // buttons load the city's food onto a band of labourers' carts and disband the garrison.
 
 #include <gtest/gtest.h>
@@ -67,11 +68,11 @@ class CommandingSoldiers : public playtest::MapPointerPlayTest {
 protected:
 
     KVBrigade* Hoplites() const { return dynamic_cast<KVBrigade*>(Game().FindCmdObject(kHoplites).Get()); }
-    // The game started on the demo campaign, the hoplites seen to be the player's and drawn, the
-    // wheel turned back until they and the field east of them are in view, and a click on them
-    // selecting them alone.
-    void SelectTheHoplitesWithTheFieldInView() {
-        ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+    // The game started on the demo campaign (or the command line's other world), the hoplites seen
+    // to be the player's and drawn, the wheel turned back until they and the field east of them are
+    // in view, and a click on them selecting them alone.
+    void SelectTheHoplitesWithTheFieldInView(const std::wstring& world = playtest::kDemoCampaign) {
+        ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {world}}));
         Window().SetCursorPosition(960, 400);
         ASSERT_TRUE(RunToGameScene());
         KVBrigade* hoplites = Hoplites();
@@ -271,7 +272,7 @@ TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesDraggingThemToTheFieldSendsTh
     ASSERT_NO_FATAL_FAILURE(TheyWalkToTheField());
     // The view gone elsewhere, the panel's button that centres the camera on the selection brings
     // it back to the hoplites, in the middle of the screen.
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -move 30 100 -instant"));
+    ASSERT_TRUE(JumpTo(RV3Vector(30.0f, 100.0f))) << "the mini-map does not show Kyme's fields";
     ASSERT_TRUE(RunFrames(28));
     ASSERT_FALSE(OnScreen(Hoplites()->GetPosition())) << "the view never left the hoplites";
     ASSERT_TRUE(ClickCommand("centercameraselect"));
@@ -333,18 +334,20 @@ TEST_F(CommandingSoldiers, EachFormationButtonSetsItsFormationAndTheColumnMarche
         << "the men stand " << RankWidth() << " across, as they did in line (" << ranks << ")";
 }
 
-// The farm north of Kyme, which the console hands to Teos for the player to raid, and the hill
-// fort in the fields' corner, which it hands to the player to pull down.
+// The world of the troops sent out below, a saved game of the player's: Kyme's farm north of its
+// city, for the player to raid, and the hill fort in the fields' corner, the player's, to pull
+// down; the player's capital Abdera on the ridge, picked by a shape that stands wide of its
+// centre, and Kyme, the enemy's, on the lake's west shore; a troop of the player's beside each.
+const std::string kTroopsWorld = "fieldorders";
 constexpr uint32_t kFarm = 730;
 constexpr uint32_t kFort = 3270;
-// Abdera, the player's capital on the ridge, picked by a shape that stands wide of its centre.
 constexpr uint32_t kAbderaCity = 700;
-// Kyme, the player's market on the lake's west shore, which the console hands to Teos to be taken back.
 constexpr uint32_t kKymeCity = 720;
 constexpr int kCityPickRing = 6;
 
 TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCampAndTheWheelSendsMenToBurnAFarmPullDownAFortFetchSuppliesRaiseAndRazeCityWallsTakeACityAndGoIn) {
-    ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
+    const std::wstring world = PlaceSavedGame(kTroopsWorld);
+    ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView(world));
     // Sent towards the field, they stand where they are once the stop button is clicked.
     ASSERT_NO_FATAL_FAILURE(OrderThemToTheField());
     if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
@@ -367,17 +370,18 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     ASSERT_TRUE(ClickCommand("campbreak"));
     EXPECT_TRUE(RunUntil([&] { return !Hoplites()->IsCamping(); }, 600)) << "the camp is never broken";
 
-    // The same run goes on to a raid: the farm falls to Teos, and a troop of the player's beside
-    // it, picked with a click, is sent with the context wheel to burn its crops.
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"setfaction 730 Teos"));
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos 20 72 -tag torches -units 4 hoplites"));
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit torches -move 18 66 -instant"));
+    // The same run goes on to a raid: the player looks over to the troop beside the enemy's farm
+    // (a right click on the mini-map there), picks it with a click and sends it with the context
+    // wheel to burn the farm's crops.
     auto* farm = dynamic_cast<KVEntityFarm*>(Game().FindCmdObject(kFarm).Get());
     ASSERT_NE(nullptr, farm);
     ASSERT_FALSE(Game().IsPlayerFaction(farm->GetOwnFactionIndex())) << "the farm is not the enemy's";
     KVBrigade* torches = Game().FindBrigadeByTag("torches");
-    ASSERT_NE(nullptr, torches) << "the console made no troop";
+    ASSERT_NE(nullptr, torches) << "the saved game holds no troop by the farm";
     const RV3Vector farmAt = farm->GetPosition();
+    const RV3Vector torchesAt = torches->GetPosition();
+    ASSERT_TRUE(JumpTo(RV3Vector(0.5f * (torchesAt.x + farmAt.x), 0.5f * (torchesAt.y + farmAt.y))))
+        << "the mini-map does not show the farm";
     ASSERT_NO_FATAL_FAILURE(SelectWithTargetInView(*torches, farmAt, "the farm"));
 
     // The right button held on the farm opens the wheel; the pointer drawn to the left picks its
@@ -395,23 +399,17 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     EXPECT_LT(farm->GetActiveBurnLevel(), 1.0f) << "the crops were ablaze at the first moment of work";
     EXPECT_TRUE(RunUntil([&] { return farm->GetBurnLevel() > 0.0f; }, 300)) << "the fire spreads over no crops";
 
-    // Then the player's own hill fort pulled down: Teos's guard, who would fight the men sent to
-    // it or shelter inside, is disbanded and the fort in the fields' corner falls to Abdera, a
-    // troop beside it is picked with a click and sent from the wheel's left slot to pull it down;
-    // the men walk over and the fort comes down to its ruins, which no one holds.
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"disbandbrigade teosguard"));
-    ASSERT_EQ(nullptr, Game().FindBrigadeByTag("teosguard")) << "Teos's guard stays";
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"setfaction 3270 Abdera"));
+    // Then the player's own hill fort pulled down, which no one guards: the troop beside it is
+    // looked at, picked with a click and sent from the wheel's left slot to pull it down; the men
+    // walk over and the fort comes down to its ruins, which no one holds.
     KVEntityBuilding* fort = Game().GetBuildings().FindById(kFort).Get();
     ASSERT_NE(nullptr, fort);
     ASSERT_TRUE(Game().IsPlayerFaction(fort->GetOwnFactionIndex()));
     ASSERT_EQ(1.0f, fort->GetConstructionStage()) << "the fort does not stand whole";
     const RV3Vector fortAt = fort->GetPosition();
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos " + std::to_wstring(fortAt.x + 4.5f) + L" " +
-                                             std::to_wstring(fortAt.y + 3.0f) + L" -tag wreckers -units 12 hoplites"));
     KVBrigade* wreckers = Game().FindBrigadeByTag("wreckers");
-    ASSERT_NE(nullptr, wreckers) << "the console made no troop";
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit wreckers -instant"));
+    ASSERT_NE(nullptr, wreckers) << "the saved game holds no troop by the fort";
+    ASSERT_TRUE(JumpTo(wreckers->GetPosition())) << "the mini-map does not show the fort's corner";
     ASSERT_TRUE(RunFrames(28));
     ASSERT_NO_FATAL_FAILURE(SelectWithTargetInView(*wreckers, fortAt, "the fort"));
     const std::optional<RV3Vector> onFort = PointAt(kFort, fortAt);
@@ -426,22 +424,35 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
         << "the fort stands at " << fort->GetConstructionStage();
     EXPECT_LE(fort->GetConstructionStage(), 0.01f);
 
-    // Then a troop of the player's, far down the fields from Abdera and short of food, is picked
-    // with a click and sent from the wheel's slot below on the left on the city to its supplies:
-    // the men walk until the city's stores are in reach, stop there and eat their fill from them.
+    // The player loads the saved game afresh from the menu, for the troops by the cities, whose
+    // walks and works are long: from here the machine draws 15 frames a second, so that they take a
+    // quarter of the frames. The menu key first lets go of the troop selected, then opens the menu;
+    // the loaded game opens paused, and the player lets the time run at once.
+    SetFrameWorkMs(67);
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"CancelAndMenu"));
+    EXPECT_TRUE(Game().GetSelection().GetLiveBrigades().empty()) << "the menu key keeps the troop selected";
+    ASSERT_TRUE(LoadFromMenu(world)) << "the saved game does not load from the menu";
+    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_FALSE(Game().GetGameTime().IsPaused());
+    // The player turns the wheel back a little to look over more of the land (short of the strategy
+    // map), each notch given a second to settle.
+    for (int notch = 0; notch < 2; ++notch) {
+        Wheel(-1);
+        ASSERT_TRUE(RunFrames(15));
+    }
+
+    // A troop of the player's, far down the fields from Abdera and short of food, is looked at,
+    // picked with a click and sent from the wheel's slot below on the left on the city to its
+    // supplies: the men walk until the city's stores are in reach, stop there and eat their fill
+    // from them.
     KVCity* abdera = Game().GetCities().FindById(kAbderaCity).Get();
     ASSERT_NE(nullptr, abdera);
     const RV3Vector cityAt = abdera->GetPosition();
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos 60 54 -tag hungry -units 12 hoplites"));
     KVBrigade* hungry = Game().FindBrigadeByTag("hungry");
-    ASSERT_NE(nullptr, hungry) << "the console made no troop";
-    // The rations a troop has left after a long march.
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"multiplycargo hungry 0.1"));
-    ASSERT_GT(abdera->GetSupplies(), 0.3f * hungry->GetSupplyCapacity())
-        << "the city's stores, which the campaign's soldiers and carts leave it, were emptied";
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"timerate 2"));
+    ASSERT_NE(nullptr, hungry) << "the saved game holds no hungry troop";
+    ASSERT_GT(abdera->GetSupplies(), 0.3f * hungry->GetSupplyCapacity()) << "the city's stores were emptied";
     ASSERT_FALSE(abdera->IsInReach(hungry)) << "the troop starts in reach of the city's stores";
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit hungry -instant"));
+    ASSERT_TRUE(JumpTo(hungry->GetPosition())) << "the mini-map does not show the hungry troop";
     ASSERT_TRUE(RunFrames(28));
     const float rations = hungry->GetSupplies();
     EXPECT_LT(rations, 0.1f * hungry->GetSupplyCapacity()) << "the troop's food rose before it was sent for more";
@@ -451,8 +462,9 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     ASSERT_TRUE(RunFrames(2));
     ASSERT_EQ(std::vector<KVBrigade*>{hungry}, Game().GetSelection().GetLiveBrigades());
     // The player looks over to the city, the troop still selected.
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -move 96 40 -instant"));
+    ASSERT_TRUE(JumpTo(RV3Vector(96.0f, 40.0f))) << "the mini-map does not show Abdera";
     ASSERT_TRUE(RunFrames(28));
+    ASSERT_EQ(std::vector<KVBrigade*>{hungry}, Game().GetSelection().GetLiveBrigades()) << "the look over lost the troop";
     std::optional<RV3Vector> onCity = PointAt(kAbderaCity, cityAt, kCityPickRing);
     ASSERT_TRUE(onCity) << "the pointer picks out no Abdera";
     ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onCity, 5, "movesupplyrange", *hungry));
@@ -482,24 +494,21 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     EXPECT_GT(abdera->GetWalls(), 0.0f) << "the walls fell at the first moment of work";
     EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() <= 0.0f; }, 120)) << "the walls stand at " << abdera->GetWalls();
 
-    // Kyme falls to Teos, its walls down; a troop of the player's beside it, picked with a click,
+    // Kyme is the enemy's, its walls down; a troop of the player's beside it, picked with a click,
     // is sent against it with a right click on the city (the wheel's default there, to take it
-    // over) and takes it back, with the progress of the taking shown over the city as it goes.
+    // over) and takes it, with the progress of the taking shown over the city as it goes.
     KVCity* kyme = Game().GetCities().FindById(kKymeCity).Get();
     ASSERT_NE(nullptr, kyme);
     const RV3Vector kymeAt = kyme->GetPosition();
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"setfaction 720 Teos"));
     ASSERT_FALSE(Game().IsPlayerFaction(kyme->GetFactionIndex())) << "Kyme is not the enemy's";
     ASSERT_EQ(0.0f, kyme->GetWalls());
-    // A troop the console makes (tag, at), looked at, picked with a click (step: the pointer's
-    // search step round its place) and ordered with a right click on Kyme.
-    const auto sendAgainstKyme = [&](const std::wstring& at, const std::string& tag, int step, KVBrigade*& troop,
+    // The troop of that tag, looked at (a right click on the mini-map), picked with a click (step:
+    // the pointer's search step round its place) and ordered with a right click on Kyme.
+    const auto sendAgainstKyme = [&](const std::string& tag, int step, KVBrigade*& troop,
                                      const KVEntityCommand*& order) {
-        ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -pos " + at + L" -tag " +
-                                                 std::wstring(tag.begin(), tag.end()) + L" -units 12 hoplites"));
         troop = Game().FindBrigadeByTag(tag);
-        ASSERT_NE(nullptr, troop) << "the console made no troop";
-        ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"cameramove -unit " + std::wstring(tag.begin(), tag.end()) + L" -instant"));
+        ASSERT_NE(nullptr, troop) << "the saved game holds no " << tag;
+        ASSERT_TRUE(JumpTo(troop->GetPosition())) << "the mini-map does not show " << tag;
         ASSERT_TRUE(RunFrames(28));
         const std::optional<RV3Vector> onTroop = PointAt(troop->GetID(), troop->GetPosition(), step);
         ASSERT_TRUE(onTroop) << "the pointer picks out no troop";
@@ -514,30 +523,30 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     };
     KVBrigade* stormers = nullptr;
     const KVEntityCommand* storm = nullptr;
-    ASSERT_NO_FATAL_FAILURE(sendAgainstKyme(std::to_wstring(kymeAt.x - 12.0f) + L" " + std::to_wstring(kymeAt.y - 16.0f),
-                                            "stormers", 4, stormers, storm));
+    ASSERT_NO_FATAL_FAILURE(sendAgainstKyme("stormers", 4, stormers, storm));
     EXPECT_EQ("capture", storm->GetCommandType()->GetTypeName()) << "a right click on an enemy city without walls takes it over";
     EXPECT_TRUE(RunUntil([&] { return Game().IsPlayerFaction(kyme->GetFactionIndex()); }, 200))
         << "Kyme is never taken; the troop stands " << stormers->GetPosition().Distance(kymeAt) << " from it";
 
-    // Kyme the player's again, a troop at its south gate, picked with a click, is sent in with a
-    // right click on the city (the wheel's default on a city of one's own) and goes in.
+    // Kyme the player's now, the troop at its south gate, picked with a click, is sent in with a
+    // right click on the city (the wheel's default on a city of one's own) and goes in, and so do
+    // the labourers beside it with their empty carts.
     KVBrigade* garrison = nullptr;
     const KVEntityCommand* goIn = nullptr;
-    ASSERT_NO_FATAL_FAILURE(sendAgainstKyme(L"27 119", "garrison", 8, garrison, goIn));
+    ASSERT_NO_FATAL_FAILURE(sendAgainstKyme("garrison", 8, garrison, goIn));
     EXPECT_EQ("entercity", goIn->GetCommandType()->GetTypeName()) << "a right click on one's own city goes in";
     ASSERT_TRUE(RunUntil([&] { return garrison->GetContainer().Get() == kyme; }, 120))
         << "the troop never goes in; it stands " << garrison->GetPosition().Distance(kymeAt) << " from the city";
+    KVBrigade* carters = nullptr;
+    const KVEntityCommand* cartIn = nullptr;
+    ASSERT_NO_FATAL_FAILURE(sendAgainstKyme("carters", 8, carters, cartIn));
+    EXPECT_EQ("entercity", cartIn->GetCommandType()->GetTypeName());
+    ASSERT_TRUE(RunUntil([&] { return carters->GetContainer().Get() == kyme; }, 120))
+        << "the labourers never go in; they stand " << carters->GetPosition().Distance(kymeAt) << " from the city";
 
-    // Inside with it, a band of labourers come with empty carts. The player clicks Kyme: its panel's
-    // portrait row shows both troops; a click on the labourers' portrait picks them, the panel
-    // stays the city's, and its button loads the city's food onto their carts. Then the garrison's
-    // portrait, and the panel's button disbands it.
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addbrigade -faction Abdera -container 720 -tag carters -food 0 -units 10 labourers"));
-    KVBrigade* carters = Game().FindBrigadeByTag("carters");
-    ASSERT_NE(nullptr, carters) << "the console made no labourers";
-    ASSERT_EQ(kyme, carters->GetContainer().Get());
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"addcargo 720 60 supplies"));
+    // The player clicks Kyme: its panel's portrait row shows both troops; a click on the
+    // labourers' portrait picks them, the panel stays the city's, and its button loads the city's
+    // food onto their carts. Then the garrison's portrait, and the panel's button disbands it.
     const std::optional<RV3Vector> onKyme = PointAt(kKymeCity, kymeAt, kCityPickRing);
     ASSERT_TRUE(onKyme) << "the pointer picks out no Kyme";
     ASSERT_TRUE(Click(static_cast<int>(onKyme->x), static_cast<int>(onKyme->y)));

@@ -1,7 +1,8 @@
 // A computer faction's soldiers as a player meets them: in the demo campaign with Teos's
-// hoplites on the fields east of the player's (resources\entities\campaigns\teosraid.xml), each of
-// Teos's brigades stands as a task force that holds its ground, while the player's own brigades
-// are left to the player; in the war by sea (resources\entities\campaigns\kymesea.xml) Kyme's
+// hoplites on the fields east of the player's (resources\entities\campaigns\teosraid.xml, kept as
+// a saved game with Abdera's walls up), each of Teos's brigades stands as a task force that holds
+// its ground, while the player's own brigades are left to the player, and the city's catapults
+// stone them; in the war by sea (resources\entities\campaigns\kymesea.xml) Kyme's
 // marines board their trireme on the beach, it sails them to the landing of its raid, and there the
 // raid turns on its targets and the marines go ashore and march inland.
 
@@ -49,8 +50,9 @@ struct DebugLinesCSP {
     ~DebugLinesCSP() { plat::CaptureDebugOutput(false); }
 };
 
+// On a saved game of that raid with Abdera's walls standing whole.
 TEST_F(ComputerSoldiers, TeossHoplitesHoldTheirGroundUnderGoalsOfTheirOwn) {
-    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {L"resources\\entities\\campaigns\\teosraid.xml"}}));
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {PlaceSavedGame("walledabdera")}}));
     ASSERT_TRUE(RunToGameScene());
     // The computer thinks only while time runs: the load's pause is lifted first.
     if (Game().GetGameTime().IsPaused()) ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
@@ -70,8 +72,8 @@ TEST_F(ComputerSoldiers, TeossHoplitesHoldTheirGroundUnderGoalsOfTheirOwn) {
     ASSERT_NE(hoplites, nullptr);
     EXPECT_FALSE(hoplites->GetTaskForce().IsValid()) << "the player's own are left to him";
 
-    // Abdera's walls raised at the console: a catapult stands on each of its four towers, and
-    // Teos's hoplites, holding their ground within reach of the south-west tower, are stoned.
+    // Abdera's walls stand: a catapult stands on each of its four towers, and Teos's hoplites,
+    // holding their ground within reach of the south-west tower, are stoned.
     KVCity* abdera = dynamic_cast<KVCity*>(game.FindCmdObject(kAbderaCSP).Get());
     ASSERT_NE(abdera, nullptr);
     KVBrigade* teos = game.FindBrigadeByTag("teoshoplites");
@@ -84,8 +86,9 @@ TEST_F(ComputerSoldiers, TeossHoplitesHoldTheirGroundUnderGoalsOfTheirOwn) {
     };
     const float whole = health();
     ASSERT_GT(whole, 0.0f);
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"editcity Abdera walls 1"));
-    ASSERT_NO_FATAL_FAILURE(EnterConsoleLine(L"timerate 2"));
+    // The stones take a while to tell: frames of a machine that draws 15 a second cover the time in
+    // a quarter of the frames.
+    SetFrameWorkMs(67);
     if (game.GetGameTime().IsPaused()) ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
     ASSERT_TRUE(RunFrames(2));
     std::size_t catapults = 0;

@@ -14,8 +14,12 @@
 #include <vector>
 
 #include "HudLayout.h"
+#include "MapPointer.h"
 #include "PlayTest.h"
+#include "game/brigades/KVBrigade.h"
 #include "game/scenes/KVEntityGameScene.h"
+#include "game/session/KVGame.h"
+#include "game/session/KVSelection.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "game/app/KVApp.h"
@@ -27,7 +31,7 @@
 
 namespace {
 
-class HudTooltips : public playtest::PlayTest {
+class HudTooltips : public playtest::MapPointerPlayTest {
 protected:
     // What the tooltip page holds: the pictures it names, in order, and its words.
     struct Shown {
@@ -123,13 +127,17 @@ TEST_F(HudTooltips, EachButtonsTooltipNamesItsKey) {
     }
     EXPECT_GE(pointedAt, 10) << "the HUD shows few of its buttons";
 
-    // The hoplites selected, then the general: the pointer rests on each row of the panel's
-    // details (units, morale, food, experience, the skills...), each on the screen, and what a
-    // row's tooltip names is filled in. The hoplites show their eight rows, the general his
-    // strength and his four skills.
-    const auto pointAtEachRow = [&](const wchar_t* select) {
-        EXPECT_NO_FATAL_FAILURE(EnterConsoleLine(select));
+    // The hoplites selected with a click on their figures, then the general: the pointer rests on
+    // each row of the panel's details (units, morale, food, experience, the skills...), each on the
+    // screen, and what a row's tooltip names is filled in. The hoplites show their eight rows, the
+    // general his strength and his four skills.
+    const auto pointAtEachRow = [&](const char* tag) {
+        KVBrigade* troop = Game().FindBrigadeByTag(tag);
+        EXPECT_NE(troop, nullptr);
+        if (!troop) return 0;
+        EXPECT_TRUE(ClickFigures(*troop)) << tag << " are not in view";
         EXPECT_TRUE(RunFrames(2));
+        EXPECT_EQ(std::vector<KVBrigade*>{troop}, Game().GetSelection().GetLiveBrigades()) << "the click selects no " << tag;
         int rows = 0;
         for (RV3EntityGUIPageLayout* row : GameScene()->unitTexts) {
             if (!row || !IsShown(*row)) continue;
@@ -144,8 +152,8 @@ TEST_F(HudTooltips, EachButtonsTooltipNamesItsKey) {
         }
         return rows;
     };
-    EXPECT_EQ(pointAtEachRow(L"select -tag westhoplites"), 8) << "the hoplites' rows";
-    EXPECT_EQ(pointAtEachRow(L"select -tag strategos"), 5) << "the general's rows";
+    EXPECT_EQ(pointAtEachRow("westhoplites"), 8) << "the hoplites' rows";
+    EXPECT_EQ(pointAtEachRow("strategos"), 5) << "the general's rows";
 }
 
 }  // namespace

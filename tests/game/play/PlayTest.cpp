@@ -432,15 +432,6 @@ void PlayTest::TypeText(const std::wstring& text) {
     RunFrames(1);
 }
 
-void PlayTest::EnterConsoleLine(const std::wstring& line) {
-    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
-    ASSERT_TRUE(RunFrames(2));
-    TypeText(line);
-    ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
-    ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
-    ASSERT_TRUE(RunFrames(2));
-}
-
 // ---- The menu ----------------------------------------------------------------------------------
 
 namespace {
@@ -514,6 +505,19 @@ bool PlayTest::StartNewCampaignFromMenu(const std::wstring& difficulty, const st
 
 std::string PlayTest::SavedGamePath(const std::wstring& name) const {
     return ToUTF8(Game().GetSaveGamePath(name, false));
+}
+
+// A saved game needs no header: without one its body is read as the document it is.
+std::wstring PlayTest::PlaceSavedGame(const std::string& fixture) const {
+    // The saved-games folder is the product's own below the user's.
+    const fs::path folder = fs::path(SavesFolder()) / "Kestrion";
+    const fs::path to = folder / (fixture + ".KestrionSaveGame");
+    std::error_code failed;
+    fs::create_directories(folder, failed);
+    fs::copy_file(fs::path(KESTRION_PLAY_FIXTURES) / (fixture + ".xml"), to, fs::copy_options::overwrite_existing,
+                  failed);
+    EXPECT_FALSE(failed) << "no fixture " << fixture << ": " << failed.message();
+    return ToWide(fixture);
 }
 
 // ---- What the player sees -----------------------------------------------------------------------

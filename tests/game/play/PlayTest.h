@@ -182,8 +182,6 @@ public:
     void KeyUp(uint32_t virtualKey);
     // Text typed: each character as the keyboard's text input, one frame after all.
     void TypeText(const std::wstring& text);
-    // A line entered at the console, which opens for it and closes after (two frames each way).
-    void EnterConsoleLine(const std::wstring& line);
 
     // ---- The menu, as the player goes through it ------------------------------------------------
     // Each waits for what it opens to be ready and answers whether it got there.
@@ -207,6 +205,10 @@ public:
     bool StartNewCampaignFromMenu(const std::wstring& difficulty = L"normal", const std::wstring& campaign = L"0");
     // The saved game's file of that name.
     std::string SavedGamePath(const std::wstring& name) const;
+    // Before the start: the world of one of the play tests' own fixtures (fixtures/NAME.xml, a
+    // scenario document in text) kept in the saves folder as a player keeps a saved game there.
+    // Its name, which the command line names to start the program on it.
+    std::wstring PlaceSavedGame(const std::string& fixture) const;
 
     // ---- What the player sees -------------------------------------------------------------------
     KVApp& App() const;

@@ -385,6 +385,7 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialAndPlaysEveryLessonByInpu
     // Zoomed out to hold them both, the view shows the strategy map, where the Companions stand as
     // their miniature.
     ASSERT_TRUE(ViewAtRest());
+    const uint32_t ownMen = companions->GetUnitCount();
     ASSERT_NO_FATAL_FAILURE(ClickOn(*companions, Button::Right));
     ASSERT_TRUE(UntilCaption("TutorialCaptionMergeHelp", kSecond)) << "after the order: " << TutorialCaption();
     // He walks round the ridge's shoulder to them, half a minute's march, and stops at their side.
@@ -393,6 +394,9 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialAndPlaysEveryLessonByInpu
         << " and the Companions at " << companions->GetPosition().x << ", " << companions->GetPosition().y;
     ASSERT_TRUE(RunUntil([&] { return corvane->GetContainer().Get() == companions; }, 4 * kSecond))
         << "Corvane stands beside the Companions without joining them";
+    // His man marches in their ranks from then on.
+    const uint32_t ranks = companions->GetUnitCount();
+    EXPECT_EQ(ownMen + 1, ranks) << "Corvane's man is not in the Companions' ranks";
     ASSERT_TRUE(RunUntil([&] { return TutorialCaption() != "TutorialCaptionMergeHelp"; }, 7 * kSecond))
         << "the merge lesson holds after he joined";
     // The Companions come short of supplies: the lesson turns the view to them and the ridge's
@@ -428,7 +432,7 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialAndPlaysEveryLessonByInpu
     ASSERT_TRUE(RunUntil([&] { return TutorialCaption() != "TutorialCaptionCapturing"; }, 60 * kSecond))
         << "the capture of Kyme holds";
     EXPECT_EQ(Game().GetPlayerFactionIndex(), kyme->GetFactionIndex()) << "Kyme is not taken";
-    EXPECT_EQ(12u, companions->GetUnitCount()) << "the Companions fought on their way";
+    EXPECT_EQ(ranks, companions->GetUnitCount()) << "the Companions fought on their way";
     ASSERT_EQ("TutorialCaptionSelectFarm", TutorialCaption()) << "after Kyme the lessons skip the trade routes";
 
     // The farm north of Kyme: the lesson turns the view to it, a click selects it, and the route

@@ -277,6 +277,7 @@ TEST_F(QuestMerge, TagsMatchInEitherOrderAndCaseAndAMergedPairIsFoundByContainme
         EXPECT_TRUE(Flag(merge));
     }
     auto& outer = Brigade("left");
+    outer.onWater = true;  // a ship, which takes any brigade in
     auto& inner = Brigade("right");
     KVQuestSubTaskMerge merge;
     merge.brigadetag1 = "left";

@@ -340,6 +340,7 @@ using QuestContainer = QuestWorld;
 
 TEST_F(QuestContainer, AtOnceCountsWhatIsInsideNowIncludingBrigadesInBrigades) {
     auto& ship = Brigade("ship");
+    ship.onWater = true;
     KVQuestSubTaskContainer container;
     container.containertag = "ship";
     container.combatonly = true;
@@ -347,6 +348,7 @@ TEST_F(QuestContainer, AtOnceCountsWhatIsInsideNowIncludingBrigadesInBrigades) {
     Started(container);
     EXPECT_EQ(ship.ContainerWatchers(), std::vector<KVObjectWatcher*>{&container});
     auto& marines = Brigade("m");
+    marines.onWater = true;  // a ship aboard a ship
     auto& carried = Brigade("c");
     auto& bearers = Brigade("b", kPlayer, 10, &porters);
     ship.AddContained(Ref(marines));  // the ship tells its watchers
@@ -390,6 +392,7 @@ TEST_F(QuestContainer, WithoutAtOnceEveryArrivalCounts) {
 
 TEST_F(QuestContainer, TheNativeFactionFiltersByOwnFactionAndAGoneContainerCountsNothing) {
     auto& ship = Brigade("ship", kPlayer, 10, &porters);
+    ship.onWater = true;
     KVQuestSubTaskContainer container;
     container.containertag = "ship";
     container.brigadetype = "Archers";

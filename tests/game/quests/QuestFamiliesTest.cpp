@@ -163,6 +163,7 @@ TEST_F(QuestMultiMatch, ABrigadeInsideACityCountsOnlyWhenContainersAreAllowedAnd
     auto& carrier = Brigade("", 1, hoplites);
     auto& carried = Brigade("ford", 1, hoplites);
     auto& deeper = Brigade("ford", 1, hoplites);
+    carrier.onWater = carried.onWater = true;  // ships, which take any brigade in
     city.AddContained(world.Ref(inCity.GetID()));
     carrier.AddContained(world.Ref(carried.GetID()));
     carried.AddContained(world.Ref(deeper.GetID()));
@@ -183,6 +184,7 @@ TEST_F(QuestMultiMatch, AContainmentLoopEndsTheWalk) {
     subtask.numtotal = 1000;
     auto& a = Brigade("ford", 1, hoplites);
     auto& b = Brigade("ford", 1, hoplites);
+    a.onWater = b.onWater = true;
     a.AddContained(world.Ref(b.GetID()));
     b.AddContained(world.Ref(a.GetID()));
     subtask.ConsiderObject(a);

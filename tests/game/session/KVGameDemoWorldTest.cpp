@@ -3,6 +3,7 @@
 // (resources\entities\campaigns\corvane.xml) places its city and brigades on it.
 
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -638,6 +639,145 @@ TEST(DemoWorld, AGeneralASaveOfTheCampaignPutsInsideTheHoplitesLoadsAndPlays) {
         kvtest::Run(game, 3);
     } catch (const RV3Exception& error) {
         FAIL() << error.NarrowMessage();
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// The hoplites take no one into their ranks but a general. The strategos who joins them marches at
+// their front, his man theirs, leading them with his skills, and the selection goes with him; as he
+// leaves, or is released, he takes his man back: with the men on the map the very man, and stands
+// where he stood; without them a rank of his kind, and stands where the hoplites stand.
+TEST(DemoWorld, TheStrategosMarchesInTheHoplitesRanksUntilHeLeavesOrIsReleased) {
+    savedsession::BuiltStringTables tables;
+    kvtest::SessionSpec spec = Spec();
+    spec.dataFolder = KESTRION_BUILD_DATA_DIR;  // the men draw with the build's pictures
+    kvtest::TestSession session(spec);
+    KVGame& game = *session.game;
+    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session));
+    KVBrigade* hoplites = game.FindBrigadeByTag("westhoplites");
+    KVBrigade* strategos = game.FindBrigadeByTag("strategos");
+    KVBrigade* archers = game.FindBrigadeByTag("ridgearchers");
+    ASSERT_TRUE(hoplites && strategos && archers);
+    const std::size_t ranks = hoplites->GetUnits().size();
+
+    try {
+        hoplites->AddContained(KVCmdObject::Ref(archers->GetSelfRef()));
+        ADD_FAILURE() << "the archers joined the hoplites";
+    } catch (const RV3Exception& error) {
+        EXPECT_EQ(error.NarrowMessage(),
+                  "Error trying to add non-general (65538, archers) to a brigade (65536, hoplites).");
+    }
+    EXPECT_FALSE(archers->GetContainer().IsValid());
+    EXPECT_EQ(hoplites->GetUnits().size(), ranks);
+
+    ASSERT_EQ(strategos->GetUnits().size(), 1u);
+    const KVEntityUnitType* his = strategos->GetUnits().front().type;
+    strategos->SetSkillLevel(2, 3);
+    const std::array<int32_t, KVBrigade::kSkillCount> none{};
+    ASSERT_EQ(hoplites->GetGroupSkills(), none);
+    for (const bool cached : {true, false}) {
+        for (const bool released : {false, true}) {
+            SCOPED_TRACE(std::string(cached ? "men on the map, " : "no men on the map, ") +
+                         (released ? "released" : "leaving"));
+            if (cached) {
+                hoplites->SetCached();
+            } else {
+                hoplites->ClearCached();
+                strategos->ClearCached();
+            }
+            ASSERT_EQ(hoplites->AreUnitsCached(), cached);
+            game.SelectOnly(KVCmdObject::Ref(strategos->GetSelfRef()));
+            hoplites->AddContained(KVCmdObject::Ref(strategos->GetSelfRef()));
+
+            EXPECT_EQ(strategos->GetMergedGeneralHost(), hoplites);
+            EXPECT_EQ(strategos->AreUnitsCached(), cached);
+            ASSERT_EQ(hoplites->GetUnits().size(), ranks + 1);
+            EXPECT_EQ(hoplites->GetUnits().front().type, his) << "he marches at the front";
+            KVEntityUnit* man = hoplites->GetUnits().front().unit.Get();
+            if (cached) {
+                ASSERT_NE(man, nullptr);
+                EXPECT_EQ(man, strategos->GetUnits().front().unit.Get());
+                EXPECT_EQ(man->brigade.Get(), hoplites);
+            } else {
+                EXPECT_EQ(man, nullptr);
+            }
+            EXPECT_EQ(hoplites->GetGroupSkills(), strategos->GetSkillLevels());
+            EXPECT_EQ(game.GetFirstSelected(), hoplites);
+            EXPECT_EQ(game.CountSelected(0), 1u);
+
+            if (released) {
+                std::vector<KVBrigade::BrigadeRef> out;
+                hoplites->ReleaseContents(out);
+                ASSERT_EQ(out.size(), 1u);
+                EXPECT_EQ(out.front().Get(), strategos);
+            } else {
+                hoplites->RemoveContained(strategos->GetID());
+            }
+            EXPECT_FALSE(strategos->GetContainer().IsValid());
+            EXPECT_EQ(hoplites->GetUnits().size(), ranks);
+            EXPECT_TRUE(std::none_of(hoplites->GetUnits().begin(), hoplites->GetUnits().end(),
+                                     [his](const KVBrigade::UnitEntry& entry) { return entry.type == his; }));
+            EXPECT_EQ(hoplites->GetGroupSkills(), none);
+            RV3Vector at, host;
+            strategos->GetPosition2D(at);
+            hoplites->GetPosition2D(host);
+            if (cached) {
+                EXPECT_EQ(man->brigade.Get(), strategos);
+                EXPECT_EQ(strategos->GetUnits().front().unit.Get(), man);
+                EXPECT_FLOAT_EQ(at.x, man->position.x);
+                EXPECT_FLOAT_EQ(at.y, man->position.y);
+            } else {
+                EXPECT_FLOAT_EQ(at.x, host.x);
+                EXPECT_FLOAT_EQ(at.y, host.y);
+            }
+        }
+    }
+}
+
+// Joined in the field and saved, the strategos comes back in the hoplites' ranks, once, and the
+// game plays on with him at their head.
+TEST(DemoWorld, TheStrategosInTheHoplitesRanksSavesLoadsAndPlays) {
+    savedsession::BuiltStringTables tables;
+    kvtest::SessionSpec spec = Spec();
+    spec.dataFolder = KESTRION_BUILD_DATA_DIR;
+    kvtest::TestSession session(spec);
+    KVGame& game = *session.game;
+    ASSERT_NO_FATAL_FAILURE(LoadCampaign(session));
+    const std::filesystem::path folder = std::filesystem::path(KESTRION_TEST_HOME) / "demo-world-merged";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "merged.KestrionSaveGame";
+    for (const bool cached : {true, false}) {
+        SCOPED_TRACE(cached ? "men on the map" : "no men on the map");
+        KVBrigade* hoplites = game.FindBrigadeByTag("westhoplites");
+        KVBrigade* strategos = game.FindBrigadeByTag("strategos");
+        ASSERT_TRUE(hoplites && strategos);
+        if (strategos->GetContainer().IsValid()) strategos->GetContainer()->RemoveContained(strategos->GetID());
+        if (cached) {
+            hoplites->SetCached();
+        } else {
+            hoplites->ClearCached();
+            strategos->ClearCached();
+        }
+        const std::size_t ranks = hoplites->GetUnits().size();
+        hoplites->AddContained(KVCmdObject::Ref(strategos->GetSelfRef()));
+        ASSERT_EQ(hoplites->GetUnits().size(), ranks + 1);
+        ASSERT_NO_THROW(game.SaveGame(ToWide(file.string()), true, true));
+        ASSERT_NO_THROW(game.LoadGame(ToWide(file.string()), true));
+
+        auto& loaded = dynamic_cast<KVBrigade&>(game.GetObjectById(65536));
+        auto& general = dynamic_cast<KVBrigade&>(game.GetObjectById(65540));
+        EXPECT_EQ(general.GetMergedGeneralHost(), &loaded);
+        ASSERT_EQ(loaded.GetUnits().size(), ranks + 1) << "his rank once, beside the hoplites' own";
+        EXPECT_EQ(loaded.GetUnits().front().type, general.GetUnits().front().type);
+        game.SetPaused(false);
+        try {
+            kvtest::Run(game, 3);
+        } catch (const RV3Exception& error) {
+            FAIL() << error.NarrowMessage();
+        }
+        game.SetPaused(true);
+        EXPECT_EQ(general.GetMergedGeneralHost(), &loaded);
+        EXPECT_EQ(loaded.GetUnits().size(), ranks + 1);
     }
     std::filesystem::remove_all(folder);
 }

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "UnitTypeFixture.h"
+#include "../nav/map/NavBuilder.h"
 #include "../world/CmdObjectTestKinds.h"
 #include "../world/WorldPatchTestGrid.h"
 #include "game/cities/KVCity.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/nav/KVPathRegionGraph.h"
+#include "game/nav/KVPathSearch.h"
 
 using namespace kvunittest;
 using namespace kvworldtest;
@@ -116,7 +119,69 @@ struct HoldingCity : kvworldtest::TestKind<KVCity> {
     std::string name = "Thebes";
 };
 
+// A soldier of a brigade on a field of 1 x 1 regions with a walled pocket: the open cell (3, 2)
+// inside a ring of blocked cells.
+struct PocketField : UnitTypes {
+    PocketField()
+        : map({"......", "..###.", "..#.#.", "..###.", "......"}, 1.0f, &app) {
+        EXPECT_EQ(Load(SoldierFile()), "");
+        brigade = new TestBrigade(&app, &brigadeType);
+        ref = KVEntityUnit::BrigadeRef(brigadeList.PushBack(brigade));
+    }
+    ~PocketField() { units.Clear(); }
+
+    kvtest::NavMap           map;
+    TestBrigadeType          brigadeType{KVBrigadeType::Subclass{}, 1.0f};
+    RV3PtrList<KVBrigade>    brigadeList;
+    TestBrigade*             brigade = nullptr;
+    KVEntityUnit::BrigadeRef ref;
+};
+
 }  // namespace
+
+// A man sent where no way leads waits for the search to give up; then, when the point he is to go
+// to is open ground, he stands there at once; when it has become blocked ground while the search
+// ran, he stays where he was.
+TEST(unit_placement, AManWhoseWayCannotBeFoundStandsAtAnOpenTarget) {
+    struct Case {
+        RV3Vector   targetAtTheEnd;
+        bool        jumps;
+        const char* what;
+    };
+    const RV3Vector pocket(3.5f, 2.5f);
+    const Case      cases[] = {
+        {pocket, true, "the open cell inside the wall"},
+        {{2.5f, 2.5f}, false, "a blocked cell of the wall"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PocketField field;
+        KVEntityUnit& soldier = field.Make("soldier");
+        soldier.brigade = field.ref;
+        soldier.SetPosition({0.5f, 0.5f});
+        soldier.targets.moveTarget = pocket;
+        KVPathRegion* const start = soldier.pathRegion;
+
+        soldier.KVMobileObject::Think();  // the wall is in the way: a search is asked for
+        ASSERT_FALSE(soldier.GetPendingSearches().empty());
+        KVPathSearch* search = soldier.GetPendingSearches().front();
+        for (int frame = 0; frame < 20 && search->state != KVPathSearch::kFinished; ++frame) field.map.graph->Think(0.016f);
+        ASSERT_EQ(search->state, KVPathSearch::kFinished);
+        ASSERT_TRUE(search->failed);
+
+        soldier.targets.moveTarget = c.targetAtTheEnd;
+        soldier.KVMobileObject::Think();
+        if (c.jumps) {
+            EXPECT_FLOAT_EQ(soldier.position.x, pocket.x);
+            EXPECT_FLOAT_EQ(soldier.position.y, pocket.y);
+            EXPECT_EQ(soldier.pathRegion, field.map.At(3, 2));
+        } else {
+            EXPECT_FLOAT_EQ(soldier.position.x, 0.5f);
+            EXPECT_FLOAT_EQ(soldier.position.y, 0.5f);
+            EXPECT_EQ(soldier.pathRegion, start);
+        }
+    }
+}
 
 // A unit of a brigade inside a city stands in the city's region, wherever its own position lies;
 // a city without one fails with the container's identity.

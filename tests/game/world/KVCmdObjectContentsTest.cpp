@@ -124,12 +124,15 @@ TEST_F(ContentsTest, AddingMovesTheObjectAndAddingTwiceKeepsItOnceAtTheEnd) {
 TEST_F(ContentsTest, ACycleOfContainersEndsEveryWalkUpTheChain) {
     TestBrigade& outer = AddBrigade(2, &worker);
     TestBrigade& inner = AddBrigade(3, &worker);
+    outer.onWater = inner.onWater = true;  // ships, which take any brigade in
     outer.AddContained(world.Ref(3));
     inner.AddContained(world.Ref(2));
     EXPECT_EQ(outer.GetContainer().Get(), &inner);
     EXPECT_EQ(inner.GetContainer().Get(), &outer);
     EXPECT_NE(outer.GetOutermostContainer(), nullptr);
-    AddBrigade(4, &worker).AddContained(world.Ref(4));
+    TestBrigade& self = AddBrigade(4, &worker);
+    self.onWater = true;
+    self.AddContained(world.Ref(4));
     EXPECT_EQ(world.Ref(4)->GetContainer().Get(), &*world.Ref(4));
     inner.RemoveContained(2);
     EXPECT_FALSE(outer.GetContainer().IsValid());

@@ -159,9 +159,10 @@ TEST_F(HabitationSiege, DefenceFactorFollowsGarrisonStrengthWhileSupplied) {
 }
 
 TEST_F(HabitationSiege, GarrisonCountsFightersOnLandAndWhatTheyCarryLessTheirGenerals) {
-    TestBrigade& foot = Brigade(2, 12, &fighter);
+    TestBrigade& foot = Brigade(2, 11, &fighter);
     Brigade(3, 1, &generalType, false);
-    foot.AddContained(world.Ref(3));
+    foot.AddContained(world.Ref(3));  // his man joins the 11 ranks
+    ASSERT_EQ(foot.GetUnits().size(), 12u);
     Brigade(4, 8, &fighter).SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
     FighterType ships;
     ships.MakeWaterType();

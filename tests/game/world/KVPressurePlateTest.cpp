@@ -270,6 +270,7 @@ TEST_F(mapobj_plates, PlatesOfOneRegionNotifyInItsOrderAndACityGivesTheOrigin) {
 TEST_F(mapobj_plates, CarriedBrigadesStepOnThePlatesOfTheirCarriersRegion) {
     KVPressurePlateStatic& ring = AddPlate("ring", {2}, RV3Vector(10, 10), 5);
     TestBrigade& ship = AddBrigade(30, 2, RV3Vector(0, 0));
+    ship.onWater = true;
     TestBrigade& passenger = AddBrigade(31, 4, RV3Vector(11, 10));
     ship.AddContained(world.Ref(31));
     manager.StepOnPlates(ship);

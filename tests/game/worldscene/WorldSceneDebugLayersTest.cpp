@@ -20,6 +20,7 @@
 #include "../ai/AITestKinds.h"
 #include "game/ai/KVAIGoal.h"
 #include "game/ai/KVAIPlan.h"
+#include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/ai/KVAISession.h"
 #include "game/nav/KVCollisionSystem.h"
@@ -404,12 +405,21 @@ public:
     WorldSceneAIActionsLayerTest() {
         scene->drawFlags = KVEntityWorldScene::kDrawAIActions;
         faction.SetAISession(&game.GetAISession());
+        faction.SetPlanManager(&plans);
     }
     ScriptedGoal& AddGoal() {
         auto* goal = new ScriptedGoal(&faction);
         refs.emplace_back(goal->GetSelf());
         return *goal;
     }
+    // The plan of the goal, handed to the goals' manager as the goals hand theirs.
+    ScriptedPlan& AddPlan(std::size_t goal, std::string name, uint32_t labels, uint32_t segments) {
+        auto* plan = new ScriptedPlan(refs[goal], std::move(name), labels, segments);
+        plans.AddPlan(plan, false);
+        return *plan;
+    }
+    // Outlives the faction, so that the plans go after their goals, as in a game.
+    KVAIPlanManager                                              plans{nullptr};
     kvworldtest::TestFactionType                                 factionType{"raiders"};
     kvworldtest::TestFaction                                     faction{&factionType};
     std::vector<RV3PtrListIterTypes::tracked_iterator<KVAIGoal>> refs;
@@ -419,9 +429,9 @@ TEST_F(WorldSceneAIActionsLayerTest, OperationsGetTheRoomLeftAndOnlyTheDebugGoal
     ScriptedGoal& goal = AddGoal();
     AddGoal();
     goal.steps = {{{0, 2990}, {5, 20}, {3000, 0}, {1, 1}}};
-    ScriptedPlan other(refs[1], "other", 1, 1);
-    ScriptedPlan first(refs[0], "first", 2, 5);
-    ScriptedPlan second(refs[0], "second", 1, 0);
+    ScriptedPlan& other = AddPlan(1, "other", 1, 1);
+    ScriptedPlan& first = AddPlan(0, "first", 2, 5);
+    AddPlan(0, "second", 1, 0);
     game.GetAISession().SetDebugGoal(refs[0]);
     scene->DrawOverlays();
 
@@ -444,9 +454,9 @@ TEST_F(WorldSceneAIActionsLayerTest, OperationsGetTheRoomLeftAndOnlyTheDebugGoal
 TEST_F(WorldSceneAIActionsLayerTest, ThePlanWalkStopsOnceMoreThan2995LabelsAreHeld) {
     ScriptedGoal& goal = AddGoal();
     goal.steps = {{{0, 0}, {2990, 0}, {0, 0}, {0, 0}}};
-    ScriptedPlan five(refs[0], "five", 5, 1);   // 2995 held: not more, the walk goes on
-    ScriptedPlan one(refs[0], "one", 1, 1);     // 2996: the walk stops after it
-    ScriptedPlan late(refs[0], "late", 1, 1);
+    AddPlan(0, "five", 5, 1);                      // 2995 held: not more, the walk goes on
+    AddPlan(0, "one", 1, 1);                       // 2996: the walk stops after it
+    ScriptedPlan& late = AddPlan(0, "late", 1, 1);
     game.GetAISession().SetDebugGoal(refs[0]);
     scene->DrawOverlays();
     ASSERT_EQ(1u, scene->labels.size());

@@ -106,26 +106,6 @@ TEST(gfxdemoWorld, TheOakOfTheFieldsStandsInTheMiddleOfTheView) {
     EXPECT_LT(world.ShareIn(+prop, 0.05, 0.6, 0.4, 0.95), 0.01) << "the grass below is not green";
 }
 
-// The city's temple stands on the ridge: from above (96, 40) its stone hall, lit by the sun, fills
-// the top of the view, with the world scene and with the game scene, where the ridge's sunlit
-// ground alone was drawn before (the city never made its parts' meshes, and the temple stood under
-// the ridge's ground). The stone leans to red over the grass's green.
-// Held back: since the ground is drawn with its relief, the ridge is painted rock of the stone's
-// own hue, so this colour test tells neither the temple from the ground nor the ground from stone.
-// It needs the comparison the walled city's test makes (the same view without the city's parts).
-TEST(gfxdemoWorld, DISABLED_TheTempleOfTheRidgeStandsAtTheTopOfTheView) {
-    for (const char* scene : {"", " --scene KVGameScene"}) {
-        SCOPED_TRACE(scene);
-        const World world =
-            DrawWorld("temple", std::string("--look 96 40 --zoom 30 --heading 0 --frames 10 --size 320x240") + scene);
-        SKIP_WITHOUT_OPENGL(world);
-        ASSERT_TRUE(world.pixels) << world.run.out;
-        const auto stone = [](gfx9::D3DCOLOR c) { return !IsClear(c) && Red(c) >= Green(c) + 6 && Green(c) >= Blue(c) + 10; };
-        EXPECT_GT(world.ShareIn(+stone, 0.4, 0.0, 0.6, 0.12), 0.3) << "no temple at the top";
-        EXPECT_LT(world.ShareIn(+stone, 0.3, 0.4, 0.7, 0.6), 0.01) << "the ground below is of stone";
-    }
-}
-
 // Where two pictures of one size differ inside a rectangle (fractions of the pictures' sides): the
 // pixels counted, those that differ, and of those the ones the first shows as of the kind.
 struct Changes {
@@ -156,6 +136,27 @@ double ShareChangedInto(const World& a, const World& b, bool (*kind)(gfx9::D3DCO
                         double right, double bottom) {
     const Changes counted = CountChanges(a, b, kind, left, top, right, bottom);
     return counted.changed > 0.0 ? counted.into / counted.changed : 1.0;
+}
+
+// The city's temple stands on the ridge: from above (96, 40) its hall fills the top of the view,
+// with the world scene and with the game scene, where the ridge's sunlit ground alone was drawn
+// before (the city never made its parts' meshes, and the temple stood under the ridge's ground).
+// The ridge is painted rock of the stone's own hue, so the temple is told by what it changes: the
+// same view with the cities' layer left out.
+TEST(gfxdemoWorld, TheTempleOfTheRidgeStandsAtTheTopOfTheView) {
+    const std::string withoutCities = " --draw trees,reflect,units,unitshadows,water,props,groundcover,particles,buffs";
+    for (const char* scene : {"", " --scene KVGameScene"}) {
+        SCOPED_TRACE(scene);
+        const std::string pose = std::string("--look 96 40 --zoom 30 --heading 0 --frames 10 --size 320x240") + scene;
+        const World city = DrawWorld("temple", pose);
+        SKIP_WITHOUT_OPENGL(city);
+        const World ground = DrawWorld("temple-ground", pose + withoutCities);
+        ASSERT_TRUE(city.pixels && ground.pixels) << city.run.out << ground.run.out;
+        const auto masonry = [](gfx9::D3DCOLOR c) { return !IsClear(c) && Red(c) >= Green(c) && Green(c) >= Blue(c); };
+        EXPECT_GT(ShareChanged(city, ground, 0.36, 0.02, 0.62, 0.15), 0.3) << "no temple at the top";
+        EXPECT_GT(ShareChangedInto(city, ground, +masonry, 0.36, 0.02, 0.62, 0.15), 0.8) << "what stands there is not stone";
+        EXPECT_LT(ShareChanged(city, ground, 0.3, 0.4, 0.7, 0.6), 0.005) << "the ground below the temple changed";
+    }
 }
 
 // Abdera with its walls raised (the campaign's record of the city says so): looking down on the

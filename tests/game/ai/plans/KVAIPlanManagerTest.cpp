@@ -93,7 +93,7 @@ TEST_F(AIPlanManagerTest, SerialsRunAcrossGoalsAndNumbersWithinEach) {
     EXPECT_EQ(p1->GetManager(), &manager);
     EXPECT_EQ(a->GetPendingPlans().size(), 2u);
     EXPECT_EQ(manager.GetPending().size(), 3u);
-    EXPECT_EQ(KVAIPlan::All().size(), 3u);
+    EXPECT_EQ(manager.Plans().size(), 3u);
 }
 
 TEST_F(AIPlanManagerTest, EachWaitingPlanIsAskedOnceAFrameUntilItAnswers) {
@@ -140,11 +140,11 @@ TEST_F(AIPlanManagerTest, APlanOfAGoneGoalIsDeletedAtTheNextUpdateWithoutACall) 
     Add(*stays, {1});
     EXPECT_TRUE(manager.Clear());
     EXPECT_EQ(manager.CountPlans(), 0u);
-    EXPECT_TRUE(KVAIPlan::All().empty());
+    EXPECT_TRUE(manager.Plans().empty());
 }
 
 // The waiting plans are served in the order they were queued, whatever was
-// answered, deleted or added in between, and the list of every plan keeps its
+// answered, deleted or added in between, and the manager's plans keep their
 // order when plans leave from its middle.
 TEST_F(AIPlanManagerTest, WaitingPlansAreServedInQueueOrderThroughDeletionsAndAdditions) {
     g_asked.clear();
@@ -175,6 +175,6 @@ TEST_F(AIPlanManagerTest, WaitingPlansAreServedInQueueOrderThroughDeletionsAndAd
     EXPECT_FALSE(plans[4].IsValid()) << "the plan of the goal that went is deleted first";
     EXPECT_EQ(g_asked, (std::vector<const KVAIPlan*>{plans[0].Get(), late.Get(), plans[1].Get()}));
     EXPECT_EQ(manager.GetPending().size(), 3u);
-    EXPECT_EQ(KVAIPlan::All(), (std::vector<KVAIPlan*>{plans[0].Get(), plans[1].Get(), plans[5].Get(), late.Get()}));
+    EXPECT_EQ(manager.Plans(), (std::vector<KVAIPlan*>{plans[0].Get(), plans[1].Get(), plans[5].Get(), late.Get()}));
     EXPECT_EQ(manager.CountPlans(), 4u);
 }

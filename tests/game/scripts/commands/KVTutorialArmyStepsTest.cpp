@@ -127,6 +127,10 @@ TEST_F(scriptTutorialArmySteps, MergeLeadsTheGeneralToTheCompanionsAndEndsFiveRe
     Frame(1000.0f);
     ExpectCaption("TutorialCaptionSelectCorvaneGroup", false);
     EXPECT_EQ(trackingStarts, 3);
+    // A group of the game's stands under a dummy head; this hand-made pair is undone before he joins.
+    general->GetGroupLinks().ClearLink(0, 0);
+    companions->GetGroupLinks().ClearLink(2, 0);
+    ASSERT_FALSE(general->IsGrouped(0));
 
     // The merge order pending, then the general inside the Companions: real seconds count, paused or not.
     general->SetPendingCommand(new KVEntityCommand(&mergeType));
