@@ -245,7 +245,22 @@ TEST_F(UpdaterRun, AFullRunReplacesAddsAndDeletesFiles) {
     EXPECT_NE(std::string::npos, requests.back().find("?download=maps%2Fdeep%2Fnew+map%2Erva "));
 }
 
+// Time that passes only when the test says so.
+struct ManualClock : plat::Clock {
+    std::atomic<int64_t> ticks{0};
+    uint32_t MsecNow() override { return static_cast<uint32_t>(ticks / 10000); }
+    int64_t PerformanceFrequency() override { return plat::kPerformanceFrequency; }
+    int64_t PerformanceCounter() override { return ticks; }
+};
+
 TEST_F(UpdaterRun, ANotFoundFileIsRetriedAndTheSixthGivesUpLeavingTheFolderAsItWas) {
+    // The dialog's own timer stands still, so only the test's ticks move the run: on a loaded
+    // machine a timer of the platform's clock could otherwise retry again while the pages change.
+    ManualClock clock;
+    struct Restore {
+        plat::Clock* previous;
+        ~Restore() { plat::SetClock(previous); }
+    } restore{plat::SetClock(&clock)};
     WriteWhole(source / "kestrion", "new game");
     WriteWhole(source / "b.txt", "b");
     MakeUpdate();
@@ -264,14 +279,6 @@ TEST_F(UpdaterRun, ANotFoundFileIsRetriedAndTheSixthGivesUpLeavingTheFolderAsItW
     EXPECT_EQ(6, std::count(files.begin(), files.end(), "GET /update?download=kestrion HTTP/1.0"));
     ExpectUnchanged();
 }
-
-// Time that passes only when the test says so.
-struct ManualClock : plat::Clock {
-    std::atomic<int64_t> ticks{0};
-    uint32_t MsecNow() override { return static_cast<uint32_t>(ticks / 10000); }
-    int64_t PerformanceFrequency() override { return plat::kPerformanceFrequency; }
-    int64_t PerformanceCounter() override { return ticks; }
-};
 
 TEST_F(UpdaterRun, ADownloadWithoutANewByteForTenSecondsIsRetried) {
     ManualClock clock;

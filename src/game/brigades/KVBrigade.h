@@ -341,6 +341,10 @@ public:
     bool HasSiegePath() const override;
     // The brigade leads a siege row: a dummy with a siege path.
     bool LeadsSiege() const override;
+    // A catapult's shot lands in the place it aims at: a habitation takes siege damage of that
+    // amount, which kills one of its garrison (KVHabitation::KillGarrisonUnit); any other place
+    // takes nothing from it here.
+    static void LandSiegeShot(KVCmdObject* place, float damage);
 
     // What the brigade answers the place that holds it (KVBrigadeContained.cpp).
     TroopRole GetTroopRole() const override;

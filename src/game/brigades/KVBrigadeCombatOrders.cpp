@@ -244,3 +244,7 @@ void KVBrigade::ProcessSiegeOrder(KVEntityCommand& pending) {
     // Besiegers at their places settle there, which is what brings them to the combat stance.
     SettleOnArrival();
 }
+
+void KVBrigade::LandSiegeShot(KVCmdObject* place, float damage) {
+    if (auto* habitation = dynamic_cast<KVHabitation*>(place)) habitation->KillGarrisonUnit(damage);
+}

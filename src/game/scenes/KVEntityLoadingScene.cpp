@@ -9,6 +9,7 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVSessionHost.h"
 #include "platform/Clock.h"
+#include "platform/CrtRand.h"
 #include "platform/DebugOutput.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
@@ -58,7 +59,7 @@ bool IsSplashFor(const std::string& name, const std::string& language) {
 }  // namespace
 
 KVEntityLoadingScene::KVEntityLoadingScene(RV3EntityBaseType* type)
-    : RV3GUIDialog(type), m_initCursor(m_items.end()), m_random(plat::MsecNow()) {
+    : RV3GUIDialog(type), m_initCursor(m_items.end()) {
     m_app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
     if (const auto* loading = dynamic_cast<const KVEntityLoadingSceneType*>(type)) m_defaultText = loading->GetDefaultText();
 }
@@ -99,7 +100,13 @@ bool KVEntityLoadingScene::Init() {
     }
     for (const char* name : {"Background", "Title", "LoadingShield"}) SetChildAlpha(name, 0.0f);
     for (const char* name : kShieldNames) SetChildAlpha(name, 0.0f);
-    m_shieldName = kShieldNames[m_random() % 3];
+    // Every start draws afresh from the time, the shield's choice first: a start does not go on
+    // with what an earlier one in this process drew. The time is the program's clock, so that a
+    // start under a virtual clock draws the same on every run.
+    const uint32_t seed = plat::MsecNow();
+    plat::crt::srand(seed);
+    plat::crt::showSrand(seed);
+    m_shieldName = kShieldNames[plat::crt::rand() % 3];
     SetChildAlpha("Status", 0.0f);
     if (m_app) m_app->GetCursorManager().SetVisible(false, kAllCursorLayers);
     m_itemProgress = 0.0f;

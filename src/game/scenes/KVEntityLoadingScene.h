@@ -32,7 +32,6 @@
 #include <cstdint>
 #include <list>
 #include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,8 +83,9 @@ public:
 
     // Takes the display's main screen (false without one), sets the dialog
     // up, puts an empty step before the queued ones and the "done" step after
-    // them, hides every splash and the screen's windows, chooses the shield,
-    // hides the pointer and registers "CancelAndMenu".
+    // them, hides every splash and the screen's windows, starts the random
+    // sequences afresh from the clock, chooses the shield by the game's
+    // sequence, hides the pointer and registers "CancelAndMenu".
     bool Init() override;
     // The state machine, then the scene's think.
     void Think(float frameMs) override;
@@ -148,7 +148,6 @@ private:
     std::list<RV3EntityGUIWindow*>       m_splashWindows;  // children, not owned
     std::vector<std::wstring>            m_refusals;
     RV3InputCallbackHandle               m_cancelHandle;
-    std::minstd_rand                     m_random;  // the shield's choice; seeded once from the clock
 };
 
 // The type of the loading screen (class "KVLoadingScene"): a scene type

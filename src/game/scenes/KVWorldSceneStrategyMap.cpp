@@ -109,8 +109,11 @@ void KVEntityWorldScene::DrawStrategyMap() {
     // The interface's shared shader, which its elements load; without its file the plane is not drawn.
     RV3Shader* interfaceShader =
         shaderManager ? shaderManager->FindShader(RV3EntityGUIElementType::kDefaultShaderName) : nullptr;
-    if (auto* background = dynamic_cast<RV3EntityMesh*>(mapBackgroundPlane.get()); background && interfaceShader)
+    if (auto* background = dynamic_cast<RV3EntityMesh*>(mapBackgroundPlane.get()); background && interfaceShader) {
+        // The interface's own quads never ask for the table's vertex stream, so the table builds it.
+        if (RV3EntityMeshType* type = background->GetMeshType()) type->CacheResources(false, interfaceShader);
         background->DrawWithShader(interfaceShader, -1);
+    }
     // The painted map is opaque: the layers go over it, or nothing of them would show.
     if (auto* plane = dynamic_cast<RV3EntityMesh*>(mapPlane.get()))
         plane->DrawWithShader(shaders[kSlotStrategyMap], -1);

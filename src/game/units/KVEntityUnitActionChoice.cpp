@@ -7,7 +7,6 @@
 #include <numbers>
 
 #include "game/brigades/KVBrigade.h"
-#include "game/cities/KVHabitation.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
@@ -466,8 +465,7 @@ void KVEntityUnit::ReleaseMissile(KVBrigade& own) {
         if (CommandPoint(own, point)) {
             const KVTarget& aim = LeaderCommand(own)->GetTarget();
             if (aim.IsObjectOfKind(KVWorldObject::kTypeHabitation))
-                if (auto* place = dynamic_cast<KVHabitation*>(aim.GetObject().Get()))
-                    place->KillGarrisonUnit(GetWorld()->Rules().GetTuning().catapultSiegeDamage);
+                KVBrigade::LandSiegeShot(aim.GetObject().Get(), GetWorld()->Rules().GetTuning().catapultSiegeDamage);
             // A shot at a city or a building is seen wherever the crew stands: the walls it strikes are.
             const bool atWalls = aim.IsObjectOfKind(KVWorldObject::kTypeCity) || aim.IsObjectOfKind(KVWorldObject::kTypeBuilding);
             if (stateEffectsOn || atWalls) {

@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,17 +86,13 @@ TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesH
         Wheel(-1);
         ASSERT_TRUE(RunFrames(30));
     }
-    const std::optional<RV3Vector> ours = PointAt(Hoplites()->GetID(), Hoplites()->GetPosition());
-    ASSERT_TRUE(ours) << "the pointer picks out no hoplites";
-    ASSERT_TRUE(Click(static_cast<int>(ours->x), static_cast<int>(ours->y)));
+    ASSERT_TRUE(ClickFigures(*Hoplites())) << "the hoplites show no figures";
     ASSERT_TRUE(RunFrames(2));
     ASSERT_EQ(std::vector<KVBrigade*>{Hoplites()}, Game().GetSelection().GetLiveBrigades());
 
     const std::size_t before = Standing(*raiders);
     ASSERT_GT(before, 0u);
-    const std::optional<RV3Vector> enemy = PointAt(raiders->GetID(), raiders->GetPosition());
-    ASSERT_TRUE(enemy) << "the pointer picks out no enemy";
-    ASSERT_TRUE(Click(static_cast<int>(enemy->x), static_cast<int>(enemy->y), Button::Right));
+    ASSERT_TRUE(ClickFigures(*raiders, Button::Right)) << "the enemy shows no figures";
     const KVEntityCommand* order = Hoplites()->GetPendingCommand();
     ASSERT_NE(nullptr, order) << "the right click gave no order";
     EXPECT_EQ(KVEntityCommandType::kAttack, order->GetCommandKind()) << "a right click on the enemy is an attack";
@@ -192,13 +187,12 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
         Wheel(-1);
         ASSERT_TRUE(RunFrames(30));
     }
-    const std::optional<RV3Vector> ours = PointAt(levy->GetID(), levy->GetPosition());
-    ASSERT_TRUE(ours) << "the pointer picks out no levy";
-    ASSERT_TRUE(Click(static_cast<int>(ours->x), static_cast<int>(ours->y)));
+    ASSERT_TRUE(ClickFigures(*levy)) << "the levy shows no figures";
     ASSERT_TRUE(RunFrames(2));
-    const std::optional<RV3Vector> enemy = PointAt(host->GetID(), host->GetPosition());
-    ASSERT_TRUE(enemy) << "the pointer picks out no enemy";
-    ASSERT_TRUE(Click(static_cast<int>(enemy->x), static_cast<int>(enemy->y), Button::Right));
+    ASSERT_EQ(std::vector<KVBrigade*>{levy}, Game().GetSelection().GetLiveBrigades());
+    ASSERT_TRUE(ClickFigures(*host, Button::Right)) << "the enemy shows no figures";
+    ASSERT_NE(nullptr, levy->GetPendingCommand()) << "the right click gave no order";
+    ASSERT_EQ(KVEntityCommandType::kAttack, levy->GetPendingCommand()->GetCommandKind());
 
     ASSERT_TRUE(RunUntil([&] { return RoutedLevy(Game()) != nullptr; }, 12000)) << "the levy never breaks";
     KVBrigade* routed = RoutedLevy(Game());

@@ -38,11 +38,11 @@ namespace {
 // The demo's two cities: Abdera on the ridge, Kyme on the lake's west shore.
 constexpr uint32_t kAbdera = 700, kKyme = 720;
 
-// Cities are picked by a low box on the strategy map, and their picking shapes stand wide of their centres.
+// Cities are picked by a low box on the strategy map, and their picking shapes stand wide of their
+// centres: the pointer finds each where its tooltip names it.
 class CityPointer : public playtest::MapPointerPlayTest {
 protected:
     CityPointer() { flatInStrategyView = true; }
-    static constexpr int kRingStep = 6;
 
     // The player clicks the panel's button that offers the command, allowed.
     bool ClickCommand(const std::string& command) {
@@ -83,8 +83,8 @@ TEST_F(CityPointer, ZoomedOutOverTheDiscoveredRegionsThePointerPicksOutEachCity)
     ASSERT_NO_FATAL_FAILURE(ZoomOutUntilBothShow(abderaAt, kymeAt));
     EXPECT_TRUE(abdera->IsDiscovered());
     EXPECT_TRUE(kyme->IsDiscovered());
-    EXPECT_TRUE(PointAt(kAbdera, abderaAt, kRingStep)) << "the pointer finds no Abdera";
-    EXPECT_TRUE(PointAt(kKyme, kymeAt, kRingStep)) << "the pointer finds no Kyme";
+    EXPECT_TRUE(PointAtNamed(*abdera, L"Abdera (")) << "the pointer finds no Abdera";
+    EXPECT_TRUE(PointAtNamed(*kyme, L"Kyme (")) << "the pointer finds no Kyme";
 }
 
 // The player clicks his city: its panel offers the build page, whose buttons raise the brigade
@@ -100,7 +100,7 @@ TEST_F(CityPointer, TheCitysPanelRaisesABrigadeOfHoplitesInIt) {
         Wheel(-1);
         ASSERT_TRUE(RunFrames(60));
     }
-    const std::optional<RV3Vector> at = PointAt(kAbdera, abdera->GetPosition(), kRingStep);
+    const std::optional<RV3Vector> at = PointAtNamed(*abdera, L"Abdera (");
     ASSERT_TRUE(at) << "the pointer finds no Abdera";
     ASSERT_TRUE(Click(static_cast<int>(at->x), static_cast<int>(at->y)));
     ASSERT_TRUE(RunFrames(5));

@@ -94,9 +94,7 @@ protected:
             ASSERT_TRUE(RunFrames(60));
         }
         ASSERT_TRUE(OnScreen(start) && OnScreen(target)) << "the wheel never brought the hoplites into view";
-        const std::optional<RV3Vector> on = PointAt(kHoplites, start);
-        ASSERT_TRUE(on) << "the pointer picks out no hoplites";
-        ASSERT_TRUE(Click(static_cast<int>(on->x), static_cast<int>(on->y)));
+        ASSERT_TRUE(ClickFigures(*hoplites)) << "the hoplites show no figures";
         ASSERT_TRUE(RunFrames(2));
         const std::vector<KVBrigade*> selected = Game().GetSelection().GetLiveBrigades();
         ASSERT_EQ(1u, selected.size()) << "a click selects the hoplites alone";
@@ -111,9 +109,7 @@ protected:
             ASSERT_TRUE(RunFrames(30));
         }
         ASSERT_TRUE(OnScreen(troop.GetPosition()) && OnScreen(target)) << "the troop and " << what << " are not in view";
-        const std::optional<RV3Vector> onTroop = PointAt(troop.GetID(), troop.GetPosition());
-        ASSERT_TRUE(onTroop) << "the pointer picks out no troop";
-        ASSERT_TRUE(Click(static_cast<int>(onTroop->x), static_cast<int>(onTroop->y)));
+        ASSERT_TRUE(ClickFigures(troop)) << "the troop shows no figures";
         ASSERT_TRUE(RunFrames(2));
         ASSERT_EQ(std::vector<KVBrigade*>{&troop}, Game().GetSelection().GetLiveBrigades());
     }
@@ -256,8 +252,8 @@ TEST_F(CommandingSoldiers, AClickSelectsTheHoplitesDraggingThemToTheFieldSendsTh
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView());
     const std::optional<RV3Vector> field = PixelOfMapPoint(target);
     ASSERT_TRUE(field) << "the field is not in view";
-    const std::optional<RV3Vector> from = PointAt(kHoplites, Hoplites()->GetPosition());
-    ASSERT_TRUE(from) << "the pointer no longer picks out the hoplites";
+    const std::optional<RV3Vector> from = FigurePixel(*Hoplites());
+    ASSERT_TRUE(from) << "the hoplites no longer show their figures";
     ASSERT_TRUE(Drag(static_cast<int>(from->x), static_cast<int>(from->y), static_cast<int>(field->x),
                      static_cast<int>(field->y)));
     EXPECT_NE(nullptr, Hoplites()->GetPendingCommand()) << "the order is given";
@@ -343,7 +339,6 @@ constexpr uint32_t kFarm = 730;
 constexpr uint32_t kFort = 3270;
 constexpr uint32_t kAbderaCity = 700;
 constexpr uint32_t kKymeCity = 720;
-constexpr int kCityPickRing = 6;
 
 TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCampAndTheWheelSendsMenToBurnAFarmPullDownAFortFetchSuppliesRaiseAndRazeCityWallsTakeACityAndGoIn) {
     const std::wstring world = PlaceSavedGame(kTroopsWorld);
@@ -386,7 +381,7 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
 
     // The right button held on the farm opens the wheel; the pointer drawn to the left picks its
     // left slot, the burning of the crops, and the button let go gives the order.
-    const std::optional<RV3Vector> onFarm = PointAt(kFarm, farmAt);
+    const std::optional<RV3Vector> onFarm = PointAtNamed(*farm, L"Farm");
     ASSERT_TRUE(onFarm) << "the pointer picks out no farm";
     ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onFarm, 6, "burncrops", *torches));
 
@@ -412,7 +407,7 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     ASSERT_TRUE(JumpTo(wreckers->GetPosition())) << "the mini-map does not show the fort's corner";
     ASSERT_TRUE(RunFrames(28));
     ASSERT_NO_FATAL_FAILURE(SelectWithTargetInView(*wreckers, fortAt, "the fort"));
-    const std::optional<RV3Vector> onFort = PointAt(kFort, fortAt);
+    const std::optional<RV3Vector> onFort = PointAtNamed(*fort, L"Hill fort");
     ASSERT_TRUE(onFort) << "the pointer picks out no fort";
     ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onFort, 6, "destruct", *wreckers));
     const RV3Vector wreckersFrom = wreckers->GetPosition();
@@ -456,16 +451,14 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     ASSERT_TRUE(RunFrames(28));
     const float rations = hungry->GetSupplies();
     EXPECT_LT(rations, 0.1f * hungry->GetSupplyCapacity()) << "the troop's food rose before it was sent for more";
-    const std::optional<RV3Vector> onHungry = PointAt(hungry->GetID(), hungry->GetPosition());
-    ASSERT_TRUE(onHungry) << "the pointer picks out no troop";
-    ASSERT_TRUE(Click(static_cast<int>(onHungry->x), static_cast<int>(onHungry->y)));
+    ASSERT_TRUE(ClickFigures(*hungry)) << "the hungry troop shows no figures";
     ASSERT_TRUE(RunFrames(2));
     ASSERT_EQ(std::vector<KVBrigade*>{hungry}, Game().GetSelection().GetLiveBrigades());
     // The player looks over to the city, the troop still selected.
     ASSERT_TRUE(JumpTo(RV3Vector(96.0f, 40.0f))) << "the mini-map does not show Abdera";
     ASSERT_TRUE(RunFrames(28));
     ASSERT_EQ(std::vector<KVBrigade*>{hungry}, Game().GetSelection().GetLiveBrigades()) << "the look over lost the troop";
-    std::optional<RV3Vector> onCity = PointAt(kAbderaCity, cityAt, kCityPickRing);
+    std::optional<RV3Vector> onCity = PointAtNamed(*abdera, L"Abdera (");
     ASSERT_TRUE(onCity) << "the pointer picks out no Abdera";
     ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onCity, 5, "movesupplyrange", *hungry));
     const RV3Vector hungryFrom = hungry->GetPosition();
@@ -480,14 +473,14 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     // the walls rise over the day their work takes, not at once, and stand whole;
     // then its left slot sends them to pull the walls down again, and they fall.
     ASSERT_EQ(0.0f, abdera->GetWalls());
-    onCity = PointAt(kAbderaCity, cityAt, kCityPickRing);
+    onCity = PointAtNamed(*abdera, L"Abdera (");
     ASSERT_TRUE(onCity) << "the pointer no longer picks out Abdera";
     ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onCity, 2, "constructcitydefenses", *hungry));
     EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() > 0.0f; }, 20)) << "no wall rises";
     EXPECT_LT(abdera->GetWalls(), 0.75f) << "the walls stood almost whole at the first moment of work";
     // They walk up onto the lands first.
     EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() >= 1.0f; }, 300)) << "the walls stand at " << abdera->GetWalls();
-    onCity = PointAt(kAbderaCity, cityAt, kCityPickRing);
+    onCity = PointAtNamed(*abdera, L"Abdera (");
     ASSERT_TRUE(onCity) << "the pointer no longer picks out Abdera";
     ASSERT_NO_FATAL_FAILURE(OrderFromTheWheel(*onCity, 6, "dismantlecitydefenses", *hungry));
     EXPECT_TRUE(RunUntil([&] { return abdera->GetWalls() < 1.0f; }, 20)) << "no wall falls";
@@ -502,20 +495,17 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     const RV3Vector kymeAt = kyme->GetPosition();
     ASSERT_FALSE(Game().IsPlayerFaction(kyme->GetFactionIndex())) << "Kyme is not the enemy's";
     ASSERT_EQ(0.0f, kyme->GetWalls());
-    // The troop of that tag, looked at (a right click on the mini-map), picked with a click (step:
-    // the pointer's search step round its place) and ordered with a right click on Kyme.
-    const auto sendAgainstKyme = [&](const std::string& tag, int step, KVBrigade*& troop,
-                                     const KVEntityCommand*& order) {
+    // The troop of that tag, looked at (a right click on the mini-map), picked with a click on its
+    // figures and ordered with a right click on Kyme.
+    const auto sendAgainstKyme = [&](const std::string& tag, KVBrigade*& troop, const KVEntityCommand*& order) {
         troop = Game().FindBrigadeByTag(tag);
         ASSERT_NE(nullptr, troop) << "the saved game holds no " << tag;
         ASSERT_TRUE(JumpTo(troop->GetPosition())) << "the mini-map does not show " << tag;
         ASSERT_TRUE(RunFrames(28));
-        const std::optional<RV3Vector> onTroop = PointAt(troop->GetID(), troop->GetPosition(), step);
-        ASSERT_TRUE(onTroop) << "the pointer picks out no troop";
-        ASSERT_TRUE(Click(static_cast<int>(onTroop->x), static_cast<int>(onTroop->y)));
+        ASSERT_TRUE(ClickFigures(*troop)) << tag << " shows no figures";
         ASSERT_TRUE(RunFrames(2));
         ASSERT_EQ(std::vector<KVBrigade*>{troop}, Game().GetSelection().GetLiveBrigades());
-        const std::optional<RV3Vector> onKyme = PointAt(kKymeCity, kymeAt, kCityPickRing);
+        const std::optional<RV3Vector> onKyme = PointAtNamed(*kyme, L"Kyme (");
         ASSERT_TRUE(onKyme) << "the pointer picks out no Kyme";
         ASSERT_TRUE(Click(static_cast<int>(onKyme->x), static_cast<int>(onKyme->y), Button::Right));
         order = troop->GetPendingCommand();
@@ -523,7 +513,7 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     };
     KVBrigade* stormers = nullptr;
     const KVEntityCommand* storm = nullptr;
-    ASSERT_NO_FATAL_FAILURE(sendAgainstKyme("stormers", 4, stormers, storm));
+    ASSERT_NO_FATAL_FAILURE(sendAgainstKyme("stormers", stormers, storm));
     EXPECT_EQ("capture", storm->GetCommandType()->GetTypeName()) << "a right click on an enemy city without walls takes it over";
     EXPECT_TRUE(RunUntil([&] { return Game().IsPlayerFaction(kyme->GetFactionIndex()); }, 200))
         << "Kyme is never taken; the troop stands " << stormers->GetPosition().Distance(kymeAt) << " from it";
@@ -533,13 +523,13 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     // the labourers beside it with their empty carts.
     KVBrigade* garrison = nullptr;
     const KVEntityCommand* goIn = nullptr;
-    ASSERT_NO_FATAL_FAILURE(sendAgainstKyme("garrison", 8, garrison, goIn));
+    ASSERT_NO_FATAL_FAILURE(sendAgainstKyme("garrison", garrison, goIn));
     EXPECT_EQ("entercity", goIn->GetCommandType()->GetTypeName()) << "a right click on one's own city goes in";
     ASSERT_TRUE(RunUntil([&] { return garrison->GetContainer().Get() == kyme; }, 120))
         << "the troop never goes in; it stands " << garrison->GetPosition().Distance(kymeAt) << " from the city";
     KVBrigade* carters = nullptr;
     const KVEntityCommand* cartIn = nullptr;
-    ASSERT_NO_FATAL_FAILURE(sendAgainstKyme("carters", 8, carters, cartIn));
+    ASSERT_NO_FATAL_FAILURE(sendAgainstKyme("carters", carters, cartIn));
     EXPECT_EQ("entercity", cartIn->GetCommandType()->GetTypeName());
     ASSERT_TRUE(RunUntil([&] { return carters->GetContainer().Get() == kyme; }, 120))
         << "the labourers never go in; they stand " << carters->GetPosition().Distance(kymeAt) << " from the city";
@@ -547,7 +537,7 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     // The player clicks Kyme: its panel's portrait row shows both troops; a click on the
     // labourers' portrait picks them, the panel stays the city's, and its button loads the city's
     // food onto their carts. Then the garrison's portrait, and the panel's button disbands it.
-    const std::optional<RV3Vector> onKyme = PointAt(kKymeCity, kymeAt, kCityPickRing);
+    const std::optional<RV3Vector> onKyme = PointAtNamed(*kyme, L"Kyme (");
     ASSERT_TRUE(onKyme) << "the pointer picks out no Kyme";
     ASSERT_TRUE(Click(static_cast<int>(onKyme->x), static_cast<int>(onKyme->y)));
     ASSERT_TRUE(RunFrames(2));

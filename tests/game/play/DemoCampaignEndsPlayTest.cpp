@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,23 +57,6 @@ protected:
         ASSERT_TRUE(allShown()) << "the wheel never brought them all into view";
     }
 
-    // The pointer moved over the object's ground, a little way round its middle at a time, until
-    // its tooltip names it: a city's objective marker, drawn over its middle, takes the pointer
-    // there. False when no point in view names it.
-    bool PointAtNamed(const KVCmdObject& object, const std::wstring& name) {
-        for (float ring : {0.0f, 2.0f, 4.0f})
-            for (int step = 0; step < (ring > 0.0f ? 8 : 1); ++step) {
-                const float angle = 0.785398f * static_cast<float>(step);
-                const RV3Vector at(object.GetPosition().x + ring * std::cos(angle), object.GetPosition().y + ring * std::sin(angle));
-                const std::optional<RV3Vector> pixel = PixelOfMapPoint(at, kPlaceRise);
-                if (!pixel || !ClearOfPanels(*pixel) || !MovePointer(static_cast<int>(pixel->x), static_cast<int>(pixel->y)))
-                    continue;
-                if (!RunFrames(20)) return false;
-                if (ShownTooltipText().rfind(name, 0) == 0) return true;
-            }
-        return false;
-    }
-
     // A click on the troop's figures selects it alone; a right click on the target's figures
     // sends it there, the wheel's default order on it.
     void SendAgainst(KVBrigade& troop, const KVCmdObject& target) {
@@ -93,9 +75,9 @@ protected:
         // ground there (a move).
         const KVCity* city = dynamic_cast<const KVCity*>(&target);
         if (city) {
-            ASSERT_TRUE(PointAtNamed(target, L"Kyme (")) << "no point of the city's ground names it";
-            const RV3Vector at = CursorPixel();
-            ASSERT_TRUE(Click(static_cast<int>(at.x), static_cast<int>(at.y), Button::Right));
+            const std::optional<RV3Vector> at = PointAtNamed(target, L"Kyme (");
+            ASSERT_TRUE(at) << "no point of the city's ground names it";
+            ASSERT_TRUE(Click(static_cast<int>(at->x), static_cast<int>(at->y), Button::Right));
         } else if (!ClickFigures(target, Button::Right)) {
             const std::optional<RV3Vector> ground = PixelOfMapPoint(target.GetPosition());
             ASSERT_TRUE(ground) << "the target's ground is not in view";

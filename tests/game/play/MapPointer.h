@@ -1,14 +1,14 @@
 #pragma once
 // What play tests that point at the map share: where the camera shows a map point, whether it
 // lies clear of the interface's panels, where an object's figures are drawn, and the pointer
-// moved onto an object standing there.
+// moved onto an object standing there, until the tooltip names it where need be.
 
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "PlayTest.h"
@@ -120,6 +120,17 @@ protected:
         return PixelOfWorldPoint(gfx9::D3DXVECTOR3(at.y, brigade.GetContentsMarkerRadius(), at.x));
     }
 
+    // The window pixel where a city's or building's mesh is drawn over the map point: a little
+    // above the ground, or just above the flat strategy map.
+    std::optional<RV3Vector> PlacePixel(const RV3Vector& at) const {
+        return ShowsStrategyMap() ? PixelOfWorldPoint(gfx9::D3DXVECTOR3(at.y, kMapPlaceRise, at.x))
+                                  : PixelOfMapPoint(at, kPlaceRise);
+    }
+
+    // How far out from a place's middle, in map units, the pointer looks for where the tooltip
+    // names it: a ring of points at each unit.
+    static constexpr float kNamedRings = 4.0f;
+
     // The window pixel where the player sees the object's figures, clear of the panels, as the
     // last frame's camera shows them: for a brigade, of its men drawn on screen the one nearest
     // the middle of them all, at half his height, or on the strategy map its miniature (nothing
@@ -128,10 +139,7 @@ protected:
     std::optional<RV3Vector> FigurePixel(const KVCmdObject& object) const {
         const KVBrigade* brigade = object.ToBrigade();
         if (!brigade) {
-            const RV3Vector& at = object.GetPosition();
-            const std::optional<RV3Vector> pixel =
-                ShowsStrategyMap() ? PixelOfWorldPoint(gfx9::D3DXVECTOR3(at.y, kMapPlaceRise, at.x))
-                                   : PixelOfMapPoint(at, kPlaceRise);
+            const std::optional<RV3Vector> pixel = PlacePixel(object.GetPosition());
             return pixel && ClearOfPanels(*pixel) ? pixel : std::nullopt;
         }
         if (brigade->GetContainer().Get()) return std::nullopt;
@@ -168,28 +176,37 @@ protected:
         return pixel && Click(static_cast<int>(std::lround(pixel->x)), static_cast<int>(std::lround(pixel->y)), button);
     }
 
-    // The object the pointer picks out, its ID; 0 for none.
-    uint32_t HighlightedId() const {
-        KVCmdObject* object = Game().GetSelection().GetFirstHighlighted(0);
-        return object ? object->GetID() : 0;
+    // The tooltip's words begin with the name: it tells of what the pointer rests on.
+    bool TooltipNames(const std::wstring& name) const { return ShownTooltipText().rfind(name, 0) == 0; }
+
+    // The pointer rested on each of the pixels in turn until the tooltip there names what it rests
+    // on by the name: that pixel, or nothing when none does.
+    std::optional<RV3Vector> HoverUntilNamed(const std::vector<RV3Vector>& pixels, const std::wstring& name) {
+        for (const RV3Vector& pixel : pixels) {
+            const int x = static_cast<int>(std::lround(pixel.x)), y = static_cast<int>(std::lround(pixel.y));
+            if (!MovePointer(x, y)) continue;
+            if (TooltipNames(name)) return RV3Vector(static_cast<float>(x), static_cast<float>(y));
+        }
+        return std::nullopt;
     }
 
-    // The pointer moved onto the map point's pixel or, where the object's picking shape stands off
-    // it, the nearest pixel around it (in rings `step` pixels apart) where the object of that ID is
-    // picked out: that pixel, or nothing when none picks it.
-    std::optional<RV3Vector> PointAt(uint32_t id, const RV3Vector& point, int step = 4) {
-        const std::optional<RV3Vector> pixel = PixelOfMapPoint(point);
-        if (!pixel) return std::nullopt;
-        for (int ring = 0; ring <= 6; ++ring)
-            for (int dy = -ring; dy <= ring; ++dy)
-                for (int dx = -ring; dx <= ring; ++dx) {
-                    if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
-                    const int x = static_cast<int>(std::lround(pixel->x)) + dx * step;
-                    const int y = static_cast<int>(std::lround(pixel->y)) + dy * step;
-                    if (!MovePointer(x, y) || !RunFrames(1)) return std::nullopt;
-                    if (HighlightedId() == id) return RV3Vector(static_cast<float>(x), static_cast<float>(y));
-                }
-        return std::nullopt;
+    // The pointer moved onto the object where its figures are drawn and, while the tooltip there
+    // does not name it (a city is picked by a shape that stands off its middle, and a quest's
+    // marker over its middle tells of the quest), over points of its ground round its middle, a
+    // ring further out each time, until the tooltip names it: that pixel, or nothing when no point
+    // in view names it.
+    std::optional<RV3Vector> PointAtNamed(const KVCmdObject& object, const std::wstring& name) {
+        std::vector<RV3Vector> pixels;
+        if (const std::optional<RV3Vector> figure = FigurePixel(object)) pixels.push_back(*figure);
+        const RV3Vector& middle = object.GetPosition();
+        for (float ring = 1.0f; ring <= kNamedRings; ring += 1.0f)
+            for (int step = 0; step < 8; ++step) {
+                const float angle = 0.785398f * static_cast<float>(step);
+                const RV3Vector at(middle.x + ring * std::cos(angle), middle.y + ring * std::sin(angle));
+                const std::optional<RV3Vector> pixel = PlacePixel(at);
+                if (pixel && ClearOfPanels(*pixel)) pixels.push_back(*pixel);
+            }
+        return HoverUntilNamed(pixels, name);
     }
 
     bool flatInStrategyView = false;

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "MapPointer.h"
 #include "PlayTest.h"
@@ -73,15 +74,16 @@ protected:
         return point;
     }
 
-    // The player clicks the route's ribbon: the pointer finds it along its middle stretch and the
-    // left button selects it.
+    // The player clicks the route's ribbon: the pointer rests on its middle stretch where it is
+    // drawn until the tooltip tells of a trade route, and the left button selects it.
     bool ClickRibbon(const KVTradeRoute& route) {
-        for (const float fraction : {0.5f, 0.4f, 0.6f, 0.3f, 0.7f}) {
-            const std::optional<RV3Vector> on = PointAt(route.GetID(), RibbonPoint(route, fraction), 2);
-            if (!on) continue;
-            return Click(static_cast<int>(on->x), static_cast<int>(on->y)) && RunFrames(2);
-        }
-        return false;
+        std::vector<RV3Vector> ribbon;
+        for (const float fraction : {0.5f, 0.4f, 0.6f, 0.3f, 0.7f})
+            if (const std::optional<RV3Vector> pixel = PixelOfMapPoint(RibbonPoint(route, fraction));
+                pixel && ClearOfPanels(*pixel))
+                ribbon.push_back(*pixel);
+        const std::optional<RV3Vector> on = HoverUntilNamed(ribbon, L"Trade route");
+        return on && Click(static_cast<int>(on->x), static_cast<int>(on->y)) && RunFrames(2);
     }
 
     KVCmdObject* Selected() const { return Game().GetSelection().GetPrimarySelection(0); }
@@ -149,7 +151,7 @@ TEST_F(TradeRoutes, APlayerGivesUpARoadLaysItAgainFromHisCityAndUpgradesItOnceBu
     ASSERT_EQ(nullptr, RouteBetween(kKyme, kFarm)) << "the road is given up";
 
     // Kyme selected, the pointer on the farm, the right button: the new road is ordered.
-    const std::optional<RV3Vector> onKyme = PointAt(kKyme, kymeAt, 6);
+    const std::optional<RV3Vector> onKyme = PointAtNamed(*kyme, L"Kyme (");
     ASSERT_TRUE(onKyme) << "the pointer finds no Kyme";
     ASSERT_TRUE(Click(static_cast<int>(onKyme->x), static_cast<int>(onKyme->y)));
     ASSERT_TRUE(RunFrames(2));
@@ -170,7 +172,7 @@ TEST_F(TradeRoutes, APlayerGivesUpARoadLaysItAgainFromHisCityAndUpgradesItOnceBu
     }
     ASSERT_TRUE(GameScene()->GetEyeHeight() < 150.0f && OnScreen(farmAt)) << "the wheel never came close to the farm";
     ASSERT_EQ(kyme, Selected()) << "Kyme stays selected";
-    const std::optional<RV3Vector> onFarm = PointAt(kFarm, farmAt, 4);
+    const std::optional<RV3Vector> onFarm = PointAtNamed(*farm, L"Farm");
     ASSERT_TRUE(onFarm) << "the pointer finds no farm";
     ASSERT_TRUE(RunFrames(10));
     ASSERT_TRUE(Click(static_cast<int>(onFarm->x), static_cast<int>(onFarm->y), Button::Right));

@@ -255,8 +255,8 @@ protected:
     }
 
     // A pixel of open ground the player sees a few steps from the place on the side facing
-    // `towards`, clear of the panels, where the pointer picks out nothing: of a ring of points
-    // about the place, the nearest to `towards` that is open.
+    // `towards`, clear of the panels, where the tooltip names nothing under the pointer: of a ring
+    // of points about the place, the nearest to `towards` that is open.
     std::optional<RV3Vector> OpenGroundNear(const RV3Vector& place, const RV3Vector& towards) {
         for (const float away : {8.0f, 11.0f, 14.0f}) {
             std::vector<RV3Vector> ring;
@@ -271,7 +271,10 @@ protected:
                 const std::optional<RV3Vector> pixel = PixelOfMapPoint(at);
                 if (!pixel || !ClearOfPanels(*pixel)) continue;
                 if (!MovePointer(static_cast<int>(pixel->x), static_cast<int>(pixel->y)) || !RunFrames(1)) return {};
-                if (HighlightedId() == 0) return pixel;
+                // The tooltip tells of nothing under the pointer: at most of where the troop
+                // selected stands.
+                if (const std::wstring tip = ShownTooltipText(); tip.empty() || tip.rfind(L"Inside a city", 0) == 0)
+                    return pixel;
             }
         }
         return std::nullopt;

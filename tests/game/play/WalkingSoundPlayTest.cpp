@@ -82,14 +82,12 @@ TEST_F(WalkingSound, TheHoplitesMarchIsHeardWhileTheyWalkAndFadesWhenTheyStop) {
         ASSERT_TRUE(RunFrames(60));
     }
     ASSERT_TRUE(OnScreen(start) && OnScreen(target)) << "the wheel never brought the hoplites into view";
-    const std::optional<RV3Vector> on = PointAt(kMarchingHoplites, start);
-    ASSERT_TRUE(on) << "the pointer picks out no hoplites";
-    ASSERT_TRUE(Click(static_cast<int>(on->x), static_cast<int>(on->y)));
+    ASSERT_TRUE(ClickFigures(*hoplites)) << "the hoplites show no figures";
     ASSERT_TRUE(RunFrames(2));
     ASSERT_EQ(1u, Game().GetSelection().GetLiveBrigades().size());
     const std::optional<RV3Vector> field = PixelOfMapPoint(target);
     ASSERT_TRUE(field);
-    const std::optional<RV3Vector> from = PointAt(kMarchingHoplites, hoplites->GetPosition());
+    const std::optional<RV3Vector> from = FigurePixel(*hoplites);
     ASSERT_TRUE(from);
     ASSERT_TRUE(Drag(static_cast<int>(from->x), static_cast<int>(from->y), static_cast<int>(field->x),
                      static_cast<int>(field->y)));

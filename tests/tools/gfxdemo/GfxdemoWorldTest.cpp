@@ -251,7 +251,8 @@ const std::filesystem::path& DataWithoutFactionAreas() {
 // Far out (zoom 300 and 400, a second for the map to fade in) the view is the strategy map: the
 // painted demo world (its chequered fields, the ridge's brown, the lake in map blue), where the
 // 3-D world drew grass. The paint is seen without the faction areas laid over it, which shift its
-// colours toward the holders'.
+// colours toward the holders'. Beyond the map, over the top of the picture, lies the table's
+// parchment, never the clear colour: the table once drew nothing at all.
 TEST(gfxdemoWorld, FarOutTheViewIsTheStrategyMap) {
     for (const char* zoom : {"300", "400"}) {
         const World map = DrawWorld(std::string("map") + zoom, std::string("--look 96 108 --zoom ") + zoom +
@@ -265,6 +266,8 @@ TEST(gfxdemoWorld, FarOutTheViewIsTheStrategyMap) {
         EXPECT_GT(lake, 0.005) << zoom;
         EXPECT_GT(brown, 0.02) << zoom;
         EXPECT_GT(map.Share(IsParchment), 0.005) << zoom;
+        EXPECT_GT(map.ShareIn(IsParchment, 0.0, 0.0, 1.0, 0.15), 0.95) << zoom << ": no table beyond the map";
+        EXPECT_EQ(map.ShareIn(IsClear, 0.0, 0.0, 1.0, 0.15), 0.0) << zoom;
         // The lake is a part of the map, not the water surface filling the view.
         EXPECT_LT(lake, fields) << zoom;
     }

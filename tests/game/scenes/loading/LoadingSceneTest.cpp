@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "LoadingSceneFixture.h"
+#include "platform/CrtRand.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/input/RV3CursorManager.h"
 
@@ -266,6 +269,49 @@ TEST_F(LoadingSceneTest, StepsLeftWhenTheScreenGoesAreDeletedWithIt) {
     EXPECT_EQ(0, deleted);
     app.Root().RemoveAllChildren();
     EXPECT_EQ(2, deleted);
+}
+
+// Two starts one after another in one process, as two runs of the program: the first leaves the
+// random sequences wherever its game took them, and the second still draws what the first drew,
+// from its shield to what its steps draw. Only the time of the start sets what is drawn.
+TEST_F(LoadingSceneTest, EachStartDrawsAfreshFromTheTimeOfTheStart) {
+    // A step that draws from both sequences as it loads, as the game's steps do when they make
+    // the world and its sounds.
+    struct Drawing : FakeStep {
+        explicit Drawing(std::vector<int>* drawn) : FakeStep(0, 3), drawn(drawn) {}
+        int Step(float* progress) override {
+            drawn->push_back(plat::crt::rand());
+            drawn->push_back(plat::crt::showRand());
+            return FakeStep::Step(progress);
+        }
+        std::vector<int>* drawn;
+    };
+    struct Run {
+        std::string      shield;
+        std::vector<int> drawn;
+    };
+    const auto start = [&](uint32_t msec) {
+        Run run;
+        clock.SetMsec(msec);
+        std::vector<std::unique_ptr<LoadItem>> steps;
+        steps.push_back(std::make_unique<Drawing>(&run.drawn));
+        Open(loadingtest::AllWindows(), std::move(steps));
+        run.shield = scene->GetShieldName();
+        RunToEnd(500.0f);
+        EXPECT_TRUE(Closed());
+        app.Root().RemoveAllChildren();
+        // The game of this run draws on.
+        for (int draw = 0; draw < 17; ++draw) plat::crt::rand();
+        return run;
+    };
+    plat::crt::srand(12345);
+    plat::crt::showSrand(678);
+    const Run first = start(50000);
+    const Run second = start(50000);
+    ASSERT_EQ(6u, first.drawn.size());
+    EXPECT_EQ(first.shield, second.shield);
+    EXPECT_EQ(first.drawn, second.drawn) << "the second start goes on with the first one's sequences";
+    EXPECT_NE(first.drawn, start(50001).drawn) << "a start at another time draws the same";
 }
 
 TEST_F(LoadingSceneTest, TheTypeAnswersOnlyItsOwnClassAndCopiesItsDefaultText) {

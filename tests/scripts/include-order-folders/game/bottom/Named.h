@@ -1,0 +1,3 @@
+#pragma once
+#include "game/middle/Middle.h"
+struct Named {};

@@ -1,0 +1,3 @@
+#pragma once
+#include "game/bottom/Bottom.h"
+struct Middle {};

@@ -1,0 +1,4 @@
+#pragma once
+#include "game/bottom/Bottom.h"
+#include "game/top/Top.h"
+struct Up {};
