@@ -51,6 +51,18 @@ gfx9::ImageBgra Strip(uint32_t width, uint32_t height, bool vertical) {
     return image;
 }
 
+// The interface frame's border: the moulding in the top 8 of 138 rows, the
+// share of the texture the game scene draws of it; the rest stays empty.
+gfx9::ImageBgra FrameBorder() {
+    gfx9::ImageBgra image(64, 138);
+    for (uint32_t y = 0; y < 8; ++y) {
+        const uint32_t edge = std::min(y, 7 - y);
+        const Rgba     colour = edge == 0 ? kBronzeDark : edge == 1 ? kBronze : kBronzeLight;
+        for (uint32_t x = 0; x < 64; ++x) Set(image, x, y, colour);
+    }
+    return image;
+}
+
 gfx9::ImageBgra Compass() {
     gfx9::ImageBgra image = Filled(256, 16, kPanel);
     for (uint32_t quarter = 0; quarter < 4; ++quarter) {
@@ -380,7 +392,7 @@ bool Write(const std::string& folder, const char* name, const gfx9::ImageBgra& i
 }  // namespace
 
 bool WriteHudArt(const std::string& folder) {
-    bool ok = Write(folder, "hudframe.png", Strip(64, 8, false));
+    bool ok = Write(folder, "hudframe.png", FrameBorder());
     ok = Write(folder, "hudpanel.png", Filled(16, 16, kPanel)) && ok;
     ok = Write(folder, "hudpillar.png", Strip(16, 64, true)) && ok;
     ok = Write(folder, "hudbutton.png", Framed(32, 32, 3, kBronze, kBronzeLight)) && ok;

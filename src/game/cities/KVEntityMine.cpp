@@ -6,6 +6,8 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "game/cities/KVEntityBuildingType.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
@@ -29,6 +31,10 @@ constexpr int32_t kMineIncomeTitle = 5300;
 constexpr int32_t kMineIncomeText = 5301;
 constexpr int32_t kMineMinersTitle = 5346;
 constexpr int32_t kMineMinersText = 5347;
+constexpr int32_t kMineOwnTooltip = 3613;
+constexpr int32_t kMineUnbuiltText = 4426;
+constexpr int32_t kMineWorkingText = 4428;
+constexpr uint32_t kMineNameField = 2;
 const int32_t kMineKV = static_cast<int32_t>(kLanguageKV);
 constexpr float kMineWorking = 2.0f;
 constexpr float kMineMinSight = 2.0f;
@@ -204,4 +210,33 @@ RV3MacroString* KVEntityMine::GetDetailsText(int32_t kind) {
     details.SetTextArgument(L"%TITLE%", kMineIncomeTitle, kMineKV);
     details.SetTextArgument(L"%TOOLTIP%", earning ? kMineIncomeText : kMineIncomeCutText, kMineKV);
     return &details;
+}
+
+RV3MacroString* KVEntityMine::GetTooltip(const KVSelectionPanel& panel, int32_t mode) {
+    RV3MacroString& tooltip = TooltipMacro();
+    // The record is every object's: nothing of the one asked before stays in it.
+    tooltip.ClearArguments();
+    const float stage = GetConstructionStage();
+    if (stage <= 1.0f) {
+        tooltip.SetStringRef(kMineTooltipFrame, kMineKV);
+        tooltip.SetMacroArgument(L"%TITLE%", GetDisplayName());
+        tooltip.SetTextArgument(L"%TOOLTIP%", kMineUnbuiltText, kMineKV);
+    } else {
+        tooltip.SetStringRef(kMineOwnTooltip, kMineKV);
+        tooltip.SetMacroArgument(L"%TITLE%", GetDisplayName());
+        // The faction's name is the text keyed by its type's key; the key itself is no name to show.
+        RV3Language& texts = GetLanguage(kLanguageKV);
+        const KVEntityFaction* faction = GetFaction();
+        uint32_t owner = 0;
+        if (faction && texts.TryGetIndex(faction->GetTypeName(), owner) && texts.HasPairString(owner, kMineNameField))
+            tooltip.SetTextArgument(L"%FACTION%", static_cast<int32_t>(texts.GetPairIndex(owner, kMineNameField)), kMineKV);
+        else
+            tooltip.SetArgument(L"%FACTION%", L"");
+        tooltip.SetTextArgument(L"%TOOLTIP%", stage < kMineWorking ? kMineUnbuiltText : kMineWorkingText, kMineKV);
+        tooltip.SetArgument(L"%MINERS%", static_cast<int32_t>(m_miners));
+        tooltip.SetArgument(L"%MAXMINERS%", static_cast<int32_t>(kMaxMiners));
+        tooltip.SetArgument(L"%GOLD%", GetIncome());
+    }
+    if (const KVEntityBuildingType* type = GetBuildingType()) TooltipArticle() = type->GetArticle();
+    return BuildCommandTooltip(panel, mode);
 }

@@ -71,6 +71,9 @@ public:
     float GetStatGauge(int32_t kind, int32_t& barCell) const override;
     RV3MacroString* GetStatusText(int32_t kind, int32_t slot) override;
     RV3MacroString* GetDetailsText(int32_t kind) override;
+    // Before building begins, the name and what a mine is for; from then on the owner, the miners
+    // and the gold they earn too. The article is the type's.
+    RV3MacroString* GetTooltip(const KVSelectionPanel& panel, int32_t mode) override;
 
 private:
     // The route is live, active and neither blocked by winter nor lately interrupted.

@@ -11,6 +11,8 @@
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
 #include "rv3/3d/RV3Camera.h"
+#include "rv3/3d/mesh/RV3EntitySpriteMesh.h"
+#include "rv3/3d/mesh/RV3EntitySpriteMeshType.h"
 #include "rv3/3d/shader/RV3ShaderParam.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/app/RV3App.h"
@@ -33,9 +35,22 @@ constexpr float kImageAspect = 0.8470838f;
 constexpr float kImageOriginU = 242.145f, kImageWidth = 1296.7429f;
 constexpr float kImageOriginV = 226.238f, kImageHeight = 1098.45f;
 constexpr float kDiscoveredMargin = 20.0f;
+constexpr float kBorderRepeat = 1.16f;  // texture repeats per scene unit of a border's length
+constexpr float kBorderStrip = 0.058f;  // share of the border texture's height drawn
 
 void ShowIf(RV3EntityGUIWindow* window, bool visible) {
     if (window) window->SetVisible(visible);
+}
+
+// The border texture tiles along a piece, so the pattern keeps its size
+// whatever the piece's length; only the texture's top strip is drawn.
+void RepeatBorderTexture(RV3EntityGUIWindow* border) {
+    auto* sprite = dynamic_cast<RV3EntityGUISprite*>(border);
+    if (!sprite || !sprite->IsVisible()) return;
+    RV3EntitySpriteMeshType* type = sprite->GetMesh() ? sprite->GetMesh()->GetSpriteType() : nullptr;
+    if (type)
+        type->SetVector2Property(RV3EntitySpriteMeshType::kPropertyTexCoordEnd, border->GetWidth() * kBorderRepeat,
+                                 kBorderStrip);
 }
 
 }  // namespace
@@ -55,13 +70,16 @@ void KVEntityWorldScene::UpdateGUI() {
         bottom->SetVisible(true);
         const bool wide = (panelsWanted & (kPanelDetails | kPanelCommands)) != 0;
         bottom->SetRect(0.0f, 0.9875f, wide ? W : kShortBorder, kBorderHeight);
+        RepeatBorderTexture(bottom);
     }
     RV3EntityGUIWindow* left = child("FrameTopLeft", kTagSprite);
     RV3EntityGUIWindow* right = child("FrameTopRight", kTagSprite);
     if (left && right) {
         const auto place = [](RV3EntityGUIWindow* border, bool visible, float x, float width) {
             border->SetVisible(visible);
-            if (visible) border->SetRect(x, kBorderY, width, kBorderHeight);
+            if (!visible) return;
+            border->SetRect(x, kBorderY, width, kBorderHeight);
+            RepeatBorderTexture(border);
         };
         if (p == 0) {
             place(left, false, 0.0f, 0.0f);

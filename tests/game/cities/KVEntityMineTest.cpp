@@ -9,6 +9,8 @@
 #include "BuildingTestCommands.h"
 #include "game/cities/KVEntityMine.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVGameText.h"
+#include "game/world/KVSelectionPanel.h"
 #include "rv3/entities/RV3ConfigNode.h"
 
 using namespace kvbuildingtest;
@@ -189,3 +191,51 @@ TEST_F(Mines, FreePlacesAreTheCapacityLessTheUnitsInsideOnceTheMineWorks) {
     }
     std::swap(mine, pit);
 }
+
+// What a player reads hovering a mine: before building begins only the name and what a mine is
+// for; from then on the owner, the miners (all of them, though forty earn) and the gold a day.
+TEST_F(Mines, TheTooltipShowsTheMinersAndTheirGoldOnceBuildingBegins) {
+    struct Panel : KVSelectionPanel {
+        bool FormatContextCommandHint(RV3MacroString&) const override { return false; }
+        void HideInfoPanels() override {}
+    } panel;
+    // The type's own mine, not the fixture's: what is asked is the mine's answer.
+    auto* real = dynamic_cast<KVEntityMine*>(type->CreateInstance().release());
+    ASSERT_NE(real, nullptr);
+    real->SetID(0x42);
+    real->SetOwnFaction(1);
+    world.game->GetBuildings().Insert(real);
+    real->SetTradeRoute(KVEntityBuilding::RouteRef(routes.PushBack(new kvbuildingtest::TestRoute(&world.app))));
+    for (const uint32_t units : {30u, 25u}) {
+        auto* brigade = new kvworldtest::TestBrigade(&world.app, world.Find("levy"), units);
+        brigade->SetID(0x60 + units);
+        real->AddContained(KVCmdObject::Ref(held.PushBack(brigade)));
+    }
+    const std::wstring unbuilt = KVGameText(4426), working = KVGameText(4428);
+    ASSERT_NE(unbuilt, working);
+    struct Case {
+        float        stage;
+        int32_t      frame;
+        std::wstring tooltip, miners, gold;
+    };
+    const Case cases[] = {
+        {1.0f, 3583, unbuilt, L"(none)", L"(none)"},
+        {1.5f, 3613, unbuilt, L"55", L"0"},
+        {2.0f, 3613, working, L"55", L"120"},
+        {1.0f, 3583, unbuilt, L"(none)", L"(none)"},  // nothing of the working mine's text stays
+    };
+    for (const Case& c : cases) {
+        real->SetConstructionStage(c.stage);
+        real->TooltipArticle() = 12345;
+        const RV3MacroString* tip = real->GetTooltip(panel, 0);
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->StringIndex(), c.frame) << "stage " << c.stage;
+        EXPECT_EQ(MineArgument(*tip, L"%TOOLTIP%"), c.tooltip) << "stage " << c.stage;
+        EXPECT_EQ(MineArgument(*tip, L"%MINERS%"), c.miners) << "stage " << c.stage;
+        EXPECT_EQ(MineArgument(*tip, L"%MAXMINERS%"), c.frame == 3613 ? L"40" : L"(none)") << "stage " << c.stage;
+        EXPECT_EQ(MineArgument(*tip, L"%GOLD%"), c.gold) << "stage " << c.stage;
+        EXPECT_EQ(real->TooltipArticle(), type->GetArticle()) << "stage " << c.stage;
+        EXPECT_NE(MineArgument(*tip, L"%TIPCOMMAND%"), L"(none)") << "the command hints complete every tooltip";
+    }
+}
+

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <sstream>
 
@@ -15,7 +16,10 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/files/RV3FileManager.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
+#include "rv3/3d/mesh/RV3EntitySpriteMesh.h"
+#include "rv3/3d/mesh/RV3EntitySpriteMeshType.h"
 #include "rv3/gui/RV3EntityGUIButton.h"
+#include "rv3/gui/RV3EntityGUISprite.h"
 #include "rv3/gui/RV3EntityGUISceneType.h"
 #include "rv3/gui/RV3GUIElementLayout.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -104,6 +108,36 @@ TEST_F(GameSceneInit, BuildsTheHudAndOpensTheTitleMenuOverAnUnseenScene) {
     EXPECT_EQ(made.GetAlpha(), 0.0f);
     EXPECT_FALSE(game->GetGameTime().IsPaused());
     EXPECT_EQ(game->GetGameScene(), &made);
+}
+
+// Each border tiles its texture along its own length: a border of the whole width and a short one
+// show the pattern at one size, not one texture stretched over either.
+TEST_F(GameSceneInit, EachFrameBorderRepeatsItsTextureAlongItsLength) {
+    ASSERT_EQ(LoadGameSceneData(), "");
+    KVEntityGameScene&  made = AddScene();
+    RV3EntityGUIWindow* items = made.FindChild("Items", kRV3ClassUNKN, false);
+    ASSERT_NE(items, nullptr);
+    const auto textureEnd = [items](const char* name) {
+        auto* sprite = dynamic_cast<RV3EntityGUISprite*>(items->FindChild(name, kRV3ClassUNKN, false));
+        EXPECT_TRUE(sprite && sprite->GetMesh()) << name;
+        const float* end =
+            sprite && sprite->GetMesh() ? sprite->GetMesh()->GetSpriteType()->GetTexCoordEnd() : nullptr;
+        return end ? std::array<float, 2>{end[0], end[1]} : std::array<float, 2>{};
+    };
+    // The mini-map alone: a short top border on the left and a short bottom one; then all three panels.
+    for (const uint32_t panels : {1u, 7u}) {
+        SCOPED_TRACE(panels);
+        made.KVEntityWorldScene::panelsWanted = panels;
+        made.KVEntityWorldScene::panelFlags = panels & 6u;
+        made.KVEntityWorldScene::UpdateGUI();
+        for (const char* name : {"FrameTopLeft", "FrameBottom"}) {
+            const float width = items->FindChild(name, kRV3ClassUNKN, false)->GetWidth();
+            EXPECT_NEAR(textureEnd(name)[0], width * 1.16f, 1e-5f) << name;
+            EXPECT_FLOAT_EQ(textureEnd(name)[1], 0.058f) << name;
+        }
+    }
+    // The right border was never shown: its texture is left whole.
+    EXPECT_FLOAT_EQ(textureEnd("FrameTopRight")[0], 1.0f);
 }
 
 TEST_F(GameSceneInit, WithASavedGameNamedTheGamePausesForItsAfterLoadStep) {
