@@ -19,6 +19,7 @@
 #include "PlayTest.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
+#include "game/commands/KVEntityCommand.h"
 #include "game/dialogs/KVMessageWindow.h"
 #include "game/session/KVGame.h"
 #include "game/factions/KVEntityFaction.h"
@@ -57,13 +58,22 @@ protected:
         ASSERT_TRUE(allShown()) << "the wheel never brought them all into view";
     }
 
-    // A click on the troop's figures selects it alone; a right click on the target's figures
-    // sends it there, the wheel's default order on it.
-    void SendAgainst(KVBrigade& troop, const KVCmdObject& target) {
+    // A click on the troop's figures selects it alone. The pointer rests there first until the
+    // tooltip names it: near the window's edge an interface button may lie over the figures, and
+    // another troop's figures or marker over them, and the click would go to that instead.
+    void Select(KVBrigade& troop) {
         ASSERT_NO_FATAL_FAILURE(BringIntoView({troop.GetPosition()}));
-        ASSERT_TRUE(ClickFigures(troop)) << troop.GetScriptTag() << " shows no figures";
+        const std::optional<RV3Vector> at = PointAtNamed(troop, troop.GetDisplayName());
+        ASSERT_TRUE(at) << troop.GetScriptTag() << " shows no figures that its tooltip names";
+        ASSERT_TRUE(Click(static_cast<int>(at->x), static_cast<int>(at->y)));
         ASSERT_TRUE(RunFrames(2));
         ASSERT_EQ(std::vector<KVBrigade*>{&troop}, Game().GetSelection().GetLiveBrigades());
+    }
+
+    // The troop selected, then a right click on the target's figures sends it there, the wheel's
+    // default order on it.
+    void SendAgainst(KVBrigade& troop, const KVCmdObject& target) {
+        ASSERT_NO_FATAL_FAILURE(Select(troop));
         // A target far off is brought into view after the click: zoomed out that far, a lone
         // general's figure is too small to click.
         if (!OnScreen(target.GetPosition())) {
@@ -71,19 +81,24 @@ protected:
             ASSERT_TRUE(RunFrames(20));
         }
         ASSERT_NO_FATAL_FAILURE(BringIntoView({target.GetPosition()}));
-        // Unseen in the fog, the target is sought where it stands, with a right click on the
-        // ground there (a move).
+        // Unseen in the fog, a place is sought where it stands, with a right click on the ground
+        // there (a move).
         const KVCity* city = dynamic_cast<const KVCity*>(&target);
-        if (city) {
-            const std::optional<RV3Vector> at = PointAtNamed(target, L"Kyme (");
-            ASSERT_TRUE(at) << "no point of the city's ground names it";
+        const KVBrigade* brigade = target.ToBrigade();
+        if (city || brigade) {
+            const std::wstring name = city ? std::wstring(L"Kyme (") : brigade->GetDisplayName();
+            const std::optional<RV3Vector> at = PointAtNamed(target, name);
+            ASSERT_TRUE(at) << "no point of the target in view names it";
             ASSERT_TRUE(Click(static_cast<int>(at->x), static_cast<int>(at->y), Button::Right));
         } else if (!ClickFigures(target, Button::Right)) {
             const std::optional<RV3Vector> ground = PixelOfMapPoint(target.GetPosition());
             ASSERT_TRUE(ground) << "the target's ground is not in view";
             ASSERT_TRUE(Click(static_cast<int>(ground->x), static_cast<int>(ground->y), Button::Right));
         }
-        ASSERT_NE(troop.GetPendingCommand(), nullptr) << troop.GetScriptTag() << " is given no order";
+        const KVEntityCommand* order = troop.GetPendingCommand();
+        ASSERT_NE(order, nullptr) << troop.GetScriptTag() << " is given no order";
+        if (brigade)
+            EXPECT_EQ(order->GetTargetBrigade(), brigade) << troop.GetScriptTag() << " is not sent against them";
         ASSERT_TRUE(RunFrames(2));
     }
 
@@ -113,21 +128,29 @@ TEST_F(DemoCampaignEnds, LostWhenTheStrategosFallsAloneAgainstKymesSoldiersThenF
 
     // Lost: the strategos alone against Kyme's soldiers in the field. They leave their city to
     // war on the ridge (the ridge's archers meet them there, and with the archers beside him the
-    // strategos would win), so he waits for them on their way, south of the fields, and is sent
-    // against them with a right click on their figures as soon as they are out.
+    // strategos would win), so he is sent at once to wait for them on their way, east of the
+    // fields, and once he stands there and they are out he is sent against them with a right
+    // click on their figures.
     {
         KVBrigade& strategos = Tagged("strategos");
         const KVCity* kyme = Game().FindCityByName("Kyme");
         ASSERT_NE(kyme, nullptr);
-        const RV3Vector onTheirWay(60.0f, 92.0f);
-        ASSERT_NO_FATAL_FAILURE(BringIntoView({strategos.GetPosition(), onTheirWay}));
-        ASSERT_TRUE(ClickFigures(strategos));
+        const RV3Vector onTheirWay(74.5f, 85.8f);
+        // The view brought between them, away from the panels round the window's edges.
+        const RV3Vector& from = strategos.GetPosition();
+        ASSERT_TRUE(JumpTo(RV3Vector((from.x + onTheirWay.x) * 0.5f, (from.y + onTheirWay.y) * 0.5f)));
         ASSERT_TRUE(RunFrames(2));
+        ASSERT_NO_FATAL_FAILURE(BringIntoView({strategos.GetPosition(), onTheirWay}));
+        ASSERT_NO_FATAL_FAILURE(Select(strategos));
         const std::optional<RV3Vector> ground = PixelOfMapPoint(onTheirWay);
         ASSERT_TRUE(ground && ClearOfPanels(*ground));
         ASSERT_TRUE(Click(static_cast<int>(ground->x), static_cast<int>(ground->y), Button::Right));
         ASSERT_TRUE(RunFrames(2));
         ASSERT_NE(strategos.GetPendingCommand(), nullptr) << "the strategos is given no order";
+        const auto standsOnTheirWay = [&] {
+            return strategos.IsIdle() && strategos.GetPosition().Distance(onTheirWay) < 1.5f;
+        };
+        ASSERT_TRUE(PlayUntil(standsOnTheirWay, 2000)) << "the strategos never reaches their way";
 
         KVBrigade* band = nullptr;
         ASSERT_TRUE(PlayUntil(
@@ -140,6 +163,16 @@ TEST_F(DemoCampaignEnds, LostWhenTheStrategosFallsAloneAgainstKymesSoldiersThenF
             },
             3000))
             << "Kyme's soldiers never march out";
+        ASSERT_LT(band->GetPosition().Distance(kyme->GetPosition()), onTheirWay.Distance(kyme->GetPosition()))
+            << "Kyme's soldiers passed him before he stood on their way";
+        // The time paused while the player aims: the figures stand still between the pointer
+        // finding them and the click. The view brought round him, away from the window's edges.
+        PressBinding(L"Pause");
+        ASSERT_TRUE(RunFrames(2));
+        ASSERT_TRUE(Game().GetGameTime().IsPaused());
+        ASSERT_TRUE(JumpTo(strategos.GetPosition())) << "the mini-map does not show the strategos";
+        Wheel(2);
+        ASSERT_TRUE(RunFrames(20));
         ASSERT_NO_FATAL_FAILURE(SendAgainst(strategos, *band));
         // The strategos is looked up by his tag: fallen, he is gone.
         EXPECT_TRUE(PlayUntil([&] { return !ShownMessageTitle().empty(); }, 3000))

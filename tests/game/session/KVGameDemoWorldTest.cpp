@@ -63,6 +63,7 @@
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVEntityBuffType.h"
 #include "game/world/KVEntityCargoPile.h"
+#include "platform/DebugOutput.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityManager.h"
@@ -922,6 +923,37 @@ TEST(DemoWorld, AWalledCityStandsWithACatapultOnEachTowerAndAWayOutOfEachGate) {
     std::size_t catapults = 0;
     for (const KVCity::TurretRef& ref : abdera->GetTurrets()) catapults += ref.Get() ? 1 : 0;
     EXPECT_EQ(catapults, 4u);
+}
+
+// Each city's region reaches just past its wall ring, so that the step out of a gate crosses into
+// the open land around it: the way out stands there, by the gate, and the load finds no gate
+// that misses its region's edge. A ring beyond its region put each way out a stride and a half
+// off and noted every gate on each start.
+TEST(DemoWorld, EachCityGateStepsOutAcrossItsRegionsEdge) {
+    savedsession::BuiltStringTables tables;
+    // The ways out are found once the map's regions stand, as the session loads the map.
+    plat::CaptureDebugOutput(true);
+    plat::ClearCapturedDebugOutput();
+    kvtest::TestSession session(Spec());
+    const std::vector<std::string> notes = plat::CapturedDebugOutput();
+    plat::CaptureDebugOutput(false);
+    for (const std::string& note : notes) EXPECT_EQ(note.find("entrance does not intersect"), std::string::npos) << note;
+
+    KVGame& game = *session.game;
+    for (uint32_t id : {700u, 720u}) {
+        SCOPED_TRACE(id);
+        KVCity* city = game.GetCities().FindById(id).Get();
+        ASSERT_NE(city, nullptr);
+        std::vector<RV3Vector> gates;
+        for (const KVCity::OutlinePoint& corner : city->GetOutline())
+            if (corner.gate) gates.emplace_back(city->GetPosition().x + corner.dx, city->GetPosition().y + corner.dz);
+        ASSERT_EQ(city->GetExits().size(), gates.size());
+        for (std::size_t i = 0; i < gates.size(); ++i) {
+            const RV3Vector& exit = city->GetExits()[i].position;
+            EXPECT_LT(std::hypot(exit.x - gates[i].x, exit.y - gates[i].y), 1.0f) << exit.x << " " << exit.y;
+            EXPECT_TRUE(DemoIsOpenLand(game.GetRegionIndex().FindPathRegionAt(exit))) << exit.x << " " << exit.y;
+        }
+    }
 }
 
 namespace {
