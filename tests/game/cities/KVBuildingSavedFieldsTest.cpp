@@ -15,22 +15,14 @@
 #include "game/cities/KVEntityFort.h"
 #include "game/session/KVGame.h"
 #include "rv3/xml/RV3XMLTree.h"
+#include "SavedText.h"
 
 using namespace kvbuildingtest;
 
 namespace buildingsavedtest {
 
-std::string Text(const RV3XMLTree& element) {
-    std::stringbuf text;
-    element.WriteText(text);
-    return text.str();
-}
-
-std::unique_ptr<RV3XMLTree> Element(const std::string& text) {
-    auto tree = std::make_unique<RV3XMLTree>();
-    tree->LoadTextFromMemory(text.data(), text.data() + text.size());
-    return tree;
-}
+using savedtext::Element;
+using savedtext::Text;
 
 struct Field {
     const char* name;

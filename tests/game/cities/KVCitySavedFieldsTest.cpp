@@ -11,22 +11,14 @@
 #include "CityFixture.h"
 #include "game/cities/KVCity.h"
 #include "rv3/xml/RV3XMLTree.h"
+#include "SavedText.h"
 
 using namespace kvcitytest;
 
 namespace citysavedtest {
 
-std::string Text(const RV3XMLTree& element) {
-    std::stringbuf text;
-    element.WriteText(text);
-    return text.str();
-}
-
-std::unique_ptr<RV3XMLTree> Element(const std::string& text) {
-    auto tree = std::make_unique<RV3XMLTree>();
-    tree->LoadTextFromMemory(text.data(), text.data() + text.size());
-    return tree;
-}
+using savedtext::Element;
+using savedtext::Text;
 
 class CitySavedFields : public CityTest {
 protected:

@@ -10,6 +10,7 @@
 #include "game/factions/KVEntityFactionRelation.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLTree.h"
+#include "SavedText.h"
 
 namespace {
 
@@ -17,11 +18,7 @@ using kvfactiontest::FactionTypes;
 using Relation = KVEntityFaction::FactionRelation;
 using Status = Relation::Status;
 
-std::string Text(const RV3XMLTree& element) {
-    std::ostringstream out;
-    element.WriteText(*out.rdbuf());
-    return out.str();
-}
+using savedtext::Text;
 
 TEST(factionSaved, AFactionWritesOnlyWhatDiffersFromItsDefaultsAndReadsBackAlike) {
     FactionTypes types;

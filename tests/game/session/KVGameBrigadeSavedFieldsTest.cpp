@@ -17,6 +17,7 @@
 #include "game/nav/KVPressurePlate.h"
 #include "game/session/KVGame.h"
 #include "rv3/xml/RV3XMLTree.h"
+#include "SavedText.h"
 
 namespace savedfieldstest {
 
@@ -127,11 +128,7 @@ TEST_F(BrigadeSavedFieldsTest, EveryFieldAwayFromItsDefaultComesBackFromAFreshSe
     EXPECT_EQ(1.5f, is.GetCombatTimer(2));
 }
 
-std::string Text(const RV3XMLTree& element) {
-    std::stringbuf text;
-    element.WriteText(text);
-    return text.str();
-}
+using savedtext::Text;
 
 RV3XMLTree Saved(KVBrigade& brigade) {
     RV3XMLTree element(L"brigade");

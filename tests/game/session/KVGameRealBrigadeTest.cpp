@@ -10,6 +10,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeSaved.h"
 #include "rv3/xml/RV3XMLTree.h"
+#include "SavedText.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ RV3XMLTree Saved(KVBrigade& brigade) {
     return element;
 }
 
-std::string Text(const RV3XMLTree& element) {
-    std::stringbuf text;
-    element.WriteText(text);
-    return text.str();
-}
+using savedtext::Text;
 
 TEST(RealBrigadeOnTheMap, ItThinksAndWhatItSavesReadsBack) {
     savedsession::BuiltStringTables tables;

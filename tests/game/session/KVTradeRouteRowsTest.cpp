@@ -23,6 +23,7 @@
 #include "rv3/2d/RV3PathSegmentSerializer.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/xml/RV3XMLTree.h"
+#include "SavedText.h"
 
 namespace {
 
@@ -143,11 +144,7 @@ TEST_F(traderouteRows, AnAskewPathsDirectionAndLengthComeBackBitForBit) {
     }
 }
 
-std::string Text(const RV3XMLTree& element) {
-    std::stringbuf text;
-    element.WriteText(text);
-    return text.str();
-}
+using savedtext::Text;
 
 // Every element of a route and of its caravan away from its default: read in, saved, read into a
 // fresh route and saved again, each field comes back as it was and the text is the same.

@@ -25,6 +25,7 @@
 #include "rv3/types/RV3Serializer.h"
 #include "rv3/win32/RV3Win32FileSystem.h"
 #include "rv3/xml/RV3XMLTree.h"
+#include "SavedText.h"
 
 namespace {
 
@@ -37,11 +38,7 @@ RV3XMLTree Saved(RV3ScriptManager& scripts) {
     return element;
 }
 
-std::string Text(const RV3XMLTree& element) {
-    std::stringbuf text;
-    element.WriteText(text);
-    return text.str();
-}
+using savedtext::Text;
 
 // A second program that loads the saved game: the game's commands and "record".
 class LoadingHost {
