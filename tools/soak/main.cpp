@@ -25,6 +25,7 @@
 #include "game/app/KVApp.h"
 #include "game/app/KVMainLoop.h"
 #include "game/ai/KVAIGoal.h"
+#include "game/ai/KVAIGoalDefenseManager.h"
 #include "game/ai/KVAIGoalOffense.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/brigades/KVBrigade.h"
@@ -65,8 +66,9 @@ const char* const kUsage =
     "  --seed S         the game's random generator's seed once the time runs (default 1)\n"
     "  --growth-mb MB   the memory growth allowed (default 64), see below\n"
     "  --minutes T      stop after T minutes of the machine's time, whatever N (default: no limit)\n"
-    "  --watch W        every W frames, print each computer faction's goals, task forces and\n"
-    "                   brigades (default 0: never)\n"
+    "  --watch W        every W frames, print each computer faction's goals (its defense\n"
+    "                   manager's with each target's task), task forces and brigades\n"
+    "                   (default 0: never)\n"
     "  --twice          start the program twice with the same seed instead, run N frames\n"
     "                   each, and compare the two saves\n"
     "  --work DIR       the run's folders (default: a new one in the temporary folder)\n"
@@ -351,6 +353,18 @@ void Watch(KVGame& game, int frame) {
             std::string text = goal.GetDebugText();
             while (!text.empty() && text.back() == '\n') text.pop_back();
             std::printf("soak:     goal %s\n", text.c_str());
+            if (dynamic_cast<const KVAIGoalDefenseManager*>(&goal)) {
+                // Each target's record: the task its evaluation chose and what it weighed.
+                for (KVAIPointOfInterest& poi : goal.GetPOIs()) {
+                    const KVAITargetRecord* record = poi.GetTargetData(false);
+                    if (!record || !poi.HasObject()) continue;
+                    std::printf("soak:       target %u of faction %d: task %d, assigned %d, value %.1f, defense %.1f, "
+                                "threat %.1f%s\n",
+                                poi.object->GetID(), poi.object->GetFactionIndex(), static_cast<int>(record->task),
+                                record->assignment == 0, record->value, record->defense, record->threat,
+                                record->playerOwned ? ", the player's" : "");
+                }
+            }
             if (const auto* offense = dynamic_cast<const KVAIGoalOffense*>(&goal)) {
                 const KVAIGoal::POIRef& target = offense->GetTarget();
                 const long targetId =
