@@ -1738,6 +1738,24 @@ private:
     void VisitSavedPath(KVSavedFields& fields);
     void VisitSavedUnitAnswers(KVSavedFields& fields);
 
+    // The steps of the longer passes, each defined in the file of its pass, where what one step
+    // hands the next is kept: the pass over the units (KVBrigadeUnitPass.cpp), the taking of a
+    // command (KVBrigadeExecute.cpp), the attack and enter orders (KVBrigadeCombatOrders.cpp,
+    // KVBrigadeContainerOrders.cpp), the move speed and the group's movement target
+    // (KVBrigadeMoveSpeed.cpp, KVBrigadeMovementTarget.cpp), the status buffs (KVBrigadeStatus.cpp),
+    // the supply sharing's intake (KVBrigadeSupplySharing.cpp), the think on the field
+    // (KVBrigadeThink.cpp), the unit upkeep (KVBrigadeUpkeep.cpp).
+    struct UnitPass;
+    struct CommandExecution;
+    struct AttackOrder;
+    struct EnterOrder;
+    struct MoveSpeed;
+    struct GroupMove;
+    struct StatusRules;
+    struct SupplySharing;
+    struct PositionThink;
+    struct UnitUpkeep;
+
     // The facing of the own target slot: the goal facing, or without one the current facing
     // ((0, -1) when that is zero too) (KVBrigadeSlots.cpp).
     RV3Vector OwnTargetFacing() const;

@@ -64,6 +64,65 @@ bool KVBrigade::IsOrderTargetInRange(const KVEntityCommand& pending, const KVCmd
     return reach * reach >= GetEngageDistance(target, &pending);
 }
 
+// The two targets an attack order does more with than walk at: a habitation's walls, and the
+// head of a group, which stands for its rows.
+struct KVBrigade::AttackOrder {
+    static void AimAtHabitation(KVBrigade& b, KVEntityCommand& pending, KVCmdObject* target, bool city);
+    static void BesiegeHabitation(KVBrigade& b, KVEntityCommand& pending, KVCmdObject* target, int32_t kind);
+    static void RetargetGroupHead(KVBrigade& b, KVEntityCommand& pending, KVBrigade* enemy);
+};
+
+void KVBrigade::AttackOrder::AimAtHabitation(KVBrigade& b, KVEntityCommand& pending, KVCmdObject* target, bool city) {
+    if (city) {
+        const RV3Vector3D wall = static_cast<KVCity*>(target)->GetNearestWallPoint(b.m_centre);
+        SetCombatPoint(pending, Var::kMissileTarget, wall.x, wall.y, wall.z);
+    } else {
+        const auto* building = dynamic_cast<const KVEntityBuilding*>(target);
+        const RV3Vector at = target->GetPosition();
+        const RV3Vector toward = at.DirectionTo(b.m_centre);
+        SetCombatPoint(pending, Var::kMissileTarget, at.x + 0.35f * toward.x, at.y + 0.35f * toward.y,
+                  (building ? building->GetHeight() : 0.0f) + 0.6f);
+    }
+}
+
+void KVBrigade::AttackOrder::BesiegeHabitation(KVBrigade& b, KVEntityCommand& pending, KVCmdObject* target,
+                                               int32_t kind) {
+    if ((!b.m_dummy && !CombatOfSubclass(b, Subclass::Catapult)) || kind != Kind::kAttackRange ||
+        target->GetFactionIndex() == b.GetFactionIndex()) {
+        b.SetPendingCommand(nullptr);
+        return;
+    }
+    // A catapult shoots at walls only once it has stopped in range and set up.
+    b.SettleOnArrival();
+    KVEntityCommand::VariableData aim{};
+    if (!b.m_orders.camped || !pending.GetVariable(Var::kMissileTarget, aim)) return;
+    const float range = b.m_brigadeType ? b.m_brigadeType->GetConstant(KVBrigadeType::kMissileRange) : 0.0f;
+    if (range * range > CombatDistance2(b.m_centre, RV3Vector(aim.point[0], aim.point[1]))) {
+        target->BeginCommand(Kind::kSiege, "siege", &b, 0.0f);
+        if (auto* place = dynamic_cast<KVHabitation*>(target)) place->SetDamageAge(0.0f);
+    }
+}
+
+// The attack goes to the member of the group nearest on the field.
+void KVBrigade::AttackOrder::RetargetGroupHead(KVBrigade& b, KVEntityCommand& pending, KVBrigade* enemy) {
+    KVBrigade* nearest = nullptr;
+    float best = 0.0f;
+    int walked = 0;
+    for (KVBrigade* member = enemy->GetFollower(0); member && member != enemy && walked < kMaxGroupWalk;
+         member = member->GetFollower(0), ++walked) {
+        if (member->GetContainer().IsValid()) continue;
+        const float d = CombatDistance2(member->m_centre, b.m_centre);
+        if (!nearest || d < best) nearest = member, best = d;
+    }
+    if (!nearest) {
+        b.SetPendingCommand(nullptr);
+        return;
+    }
+    KVCmdObject::Ref ref;
+    nearest->GetTrackedSelf(ref);
+    pending.SetTarget(KVTarget(ref));
+}
+
 void KVBrigade::ProcessAttackOrder(KVEntityCommand& pending) {
     const int32_t kind = pending.GetCommandKind();
     if ((m_condition.morale <= 0.0f && kind != Kind::kAttackRange) || HasBoundBrigade()) {
@@ -79,30 +138,8 @@ void KVBrigade::ProcessAttackOrder(KVEntityCommand& pending) {
     const bool city = target->IsKindOf(kTypeCity);
     const bool fort = !city && target->IsKindOf(kTypeFort);
     if (city || fort) {
-        if (city) {
-            const RV3Vector3D wall = static_cast<KVCity*>(target)->GetNearestWallPoint(m_centre);
-            SetCombatPoint(pending, Var::kMissileTarget, wall.x, wall.y, wall.z);
-        } else {
-            const auto* building = dynamic_cast<const KVEntityBuilding*>(target);
-            const RV3Vector at = target->GetPosition();
-            const RV3Vector toward = at.DirectionTo(m_centre);
-            SetCombatPoint(pending, Var::kMissileTarget, at.x + 0.35f * toward.x, at.y + 0.35f * toward.y,
-                      (building ? building->GetHeight() : 0.0f) + 0.6f);
-        }
-        if ((!m_dummy && !CombatOfSubclass(*this, Subclass::Catapult)) || kind != Kind::kAttackRange ||
-            target->GetFactionIndex() == GetFactionIndex()) {
-            SetPendingCommand(nullptr);
-            return;
-        }
-        // A catapult shoots at walls only once it has stopped in range and set up.
-        SettleOnArrival();
-        KVEntityCommand::VariableData aim{};
-        if (!m_orders.camped || !pending.GetVariable(Var::kMissileTarget, aim)) return;
-        const float range = m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kMissileRange) : 0.0f;
-        if (range * range > CombatDistance2(m_centre, RV3Vector(aim.point[0], aim.point[1]))) {
-            target->BeginCommand(Kind::kSiege, "siege", this, 0.0f);
-            if (auto* place = dynamic_cast<KVHabitation*>(target)) place->SetDamageAge(0.0f);
-        }
+        AttackOrder::AimAtHabitation(*this, pending, target, city);
+        AttackOrder::BesiegeHabitation(*this, pending, target, kind);
         return;
     }
     KVBrigade* enemy = target->IsKindOf(kTypeBrigade) ? pending.GetTargetBrigade() : nullptr;
@@ -112,23 +149,7 @@ void KVBrigade::ProcessAttackOrder(KVEntityCommand& pending) {
     }
     if (pending.HasVariable(Var::kEngagedEnemy)) m_running = false;
     if (enemy->IsDummy()) {
-        // A group head stands for its rows: the attack goes to the nearest member on the field.
-        KVBrigade* nearest = nullptr;
-        float best = 0.0f;
-        int walked = 0;
-        for (KVBrigade* member = enemy->GetFollower(0); member && member != enemy && walked < kMaxGroupWalk;
-             member = member->GetFollower(0), ++walked) {
-            if (member->GetContainer().IsValid()) continue;
-            const float d = CombatDistance2(member->m_centre, m_centre);
-            if (!nearest || d < best) nearest = member, best = d;
-        }
-        if (!nearest) {
-            SetPendingCommand(nullptr);
-            return;
-        }
-        KVCmdObject::Ref ref;
-        nearest->GetTrackedSelf(ref);
-        pending.SetTarget(KVTarget(ref));
+        AttackOrder::RetargetGroupHead(*this, pending, enemy);
         return;
     }
     const Captive state = enemy->GetCaptiveState();

@@ -76,6 +76,68 @@ KVCity* KVBrigade::GetRoutHome(RV3Vector& from) const {
     return home;
 }
 
+// The last steps of entering: the units fade in at the entrance, a ship's one way in is claimed,
+// and once all are in the brigade settles, goes home broken or is taken in.
+struct KVBrigade::EnterOrder {
+    // True when every unit is hidden inside.
+    static bool FadeUnitsIn(KVBrigade& b, KVBrigade* ship);
+    static void GoIn(KVBrigade& b, KVEntityCommand& pending, KVCmdObject* target, KVWorldContext* world);
+};
+
+bool KVBrigade::EnterOrder::FadeUnitsIn(KVBrigade& b, KVBrigade* ship) {
+    bool allIn = true;
+    b.SetFlags(b.GetFlags() | kFlagUnitsEntering);
+    if (ship) {
+        KVBrigade* other = ship->m_orders.exitFrom.Get();
+        if (other && other != &b) {
+            if (other->IsExitingFrom(ship->GetID()) || other->IsHeadingTo(ship->GetID()))
+                RV3_THROW(RV3Exception, std::string("Error boarding ship. Another brigade is already entering/exiting."),
+                          "KVBrigade");
+            ship->m_orders.exitFrom = b.m_selfRef;
+        } else if (!other) {
+            ship->m_orders.exitFrom = b.m_selfRef;
+        }
+    }
+    for (UnitEntry& entry : b.m_units) {
+        KVEntityUnit* unit = entry.unit.Get();
+        if (!unit || (unit->GetFlags() & KVEntityUnit::kFlagHidden) != 0) continue;
+        unit->fading.fadeState = kFadeNearPoint;
+        if (unit->fading.fade <= 0.2f)
+            unit->SetFlags(unit->GetFlags() | KVEntityUnit::kFlagHidden);
+        else
+            allIn = false;
+    }
+    return allIn;
+}
+
+void KVBrigade::EnterOrder::GoIn(KVBrigade& b, KVEntityCommand& pending, KVCmdObject* target, KVWorldContext* world) {
+    auto* city = target->IsKindOf(kTypeCity) ? static_cast<KVCity*>(target) : nullptr;
+    if (pending.GetCommandKind() == Kind::kSettle && city && b.m_brigadeType &&
+        b.m_brigadeType->GetSubclass() == Subclass::Migrant) {
+        city->SettleMigrants(b);
+    } else if (b.IsRoutingOrSurrendered()) {
+        RV3Vector from;
+        if (KVCity* home = b.GetRoutHome(from); home && b.m_unitCount > 0)
+            home->AddRecruits(static_cast<float>(b.m_unitCount) * RecruitsPerMan(b) * ReturnShare(*home, from));
+        b.m_pendingRemoval = true;
+        if (b.IsSelected() && world) world->Selection().ForgetSelected(b.GetID());
+        RefreshSelection(b, KVSelectionRefresh::kRefreshAll);
+    } else {
+        // Taking the brigade in tells the quest watchers of the container and of those around it.
+        target->AddContained(Ref(b.m_selfRef));
+        b.UpdateRegion();
+        // Units aboard a carrier follow its region; inside a building or a city they stand in no
+        // region of the map, and the unit's own update refuses them one.
+        if (b.AreUnitsCached() && dynamic_cast<const KVMobileObject*>(target))
+            for (UnitEntry& entry : b.m_units)
+                if (KVEntityUnit* unit = entry.unit.Get()) {
+                    unit->UpdateRegion();
+                    unit->UpdateCell();
+                }
+        RefreshSelection(b, KVSelectionRefresh::kRefreshAll);
+    }
+}
+
 void KVBrigade::ProcessEnterOrder(KVEntityCommand& pending) {
     KVCmdObject* target = pending.GetTarget().GetObject().Get();
     if (!target || target->GetFactionIndex() != GetFactionIndex()) {
@@ -104,59 +166,12 @@ void KVBrigade::ProcessEnterOrder(KVEntityCommand& pending) {
         SetPendingCommand(nullptr);
         return;
     }
-    bool allIn = true;
-    if (AreUnitsCached()) {
-        SetFlags(GetFlags() | kFlagUnitsEntering);
-        if (ship) {
-            KVBrigade* other = ship->m_orders.exitFrom.Get();
-            if (other && other != this) {
-                if (other->IsExitingFrom(ship->GetID()) || other->IsHeadingTo(ship->GetID()))
-                    RV3_THROW(RV3Exception, std::string("Error boarding ship. Another brigade is already entering/exiting."),
-                              "KVBrigade");
-                ship->m_orders.exitFrom = m_selfRef;
-            } else if (!other) {
-                ship->m_orders.exitFrom = m_selfRef;
-            }
-        }
-        for (UnitEntry& entry : m_units) {
-            KVEntityUnit* unit = entry.unit.Get();
-            if (!unit || (unit->GetFlags() & KVEntityUnit::kFlagHidden) != 0) continue;
-            unit->fading.fadeState = kFadeNearPoint;
-            if (unit->fading.fade <= 0.2f)
-                unit->SetFlags(unit->GetFlags() | KVEntityUnit::kFlagHidden);
-            else
-                allIn = false;
-        }
-    }
+    const bool allIn = !AreUnitsCached() || EnterOrder::FadeUnitsIn(*this, ship);
     AddToWork(pending, Var::kWorkDone, GetFrameAge());
     if (WorkVariable(pending, Var::kWorkDone) < kEnterWaitDays && !allIn) return;
     SetFlags(GetFlags() & ~kFlagUnitsEntering);
     m_orders.containerExit.reset();
-    auto* city = target->IsKindOf(kTypeCity) ? static_cast<KVCity*>(target) : nullptr;
-    if (pending.GetCommandKind() == Kind::kSettle && city && m_brigadeType &&
-        m_brigadeType->GetSubclass() == Subclass::Migrant) {
-        city->SettleMigrants(*this);
-    } else if (IsRoutingOrSurrendered()) {
-        RV3Vector from;
-        if (KVCity* home = GetRoutHome(from); home && m_unitCount > 0)
-            home->AddRecruits(static_cast<float>(m_unitCount) * RecruitsPerMan(*this) * ReturnShare(*home, from));
-        m_pendingRemoval = true;
-        if (IsSelected() && world) world->Selection().ForgetSelected(GetID());
-        RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
-    } else {
-        // Taking the brigade in tells the quest watchers of the container and of those around it.
-        target->AddContained(Ref(m_selfRef));
-        UpdateRegion();
-        // Units aboard a carrier follow its region; inside a building or a city they stand in no
-        // region of the map, and the unit's own update refuses them one.
-        if (AreUnitsCached() && dynamic_cast<const KVMobileObject*>(target))
-            for (UnitEntry& entry : m_units)
-                if (KVEntityUnit* unit = entry.unit.Get()) {
-                    unit->UpdateRegion();
-                    unit->UpdateCell();
-                }
-        RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
-    }
+    EnterOrder::GoIn(*this, pending, target, world);
     SetPendingCommand(nullptr);
 }
 

@@ -68,52 +68,142 @@ bool KVBrigade::IsStepBlocked(const RV3Vector& to) const {
     return !navigation || navigation->IsSegmentBlocked(m_pos, to, m_region, GetMoverFlags());
 }
 
-namespace {
-
-// The three ways a brigade takes an order it carries out later.
-struct Ending {
+// How one command is taken: stored as the pending order, with the path already searched for it and
+// the sprint it asks for, and the handlings of the kinds that do more than store it.
+struct KVBrigade::CommandExecution {
     KVBrigade&       brigade;
     KVEntityCommand& command;
+    bool             canSprint;
 
     int32_t Store() const {
         std::unique_ptr<RV3EntityBase> copy = command.Clone();
         brigade.SetPendingCommand(static_cast<KVEntityCommand*>(copy.release()));
         return 1;
     }
+    int32_t SprintAndStore() const {
+        if (canSprint && command.HasVariable(Var::kSprint)) brigade.m_running = true;
+        return Store();
+    }
+    void TakeHeldPath() const {
+        if (!command.HasPathSearches(brigade.GetID())) return;
+        std::list<KVPathSearch*> searches = command.TakePathSearches(brigade.GetID());
+        brigade.SetPathSegments(searches);
+    }
+    // A group's follower takes its orders from the leader.
+    int32_t Queue() const {
+        if (brigade.HasGroupLink(0)) return 1;
+        TakeHeldPath();
+        return SprintAndStore();
+    }
+    bool HasLiveObject() const { return command.GetTarget().GetObject().IsValid(); }
+
+    // Each brigade of the group takes the order unpitched, and one in melee sprints to it.
+    void PrepareForOrder() const;
+    int32_t ExecuteAIControl(bool on) const;
+    int32_t ExecuteCamp() const;
+    int32_t ExecuteConstruct() const;
+    int32_t ExecuteHostileTakeover() const;
+    int32_t ExecuteAttack() const;
+    int32_t ExecuteEnter() const;
 };
 
-}  // namespace
+void KVBrigade::CommandExecution::PrepareForOrder() const {
+    KVBrigade& b = brigade;
+    b.m_orders.camped = false;
+    // Until its next think a brigade that holds its own orders keeps the arrival it had at its
+    // last goal: the order's handler, run before the think finds the new goal, would settle it
+    // there, far from its work.
+    if (!b.HasGroupLink(0)) b.m_group.arrived = false;
+    int walked = 0;
+    for (KVBrigade* f = b.GetFollower(0); f && f != &b && walked < kMaxGroupWalk; f = f->GetFollower(0), ++walked)
+        f->m_orders.camped = false;
+    if ((b.GetFlags() & kFlagInMelee) != 0 && b.m_stamina > 0.05f && canSprint) SetFlag(command, Var::kSprint);
+}
+
+int32_t KVBrigade::CommandExecution::ExecuteAIControl(bool on) const {
+    KVBrigade& b = brigade;
+    b.SetFlags(on ? b.GetFlags() | kFlagAIControl : b.GetFlags() & ~kFlagAIControl);
+    b.UpdateStatus();
+    if (on) {
+        b.MakeStandingOrder();
+    } else {
+        b.LeaveTaskForce();
+        b.m_orders.standingOrder.reset();
+    }
+    return 1;
+}
+
+int32_t KVBrigade::CommandExecution::ExecuteCamp() const {
+    KVBrigade& b = brigade;
+    if (!b.m_dummy && (!b.m_brigadeType || !b.m_brigadeType->GetFormationType(FormationKind::Camp))) return 1;
+    if (b.GetPendingCommand() && b.GetPendingCommand()->GetCommandKind() == Kind::kCamp) return 1;
+    command.SetTargetChosen(true);
+    command.SetTarget(KVTarget(b.m_pos));
+    Store();
+    if (b.IsSelected()) RefreshSelection(b, KVSelectionRefresh::kRefreshAll);
+    return 1;
+}
+
+int32_t KVBrigade::CommandExecution::ExecuteConstruct() const {
+    KVBrigade& b = brigade;
+    if (b.HasGroupLink(0) || !HasLiveObject()) return 1;
+    KVCmdObject* target = command.GetTarget().GetObject().Get();
+    const bool city = target->IsKindOf(kTypeCity);
+    if (!city && !target->IsKindOf(kTypeBuilding))
+        RV3_THROW(RV3Exception, std::string("Construct/Dismantly command used on invalid object."), "KVBrigade");
+    TakeHeldPath();
+    b.SetFacing(DirectionTo(b.m_pos, target->GetPosition()), false, true);
+    if (auto* walled = city ? dynamic_cast<KVCity*>(target) : nullptr) {
+        walled->SetWalls(std::max(walled->GetWalls(), 0.01f));
+        if (KVEntityFaction* faction = walled->GetFaction()) faction->RecalculateHoldings();
+    }
+    return SprintAndStore();
+}
+
+int32_t KVBrigade::CommandExecution::ExecuteHostileTakeover() const {
+    KVBrigade& b = brigade;
+    if (!HasLiveObject() || b.HasGroupLink(0)) return 1;
+    KVCmdObject* target = command.GetTarget().GetObject().Get();
+    KVWorldContext* world = b.GetWorld();
+    const int32_t player = world ? world->Factions().GetPlayerFactionIndex() : -1;
+    if (const KVEntityCommand* running = target->GetRunningCommand()) {
+        KVEntityCommand::VariableData fallback{};
+        fallback.i = player;
+        if (running->GetVariableOrThrow(Var::kFactionId, &fallback).i == player)
+            target->BeginCommand(&command, &b, 0.0f);
+    }
+    SetFlag(command, Var::kInterrupt);
+    if (canSprint && command.HasVariable(Var::kSprint)) b.m_running = true;
+    TakeHeldPath();
+    return Store();
+}
+
+int32_t KVBrigade::CommandExecution::ExecuteAttack() const {
+    KVBrigade& b = brigade;
+    if (KVBrigade* enemy = command.GetTargetBrigade()) {
+        if (!enemy->IsRoutingOrSurrendered()) SetFlag(command, Var::kStopOnTargetRout);
+        if (b.m_targets.count(enemy->GetID()) != 0) b.SetFacing(DirectionTo(b.m_pos, enemy->m_centre), false, true);
+    }
+    if (b.AreUnitsCached())
+        for (UnitEntry& entry : b.m_units)
+            if (KVEntityUnit* unit = entry.unit.Get()) unit->stance.attackCooldown = 1.0f;
+    return Queue();
+}
+
+int32_t KVBrigade::CommandExecution::ExecuteEnter() const {
+    KVBrigade& b = brigade;
+    if (!HasLiveObject() || command.GetTarget().GetObject().Get() == b.GetContainer().Get() || b.HasGroupLink(0))
+        return 1;
+    TakeHeldPath();
+    return SprintAndStore();
+}
 
 int32_t KVBrigade::ExecuteCommand(KVEntityCommand* command) {
     if (!command) return 0;
     if (command->GetCommandKind() == Kind::kCreateTradeRoute && KVCmdObject::ExecuteCommand(command) != 0) return 1;
-    m_orders.camped = false;
-    // Until its next think a brigade that holds its own orders keeps the arrival it had at its
-    // last goal: the order's handler, run before the think finds the new goal, would settle it
-    // there, far from its work.
-    if (!HasGroupLink(0)) m_group.arrived = false;
-    int walked = 0;
-    for (KVBrigade* b = GetFollower(0); b && b != this && walked < kMaxGroupWalk; b = b->GetFollower(0), ++walked)
-        b->m_orders.camped = false;
-    const bool canSprint = m_brigadeType && m_brigadeType->GetDefinition().cansprint;
-    if ((GetFlags() & kFlagInMelee) != 0 && m_stamina > 0.05f && canSprint) SetFlag(*command, Var::kSprint);
-
-    const Ending ending{*this, *command};
-    auto sprintAndStore = [&] {
-        if (canSprint && command->HasVariable(Var::kSprint)) m_running = true;
-        return ending.Store();
-    };
-    auto takeHeldPath = [&] {
-        if (!command->HasPathSearches(GetID())) return;
-        std::list<KVPathSearch*> searches = command->TakePathSearches(GetID());
-        SetPathSegments(searches);
-    };
-    auto queue = [&] {
-        if (HasGroupLink(0)) return 1;
-        takeHeldPath();
-        return sprintAndStore();
-    };
-    const bool liveObject = command->GetTarget().GetObject().IsValid();
+    const CommandExecution exec{*this, *command, m_brigadeType && m_brigadeType->GetDefinition().cansprint};
+    exec.PrepareForOrder();
+    auto queue = [&] { return exec.Queue(); };
 
     const int32_t kind = command->GetCommandKind();
     switch (kind) {
@@ -123,7 +213,7 @@ int32_t KVBrigade::ExecuteCommand(KVEntityCommand* command) {
         UpdateStatus();
         return 1;
     case Kind::kRun:
-        if (canSprint) {
+        if (exec.canSprint) {
             m_running = true;
             UpdateStatus();
         }
@@ -143,82 +233,25 @@ int32_t KVBrigade::ExecuteCommand(KVEntityCommand* command) {
     case Kind::kFormationConcave: return ExecuteFormationChange(FormationOfCommand(kind));
     case Kind::kFormationRotate:
     case Kind::kFormationRotateTarget: return ExecuteRotate(*command);
-    case Kind::kAIControlOn:
-        SetFlags(GetFlags() | kFlagAIControl);
-        UpdateStatus();
-        MakeStandingOrder();
-        return 1;
-    case Kind::kAIControlOff:
-        SetFlags(GetFlags() & ~kFlagAIControl);
-        UpdateStatus();
-        LeaveTaskForce();
-        m_orders.standingOrder.reset();
-        return 1;
-    case Kind::kCamp: {
-        if (!m_dummy && (!m_brigadeType || !m_brigadeType->GetFormationType(FormationKind::Camp))) return 1;
-        if (GetPendingCommand() && GetPendingCommand()->GetCommandKind() == Kind::kCamp) return 1;
-        command->SetTargetChosen(true);
-        command->SetTarget(KVTarget(m_pos));
-        ending.Store();
-        if (IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
-        return 1;
-    }
+    case Kind::kAIControlOn: return exec.ExecuteAIControl(true);
+    case Kind::kAIControlOff: return exec.ExecuteAIControl(false);
+    case Kind::kCamp: return exec.ExecuteCamp();
     case Kind::kConstruct:
-    case Kind::kDestruct: {
-        if (HasGroupLink(0) || !liveObject) return 1;
-        KVCmdObject* target = command->GetTarget().GetObject().Get();
-        const bool city = target->IsKindOf(kTypeCity);
-        if (!city && !target->IsKindOf(kTypeBuilding))
-            RV3_THROW(RV3Exception, std::string("Construct/Dismantly command used on invalid object."), "KVBrigade");
-        takeHeldPath();
-        SetFacing(DirectionTo(m_pos, target->GetPosition()), false, true);
-        if (auto* walled = city ? dynamic_cast<KVCity*>(target) : nullptr) {
-            walled->SetWalls(std::max(walled->GetWalls(), 0.01f));
-            if (KVEntityFaction* faction = walled->GetFaction()) faction->RecalculateHoldings();
-        }
-        return sprintAndStore();
-    }
+    case Kind::kDestruct: return exec.ExecuteConstruct();
     case Kind::kCapture:
     case Kind::kRescue:
-    case Kind::kSiege: {
-        if (!liveObject || HasGroupLink(0)) return 1;
-        KVCmdObject* target = command->GetTarget().GetObject().Get();
-        KVWorldContext* world = GetWorld();
-        const int32_t player = world ? world->Factions().GetPlayerFactionIndex() : -1;
-        if (const KVEntityCommand* running = target->GetRunningCommand()) {
-            KVEntityCommand::VariableData fallback{};
-            fallback.i = player;
-            if (running->GetVariableOrThrow(Var::kFactionId, &fallback).i == player)
-                target->BeginCommand(command, this, 0.0f);
-        }
-        SetFlag(*command, Var::kInterrupt);
-        if (canSprint && command->HasVariable(Var::kSprint)) m_running = true;
-        takeHeldPath();
-        return ending.Store();
-    }
+    case Kind::kSiege: return exec.ExecuteHostileTakeover();
     case Kind::kDetachGenerals: return ExecuteDetachGenerals();
     case Kind::kDeboardUnits: return ExecuteDeboardUnits();
     case Kind::kAttack:
     case Kind::kAttackRange:
-    case Kind::kSwarm: {
-        if (KVBrigade* enemy = command->GetTargetBrigade()) {
-            if (!enemy->IsRoutingOrSurrendered()) SetFlag(*command, Var::kStopOnTargetRout);
-            if (m_targets.count(enemy->GetID()) != 0) SetFacing(DirectionTo(m_pos, enemy->m_centre), false, true);
-        }
-        if (AreUnitsCached())
-            for (UnitEntry& entry : m_units)
-                if (KVEntityUnit* unit = entry.unit.Get()) unit->stance.attackCooldown = 1.0f;
-        return queue();
-    }
+    case Kind::kSwarm: return exec.ExecuteAttack();
     case Kind::kDisband: return ExecuteDisband();
     case Kind::kChangeHome: return ExecuteChangeHome(*command);
     case Kind::kDropCargo: return ExecuteDropCargo(*command, queue);
     case Kind::kPickupCargo: return ExecutePickupCargo(*command, queue);
     case Kind::kEnter:
-    case Kind::kSettle:
-        if (!liveObject || command->GetTarget().GetObject().Get() == GetContainer().Get() || HasGroupLink(0)) return 1;
-        takeHeldPath();
-        return sprintAndStore();
+    case Kind::kSettle: return exec.ExecuteEnter();
     case Kind::kMoveNear:
     case Kind::kDisableUnit:
     case Kind::kDestroyCargo:
@@ -229,7 +262,7 @@ int32_t KVBrigade::ExecuteCommand(KVEntityCommand* command) {
     case Kind::kMerge:
     case Kind::kExecute:
     case Kind::kReturnHome:
-    case Kind::kCollectCorpses: return queue();
+    case Kind::kCollectCorpses: return exec.Queue();
     case Kind::kFormationResizeNumRows:
     case Kind::kFormationResizeNumCols: return 1;
     default:

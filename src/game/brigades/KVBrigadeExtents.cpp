@@ -57,6 +57,62 @@ struct Interval {
     float hi;
 };
 
+// The free room of a siege preview row beside the run of touching blocks that holds the member:
+// after it up to the next block or the row's end, before it down to the previous block or the
+// row's start. Round a loop the room runs on past the row's other end, to the first gap there;
+// found is false when the loop has none.
+Interval RoomAfter(const KVBrigade& first, const KVBrigade* member, bool loop, float total, bool& found) {
+    for (int walked = 0; walked < KVBrigade::kMaxGroupWalk && member->GetGroupLinks().HasLink(KVBrigade::GroupLinkNext, 1) &&
+                         member->GetSlotGap(KVBrigade::GroupLinkNext, 3, 1) < 0.1f;
+         ++walked)
+        member = member->GetGroupLinks().GetLink(KVBrigade::GroupLinkNext, 1);
+    const RowBlock here = PreviewBlock(*member);
+    if (const KVBrigade* next = member->GetGroupLinks().GetLink(KVBrigade::GroupLinkNext, 1)) {
+        const RowBlock there = PreviewBlock(*next);
+        return {here.centre + here.half, there.centre - there.half};
+    }
+    if (!loop) return {here.centre + here.half, total};
+    float lo = here.centre + here.half - total;
+    found = false;
+    int walked = 0;
+    for (const KVBrigade* b = &first; b && walked < KVBrigade::kMaxGroupWalk;
+         b = b->GetGroupLinks().GetLink(KVBrigade::GroupLinkNext, 1), ++walked) {
+        const RowBlock block = PreviewBlock(*b);
+        if (block.centre - block.half - lo > 0.1f) {
+            found = true;
+            return {lo, block.centre - block.half};
+        }
+        lo = block.centre + block.half;
+    }
+    return {0.0f, 0.0f};
+}
+
+Interval RoomBefore(const KVBrigade& first, const KVBrigade* member, bool loop, float total, bool& found) {
+    for (int walked = 0; walked < KVBrigade::kMaxGroupWalk && member->GetGroupLinks().HasLink(KVBrigade::GroupLinkPrev, 1) &&
+                         member->GetSlotGap(KVBrigade::GroupLinkPrev, 3, 1) < 0.1f;
+         ++walked)
+        member = member->GetGroupLinks().GetLink(KVBrigade::GroupLinkPrev, 1);
+    const RowBlock here = PreviewBlock(*member);
+    if (const KVBrigade* prev = member->GetGroupLinks().GetLink(KVBrigade::GroupLinkPrev, 1)) {
+        const RowBlock there = PreviewBlock(*prev);
+        return {there.centre + there.half, here.centre - here.half};
+    }
+    if (!loop) return {0.0f, here.centre - here.half};
+    float hi = here.centre - here.half + total;
+    found = false;
+    int walked = 0;
+    for (const KVBrigade* b = first.GetLastInDirection(KVBrigade::GroupLinkNext, 1, KVBrigade::kAnyMember);
+         b && walked < KVBrigade::kMaxGroupWalk; b = b->GetGroupLinks().GetLink(KVBrigade::GroupLinkPrev, 1), ++walked) {
+        const RowBlock block = PreviewBlock(*b);
+        if (hi - (block.centre + block.half) > 0.1f) {
+            found = true;
+            return {block.centre + block.half, hi};
+        }
+        hi = block.centre - block.half;
+    }
+    return {0.0f, 0.0f};
+}
+
 }  // namespace groupextent
 
 KVGroupExtent KVBrigade::GetGroupExtent(int32_t kind, int32_t layer, bool rowOnly) const {
@@ -128,62 +184,10 @@ float KVBrigade::FitPreviewInRow(float x, float width) const {
 
     const RowInsertPoint near = first->FindRowInsertPoint(x, 1);
     const KVBrigade*     member = near.brigade ? near.brigade : first;
-    groupextent::Interval room{0.0f, 0.0f};
-    bool                 found = true;
-    if (x >= groupextent::PreviewBlock(*member).centre) {
-        for (int walked = 0; walked < kMaxGroupWalk && member->GetGroupLinks().HasLink(GroupLinkNext, 1) &&
-                             member->GetSlotGap(GroupLinkNext, 3, 1) < 0.1f;
-             ++walked)
-            member = member->GetGroupLinks().GetLink(GroupLinkNext, 1);
-        const groupextent::RowBlock here = groupextent::PreviewBlock(*member);
-        if (const KVBrigade* next = member->GetGroupLinks().GetLink(GroupLinkNext, 1)) {
-            const groupextent::RowBlock there = groupextent::PreviewBlock(*next);
-            room = {here.centre + here.half, there.centre - there.half};
-        } else if (!loop) {
-            room = {here.centre + here.half, total};
-        } else {
-            // Round the loop's end: the room runs on past the start of the row.
-            float lo = here.centre + here.half - total;
-            found = false;
-            int walked = 0;
-            for (const KVBrigade* b = first; b && walked < kMaxGroupWalk;
-                 b = b->GetGroupLinks().GetLink(GroupLinkNext, 1), ++walked) {
-                const groupextent::RowBlock block = groupextent::PreviewBlock(*b);
-                if (block.centre - block.half - lo > 0.1f) {
-                    room = {lo, block.centre - block.half};
-                    found = true;
-                    break;
-                }
-                lo = block.centre + block.half;
-            }
-        }
-    } else {
-        for (int walked = 0; walked < kMaxGroupWalk && member->GetGroupLinks().HasLink(GroupLinkPrev, 1) &&
-                             member->GetSlotGap(GroupLinkPrev, 3, 1) < 0.1f;
-             ++walked)
-            member = member->GetGroupLinks().GetLink(GroupLinkPrev, 1);
-        const groupextent::RowBlock here = groupextent::PreviewBlock(*member);
-        if (const KVBrigade* prev = member->GetGroupLinks().GetLink(GroupLinkPrev, 1)) {
-            const groupextent::RowBlock there = groupextent::PreviewBlock(*prev);
-            room = {there.centre + there.half, here.centre - here.half};
-        } else if (!loop) {
-            room = {0.0f, here.centre - here.half};
-        } else {
-            float hi = here.centre - here.half + total;
-            found = false;
-            int walked = 0;
-            for (const KVBrigade* b = first->GetLastInDirection(GroupLinkNext, 1, kAnyMember); b && walked < kMaxGroupWalk;
-                 b = b->GetGroupLinks().GetLink(GroupLinkPrev, 1), ++walked) {
-                const groupextent::RowBlock block = groupextent::PreviewBlock(*b);
-                if (hi - (block.centre + block.half) > 0.1f) {
-                    room = {block.centre + block.half, hi};
-                    found = true;
-                    break;
-                }
-                hi = block.centre - block.half;
-            }
-        }
-    }
+    bool found = true;
+    const groupextent::Interval room = x >= groupextent::PreviewBlock(*member).centre
+                                           ? groupextent::RoomAfter(*first, member, loop, total, found)
+                                           : groupextent::RoomBefore(*first, member, loop, total, found);
 
     // Once round a loop without room anywhere: the dragged place itself.
     float result = x;

@@ -159,97 +159,99 @@ void KVBrigade::UpdateFormation(float width) {
     AssignFormationSlots(true);
 }
 
-KVBrigade::GroupRowFit KVBrigade::FitGroupRow(KVBrigade* first, float y0, float width) {
-    GroupRowFit fit;
-    if (!first) return fit;
-    const std::vector<KVBrigade*> members = FitRowMembers(first);
-    const auto offset = [](const KVBrigade* b) { return b->GetGroupLinks().GetSlotOffset(kFitGroupSlot); };
-    const auto widthOf = [](const KVBrigade* b) { return FitGroupFormation(*b).GetWidth(); };
-    const auto leftOf = [&](const KVBrigade* b) { return offset(b).x - widthOf(b) / 2.0f; };
-    const auto rightOf = [&](const KVBrigade* b) { return offset(b).x + widthOf(b) / 2.0f; };
-    const float left = leftOf(members.front());
-    const float right = rightOf(members.back());
-    const float span = 2.0f * std::max(std::fabs(left), std::fabs(right));
+namespace {
 
-    if (width < 0.0f || width >= span) {
-        for (KVBrigade* member : members) {
-            member->m_group.links.SetSlotOffset(kFitLocalSlot, RV3Vector(0.0f, 0.0f));
-            member->m_group.links.SetFormation(kFitLocalSlot, nullptr);
-            fit.depth = std::max(fit.depth, y0 - offset(member).y + FitGroupFormation(*member).GetLength());
-        }
-        fit.width = span;
-        return fit;
+const RV3Vector& FitOffset(const KVBrigade* b) { return b->GetGroupLinks().GetSlotOffset(kFitGroupSlot); }
+float FitWidthOf(const KVBrigade* b) { return FitGroupFormation(*b).GetWidth(); }
+float FitLeftOf(const KVBrigade* b) { return FitOffset(b).x - FitWidthOf(b) / 2.0f; }
+float FitRightOf(const KVBrigade* b) { return FitOffset(b).x + FitWidthOf(b) / 2.0f; }
+
+// The row as it stands, each member in its group place: the width covers it.
+KVBrigade::GroupRowFit FitRowAsItStands(const std::vector<KVBrigade*>& members, float y0, float span) {
+    KVBrigade::GroupRowFit fit;
+    for (KVBrigade* member : members) {
+        member->GetGroupLinks().SetSlotOffset(kFitLocalSlot, RV3Vector(0.0f, 0.0f));
+        member->GetGroupLinks().SetFormation(kFitLocalSlot, nullptr);
+        fit.depth = std::max(fit.depth, y0 - FitOffset(member).y + FitGroupFormation(*member).GetLength());
     }
+    fit.width = span;
+    return fit;
+}
 
-    float top = offset(members.front()).y, widths = 0.0f, gaps = 0.0f;
+// The brigades keep their widths; only the space between them shrinks, by the share v of each gap
+// (the row's free room at its ends counted in).
+KVBrigade::GroupRowFit FitRowClosingGaps(const std::vector<KVBrigade*>& members, float y0, float width,
+                                         float left, float span, float top, float v) {
+    KVBrigade::GroupRowFit fit;
+    float edge = -width / 2.0f + v * (left + span / 2.0f);
     for (std::size_t i = 0; i < members.size(); ++i) {
-        top = std::min(top, offset(members[i]).y);
-        widths += widthOf(members[i]);
-        if (i > 0) gaps += std::max(0.0f, leftOf(members[i]) - rightOf(members[i - 1]));
+        KVBrigade* member = members[i];
+        const float gap = i > 0 ? std::max(0.0f, FitLeftOf(member) - FitRightOf(members[i - 1])) : 0.0f;
+        const float half = FitWidthOf(member) / 2.0f;
+        const RV3Vector place(edge + gap * v + half, FitOffset(member).y - top + y0);
+        member->GetGroupLinks().SetSlotOffset(kFitLocalSlot, place);
+        member->GetGroupLinks().CopyFormation(kFitLocalSlot, kFitGroupSlot);
+        edge = place.x + half;
+        fit.depth = std::max(fit.depth, y0 - place.y + FitCopiedFormation(*member).GetLength());
     }
-    const float free = (left + span / 2.0f) + gaps + (span / 2.0f - right);
+    fit.width = width;
+    return fit;
+}
 
-    if (width > widths && free > 0.0f) {
-        // The brigades keep their widths; only the space between them shrinks.
-        const float v = (width - widths) / free;
-        float edge = -width / 2.0f + v * (left + span / 2.0f);
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            KVBrigade* member = members[i];
-            const float gap = i > 0 ? std::max(0.0f, leftOf(member) - rightOf(members[i - 1])) : 0.0f;
-            const float half = widthOf(member) / 2.0f;
-            const RV3Vector place(edge + gap * v + half, offset(member).y - top + y0);
-            member->m_group.links.SetSlotOffset(kFitLocalSlot, place);
-            member->m_group.links.CopyFormation(kFitLocalSlot, kFitGroupSlot);
-            edge = place.x + half;
-            fit.depth = std::max(fit.depth, y0 - place.y + FitCopiedFormation(*member).GetLength());
-        }
-        fit.width = width;
-        return fit;
-    }
+struct FitLine {
+    std::deque<KVBrigade*> members;
+    float                  minimum = 0.0f;
+    float                  widthSum = 0.0f;
+};
 
-    // Wrap: the brigades nearest the centre line go first, each line as wide as the width allows.
+// The brigades nearest the centre line go first, each line as wide as the width allows at the
+// members' least widths; a line keeps its members in their order across.
+std::vector<FitLine> FitWrapLines(const std::vector<KVBrigade*>& members, float width) {
     std::vector<KVBrigade*> order = members;
     std::stable_sort(order.begin(), order.end(), [&](const KVBrigade* a, const KVBrigade* b) {
-        return std::fabs(offset(a).x) < std::fabs(offset(b).x);
+        return std::fabs(FitOffset(a).x) < std::fabs(FitOffset(b).x);
     });
-    struct Line {
-        std::deque<KVBrigade*> members;
-        float                  minimum = 0.0f;
-        float                  widthSum = 0.0f;
-    };
-    std::vector<Line> lines(1);
+    std::vector<FitLine> lines(1);
     for (KVBrigade* member : order) {
         const KVEntityFormation& formation = FitGroupFormation(*member);
         const float smallest = formation.GetAbsMinWidth();
         if (!lines.back().members.empty() && !(width > lines.back().minimum + smallest)) lines.emplace_back();
-        Line& line = lines.back();
-        if (!line.members.empty() && offset(line.members.front()).x > offset(member).x)
+        FitLine& line = lines.back();
+        if (!line.members.empty() && FitOffset(line.members.front()).x > FitOffset(member).x)
             line.members.push_front(member);
         else
             line.members.push_back(member);
         line.minimum += smallest;
         line.widthSum += formation.GetWidth();
     }
+    return lines;
+}
 
+// Each line's members narrowed by one scale to the width, side by side and centred, the line's
+// depth below the one before it.
+KVBrigade::GroupRowFit FitRowWrapped(const std::vector<KVBrigade*>& members, float y0, float width) {
+    KVBrigade::GroupRowFit fit;
+    std::vector<FitLine> lines = FitWrapLines(members, width);
     float y = y0;
-    for (Line& line : lines) {
+    for (FitLine& line : lines) {
         const float scale = line.widthSum > 0.0f ? 1.0f - (line.widthSum - width) / line.widthSum : 1.0f;
         float x = 0.0f, lineDepth = 0.0f;
         for (KVBrigade* member : line.members) {
             KVEntityFormation& source = FitGroupFormation(*member);
             const float target = source.GetWidth() * scale;
-            member->m_group.links.CopyFormation(kFitLocalSlot, kFitGroupSlot);
+            member->GetGroupLinks().CopyFormation(kFitLocalSlot, kFitGroupSlot);
             KVEntityFormation& copy = FitCopiedFormation(*member);
             FitNarrowTo(copy, source, target);
             member->AssignFormationSlots(true);
-            member->m_group.links.SetSlotOffset(kFitLocalSlot, RV3Vector(x + member->GetFormation()->GetWidth() / 2.0f, y));
+            member->GetGroupLinks().SetSlotOffset(kFitLocalSlot,
+                                                  RV3Vector(x + member->GetFormation()->GetWidth() / 2.0f, y));
             x += copy.GetWidth();
             lineDepth = std::max(lineDepth, copy.GetLength());
         }
         for (KVBrigade* member : line.members) {
-            RV3Vector place = member->m_group.links.GetSlotOffset(kFitLocalSlot);
+            RV3Vector place = member->GetGroupLinks().GetSlotOffset(kFitLocalSlot);
             place.x -= x / 2.0f;
-            member->m_group.links.SetSlotOffset(kFitLocalSlot, place);
+            member->GetGroupLinks().SetSlotOffset(kFitLocalSlot, place);
         }
         y -= lineDepth + 0.25f;
         fit.depth += lineDepth + 0.25f;
@@ -257,4 +259,26 @@ KVBrigade::GroupRowFit KVBrigade::FitGroupRow(KVBrigade* first, float y0, float 
     fit.wrapped = lines.size() > 1;
     fit.width = width;
     return fit;
+}
+
+}  // namespace
+
+KVBrigade::GroupRowFit KVBrigade::FitGroupRow(KVBrigade* first, float y0, float width) {
+    if (!first) return {};
+    const std::vector<KVBrigade*> members = FitRowMembers(first);
+    const float left = FitLeftOf(members.front());
+    const float right = FitRightOf(members.back());
+    const float span = 2.0f * std::max(std::fabs(left), std::fabs(right));
+    if (width < 0.0f || width >= span) return FitRowAsItStands(members, y0, span);
+
+    float top = FitOffset(members.front()).y, widths = 0.0f, gaps = 0.0f;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        top = std::min(top, FitOffset(members[i]).y);
+        widths += FitWidthOf(members[i]);
+        if (i > 0) gaps += std::max(0.0f, FitLeftOf(members[i]) - FitRightOf(members[i - 1]));
+    }
+    const float free = (left + span / 2.0f) + gaps + (span / 2.0f - right);
+    if (width > widths && free > 0.0f)
+        return FitRowClosingGaps(members, y0, width, left, span, top, (width - widths) / free);
+    return FitRowWrapped(members, y0, width);
 }

@@ -66,6 +66,46 @@ void KVBrigade::UpdateMoveTarget() {
     }
 }
 
+// A member carried in a container while its leader stands outside, or leaves its own: it waits
+// inside, moved up into the outermost container, until the leader's way lets it out.
+struct KVBrigade::GroupMove {
+    static void FollowOutOfContainer(KVBrigade& b, KVCmdObject& container, KVBrigade& leader, bool leaving,
+                                     const RV3Vector& point);
+};
+
+void KVBrigade::GroupMove::FollowOutOfContainer(KVBrigade& b, KVCmdObject& container, KVBrigade& leader,
+                                                bool leaving, const RV3Vector& point) {
+    b.m_goal = b.m_pos;
+    b.SetSide(b.m_dir);
+    // Carried on in a container of a container, it moves up into the outermost one.
+    KVCmdObject* outermost = const_cast<KVCmdObject*>(b.GetOutermostContainer());
+    if (outermost && outermost->GetID() != container.GetID()) {
+        KVCmdObject::Ref self;
+        b.GetTrackedSelf(self);
+        container.RemoveContained(b.GetID());
+        outermost->AddContained(self);
+    }
+    if (b.IsAboardShip()) {
+        const KVPathRegion* region = static_cast<KVBrigade&>(container).GetPathRegion();
+        if (!region || !(region->GetFlags() & 0x1u) || (region->GetFlags() & 0x10u) || region->IsBlocked()) return;
+    }
+    bool leave = leaving;
+    if (!leave) {
+        const float along = b.m_group.links.GetSlotOffset(b.GetActualPosType(FormationSlotLocalTarget)).y;
+        if (leader.GetPath() && along + leader.GetPathPosition() > 0.0f)
+            leave = true;
+        else if (leader.IsMoving() || b.IsMovePointUnusable(point))
+            return;
+        else
+            leave = true;
+    }
+    KVEntityCommand* leaderCommand = leader.GetPendingCommand();
+    if (leaderCommand && leaderCommand->HasVariable(KVEntityCommandType::kExitGate))
+        b.ExitContainerByCommand(leaderCommand);
+    else
+        b.LeaveContainer(point);
+}
+
 void KVBrigade::MoveWithGroup() {
     KVCmdObject* container = GetContainer().Get();
     if (m_dummy || !IsGrouped(0)) {
@@ -100,35 +140,7 @@ void KVBrigade::MoveWithGroup() {
     facing = leader->GetFormationDirection(close || leaving ? 1 : 0, point);
 
     if (container && !(leader->GetContainer().IsValid() && !leaving)) {
-        m_goal = m_pos;
-        SetSide(m_dir);
-        // Carried on in a container of a container, it moves up into the outermost one.
-        KVCmdObject* outermost = const_cast<KVCmdObject*>(GetOutermostContainer());
-        if (outermost && outermost->GetID() != container->GetID()) {
-            KVCmdObject::Ref self;
-            GetTrackedSelf(self);
-            container->RemoveContained(GetID());
-            outermost->AddContained(self);
-        }
-        if (IsAboardShip()) {
-            const KVPathRegion* region = static_cast<KVBrigade*>(container)->GetPathRegion();
-            if (!region || !(region->GetFlags() & 0x1u) || (region->GetFlags() & 0x10u) || region->IsBlocked()) return;
-        }
-        bool leave = leaving;
-        if (!leave) {
-            const float along = m_group.links.GetSlotOffset(GetActualPosType(FormationSlotLocalTarget)).y;
-            if (leader->GetPath() && along + leader->GetPathPosition() > 0.0f)
-                leave = true;
-            else if (leader->IsMoving() || IsMovePointUnusable(point))
-                return;
-            else
-                leave = true;
-        }
-        KVEntityCommand* leaderCommand = leader->GetPendingCommand();
-        if (leaderCommand && leaderCommand->HasVariable(KVEntityCommandType::kExitGate))
-            ExitContainerByCommand(leaderCommand);
-        else
-            LeaveContainer(point);
+        GroupMove::FollowOutOfContainer(*this, *container, *leader, leaving, point);
         return;
     }
     if (leaving) {

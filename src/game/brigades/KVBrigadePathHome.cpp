@@ -1,5 +1,6 @@
 // The brigade's standing order and its path home over its faction's habitations and trade routes.
 #include <cmath>
+#include <list>
 #include <memory>
 #include <queue>
 #include <unordered_map>
@@ -41,6 +42,123 @@ struct OpenItem {
 float HomeDistance(const KVCmdObject& a, const KVCmdObject& b) {
     return std::sqrt(a.GetPosition().DistanceSquared(b.GetPosition()));
 }
+
+// The search for the shortest way home along the faction's trade routes, from the habitations in
+// reach (or the one the brigade is in): an A* over habitations, by route length, towards the home's
+// straight distance.
+class HomeRouteSearch {
+public:
+    HomeRouteSearch(KVCmdObject& home, int32_t faction) : m_home(home), m_faction(faction) {
+        entries.reserve(64);
+        std::vector<OpenItem> heap;
+        heap.reserve(64);
+        m_open = Queue(std::greater<>(), std::move(heap));
+        m_met.reserve(128);
+    }
+
+    void Seed(KVBrigade& brigade) {
+        const KVCmdObject* outer = brigade.GetOutermostContainer();
+        if (outer != &brigade && outer->IsKindOf(KVWorldObject::kTypeHabitation)) {
+            Enter(const_cast<KVCmdObject*>(outer), -1, 0.0f);
+            return;
+        }
+        const auto seed = [&](KVWorldObject* placed) {
+            auto* habitation = dynamic_cast<KVCmdObject*>(placed);
+            if (habitation && habitation->BelongsToFaction(m_faction) && habitation->IsInReach(&brigade))
+                Enter(habitation, -1, 0.0f);
+        };
+        for (const KVPathRegion* region : brigade.GetNearbyRegions()) {
+            for (const KVPathRegion::ObjectRef& building : region->GetBuildings()) seed(KVWorldObject::Of(building.Get()));
+            seed(KVWorldObject::Of(region->GetCity().Get()));
+        }
+    }
+
+    // Writes the way home found, habitations and routes in turn, and its length; leaves both as
+    // they are when none leads home.
+    void Run(std::list<KVCmdObject::Ref>& route, float& length) {
+        while (!m_open.empty()) {
+            const OpenItem item = m_open.top();
+            m_open.pop();
+            const SearchEntry current = entries[static_cast<size_t>(item.entry)];
+            // A lowered entry leaves its earlier place in the queue behind.
+            if (item.f != current.g + current.h) continue;
+            const uint32_t id = current.habitation->GetID();
+            int32_t& state = m_met[id];
+            if (state == kClosed) continue;
+            state = kClosed;
+            if (id == m_home.GetID()) {
+                length = current.g;
+                WriteRoute(item.entry, route, length);
+                return;
+            }
+            Expand(current, item.entry);
+        }
+    }
+
+    std::vector<SearchEntry> entries;
+
+private:
+    using Queue = std::priority_queue<OpenItem, std::vector<OpenItem>, std::greater<>>;
+    // Each habitation met, by object ID: its open entry, or -1 once it is closed.
+    static constexpr int32_t kClosed = -1;
+
+    void Enter(KVCmdObject* habitation, int32_t predecessor, float g) {
+        const int32_t index = static_cast<int32_t>(entries.size());
+        entries.push_back({habitation, predecessor, g, HomeDistance(*habitation, m_home)});
+        m_open.push({g + entries.back().h, m_order++, index});
+        m_met[habitation->GetID()] = index;
+    }
+
+    void Expand(const SearchEntry& current, int32_t entry) {
+        const uint32_t id = current.habitation->GetID();
+        const int32_t count = std::min(current.habitation->ListRoutes(m_routes, kPathHomeRoutes), kPathHomeRoutes);
+        for (int32_t r = 0; r < count; ++r) {
+            KVTradeRoute* route = m_routes[r];
+            if (!route || !route->BelongsToFaction(m_faction)) continue;
+            KVCmdObject* next = route->GetOtherEnd(id);
+            if (!next || !(next->IsKindOf(KVWorldObject::kTypeCity) || next->GetMaxRoutes() > 1)) continue;
+            const auto known = m_met.find(next->GetID());
+            if (known != m_met.end() && known->second == kClosed) continue;
+            const float g = current.g + route->GetLength();
+            if (known == m_met.end()) {
+                Enter(next, entry, g);
+            } else if (g < entries[static_cast<size_t>(known->second)].g) {
+                SearchEntry& better = entries[static_cast<size_t>(known->second)];
+                better.g = g;
+                better.predecessor = entry;
+                m_open.push({g + better.h, m_order++, known->second});
+            }
+        }
+    }
+
+    void WriteRoute(int32_t last, std::list<KVCmdObject::Ref>& route, float& length) const {
+        for (int32_t at = last; at >= 0; at = entries[static_cast<size_t>(at)].predecessor) {
+            const SearchEntry& step = entries[static_cast<size_t>(at)];
+            KVCmdObject::Ref habitation;
+            step.habitation->GetTrackedSelf(habitation);
+            route.push_front(habitation);
+            if (step.predecessor < 0) continue;
+            RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> leg;
+            step.habitation->GetRoute(
+                leg, static_cast<int32_t>(entries[static_cast<size_t>(step.predecessor)].habitation->GetID()));
+            if (!leg.IsValid()) {
+                // A partial chain would count as a supply line.
+                route.clear();
+                length = -1.0f;
+                RV3_THROW(RV3Exception, std::string("Error creating path to home. Trade route not found."),
+                          "KVBrigade");
+            }
+            route.push_front(KVCmdObject::Ref(leg));
+        }
+    }
+
+    KVCmdObject&                          m_home;
+    const int32_t                         m_faction;
+    Queue                                 m_open;
+    std::unordered_map<uint32_t, int32_t> m_met;
+    uint32_t                              m_order = 0;
+    KVTradeRoute*                         m_routes[kPathHomeRoutes] = {};
+};
 
 }  // namespace
 
@@ -85,93 +203,10 @@ void KVBrigade::CreatePathHome() {
     m_homeRouteLength = -1.0f;
     KVCmdObject* home = m_home.Get();
     if (!home) return;
-    const int32_t faction = GetFactionIndex();
-
-    // Each habitation met, by object ID: its open entry, or -1 once it is closed.
-    constexpr int32_t kClosed = -1;
-    std::vector<SearchEntry> entries;
-    entries.reserve(64);
-    std::vector<OpenItem> heap;
-    heap.reserve(64);
-    std::priority_queue<OpenItem, std::vector<OpenItem>, std::greater<>> open(std::greater<>(), std::move(heap));
-    std::unordered_map<uint32_t, int32_t> met;
-    met.reserve(128);
-    uint32_t order = 0;
-    const auto enter = [&](KVCmdObject* habitation, int32_t predecessor, float g) {
-        const int32_t index = static_cast<int32_t>(entries.size());
-        entries.push_back({habitation, predecessor, g, HomeDistance(*habitation, *home)});
-        open.push({g + entries.back().h, order++, index});
-        met[habitation->GetID()] = index;
-    };
-
-    const KVCmdObject* outer = GetOutermostContainer();
-    if (outer != this && outer->IsKindOf(kTypeHabitation)) {
-        enter(const_cast<KVCmdObject*>(outer), -1, 0.0f);
-    } else {
-        const auto seed = [&](KVWorldObject* placed) {
-            auto* habitation = dynamic_cast<KVCmdObject*>(placed);
-            if (habitation && habitation->BelongsToFaction(faction) && habitation->IsInReach(this))
-                enter(habitation, -1, 0.0f);
-        };
-        for (const KVPathRegion* region : GetNearbyRegions()) {
-            for (const KVPathRegion::ObjectRef& building : region->GetBuildings()) seed(KVWorldObject::Of(building.Get()));
-            seed(KVWorldObject::Of(region->GetCity().Get()));
-        }
-    }
-    SetFlags(entries.empty() ? GetFlags() & ~kFlagHabitationInReach : GetFlags() | kFlagHabitationInReach);
-
-    KVTradeRoute* routes[kPathHomeRoutes] = {};
-    while (!open.empty()) {
-        const OpenItem item = open.top();
-        open.pop();
-        const SearchEntry current = entries[static_cast<size_t>(item.entry)];
-        // A lowered entry leaves its earlier place in the queue behind.
-        if (item.f != current.g + current.h) continue;
-        const uint32_t id = current.habitation->GetID();
-        int32_t& state = met[id];
-        if (state == kClosed) continue;
-        state = kClosed;
-        if (id == home->GetID()) {
-            m_homeRouteLength = current.g;
-            for (int32_t at = item.entry; at >= 0; at = entries[static_cast<size_t>(at)].predecessor) {
-                const SearchEntry& step = entries[static_cast<size_t>(at)];
-                KVCmdObject::Ref habitation;
-                step.habitation->GetTrackedSelf(habitation);
-                m_homeRoute.push_front(habitation);
-                if (step.predecessor < 0) continue;
-                RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> route;
-                step.habitation->GetRoute(
-                    route, static_cast<int32_t>(entries[static_cast<size_t>(step.predecessor)].habitation->GetID()));
-                if (!route.IsValid()) {
-                    // A partial chain would count as a supply line.
-                    m_homeRoute.clear();
-                    m_homeRouteLength = -1.0f;
-                    RV3_THROW(RV3Exception, std::string("Error creating path to home. Trade route not found."),
-                              "KVBrigade");
-                }
-                m_homeRoute.push_front(KVCmdObject::Ref(route));
-            }
-            return;
-        }
-        const int32_t count = std::min(current.habitation->ListRoutes(routes, kPathHomeRoutes), kPathHomeRoutes);
-        for (int32_t r = 0; r < count; ++r) {
-            KVTradeRoute* route = routes[r];
-            if (!route || !route->BelongsToFaction(faction)) continue;
-            KVCmdObject* next = route->GetOtherEnd(id);
-            if (!next || !(next->IsKindOf(kTypeCity) || next->GetMaxRoutes() > 1)) continue;
-            const auto known = met.find(next->GetID());
-            if (known != met.end() && known->second == kClosed) continue;
-            const float g = current.g + route->GetLength();
-            if (known == met.end()) {
-                enter(next, item.entry, g);
-            } else if (g < entries[static_cast<size_t>(known->second)].g) {
-                SearchEntry& better = entries[static_cast<size_t>(known->second)];
-                better.g = g;
-                better.predecessor = item.entry;
-                open.push({g + better.h, order++, known->second});
-            }
-        }
-    }
+    HomeRouteSearch search(*home, GetFactionIndex());
+    search.Seed(*this);
+    SetFlags(search.entries.empty() ? GetFlags() & ~kFlagHabitationInReach : GetFlags() | kFlagHabitationInReach);
+    search.Run(m_homeRoute, m_homeRouteLength);
 }
 
 void KVBrigade::SetTradeRoute(const RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>& route) {

@@ -30,91 +30,124 @@ void KVBrigade::ShowBuff(int32_t buff, float strength, float duration) {
     if (KVEntityBuffType::Find(buff)) AddBuff(buff, strength, duration);
 }
 
-// Each rule either sets a buff (strength 1, the type's period), shows a value, or clears it.
-void KVBrigade::UpdateStatus() {
-    KVWorldContext* world = GetWorld();
-    m_statusDay = world ? world->Clock().GetGameDay() : 0.0f;
-    const KVBrigadeType* type = m_brigadeType;
-    const KVBrigadeType::Definition defaults;
-    const KVBrigadeType::Definition& definition = type ? type->GetDefinition() : defaults;
-    const auto toggle = [this](int32_t buff, bool on) {
-        if (on) ShowBuff(buff, 1.0f, -1.0f);
-        else RemoveBuff(buff);
-    };
-    const bool normal     = m_captiveState == Captive::Normal;
-    const bool beaten     = IsRoutingOrSurrendered();
-    const bool contained  = GetContainer().Get() != nullptr;
-    const bool general    = IsOfSubclass(Subclass::General);
-    const uint32_t flags  = GetFlags();
-    const uint32_t region = m_region ? m_region->GetFlags() : 0;
-    const float minimum1  = m_combat.meleeTimer;
-    const bool anyFresh   = m_combat.meleeTimer < 0.05f || m_combat.brigadeHitTimer < 0.05f || m_combat.otherHitTimer < 0.05f;
+// The rules of UpdateStatus in three runs, in the order the buffs are shown: how it moves and
+// fights, where it stands with its faction and home, and what holds it where it is.
+struct KVBrigade::StatusRules {
+    explicit StatusRules(KVBrigade& brigade);
+    void ShowMovement() const;
+    void ShowStanding() const;
+    void ShowHolds() const;
 
-    if (m_running) ShowBuff(Buff::kSprinting, m_stamina, 1.0f);
-    else if (m_stamina < 1.0f) ShowBuff(Buff::kSprinting, m_stamina, 0.0f);
-    else RemoveBuff(Buff::kSprinting);
+    // Sets the buff at strength 1 for the type's period, or clears it.
+    void Toggle(int32_t buff, bool on) const {
+        if (on) b.ShowBuff(buff, 1.0f, -1.0f);
+        else b.RemoveBuff(buff);
+    }
 
-    const KVEntityUnit* first = AreUnitsCached() && !m_units.empty() ? m_units.front().unit.Get() : nullptr;
-    const float full = GetUnitHitpoints();
+    KVBrigade&                       b;
+    KVWorldContext*                  world;
+    const KVBrigadeType*             type;
+    const KVBrigadeType::Definition  defaults;
+    const KVBrigadeType::Definition& definition;
+    const bool                       normal;
+    const bool                       beaten;
+    const bool                       contained;
+    const bool                       general;
+    const uint32_t                   flags;
+    const uint32_t                   region;
+    const KVEntityFaction*           faction = nullptr;
+};
+
+KVBrigade::StatusRules::StatusRules(KVBrigade& brigade)
+    : b(brigade), world(brigade.GetWorld()), type(brigade.m_brigadeType),
+      definition(type ? type->GetDefinition() : defaults), normal(brigade.m_captiveState == Captive::Normal),
+      beaten(brigade.IsRoutingOrSurrendered()), contained(brigade.GetContainer().Get() != nullptr),
+      general(brigade.IsOfSubclass(Subclass::General)), flags(brigade.GetFlags()),
+      region(brigade.m_region ? brigade.m_region->GetFlags() : 0) {}
+
+void KVBrigade::StatusRules::ShowMovement() const {
+    const float minimum1  = b.m_combat.meleeTimer;
+    const bool anyFresh   = b.m_combat.meleeTimer < 0.05f || b.m_combat.brigadeHitTimer < 0.05f ||
+                          b.m_combat.otherHitTimer < 0.05f;
+    if (b.m_running) b.ShowBuff(Buff::kSprinting, b.m_stamina, 1.0f);
+    else if (b.m_stamina < 1.0f) b.ShowBuff(Buff::kSprinting, b.m_stamina, 0.0f);
+    else b.RemoveBuff(Buff::kSprinting);
+
+    const KVEntityUnit* first = b.AreUnitsCached() && !b.m_units.empty() ? b.m_units.front().unit.Get() : nullptr;
+    const float full = b.GetUnitHitpoints();
     const float health = first && full > 0.0f ? first->health / full : 1.0f;
-    if (IsOfSubclass(Subclass::Trireme) && health < 1.0f) ShowBuff(Buff::kShipHealth, health, anyFresh ? 1.0f : 0.0f);
-    else RemoveBuff(Buff::kShipHealth);
+    if (b.IsOfSubclass(Subclass::Trireme) && health < 1.0f)
+        b.ShowBuff(Buff::kShipHealth, health, anyFresh ? 1.0f : 0.0f);
+    else b.RemoveBuff(Buff::kShipHealth);
 
-    toggle(Buff::kAIControl, (flags & kFlagAIControl) != 0);
+    Toggle(Buff::kAIControl, (flags & kFlagAIControl) != 0);
 
-    if (m_running && GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry && HasAttackCommand())
-        ShowBuff(Buff::kImpactBonusCharging, GetChargeBonus(), minimum1 < 0.05f ? 0.5f : 0.0f);
-    else RemoveBuff(Buff::kImpactBonusCharging);
+    if (b.m_running && b.GetMoveStyle() == KVBrigadeType::kMoveStyleCavalry && b.HasAttackCommand())
+        b.ShowBuff(Buff::kImpactBonusCharging, b.GetChargeBonus(), minimum1 < 0.05f ? 0.5f : 0.0f);
+    else b.RemoveBuff(Buff::kImpactBonusCharging);
 
-    if (const float flanking = GetFlankingValue(); flanking > 0.0f) ShowBuff(Buff::kFlankingPenalty, flanking, -1.0f);
-    else RemoveBuff(Buff::kFlankingPenalty);
-    if (m_orders.campProgress > 0.0f) ShowBuff(Buff::kCamping, m_orders.campProgress, -1.0f);
-    else RemoveBuff(Buff::kCamping);
+    if (const float flanking = b.GetFlankingValue(); flanking > 0.0f)
+        b.ShowBuff(Buff::kFlankingPenalty, flanking, -1.0f);
+    else b.RemoveBuff(Buff::kFlankingPenalty);
+    if (b.m_orders.campProgress > 0.0f) b.ShowBuff(Buff::kCamping, b.m_orders.campProgress, -1.0f);
+    else b.RemoveBuff(Buff::kCamping);
+}
 
-    const KVEntityFaction* faction = GetFaction();
-    toggle(Buff::kUnpaid, faction && faction->GetUnpaidUpkeep() > 0.0f && normal && type &&
+void KVBrigade::StatusRules::ShowStanding() const {
+    Toggle(Buff::kUnpaid, faction && faction->GetUnpaidUpkeep() > 0.0f && normal && type &&
                               type->GetConstant(KVBrigadeType::kCostPerDay) > 0.0f);
-    toggle(Buff::kSurrender, m_captiveState == Captive::Surrendered);
-    toggle(Buff::kRouting, m_captiveState == Captive::Routing);
-    toggle(Buff::kForest, (region & KVPathRegion::kForest) != 0);
+    Toggle(Buff::kSurrender, b.m_captiveState == Captive::Surrendered);
+    Toggle(Buff::kRouting, b.m_captiveState == Captive::Routing);
+    Toggle(Buff::kForest, (region & KVPathRegion::kForest) != 0);
 
-    const KVCmdObject* home = m_home.Get();
-    const bool players = world && GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
-    toggle(Buff::kHomeless, home && home->GetFactionIndex() != GetFactionIndex() &&
-                                !IsOfSubclass(Subclass::Escort) && (!general || players));
-    if (definition.waterunit) toggle(Buff::kShipBeached, (region & KVPathRegion::kLand) && !contained);
-    toggle(Buff::kHasGeneral, !general && ContainsGeneral());
+    const KVCmdObject* home = b.m_home.Get();
+    const bool players = world && b.GetFactionIndex() == world->Factions().GetPlayerFactionIndex();
+    Toggle(Buff::kHomeless, home && home->GetFactionIndex() != b.GetFactionIndex() &&
+                                !b.IsOfSubclass(Subclass::Escort) && (!general || players));
+    if (definition.waterunit) Toggle(Buff::kShipBeached, (region & KVPathRegion::kLand) && !contained);
+    Toggle(Buff::kHasGeneral, !general && b.ContainsGeneral());
     if (definition.carrytroops) {
-        const bool carries = std::any_of(GetContents().begin(), GetContents().end(), [](const Ref& entry) {
+        const bool carries = std::any_of(b.GetContents().begin(), b.GetContents().end(), [](const Ref& entry) {
             const auto* brigade = dynamic_cast<const KVBrigade*>(entry.Get());
             return brigade && !brigade->IsOfSubclass(Subclass::General);
         });
-        toggle(Buff::kUnitsOnBoard, carries);
+        Toggle(Buff::kUnitsOnBoard, carries);
     }
     if (definition.consumesupplies)
-        toggle(Buff::kNoSupply, !beaten && !contained && GetCargo(kCargoSupplies) < 0.1f);
+        Toggle(Buff::kNoSupply, !beaten && !contained && b.GetCargo(kCargoSupplies) < 0.1f);
 
-    const float morale = std::max(m_condition.morale, 0.0f);
-    if (morale < 0.5f && normal && definition.usemorale && !contained) ShowBuff(Buff::kLowMorale, morale, -1.0f);
-    else RemoveBuff(Buff::kLowMorale);
-    toggle(Buff::kDefenseBonus, (flags & kFlagHalfDamage) != 0);
-    toggle(Buff::kAtHome, IsAtHome());
+    const float morale = std::max(b.m_condition.morale, 0.0f);
+    if (morale < 0.5f && normal && definition.usemorale && !contained) b.ShowBuff(Buff::kLowMorale, morale, -1.0f);
+    else b.RemoveBuff(Buff::kLowMorale);
+    Toggle(Buff::kDefenseBonus, (flags & kFlagHalfDamage) != 0);
+    Toggle(Buff::kAtHome, b.IsAtHome());
+}
 
-    UpdateRecruitingStatus();
-
-    toggle(Buff::kCantLeave, contained && m_unitCount == 0);
-    toggle(Buff::kRoughWater, GetRegionPenalty() > 0.0f);
-    const KVBrigade* leader = GetGroupLeader(0);
-    toggle(Buff::kWaitingToExit, contained && (leader->GetPendingCommand() || !leader->GetContainer().Get()));
-    toggle(Buff::kLockedInCombat, IsLockedInCombat());
-    toggle(Buff::kLevelUp, CanLevelUp());
+void KVBrigade::StatusRules::ShowHolds() const {
+    Toggle(Buff::kCantLeave, contained && b.m_unitCount == 0);
+    Toggle(Buff::kRoughWater, b.GetRegionPenalty() > 0.0f);
+    const KVBrigade* leader = b.GetGroupLeader(0);
+    Toggle(Buff::kWaitingToExit, contained && (leader->GetPendingCommand() || !leader->GetContainer().Get()));
+    Toggle(Buff::kLockedInCombat, b.IsLockedInCombat());
+    Toggle(Buff::kLevelUp, b.CanLevelUp());
 
     bool truce = false;
     if (world && faction && world->Factions().GetFaction(world->Factions().GetPlayerFactionIndex()))
         truce = world->Factions().GetFactionRelation(static_cast<uint32_t>(faction->GetIndex()),
                                           static_cast<uint32_t>(world->Factions().GetPlayerFactionIndex()))
                     .status == KVEntityFaction::FactionRelation::Status::Truce;
-    toggle(Buff::kTruce, truce);
+    Toggle(Buff::kTruce, truce);
+}
+
+// Each rule either sets a buff (strength 1, the type's period), shows a value, or clears it.
+void KVBrigade::UpdateStatus() {
+    StatusRules rules(*this);
+    m_statusDay = rules.world ? rules.world->Clock().GetGameDay() : 0.0f;
+    rules.ShowMovement();
+    rules.faction = GetFaction();
+    rules.ShowStanding();
+    UpdateRecruitingStatus();
+    rules.ShowHolds();
 }
 
 void KVBrigade::UpdateRecruitingStatus() {

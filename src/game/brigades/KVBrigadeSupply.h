@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "game/world/KVCmdObject.h"
 
@@ -19,6 +20,8 @@ struct KVBrigadeSupply {
     // saved unsigned, a negative one as 0). Answers the reinforcements as the element holds
     // them, which the unit count's default is reckoned from.
     uint32_t VisitSavedFields(KVSavedFields& fields);
+    // Keeps the suppliers in reach now as those shared with last, unless they are the same.
+    void RememberSuppliers(const std::vector<KVCmdObject*>& suppliers);
 
     int32_t                     homecitynumber    = 0;
     int32_t                     numreinforcements = 0;

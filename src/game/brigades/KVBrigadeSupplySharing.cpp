@@ -107,6 +107,83 @@ bool SharingIsUneven(const KVCmdObject& self, const std::vector<KVCmdObject*>& s
 
 }  // namespace
 
+// The brigade's intake once the walk has found its partners: foraging in camp, drawing from the
+// sources and evening out with the sharers; then the supplies it eats.
+struct KVBrigade::SupplySharing {
+    // True when it received any supplies.
+    static bool TakeIn(KVBrigade& b, KVWorldContext& world, const SharingScratch& scratch, float dt, bool consumes);
+    // Leaving the last place that supplied it, the brigade fills up from it once more.
+    static void DrawOnceMoreOnLeaving(KVBrigade& b, KVWorldContext& world, bool players);
+    static void ShowGathering(KVBrigade& b, bool received);
+    static void PayUpkeep(KVBrigade& b, KVWorldContext& world, float dt, bool players);
+};
+
+bool KVBrigade::SupplySharing::TakeIn(KVBrigade& b, KVWorldContext& world, const SharingScratch& scratch, float dt,
+                                      bool consumes) {
+    bool received = false;
+    float budget = dt * world.Rules().GetTuning().brigadeTransferRate;
+    if (b.m_orders.campProgress >= 1.0f && consumes) {
+        const float forage = 0.5f * world.Rules().GetTuning().unitSupplyConsumption;
+        received = b.GetUnitSupplyConsumption(0xff) < forage;
+        b.AddCargo(kCargoSupplies, std::min(dt * forage * static_cast<float>(b.m_unitCount),
+                                            b.GetSupplyCapacity() - b.GetCargo(kCargoSupplies)));
+    }
+    if (!scratch.sources.empty())
+        received = b.DrawSupplies(scratch.sources.data(), static_cast<uint32_t>(scratch.sources.size())) > 0.0f ||
+                   received;
+    if (SharingIsUneven(b, scratch.sharers))
+        received =
+            b.ShareSupplies(budget, scratch.sharers.data(), static_cast<uint32_t>(scratch.sharers.size())) > 0.0f ||
+            received;
+    return received;
+}
+
+void KVBrigade::SupplySharing::DrawOnceMoreOnLeaving(KVBrigade& b, KVWorldContext& world, bool players) {
+    const float want = b.GetSupplyShortfall();
+    float got = 0.0f;
+    for (const KVCmdObject::Ref& ref : b.m_supply.sharedSuppliers) {
+        if (got >= want) break;
+        if (KVCmdObject* supplier = ref.Get()) got += supplier->RemoveCargo(kCargoSupplies, want - got);
+    }
+    b.AddCargo(kCargoSupplies, got);
+    if (!players || !b.IsDiscovered() || !(want > 1.0f)) return;
+    KVWorldEvents* events = world.Messages().GetWorldEvents();
+    if (!events) return;
+    RV3MacroString text;
+    text.SetStringRef(kSharingLastDrawText, static_cast<int32_t>(kLanguageKV));
+    text.SetArgument(L"%FOOD%", static_cast<int32_t>(std::lround(got)));
+    text.SetArgument(L"%CLR%", got >= want ? L"#fff" : L"#f90");
+    events->AddFloatingTag(text, RV3Vector3D(b.m_pos.y, kSharingLastDrawTagHeight, b.m_pos.x),
+                           RV3Vector3D(0.0f, 1.0f, 0.0f));
+}
+
+void KVBrigade::SupplySharing::ShowGathering(KVBrigade& b, bool received) {
+    if (!received) {
+        b.RemoveBuff(KVEntityBuff::kGatherSupply);
+        return;
+    }
+    const float capacity = b.GetSupplyCapacity();
+    b.ShowBuff(KVEntityBuff::kGatherSupply, b.GetCargo(kCargoSupplies) / (capacity > 0.0001f ? capacity : 0.0001f),
+               -1.0f);
+}
+
+void KVBrigade::SupplySharing::PayUpkeep(KVBrigade& b, KVWorldContext& world, float dt, bool players) {
+    const float use = b.GetUpkeep() * dt;
+    const float taken = b.RemoveCargo(kCargoSupplies, use);
+    if (use > 0.0f && taken < use && players)
+        if (KVWorldEvents* events = world.Messages().GetWorldEvents()) events->AlertUpkeepUnpaid(b);
+}
+
+void KVBrigadeSupply::RememberSuppliers(const std::vector<KVCmdObject*>& suppliers) {
+    if (SharingSameSuppliers(sharedSuppliers, suppliers)) return;
+    sharedSuppliers.clear();
+    for (KVCmdObject* supplier : suppliers) {
+        KVCmdObject::Ref ref;
+        supplier->GetTrackedSelf(ref);
+        sharedSuppliers.push_back(ref);
+    }
+}
+
 void KVBrigade::UpdateSharedSuppliers() {
     const float dt = GetFrameAge();
     if (GetContainer().IsValid() || !(dt > 0.0f) || IsRoutingOrSurrendered()) return;
@@ -167,58 +244,11 @@ void KVBrigade::UpdateSharedSuppliers() {
         plat::DebugOutput(FormatString("Brigade (%d) shares supplies with %u brigades this time; %u more wait.\n",
                                        static_cast<int32_t>(GetID()), kMaxSharedSuppliers, scratch.sharersLeftOut));
 
-    bool received = false;
-    float budget = dt * world->Rules().GetTuning().brigadeTransferRate;
-    if (m_orders.campProgress >= 1.0f && consumes) {
-        const float forage = 0.5f * world->Rules().GetTuning().unitSupplyConsumption;
-        received = GetUnitSupplyConsumption(0xff) < forage;
-        AddCargo(kCargoSupplies, std::min(dt * forage * static_cast<float>(m_unitCount),
-                                          GetSupplyCapacity() - GetCargo(kCargoSupplies)));
-    }
-    if (!scratch.sources.empty())
-        received = DrawSupplies(scratch.sources.data(), static_cast<uint32_t>(scratch.sources.size())) > 0.0f || received;
-    if (SharingIsUneven(*this, scratch.sharers))
-        received = ShareSupplies(budget, scratch.sharers.data(), static_cast<uint32_t>(scratch.sharers.size())) > 0.0f ||
-                   received;
-
-    // Leaving the last place that supplied it, the brigade fills up from it once more.
-    if (scratch.suppliers.empty() && !m_supply.sharedSuppliers.empty() && consumes && kSharingSupplyShareOn) {
-        const float want = GetSupplyShortfall();
-        float got = 0.0f;
-        for (const KVCmdObject::Ref& ref : m_supply.sharedSuppliers) {
-            if (got >= want) break;
-            if (KVCmdObject* supplier = ref.Get()) got += supplier->RemoveCargo(kCargoSupplies, want - got);
-        }
-        AddCargo(kCargoSupplies, got);
-        if (faction == player && IsDiscovered() && want > 1.0f)
-            if (KVWorldEvents* events = world->Messages().GetWorldEvents()) {
-                RV3MacroString text;
-                text.SetStringRef(kSharingLastDrawText, static_cast<int32_t>(kLanguageKV));
-                text.SetArgument(L"%FOOD%", static_cast<int32_t>(std::lround(got)));
-                text.SetArgument(L"%CLR%", got >= want ? L"#fff" : L"#f90");
-                events->AddFloatingTag(text, RV3Vector3D(m_pos.y, kSharingLastDrawTagHeight, m_pos.x),
-                                       RV3Vector3D(0.0f, 1.0f, 0.0f));
-            }
-    }
-    if (!SharingSameSuppliers(m_supply.sharedSuppliers, scratch.suppliers)) {
-        m_supply.sharedSuppliers.clear();
-        for (KVCmdObject* supplier : scratch.suppliers) {
-            KVCmdObject::Ref ref;
-            supplier->GetTrackedSelf(ref);
-            m_supply.sharedSuppliers.push_back(ref);
-        }
-    }
-
-    if (received) {
-        const float capacity = GetSupplyCapacity();
-        ShowBuff(KVEntityBuff::kGatherSupply, GetCargo(kCargoSupplies) / (capacity > 0.0001f ? capacity : 0.0001f), -1.0f);
-    } else {
-        RemoveBuff(KVEntityBuff::kGatherSupply);
-    }
-
-    const float use = GetUpkeep() * dt;
-    const float taken = RemoveCargo(kCargoSupplies, use);
-    if (use > 0.0f && taken < use && faction == player)
-        if (KVWorldEvents* events = world->Messages().GetWorldEvents()) events->AlertUpkeepUnpaid(*this);
+    const bool received = SupplySharing::TakeIn(*this, *world, scratch, dt, consumes);
+    if (scratch.suppliers.empty() && !m_supply.sharedSuppliers.empty() && consumes && kSharingSupplyShareOn)
+        SupplySharing::DrawOnceMoreOnLeaving(*this, *world, faction == player);
+    m_supply.RememberSuppliers(scratch.suppliers);
+    SupplySharing::ShowGathering(*this, received);
+    SupplySharing::PayUpkeep(*this, *world, dt, faction == player);
     if (IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshStatusIcons);
 }

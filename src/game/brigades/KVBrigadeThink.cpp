@@ -122,6 +122,103 @@ void KVBrigade::Think() {
     if (!IsHidden()) m_lastKnownPos = m_centre;
 }
 
+// The steps of a think on the field, after the mover's own: fitting the formation to the narrows
+// ahead, turning along the way, keeping the formation filled and keeping its place in the group.
+struct KVBrigade::PositionThink {
+    static void FitNarrows(KVBrigade& b, bool paused);
+    static void TurnAlongWay(KVBrigade& b);
+    static void KeepFormationFilled(KVBrigade& b);
+    static void KeepPlace(KVBrigade& b, KVBrigade* leader);
+};
+
+void KVBrigade::PositionThink::FitNarrows(KVBrigade& b, bool paused) {
+    // Look ahead along the path for narrows the formation must fit.
+    const bool singleOrCamped =
+        !b.m_dummy &&
+        (b.m_unitCount <= 1 || (ThinkHasGroupLink(b.m_group.links, 0) && b.m_group.arrived && b.m_orders.camped));
+    if (!(b.GetPath() && b.GetPendingSearches().empty() && b.IsMoving() && !singleOrCamped && b.HasAnyFormation()))
+        return;
+    float length = 0.0f, width = 0.0f;
+    if (b.m_dummy) {
+        const KVGroupExtent extent = b.GetGroupExtent(0, 0, false);
+        length = extent.front - extent.back;
+        width = extent.right - extent.left;
+    } else {
+        length = b.GetTargetFormation()->GetLength();
+        width = b.GetFormation()->GetWidth();
+    }
+    const float speedFactor = std::max(b.GetCurrentSpeed() / 3.0f, 1.0f);
+    uint32_t mode = b.IsWaterUnit() ? 1u : 2u;
+    if (b.m_dummy && b.IsWaterUnit() && b.GetPathRegion() && !(b.GetPathRegion()->GetFlags() & 0x40u)) mode |= 0x10u;
+    b.ExtendClearanceProfile(b.GetPath(), b.GetPathPosition() + kThinkLookAheadStart + length, width, mode);
+    float narrower = 0.0f;
+    if (!paused && b.ChooseWidth(width, width, 2.0f, 12.0f, speedFactor, narrower)) b.UpdateFormation(narrower);
+}
+
+void KVBrigade::PositionThink::TurnAlongWay(KVBrigade& b) {
+    RV3Vector facing = b.m_dir;
+    const bool atGoal = b.m_pos.DistanceSquared(b.m_goal) < 0.1f &&
+                        (!b.GetPath() || b.GetPathLength() <= b.GetPathPosition());
+    if (atGoal) {
+        facing = b.m_side;
+    } else if (b.GetPath()) {
+        RV3Vector ahead;
+        if (b.GetPointAhead(ahead, 0.5f, 0.0f)) {
+            const RV3Vector step(ahead.x - b.m_pos.x, ahead.y - b.m_pos.y);
+            const float length = std::sqrt(step.x * step.x + step.y * step.y);
+            if (length > 1e-6f) facing = RV3Vector(step.x / length, step.y / length);
+        }
+    } else if (b.GetCurrentSpeed() > 0.0f && b.GetPendingSearches().empty()) {
+        // With the straight way free the brigade holds no path and walks the line to its goal,
+        // keeping its facing. Walking back the way it faces (a rout fleeing the enemy it
+        // fought) it would leave its men behind: each man's place, ahead of him along the
+        // facing, lies behind the point he steers to, and he holds. Such a brigade turns about
+        // along its line.
+        const RV3Vector step(b.m_goal.x - b.m_pos.x, b.m_goal.y - b.m_pos.y);
+        const float length = std::sqrt(step.x * step.x + step.y * step.y);
+        if (length > 1e-6f && step.x * b.m_dir.x + step.y * b.m_dir.y < 0.0f)
+            facing = RV3Vector(step.x / length, step.y / length);
+    }
+    if (facing.x != 0.0f || facing.y != 0.0f) b.SetFacing(facing, false, false);
+}
+
+void KVBrigade::PositionThink::KeepFormationFilled(KVBrigade& b) {
+    const bool returningHome = ThinkCommandKind(b.GetPendingCommand()) == Command::kReturnHome;
+    if (!b.HasAnyFormation() || !(b.GetMeleeShare() < 0.05f) || returningHome) return;
+    const KVEntityFormation* formation = b.GetFormation();
+    const uint32_t places = formation->GetCount();
+    const bool combatant = b.IsCombatant();
+    if ((combatant && b.GetEffectiveUnitCount() != places) ||
+        (!combatant && places > 0 && static_cast<float>(b.m_unitCount) / static_cast<float>(places) < 0.8f))
+        b.RefitFormation(false);
+}
+
+void KVBrigade::PositionThink::KeepPlace(KVBrigade& b, KVBrigade* leader) {
+    if (ThinkHasGroupLink(b.m_group.links, 0)) {
+        if (b.m_orders.camped) {
+            b.m_group.links.SetFormation(FormationSlotCurrent, nullptr);
+            if (leader->m_orders.camped && !leader->m_group.links.GetGroupFlag()) {
+                b.m_group.links.SetFormation(FormationSlotLocalTarget, nullptr);
+                b.m_group.links.SetSlotOffset(FormationSlotLocalTarget, RV3Vector(0.0f, 0.0f));
+            }
+            if (!leader->IsMoving() && !leader->GetPath() && leader->GetPendingSearches().empty())
+                b.KVMobileObject::ClearPath();
+        } else if (b.m_dummy && b.m_pos.DistanceSquared(b.m_goal) < 0.0025f && ThinkRowsNarrowed(b)) {
+            // A group head at its goal lays its rows out at their own width again, as a lone
+            // brigade takes its own formation there: the narrows they were fitted to lie behind.
+            b.UpdateFormation(-1.0f);
+        }
+    } else if (b.m_pos.DistanceSquared(b.m_goal) < 0.0025f) {
+        b.KVMobileObject::ClearPath();
+        if (b.HasAnyFormation()) b.UpdateFormation(-1.0f);
+        if (b.m_threatRequest > 0.0f) {
+            b.UpdateCrowding();
+            b.FindThreats();
+            b.m_threatRequest = 0.0f;
+        }
+    }
+}
+
 void KVBrigade::ThinkPosition(bool paused) {
     KVCmdObject* container = GetContainer().Get();
     KVEntityCommand* pending = GetPendingCommand();
@@ -146,88 +243,10 @@ void KVBrigade::ThinkPosition(bool paused) {
     KVBrigade* leader = GetGroupLeader(0);
     KVMobileObject::Think();
 
-    // Look ahead along the path for narrows the formation must fit.
-    const bool singleOrCamped = !m_dummy && (m_unitCount <= 1 || (ThinkHasGroupLink(m_group.links, 0) && m_group.arrived && m_orders.camped));
-    if (GetPath() && GetPendingSearches().empty() && IsMoving() && !singleOrCamped && HasAnyFormation()) {
-        float length = 0.0f, width = 0.0f;
-        if (m_dummy) {
-            const KVGroupExtent extent = GetGroupExtent(0, 0, false);
-            length = extent.front - extent.back;
-            width = extent.right - extent.left;
-        } else {
-            length = GetTargetFormation()->GetLength();
-            width = GetFormation()->GetWidth();
-        }
-        const float speedFactor = std::max(GetCurrentSpeed() / 3.0f, 1.0f);
-        uint32_t mode = IsWaterUnit() ? 1u : 2u;
-        if (m_dummy && IsWaterUnit() && GetPathRegion() && !(GetPathRegion()->GetFlags() & 0x40u)) mode |= 0x10u;
-        ExtendClearanceProfile(GetPath(), GetPathPosition() + kThinkLookAheadStart + length, width, mode);
-        float narrower = 0.0f;
-        if (!paused && ChooseWidth(width, width, 2.0f, 12.0f, speedFactor, narrower)) UpdateFormation(narrower);
-    }
-
-    if (!paused) {
-        RV3Vector facing = m_dir;
-        const bool atGoal = m_pos.DistanceSquared(m_goal) < 0.1f &&
-                            (!GetPath() || GetPathLength() <= GetPathPosition());
-        if (atGoal) {
-            facing = m_side;
-        } else if (GetPath()) {
-            RV3Vector ahead;
-            if (GetPointAhead(ahead, 0.5f, 0.0f)) {
-                const RV3Vector step(ahead.x - m_pos.x, ahead.y - m_pos.y);
-                const float length = std::sqrt(step.x * step.x + step.y * step.y);
-                if (length > 1e-6f) facing = RV3Vector(step.x / length, step.y / length);
-            }
-        } else if (GetCurrentSpeed() > 0.0f && GetPendingSearches().empty()) {
-            // With the straight way free the brigade holds no path and walks the line to its goal,
-            // keeping its facing. Walking back the way it faces (a rout fleeing the enemy it
-            // fought) it would leave its men behind: each man's place, ahead of him along the
-            // facing, lies behind the point he steers to, and he holds. Such a brigade turns about
-            // along its line.
-            const RV3Vector step(m_goal.x - m_pos.x, m_goal.y - m_pos.y);
-            const float length = std::sqrt(step.x * step.x + step.y * step.y);
-            if (length > 1e-6f && step.x * m_dir.x + step.y * m_dir.y < 0.0f)
-                facing = RV3Vector(step.x / length, step.y / length);
-        }
-        if (facing.x != 0.0f || facing.y != 0.0f) SetFacing(facing, false, false);
-    }
-
-    if (!m_dummy && (!leader->m_pathSegment || !m_orders.camped)) {
-        const bool returningHome = ThinkCommandKind(GetPendingCommand()) == Command::kReturnHome;
-        if (HasAnyFormation() && GetMeleeShare() < 0.05f && !returningHome) {
-            const KVEntityFormation* formation = GetFormation();
-            const uint32_t places = formation->GetCount();
-            const bool combatant = IsCombatant();
-            if ((combatant && GetEffectiveUnitCount() != places) ||
-                (!combatant && places > 0 && static_cast<float>(m_unitCount) / static_cast<float>(places) < 0.8f))
-                RefitFormation(false);
-        }
-    }
-
-    if (ThinkHasGroupLink(m_group.links, 0)) {
-        if (m_orders.camped) {
-            m_group.links.SetFormation(FormationSlotCurrent, nullptr);
-            if (leader->m_orders.camped && !leader->m_group.links.GetGroupFlag()) {
-                m_group.links.SetFormation(FormationSlotLocalTarget, nullptr);
-                m_group.links.SetSlotOffset(FormationSlotLocalTarget, RV3Vector(0.0f, 0.0f));
-            }
-            if (!leader->IsMoving() && !leader->GetPath() && leader->GetPendingSearches().empty())
-                KVMobileObject::ClearPath();
-        } else if (m_dummy && m_pos.DistanceSquared(m_goal) < 0.0025f && ThinkRowsNarrowed(*this)) {
-            // A group head at its goal lays its rows out at their own width again, as a lone
-            // brigade takes its own formation there: the narrows they were fitted to lie behind.
-            UpdateFormation(-1.0f);
-        }
-    } else if (m_pos.DistanceSquared(m_goal) < 0.0025f) {
-        KVMobileObject::ClearPath();
-        if (HasAnyFormation()) UpdateFormation(-1.0f);
-        if (m_threatRequest > 0.0f) {
-            UpdateCrowding();
-            FindThreats();
-            m_threatRequest = 0.0f;
-        }
-    }
+    PositionThink::FitNarrows(*this, paused);
+    if (!paused) PositionThink::TurnAlongWay(*this);
+    if (!m_dummy && (!leader->m_pathSegment || !m_orders.camped)) PositionThink::KeepFormationFilled(*this);
+    PositionThink::KeepPlace(*this, leader);
 }
 
 void KVBrigade::ThinkFlock(float dt) {

@@ -168,6 +168,11 @@ void KVBrigadeType::ReadFormations(RV3ConfigNode& definition) {
 }
 
 void KVBrigadeType::ReadKeys(RV3ConfigNode& definition) {
+    ReadWordKeys(definition);
+    ReadValueKeys(definition);
+}
+
+void KVBrigadeType::ReadWordKeys(RV3ConfigNode& definition) {
     std::string word;
     Definition& d = m_definition;
     if (FindTypeKey(definition, "defaultformation")) {
@@ -211,6 +216,10 @@ void KVBrigadeType::ReadKeys(RV3ConfigNode& definition) {
         m_subclass = found->value;
     }
 
+}
+
+void KVBrigadeType::ReadValueKeys(RV3ConfigNode& definition) {
+    Definition& d = m_definition;
     const auto readBool = [&](const char* key, bool& out) {
         if (FindTypeKey(definition, key)) definition.Scan("%b", &out);
     };

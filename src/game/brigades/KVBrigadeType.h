@@ -236,6 +236,10 @@ public:
 protected:
     // Load's steps, on a rewound definition.
     void ReadKeys(RV3ConfigNode& definition);
+    // The keys that name a word of a table (formation, styles, article, threat, subclass), and
+    // those that give a flag, number, text or type.
+    void ReadWordKeys(RV3ConfigNode& definition);
+    void ReadValueKeys(RV3ConfigNode& definition);
     void ReadFormations(RV3ConfigNode& definition);
     void ReadComposition(RV3ConfigNode& definition);
     // Refuses unit counts past kMaxUnits and compositions past kMaxCompositionLines, naming the key.

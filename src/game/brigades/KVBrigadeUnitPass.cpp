@@ -80,190 +80,266 @@ void KVBrigade::UpdateCentre() {
     NotePlaced();
 }
 
-void KVBrigade::UpdateUnits() {
-    const float dt = GetFrameAge();
-    StampTime();
-    const uint32_t n = m_unitCount;
-    KVBrigade* leader = GetGroupLeader(0);
-    KVEntityCommand* leaderCommand = leader->GetPendingCommand();
-    const int32_t leaderKind = leaderCommand ? leaderCommand->GetCommandKind() : -1;
-    const bool engagedAttack =
-        leaderKind == Command::kAttack && leaderCommand->HasVariable(KVEntityCommandType::kEngagedEnemy);
-    const bool nearGoal = IsGrouped(0) ? leader->GetRemainingPathDistance() < 5.0f : GetRemainingPathDistance() < 3.0f;
+// One pass over the units: what it reads of the group's leader before it starts, and what it
+// gathers unit by unit for the brigade's place, flags, stance and sounds once it has seen them all.
+struct KVBrigade::UnitPass {
+    UnitPass(KVBrigade& brigade, float dt);
+    void AgeContactTimers();
+    void ReckonPackDelta();
+    // Thinks one unit and gathers it, or lets it go; moves the position past it either way.
+    void VisitUnit(std::list<UnitEntry>::iterator& it);
+    void MeasurePlace();
+    void SetPassFlags();
+    void ChooseStance();
+    void EndIfNoUnits();
 
-    m_combat.hitFraction = 0.0f;
-    m_combat.meleeTimer = std::min(m_combat.meleeTimer + dt, 10.0f);
-    m_combat.brigadeHitTimer = std::min(m_combat.brigadeHitTimer + dt, 10.0f);
-    m_combat.otherHitTimer = std::min(m_combat.otherHitTimer + dt, 10.0f);
-    m_soundBits = 0;
-
-    int32_t packDelta = 0;
-    const bool cached = AreUnitsCached();
-    if (cached && m_brigadeType && (m_brigadeType->CarriesCargo() || m_captiveState == BrigadeCaptiveState::Slave)) {
-        const float capacity = GetSupplyCapacity();
-        int32_t wanted = 0;
-        if (capacity > 0.0f) {
-            const float load = GetCargo(kCargoSupplies) + GetCargo(kCargoOre) -
-                               m_brigadeType->GetConstant(KVBrigadeType::kCargoCapacityPerUnit) / 2.1f;
-            wanted = static_cast<int32_t>(std::ceil(static_cast<float>(n) * load / capacity));
-        }
-        packDelta = wanted - static_cast<int32_t>(CountPackUnits());
-    }
-    if (m_orders.containerExit) m_orders.containerExit->Update();
-
+    KVBrigade&       b;
+    const float      dt;
+    const uint32_t   n;
+    KVBrigade*       leader;
+    KVEntityCommand* leaderCommand;
+    int32_t          leaderKind;
+    bool             engagedAttack;
+    bool             nearGoal;
+    bool             cached   = false;
+    int32_t          packDelta = 0;
     uint32_t visible = 0, turnedAway = 0, inMelee = 0, hit = 0, moving = 0, movingCharging = 0, charging = 0;
-    bool engaged = false, stillInside = false, removed = false;
-    RV3Vector sum(0.0f, 0.0f);
-    float heightSum = 0.0f;
+    bool      engaged = false, stillInside = false, removed = false;
+    RV3Vector sum{0.0f, 0.0f};
+    float     heightSum = 0.0f;
     PassTally tally;
-    for (auto it = m_units.begin(); it != m_units.end();) {
-        KVEntityUnit* unit = it->unit.Get();
-        if (!unit) {
-            ++it;
-            continue;
-        }
-        unit->Think();
-        unit->StampTime();
-        const bool inside = (unit->GetFlags() & kPassInside) != 0;
-        if (!inside) {
-            ++visible;
-            sum = RV3Vector(sum.x + unit->position.x, sum.y + unit->position.y);
-            heightSum += unit->height;
-        }
-        m_combat.meleeTimer = std::min(m_combat.meleeTimer, unit->contact.timer);
-        m_combat.brigadeHitTimer = std::min(m_combat.brigadeHitTimer, unit->contact.hitAgeFromBrigades);
-        m_combat.otherHitTimer = std::min(m_combat.otherHitTimer, unit->contact.hitAgeFromOthers);
-        if (!engaged)
-            engaged = WasHitWithin(1.0f) || IsInCombat(1.0f) || (unit->combatTarget.unit.IsValid() && unit->combatTarget.distance < 9.0f);
-        if (nearGoal && unit->direction.x * m_dir.x + unit->direction.y * m_dir.y < 0.707f) ++turnedAway;
-        if (inside) {
-            const KVCmdObject* exitContainer = m_orders.containerExit ? m_orders.containerExit->container.Get() : nullptr;
-            const bool foreign = m_orders.containerExit && (!exitContainer || exitContainer->GetFactionIndex() != GetFactionIndex());
-            if (foreign) {
-                if (!it->type || !it->type->general) {
-                    it = m_units.erase(it);
-                    m_unitCount = static_cast<uint32_t>(m_units.size());
-                    SyncFacts();
-                    removed = true;
-                    continue;
-                }
-                unit->position = m_pos;
-                unit->direction = m_dir;
-                unit->SetFlags(unit->GetFlags() & ~kPassInside);
-            } else {
-                stillInside = true;
-            }
-        }
-        if (unit->contact.timer < 0.1f) ++inMelee;
-        if (unit->contact.hitAgeFromBrigades < 0.2f || unit->contact.hitAgeFromOthers < 0.2f) ++hit;
-        const bool unitCharging = (unit->GetFlags() & kPassCharging) != 0;
-        if (unit->IsMoving()) {
-            ++moving;
-            if (unitCharging) ++movingCharging;
-        } else if (unitCharging) {
-            ++charging;
-        }
-        if (packDelta > 0 && !(unit->GetFlags() & kPassPack)) {
-            unit->SetFlags(unit->GetFlags() | kPassPack);
-            --packDelta;
-        } else if (packDelta < 0 && (unit->GetFlags() & kPassPack)) {
-            unit->SetFlags(unit->GetFlags() & ~kPassPack);
-            ++packDelta;
-        }
-        if (engagedAttack && unit->combatTarget.brigade.Get() == leaderCommand->GetTargetBrigade() &&
-            !(leaderCommand->GetTargetBrigade()->GetFlags() & kFlagInvulnerable) && unit->combatTarget.distance < 0.05f) {
-            KVEntityCommand::VariableData flag{};
-            flag.i = 1;
-            leaderCommand->SetVariable(KVEntityCommandType::kEngagedEnemy, flag);
-        }
-        const int32_t now = PassActionType(unit->currentAction), next = PassActionType(unit->nextAction);
-        // A unit the action-debug filter picks is kept to be watched playing its death.
-        if ((now == Action::Dying || now == Action::Dead || next == Action::Dead) && !unit->IsActionOverridden()) {
-            it = KillUnit(it);
-            removed = true;
-            continue;
-        }
-        switch (now) {
-        case Action::Run: case Action::RunCombat: case Action::RunAttackMelee: ++tally.run; break;
-        case Action::Walk: case Action::WalkCombat: case Action::WalkDefend: ++tally.walk; break;
-        case Action::Shuffle: case Action::ShuffleCombat: ++tally.shuffle; break;
-        case Action::Taunt: ++tally.taunt; break;
-        case Action::Work: ++tally.work; break;
-        default: break;
-        }
-        if (unit->contact.timer < 0.05f) ++tally.fresh;
-        if (!IsWaterUnit()) {
-            switch (unit->groundSoundKind) {
-            case 1: ++tally.ground1; break;
-            case 2: ++tally.ground2; break;
-            case 3: ++tally.ground3; break;
-            case 4: ++tally.shallow; break;
-            case 5: ++tally.deep; break;
-            default: ++tally.groundOther; break;
-            }
-        }
-        ++it;
-    }
 
-    m_radius = 0.0f;
+private:
+    void GatherUnit(KVEntityUnit& unit, bool inside);
+    // A unit inside the container it is leaving; true when it left the brigade with its entry.
+    bool HandleInside(std::list<UnitEntry>::iterator& it, KVEntityUnit& unit);
+    void CountContact(KVEntityUnit& unit);
+    void SwapPack(KVEntityUnit& unit);
+    void NoteEngagedEnemy(const KVEntityUnit& unit);
+    void TallySounds(const KVEntityUnit& unit, int32_t now);
+};
+
+KVBrigade::UnitPass::UnitPass(KVBrigade& brigade, float frameAge)
+    : b(brigade), dt(frameAge), n(brigade.m_unitCount), leader(brigade.GetGroupLeader(0)),
+      leaderCommand(leader->GetPendingCommand()), leaderKind(leaderCommand ? leaderCommand->GetCommandKind() : -1),
+      engagedAttack(leaderKind == Command::kAttack && leaderCommand->HasVariable(KVEntityCommandType::kEngagedEnemy)),
+      nearGoal(brigade.IsGrouped(0) ? leader->GetRemainingPathDistance() < 5.0f
+                                    : brigade.GetRemainingPathDistance() < 3.0f) {}
+
+void KVBrigade::UnitPass::AgeContactTimers() {
+    b.m_combat.hitFraction = 0.0f;
+    b.m_combat.meleeTimer = std::min(b.m_combat.meleeTimer + dt, 10.0f);
+    b.m_combat.brigadeHitTimer = std::min(b.m_combat.brigadeHitTimer + dt, 10.0f);
+    b.m_combat.otherHitTimer = std::min(b.m_combat.otherHitTimer + dt, 10.0f);
+}
+
+void KVBrigade::UnitPass::ReckonPackDelta() {
+    cached = b.AreUnitsCached();
+    const KVBrigadeType* type = b.m_brigadeType;
+    if (!cached || !type || !(type->CarriesCargo() || b.m_captiveState == BrigadeCaptiveState::Slave)) return;
+    const float capacity = b.GetSupplyCapacity();
+    int32_t wanted = 0;
+    if (capacity > 0.0f) {
+        const float load = b.GetCargo(kCargoSupplies) + b.GetCargo(kCargoOre) -
+                           type->GetConstant(KVBrigadeType::kCargoCapacityPerUnit) / 2.1f;
+        wanted = static_cast<int32_t>(std::ceil(static_cast<float>(n) * load / capacity));
+    }
+    packDelta = wanted - static_cast<int32_t>(b.CountPackUnits());
+}
+
+void KVBrigade::UnitPass::VisitUnit(std::list<UnitEntry>::iterator& it) {
+    KVEntityUnit* unit = it->unit.Get();
+    if (!unit) {
+        ++it;
+        return;
+    }
+    unit->Think();
+    unit->StampTime();
+    const bool inside = (unit->GetFlags() & kPassInside) != 0;
+    GatherUnit(*unit, inside);
+    if (inside && HandleInside(it, *unit)) return;
+    CountContact(*unit);
+    SwapPack(*unit);
+    NoteEngagedEnemy(*unit);
+    const int32_t now = PassActionType(unit->currentAction), next = PassActionType(unit->nextAction);
+    // A unit the action-debug filter picks is kept to be watched playing its death.
+    if ((now == Action::Dying || now == Action::Dead || next == Action::Dead) && !unit->IsActionOverridden()) {
+        it = b.KillUnit(it);
+        removed = true;
+        return;
+    }
+    TallySounds(*unit, now);
+    ++it;
+}
+
+void KVBrigade::UnitPass::GatherUnit(KVEntityUnit& unit, bool inside) {
+    if (!inside) {
+        ++visible;
+        sum = RV3Vector(sum.x + unit.position.x, sum.y + unit.position.y);
+        heightSum += unit.height;
+    }
+    b.m_combat.meleeTimer = std::min(b.m_combat.meleeTimer, unit.contact.timer);
+    b.m_combat.brigadeHitTimer = std::min(b.m_combat.brigadeHitTimer, unit.contact.hitAgeFromBrigades);
+    b.m_combat.otherHitTimer = std::min(b.m_combat.otherHitTimer, unit.contact.hitAgeFromOthers);
+    if (!engaged)
+        engaged = b.WasHitWithin(1.0f) || b.IsInCombat(1.0f) ||
+                  (unit.combatTarget.unit.IsValid() && unit.combatTarget.distance < 9.0f);
+    if (nearGoal && unit.direction.x * b.m_dir.x + unit.direction.y * b.m_dir.y < 0.707f) ++turnedAway;
+}
+
+bool KVBrigade::UnitPass::HandleInside(std::list<UnitEntry>::iterator& it, KVEntityUnit& unit) {
+    const std::unique_ptr<KVContainerExit>& leaving = b.m_orders.containerExit;
+    const KVCmdObject* exitContainer = leaving ? leaving->container.Get() : nullptr;
+    const bool foreign = leaving && (!exitContainer || exitContainer->GetFactionIndex() != b.GetFactionIndex());
+    if (!foreign) {
+        stillInside = true;
+        return false;
+    }
+    if (!it->type || !it->type->general) {
+        it = b.m_units.erase(it);
+        b.m_unitCount = static_cast<uint32_t>(b.m_units.size());
+        b.SyncFacts();
+        removed = true;
+        return true;
+    }
+    unit.position = b.m_pos;
+    unit.direction = b.m_dir;
+    unit.SetFlags(unit.GetFlags() & ~kPassInside);
+    return false;
+}
+
+void KVBrigade::UnitPass::CountContact(KVEntityUnit& unit) {
+    if (unit.contact.timer < 0.1f) ++inMelee;
+    if (unit.contact.hitAgeFromBrigades < 0.2f || unit.contact.hitAgeFromOthers < 0.2f) ++hit;
+    const bool unitCharging = (unit.GetFlags() & kPassCharging) != 0;
+    if (unit.IsMoving()) {
+        ++moving;
+        if (unitCharging) ++movingCharging;
+    } else if (unitCharging) {
+        ++charging;
+    }
+}
+
+void KVBrigade::UnitPass::SwapPack(KVEntityUnit& unit) {
+    if (packDelta > 0 && !(unit.GetFlags() & kPassPack)) {
+        unit.SetFlags(unit.GetFlags() | kPassPack);
+        --packDelta;
+    } else if (packDelta < 0 && (unit.GetFlags() & kPassPack)) {
+        unit.SetFlags(unit.GetFlags() & ~kPassPack);
+        ++packDelta;
+    }
+}
+
+void KVBrigade::UnitPass::NoteEngagedEnemy(const KVEntityUnit& unit) {
+    if (engagedAttack && unit.combatTarget.brigade.Get() == leaderCommand->GetTargetBrigade() &&
+        !(leaderCommand->GetTargetBrigade()->GetFlags() & kFlagInvulnerable) && unit.combatTarget.distance < 0.05f) {
+        KVEntityCommand::VariableData flag{};
+        flag.i = 1;
+        leaderCommand->SetVariable(KVEntityCommandType::kEngagedEnemy, flag);
+    }
+}
+
+void KVBrigade::UnitPass::TallySounds(const KVEntityUnit& unit, int32_t now) {
+    switch (now) {
+    case Action::Run: case Action::RunCombat: case Action::RunAttackMelee: ++tally.run; break;
+    case Action::Walk: case Action::WalkCombat: case Action::WalkDefend: ++tally.walk; break;
+    case Action::Shuffle: case Action::ShuffleCombat: ++tally.shuffle; break;
+    case Action::Taunt: ++tally.taunt; break;
+    case Action::Work: ++tally.work; break;
+    default: break;
+    }
+    if (unit.contact.timer < 0.05f) ++tally.fresh;
+    if (b.IsWaterUnit()) return;
+    switch (unit.groundSoundKind) {
+    case 1: ++tally.ground1; break;
+    case 2: ++tally.ground2; break;
+    case 3: ++tally.ground3; break;
+    case 4: ++tally.shallow; break;
+    case 5: ++tally.deep; break;
+    default: ++tally.groundOther; break;
+    }
+}
+
+void KVBrigade::UnitPass::MeasurePlace() {
+    b.m_radius = 0.0f;
     if (cached && visible > 0) {
-        m_centre = RV3Vector(sum.x / static_cast<float>(visible), sum.y / static_cast<float>(visible));
-        m_height = heightSum / static_cast<float>(visible);
-        m_combat.hitFraction = n ? static_cast<float>(hit) / static_cast<float>(n) : 0.0f;
-        for (const UnitEntry& entry : m_units) {
+        b.m_centre = RV3Vector(sum.x / static_cast<float>(visible), sum.y / static_cast<float>(visible));
+        b.m_height = heightSum / static_cast<float>(visible);
+        b.m_combat.hitFraction = n ? static_cast<float>(hit) / static_cast<float>(n) : 0.0f;
+        for (const UnitEntry& entry : b.m_units) {
             const KVEntityUnit* unit = entry.unit.Get();
             if (!unit || (unit->GetFlags() & kPassInside)) continue;
             const float s = unit->animation.elapsed;
             const float x = ((0.5f - s) / -2.5f) * 10.0f - 5.0f;
-            m_radius = std::max(m_radius, m_centre.Distance(unit->position) / (1.0f + std::exp(x)));
+            b.m_radius = std::max(b.m_radius, b.m_centre.Distance(unit->position) / (1.0f + std::exp(x)));
         }
     } else {
-        m_centre = m_pos;
-        m_height = 0.0f;
-        if (HasAnyFormation()) {
-            const KVEntityFormation* formation = GetFormation();
-            m_radius = std::sqrt(formation->GetWidth() * formation->GetWidth() / 4.0f +
-                                 formation->GetLength() * formation->GetLength() / 4.0f);
+        b.m_centre = b.m_pos;
+        b.m_height = 0.0f;
+        if (b.HasAnyFormation()) {
+            const KVEntityFormation* formation = b.GetFormation();
+            b.m_radius = std::sqrt(formation->GetWidth() * formation->GetWidth() / 4.0f +
+                                   formation->GetLength() * formation->GetLength() / 4.0f);
         }
     }
-    NotePlaced();
+    b.NotePlaced();
+}
 
-    const bool turning = n > 0 && nearGoal && GetMoveStyle() != kStyleShip &&
+void KVBrigade::UnitPass::SetPassFlags() {
+    const bool turning = n > 0 && nearGoal && b.GetMoveStyle() != kStyleShip &&
                          (leaderKind == -1 || leaderKind == Command::kMove) &&
                          static_cast<float>(turnedAway) / static_cast<float>(n) > 0.2f;
-    SetFlags(turning ? GetFlags() | kFlagTurning : GetFlags() & ~kFlagTurning);
-    if (turning && m_orders.camped && IsGrouped(0) && !leader->m_orders.camped) leader->SetFacing(leader->m_side, false, false);
-    if (!stillInside) m_orders.containerExit.reset();
+    b.SetFlags(turning ? b.GetFlags() | kFlagTurning : b.GetFlags() & ~kFlagTurning);
+    if (turning && b.m_orders.camped && b.IsGrouped(0) && !leader->m_orders.camped)
+        leader->SetFacing(leader->m_side, false, false);
+    if (!stillInside) b.m_orders.containerExit.reset();
     const bool melee = n > 0 && static_cast<float>(inMelee) / static_cast<float>(n) > 0.2f;
-    SetFlags(melee ? GetFlags() | kFlagInMelee : GetFlags() & ~kFlagInMelee);
-    const bool charge = m_running ? moving > 0 && static_cast<float>(movingCharging) / static_cast<float>(moving) > 0.2f
-                                  : movingCharging + charging > 0;
-    SetFlags(charge ? GetFlags() | kFlagUnitsCharging : GetFlags() & ~kFlagUnitsCharging);
+    b.SetFlags(melee ? b.GetFlags() | kFlagInMelee : b.GetFlags() & ~kFlagInMelee);
+    const bool charge = b.m_running ? moving > 0 && static_cast<float>(movingCharging) / static_cast<float>(moving) > 0.2f
+                                    : movingCharging + charging > 0;
+    b.SetFlags(charge ? b.GetFlags() | kFlagUnitsCharging : b.GetFlags() & ~kFlagUnitsCharging);
+}
 
-    if (MayTakeCombatStance()) {
-        const bool siegeWork = (leaderKind == Command::kSiege || leaderKind == Command::kCapture) && m_orders.camped;
-        bool wish = m_enemy.IsValid() || engaged || leaderKind == Command::kAttack || leaderKind == Command::kSwarm ||
-                    leaderKind == Command::kAttackRange || siegeWork || WasHitWithin(0.5f) || IsInCombat(0.5f);
-        if (s_stanceOverride == 1) wish = true;
-        if (s_stanceOverride == 2) wish = false;
-        if (wish != m_combat.combatStance) SetStance(wish);
-    } else if (m_combat.combatStance) {
-        SetStance(false);
+void KVBrigade::UnitPass::ChooseStance() {
+    if (!b.MayTakeCombatStance()) {
+        if (b.m_combat.combatStance) b.SetStance(false);
+        return;
     }
+    const bool siegeWork = (leaderKind == Command::kSiege || leaderKind == Command::kCapture) && b.m_orders.camped;
+    bool wish = b.m_enemy.IsValid() || engaged || leaderKind == Command::kAttack || leaderKind == Command::kSwarm ||
+                leaderKind == Command::kAttackRange || siegeWork || b.WasHitWithin(0.5f) || b.IsInCombat(0.5f);
+    if (s_stanceOverride == 1) wish = true;
+    if (s_stanceOverride == 2) wish = false;
+    if (wish != b.m_combat.combatStance) b.SetStance(wish);
+}
 
-    UpdateSoundLevels(tally.run, tally.walk, tally.shuffle, tally.taunt, tally.work, tally.fresh, tally.deep,
-                      tally.shallow, tally.ground1, tally.ground2, tally.ground3, tally.groundOther, n);
+void KVBrigade::UnitPass::EndIfNoUnits() {
+    if (b.m_dummy || !b.m_units.empty()) return;
+    const bool keep = b.IsOfSubclass(KVBrigadeType::Subclass::Caravan)
+                          ? !removed
+                          : !removed && b.GetContainer().IsValid() && b.GetContainer()->IsKindOf(kTypeHabitation);
+    if (keep) return;
+    int32_t kind = 0;
+    if (b.IsWaterUnit()) kind = b.HasBuff(kPassBuffRoughWater) && !b.IsInCombat(0.05f) ? 3 : 2;
+    b.OnDefeated(kind, {});
+}
 
-    if (!m_dummy && m_units.empty()) {
-        const bool keep = IsOfSubclass(KVBrigadeType::Subclass::Caravan)
-                              ? !removed
-                              : !removed && GetContainer().IsValid() && GetContainer()->IsKindOf(kTypeHabitation);
-        if (!keep) {
-            int32_t kind = 0;
-            if (IsWaterUnit()) kind = HasBuff(kPassBuffRoughWater) && !IsInCombat(0.05f) ? 3 : 2;
-            OnDefeated(kind, {});
-        }
-    }
+void KVBrigade::UpdateUnits() {
+    const float dt = GetFrameAge();
+    StampTime();
+    UnitPass pass(*this, dt);
+    pass.AgeContactTimers();
+    m_soundBits = 0;
+    pass.ReckonPackDelta();
+    if (m_orders.containerExit) m_orders.containerExit->Update();
+    for (auto it = m_units.begin(); it != m_units.end();) pass.VisitUnit(it);
+    pass.MeasurePlace();
+    pass.SetPassFlags();
+    pass.ChooseStance();
+    const PassTally& t = pass.tally;
+    UpdateSoundLevels(t.run, t.walk, t.shuffle, t.taunt, t.work, t.fresh, t.deep, t.shallow, t.ground1, t.ground2,
+                      t.ground3, t.groundOther, pass.n);
+    pass.EndIfNoUnits();
 }
 
 void KVBrigade::UpdateSoundLevels(uint32_t run, uint32_t walk, uint32_t shuffle, uint32_t taunt, uint32_t work,

@@ -71,31 +71,92 @@ bool KVBrigade::GiveUpUnit(std::list<UnitEntry>::iterator& at, bool removeNow) {
     return true;
 }
 
+// The steps of the unit upkeep: a flock's and a caravan's own, and a brigade's recruiting towards
+// its next man and that man's coming.
+struct KVBrigade::UnitUpkeep {
+    static void ShrinkFlock(KVBrigade& b, bool insideLive);
+    static void DieOffWithoutHome(KVBrigade& b);
+    static void GatherRecruits(KVBrigade& b, float days, float perUnit);
+    static void TakeInRecruit(KVBrigade& b, KVWorldContext* world, bool own);
+};
+
+void KVBrigade::UnitUpkeep::ShrinkFlock(KVBrigade& b, bool insideLive) {
+    const float perUnit = b.m_brigadeType ? b.m_brigadeType->GetConstant(KVBrigadeType::kCargoCapacityPerUnit) : 0.0f;
+    const float flock = perUnit > 0.0f ? std::ceil(b.GetCargo(kCargoSupplies) / perUnit) : 0.0f;
+    const size_t keep = static_cast<size_t>(std::max(0.0f, flock));
+    if (b.m_units.size() > keep) {
+        size_t excess = b.m_units.size() - keep;
+        for (auto at = b.m_units.begin(); excess > 0 && at != b.m_units.end(); --excess) b.GiveUpUnit(at, insideLive);
+    }
+    if (!b.m_units.empty()) return;
+    if (!b.m_dummy && b.IsGrouped(0)) {
+        float shift = 0.0f;
+        b.DetachFromGroup(shift, false, false);
+    }
+    b.m_pendingRemoval = true;
+}
+
+void KVBrigade::UnitUpkeep::DieOffWithoutHome(KVBrigade& b) {
+    if (b.m_home.IsValid()) return;
+    for (auto at = b.m_units.begin(); at != b.m_units.end();) b.GiveUpUnit(at, false);
+    if (b.m_units.empty()) b.m_pendingRemoval = true;
+}
+
+// A brigade recruited from a city takes what the city has, and only while it is supplied.
+void KVBrigade::UnitUpkeep::GatherRecruits(KVBrigade& b, float days, float perUnit) {
+    float amount = std::min(perUnit - b.m_supply.recruitprogress, b.GetRecruitRate() * days);
+    if (!(amount > 0.0f)) return;
+    const bool fromCity = b.m_brigadeType && b.m_brigadeType->GetConstant(KVBrigadeType::kRecruitsPerMan) > 0.0f;
+    if (fromCity) {
+        auto* city = dynamic_cast<KVCity*>(b.m_home.Get());
+        if (city && b.IsSupplied()) {
+            const float available = city->GetAvailableRecruits();
+            b.SetFlags(amount > available ? b.GetFlags() | kFlagRecruitsPending : b.GetFlags() & ~kFlagRecruitsPending);
+            amount = std::min(amount, available);
+            if (amount > 0.0f) {
+                city->AddRecruits(-amount);
+                if (city->IsSelected()) RefreshSelection(b, KVSelectionRefresh::kRefreshAll);
+            } else {
+                amount = 0.0f;
+            }
+        } else {
+            amount = 0.0f;
+        }
+    }
+    b.m_supply.recruitprogress += amount;
+}
+
+void KVBrigade::UnitUpkeep::TakeInRecruit(KVBrigade& b, KVWorldContext* world, bool own) {
+    // The completion notice is made before the unit comes, so that a missing text changes nothing.
+    std::unique_ptr<RV3XMLTree> notice;
+    if (own && b.m_unitCount == 0 && b.GetMaxUnits() == 1) notice = b.MakeCompletionNotice();
+    const std::vector<UnitEntry*> made = b.SpawnUnits(1);
+    // A new man takes a free place in the formation the brigade stands in: the one it is
+    // narrowed to, else its own at its target (a brigade at rest, or just loaded, keeps only
+    // that), else its group's.
+    if (b.AreUnitsCached())
+        for (UnitEntry* entry : made)
+            if (entry->unit.IsValid() &&
+                (!b.HasAnyFormation() ||
+                 !b.FindFreeFormationPos(b.GetActualPosType(FormationSlotCurrent), entry->unit))) {
+                b.RefitFormation(false);
+                break;
+            }
+    if (notice && b.m_unitCount >= b.GetMaxUnits() && b.m_unitCount == 1)
+        if (KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr)
+            events->AddLogMessage(std::move(notice), kUpkeepLogUnitComplete);
+    b.m_supply.recruitprogress = 0.0f;
+}
+
 void KVBrigade::UpdateUnitUpkeep(float days) {
     KVWorldContext* world = GetWorld();
     const bool insideLive = GetContainer().IsValid();
-
     if (IsOfSubclass(Subclass::Sheep)) {
-        const float perUnit = m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kCargoCapacityPerUnit) : 0.0f;
-        const float flock = perUnit > 0.0f ? std::ceil(GetCargo(kCargoSupplies) / perUnit) : 0.0f;
-        const size_t keep = static_cast<size_t>(std::max(0.0f, flock));
-        if (m_units.size() > keep) {
-            size_t excess = m_units.size() - keep;
-            for (auto at = m_units.begin(); excess > 0 && at != m_units.end(); --excess) GiveUpUnit(at, insideLive);
-        }
-        if (m_units.empty()) {
-            if (!m_dummy && IsGrouped(0)) {
-                float shift = 0.0f;
-                DetachFromGroup(shift, false, false);
-            }
-            m_pendingRemoval = true;
-        }
+        UnitUpkeep::ShrinkFlock(*this, insideLive);
         return;
     }
     if (IsOfSubclass(Subclass::Caravan)) {
-        if (m_home.IsValid()) return;
-        for (auto at = m_units.begin(); at != m_units.end();) GiveUpUnit(at, false);
-        if (m_units.empty()) m_pendingRemoval = true;
+        UnitUpkeep::DieOffWithoutHome(*this);
         return;
     }
 
@@ -116,49 +177,8 @@ void KVBrigade::UpdateUnitUpkeep(float days) {
     if (!own && !(world && world->Rules().GetGamePhase() > KVWorldRules::GamePhase::Rurevuz)) return;
 
     const float perUnit = GetRecruitsPerMan();
-    float amount = std::min(perUnit - m_supply.recruitprogress, GetRecruitRate() * days);
-    if (amount > 0.0f) {
-        const bool fromCity = m_brigadeType && m_brigadeType->GetConstant(KVBrigadeType::kRecruitsPerMan) > 0.0f;
-        if (fromCity) {
-            auto* city = dynamic_cast<KVCity*>(m_home.Get());
-            if (city && IsSupplied()) {
-                const float available = city->GetAvailableRecruits();
-                SetFlags(amount > available ? GetFlags() | kFlagRecruitsPending : GetFlags() & ~kFlagRecruitsPending);
-                amount = std::min(amount, available);
-                if (amount > 0.0f) {
-                    city->AddRecruits(-amount);
-                    if (city->IsSelected()) RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
-                } else {
-                    amount = 0.0f;
-                }
-            } else {
-                amount = 0.0f;
-            }
-        }
-        m_supply.recruitprogress += amount;
-    }
-
-    if (m_supply.recruitprogress >= perUnit) {
-        // The completion notice is made before the unit comes, so that a missing text changes nothing.
-        std::unique_ptr<RV3XMLTree> notice;
-        if (own && m_unitCount == 0 && GetMaxUnits() == 1) notice = MakeCompletionNotice();
-        const std::vector<UnitEntry*> made = SpawnUnits(1);
-        // A new man takes a free place in the formation the brigade stands in: the one it is
-        // narrowed to, else its own at its target (a brigade at rest, or just loaded, keeps only
-        // that), else its group's.
-        if (AreUnitsCached())
-            for (UnitEntry* entry : made)
-                if (entry->unit.IsValid() &&
-                    (!HasAnyFormation() ||
-                     !FindFreeFormationPos(GetActualPosType(FormationSlotCurrent), entry->unit))) {
-                    RefitFormation(false);
-                    break;
-                }
-        if (notice && m_unitCount >= GetMaxUnits() && m_unitCount == 1)
-            if (KVWorldEvents* events = world ? world->Messages().GetWorldEvents() : nullptr)
-                events->AddLogMessage(std::move(notice), kUpkeepLogUnitComplete);
-        m_supply.recruitprogress = 0.0f;
-    }
+    UnitUpkeep::GatherRecruits(*this, days, perUnit);
+    if (m_supply.recruitprogress >= perUnit) UnitUpkeep::TakeInRecruit(*this, world, own);
 
     const KVCmdObject* container = GetContainer().Get();
     if (container && container->IsSelected())
