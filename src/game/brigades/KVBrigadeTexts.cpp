@@ -137,6 +137,156 @@ int32_t ClassifyFill(float value, float scale, int32_t enable) {
     return 4;
 }
 
+// The status rows with more to them than a figure, each read off the brigade's queries.
+void UnitsRowText(const KVBrigade& b, RV3MacroString& text) {
+    const KVBrigadeType* type = b.GetBrigadeType();
+    const float hitPoints = type ? type->GetConstant(KVBrigadeType::kHitPoints) : 0.0f;
+    const KVEntityUnit* first = !b.GetUnits().empty() && b.AreUnitsCached() ? b.GetUnits().front().unit.Get() : nullptr;
+    if (b.IsOfSubclass(TextSubclass::Trireme)) {
+        text.SetStringRef(kRowUnitsText, kTextModule);
+        text.SetFloatArgument(L"%UNITS%", first ? std::round(first->health) : hitPoints, 0);
+        text.SetFloatArgument(L"%MAXUNITS%", hitPoints, 0);
+    } else if (b.GetMaxUnits() == 1) {
+        text.SetStringRef(kRowHealthText, kTextModule);
+        uint32_t health = 100;
+        if (first && hitPoints > 0.0f) health = std::min(Unsigned(std::ceil(100.0f * first->health / hitPoints)), 100u);
+        text.SetArgument(L"%HEALTH%", health);
+    } else {
+        text.SetStringRef(kRowUnitsText, kTextModule);
+        text.SetArgument(L"%UNITS%", b.GetUnitCount());
+        text.SetArgument(L"%MAXUNITS%", b.GetMaxUnits());
+    }
+}
+
+void MoraleRowText(const KVBrigade& b, RV3MacroString& text) {
+    const float morale = b.GetMorale();
+    text.SetStringRef(kRowMoraleText, kTextModule);
+    text.SetArgument(L"%MORALE%", Unsigned(std::floor(100.0f * morale + 0.5f)));
+    text.SetArgument(L"%MAXMORALE%", Unsigned(std::floor(100.0f * b.GetMoraleCeiling() + 0.5f)));
+    const wchar_t* colour = morale <= 0.0f ? L"#f00"
+                            : b.HasBuff(kBuffMorale) || b.GetGroupSkills()[KVSession::kSkillHeroics] > 0 ? L"#66f"
+                                                                                                     : L"#fff";
+    text.SetArgument(L"%CLR%", colour);
+}
+
+void FoodRowText(const KVBrigade& b, RV3MacroString& text, float supplies) {
+    text.SetStringRef(kRowFoodText, kTextModule);
+    text.SetArgument(L"%FOOD%", Unsigned(std::ceil(supplies)));
+    text.SetArgument(L"%MAXFOOD%", Unsigned(std::ceil(b.GetSupplyCapacity())));
+    const bool helped = b.GetContainer().IsValid() || b.HasBuff(kBuffLogistics) ||
+                        b.GetGroupSkills()[KVSession::kSkillLogistics] > 0;
+    text.SetArgument(L"%CLR%", supplies < 0.1f ? L"#f00" : helped ? L"#66f" : L"#fff");
+}
+
+void UnrestRowText(const KVBrigade& b, RV3MacroString& text) {
+    // The fourth level, past eight tenths of the way to rebellion, is shown as the last
+    // warning before the brigade rises.
+    static constexpr std::array<std::pair<const wchar_t*, const wchar_t*>, 5> kLevels = {
+        {{L"None", L"#fff"}, {L"Low", L"#ff0"}, {L"Moderate", L"#fa0"}, {L"High", L"#f50"}, {L"Very high", L"#f00"}}};
+    const auto& [words, colour] =
+        kLevels[static_cast<std::size_t>(ClassifyFill(b.GetMorale(), 1.0f, b.HasBuff(kBuffRebellion) ? 1 : 0))];
+    text.SetStringRef(kRowUnrestText, kTextModule);
+    text.SetArgument(L"%UNREST%", words);
+    text.SetArgument(L"%CLR%", colour);
+}
+
+void ExperienceRowText(const KVBrigade& b, RV3MacroString& text) {
+    const std::vector<float>& thresholds = KVTuning::Of(b.GetWorld()).xpLevels;
+    const int32_t level = b.GetLevel();
+    if (!b.ServesCaptor() && !b.IsHeldByAlly() && level >= 0 && static_cast<std::size_t>(level) < thresholds.size()) {
+        text.SetStringRef(kRowExperienceText, kTextModule);
+        text.SetArgument(L"%XP%", static_cast<int32_t>(std::ceil(b.GetXPInLevel())));
+        text.SetArgument(L"%MAXXP%", static_cast<int32_t>(std::ceil(b.GetXPLevelSpan())));
+    } else {
+        text.SetStringRef(kRowNoExperienceText, kTextModule);
+        text.ClearArguments();
+    }
+}
+
+// What a tooltip shows besides the figures: its frame, the line of what the brigade does and its
+// description.
+struct TooltipLines {
+    int32_t frame;
+    int32_t line;
+    int32_t description;
+};
+
+int32_t CaptiveTooltip(KVBrigade::BrigadeCaptiveState state, int32_t otherwise) {
+    using State = KVBrigade::BrigadeCaptiveState;
+    switch (state) {
+    case State::Rebel: return kTooltipRebels;
+    case State::Surrendered: return kTooltipSurrendered;
+    case State::Routing: return kTooltipRouting;
+    default: return otherwise;
+    }
+}
+
+// The order the brigade (or its group's leader) carries out, by its command's name text; -1 for
+// none or a definition without a name text, which shows an empty line rather than stopping the frame.
+int32_t OrderLine(const KVBrigade& b) {
+    const KVBrigade* leader = b.GetGroupLeader(0);
+    const KVEntityCommand* pending = (leader ? leader : &b)->GetPendingCommand();
+    if (!pending || !pending->GetCommandType()) return kTooltipIdle;
+    const uint32_t article = pending->GetCommandType()->GetArticle();
+    const RV3Language& texts = GetLanguage(kLanguageKV);
+    return texts.HasPairString(article, kNameField) ? static_cast<int32_t>(texts.GetPairIndex(article, kNameField)) : -1;
+}
+
+TooltipLines ChooseTooltipLines(const KVBrigade& b, const KVSelectionPanel& panel, int32_t mode, int32_t ownTooltip) {
+    using State = KVBrigade::BrigadeCaptiveState;
+    const State state = b.GetCaptiveState();
+    TooltipLines lines{kTooltipFull, kTooltipIdle, ownTooltip};
+    const KVCmdObject* container = b.GetContainer().Get();
+    if (mode == 1 && (!container || container->GetID() != panel.panelObjectId)) {
+        lines.description = kTooltipSelectForDetails;
+    } else if (b.IsCapturedLocalBrigade()) {
+        lines.description = kTooltipCapturedOwn;
+    } else if (state == State::Rebel || state == State::Surrendered || state == State::Routing) {
+        lines.description = CaptiveTooltip(state, lines.description);
+        lines.frame = kTooltipShort;
+    } else if (container) {
+        if (const auto* carrier = dynamic_cast<const KVBrigade*>(container))
+            lines.line = carrier->IsOfSubclass(TextSubclass::Trireme) ? kTooltipAboardShip : kTooltipCarried;
+        else
+            lines.line = container->IsKindOf(KVWorldObject::kTypeMine) ? kTooltipInMine : kTooltipInSettlement;
+    } else if (const KVWorldContext* world = b.GetWorld();
+               !world || !world->Factions().IsPlayerFaction(b.GetFactionIndex())) {
+        lines.line = -1;
+    } else {
+        lines.line = OrderLine(b);
+    }
+    return lines;
+}
+
+// The figures of a full tooltip: strength, food, morale, skills, buffs and the owner's name (its
+// ID in debug).
+void FillTooltipFigures(const KVBrigade& b, RV3MacroString& tooltip, bool debug) {
+    std::wstring skills = L"N/A";
+    if (b.IsSkilled()) {
+        const std::array<int32_t, KVBrigade::kSkillCount> own = b.GetSkillLevels();
+        skills = FormatWString(L"%d/%d/%d/%d", own[0] + 1, own[1] + 1, own[2] + 1, own[3] + 1);
+    }
+    std::wstring buffs;
+    b.BuildDetailsText(buffs);
+    tooltip.SetArgument(L"%UNITS%", b.GetUnitCount());
+    tooltip.SetArgument(L"%MAXUNITS%", b.GetMaxUnits());
+    tooltip.SetArgument(L"%FOOD%", KVShownNumber(b.GetCargo(KVCmdObject::kCargoSupplies)));
+    tooltip.SetArgument(L"%MORALE%", KVShownNumber(100.0f * b.GetMorale()));
+    tooltip.SetArgument(L"%SKILLS%", skills);
+    tooltip.SetArgument(L"%BUFFS%", buffs);
+    if (debug) {
+        tooltip.SetArgument(L"%FACTION%", std::to_wstring(b.GetID()));
+        return;
+    }
+    const KVEntityFaction* faction = b.GetFaction();
+    uint32_t owner = 0;
+    const RV3Language& texts = GetLanguage(kLanguageKV);
+    if (faction && texts.TryGetIndex(faction->GetTypeName(), owner) && texts.HasPairString(owner, kNameField))
+        tooltip.SetTextArgument(L"%FACTION%", static_cast<int32_t>(texts.GetPairIndex(owner, kNameField)), kTextModule);
+    else
+        tooltip.SetArgument(L"%FACTION%", L"");
+}
+
 }  // namespace
 
 bool KVBrigade::ServesCaptor() const {
@@ -154,78 +304,20 @@ RV3MacroString* KVBrigade::GetStatText(int32_t kind, int32_t row) {
     const float supplies = GetCargo(kCargoSupplies);
     switch (kind) {
     case kStatusUnits:
-    case kStatusSlaveUnits: {
-        const float hitPoints = m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kHitPoints) : 0.0f;
-        const KVEntityUnit* first = !m_units.empty() && AreUnitsCached() ? m_units.front().unit.Get() : nullptr;
-        if (IsOfSubclass(TextSubclass::Trireme)) {
-            text.SetStringRef(kRowUnitsText, kTextModule);
-            text.SetFloatArgument(L"%UNITS%", first ? std::round(first->health) : hitPoints, 0);
-            text.SetFloatArgument(L"%MAXUNITS%", hitPoints, 0);
-        } else if (GetMaxUnits() == 1) {
-            text.SetStringRef(kRowHealthText, kTextModule);
-            uint32_t health = 100;
-            if (first && hitPoints > 0.0f) health = std::min(Unsigned(std::ceil(100.0f * first->health / hitPoints)), 100u);
-            text.SetArgument(L"%HEALTH%", health);
-        } else {
-            text.SetStringRef(kRowUnitsText, kTextModule);
-            text.SetArgument(L"%UNITS%", GetUnitCount());
-            text.SetArgument(L"%MAXUNITS%", GetMaxUnits());
-        }
-        break;
-    }
-    case kStatusMorale: {
-        const float morale = GetMorale();
-        text.SetStringRef(kRowMoraleText, kTextModule);
-        text.SetArgument(L"%MORALE%", Unsigned(std::floor(100.0f * morale + 0.5f)));
-        text.SetArgument(L"%MAXMORALE%", Unsigned(std::floor(100.0f * GetMoraleCeiling() + 0.5f)));
-        const wchar_t* colour = morale <= 0.0f ? L"#f00"
-                                : HasBuff(kBuffMorale) || m_condition.groupSkills[KVSession::kSkillHeroics] > 0 ? L"#66f"
-                                                                                                  : L"#fff";
-        text.SetArgument(L"%CLR%", colour);
-        break;
-    }
+    case kStatusSlaveUnits: UnitsRowText(*this, text); break;
+    case kStatusMorale: MoraleRowText(*this, text); break;
     case kStatusStamina:
         text.SetStringRef(kRowStaminaText, kTextModule);
         text.SetArgument(L"%STAMINA%", Unsigned(std::floor(100.0f * m_stamina + 0.5f)));
         break;
-    case kStatusFood: {
-        text.SetStringRef(kRowFoodText, kTextModule);
-        text.SetArgument(L"%FOOD%", Unsigned(std::ceil(supplies)));
-        text.SetArgument(L"%MAXFOOD%", Unsigned(std::ceil(GetSupplyCapacity())));
-        const bool helped = GetContainer().IsValid() || HasBuff(kBuffLogistics) ||
-                            m_condition.groupSkills[KVSession::kSkillLogistics] > 0;
-        text.SetArgument(L"%CLR%", supplies < 0.1f ? L"#f00" : helped ? L"#66f" : L"#fff");
-        break;
-    }
-    case kStatusUnrest: {
-        // The fourth level, past eight tenths of the way to rebellion, is shown as the last
-        // warning before the brigade rises.
-        static constexpr std::array<std::pair<const wchar_t*, const wchar_t*>, 5> kLevels = {
-            {{L"None", L"#fff"}, {L"Low", L"#ff0"}, {L"Moderate", L"#fa0"}, {L"High", L"#f50"}, {L"Very high", L"#f00"}}};
-        const auto& [words, colour] =
-            kLevels[static_cast<std::size_t>(ClassifyFill(m_condition.morale, 1.0f, HasBuff(kBuffRebellion) ? 1 : 0))];
-        text.SetStringRef(kRowUnrestText, kTextModule);
-        text.SetArgument(L"%UNREST%", words);
-        text.SetArgument(L"%CLR%", colour);
-        break;
-    }
+    case kStatusFood: FoodRowText(*this, text, supplies); break;
+    case kStatusUnrest: UnrestRowText(*this, text); break;
     case kStatusCargo:
         text.SetStringRef(kRowCargoText, kTextModule);
         text.SetArgument(L"%CARGO%", Unsigned(std::ceil(GetCargoTotal())));
         text.SetArgument(L"%MAXCARGO%", Unsigned(std::ceil(GetSupplyCapacity())));
         break;
-    case kStatusExperience: {
-        const std::vector<float>& thresholds = KVTuning::Of(GetWorld()).xpLevels;
-        if (!ServesCaptor() && !IsHeldByAlly() && m_condition.level >= 0 && static_cast<std::size_t>(m_condition.level) < thresholds.size()) {
-            text.SetStringRef(kRowExperienceText, kTextModule);
-            text.SetArgument(L"%XP%", static_cast<int32_t>(std::ceil(GetXPInLevel())));
-            text.SetArgument(L"%MAXXP%", static_cast<int32_t>(std::ceil(GetXPLevelSpan())));
-        } else {
-            text.SetStringRef(kRowNoExperienceText, kTextModule);
-            text.ClearArguments();
-        }
-        break;
-    }
+    case kStatusExperience: ExperienceRowText(*this, text); break;
     case kStatusFoodAmount:
         text.SetStringRef(kRowFoodAmountText, kTextModule);
         text.SetArgument(L"%FOOD%", Unsigned(std::ceil(supplies)));
@@ -250,195 +342,159 @@ RV3MacroString* KVBrigade::GetTooltip(const KVSelectionPanel& panel, int32_t mod
     // A kind whose article has no tooltip text shows an empty line: text 0 names none, and
     // expanding it would stop the frame that hovers the brigade.
     const int32_t ownTooltip = m_tooltip != 0 ? m_tooltip : -1;
-    const auto captiveText = [&](int32_t otherwise) {
-        switch (state) {
-        case State::Rebel: return kTooltipRebels;
-        case State::Surrendered: return kTooltipSurrendered;
-        case State::Routing: return kTooltipRouting;
-        default: return otherwise;
-        }
-    };
-
     if (debug && m_dummy) {
         tooltip.SetStringRef(kTooltipShort, kTextModule);
         tooltip.SetArgument(L"%TITLE%", title);
-        tooltip.SetTextArgument(L"%TOOLTIP%", captiveText(ownTooltip), kTextModule);
+        tooltip.SetTextArgument(L"%TOOLTIP%", CaptiveTooltip(state, ownTooltip), kTextModule);
         return BuildCommandTooltip(panel, mode);
     }
-
-    int32_t frame = kTooltipFull;
-    int32_t line = kTooltipIdle;
-    int32_t description = ownTooltip;
-    const KVCmdObject* container = GetContainer().Get();
-    if (mode == 1 && (!container || container->GetID() != panel.panelObjectId)) {
-        description = kTooltipSelectForDetails;
-    } else if (IsCapturedLocalBrigade()) {
-        description = kTooltipCapturedOwn;
-    } else if (state == State::Rebel || state == State::Surrendered || state == State::Routing) {
-        description = captiveText(description);
-        frame = kTooltipShort;
-    } else if (container) {
-        if (const auto* carrier = dynamic_cast<const KVBrigade*>(container))
-            line = carrier->IsOfSubclass(TextSubclass::Trireme) ? kTooltipAboardShip : kTooltipCarried;
-        else
-            line = container->IsKindOf(kTypeMine) ? kTooltipInMine : kTooltipInSettlement;
-    } else if (const KVWorldContext* world = GetWorld(); !world || !world->Factions().IsPlayerFaction(GetFactionIndex())) {
-        line = -1;
-    } else {
-        const KVBrigade* leader = GetGroupLeader(0);
-        const KVEntityCommand* pending = (leader ? leader : this)->GetPendingCommand();
-        if (pending && pending->GetCommandType()) {
-            const uint32_t article = pending->GetCommandType()->GetArticle();
-            const RV3Language& texts = GetLanguage(kLanguageKV);
-            // A definition without a name text shows an empty line rather than stopping the frame.
-            line = texts.HasPairString(article, kNameField) ? static_cast<int32_t>(texts.GetPairIndex(article, kNameField))
-                                                           : -1;
-        }
-    }
-
-    std::wstring skills = L"N/A";
-    if (IsSkilled())
-        skills = FormatWString(L"%d/%d/%d/%d", m_condition.initiative + 1, m_condition.logistics + 1, m_condition.heroics + 1, m_condition.engineering + 1);
-    std::wstring buffs;
-    BuildDetailsText(buffs);
-
-    tooltip.SetStringRef(frame, kTextModule);
+    const TooltipLines lines = ChooseTooltipLines(*this, panel, mode, ownTooltip);
+    tooltip.SetStringRef(lines.frame, kTextModule);
     tooltip.SetArgument(L"%TITLE%", title);
-    tooltip.SetTextArgument(L"%COMMAND%", line, kTextModule);
-    tooltip.SetTextArgument(L"%TOOLTIP%", description, kTextModule);
-    tooltip.SetArgument(L"%UNITS%", m_unitCount);
-    tooltip.SetArgument(L"%MAXUNITS%", GetMaxUnits());
-    tooltip.SetArgument(L"%FOOD%", KVShownNumber(GetCargo(kCargoSupplies)));
-    tooltip.SetArgument(L"%MORALE%", KVShownNumber(100.0f * m_condition.morale));
-    tooltip.SetArgument(L"%SKILLS%", skills);
-    tooltip.SetArgument(L"%BUFFS%", buffs);
-    if (debug) {
-        tooltip.SetArgument(L"%FACTION%", std::to_wstring(GetID()));
-    } else {
-        const KVEntityFaction* faction = GetFaction();
-        uint32_t owner = 0;
-        const RV3Language& texts = GetLanguage(kLanguageKV);
-        if (faction && texts.TryGetIndex(faction->GetTypeName(), owner) && texts.HasPairString(owner, kNameField))
-            tooltip.SetTextArgument(L"%FACTION%", static_cast<int32_t>(texts.GetPairIndex(owner, kNameField)), kTextModule);
-        else
-            tooltip.SetArgument(L"%FACTION%", L"");
-    }
+    tooltip.SetTextArgument(L"%COMMAND%", lines.line, kTextModule);
+    tooltip.SetTextArgument(L"%TOOLTIP%", lines.description, kTextModule);
+    FillTooltipFigures(*this, tooltip, debug);
     return BuildCommandTooltip(panel, mode);
 }
+
+namespace {
+
+std::wstring PercentText(float x) {
+    std::wstring text;
+    KVBrigade::FormatBonusPercent(text, x);
+    return text;
+}
+
+// The lines of one skill, the brigade's own level and then its generals', each while it is above 0.
+void AddSkillLines(std::vector<ModifierLine>& lines, const KVTuning& tuning, std::size_t skill, int32_t ownLevel,
+                   int32_t groupLevel, int32_t ownText, int32_t groupText) {
+    const std::array<std::pair<int32_t, int32_t>, 2> levels = {{{ownLevel, ownText}, {groupLevel, groupText}}};
+    for (const auto& [level, line] : levels) {
+        if (level <= 0) continue;
+        const float value = KVBrigadeType::GetSkillValue(level);
+        const std::wstring points = Number(level + 1);
+        switch (skill) {
+        case KVSession::kSkillInitiative:
+            lines.push_back({line,
+                             {{L"%RUN%", Decimals(10.0f * value, 1)},
+                              {L"%VIEW%", Decimals(value * tuning.initiativeViewRange, 1)},
+                              {L"%POINTS%", points}}});
+            break;
+        case KVSession::kSkillLogistics:
+            lines.push_back({line, {{L"%BUFF%", PercentText(value)}, {L"%POINTS%", points}}});
+            break;
+        case KVSession::kSkillHeroics:
+            lines.push_back(
+                {line,
+                 {{L"%BUFF%", Number(static_cast<int32_t>(std::floor(100.0f * value * tuning.moraleHeroicsBuff + 0.5f)))},
+                  {L"%POINTS%", points}}});
+            break;
+        default:
+            lines.push_back({line,
+                             {{L"%BUFF%", Number(static_cast<int32_t>(std::floor(100.0f * value + 0.5f)))},
+                              {L"%POINTS%", points}}});
+            break;
+        }
+    }
+}
+
+void AddBrigadeSkillLines(std::vector<ModifierLine>& lines, const KVBrigade& b, const KVTuning& tuning,
+                          std::size_t skill, int32_t ownText, int32_t groupText) {
+    AddSkillLines(lines, tuning, skill, b.GetSkillLevels()[skill], b.GetGroupSkills()[skill], ownText, groupText);
+}
+
+void SetDetailsFrame(RV3MacroString& text, int32_t index, int32_t title, int32_t body) {
+    text.SetStringRef(index, kTextModule);
+    text.SetTextArgument(L"%TITLE%", title, kTextModule);
+    text.SetTextArgument(L"%TOOLTIP%", body, kTextModule);
+}
+
+void UnitsDetails(const KVBrigade& b, RV3MacroString& text) {
+    if (!(b.GetUnitCount() < b.GetMaxUnits())) {
+        SetDetailsFrame(text, kDetailsFrame, 5348, 5349);
+        return;
+    }
+    SetDetailsFrame(text, kDetailsReinforcing, 5348, 5349);
+    const float perUnit = b.GetRecruitsPerMan();
+    text.SetArgument(L"%PROGRESS%", Unsigned(std::floor(100.0f * b.GetRecruitProgress() / perUnit)));
+    text.SetFloatArgument(L"%RATE%", kRateDisplayFactor * b.GetRecruitRate(), 1);
+}
+
+// The morale's modifiers: serving a captor or held by an ally, a shrine's blessing, heroics.
+void MoraleDetails(const KVBrigade& b, RV3MacroString& text, const KVTuning& tuning) {
+    std::vector<ModifierLine> lines;
+    if (b.ServesCaptor())
+        lines.push_back({1925, {{L"%DEBUFF%", Number(std::abs(static_cast<int32_t>(100.0f * tuning.moraleMercenaryBuff)))}}});
+    else if (b.IsHeldByAlly())
+        lines.push_back({1922, {{L"%DEBUFF%", Number(std::abs(static_cast<int32_t>(100.0f * tuning.moraleAllyBuff)))}}});
+    if (b.HasBuff(kBuffMorale))
+        lines.push_back({1926, {{L"%BUFF%", Number(static_cast<int32_t>(std::floor(100.0f * tuning.moraleShrineBuff + 0.5f)))}}});
+    AddBrigadeSkillLines(lines, b, tuning, KVSession::kSkillHeroics, 1923, 1924);
+    SetDetailsFrame(text, kDetailsMorale, 5305, 5306);
+    text.SetArgument(L"%BUFFS%", FramedLines(lines));
+}
+
+// The food's use per five days and how long it lasts, with the modifiers: foraging in camp, a
+// shrine's blessing, logistics.
+void FoodDetails(const KVBrigade& b, RV3MacroString& text, const KVTuning& tuning, float campProgress) {
+    std::vector<ModifierLine> lines;
+    const float use = b.GetUnitSupplyConsumption(KVBrigade::kSupplyLogisticsBuff | KVBrigade::kSupplyGeneralLogistics |
+                                                 KVBrigade::kSupplyContainer) *
+                      static_cast<float>(b.GetUnitCount()) * kRateDisplayFactor;
+    if (campProgress >= 1.0f)
+        lines.push_back({1916,
+                         {{L"%BUFF%", Decimals(0.5f * tuning.unitSupplyConsumption * static_cast<float>(b.GetUnitCount()), 1)}}});
+    if (b.HasBuff(kBuffLogistics)) lines.push_back({1911, {{L"%BUFF%", PercentText(tuning.shrineSupplyReduction)}}});
+    AddBrigadeSkillLines(lines, b, tuning, KVSession::kSkillLogistics, 1912, 1913);
+    SetDetailsFrame(text, kDetailsFood, 5333, 5329);
+    text.SetFloatArgument(L"%CONSUMPTION%", use, 1);
+    text.SetFloatArgument(L"%WEEKS%", b.GetCargo(KVCmdObject::kCargoSupplies) / std::max(use, 1.0f), 1);
+    text.SetArgument(L"%BUFFS%", FramedLines(lines));
+}
+
+void SkillDetails(const KVBrigade& b, RV3MacroString& text, const KVTuning& tuning, int32_t kind) {
+    static constexpr std::array<std::array<int32_t, 5>, 4> kSkillRows = {{
+        {KVBrigade::kStatusLogistics, static_cast<int32_t>(KVSession::kSkillLogistics), 5296, 5297, 1912},
+        {KVBrigade::kStatusInitiative, static_cast<int32_t>(KVSession::kSkillInitiative), 5294, 5295, 1920},
+        {KVBrigade::kStatusEngineering, static_cast<int32_t>(KVSession::kSkillEngineering), 5278, 5279, 1914},
+        {KVBrigade::kStatusHeroics, static_cast<int32_t>(KVSession::kSkillHeroics), 5292, 5293, 1918},
+    }};
+    std::vector<ModifierLine> lines;
+    for (const auto& row : kSkillRows) {
+        if (row[0] != kind) continue;
+        AddBrigadeSkillLines(lines, b, tuning, static_cast<std::size_t>(row[1]), row[4], row[4] + 1);
+        SetDetailsFrame(text, kDetailsSkill, row[2], row[3]);
+        text.SetArgument(L"%BUFFS%", FramedLines(lines));
+    }
+}
+
+}  // namespace
 
 RV3MacroString* KVBrigade::GetDetailsText(int32_t kind) {
     RV3MacroString& text = TooltipText();
     const KVWorldContext* world = GetWorld();
     const KVTuning tuning = world ? world->Rules().GetTuning() : KVTuning{};
-    const std::array<int32_t, kSkillCount> own = GetSkillLevels();
-    const auto skillValue = [](int32_t level) { return KVBrigadeType::GetSkillValue(level); };
-    const auto percentOf = [](float x) {
-        std::wstring text;
-        FormatBonusPercent(text, x);
-        return text;
-    };
-    std::vector<ModifierLine> lines;
-    // The lines of one skill, own and then the generals', each while its level is above 0.
-    const auto skillLines = [&](std::size_t skill, int32_t ownText, int32_t groupText) {
-        const std::array<std::pair<int32_t, int32_t>, 2> levels = {{{own[skill], ownText}, {m_condition.groupSkills[skill], groupText}}};
-        for (const auto& [level, line] : levels) {
-            if (level <= 0) continue;
-            const float value = skillValue(level);
-            const std::wstring points = Number(level + 1);
-            switch (skill) {
-            case KVSession::kSkillInitiative:
-                lines.push_back({line,
-                                 {{L"%RUN%", Decimals(10.0f * value, 1)},
-                                  {L"%VIEW%", Decimals(value * tuning.initiativeViewRange, 1)},
-                                  {L"%POINTS%", points}}});
-                break;
-            case KVSession::kSkillLogistics:
-                lines.push_back({line, {{L"%BUFF%", percentOf(value)}, {L"%POINTS%", points}}});
-                break;
-            case KVSession::kSkillHeroics:
-                lines.push_back(
-                    {line,
-                     {{L"%BUFF%", Number(static_cast<int32_t>(std::floor(100.0f * value * tuning.moraleHeroicsBuff + 0.5f)))},
-                      {L"%POINTS%", points}}});
-                break;
-            default:
-                lines.push_back({line,
-                                 {{L"%BUFF%", Number(static_cast<int32_t>(std::floor(100.0f * value + 0.5f)))},
-                                  {L"%POINTS%", points}}});
-                break;
-            }
-        }
-    };
-    const auto frame = [&](int32_t index, int32_t title, int32_t body) {
-        text.SetStringRef(index, kTextModule);
-        text.SetTextArgument(L"%TITLE%", title, kTextModule);
-        text.SetTextArgument(L"%TOOLTIP%", body, kTextModule);
-    };
-
     switch (kind) {
-    case kStatusUnits:
-        if (GetUnitCount() < GetMaxUnits()) {
-            frame(kDetailsReinforcing, 5348, 5349);
-            const float perUnit = GetRecruitsPerMan();
-            text.SetArgument(L"%PROGRESS%", Unsigned(std::floor(100.0f * m_supply.recruitprogress / perUnit)));
-            text.SetFloatArgument(L"%RATE%", kRateDisplayFactor * GetRecruitRate(), 1);
-        } else {
-            frame(kDetailsFrame, 5348, 5349);
-        }
-        break;
-    case kStatusMorale:
-        if (ServesCaptor())
-            lines.push_back({1925, {{L"%DEBUFF%", Number(std::abs(static_cast<int32_t>(100.0f * tuning.moraleMercenaryBuff)))}}});
-        else if (IsHeldByAlly())
-            lines.push_back({1922, {{L"%DEBUFF%", Number(std::abs(static_cast<int32_t>(100.0f * tuning.moraleAllyBuff)))}}});
-        if (HasBuff(kBuffMorale))
-            lines.push_back({1926, {{L"%BUFF%", Number(static_cast<int32_t>(std::floor(100.0f * tuning.moraleShrineBuff + 0.5f)))}}});
-        skillLines(KVSession::kSkillHeroics, 1923, 1924);
-        frame(kDetailsMorale, 5305, 5306);
-        text.SetArgument(L"%BUFFS%", FramedLines(lines));
-        break;
-    case kStatusFood: {
-        const float use = GetUnitSupplyConsumption(kSupplyLogisticsBuff | kSupplyGeneralLogistics | kSupplyContainer) *
-                          static_cast<float>(GetUnitCount()) * kRateDisplayFactor;
-        if (m_orders.campProgress >= 1.0f)
-            lines.push_back({1916,
-                             {{L"%BUFF%", Decimals(0.5f * tuning.unitSupplyConsumption * static_cast<float>(GetUnitCount()), 1)}}});
-        if (HasBuff(kBuffLogistics)) lines.push_back({1911, {{L"%BUFF%", percentOf(tuning.shrineSupplyReduction)}}});
-        skillLines(KVSession::kSkillLogistics, 1912, 1913);
-        frame(kDetailsFood, 5333, 5329);
-        text.SetFloatArgument(L"%CONSUMPTION%", use, 1);
-        text.SetFloatArgument(L"%WEEKS%", GetCargo(kCargoSupplies) / std::max(use, 1.0f), 1);
-        text.SetArgument(L"%BUFFS%", FramedLines(lines));
-        break;
-    }
-    case kStatusSlaveUnits: frame(kDetailsFrame, 5324, 5325); break;
-    case kStatusUnrest: frame(kDetailsFrame, 5322, 5323); break;
+    case kStatusUnits: UnitsDetails(*this, text); break;
+    case kStatusMorale: MoraleDetails(*this, text, tuning); break;
+    case kStatusFood: FoodDetails(*this, text, tuning, m_orders.campProgress); break;
+    case kStatusSlaveUnits: SetDetailsFrame(text, kDetailsFrame, 5324, 5325); break;
+    case kStatusUnrest: SetDetailsFrame(text, kDetailsFrame, 5322, 5323); break;
     case kStatusLogistics:
     case kStatusInitiative:
     case kStatusEngineering:
-    case kStatusHeroics: {
-        static constexpr std::array<std::array<int32_t, 5>, 4> kSkillRows = {{
-            {kStatusLogistics, static_cast<int32_t>(KVSession::kSkillLogistics), 5296, 5297, 1912},
-            {kStatusInitiative, static_cast<int32_t>(KVSession::kSkillInitiative), 5294, 5295, 1920},
-            {kStatusEngineering, static_cast<int32_t>(KVSession::kSkillEngineering), 5278, 5279, 1914},
-            {kStatusHeroics, static_cast<int32_t>(KVSession::kSkillHeroics), 5292, 5293, 1918},
-        }};
-        for (const auto& row : kSkillRows) {
-            if (row[0] != kind) continue;
-            skillLines(static_cast<std::size_t>(row[1]), row[4], row[4] + 1);
-            frame(kDetailsSkill, row[2], row[3]);
-            text.SetArgument(L"%BUFFS%", FramedLines(lines));
-        }
+    case kStatusHeroics:
+        SkillDetails(*this, text, tuning, kind);
         // The skill rows keep the command hint as it was.
         return &text;
-    }
-    case kStatusCargo: frame(kDetailsFrame, 5261, 5262); break;
+    case kStatusCargo: SetDetailsFrame(text, kDetailsFrame, 5261, 5262); break;
     case kStatusExperience: {
-        const bool levelsLeft = m_condition.level >= 0 && static_cast<std::size_t>(m_condition.level) < KVTuning::Of(GetWorld()).xpLevels.size();
-        frame(kDetailsFrame, 5357, levelsLeft ? 5358 : 5359);
+        const bool levelsLeft = m_condition.level >= 0 &&
+                                static_cast<std::size_t>(m_condition.level) < KVTuning::Of(GetWorld()).xpLevels.size();
+        SetDetailsFrame(text, kDetailsFrame, 5357, levelsLeft ? 5358 : 5359);
         break;
     }
-    case kStatusFoodAmount: frame(kDetailsFrame, 5317, 5318); break;
+    case kStatusFoodAmount: SetDetailsFrame(text, kDetailsFrame, 5317, 5318); break;
     default:
         KVCmdObject::GetDetailsText(kind);
         break;
