@@ -57,17 +57,20 @@ struct Interval {
     float hi;
 };
 
+constexpr int32_t kRowNext = KVBrigade::GroupLinkNext, kRowPrev = KVBrigade::GroupLinkPrev;
+constexpr int     kWalkLimit = KVBrigade::kMaxGroupWalk;
+
 // The free room of a siege preview row beside the run of touching blocks that holds the member:
 // after it up to the next block or the row's end, before it down to the previous block or the
 // row's start. Round a loop the room runs on past the row's other end, to the first gap there;
 // found is false when the loop has none.
 Interval RoomAfter(const KVBrigade& first, const KVBrigade* member, bool loop, float total, bool& found) {
-    for (int walked = 0; walked < KVBrigade::kMaxGroupWalk && member->GetGroupLinks().HasLink(KVBrigade::GroupLinkNext, 1) &&
-                         member->GetSlotGap(KVBrigade::GroupLinkNext, 3, 1) < 0.1f;
+    for (int walked = 0; walked < kWalkLimit && member->GetGroupLinks().HasLink(kRowNext, 1) &&
+                         member->GetSlotGap(kRowNext, 3, 1) < 0.1f;
          ++walked)
-        member = member->GetGroupLinks().GetLink(KVBrigade::GroupLinkNext, 1);
+        member = member->GetGroupLinks().GetLink(kRowNext, 1);
     const RowBlock here = PreviewBlock(*member);
-    if (const KVBrigade* next = member->GetGroupLinks().GetLink(KVBrigade::GroupLinkNext, 1)) {
+    if (const KVBrigade* next = member->GetGroupLinks().GetLink(kRowNext, 1)) {
         const RowBlock there = PreviewBlock(*next);
         return {here.centre + here.half, there.centre - there.half};
     }
@@ -75,8 +78,8 @@ Interval RoomAfter(const KVBrigade& first, const KVBrigade* member, bool loop, f
     float lo = here.centre + here.half - total;
     found = false;
     int walked = 0;
-    for (const KVBrigade* b = &first; b && walked < KVBrigade::kMaxGroupWalk;
-         b = b->GetGroupLinks().GetLink(KVBrigade::GroupLinkNext, 1), ++walked) {
+    for (const KVBrigade* b = &first; b && walked < kWalkLimit;
+         b = b->GetGroupLinks().GetLink(kRowNext, 1), ++walked) {
         const RowBlock block = PreviewBlock(*b);
         if (block.centre - block.half - lo > 0.1f) {
             found = true;
@@ -88,12 +91,12 @@ Interval RoomAfter(const KVBrigade& first, const KVBrigade* member, bool loop, f
 }
 
 Interval RoomBefore(const KVBrigade& first, const KVBrigade* member, bool loop, float total, bool& found) {
-    for (int walked = 0; walked < KVBrigade::kMaxGroupWalk && member->GetGroupLinks().HasLink(KVBrigade::GroupLinkPrev, 1) &&
-                         member->GetSlotGap(KVBrigade::GroupLinkPrev, 3, 1) < 0.1f;
+    for (int walked = 0; walked < kWalkLimit && member->GetGroupLinks().HasLink(kRowPrev, 1) &&
+                         member->GetSlotGap(kRowPrev, 3, 1) < 0.1f;
          ++walked)
-        member = member->GetGroupLinks().GetLink(KVBrigade::GroupLinkPrev, 1);
+        member = member->GetGroupLinks().GetLink(kRowPrev, 1);
     const RowBlock here = PreviewBlock(*member);
-    if (const KVBrigade* prev = member->GetGroupLinks().GetLink(KVBrigade::GroupLinkPrev, 1)) {
+    if (const KVBrigade* prev = member->GetGroupLinks().GetLink(kRowPrev, 1)) {
         const RowBlock there = PreviewBlock(*prev);
         return {there.centre + there.half, here.centre - here.half};
     }
@@ -101,8 +104,8 @@ Interval RoomBefore(const KVBrigade& first, const KVBrigade* member, bool loop, 
     float hi = here.centre - here.half + total;
     found = false;
     int walked = 0;
-    for (const KVBrigade* b = first.GetLastInDirection(KVBrigade::GroupLinkNext, 1, KVBrigade::kAnyMember);
-         b && walked < KVBrigade::kMaxGroupWalk; b = b->GetGroupLinks().GetLink(KVBrigade::GroupLinkPrev, 1), ++walked) {
+    for (const KVBrigade* b = first.GetLastInDirection(kRowNext, 1, KVBrigade::kAnyMember);
+         b && walked < kWalkLimit; b = b->GetGroupLinks().GetLink(kRowPrev, 1), ++walked) {
         const RowBlock block = PreviewBlock(*b);
         if (hi - (block.centre + block.half) > 0.1f) {
             found = true;

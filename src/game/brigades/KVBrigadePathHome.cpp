@@ -68,7 +68,8 @@ public:
                 Enter(habitation, -1, 0.0f);
         };
         for (const KVPathRegion* region : brigade.GetNearbyRegions()) {
-            for (const KVPathRegion::ObjectRef& building : region->GetBuildings()) seed(KVWorldObject::Of(building.Get()));
+            for (const KVPathRegion::ObjectRef& building : region->GetBuildings())
+                seed(KVWorldObject::Of(building.Get()));
             seed(KVWorldObject::Of(region->GetCity().Get()));
         }
     }

@@ -4,7 +4,8 @@
 // towards its next man, and the suppliers it shared supplies with last. Its
 // supplies themselves are the commandable object's first cargo store. The
 // brigade works on these through its upkeep, home and supply-sharing files;
-// this part holds them and lists the ones its saved form keeps.
+// this part holds them, lists the ones its saved form keeps and renews the
+// suppliers shared with.
 
 #include <cstdint>
 #include <list>

@@ -229,7 +229,8 @@ int32_t OrderLine(const KVBrigade& b) {
     if (!pending || !pending->GetCommandType()) return kTooltipIdle;
     const uint32_t article = pending->GetCommandType()->GetArticle();
     const RV3Language& texts = GetLanguage(kLanguageKV);
-    return texts.HasPairString(article, kNameField) ? static_cast<int32_t>(texts.GetPairIndex(article, kNameField)) : -1;
+    return texts.HasPairString(article, kNameField) ? static_cast<int32_t>(texts.GetPairIndex(article, kNameField))
+                                                   : -1;
 }
 
 TooltipLines ChooseTooltipLines(const KVBrigade& b, const KVSelectionPanel& panel, int32_t mode, int32_t ownTooltip) {
