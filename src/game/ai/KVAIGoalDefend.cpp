@@ -422,11 +422,13 @@ void KVAIGoalDefend::VisitSavedFields(KVSavedFields& fields, const KVAISavedLook
     fields.Field(L"defendwater", m_defendWater, false);
     std::vector<uint32_t> targets;
     if (fields.Writing())
-        for (const POIRef& target : m_targets) targets.push_back(IsLiveObjectDFG(target) ? target->object->GetID() : 0u);
+        for (const POIRef& target : m_targets)
+            targets.push_back(IsLiveObjectDFG(target) ? target->object->GetID() : 0u);
     fields.Each(L"defendtarget", targets);
     const wchar_t* const combatKeys[] = {L"combatgoal", L"watercombatgoal"};
     if (fields.Writing()) {
-        for (int m = kLand; m <= kWater; ++m) KVAIGoalCombat::SaveChild(m_combatGoal[m], fields.Written(), combatKeys[m]);
+        for (int m = kLand; m <= kWater; ++m)
+            KVAIGoalCombat::SaveChild(m_combatGoal[m], fields.Written(), combatKeys[m]);
         return;
     }
     for (uint32_t key : targets) {

@@ -211,7 +211,8 @@ void KVAIGoalManageSheep::VisitSavedSpawnPoint(KVSavedFields& fields, SpawnPoint
     fields.Always(L"region", regionId);
     fields.Always(L"scripttag", point.scriptTag);
     if (fields.Reading()) {
-        point.region = kvspawn::ReadRegion(kvspawn::WorldOf(*this, kSheepSource), point.pos, regionId, "sheep", kSheepSource);
+        point.region =
+            kvspawn::ReadRegion(kvspawn::WorldOf(*this, kSheepSource), point.pos, regionId, "sheep", kSheepSource);
         CreateProps(point);
     }
     fields.Always(L"lastspawnday", point.lastSpawnDay);

@@ -697,7 +697,8 @@ void KVAIGoalOffense::VisitSavedFields(KVSavedFields& fields, const KVAISavedLoo
         m_forceBase.Reset();
         if (IsLiveOFG(m_forceBasePOI)) {
             if (!m_forceBasePOI->HasObject())
-                RV3_THROW(RV3Exception, "Error loading offense goal. Force base POI is not an object.", "KVAIGoalOffense");
+                RV3_THROW(RV3Exception, "Error loading offense goal. Force base POI is not an object.",
+                          "KVAIGoalOffense");
             m_forceBase = m_forceBasePOI->object;
         }
     }

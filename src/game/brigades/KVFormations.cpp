@@ -250,11 +250,13 @@ std::unique_ptr<KVEntityFormation> KVEntityFormation::ReadSavedMember(const RV3X
     return VisitSavedMember(fields, nullptr, false, lookup, context, defaultCount);
 }
 
-std::unique_ptr<KVEntityFormation> KVEntityFormation::VisitSavedMember(KVSavedFields& fields, KVEntityFormation* formation,
-                                                                       bool useDefault, TypeLookup lookup,
-                                                                       const void* context, uint32_t defaultCount) {
+std::unique_ptr<KVEntityFormation> KVEntityFormation::VisitSavedMember(KVSavedFields& fields,
+                                                                       KVEntityFormation* formation, bool useDefault,
+                                                                       TypeLookup lookup, const void* context,
+                                                                       uint32_t defaultCount) {
     std::wstring kind;
-    if (formation) kind = Widen(FormationKindName(static_cast<int32_t>(formation->GetFormationType()->GetFormationKind())));
+    if (formation)
+        kind = Widen(FormationKindName(static_cast<int32_t>(formation->GetFormationType()->GetFormationKind())));
     fields.Always(L"formtype", kind);
     const std::string name = ToUTF8(kind);
     KVEntityFormationType* type = fields.Reading() ? lookup(context, FormationKindFromString(name)) : nullptr;

@@ -640,7 +640,9 @@ void CameraLogic::ReadRow(const wchar_t* name, const RV3XMLChildIndex& scenario)
     VisitRow(name, fields);
 }
 
-void CameraLogic::VisitRow(const wchar_t* name, KVSavedFields& fields) { fields.Through(name, MakeBoundSerializer(this)); }
+void CameraLogic::VisitRow(const wchar_t* name, KVSavedFields& fields) {
+    fields.Through(name, MakeBoundSerializer(this));
+}
 
 // The view's fields go through the camera's own setters, which keep each in its range.
 void CameraLogic::VisitSavedFields(KVSavedFields& fields) {

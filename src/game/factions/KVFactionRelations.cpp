@@ -215,4 +215,6 @@ void KVFactionTable::ReadPlayerFaction(const RV3XMLChildIndex& scenario) {
     VisitPlayerFaction(fields);
 }
 
-void KVFactionTable::VisitPlayerFaction(KVSavedFields& fields) { fields.Through(L"playerfaction", BindPlayerFaction(*this)); }
+void KVFactionTable::VisitPlayerFaction(KVSavedFields& fields) {
+    fields.Through(L"playerfaction", BindPlayerFaction(*this));
+}

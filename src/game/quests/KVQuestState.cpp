@@ -102,14 +102,26 @@ void Visit(Record& record, Tree& tree) {
 
 }  // namespace kvqueststate
 
-void RV3BoundSerializer<KVQuestObjectiveData>::WriteXML(RV3XMLTree& tree) { kvqueststate::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestObjectiveData>::WriteXML(RV3XMLTree& tree) {
+    kvqueststate::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestObjectiveData>::ReadXML(const RV3XMLTree& tree) { kvqueststate::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestObjectiveData>::ReadXML(const RV3XMLTree& tree) {
+    kvqueststate::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestTaskData>::WriteXML(RV3XMLTree& tree) { kvqueststate::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestTaskData>::WriteXML(RV3XMLTree& tree) {
+    kvqueststate::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestTaskData>::ReadXML(const RV3XMLTree& tree) { kvqueststate::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestTaskData>::ReadXML(const RV3XMLTree& tree) {
+    kvqueststate::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestManager>::WriteXML(RV3XMLTree& tree) { kvqueststate::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestManager>::WriteXML(RV3XMLTree& tree) {
+    kvqueststate::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestManager>::ReadXML(const RV3XMLTree& tree) { kvqueststate::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestManager>::ReadXML(const RV3XMLTree& tree) {
+    kvqueststate::Visit(*m_value, tree);
+}

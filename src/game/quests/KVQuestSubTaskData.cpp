@@ -90,26 +90,50 @@ void Visit(Record& record, Tree& tree) {
 
 }  // namespace kvsubtaskdata
 
-void RV3BoundSerializer<KVQuestSubTaskData>::WriteXML(RV3XMLTree& tree) { kvsubtaskdata::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestSubTaskData>::WriteXML(RV3XMLTree& tree) {
+    kvsubtaskdata::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestSubTaskData>::ReadXML(const RV3XMLTree& tree) { kvsubtaskdata::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestSubTaskData>::ReadXML(const RV3XMLTree& tree) {
+    kvsubtaskdata::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestSubTaskSimpleData>::WriteXML(RV3XMLTree& tree) { kvsubtaskdata::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestSubTaskSimpleData>::WriteXML(RV3XMLTree& tree) {
+    kvsubtaskdata::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestSubTaskSimpleData>::ReadXML(const RV3XMLTree& tree) { kvsubtaskdata::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestSubTaskSimpleData>::ReadXML(const RV3XMLTree& tree) {
+    kvsubtaskdata::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestSubTaskCaptureData>::WriteXML(RV3XMLTree& tree) { kvsubtaskdata::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestSubTaskCaptureData>::WriteXML(RV3XMLTree& tree) {
+    kvsubtaskdata::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestSubTaskCaptureData>::ReadXML(const RV3XMLTree& tree) { kvsubtaskdata::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestSubTaskCaptureData>::ReadXML(const RV3XMLTree& tree) {
+    kvsubtaskdata::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestSubTaskCountedData>::WriteXML(RV3XMLTree& tree) { kvsubtaskdata::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestSubTaskCountedData>::WriteXML(RV3XMLTree& tree) {
+    kvsubtaskdata::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestSubTaskCountedData>::ReadXML(const RV3XMLTree& tree) { kvsubtaskdata::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestSubTaskCountedData>::ReadXML(const RV3XMLTree& tree) {
+    kvsubtaskdata::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestSubTaskCountedUniqueData>::WriteXML(RV3XMLTree& tree) { kvsubtaskdata::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestSubTaskCountedUniqueData>::WriteXML(RV3XMLTree& tree) {
+    kvsubtaskdata::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestSubTaskCountedUniqueData>::ReadXML(const RV3XMLTree& tree) { kvsubtaskdata::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestSubTaskCountedUniqueData>::ReadXML(const RV3XMLTree& tree) {
+    kvsubtaskdata::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestSubTaskIncrementalData>::WriteXML(RV3XMLTree& tree) { kvsubtaskdata::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestSubTaskIncrementalData>::WriteXML(RV3XMLTree& tree) {
+    kvsubtaskdata::Visit(*m_value, tree);
+}
 
-void RV3BoundSerializer<KVQuestSubTaskIncrementalData>::ReadXML(const RV3XMLTree& tree) { kvsubtaskdata::Visit(*m_value, tree); }
+void RV3BoundSerializer<KVQuestSubTaskIncrementalData>::ReadXML(const RV3XMLTree& tree) {
+    kvsubtaskdata::Visit(*m_value, tree);
+}
