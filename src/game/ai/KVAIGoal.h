@@ -34,6 +34,7 @@ class KVAIPointOfInterest;
 class KVAISession;
 class KVBrigade;
 class KVCity;
+class KVSavedFields;
 class RV3PathSegment;
 struct KVAISubPlan;
 class KVCmdObject;
@@ -244,6 +245,8 @@ public:
     void SaveBase(RV3XMLTree& element) const;
     // Reads "scripttag" (kept when absent) and the points back under their saved ids.
     void LoadBase(const RV3XMLTree& element, const KVAISavedLookups& lookups);
+    // The base part's fields, both ways; the lookups are given when reading.
+    void VisitSavedBase(KVSavedFields& fields, const KVAISavedLookups* lookups);
     // The goal kinds a saved game can make, by goal-type key: a maker makes a goal of the kind
     // for the faction, which keeps it. The game's AI keeps the table (KVAISession::RegisterSavedKind).
     using SavedKindMaker = KVAIGoal* (*)(KVEntityFaction& faction);

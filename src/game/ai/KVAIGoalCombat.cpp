@@ -20,6 +20,7 @@
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/nav/KVPathSearch.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldDrawing.h"
@@ -419,15 +420,8 @@ void KVAIGoalCombat::Watch() {
 // --- The saved form ---
 
 void KVAIGoalCombat::Save(RV3XMLTree& element) const {
-    SaveBase(element);
-    uint32_t taskForceId = cb::Live(m_taskForce) ? m_taskForce->GetId() : 0u;
-    MakeBoundSerializer(&taskForceId).WriteElementNotify(L"taskforceid", element);
-    for (const POIRef& enemy : m_enemies) {
-        if (!cb::Live(enemy) || !enemy->HasObject()) continue;
-        if (const KVBrigade* brigade = enemy->GetBrigade(); brigade && !brigade->IsKeptBySave()) continue;
-        uint32_t id = enemy->object->GetID();
-        MakeBoundSerializer(&id).WriteElementNotify(L"enemy", element);
-    }
+    KVSavedFields fields(element);
+    const_cast<KVAIGoalCombat&>(*this).VisitSavedFields(fields, nullptr);
 }
 
 void KVAIGoalCombat::SaveChild(const GoalRef& combat, RV3XMLTree& parentElement, const wchar_t* key) {
@@ -452,16 +446,28 @@ void KVAIGoalCombat::LoadChild(KVAIGoal& parent, const RV3XMLTree& parentElement
 }
 
 void KVAIGoalCombat::Load(const RV3XMLTree& element, const KVAISavedLookups& lookups) {
-    LoadBase(element, lookups);
-    uint32_t taskForceId = 0;
-    MakeBoundSerializer(&taskForceId).ReadElementNotify(L"taskforceid", element);
-    m_taskForce = taskForceId != 0 ? m_faction->FindTaskForceById(taskForceId) : TaskForceRef();
-    if (cb::Live(m_taskForce)) m_taskForce->SetGoal(m_self);
-    for (RV3XMLChildIterator it(L"enemy", element); !it.AtEnd(); it.Next()) {
-        const RV3XMLTree* saved = it.Current().AsTree();
-        if (!saved) continue;
-        uint32_t id = 0;
-        MakeBoundSerializer(&id).ReadXMLNotify(*saved);
+    KVSavedFields fields(element);
+    VisitSavedFields(fields, &lookups);
+}
+
+void KVAIGoalCombat::VisitSavedFields(KVSavedFields& fields, const KVAISavedLookups* lookups) {
+    VisitSavedBase(fields, lookups);
+    uint32_t taskForceId = cb::Live(m_taskForce) ? m_taskForce->GetId() : 0u;
+    fields.Always(L"taskforceid", taskForceId);
+    if (fields.Reading()) {
+        m_taskForce = taskForceId != 0 ? m_faction->FindTaskForceById(taskForceId) : TaskForceRef();
+        if (cb::Live(m_taskForce)) m_taskForce->SetGoal(m_self);
+    }
+    std::vector<uint32_t> enemies;
+    if (fields.Writing())
+        for (const POIRef& enemy : m_enemies) {
+            if (!cb::Live(enemy) || !enemy->HasObject()) continue;
+            if (const KVBrigade* brigade = enemy->GetBrigade(); brigade && !brigade->IsKeptBySave()) continue;
+            enemies.push_back(enemy->object->GetID());
+        }
+    fields.Each(L"enemy", enemies);
+    if (fields.Writing()) return;
+    for (uint32_t id : enemies) {
         const POIRef poi = FindPOI(id);
         if (!cb::Live(poi) || !poi->HoldsBrigade())
             RV3_THROW(RV3Exception,

@@ -28,6 +28,7 @@
 #include "rv3/core/RV3Vector.h"
 
 class KVBrigade;
+class KVSavedFields;
 class RV3XMLTree;
 struct KVAISavedLookups;
 
@@ -123,6 +124,7 @@ public:
     // found or is not a brigade.". The plan itself is not saved: a loaded goal watches.
     void Save(RV3XMLTree& element) const;
     void Load(const RV3XMLTree& element, const KVAISavedLookups& lookups);
+    void VisitSavedFields(KVSavedFields& fields, const KVAISavedLookups* lookups);
     // A parent goal's live combat goal saved as a child element named key; nothing for none.
     static void SaveChild(const GoalRef& combat, RV3XMLTree& parentElement, const wchar_t* key);
     // The first child element named key, loaded as a combat goal of the parent held in into (set

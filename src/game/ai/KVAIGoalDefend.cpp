@@ -27,6 +27,7 @@
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldFactions.h"
@@ -391,44 +392,46 @@ void KVAIGoalDefend::LinkToDefenseManager() {
 // --- Saved form ---
 
 void KVAIGoalDefend::SaveFields(RV3XMLTree& element) const {
-    uint32_t baseId = IsLiveObjectDFG(m_forceBasePOI) ? m_forceBasePOI->object->GetID() : 0u;
-    MakeBoundSerializer(&baseId).WriteElementNotify(L"forcebase", element);
-    uint32_t landId = ForceLive(kLand) ? m_taskForce[0]->GetId() : 0u;
-    MakeBoundSerializer(&landId).WriteElementNotify(L"taskforceid", element);
-    uint32_t waterId = ForceLive(kWater) ? m_taskForce[1]->GetId() : 0u;
-    MakeBoundSerializer(&waterId).WriteElementNotify(L"watertaskforceid", element);
-    bool water = m_defendWater;
-    MakeBoundSerializer(&water, false).WriteElementNotify(L"defendwater", element);
-    for (const POIRef& target : m_targets) {
-        uint32_t key = IsLiveObjectDFG(target) ? target->object->GetID() : 0u;
-        MakeBoundSerializer(&key).WriteElementNotify(L"defendtarget", element);
-    }
-    const wchar_t* const keys[] = {L"combatgoal", L"watercombatgoal"};
-    for (int m = kLand; m <= kWater; ++m) KVAIGoalCombat::SaveChild(m_combatGoal[m], element, keys[m]);
+    KVSavedFields fields(element);
+    const_cast<KVAIGoalDefend&>(*this).VisitSavedFields(fields, nullptr);
 }
 
 void KVAIGoalDefend::LoadFields(const RV3XMLTree& element, const KVAISavedLookups& lookups) {
-    uint32_t baseId = 0;
-    MakeBoundSerializer(&baseId, 0u).ReadElementNotify(L"forcebase", element);
-    m_forceBasePOI = FindPOI(baseId);
-    if (!IsLiveObjectDFG(m_forceBasePOI))
-        RV3_THROW(RV3Exception, "Error loading defend goal. Force base not found.", "KVAIGoalDefend");
-    m_forceBase = m_forceBasePOI->object;
+    KVSavedFields fields(element);
+    VisitSavedFields(fields, &lookups);
+}
+
+void KVAIGoalDefend::VisitSavedFields(KVSavedFields& fields, const KVAISavedLookups* lookups) {
+    uint32_t baseId = IsLiveObjectDFG(m_forceBasePOI) ? m_forceBasePOI->object->GetID() : 0u;
+    fields.Always(L"forcebase", baseId, 0u);
+    if (fields.Reading()) {
+        m_forceBasePOI = FindPOI(baseId);
+        if (!IsLiveObjectDFG(m_forceBasePOI))
+            RV3_THROW(RV3Exception, "Error loading defend goal. Force base not found.", "KVAIGoalDefend");
+        m_forceBase = m_forceBasePOI->object;
+    }
     const wchar_t* const forceKeys[] = {L"taskforceid", L"watertaskforceid"};
     for (int m = kLand; m <= kWater; ++m) {
-        uint32_t forceId = 0;
-        MakeBoundSerializer(&forceId, 0u).ReadElementNotify(forceKeys[m], element);
-        if (forceId == 0) continue;
+        uint32_t forceId = ForceLive(m) ? m_taskForce[m]->GetId() : 0u;
+        fields.Always(forceKeys[m], forceId, 0u);
+        if (fields.Writing() || forceId == 0) continue;
         m_taskForce[m] = m_faction->FindTaskForceById(forceId);
         if (!ForceLive(m)) RV3_THROW(RV3Exception, "Error loading defend goal. Task force not found.", "KVAIGoalDefend");
         kvaigoals::RunTaskForce(m_taskForce[m], m_self, "Defend goal");
     }
-    MakeBoundSerializer(&m_defendWater, false).ReadElementNotify(L"defendwater", element);
-    for (RV3XMLChildIterator it(L"defendtarget", element); !it.AtEnd(); it.Next()) {
-        const RV3XMLTree* saved = it.Current().AsTree();
-        if (!saved) continue;
-        uint32_t key = 0;
-        MakeBoundSerializer(&key, 0u).ReadXMLNotify(*saved);
+    fields.Field(L"defendwater", m_defendWater, false);
+    std::vector<uint32_t> targets;
+    if (fields.Writing())
+        for (const POIRef& target : m_targets)
+            targets.push_back(IsLiveObjectDFG(target) ? target->object->GetID() : 0u);
+    fields.Each(L"defendtarget", targets);
+    const wchar_t* const combatKeys[] = {L"combatgoal", L"watercombatgoal"};
+    if (fields.Writing()) {
+        for (int m = kLand; m <= kWater; ++m)
+            KVAIGoalCombat::SaveChild(m_combatGoal[m], fields.Written(), combatKeys[m]);
+        return;
+    }
+    for (uint32_t key : targets) {
         const POIRef poi = FindPOI(key);
         if (!IsLiveDFG(poi))
             RV3_THROW(RV3Exception, "Error loading defend goal. Defend target poi not found.", "KVAIGoalDefend");
@@ -436,9 +439,8 @@ void KVAIGoalDefend::LoadFields(const RV3XMLTree& element, const KVAISavedLookup
     }
     m_targetsChanged = true;
     LinkToDefenseManager();
-    const wchar_t* const combatKeys[] = {L"combatgoal", L"watercombatgoal"};
     for (int m = kLand; m <= kWater; ++m)
-        KVAIGoalCombat::LoadChild(*this, element, combatKeys[m], lookups, m_combatGoal[m]);
+        KVAIGoalCombat::LoadChild(*this, fields.Element(), combatKeys[m], *lookups, m_combatGoal[m]);
 }
 
 // --- Debug text ---

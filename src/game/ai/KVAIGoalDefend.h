@@ -19,6 +19,7 @@
 #include "rv3/core/RV3Vector.h"
 
 class KVAIPlan;
+class KVSavedFields;
 class RV3XMLTree;
 struct KVAISavedLookups;
 
@@ -97,6 +98,7 @@ public:
     // --- Saved form: after the goal base's part ---
     void SaveFields(RV3XMLTree& element) const;
     void LoadFields(const RV3XMLTree& element, const KVAISavedLookups& lookups);
+    void VisitSavedFields(KVSavedFields& fields, const KVAISavedLookups* lookups);
 
     int32_t GetState() const { return m_state; }
     void SetState(int32_t state) { m_state = state; }

@@ -10,6 +10,7 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldFactions.h"
@@ -131,54 +132,47 @@ KVAIGoalManageMigrants::SpawnPoint* KVAIGoalManageMigrants::FindSpawnPoint(const
 }
 
 void KVAIGoalManageMigrants::SaveFields(RV3XMLTree& element) const {
-    RV3SznContainer types(&PropTypes());
-    MakeBoundSerializer(&types).WriteElementNotify(L"proptype", element);
-    for (const SpawnPoint& point : m_spawnPoints) {
-        auto* saved = new RV3XMLTree(L"spawnpoint");
-        element.AddChild(saved);
-        std::wstring tag = point.scriptTag;
-        MakeBoundSerializer(&tag).WriteElementNotify(L"scripttag", *saved);
-        RV3Vector pos = point.pos;
-        MakeBoundSerializer(&pos).WriteElementNotify(L"pos", *saved);
-        uint32_t region = point.region ? static_cast<uint32_t>(point.region->GetId()) : 0;
-        MakeBoundSerializer(&region).WriteElementNotify(L"region", *saved);
-        int32_t count = point.numMigrants;
-        MakeBoundSerializer(&count).WriteElementNotify(L"nummigrants", *saved);
-        for (const BrigadeRef& migrant : point.migrants) {
-            if (!kvspawn::IsLive(migrant)) continue;
-            uint32_t id = migrant->GetID();
-            MakeBoundSerializer(&id).WriteElementNotify(L"migrant", *saved);
-        }
-    }
+    KVSavedFields fields(element);
+    const_cast<KVAIGoalManageMigrants&>(*this).VisitSavedFields(fields);
 }
 
 void KVAIGoalManageMigrants::LoadFields(const RV3XMLTree& element) {
-    RV3SznContainer types(&PropTypes());
-    MakeBoundSerializer(&types).ReadElementNotify(L"proptype", element);
-    m_spawnPoints.clear();
-    m_nextSpawnPoint = 0;
-    for (RV3XMLChildIterator it(L"spawnpoint", element); !it.AtEnd(); it.Next()) {
-        const RV3XMLTree* saved = it.Current().AsTree();
-        if (!saved) continue;
-        m_spawnPoints.emplace_back();
-        LoadSpawnPoint(*saved, m_spawnPoints.back());
-    }
+    KVSavedFields fields(element);
+    VisitSavedFields(fields);
 }
 
-void KVAIGoalManageMigrants::LoadSpawnPoint(const RV3XMLTree& element, SpawnPoint& point) {
+void KVAIGoalManageMigrants::VisitSavedFields(KVSavedFields& fields) {
+    RV3SznContainer types(&PropTypes());
+    fields.Always(L"proptype", types);
+    if (fields.Reading()) {
+        m_spawnPoints.clear();
+        m_nextSpawnPoint = 0;
+    }
+    fields.Children(L"spawnpoint", m_spawnPoints.size(), [&](KVSavedFields& saved, std::size_t index) {
+        if (saved.Reading()) m_spawnPoints.emplace_back();
+        VisitSavedSpawnPoint(saved, m_spawnPoints[index]);
+    });
+}
+
+void KVAIGoalManageMigrants::VisitSavedSpawnPoint(KVSavedFields& fields, SpawnPoint& point) {
+    fields.Always(L"scripttag", point.scriptTag);
+    fields.Always(L"pos", point.pos);
+    uint32_t regionId = point.region ? static_cast<uint32_t>(point.region->GetId()) : 0;
+    fields.Always(L"region", regionId);
+    if (fields.Reading()) {
+        point.region = kvspawn::ReadRegion(kvspawn::WorldOf(*this, kMigrantSource), point.pos, regionId, "migrant",
+                                           kMigrantSource);
+        CreateCentreProp(point);
+    }
+    fields.Always(L"nummigrants", point.numMigrants);
+    std::vector<uint32_t> ids;
+    if (fields.Writing())
+        for (const BrigadeRef& migrant : point.migrants)
+            if (kvspawn::IsLive(migrant)) ids.push_back(migrant->GetID());
+    fields.Each(L"migrant", ids);
+    if (fields.Writing()) return;
     KVWorldContext& world = kvspawn::WorldOf(*this, kMigrantSource);
-    MakeBoundSerializer(&point.scriptTag).ReadElementNotify(L"scripttag", element);
-    MakeBoundSerializer(&point.pos).ReadElementNotify(L"pos", element);
-    uint32_t regionId = 0;
-    MakeBoundSerializer(&regionId).ReadElementNotify(L"region", element);
-    point.region = kvspawn::ReadRegion(world, point.pos, regionId, "migrant", kMigrantSource);
-    CreateCentreProp(point);
-    MakeBoundSerializer(&point.numMigrants).ReadElementNotify(L"nummigrants", element);
-    for (RV3XMLChildIterator it(L"migrant", element); !it.AtEnd(); it.Next()) {
-        const RV3XMLTree* saved = it.Current().AsTree();
-        if (!saved) continue;
-        uint32_t id = 0;
-        MakeBoundSerializer(&id).ReadXMLNotify(*saved);
+    for (uint32_t id : ids) {
         BrigadeRef migrant = kvspawn::FindBrigade(world, id);
         if (!migrant.IsValid())
             RV3_THROW(RV3Exception, FormatString("Migrant brigade not found: %d", static_cast<int32_t>(id)), "KVAIGoalManageMigrants");

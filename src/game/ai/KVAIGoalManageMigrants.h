@@ -25,6 +25,7 @@
 
 class KVEntityTerrainProp;
 class KVPathRegion;
+class KVSavedFields;
 class RV3XMLTree;
 
 class KVAIGoalManageMigrants : public KVAIGoal {
@@ -76,6 +77,7 @@ public:
     // brigade of the game, or it raises; each point read makes its centre prop.
     void SaveFields(RV3XMLTree& element) const;
     void LoadFields(const RV3XMLTree& element);
+    void VisitSavedFields(KVSavedFields& fields);
 
     // The kind's prop types, which the game's AI keeps for every goal of the kind.
     std::vector<std::string>& PropTypes() const;
@@ -85,7 +87,7 @@ private:
     bool IsSpawnPointClear(const SpawnPoint& point) const;
     void SpawnMigrant(SpawnPoint& point);
     void CreateCentreProp(SpawnPoint& point);
-    void LoadSpawnPoint(const RV3XMLTree& element, SpawnPoint& point);
+    void VisitSavedSpawnPoint(KVSavedFields& fields, SpawnPoint& point);
 
     std::vector<SpawnPoint> m_spawnPoints;
     uint32_t                m_nextSpawnPoint = 0;

@@ -12,6 +12,7 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "game/brigades/KVFormations.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
@@ -166,47 +167,37 @@ void KVAIGoalManageSheep::CreateProps(SpawnPoint& point) {
 }
 
 void KVAIGoalManageSheep::SaveFields(RV3XMLTree& element) const {
-    RV3SznContainer types(&PropTypes());
-    MakeBoundSerializer(&types).WriteElementNotify(L"proptype", element);
-    for (const SpawnPoint& point : m_spawnPoints) {
-        auto* saved = new RV3XMLTree(L"spawnpoint");
-        element.AddChild(saved);
-        RV3Vector pos = point.pos;
-        MakeBoundSerializer(&pos).WriteElementNotify(L"pos", *saved);
-        uint32_t region = point.region ? static_cast<uint32_t>(point.region->GetId()) : 0;
-        MakeBoundSerializer(&region).WriteElementNotify(L"region", *saved);
-        std::wstring tag = point.scriptTag;
-        MakeBoundSerializer(&tag).WriteElementNotify(L"scripttag", *saved);
-        float day = point.lastSpawnDay;
-        MakeBoundSerializer(&day).WriteElementNotify(L"lastspawnday", *saved);
-    }
-    for (const BrigadeRef& sheep : m_sheep) {
-        if (!kvspawn::IsLive(sheep)) continue;
-        uint32_t id = sheep->GetID();
-        MakeBoundSerializer(&id).WriteElementNotify(L"sheep", element);
-    }
+    KVSavedFields fields(element);
+    const_cast<KVAIGoalManageSheep&>(*this).VisitSavedFields(fields);
 }
 
 void KVAIGoalManageSheep::LoadFields(const RV3XMLTree& element) {
+    KVSavedFields fields(element);
+    VisitSavedFields(fields);
+}
+
+void KVAIGoalManageSheep::VisitSavedFields(KVSavedFields& fields) {
     RV3SznContainer types(&PropTypes());
-    MakeBoundSerializer(&types).ReadElementNotify(L"proptype", element);
-    m_spawnPoints.clear();
-    m_sheep.clear();
-    m_sheepCursor = m_sheep.end();
-    m_scanIndex = 0;
-    m_bestSpawnPoint = kNoSpawnPoint;
-    for (RV3XMLChildIterator it(L"spawnpoint", element); !it.AtEnd(); it.Next()) {
-        const RV3XMLTree* saved = it.Current().AsTree();
-        if (!saved) continue;
-        m_spawnPoints.emplace_back();
-        LoadSpawnPoint(*saved, m_spawnPoints.back());
+    fields.Always(L"proptype", types);
+    if (fields.Reading()) {
+        m_spawnPoints.clear();
+        m_sheep.clear();
+        m_sheepCursor = m_sheep.end();
+        m_scanIndex = 0;
+        m_bestSpawnPoint = kNoSpawnPoint;
     }
+    fields.Children(L"spawnpoint", m_spawnPoints.size(), [&](KVSavedFields& saved, std::size_t index) {
+        if (saved.Reading()) m_spawnPoints.emplace_back();
+        VisitSavedSpawnPoint(saved, m_spawnPoints[index]);
+    });
+    std::vector<uint32_t> ids;
+    if (fields.Writing())
+        for (const BrigadeRef& sheep : m_sheep)
+            if (kvspawn::IsLive(sheep)) ids.push_back(sheep->GetID());
+    fields.Each(L"sheep", ids);
+    if (fields.Writing()) return;
     KVWorldContext& world = kvspawn::WorldOf(*this, kSheepSource);
-    for (RV3XMLChildIterator it(L"sheep", element); !it.AtEnd(); it.Next()) {
-        const RV3XMLTree* saved = it.Current().AsTree();
-        if (!saved) continue;
-        uint32_t id = 0;
-        MakeBoundSerializer(&id).ReadXMLNotify(*saved);
+    for (uint32_t id : ids) {
         BrigadeRef sheep = kvspawn::FindBrigade(world, id);
         if (!sheep.IsValid())
             RV3_THROW(RV3Exception, FormatString("Sheep brigade not found: %d", static_cast<int32_t>(id)), "KVAIGoalManageSheep");
@@ -214,13 +205,15 @@ void KVAIGoalManageSheep::LoadFields(const RV3XMLTree& element) {
     }
 }
 
-void KVAIGoalManageSheep::LoadSpawnPoint(const RV3XMLTree& element, SpawnPoint& point) {
-    KVWorldContext& world = kvspawn::WorldOf(*this, kSheepSource);
-    MakeBoundSerializer(&point.pos).ReadElementNotify(L"pos", element);
-    uint32_t regionId = 0;
-    MakeBoundSerializer(&regionId).ReadElementNotify(L"region", element);
-    MakeBoundSerializer(&point.scriptTag).ReadElementNotify(L"scripttag", element);
-    point.region = kvspawn::ReadRegion(world, point.pos, regionId, "sheep", kSheepSource);
-    CreateProps(point);
-    MakeBoundSerializer(&point.lastSpawnDay).ReadElementNotify(L"lastspawnday", element);
+void KVAIGoalManageSheep::VisitSavedSpawnPoint(KVSavedFields& fields, SpawnPoint& point) {
+    fields.Always(L"pos", point.pos);
+    uint32_t regionId = point.region ? static_cast<uint32_t>(point.region->GetId()) : 0;
+    fields.Always(L"region", regionId);
+    fields.Always(L"scripttag", point.scriptTag);
+    if (fields.Reading()) {
+        point.region =
+            kvspawn::ReadRegion(kvspawn::WorldOf(*this, kSheepSource), point.pos, regionId, "sheep", kSheepSource);
+        CreateProps(point);
+    }
+    fields.Always(L"lastspawnday", point.lastSpawnDay);
 }

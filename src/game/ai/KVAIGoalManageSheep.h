@@ -24,6 +24,7 @@
 
 class KVEntityTerrainProp;
 class KVPathRegion;
+class KVSavedFields;
 class RV3XMLTree;
 
 class KVAIGoalManageSheep : public KVAIGoal {
@@ -74,6 +75,7 @@ public:
     // named flock must be a brigade of the game, or it raises; each point read makes its props.
     void SaveFields(RV3XMLTree& element) const;
     void LoadFields(const RV3XMLTree& element);
+    void VisitSavedFields(KVSavedFields& fields);
 
     // Makes the point's centre and ring props, unless it has props or there are no prop types.
     void CreateProps(SpawnPoint& point);
@@ -85,7 +87,7 @@ private:
     bool IsSpawnPointClear(const SpawnPoint& point) const;
     void SpawnSheep(SpawnPoint& point);
     void PruneOne();
-    void LoadSpawnPoint(const RV3XMLTree& element, SpawnPoint& point);
+    void VisitSavedSpawnPoint(KVSavedFields& fields, SpawnPoint& point);
     float Constant(int32_t which) const;
 
     std::vector<SpawnPoint>         m_spawnPoints;

@@ -26,6 +26,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldFactions.h"
@@ -667,60 +668,58 @@ void KVAIGoalOffense::LinkToDefenseManager() {
 // --- Saved form ---
 
 void KVAIGoalOffense::SaveFields(RV3XMLTree& element) const {
-    uint32_t targetId = IsLiveOFG(m_target) ? (m_target->HasObject() ? m_target->object->GetID() : m_target->id) : 0u;
-    MakeBoundSerializer(&targetId).WriteElementNotify(L"targetid", element);
-    uint32_t baseId = 0;
-    if (IsLiveOFG(m_forceBasePOI)) baseId = m_forceBasePOI->HasObject() ? m_forceBasePOI->object->GetID() : m_forceBasePOI->id;
-    MakeBoundSerializer(&baseId).WriteElementNotify(L"forcebase", element);
-    auto command = static_cast<Command::KVCommand>(m_command);
-    MakeBoundSerializer(&command).WriteElementNotify(L"command", element);
-    const std::pair<const wchar_t*, bool> flags[] = {
-        {L"dontreinforce", m_dontReinforce}, {L"dontinterrupt", m_dontInterrupt}, {L"alwayssprint", m_alwaysSprint},
-        {L"reinforcement", m_reinforcement}, {L"dontlink", m_dontLink},
-        {L"targetplanimplemented", m_targetPlanImplemented}};
-    for (const auto& [key, value] : flags) {
-        bool saved = value;
-        MakeBoundSerializer(&saved, false).WriteElementNotify(key, element);
-    }
-    TaskStatus status = m_taskStatus;
-    MakeBoundSerializer(&status, kActive).WriteElementNotify(L"taskstatus", element);
-    uint32_t forceId = ForceLive() ? m_taskForce->GetId() : 0u;
-    MakeBoundSerializer(&forceId).WriteElementNotify(L"taskforceid", element);
-    KVAIGoalCombat::SaveChild(m_combatGoal, element, L"combatgoal");
+    KVSavedFields fields(element);
+    const_cast<KVAIGoalOffense&>(*this).VisitSavedFields(fields, nullptr, false);
 }
 
 void KVAIGoalOffense::LoadFields(const RV3XMLTree& element, const KVAISavedLookups& lookups, bool link) {
+    KVSavedFields fields(element);
+    VisitSavedFields(fields, &lookups, link);
+}
+
+void KVAIGoalOffense::VisitSavedFields(KVSavedFields& fields, const KVAISavedLookups* lookups, bool link) {
+    // A point is saved by its object's id where it has one, else by its own.
+    const auto keyOf = [](const POIRef& poi) {
+        return IsLiveOFG(poi) ? (poi->HasObject() ? poi->object->GetID() : poi->id) : 0u;
+    };
     const auto pointFor = [&](uint32_t key) {
         if (key == 0) return POIRef();
         if (POIRef found = FindPOI(key); found.IsValid()) return found;
         return FindPOIById(key);
     };
-    uint32_t targetId = 0;
-    MakeBoundSerializer(&targetId, 0u).ReadElementNotify(L"targetid", element);
-    m_target = pointFor(targetId);
-    uint32_t baseId = 0;
-    MakeBoundSerializer(&baseId, 0u).ReadElementNotify(L"forcebase", element);
-    m_forceBasePOI = pointFor(baseId);
-    m_forceBase.Reset();
-    if (IsLiveOFG(m_forceBasePOI)) {
-        if (!m_forceBasePOI->HasObject())
-            RV3_THROW(RV3Exception, "Error loading offense goal. Force base POI is not an object.", "KVAIGoalOffense");
-        m_forceBase = m_forceBasePOI->object;
+    uint32_t targetId = keyOf(m_target);
+    fields.Always(L"targetid", targetId, 0u);
+    if (fields.Reading()) m_target = pointFor(targetId);
+    uint32_t baseId = keyOf(m_forceBasePOI);
+    fields.Always(L"forcebase", baseId, 0u);
+    if (fields.Reading()) {
+        m_forceBasePOI = pointFor(baseId);
+        m_forceBase.Reset();
+        if (IsLiveOFG(m_forceBasePOI)) {
+            if (!m_forceBasePOI->HasObject())
+                RV3_THROW(RV3Exception, "Error loading offense goal. Force base POI is not an object.",
+                          "KVAIGoalOffense");
+            m_forceBase = m_forceBasePOI->object;
+        }
     }
     auto command = static_cast<Command::KVCommand>(m_command);
-    MakeBoundSerializer(&command, static_cast<Command::KVCommand>(m_command)).ReadElementNotify(L"command", element);
+    fields.Always(L"command", command);
     m_command = command;
     const std::pair<const wchar_t*, bool*> flags[] = {
         {L"dontreinforce", &m_dontReinforce}, {L"dontinterrupt", &m_dontInterrupt}, {L"alwayssprint", &m_alwaysSprint},
         {L"reinforcement", &m_reinforcement}, {L"dontlink", &m_dontLink},
         {L"targetplanimplemented", &m_targetPlanImplemented}};
-    for (const auto& [key, value] : flags) MakeBoundSerializer(value, false).ReadElementNotify(key, element);
-    MakeBoundSerializer(&m_taskStatus, kActive).ReadElementNotify(L"taskstatus", element);
-    uint32_t forceId = 0;
-    MakeBoundSerializer(&forceId, 0u).ReadElementNotify(L"taskforceid", element);
-    m_taskForce = forceId != 0 ? m_faction->FindTaskForceById(forceId) : TaskForceRef();
-    if (ForceLive()) kvaigoals::RunTaskForce(m_taskForce, m_self, "Offense goal");
-    if (link) LinkToDefenseManager();
-    KVAIGoalCombat::LoadChild(*this, element, L"combatgoal", lookups, m_combatGoal);
-    m_state = kWatch;
+    for (const auto& [key, value] : flags) fields.Field(key, *value, false);
+    fields.Field(L"taskstatus", m_taskStatus, kActive);
+    uint32_t forceId = ForceLive() ? m_taskForce->GetId() : 0u;
+    fields.Always(L"taskforceid", forceId, 0u);
+    if (fields.Reading()) {
+        m_taskForce = forceId != 0 ? m_faction->FindTaskForceById(forceId) : TaskForceRef();
+        if (ForceLive()) kvaigoals::RunTaskForce(m_taskForce, m_self, "Offense goal");
+        if (link) LinkToDefenseManager();
+        KVAIGoalCombat::LoadChild(*this, fields.Element(), L"combatgoal", *lookups, m_combatGoal);
+        m_state = kWatch;
+    } else {
+        KVAIGoalCombat::SaveChild(m_combatGoal, fields.Written(), L"combatgoal");
+    }
 }

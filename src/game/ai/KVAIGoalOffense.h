@@ -22,6 +22,7 @@
 #include "rv3/types/RV3BoundSerializerEnum.h"
 
 class KVAIPlan;
+class KVSavedFields;
 class RV3XMLTree;
 struct KVAISavedLookups;
 
@@ -129,6 +130,7 @@ public:
     void SaveFields(RV3XMLTree& element) const;
     // link clear leaves the defense manager alone (the game's loader sets it).
     void LoadFields(const RV3XMLTree& element, const KVAISavedLookups& lookups, bool link);
+    void VisitSavedFields(KVSavedFields& fields, const KVAISavedLookups* lookups, bool link);
 
     int32_t GetState() const { return m_state; }
     void SetState(int32_t state) { m_state = state; }

@@ -24,6 +24,7 @@
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
@@ -645,48 +646,55 @@ void KVAIGoalRaid::LinkToDefenseManager() {
 // --- Saved form ---
 
 void KVAIGoalRaid::SaveFields(RV3XMLTree& element) const {
-    bool amphibious = m_amphibious;
-    MakeBoundSerializer(&amphibious).WriteElementNotify(L"ambphibious", element);
-    AIMode mode = static_cast<AIMode>(m_mode);
-    MakeBoundSerializer(&mode).WriteElementNotify(L"mode", element);
-    uint32_t nodeId = IsLiveRG(m_raidNode) ? m_raidNode->GetID() : 0u;
-    MakeBoundSerializer(&nodeId).WriteElementNotify(L"nodeid", element);
-    uint32_t homeId = IsLiveRG(m_home) ? m_home->GetID() : 0u;
-    MakeBoundSerializer(&homeId).WriteElementNotify(L"homeid", element);
-    uint32_t forceId = ForceLive() ? m_taskForce->GetId() : 0u;
-    MakeBoundSerializer(&forceId).WriteElementNotify(L"taskforceid", element);
-    KVAIGoalCombat::SaveChild(m_combatGoal, element, L"combatgoal");
+    KVSavedFields fields(element);
+    const_cast<KVAIGoalRaid&>(*this).VisitSavedFields(fields, nullptr, false);
 }
 
 void KVAIGoalRaid::LoadFields(const RV3XMLTree& element, const KVAISavedLookups& lookups, bool link) {
-    MakeBoundSerializer(&m_amphibious, false).ReadElementNotify(L"ambphibious", element);
-    AIMode mode = kMoveNode;
-    MakeBoundSerializer(&mode, kMoveNode).ReadElementNotify(L"mode", element);
+    KVSavedFields fields(element);
+    VisitSavedFields(fields, &lookups, link);
+}
+
+void KVAIGoalRaid::VisitSavedFields(KVSavedFields& fields, const KVAISavedLookups* lookups, bool link) {
+    fields.Always(L"ambphibious", m_amphibious, false);
+    AIMode mode = static_cast<AIMode>(m_mode);
+    fields.Always(L"mode", mode, kMoveNode);
     m_mode = mode;
-    uint32_t nodeId = 0;
-    MakeBoundSerializer(&nodeId, 0u).ReadElementNotify(L"nodeid", element);
-    m_raidNode = nodeId != 0 && lookups.object ? lookups.object(nodeId) : CmdObjectRef();
-    KVRaidNode* node = GetRaidNode();
-    if (!node) {
-        m_raidNode.Reset();
-        RV3_THROW(RV3Exception, "Raid node not found.", "KVAIGoalRaid");
+    const auto objectFor = [&](uint32_t id) {
+        return id != 0 && lookups->object ? lookups->object(id) : CmdObjectRef();
+    };
+    uint32_t nodeId = IsLiveRG(m_raidNode) ? m_raidNode->GetID() : 0u;
+    fields.Always(L"nodeid", nodeId, 0u);
+    if (fields.Reading()) {
+        m_raidNode = objectFor(nodeId);
+        KVRaidNode* node = GetRaidNode();
+        if (!node) {
+            m_raidNode.Reset();
+            RV3_THROW(RV3Exception, "Raid node not found.", "KVAIGoalRaid");
+        }
+        if (node->GetRaidGoal().IsValid() && node->GetRaidGoal().Get() && node->GetRaidGoal().Get() != this) {
+            m_raidNode.Reset();
+            RV3_THROW(RV3Exception, FormatString("Raid node (%u) already has a raid goal.", nodeId), "KVAIGoalRaid");
+        }
+        m_nodePOI = AddObjectPOI(m_raidNode, false);
+        node->SetRaidGoal(m_self);
     }
-    if (node->GetRaidGoal().IsValid() && node->GetRaidGoal().Get() && node->GetRaidGoal().Get() != this) {
-        m_raidNode.Reset();
-        RV3_THROW(RV3Exception, FormatString("Raid node (%u) already has a raid goal.", nodeId), "KVAIGoalRaid");
+    uint32_t homeId = IsLiveRG(m_home) ? m_home->GetID() : 0u;
+    fields.Always(L"homeid", homeId, 0u);
+    if (fields.Reading()) {
+        m_home = objectFor(homeId);
+        m_homePOI = IsLiveRG(m_home) ? AddObjectPOI(m_home, false) : POIRef();
     }
-    m_nodePOI = AddObjectPOI(m_raidNode, false);
-    node->SetRaidGoal(m_self);
-    uint32_t homeId = 0;
-    MakeBoundSerializer(&homeId, 0u).ReadElementNotify(L"homeid", element);
-    m_home = homeId != 0 && lookups.object ? lookups.object(homeId) : CmdObjectRef();
-    m_homePOI = IsLiveRG(m_home) ? AddObjectPOI(m_home, false) : POIRef();
-    uint32_t forceId = 0;
-    MakeBoundSerializer(&forceId, 0u).ReadElementNotify(L"taskforceid", element);
+    uint32_t forceId = ForceLive() ? m_taskForce->GetId() : 0u;
+    fields.Always(L"taskforceid", forceId, 0u);
+    if (fields.Writing()) {
+        KVAIGoalCombat::SaveChild(m_combatGoal, fields.Written(), L"combatgoal");
+        return;
+    }
     m_taskForce = forceId != 0 ? m_faction->FindTaskForceById(forceId) : TaskForceRef();
     if (ForceLive()) kvaigoals::RunTaskForce(m_taskForce, m_self, "Raid goal");
     if (link) LinkToDefenseManager();
-    KVAIGoalCombat::LoadChild(*this, element, L"combatgoal", lookups, m_combatGoal);
+    KVAIGoalCombat::LoadChild(*this, fields.Element(), L"combatgoal", *lookups, m_combatGoal);
     m_state = kMonitor;
 }
 

@@ -20,6 +20,7 @@
 
 class KVAIPlan;
 class KVRaidNode;
+class KVSavedFields;
 class KVWorldContext;
 class RV3XMLTree;
 struct KVAISavedLookups;
@@ -110,6 +111,7 @@ public:
     void SaveFields(RV3XMLTree& element) const;
     // link clear leaves the defense manager alone.
     void LoadFields(const RV3XMLTree& element, const KVAISavedLookups& lookups, bool link);
+    void VisitSavedFields(KVSavedFields& fields, const KVAISavedLookups* lookups, bool link);
     // Takes the defense manager's record of the node and the manager as parent. No manager
     // raises "Faction does not have defense manager goal.".
     void LinkToDefenseManager();

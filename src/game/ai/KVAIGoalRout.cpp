@@ -22,6 +22,7 @@
 #include "game/units/KVEntityUnit.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVFrameTime.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVTarget.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVUnitCellSpiral.h"
@@ -464,24 +465,19 @@ void KVAIGoalRout::DrawDebug(KVDebugLabel*&, uint32_t&, KVDebugLineVertex*& line
 }
 
 void KVAIGoalRout::SaveFields(RV3XMLTree& element) const {
-    uint32_t taskForce = IsLiveRG(m_taskForce) ? m_taskForce->GetId() : 0;
-    MakeBoundSerializer(&taskForce).WriteElementNotify(L"taskforceid", element);
-    bool firstPlan = m_firstPlan;
-    MakeBoundSerializer(&firstPlan).WriteElementNotify(L"firstplan", element);
-    float days = m_invulnerableDays;
-    MakeBoundSerializer(&days).WriteElementNotify(L"invulnerabledays", element);
-    RV3Vector dir = m_initialRoutDir;
-    MakeBoundSerializer(&dir).WriteElementNotify(L"initialroutdir", element);
-    uint32_t parent = m_parentBrigade;
-    MakeBoundSerializer(&parent).WriteElementNotify(L"parentbrigade", element);
-    uint32_t home = IsLiveRG(m_home) ? m_home->GetID() : 0;
-    MakeBoundSerializer(&home).WriteElementNotify(L"home", element);
+    KVSavedFields fields(element);
+    const_cast<KVAIGoalRout&>(*this).VisitSavedFields(fields);
 }
 
 void KVAIGoalRout::LoadFields(const RV3XMLTree& element) {
-    uint32_t taskForce = 0;
-    MakeBoundSerializer(&taskForce, 0u).ReadElementNotify(L"taskforceid", element);
-    if (taskForce != 0) {
+    KVSavedFields fields(element);
+    VisitSavedFields(fields);
+}
+
+void KVAIGoalRout::VisitSavedFields(KVSavedFields& fields) {
+    uint32_t taskForce = IsLiveRG(m_taskForce) ? m_taskForce->GetId() : 0;
+    fields.Always(L"taskforceid", taskForce, 0u);
+    if (fields.Reading() && taskForce != 0) {
         m_taskForce = m_faction->FindTaskForceById(taskForce);
         if (IsLiveRG(m_taskForce) && !m_taskForce->GetBrigades(KVFactionTaskForce::kLand).empty()) {
             const BrigadeRef first = m_taskForce->GetBrigades(KVFactionTaskForce::kLand).front();
@@ -493,13 +489,13 @@ void KVAIGoalRout::LoadFields(const RV3XMLTree& element) {
             }
         }
     }
-    MakeBoundSerializer(&m_firstPlan, m_firstPlan).ReadElementNotify(L"firstplan", element);
-    MakeBoundSerializer(&m_invulnerableDays, m_invulnerableDays).ReadElementNotify(L"invulnerabledays", element);
-    MakeBoundSerializer(&m_initialRoutDir, m_initialRoutDir).ReadElementNotify(L"initialroutdir", element);
-    MakeBoundSerializer(&m_parentBrigade, m_parentBrigade).ReadElementNotify(L"parentbrigade", element);
-    uint32_t home = 0;
-    MakeBoundSerializer(&home, 0u).ReadElementNotify(L"home", element);
-    KVWorldContext* world = GetWorld();
+    fields.Always(L"firstplan", m_firstPlan);
+    fields.Always(L"invulnerabledays", m_invulnerableDays);
+    fields.Always(L"initialroutdir", m_initialRoutDir);
+    fields.Always(L"parentbrigade", m_parentBrigade);
+    uint32_t home = IsLiveRG(m_home) ? m_home->GetID() : 0;
+    fields.Always(L"home", home, 0u);
+    KVWorldContext* world = fields.Reading() ? GetWorld() : nullptr;
     if (home != 0 && world) {
         m_home = world->Objects().FindCmdObject(home);
         m_homePOI = PlacePOIRG(*this, m_home);

@@ -23,6 +23,7 @@
 
 class KVAIPlan;
 class KVPathRegion;
+class KVSavedFields;
 class RV3XMLTree;
 
 class KVAIGoalRout : public KVAIGoal {
@@ -102,6 +103,7 @@ public:
     // "initialroutdir", "parentbrigade" and "home".
     void SaveFields(RV3XMLTree& element) const;
     void LoadFields(const RV3XMLTree& element);
+    void VisitSavedFields(KVSavedFields& fields);
 
     int32_t GetState() const { return m_state; }
     void SetState(int32_t state) { m_state = state; }

@@ -1,5 +1,6 @@
 // The saved form of a goal's points of interest and regions.
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldObject.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -27,84 +29,78 @@
 void KVAIPointOfInterest::Save(RV3XMLTree& parent) const {
     auto* element = new RV3XMLTree(L"poi");
     parent.AddChild(element);
-    uint32_t savedId = id;
-    MakeBoundSerializer(&savedId).WriteAttributeNotify(L"id", *element);
-    RV3Vector savedPosition = position;
-    MakeBoundSerializer(&savedPosition).WriteElementNotify(L"pos", *element);
-    uint32_t regionId = region ? static_cast<uint32_t>(region->GetId()) : 0;
-    MakeBoundSerializer(&regionId).WriteElementNotify(L"region", *element);
-    uint32_t objectId = HasObject() ? object->GetID() : 0;
-    MakeBoundSerializer(&objectId).WriteElementNotify(L"objid", *element);
-    // Of the user data only the defense manager's target record is saved, and of it only the two
-    // flags a script sets; evaluation rebuilds the rest, and every other kind is rebuilt by its goal.
-    if (const auto* record = dynamic_cast<const KVAITargetRecord*>(GetUserData(kTargetTag))) {
-        auto* data = new RV3XMLTree(L"userdata");
-        element->AddChild(data);
-        std::string type = "target";
-        MakeBoundSerializer(&type).WriteAttributeNotify(L"datatype", *data);
-        bool dontCapture = record->dontCapture, dontBuild = record->dontBuild;
-        MakeBoundSerializer(&dontCapture).WriteElementNotify(L"dontcapture", *data);
-        MakeBoundSerializer(&dontBuild).WriteElementNotify(L"dontbuild", *data);
-    }
-    if (isVolatile) {
-        bool saved = true;
-        MakeBoundSerializer(&saved).WriteElementNotify(L"volatile", *element);
-    }
+    KVSavedFields fields(*element);
+    const_cast<KVAIPointOfInterest&>(*this).VisitSavedFields(fields, nullptr);
 }
 
 std::unique_ptr<KVAIPointOfInterest> KVAIPointOfInterest::Load(const RV3XMLTree& element,
                                                                const KVAISavedLookups& lookups) {
     auto poi = std::make_unique<KVAIPointOfInterest>();
-    MakeBoundSerializer(&poi->id).ReadAttributeNotify(L"id", element);
-    MakeBoundSerializer(&poi->position).ReadElementNotify(L"pos", element);
-    uint32_t regionId = 0;
-    MakeBoundSerializer(&regionId).ReadElementNotify(L"region", element);
-    poi->region = lookups.region ? lookups.region(static_cast<int32_t>(regionId)) : nullptr;
-    if (!poi->region)
-        RV3_THROW(RV3Exception, FormatString("Error loading ai POI. Region not found. (%d)", static_cast<int32_t>(regionId)),
-                  "KVAIPointOfInterest");
-    uint32_t objectId = 0;
-    MakeBoundSerializer(&objectId).ReadElementNotify(L"objid", element);
-    if (objectId != 0) {
-        poi->object = lookups.object ? lookups.object(objectId) : KVCmdObject::Ref();
-        if (!poi->HasObject())
+    KVSavedFields fields(element);
+    poi->VisitSavedFields(fields, &lookups);
+    return poi;
+}
+
+// Writing only reads the point, so a const point's save may walk the list both ways share.
+void KVAIPointOfInterest::VisitSavedFields(KVSavedFields& fields, const KVAISavedLookups* lookups) {
+    fields.Attribute(L"id", id);
+    fields.Always(L"pos", position);
+    uint32_t regionId = region ? static_cast<uint32_t>(region->GetId()) : 0;
+    fields.Always(L"region", regionId);
+    if (fields.Reading()) {
+        region = lookups->region ? lookups->region(static_cast<int32_t>(regionId)) : nullptr;
+        if (!region)
+            RV3_THROW(RV3Exception,
+                      FormatString("Error loading ai POI. Region not found. (%d)", static_cast<int32_t>(regionId)),
+                      "KVAIPointOfInterest");
+    }
+    uint32_t objectId = HasObject() ? object->GetID() : 0;
+    fields.Always(L"objid", objectId);
+    if (fields.Reading() && objectId != 0) {
+        object = lookups->object ? lookups->object(objectId) : KVCmdObject::Ref();
+        if (!HasObject())
             RV3_THROW(RV3Exception,
                       FormatString("Error loading ai POI. Object not found. (%d)", static_cast<int32_t>(objectId)),
                       "KVAIPointOfInterest");
     }
-    for (RV3XMLChildIterator it(L"userdata", element); !it.AtEnd(); it.Next()) {
-        const RV3XMLTree* data = it.Current().AsTree();
-        if (!data) continue;
-        std::string type;
-        MakeBoundSerializer(&type).ReadAttributeNotify(L"datatype", *data);
-        if (type == "target") {
-            KVAITargetRecord* record = poi->GetTargetData(true);
-            MakeBoundSerializer(&record->dontCapture).ReadElementNotify(L"dontcapture", *data);
-            MakeBoundSerializer(&record->dontBuild).ReadElementNotify(L"dontbuild", *data);
-            continue;
+    // Of the user data only the defense manager's target record is saved, and of it only the two
+    // flags a script sets; evaluation rebuilds the rest, and every other kind is rebuilt by its goal.
+    KVAITargetRecord* record =
+        fields.Writing() ? dynamic_cast<KVAITargetRecord*>(GetUserData(kTargetTag)) : nullptr;
+    fields.Children(L"userdata", record ? 1 : 0, [&](KVSavedFields& data, std::size_t) {
+        std::string type = data.Writing() ? "target" : "";
+        data.Attribute(L"datatype", type);
+        if (type != "target") {
+            if (lookups->log) lookups->log("Unable to load POI user data. Data type not found: " + type + ".");
+            return;
         }
-        if (lookups.log) lookups.log("Unable to load POI user data. Data type not found: " + type + ".");
-    }
-    MakeBoundSerializer(&poi->isVolatile).ReadElementNotify(L"volatile", element);
-    return poi;
+        if (data.Reading()) record = GetTargetData(true);
+        data.Always(L"dontcapture", record->dontCapture);
+        data.Always(L"dontbuild", record->dontBuild);
+    });
+    fields.Field(L"volatile", isVolatile, false);
 }
 
 void KVAIRegion::Save(RV3XMLTree& parent) const {
     auto* element = new RV3XMLTree(L"region");
     parent.AddChild(element);
+    KVSavedFields fields(*element);
     uint32_t id = static_cast<uint32_t>(region->GetId());
-    MakeBoundSerializer(&id).WriteElementNotify(L"id", *element);
+    VisitSavedId(fields, id);
 }
 
 KVPathRegion* KVAIRegion::ReadRegion(const RV3XMLTree& element, const std::function<KVPathRegion*(int32_t)>& find) {
+    KVSavedFields fields(element);
     uint32_t id = 0;
-    MakeBoundSerializer(&id).ReadElementNotify(L"id", element);
+    VisitSavedId(fields, id);
     KVPathRegion* region = find ? find(static_cast<int32_t>(id)) : nullptr;
     if (!region)
         RV3_THROW(RV3Exception, "Error loading KVAIRegion: Region '" + std::to_string(id) + "' does not exist.",
                   "KVAIRegion");
     return region;
 }
+
+void KVAIRegion::VisitSavedId(KVSavedFields& fields, uint32_t& id) { fields.Always(L"id", id); }
 
 void KVAIGoal::SavePOIs(RV3XMLTree& element) const {
     for (const KVAIPointOfInterest& poi : m_pois) {
@@ -133,16 +129,26 @@ void KVAIGoal::LoadPOIs(const RV3XMLTree& element, const KVAISavedLookups& looku
 }
 
 void KVAIGoal::SaveBase(RV3XMLTree& element) const {
-    std::string type = GoalTypeKey(GetGoalType());
-    MakeBoundSerializer(&type).WriteAttributeNotify(L"goaltype", element);
-    std::string faction = m_faction->GetTypeName();
-    MakeBoundSerializer(&faction).WriteAttributeNotify(L"faction", element);
-    std::wstring tag = m_scriptTag;
-    MakeBoundSerializer(&tag).WriteElementNotify(L"scripttag", element);
-    SavePOIs(element);
+    KVSavedFields fields(element);
+    const_cast<KVAIGoal&>(*this).VisitSavedBase(fields, nullptr);
 }
 
 void KVAIGoal::LoadBase(const RV3XMLTree& element, const KVAISavedLookups& lookups) {
-    MakeBoundSerializer(&m_scriptTag).ReadElementNotify(L"scripttag", element);
-    LoadPOIs(element, lookups);
+    KVSavedFields fields(element);
+    VisitSavedBase(fields, &lookups);
+}
+
+// The goal type and the faction are what a reader makes the goal by, so they are only written.
+void KVAIGoal::VisitSavedBase(KVSavedFields& fields, const KVAISavedLookups* lookups) {
+    if (fields.Writing()) {
+        std::string type = GoalTypeKey(GetGoalType());
+        fields.Attribute(L"goaltype", type);
+        std::string faction = m_faction->GetTypeName();
+        fields.Attribute(L"faction", faction);
+    }
+    fields.Always(L"scripttag", m_scriptTag);
+    if (fields.Writing())
+        SavePOIs(fields.Written());
+    else
+        LoadPOIs(fields.Element(), *lookups);
 }

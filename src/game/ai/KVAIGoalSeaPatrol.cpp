@@ -23,6 +23,7 @@
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/routes/KVRaidNode.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldFactions.h"
@@ -400,41 +401,46 @@ void KVAIGoalSeaPatrol::LinkToDefenseManager() {
 // --- Saved form ---
 
 void KVAIGoalSeaPatrol::SaveFields(RV3XMLTree& element) const {
-    if (m_mode != kPatrolMode) {
-        AIMode mode = static_cast<AIMode>(m_mode);
-        MakeBoundSerializer(&mode).WriteElementNotify(L"mode", element);
-    }
-    uint32_t nodeId = IsLiveSP(m_nodePOI) ? m_nodePOI->id : 0u;
-    MakeBoundSerializer(&nodeId).WriteElementNotify(L"nodeid", element);
-    uint32_t forceId = ForceLive() ? m_taskForce->GetId() : 0u;
-    MakeBoundSerializer(&forceId).WriteElementNotify(L"taskforceid", element);
-    KVAIGoalCombat::SaveChild(m_combatGoal, element, L"combatgoal");
+    KVSavedFields fields(element);
+    const_cast<KVAIGoalSeaPatrol&>(*this).VisitSavedFields(fields, nullptr);
 }
 
 void KVAIGoalSeaPatrol::LoadFields(const RV3XMLTree& element, const KVAISavedLookups& lookups) {
-    AIMode mode = kPatrolMode;
-    MakeBoundSerializer(&mode, kPatrolMode).ReadElementNotify(L"mode", element);
+    KVSavedFields fields(element);
+    VisitSavedFields(fields, &lookups);
+}
+
+void KVAIGoalSeaPatrol::VisitSavedFields(KVSavedFields& fields, const KVAISavedLookups* lookups) {
+    AIMode mode = static_cast<AIMode>(m_mode);
+    fields.Field(L"mode", mode, kPatrolMode);
     m_mode = mode;
-    uint32_t nodeId = 0;
-    MakeBoundSerializer(&nodeId, 0u).ReadElementNotify(L"nodeid", element);
-    m_nodePOI = FindPOIById(nodeId);
-    m_raidNode = IsLiveSP(m_nodePOI) && m_nodePOI->HasObject() ? m_nodePOI->object : CmdObjectRef();
-    KVRaidNode* node = GetRaidNode();
-    if (!node) {
-        m_raidNode.Reset();
-        RV3_THROW(RV3Exception, "Sea patrol node not found.", "KVAIGoalSeaPatrol");
+    uint32_t nodeId = IsLiveSP(m_nodePOI) ? m_nodePOI->id : 0u;
+    fields.Always(L"nodeid", nodeId, 0u);
+    if (fields.Reading()) {
+        m_nodePOI = FindPOIById(nodeId);
+        m_raidNode = IsLiveSP(m_nodePOI) && m_nodePOI->HasObject() ? m_nodePOI->object : CmdObjectRef();
+        KVRaidNode* node = GetRaidNode();
+        if (!node) {
+            m_raidNode.Reset();
+            RV3_THROW(RV3Exception, "Sea patrol node not found.", "KVAIGoalSeaPatrol");
+        }
+        if (node->GetRaidGoal().IsValid() && node->GetRaidGoal().Get() && node->GetRaidGoal().Get() != this) {
+            m_raidNode.Reset();
+            RV3_THROW(RV3Exception, FormatString("Sea patrol node (%u) already has a raid goal.", node->GetID()),
+                      "KVAIGoalSeaPatrol");
+        }
+        node->SetRaidGoal(m_self);
     }
-    if (node->GetRaidGoal().IsValid() && node->GetRaidGoal().Get() && node->GetRaidGoal().Get() != this) {
-        m_raidNode.Reset();
-        RV3_THROW(RV3Exception, FormatString("Sea patrol node (%u) already has a raid goal.", node->GetID()), "KVAIGoalSeaPatrol");
+    uint32_t forceId = ForceLive() ? m_taskForce->GetId() : 0u;
+    fields.Always(L"taskforceid", forceId, 0u);
+    if (fields.Writing()) {
+        KVAIGoalCombat::SaveChild(m_combatGoal, fields.Written(), L"combatgoal");
+        return;
     }
-    node->SetRaidGoal(m_self);
-    uint32_t forceId = 0;
-    MakeBoundSerializer(&forceId, 0u).ReadElementNotify(L"taskforceid", element);
     m_taskForce = forceId != 0 ? m_faction->FindTaskForceById(forceId) : TaskForceRef();
     if (ForceLive()) kvaigoals::RunTaskForce(m_taskForce, m_self, "Sea patrol goal");
     LinkToDefenseManager();
-    KVAIGoalCombat::LoadChild(*this, element, L"combatgoal", lookups, m_combatGoal);
+    KVAIGoalCombat::LoadChild(*this, fields.Element(), L"combatgoal", *lookups, m_combatGoal);
 }
 
 // --- Debug output ---

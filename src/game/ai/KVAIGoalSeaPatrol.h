@@ -18,6 +18,7 @@
 
 class KVAIPlan;
 class KVRaidNode;
+class KVSavedFields;
 class RV3ConfigNode;
 class RV3XMLTree;
 struct KVAISavedLookups;
@@ -73,6 +74,7 @@ public:
     // --- Saved form: after the goal base's part ---
     void SaveFields(RV3XMLTree& element) const;
     void LoadFields(const RV3XMLTree& element, const KVAISavedLookups& lookups);
+    void VisitSavedFields(KVSavedFields& fields, const KVAISavedLookups* lookups);
 
     int32_t GetState() const { return m_state; }
     void SetState(int32_t state) { m_state = state; }

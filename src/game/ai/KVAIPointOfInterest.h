@@ -24,6 +24,7 @@ class KVAIGoal;
 class KVAITargetRecord;
 class KVBrigade;
 class KVPathRegion;
+class KVSavedFields;
 class RV3PathSegment;
 class RV3XMLTree;
 
@@ -139,6 +140,8 @@ public:
     // loading ai POI. Object not found. (id)"; user data of a kind not saved
     // is logged and skipped.
     static std::unique_ptr<KVAIPointOfInterest> Load(const RV3XMLTree& element, const KVAISavedLookups& lookups);
+    // The point's saved fields, both ways; the lookups are given when reading.
+    void VisitSavedFields(KVSavedFields& fields, const KVAISavedLookups* lookups);
 
     // The object is alive (the reference still names it).
     bool HasObject() const { return object.IsValid() && object.Get(); }

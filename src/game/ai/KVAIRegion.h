@@ -10,6 +10,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "rv3/core/RV3PtrList.h"
 
+class KVSavedFields;
 class RV3XMLTree;
 
 struct KVAIRegion {
@@ -28,6 +29,8 @@ struct KVAIRegion {
     // The path region a "region" element names; one the session lacks raises
     // "Error loading KVAIRegion: Region '<id>' does not exist.".
     static KVPathRegion* ReadRegion(const RV3XMLTree& element, const std::function<KVPathRegion*(int32_t)>& find);
+    // The one field of a "region" element, both ways.
+    static void VisitSavedId(KVSavedFields& fields, uint32_t& id);
 
     // True when entryEdge names one of the region's edges.
     bool HasEntryEdge() const { return entryEdge < region->GetCount(); }

@@ -136,14 +136,13 @@ void KVBrigade::VisitSavedRecord(KVSavedFields& fields) {
 void KVBrigade::VisitSavedPlace(KVSavedFields& fields) {
     KVWorldContext* world = GetWorld();
     const RV3XMLTree& element = fields.Element();
-    if (fields.Writing()) {
-        MakeBoundSerializer(&m_pos).WriteElementNotify(L"pos", fields.Written());
-        MakeBoundSerializer(&m_dir).WriteElementNotify(L"dir", fields.Written());
-    } else {
-        MakeBoundSerializer(&m_pos).ReadElementNotify(L"pos", element);
+    fields.Always(L"pos", m_pos);
+    if (fields.Reading()) {
         m_goal = m_centre = m_pos;
         NotePlaced();
-        MakeBoundSerializer(&m_dir).ReadElementNotify(L"dir", element);
+    }
+    fields.Always(L"dir", m_dir);
+    if (fields.Reading()) {
         // A facing the game held and saved is of unit length to the float's last bits, and
         // dividing by its length again moves those bits: a loaded game would face a hair away
         // from the saved one. Only a facing written by hand ("1 1", "0 2") is made unit.
@@ -273,19 +272,15 @@ void KVBrigade::VisitSavedFormations(KVSavedFields& fields) { m_group.VisitSaved
 
 // The path it walks and how far along it is.
 void KVBrigade::VisitSavedPath(KVSavedFields& fields) {
-    if (fields.Writing()) {
-        if (!GetPath()) return;
-        float position = GetPathPosition();
-        fields.Field(L"pathpos", position, 0.0f);
-        MakeBoundSerializer(&PathHolder()).WriteElementNotify(L"path", fields.Written());
-        return;
-    }
-    float pathPosition = 0.0f;
+    if (fields.Writing() && !GetPath()) return;
+    float pathPosition = fields.Writing() ? GetPathPosition() : 0.0f;
     fields.Field(L"pathpos", pathPosition, 0.0f);
-    std::unique_ptr<RV3PathSegment> path;
-    MakeBoundSerializer(&path).ReadElementNotify(L"path", fields.Element());
+    // Read into a path of its own: the one walked now is cleared only once the saved one is read.
+    std::unique_ptr<RV3PathSegment> read;
+    fields.Always(L"path", fields.Writing() ? PathHolder() : read);
+    if (fields.Writing()) return;
     KVMobileObject::ClearPath();
-    PathHolder() = std::move(path);
+    PathHolder() = std::move(read);
     SetPathPosition(pathPosition);
 }
 

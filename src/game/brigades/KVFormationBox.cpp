@@ -1,6 +1,7 @@
 #include "game/brigades/KVFormationBox.h"
 
 #include <algorithm>
+#include "game/world/KVSavedFields.h"
 #include <cmath>
 #include <string>
 
@@ -261,10 +262,6 @@ void KVEntityFormationBox::ChangeWidth(int32_t delta) {
     if (c != front) ArrangeGrid(static_cast<uint32_t>(c), BoxType().RowsFor(static_cast<uint32_t>(c), m_count));
 }
 
-void KVEntityFormationBox::WriteClassFields(RV3XMLTree& element) const {
-    WriteFormationCounts(m_rowUnits, L"rowunits", element);
-}
-
-void KVEntityFormationBox::ReadClassFields(const RV3XMLTree& element) {
-    ReadFormationCounts(m_rowUnits, L"rowunits", element);
+void KVEntityFormationBox::VisitClassFields(KVSavedFields& fields) {
+    VisitFormationCounts(fields, m_rowUnits, L"rowunits");
 }

@@ -73,8 +73,7 @@ public:
 
 protected:
     void CopyFrom(const KVEntityFormation& other) override;
-    void WriteClassFields(RV3XMLTree& element) const override;
-    void ReadClassFields(const RV3XMLTree& element) override;
+    void VisitClassFields(KVSavedFields& fields) override;
 
 private:
     const KVEntityFormationBoxType& BoxType() const { return *static_cast<KVEntityFormationBoxType*>(m_type); }

@@ -1,6 +1,7 @@
 #include "game/brigades/KVFormationCircle.h"
 
 #include <algorithm>
+#include "game/world/KVSavedFields.h"
 #include <cmath>
 
 #include "rv3/entities/RV3ConfigNode.h"
@@ -130,13 +131,7 @@ void KVEntityFormationCircle::Arrange(float targetWidth, int32_t) {
     m_targetWidth = w < 0.0f ? m_width : w;
 }
 
-void KVEntityFormationCircle::WriteClassFields(RV3XMLTree& element) const {
-    WriteFormationCounts(m_rowUnits, L"rowunits", element);
-    float radius = m_startRadius;
-    MakeBoundSerializer(&radius, 0.0f).WriteElementNotify(L"startradius", element);
-}
-
-void KVEntityFormationCircle::ReadClassFields(const RV3XMLTree& element) {
-    ReadFormationCounts(m_rowUnits, L"rowunits", element);
-    MakeBoundSerializer(&m_startRadius, 0.0f).ReadElementNotify(L"startradius", element);
+void KVEntityFormationCircle::VisitClassFields(KVSavedFields& fields) {
+    VisitFormationCounts(fields, m_rowUnits, L"rowunits");
+    fields.Field(L"startradius", m_startRadius, 0.0f);
 }

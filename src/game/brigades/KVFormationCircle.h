@@ -58,8 +58,7 @@ public:
 
 protected:
     void CopyFrom(const KVEntityFormation& other) override;
-    void WriteClassFields(RV3XMLTree& element) const override;
-    void ReadClassFields(const RV3XMLTree& element) override;
+    void VisitClassFields(KVSavedFields& fields) override;
 
 private:
     const KVEntityFormationCircleType& CircleType() const { return *static_cast<KVEntityFormationCircleType*>(m_type); }

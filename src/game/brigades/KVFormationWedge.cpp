@@ -1,6 +1,7 @@
 #include "game/brigades/KVFormationWedge.h"
 
 #include <algorithm>
+#include "game/world/KVSavedFields.h"
 #include <cmath>
 
 #include "rv3/entities/RV3ConfigNode.h"
@@ -101,13 +102,7 @@ void KVEntityFormationWedge::Arrange(float targetWidth, int32_t mode) {
     m_targetWidth = targetWidth >= 0.0f ? targetWidth : m_width;
 }
 
-void KVEntityFormationWedge::WriteClassFields(RV3XMLTree& element) const {
-    WriteFormationCounts(m_rowUnits, L"rowunits", element);
-    uint32_t maxCols = m_maxCols;
-    MakeBoundSerializer(&maxCols, 0u).WriteElementNotify(L"maxcols", element);
-}
-
-void KVEntityFormationWedge::ReadClassFields(const RV3XMLTree& element) {
-    ReadFormationCounts(m_rowUnits, L"rowunits", element);
-    MakeBoundSerializer(&m_maxCols, 0u).ReadElementNotify(L"maxcols", element);
+void KVEntityFormationWedge::VisitClassFields(KVSavedFields& fields) {
+    VisitFormationCounts(fields, m_rowUnits, L"rowunits");
+    fields.Field(L"maxcols", m_maxCols, 0u);
 }

@@ -46,8 +46,7 @@ public:
 
 protected:
     void CopyFrom(const KVEntityFormation& other) override;
-    void WriteClassFields(RV3XMLTree& element) const override;
-    void ReadClassFields(const RV3XMLTree& element) override;
+    void VisitClassFields(KVSavedFields& fields) override;
 
 private:
     const KVEntityFormationWedgeType& WedgeType() const { return *static_cast<KVEntityFormationWedgeType*>(m_type); }

@@ -8,6 +8,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/nav/KVNavigationHost.h"
+#include "game/world/KVSavedFields.h"
 #include "platform/CrtRand.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
@@ -40,35 +41,15 @@ float JitterComponent(float amplitude) {
     return (static_cast<float>(plat::crt::rand() % 200) / 100.0f - 1.0f) * amplitude;
 }
 
-const RV3XMLTree* FindElement(const RV3XMLTree& parent, const std::wstring& name) {
-    for (const RV3XMLElement* child : parent.GetChildren()) {
-        const RV3XMLTree* element = child->AsTree();
-        if (element && element->GetName() == name) return element;
-    }
-    return nullptr;
-}
-
 std::wstring Widen(const char* text) { return std::wstring(text, text + std::char_traits<char>::length(text)); }
 
-void WritePlace(const KVEntityFormation::FormationPos& place, RV3XMLTree& item) {
-    RV3Vector offset = place.offset, dir = place.dir;
-    uint32_t  rank = place.rank, flags = place.flags, row = place.row;
-    MakeBoundSerializer(&offset).WriteElementNotify(L"offset", item);
-    MakeBoundSerializer(&dir, RV3Vector(0.0f, 1.0f)).WriteElementNotify(L"dir", item);
-    MakeBoundSerializer(&rank, 0u).WriteElementNotify(L"rank", item);
-    MakeBoundSerializer(&flags, 0u).WriteElementNotify(L"flags", item);
+void VisitPlace(KVSavedFields& item, KVEntityFormation::FormationPos& place) {
+    item.Always(L"offset", place.offset);
+    item.Field(L"dir", place.dir, RV3Vector(0.0f, 1.0f));
+    item.Field(L"rank", place.rank, 0u);
+    item.Field(L"flags", place.flags, 0u);
     // Kept so that a loaded brigade knows its front row before the next relayout.
-    MakeBoundSerializer(&row, 0u).WriteElementNotify(L"row", item);
-}
-
-KVEntityFormation::FormationPos ReadPlace(const RV3XMLTree& item) {
-    KVEntityFormation::FormationPos place;
-    MakeBoundSerializer(&place.offset).ReadElementNotify(L"offset", item);
-    MakeBoundSerializer(&place.dir, RV3Vector(0.0f, 1.0f)).ReadElementNotify(L"dir", item);
-    MakeBoundSerializer(&place.rank, 0u).ReadElementNotify(L"rank", item);
-    MakeBoundSerializer(&place.flags, 0u).ReadElementNotify(L"flags", item);
-    MakeBoundSerializer(&place.row, 0u).ReadElementNotify(L"row", item);
-    return place;
+    item.Field(L"row", place.row, 0u);
 }
 
 }  // namespace
@@ -258,83 +239,65 @@ void KVEntityFormation::WriteSavedMember(const KVEntityFormation* formation, boo
                   "This should never happen; the save code assumes that the object has been initialized.  Did you "
                   "specify .Default() for the serializer object?",
                   "KVFormations");
-    std::wstring kind = Widen(FormationKindName(static_cast<int32_t>(formation->GetFormationType()->GetFormationKind())));
-    MakeBoundSerializer(&kind).WriteElementNotify(L"formtype", element);
-    MakeBoundSerializer(&useDefault).WriteElementNotify(L"usedefault", element);
-    if (!useDefault) {
-        float width = formation->m_width, length = formation->m_length, front = formation->m_frontOffset;
-        float colspace = formation->m_colspace, rowspace = formation->m_rowspace;
-        MakeBoundSerializer(&width).WriteElementNotify(L"width", element);
-        MakeBoundSerializer(&length).WriteElementNotify(L"length", element);
-        MakeBoundSerializer(&front, 0.0f).WriteElementNotify(L"frontoffset", element);
-        MakeBoundSerializer(&colspace).WriteElementNotify(L"colspace", element);
-        MakeBoundSerializer(&rowspace).WriteElementNotify(L"rowspace", element);
-        auto* places = new RV3XMLTree(L"pos");
-        element.AddChild(places);
-        for (const FormationPos& place : formation->m_positions) {
-            auto* item = new RV3XMLTree(L"item");
-            places->AddChild(item);
-            WritePlace(place, *item);
-        }
-    }
-    formation->WriteClassFields(element);
+    KVSavedFields fields(element);
+    // Writing only reads the formation, so a const one may walk the list both ways share.
+    VisitSavedMember(fields, const_cast<KVEntityFormation*>(formation), useDefault, nullptr, nullptr, 0);
 }
 
 std::unique_ptr<KVEntityFormation> KVEntityFormation::ReadSavedMember(const RV3XMLTree& element, TypeLookup lookup,
                                                                       const void* context, uint32_t defaultCount) {
-    std::wstring kindText;
-    MakeBoundSerializer(&kindText).ReadElementNotify(L"formtype", element);
-    const std::string name = ToUTF8(kindText);
-    KVEntityFormationType* type = lookup(context, FormationKindFromString(name));
-    if (!type)
+    KVSavedFields fields(element);
+    return VisitSavedMember(fields, nullptr, false, lookup, context, defaultCount);
+}
+
+std::unique_ptr<KVEntityFormation> KVEntityFormation::VisitSavedMember(KVSavedFields& fields,
+                                                                       KVEntityFormation* formation, bool useDefault,
+                                                                       TypeLookup lookup, const void* context,
+                                                                       uint32_t defaultCount) {
+    std::wstring kind;
+    if (formation)
+        kind = Widen(FormationKindName(static_cast<int32_t>(formation->GetFormationType()->GetFormationKind())));
+    fields.Always(L"formtype", kind);
+    const std::string name = ToUTF8(kind);
+    KVEntityFormationType* type = fields.Reading() ? lookup(context, FormationKindFromString(name)) : nullptr;
+    if (fields.Reading() && !type)
         RV3_THROW(RV3Exception, FormatString("Error loading brigade. %s formation is not defined.", name.c_str()),
                   "KVFormations");
-    bool useDefault = false;
-    MakeBoundSerializer(&useDefault, false).ReadElementNotify(L"usedefault", element);
-    std::unique_ptr<KVEntityFormation> formation;
-    if (useDefault) {
-        formation = type->CreateFormation(defaultCount);
-    } else {
-        formation = type->NewFormation();
-        if (!formation)
+    fields.Always(L"usedefault", useDefault, false);
+    std::unique_ptr<KVEntityFormation> made;
+    if (fields.Reading()) {
+        made = useDefault ? type->CreateFormation(defaultCount) : type->NewFormation();
+        if (!made && !useDefault)
             RV3_THROW(RV3Exception, FormatString("Error creating brigade formation entity: %s", name.c_str()),
                       "KVFormations");
-        MakeBoundSerializer(&formation->m_width).ReadElementNotify(L"width", element);
-        MakeBoundSerializer(&formation->m_length).ReadElementNotify(L"length", element);
-        MakeBoundSerializer(&formation->m_frontOffset, 0.0f).ReadElementNotify(L"frontoffset", element);
-        MakeBoundSerializer(&formation->m_colspace).ReadElementNotify(L"colspace", element);
-        MakeBoundSerializer(&formation->m_rowspace).ReadElementNotify(L"rowspace", element);
-        if (const RV3XMLTree* places = FindElement(element, L"pos")) {
-            for (const RV3XMLElement* child : places->GetChildren()) {
-                const RV3XMLTree* item = child->AsTree();
-                if (item && item->GetName() == L"item") formation->m_positions.push_back(ReadPlace(*item));
-            }
-        }
-        formation->m_count = static_cast<uint32_t>(formation->m_positions.size());
-        formation->m_targetWidth = formation->m_width;
+        formation = made.get();
     }
-    if (formation) formation->ReadClassFields(element);
-    return formation;
+    if (!useDefault) formation->VisitSavedShape(fields);
+    if (formation) formation->VisitClassFields(fields);
+    return made;
 }
 
-void WriteFormationCounts(const std::vector<uint32_t>& values, const wchar_t* name, RV3XMLTree& element) {
-    auto* list = new RV3XMLTree(name);
-    element.AddChild(list);
-    for (uint32_t value : values) {
-        uint32_t copy = value;
-        MakeBoundSerializer(&copy).WriteElementNotify(L"item", *list);
+void KVEntityFormation::VisitSavedShape(KVSavedFields& fields) {
+    fields.Always(L"width", m_width);
+    fields.Always(L"length", m_length);
+    fields.Field(L"frontoffset", m_frontOffset, 0.0f);
+    fields.Always(L"colspace", m_colspace);
+    fields.Always(L"rowspace", m_rowspace);
+    fields.Child(L"pos", [&](KVSavedFields& places) {
+        places.Children(L"item", m_positions.size(), [&](KVSavedFields& item, std::size_t index) {
+            if (item.Reading()) m_positions.emplace_back();
+            VisitPlace(item, m_positions[index]);
+        });
+    });
+    if (fields.Reading()) {
+        m_count = static_cast<uint32_t>(m_positions.size());
+        m_targetWidth = m_width;
     }
 }
 
-void ReadFormationCounts(std::vector<uint32_t>& values, const wchar_t* name, const RV3XMLTree& element) {
-    const RV3XMLTree* list = FindElement(element, name);
-    if (!list) return;
-    values.clear();
-    for (const RV3XMLElement* child : list->GetChildren()) {
-        const RV3XMLTree* item = child->AsTree();
-        if (!item || item->GetName() != L"item") continue;
-        uint32_t value = 0;
-        MakeBoundSerializer(&value).ReadXMLNotify(*item);
-        values.push_back(value);
-    }
+void VisitFormationCounts(KVSavedFields& fields, std::vector<uint32_t>& values, const wchar_t* name) {
+    fields.Child(name, [&](KVSavedFields& list) {
+        if (list.Reading()) values.clear();
+        list.Each(L"item", values);
+    });
 }

@@ -26,6 +26,7 @@
 class KVBrigade;
 class KVEntityFormation;
 class KVNavigationHost;
+class KVSavedFields;
 class RV3XMLTree;
 
 enum class FormationKind : int32_t {
@@ -175,12 +176,20 @@ public:
     static std::unique_ptr<KVEntityFormation> ReadSavedMember(const RV3XMLTree& element, TypeLookup lookup,
                                                               const void* context, uint32_t defaultCount);
 
+private:
+    // The member both ways: writing, of the formation given; reading, of one
+    // its saved kind's type makes, which it answers.
+    static std::unique_ptr<KVEntityFormation> VisitSavedMember(KVSavedFields& fields, KVEntityFormation* formation,
+                                                               bool useDefault, TypeLookup lookup, const void* context,
+                                                               uint32_t defaultCount);
+    // The measures and places of a layout saved whole.
+    void VisitSavedShape(KVSavedFields& fields);
+
 protected:
     // Copies this class's fields from a formation of the same class.
     virtual void CopyFrom(const KVEntityFormation& other);
-    // The layout's own fields of the saved element.
-    virtual void WriteClassFields(RV3XMLTree&) const {}
-    virtual void ReadClassFields(const RV3XMLTree&) {}
+    // The layout's own fields of the saved element, both ways.
+    virtual void VisitClassFields(KVSavedFields&) {}
     // Empties the layout before a new one is built.
     void ClearLayout();
     void AddPosition(const RV3Vector& offset, const RV3Vector& dir, uint32_t row);
@@ -196,9 +205,10 @@ protected:
     std::vector<FormationPos>  m_positions;
 };
 
-// The saved form of a list of unsigned counts: one "item" element each.
-void WriteFormationCounts(const std::vector<uint32_t>& values, const wchar_t* name, RV3XMLTree& element);
-void ReadFormationCounts(std::vector<uint32_t>& values, const wchar_t* name, const RV3XMLTree& element);
+// The saved form of a list of unsigned counts, both ways: one "item" element
+// each inside one element of the name; reading leaves the list as it is
+// without that element.
+void VisitFormationCounts(KVSavedFields& fields, std::vector<uint32_t>& values, const wchar_t* name);
 
 // A count from a float the layouts compute, truncated; clamped, since the
 // spacing and counts of a definition may make it huge or not a number.

@@ -9,6 +9,7 @@
 #include "game/camera/CameraActions.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/session/KVGame.h"
+#include "game/world/KVSavedFields.h"
 #include "rv3/2d/RV3PathData.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/3d/RV3Camera.h"
@@ -630,21 +631,32 @@ auto ZoomPosition(CameraLogic& camera) {
 }  // namespace
 
 void CameraLogic::WriteRow(const wchar_t* name, RV3XMLTree& scenario) {
-    MakeBoundSerializer(this).WriteElementNotify(name, scenario);
+    KVSavedFields fields(scenario);
+    VisitRow(name, fields);
 }
 
 void CameraLogic::ReadRow(const wchar_t* name, const RV3XMLChildIndex& scenario) {
-    MakeBoundSerializer(this).ReadElementsNotify(scenario.Named(name));
+    KVSavedFields fields(scenario);
+    VisitRow(name, fields);
+}
+
+void CameraLogic::VisitRow(const wchar_t* name, KVSavedFields& fields) {
+    fields.Through(name, MakeBoundSerializer(this));
+}
+
+// The view's fields go through the camera's own setters, which keep each in its range.
+void CameraLogic::VisitSavedFields(KVSavedFields& fields) {
+    fields.Through(L"focuspt", FocusPoint(*this));
+    fields.Through(L"angle", Angle(*this));
+    fields.Through(L"zoomposlinear", ZoomPosition(*this));
 }
 
 void RV3BoundSerializer<CameraLogic>::WriteXML(RV3XMLTree& tree) {
-    FocusPoint(*m_value).WriteElementNotify(L"focuspt", tree);
-    Angle(*m_value).WriteElementNotify(L"angle", tree);
-    ZoomPosition(*m_value).WriteElementNotify(L"zoomposlinear", tree);
+    KVSavedFields fields(tree);
+    m_value->VisitSavedFields(fields);
 }
 
 void RV3BoundSerializer<CameraLogic>::ReadXML(const RV3XMLTree& tree) {
-    FocusPoint(*m_value).ReadElementNotify(L"focuspt", tree);
-    Angle(*m_value).ReadElementNotify(L"angle", tree);
-    ZoomPosition(*m_value).ReadElementNotify(L"zoomposlinear", tree);
+    KVSavedFields fields(tree);
+    m_value->VisitSavedFields(fields);
 }

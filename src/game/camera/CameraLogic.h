@@ -29,6 +29,7 @@
 
 class KVEntityWorldScene;
 class KVGame;
+class KVSavedFields;
 class KVSettings;
 class RV3CursorManager;
 class RV3InputCallbackHandle;
@@ -106,6 +107,8 @@ public:
 
     void WriteRow(const wchar_t* name, RV3XMLTree& scenario) override;
     void ReadRow(const wchar_t* name, const RV3XMLChildIndex& scenario) override;
+    // The view's saved fields, both ways: "focuspt", "angle" and "zoomposlinear".
+    void VisitSavedFields(KVSavedFields& fields);
 
     // The map point looked at.
     const RV3Vector& GetMapPosition() const { return m_mapPosition; }
@@ -241,6 +244,8 @@ public:
     KVSettings* GetSettings() const;
 
 protected:
+    // The camera's row of the scenario, both ways.
+    void VisitRow(const wchar_t* name, KVSavedFields& fields);
     // Finishing an action: its held input is released, then it is deleted.
     void FinishAction(int32_t slot);
     // The view test of the transform search: whether the near slice of the

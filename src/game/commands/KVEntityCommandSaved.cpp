@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldObjects.h"
 #include "rv3/core/RV3Exception.h"
@@ -12,26 +13,55 @@
 #include "rv3/types/RV3SznMap.h"
 #include "rv3/xml/RV3XMLTree.h"
 
-void RV3BoundSerializer<KVEntityCommand*>::WriteXML(RV3XMLTree& tree) {
-    KVEntityCommand& command = **m_value;
-    std::string typeName = command.GetCommandType()->GetTypeName();
-    MakeBoundSerializer(&typeName).WriteElementNotify(L"type", tree);
+// Named, not anonymous: the unity build joins this file with others.
+namespace kvcommandsaved {
+
+// The command's fields after its type, both ways; reading hands them to the command's setters,
+// finding the target object in the world when one is given.
+void VisitFields(KVSavedFields& fields, KVEntityCommand& command, KVWorldContext* world) {
     uint32_t targetId = command.GetTargetId();
-    MakeBoundSerializer(&targetId, 0u).WriteElementNotify(L"targetid", tree);
+    fields.Field(L"targetid", targetId, 0u);
     RV3Vector offset = command.GetTarget().GetPoint();
-    MakeBoundSerializer(&offset, RV3Vector()).WriteElementNotify(L"targetoffset", tree);
+    fields.Field(L"targetoffset", offset, RV3Vector());
+    if (fields.Reading()) {
+        const float d = offset.x * offset.x + offset.y * offset.y;
+        KVTarget::ObjectRef object;
+        if (targetId != 0 && world) object = world->Objects().FindCmdObject(targetId);
+        if (targetId != 0 && d > 0.0f)
+            command.SetTarget(KVTarget(object, offset));
+        else if (targetId != 0)
+            command.SetTarget(KVTarget(object));
+        else if (d > 0.0f)
+            command.SetTarget(KVTarget(offset));
+        else
+            command.SetTarget(KVTarget());
+    }
     bool chosen = command.IsTargetChosen();
-    MakeBoundSerializer(&chosen, false).WriteElementNotify(L"targetchosen", tree);
+    fields.Field(L"targetchosen", chosen, false);
+    if (fields.Reading()) command.SetTargetChosen(chosen);
     float day = command.GetLastProgressDay();
-    MakeBoundSerializer(&day, 0.0f).WriteElementNotify(L"lastprogressday", tree);
+    fields.Field(L"lastprogressday", day, 0.0f);
+    if (fields.Reading()) command.SetLastProgressDay(day);
     RV3SznMap variables(&command.GetVariables(), L"type");
-    MakeBoundSerializer(&variables).WriteElementNotify(L"variable", tree);
+    fields.Always(L"variable", variables);
 }
 
+}  // namespace kvcommandsaved
+
+void RV3BoundSerializer<KVEntityCommand*>::WriteXML(RV3XMLTree& tree) {
+    KVEntityCommand& command = **m_value;
+    KVSavedFields fields(tree);
+    std::string typeName = command.GetCommandType()->GetTypeName();
+    fields.Always(L"type", typeName, std::string());
+    kvcommandsaved::VisitFields(fields, command, nullptr);
+}
+
+// The type is read first: the command is made from it before its fields are read.
 void RV3BoundSerializer<KVEntityCommand*>::ReadXML(const RV3XMLTree& tree) {
     const RV3Serializer<KVEntityCommand*>& context = GetSerializer();
+    KVSavedFields fields(tree);
     std::string typeName;
-    MakeBoundSerializer(&typeName, std::string()).ReadElementNotify(L"type", tree);
+    fields.Always(L"type", typeName, std::string());
     if (!context.GetEntities())
         RV3_THROW(RV3Exception, "Entity not found: command(" + typeName + ")", "KVEntityCommand");
     std::unique_ptr<RV3EntityBase> entity = context.GetEntities()->CreateEntity("command", typeName, kRV3ClassUNKN);
@@ -39,32 +69,7 @@ void RV3BoundSerializer<KVEntityCommand*>::ReadXML(const RV3XMLTree& tree) {
     if (!made) RV3_THROW(RV3Exception, "Entity not found: command(" + typeName + ")", "KVEntityCommand");
     entity.release();
     std::unique_ptr<KVEntityCommand> command(made);
-
-    uint32_t targetId = 0;
-    MakeBoundSerializer(&targetId, 0u).ReadElementNotify(L"targetid", tree);
-    RV3Vector offset;
-    MakeBoundSerializer(&offset, RV3Vector()).ReadElementNotify(L"targetoffset", tree);
-    const float d = offset.x * offset.x + offset.y * offset.y;
-    KVTarget::ObjectRef object;
-    if (targetId != 0 && context.GetWorld()) object = context.GetWorld()->Objects().FindCmdObject(targetId);
-    if (targetId != 0 && d > 0.0f)
-        command->SetTarget(KVTarget(object, offset));
-    else if (targetId != 0)
-        command->SetTarget(KVTarget(object));
-    else if (d > 0.0f)
-        command->SetTarget(KVTarget(offset));
-    else
-        command->SetTarget(KVTarget());
-
-    bool chosen = false;
-    MakeBoundSerializer(&chosen, false).ReadElementNotify(L"targetchosen", tree);
-    command->SetTargetChosen(chosen);
-    float day = 0.0f;
-    MakeBoundSerializer(&day, 0.0f).ReadElementNotify(L"lastprogressday", tree);
-    command->SetLastProgressDay(day);
-    RV3SznMap variables(&command->GetVariables(), L"type");
-    MakeBoundSerializer(&variables).ReadElementNotify(L"variable", tree);
-
+    kvcommandsaved::VisitFields(fields, *command, context.GetWorld());
     delete *m_value;
     *m_value = command.release();
 }

@@ -5,6 +5,7 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionRelationWatcher.h"
 #include "game/factions/KVFactionTable.h"
+#include "game/world/KVSavedFields.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -204,8 +205,16 @@ RV3BoundSerializer<std::string> BindPlayerFaction(KVFactionTable& table) {
 
 }  // namespace
 
-void KVFactionTable::WritePlayerFaction(RV3XMLTree& scenario) { BindPlayerFaction(*this).WriteElementNotify(L"playerfaction", scenario); }
+void KVFactionTable::WritePlayerFaction(RV3XMLTree& scenario) {
+    KVSavedFields fields(scenario);
+    VisitPlayerFaction(fields);
+}
 
 void KVFactionTable::ReadPlayerFaction(const RV3XMLChildIndex& scenario) {
-    BindPlayerFaction(*this).ReadElementsNotify(scenario.Named(L"playerfaction"));
+    KVSavedFields fields(scenario);
+    VisitPlayerFaction(fields);
+}
+
+void KVFactionTable::VisitPlayerFaction(KVSavedFields& fields) {
+    fields.Through(L"playerfaction", BindPlayerFaction(*this));
 }

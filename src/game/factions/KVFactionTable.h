@@ -24,6 +24,7 @@
 #include "rv3/types/RV3XMLChildIndex.h"
 
 class KVFactionRelationWatcher;
+class KVSavedFields;
 class KVTradeRoute;
 class KVWorldContext;
 class RV3App;
@@ -123,6 +124,7 @@ public:
     // Writes and reads "playerfaction": the player's faction by name.
     void WritePlayerFaction(RV3XMLTree& scenario);
     void ReadPlayerFaction(const RV3XMLChildIndex& scenario);
+    void VisitPlayerFaction(KVSavedFields& fields);
 
     // A general the factions may take into play.
     struct PoolGeneral {

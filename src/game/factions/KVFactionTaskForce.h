@@ -182,8 +182,8 @@ private:
     // true when it did.
     template <typename Visit>
     bool AnyBrigade(int which, Visit visit) const;
-    void SaveBrigadeIds(RV3XMLTree& element) const;
-    void LoadBrigadeIds(const RV3XMLTree& element, const BrigadeLookup& findBrigade);
+    std::vector<uint32_t> KeptBrigadeIds() const;
+    void LoadBrigadeIds(const std::vector<uint32_t>& brigadeIds, const BrigadeLookup& findBrigade);
 
     // The object ID of an agent's live object, 0 when it is dead; set by whoever makes agents.
     AgentObjectFunction              m_agentObject = nullptr;

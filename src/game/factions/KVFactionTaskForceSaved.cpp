@@ -38,28 +38,25 @@ void KVFactionTaskForce::Load(const RV3XMLTree& element, const BrigadeLookup& fi
 void KVFactionTaskForce::VisitSavedFields(KVSavedFields& fields, const BrigadeLookup* findBrigade) {
     fields.Always(L"scripttag", m_scriptTag);
     fields.Always(L"scripted", m_scripted);
-    if (fields.Writing())
-        SaveBrigadeIds(fields.Written());
-    else
-        LoadBrigadeIds(fields.Element(), findBrigade ? *findBrigade : BrigadeLookup());
+    std::vector<uint32_t> brigadeIds;
+    if (fields.Writing()) brigadeIds = KeptBrigadeIds();
+    fields.Each(L"brigadeid", brigadeIds);
+    if (fields.Reading()) LoadBrigadeIds(brigadeIds, findBrigade ? *findBrigade : BrigadeLookup());
     fields.Always(L"pos", m_positions[0]);
     fields.Always(L"waterpos", m_positions[1]);
 }
 
 // One "brigadeid" element per live brigade the save keeps, land first.
-void KVFactionTaskForce::SaveBrigadeIds(RV3XMLTree& element) const {
+std::vector<uint32_t> KVFactionTaskForce::KeptBrigadeIds() const {
+    std::vector<uint32_t> ids;
     for (const auto& list : m_brigades)
-        for (const BrigadeRef& brigade : list) {
-            if (!brigade.IsValid() || !brigade->IsKeptBySave()) continue;
-            uint32_t brigadeId = brigade->GetID();
-            MakeBoundSerializer(&brigadeId).WriteElementNotify(L"brigadeid", element);
-        }
+        for (const BrigadeRef& brigade : list)
+            if (brigade.IsValid() && brigade->IsKeptBySave()) ids.push_back(brigade->GetID());
+    return ids;
 }
 
-void KVFactionTaskForce::LoadBrigadeIds(const RV3XMLTree& element, const BrigadeLookup& findBrigade) {
-    for (RV3XMLChildIterator it(L"brigadeid", element); !it.AtEnd(); it.Next()) {
-        uint32_t brigadeId = 0;
-        MakeBoundSerializer(&brigadeId).ReadXMLNotify(*it.Current().AsTree());
+void KVFactionTaskForce::LoadBrigadeIds(const std::vector<uint32_t>& brigadeIds, const BrigadeLookup& findBrigade) {
+    for (uint32_t brigadeId : brigadeIds) {
         const BrigadeRef brigade = findBrigade ? findBrigade(brigadeId) : BrigadeRef();
         if (!brigade.IsValid()) RV3_THROW(RV3Exception, "Taskforce brigade not found.", "KVFactionTaskForce");
         if (brigade->GetTaskForce().IsValid()) {

@@ -1,5 +1,6 @@
 #include "game/map/KVMapRegion.h"
 
+#include "game/world/KVSavedFields.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/types/RV3BoundSerializer.h"
 
@@ -44,14 +45,23 @@ void KVMapRegion::SetOutline(const std::vector<RV3Vector>& points) {
 }
 
 // Map files give region IDs as unsigned numbers, and saved games write them so.
+// Named, not anonymous: the unity build joins this file with others.
+namespace kvmapregion {
+
+void VisitFields(KVSavedFields& fields, int32_t& regionId, bool& discovered) {
+    uint32_t id = static_cast<uint32_t>(regionId);
+    if (fields.Always(L"id", id)) regionId = static_cast<int32_t>(id);
+    fields.Field(L"discovered", discovered, false);
+}
+
+}  // namespace kvmapregion
+
 void RV3BoundSerializer<KVMapRegion>::WriteXML(RV3XMLTree& tree) {
-    uint32_t id = static_cast<uint32_t>(m_value->m_id);
-    MakeBoundSerializer(&id).WriteElementNotify(L"id", tree);
-    MakeBoundSerializer(&m_value->m_discovered, false).WriteElementNotify(L"discovered", tree);
+    KVSavedFields fields(tree);
+    kvmapregion::VisitFields(fields, m_value->m_id, m_value->m_discovered);
 }
 
 void RV3BoundSerializer<KVMapRegion>::ReadXML(const RV3XMLTree& tree) {
-    uint32_t id = static_cast<uint32_t>(m_value->m_id);
-    if (MakeBoundSerializer(&id).ReadElementNotify(L"id", tree)) m_value->m_id = static_cast<int32_t>(id);
-    MakeBoundSerializer(&m_value->m_discovered, false).ReadElementNotify(L"discovered", tree);
+    KVSavedFields fields(tree);
+    kvmapregion::VisitFields(fields, m_value->m_id, m_value->m_discovered);
 }

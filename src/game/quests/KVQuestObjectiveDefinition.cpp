@@ -6,6 +6,7 @@
 #include "game/KVLanguageModule.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/quests/KVQuestRewardSupport.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldGround.h"
 #include "rv3/app/RV3App.h"
@@ -59,13 +60,16 @@ RV3XMLTree LoadObjectiveFile(RV3FileManager* files, const std::wstring& path) {
     return tree;
 }
 
-void ReadHead(KVQuestObjective& objective, const RV3XMLTree& file) {
-    objective.position = RV3Vector(0.0f, 0.0f);
-    MakeBoundSerializer(&objective.name).ReadElementNotify(L"name", file);
-    BindTextName(objective.title).ReadElementNotify(L"title", file);
-    // Without the element the objective has no description, like the other texts.
-    objective.description = 0;
-    BindTextName(objective.description, false).ReadElementNotify(L"description", file);
+// The definition file's fields before the tasks; reading starts the objective with no
+// description and the origin as its place.
+void VisitHead(KVSavedFields& file, KVQuestObjective& objective) {
+    if (file.Reading()) {
+        objective.position = RV3Vector(0.0f, 0.0f);
+        objective.description = 0;
+    }
+    file.Always(L"name", objective.name);
+    file.Through(L"title", BindTextName(objective.title));
+    file.Through(L"description", BindTextName(objective.description, false));
 }
 
 void ReadTasks(KVQuestObjective& objective, const RV3XMLTree& file) {
@@ -87,13 +91,31 @@ void ReadTasks(KVQuestObjective& objective, const RV3XMLTree& file) {
     }
 }
 
-void ReadBody(KVQuestObjective& objective, const RV3XMLTree& file) {
-    MakeBoundSerializer(&objective.position).ReadElementNotify(L"pos", file);
-    MakeBoundSerializer(&objective.scriptInit).ReadElementNotify(L"scriptinit", file);
-    MakeBoundSerializer(&objective.scriptCompleted).ReadElementNotify(L"scriptcompleted", file);
-    ReadTasks(objective, file);
+void WriteTasks(KVQuestObjective& objective, RV3XMLTree& file) {
+    for (const std::unique_ptr<KVQuestTask>& task : objective.tasks) {
+        auto* element = new RV3XMLTree();
+        file.AddChild(element);
+        RV3Serializer<KVQuestTask>().Bind(task.get()).WriteXMLNotify(*element);
+        element->SetName(L"task");
+    }
+}
+
+void VisitBody(KVSavedFields& file, KVQuestObjective& objective) {
+    file.Always(L"pos", objective.position);
+    file.Always(L"scriptinit", objective.scriptInit);
+    file.Always(L"scriptcompleted", objective.scriptCompleted);
+    if (file.Writing())
+        WriteTasks(objective, file.Written());
+    else
+        ReadTasks(objective, file.Element());
     RV3SznContainer regions(&objective.discoverRegions);
-    MakeBoundSerializer(&regions).ReadElementNotify(L"discoverregion", file);
+    file.Always(L"discoverregion", regions);
+}
+
+// What the saved game's element holds besides the file's name.
+void VisitSaved(KVSavedFields& element, KVQuestObjective& objective) {
+    element.Through(L"completemessage", BindTextName(objective.completeMessage));
+    element.Field(L"awardgold", objective.awardGold, 0);
 }
 
 }  // namespace kvobjectivedefinition
@@ -110,21 +132,9 @@ void KVQuestObjective::SetPosition(const RV3Vector& point) {
 }
 
 void KVQuestObjective::WriteDefinition(RV3XMLTree& file) {
-    using kvobjectivedefinition::BindTextName;
-    MakeBoundSerializer(&name).WriteElementNotify(L"name", file);
-    BindTextName(title).WriteElementNotify(L"title", file);
-    BindTextName(description, false).WriteElementNotify(L"description", file);
-    MakeBoundSerializer(&position).WriteElementNotify(L"pos", file);
-    MakeBoundSerializer(&scriptInit).WriteElementNotify(L"scriptinit", file);
-    MakeBoundSerializer(&scriptCompleted).WriteElementNotify(L"scriptcompleted", file);
-    for (const std::unique_ptr<KVQuestTask>& task : tasks) {
-        auto* element = new RV3XMLTree();
-        file.AddChild(element);
-        RV3Serializer<KVQuestTask>().Bind(task.get()).WriteXMLNotify(*element);
-        element->SetName(L"task");
-    }
-    RV3SznContainer regions(&discoverRegions);
-    MakeBoundSerializer(&regions).WriteElementNotify(L"discoverregion", file);
+    KVSavedFields fields(file);
+    kvobjectivedefinition::VisitHead(fields, *this);
+    kvobjectivedefinition::VisitBody(fields, *this);
 }
 
 RV3FileManager* RV3Serializer<KVQuestObjective>::GetFiles() const {
@@ -135,8 +145,8 @@ RV3FileManager* RV3Serializer<KVQuestObjective>::GetFiles() const {
 void RV3BoundSerializer<KVQuestObjective>::WriteXML(RV3XMLTree& tree) {
     KVQuestObjective& objective = *m_value;
     tree.AddChild(new RV3XMLCData(objective.objectiveFile));
-    kvobjectivedefinition::BindTextName(objective.completeMessage).WriteElementNotify(L"completemessage", tree);
-    MakeBoundSerializer(&objective.awardGold, 0).WriteElementNotify(L"awardgold", tree);
+    KVSavedFields fields(tree);
+    kvobjectivedefinition::VisitSaved(fields, objective);
 }
 
 std::wstring RV3BoundSerializer<KVQuestObjective>::FileName(const RV3XMLTree& tree) {
@@ -159,10 +169,11 @@ void RV3BoundSerializer<KVQuestObjective>::ReadXML(const RV3XMLTree& tree) {
         if (objective.objectiveFile.empty())
             RV3_THROW(RV3Exception, std::wstring(L"The element names no objective file."), "KVQuestObjective");
         const RV3XMLTree file = def::LoadObjectiveFile(GetSerializer().GetFiles(), objective.objectiveFile);
-        def::ReadHead(objective, file);
-        def::BindTextName(objective.completeMessage).ReadElementNotify(L"completemessage", tree);
-        MakeBoundSerializer(&objective.awardGold, 0).ReadElementNotify(L"awardgold", tree);
-        def::ReadBody(objective, file);
+        KVSavedFields definition(file);
+        def::VisitHead(definition, objective);
+        KVSavedFields saved(tree);
+        def::VisitSaved(saved, objective);
+        def::VisitBody(definition, objective);
     } catch (const std::exception& error) {
         def::RaiseObjectiveError(objective, error);
     }

@@ -6,6 +6,7 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/quests/KVQuestRewardSupport.h"
 #include "game/quests/KVQuestTask.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldFactions.h"
 #include "rv3/core/RV3Base.h"
@@ -87,12 +88,22 @@ std::unique_ptr<RV3XMLTree> KVQuestReward::BuildText(KVQuestTask& task, int32_t 
     return FillText(task, std::move(text));
 }
 
+// Named, not anonymous: the unity build joins this file with others.
+namespace kvquestreward {
+
+void VisitFields(KVSavedFields& fields, KVQuestReward& reward) {
+    fields.Through(L"stringincomplete", kvquests::BindTextName(reward.stringincomplete));
+    fields.Through(L"stringcomplete", kvquests::BindTextName(reward.stringcomplete));
+}
+
+}  // namespace kvquestreward
+
 void RV3BoundSerializer<KVQuestReward>::WriteXML(RV3XMLTree& tree) {
-    kvquests::BindTextName(m_value->stringincomplete).WriteElementNotify(L"stringincomplete", tree);
-    kvquests::BindTextName(m_value->stringcomplete).WriteElementNotify(L"stringcomplete", tree);
+    KVSavedFields fields(tree);
+    kvquestreward::VisitFields(fields, *m_value);
 }
 
 void RV3BoundSerializer<KVQuestReward>::ReadXML(const RV3XMLTree& tree) {
-    kvquests::BindTextName(m_value->stringincomplete).ReadElementNotify(L"stringincomplete", tree);
-    kvquests::BindTextName(m_value->stringcomplete).ReadElementNotify(L"stringcomplete", tree);
+    KVSavedFields fields(tree);
+    kvquestreward::VisitFields(fields, *m_value);
 }

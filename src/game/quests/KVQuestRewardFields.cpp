@@ -7,6 +7,7 @@
 #include "game/KVLanguageModule.h"
 #include "game/quests/KVQuestRewardKinds.h"
 #include "game/quests/KVQuestRewardSupport.h"
+#include "game/world/KVSavedFields.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -22,16 +23,23 @@ namespace kvrewardfields {
 
 using kvquests::BindTextName;
 
+// The kind's own fields, both ways: each bound field goes through one saved-fields pass.
+template <class Kind, class Tree, class Fields>
+void VisitOwnFields(Kind& reward, Tree& tree, Fields&& fields) {
+    KVSavedFields saved(tree);
+    fields(reward, [&](const wchar_t* key, auto&& field) { saved.Through(key, field); });
+}
+
 template <class Kind, class Fields>
 void WriteReward(Kind& reward, RV3XMLTree& tree, Fields&& fields) {
     RV3Serializer<KVQuestReward>().Bind(&reward).WriteXMLNotify(tree);
-    fields(reward, [&](const wchar_t* key, auto&& field) { field.WriteElementNotify(key, tree); });
+    VisitOwnFields(reward, tree, fields);
 }
 
 template <class Kind, class Fields>
 void ReadReward(Kind& reward, const RV3XMLTree& tree, Fields&& fields) {
     RV3Serializer<KVQuestReward>().Bind(&reward).ReadXMLNotify(tree);
-    fields(reward, [&](const wchar_t* key, auto&& field) { field.ReadElementNotify(key, tree); });
+    VisitOwnFields(reward, tree, fields);
 }
 
 struct GoldFields {
@@ -174,7 +182,7 @@ template class RV3BoundSerializerBase<KVQuestRewardBrigade>;
 
 void RV3BoundSerializer<KVQuestRewardBrigade>::WriteXML(RV3XMLTree& tree) {
     kvrewardfields::WriteReward(*m_value, tree, kvrewardfields::BrigadeFieldsBefore());
-    kvrewardfields::BrigadeFieldsAfter()(*m_value, [&](const wchar_t* key, auto&& field) { field.WriteElementNotify(key, tree); });
+    kvrewardfields::VisitOwnFields(*m_value, tree, kvrewardfields::BrigadeFieldsAfter());
 }
 
 void RV3BoundSerializer<KVQuestRewardBrigade>::ReadXML(const RV3XMLTree& tree) {
@@ -188,5 +196,5 @@ void RV3BoundSerializer<KVQuestRewardBrigade>::ReadXML(const RV3XMLTree& tree) {
                           ") does not exist (Missing Article Title).",
                       "KVQuestReward");
     }
-    kvrewardfields::BrigadeFieldsAfter()(reward, [&](const wchar_t* key, auto&& field) { field.ReadElementNotify(key, tree); });
+    kvrewardfields::VisitOwnFields(reward, tree, kvrewardfields::BrigadeFieldsAfter());
 }

@@ -6,6 +6,7 @@
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/quests/KVQuestSubTaskData.h"
+#include "game/world/KVSavedFields.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/types/RV3BoundSerializer.h"
 #include "rv3/types/RV3BoundSerializerPtrList.h"
@@ -41,70 +42,86 @@ ProgressSerializer& MapProgressRecords(ProgressSerializer& serializer) {
 
 }  // namespace
 
-void RV3BoundSerializer<KVQuestObjectiveData>::WriteXML(RV3XMLTree& tree) {
-    KVQuestObjectiveData& record = *m_value;
-    MakeBoundSerializer(&record.name).WriteElementNotify(L"name", tree);
-    MakeBoundSerializer(&record.discovered).WriteElementNotify(L"discovered", tree);
-}
+// Named, not anonymous: the unity build joins this file with others.
+namespace kvqueststate {
 
-void RV3BoundSerializer<KVQuestObjectiveData>::ReadXML(const RV3XMLTree& tree) {
-    KVQuestObjectiveData& record = *m_value;
-    MakeBoundSerializer(&record.name).ReadElementNotify(L"name", tree);
-    MakeBoundSerializer(&record.discovered).ReadElementNotify(L"discovered", tree);
-}
-
-void RV3BoundSerializer<KVQuestTaskData>::WriteXML(RV3XMLTree& tree) {
-    KVQuestTaskData& record = *m_value;
-    MakeBoundSerializer(&record.name).WriteElementNotify(L"name", tree);
-    MakeBoundSerializer(&record.tracked, false).WriteElementNotify(L"tracked", tree);
-    MakeBoundSerializer(&record.discovered, false).WriteElementNotify(L"discovered", tree);
+void VisitFields(KVSavedFields& fields, KVQuestObjectiveData& record) {
+    fields.Always(L"name", record.name);
+    fields.Always(L"discovered", record.discovered);
 }
 
 // Both flags take their default, false, before their elements are looked for: a record without
 // "discovered" is a task the player has not learnt of.
+void VisitFields(KVSavedFields& fields, KVQuestTaskData& record) {
+    fields.Always(L"name", record.name);
+    fields.Field(L"tracked", record.tracked, false);
+    fields.Field(L"discovered", record.discovered, false);
+}
+
+// The script file is always written; without one it is an empty element, which reads back as no
+// file. The objectives and the progress records are lists of their own registered kinds.
+void VisitFields(KVSavedFields& fields, KVQuestManager& manager) {
+    std::wstring script = manager.GetCriticalCompleteScriptFile();
+    if (fields.Writing()) {
+        auto* scriptFile = new RV3XMLTree();
+        scriptFile->SetName(L"CriticalCompleteScriptFile");
+        fields.Written().AddChild(scriptFile);
+        if (!script.empty()) MakeBoundSerializer(&script).WriteXMLNotify(*scriptFile);
+    } else {
+        fields.Always(L"CriticalCompleteScriptFile", script);
+        manager.SetCriticalCompleteScriptFile(script);
+    }
+    {
+        ObjectiveSerializer objectives;
+        auto bound = MapObjectives(objectives, manager.GetApp()).Bind(&manager.GetObjectives());
+        if (fields.Writing())
+            bound.WriteXMLNotify(fields.Written());
+        else
+            bound.ReadXMLNotify(fields.Element());
+    }
+    RV3SznContainer objectiveRecords(&manager.GetObjectiveData());
+    fields.Always(L"ObjectiveData", objectiveRecords);
+    RV3SznContainer taskRecords(&manager.GetTaskData());
+    fields.Always(L"TaskData", taskRecords);
+    {
+        ProgressSerializer progress;
+        auto bound = MapProgressRecords(progress).Bind(&manager.GetSubTaskData());
+        if (fields.Writing())
+            bound.WriteXMLNotify(fields.Written());
+        else
+            bound.ReadXMLNotify(fields.Element());
+    }
+    if (fields.Reading()) manager.LinkObjectives();
+}
+
+template <class Record, class Tree>
+void Visit(Record& record, Tree& tree) {
+    KVSavedFields fields(tree);
+    VisitFields(fields, record);
+}
+
+}  // namespace kvqueststate
+
+void RV3BoundSerializer<KVQuestObjectiveData>::WriteXML(RV3XMLTree& tree) {
+    kvqueststate::Visit(*m_value, tree);
+}
+
+void RV3BoundSerializer<KVQuestObjectiveData>::ReadXML(const RV3XMLTree& tree) {
+    kvqueststate::Visit(*m_value, tree);
+}
+
+void RV3BoundSerializer<KVQuestTaskData>::WriteXML(RV3XMLTree& tree) {
+    kvqueststate::Visit(*m_value, tree);
+}
+
 void RV3BoundSerializer<KVQuestTaskData>::ReadXML(const RV3XMLTree& tree) {
-    KVQuestTaskData& record = *m_value;
-    MakeBoundSerializer(&record.name).ReadElementNotify(L"name", tree);
-    MakeBoundSerializer(&record.tracked, false).ReadElementNotify(L"tracked", tree);
-    MakeBoundSerializer(&record.discovered, false).ReadElementNotify(L"discovered", tree);
+    kvqueststate::Visit(*m_value, tree);
 }
 
 void RV3BoundSerializer<KVQuestManager>::WriteXML(RV3XMLTree& tree) {
-    KVQuestManager& manager = *m_value;
-    // Always written; without a file it is an empty element, which reads back as no file.
-    std::wstring script = manager.GetCriticalCompleteScriptFile();
-    auto* scriptFile = new RV3XMLTree();
-    scriptFile->SetName(L"CriticalCompleteScriptFile");
-    tree.AddChild(scriptFile);
-    if (!script.empty()) MakeBoundSerializer(&script).WriteXMLNotify(*scriptFile);
-    {
-        ObjectiveSerializer objectives;
-        MapObjectives(objectives, manager.GetApp()).Bind(&manager.GetObjectives()).WriteXMLNotify(tree);
-    }
-    RV3SznContainer objectiveRecords(&manager.GetObjectiveData());
-    MakeBoundSerializer(&objectiveRecords).WriteElementNotify(L"ObjectiveData", tree);
-    RV3SznContainer taskRecords(&manager.GetTaskData());
-    MakeBoundSerializer(&taskRecords).WriteElementNotify(L"TaskData", tree);
-    ProgressSerializer progress;
-    MapProgressRecords(progress).Bind(&manager.GetSubTaskData()).WriteXMLNotify(tree);
+    kvqueststate::Visit(*m_value, tree);
 }
 
 void RV3BoundSerializer<KVQuestManager>::ReadXML(const RV3XMLTree& tree) {
-    KVQuestManager& manager = *m_value;
-    std::wstring script = manager.GetCriticalCompleteScriptFile();
-    MakeBoundSerializer(&script).ReadElementNotify(L"CriticalCompleteScriptFile", tree);
-    manager.SetCriticalCompleteScriptFile(script);
-    {
-        ObjectiveSerializer objectives;
-        MapObjectives(objectives, manager.GetApp()).Bind(&manager.GetObjectives()).ReadXMLNotify(tree);
-    }
-    RV3SznContainer objectiveRecords(&manager.GetObjectiveData());
-    MakeBoundSerializer(&objectiveRecords).ReadElementNotify(L"ObjectiveData", tree);
-    RV3SznContainer taskRecords(&manager.GetTaskData());
-    MakeBoundSerializer(&taskRecords).ReadElementNotify(L"TaskData", tree);
-    {
-        ProgressSerializer progress;
-        MapProgressRecords(progress).Bind(&manager.GetSubTaskData()).ReadXMLNotify(tree);
-    }
-    manager.LinkObjectives();
+    kvqueststate::Visit(*m_value, tree);
 }

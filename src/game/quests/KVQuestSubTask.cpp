@@ -9,6 +9,7 @@
 #include "game/quests/KVQuestStatusMarkup.h"
 #include "game/quests/KVQuestSubTaskData.h"
 #include "game/quests/KVQuestTask.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldMessages.h"
@@ -197,22 +198,29 @@ RV3BoundSerializer<std::string> BindStatus(int32_t& status) {
 
 }  // namespace
 
-void RV3BoundSerializer<KVQuestSubTask>::WriteXML(RV3XMLTree& tree) {
-    KVQuestSubTask& subtask = *m_value;
+namespace {
+
+// The status is written only when set; absent and empty both read 0, the kind's own text then.
+void VisitSubTaskFields(KVSavedFields& fields, KVQuestSubTask& subtask) {
     RV3SznContainer requirements(&subtask.requirements);
-    ForEachBaseField(subtask, requirements, [&](const wchar_t* key, auto&& field) { field.WriteElementNotify(key, tree); });
-    if (subtask.status != 0) BindStatus(subtask.status).WriteElementNotify(L"status", tree);
+    ForEachBaseField(subtask, requirements, [&](const wchar_t* key, auto&& field) { fields.Through(key, field); });
+    if (fields.Reading()) subtask.status = 0;
+    if (fields.Reading() || subtask.status != 0) fields.Through(L"status", BindStatus(subtask.status));
+    if (fields.Writing()) return;
+    if (subtask.status == 0) subtask.status = subtask.GetDefaultTextId();
+    if (subtask.name.empty()) RV3_THROW(RV3Exception, std::wstring(L"Subtasks must have a name."), "KVQuestSubTask");
+}
+
+}  // namespace
+
+void RV3BoundSerializer<KVQuestSubTask>::WriteXML(RV3XMLTree& tree) {
+    KVSavedFields fields(tree);
+    VisitSubTaskFields(fields, *m_value);
 }
 
 void RV3BoundSerializer<KVQuestSubTask>::ReadXML(const RV3XMLTree& tree) {
-    KVQuestSubTask& subtask = *m_value;
-    RV3SznContainer requirements(&subtask.requirements);
-    ForEachBaseField(subtask, requirements, [&](const wchar_t* key, auto&& field) { field.ReadElementNotify(key, tree); });
-    // Absent and empty both leave 0: the kind's own text then.
-    subtask.status = 0;
-    BindStatus(subtask.status).ReadElementNotify(L"status", tree);
-    if (subtask.status == 0) subtask.status = subtask.GetDefaultTextId();
-    if (subtask.name.empty()) RV3_THROW(RV3Exception, std::wstring(L"Subtasks must have a name."), "KVQuestSubTask");
+    KVSavedFields fields(tree);
+    VisitSubTaskFields(fields, *m_value);
 }
 
 void RV3BoundSerializer<KVQuestSubTask::QuestLocation>::WriteXML(RV3XMLTree& tree) {

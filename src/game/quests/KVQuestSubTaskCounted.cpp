@@ -5,6 +5,7 @@
 
 #include "game/quests/KVQuestStatusMarkup.h"
 #include "game/quests/KVQuestSubTaskData.h"
+#include "game/world/KVSavedFields.h"
 #include "rv3/types/RV3BoundSerializer.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -37,12 +38,15 @@ KVQuestSubTaskCountedData* KVQuestSubTaskCounted::Counts() const {
     return static_cast<KVQuestSubTaskCountedData*>(data);
 }
 
+// The counted kind adds one field to the subtask's.
 void RV3BoundSerializer<KVQuestSubTaskCounted>::WriteXML(RV3XMLTree& tree) {
     RV3Serializer<KVQuestSubTask>().Bind(m_value).WriteXMLNotify(tree);
-    MakeBoundSerializer(&m_value->numtotal, 1u).WriteElementNotify(L"numtotal", tree);
+    KVSavedFields fields(tree);
+    fields.Field(L"numtotal", m_value->numtotal, 1u);
 }
 
 void RV3BoundSerializer<KVQuestSubTaskCounted>::ReadXML(const RV3XMLTree& tree) {
     RV3Serializer<KVQuestSubTask>().Bind(m_value).ReadXMLNotify(tree);
-    MakeBoundSerializer(&m_value->numtotal, 1u).ReadElementNotify(L"numtotal", tree);
+    KVSavedFields fields(tree);
+    fields.Field(L"numtotal", m_value->numtotal, 1u);
 }

@@ -12,6 +12,7 @@
 #include "game/quests/KVQuestSubTaskData.h"
 #include "game/quests/KVQuestTask.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldFactions.h"
 #include "rv3/core/RV3Base.h"
@@ -162,7 +163,8 @@ void RV3BoundSerializer<KVQuestSubTaskCountedMultiMatch>::WriteXML(RV3XMLTree& t
     KVQuestSubTaskCountedMultiMatch& subtask = *m_value;
     WithinSubTaskError(subtask, [&] {
         RV3Serializer<KVQuestSubTaskCounted>().Bind(&subtask).WriteXMLNotify(tree);
-        ForEachOwnField(subtask, [&](const wchar_t* key, auto&& field) { field.WriteElementNotify(key, tree); });
+        KVSavedFields saved(tree);
+        ForEachOwnField(subtask, [&](const wchar_t* key, auto&& field) { saved.Through(key, field); });
     });
 }
 
@@ -170,7 +172,8 @@ void RV3BoundSerializer<KVQuestSubTaskCountedMultiMatch>::ReadXML(const RV3XMLTr
     KVQuestSubTaskCountedMultiMatch& subtask = *m_value;
     WithinSubTaskError(subtask, [&] {
         RV3Serializer<KVQuestSubTaskCounted>().Bind(&subtask).ReadXMLNotify(tree);
-        ForEachOwnField(subtask, [&](const wchar_t* key, auto&& field) { field.ReadElementNotify(key, tree); });
+        KVSavedFields saved(tree);
+        ForEachOwnField(subtask, [&](const wchar_t* key, auto&& field) { saved.Through(key, field); });
         if (subtask.targettag.empty() && subtask.targetfaction.empty() && subtask.nativefaction.empty())
             RV3_THROW(RV3Exception, GameText(kNoTargetsText), "KVQuestSubTask");
     });

@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "game/world/KVSavedFields.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/types/RV3BoundSerializer.h"
@@ -42,79 +43,97 @@ void KVQuestSubTaskIncrementalData::Reset() {
     progress = 0.0f;
 }
 
-namespace {
+// Named, not anonymous: the unity build joins this file with others.
+namespace kvsubtaskdata {
 
-// The part of record that its parent kind P reads and writes.
-template <class P>
-RV3BoundSerializer<P> BindParent(P& record) {
-    return RV3Serializer<P>().Bind(&record);
+// Each kind's fields follow its parent kind's.
+void VisitFields(KVSavedFields& fields, KVQuestSubTaskData& record) {
+    fields.Always(L"name", record.name);
+    if (fields.Reading() && record.name.empty())
+        RV3_THROW(RV3Exception, std::wstring(L"Subtask data must have a name."), "KVQuestSubTask");
+    fields.Field(L"complete", record.complete, false);
+    fields.Field(L"completiondate", record.completiondate, 0.0f);
 }
 
-}  // namespace
+void VisitFields(KVSavedFields& fields, KVQuestSubTaskSimpleData& record) {
+    VisitFields(fields, static_cast<KVQuestSubTaskData&>(record));
+    fields.Always(L"accomplished", record.accomplished);
+}
+
+void VisitFields(KVSavedFields& fields, KVQuestSubTaskCaptureData& record) {
+    VisitFields(fields, static_cast<KVQuestSubTaskSimpleData&>(record));
+    fields.Always(L"damage", record.damage);
+}
+
+void VisitFields(KVSavedFields& fields, KVQuestSubTaskCountedData& record) {
+    VisitFields(fields, static_cast<KVQuestSubTaskData&>(record));
+    fields.Always(L"numcompleted", record.numcompleted);
+}
+
+void VisitFields(KVSavedFields& fields, KVQuestSubTaskCountedUniqueData& record) {
+    VisitFields(fields, static_cast<KVQuestSubTaskCountedData&>(record));
+    RV3SznMap ids(&record.idscounted, L"id");
+    fields.Always(L"idscounted", ids);
+}
+
+void VisitFields(KVSavedFields& fields, KVQuestSubTaskIncrementalData& record) {
+    VisitFields(fields, static_cast<KVQuestSubTaskData&>(record));
+    fields.Always(L"progress", record.progress);
+}
+
+// Writing and reading both run the one list; the tree's constness tells which.
+template <class Record, class Tree>
+void Visit(Record& record, Tree& tree) {
+    KVSavedFields fields(tree);
+    VisitFields(fields, record);
+}
+
+}  // namespace kvsubtaskdata
 
 void RV3BoundSerializer<KVQuestSubTaskData>::WriteXML(RV3XMLTree& tree) {
-    KVQuestSubTaskData& record = *m_value;
-    MakeBoundSerializer(&record.name).WriteElementNotify(L"name", tree);
-    MakeBoundSerializer(&record.complete, false).WriteElementNotify(L"complete", tree);
-    MakeBoundSerializer(&record.completiondate, 0.0f).WriteElementNotify(L"completiondate", tree);
+    kvsubtaskdata::Visit(*m_value, tree);
 }
 
 void RV3BoundSerializer<KVQuestSubTaskData>::ReadXML(const RV3XMLTree& tree) {
-    KVQuestSubTaskData& record = *m_value;
-    MakeBoundSerializer(&record.name).ReadElementNotify(L"name", tree);
-    if (record.name.empty()) RV3_THROW(RV3Exception, std::wstring(L"Subtask data must have a name."), "KVQuestSubTask");
-    MakeBoundSerializer(&record.complete, false).ReadElementNotify(L"complete", tree);
-    MakeBoundSerializer(&record.completiondate, 0.0f).ReadElementNotify(L"completiondate", tree);
+    kvsubtaskdata::Visit(*m_value, tree);
 }
 
 void RV3BoundSerializer<KVQuestSubTaskSimpleData>::WriteXML(RV3XMLTree& tree) {
-    BindParent<KVQuestSubTaskData>(*m_value).WriteXMLNotify(tree);
-    MakeBoundSerializer(&m_value->accomplished).WriteElementNotify(L"accomplished", tree);
+    kvsubtaskdata::Visit(*m_value, tree);
 }
 
 void RV3BoundSerializer<KVQuestSubTaskSimpleData>::ReadXML(const RV3XMLTree& tree) {
-    BindParent<KVQuestSubTaskData>(*m_value).ReadXMLNotify(tree);
-    MakeBoundSerializer(&m_value->accomplished).ReadElementNotify(L"accomplished", tree);
+    kvsubtaskdata::Visit(*m_value, tree);
 }
 
 void RV3BoundSerializer<KVQuestSubTaskCaptureData>::WriteXML(RV3XMLTree& tree) {
-    BindParent<KVQuestSubTaskSimpleData>(*m_value).WriteXMLNotify(tree);
-    MakeBoundSerializer(&m_value->damage).WriteElementNotify(L"damage", tree);
+    kvsubtaskdata::Visit(*m_value, tree);
 }
 
 void RV3BoundSerializer<KVQuestSubTaskCaptureData>::ReadXML(const RV3XMLTree& tree) {
-    BindParent<KVQuestSubTaskSimpleData>(*m_value).ReadXMLNotify(tree);
-    MakeBoundSerializer(&m_value->damage).ReadElementNotify(L"damage", tree);
+    kvsubtaskdata::Visit(*m_value, tree);
 }
 
 void RV3BoundSerializer<KVQuestSubTaskCountedData>::WriteXML(RV3XMLTree& tree) {
-    BindParent<KVQuestSubTaskData>(*m_value).WriteXMLNotify(tree);
-    MakeBoundSerializer(&m_value->numcompleted).WriteElementNotify(L"numcompleted", tree);
+    kvsubtaskdata::Visit(*m_value, tree);
 }
 
 void RV3BoundSerializer<KVQuestSubTaskCountedData>::ReadXML(const RV3XMLTree& tree) {
-    BindParent<KVQuestSubTaskData>(*m_value).ReadXMLNotify(tree);
-    MakeBoundSerializer(&m_value->numcompleted).ReadElementNotify(L"numcompleted", tree);
+    kvsubtaskdata::Visit(*m_value, tree);
 }
 
 void RV3BoundSerializer<KVQuestSubTaskCountedUniqueData>::WriteXML(RV3XMLTree& tree) {
-    BindParent<KVQuestSubTaskCountedData>(*m_value).WriteXMLNotify(tree);
-    RV3SznMap ids(&m_value->idscounted, L"id");
-    MakeBoundSerializer(&ids).WriteElementNotify(L"idscounted", tree);
+    kvsubtaskdata::Visit(*m_value, tree);
 }
 
 void RV3BoundSerializer<KVQuestSubTaskCountedUniqueData>::ReadXML(const RV3XMLTree& tree) {
-    BindParent<KVQuestSubTaskCountedData>(*m_value).ReadXMLNotify(tree);
-    RV3SznMap ids(&m_value->idscounted, L"id");
-    MakeBoundSerializer(&ids).ReadElementNotify(L"idscounted", tree);
+    kvsubtaskdata::Visit(*m_value, tree);
 }
 
 void RV3BoundSerializer<KVQuestSubTaskIncrementalData>::WriteXML(RV3XMLTree& tree) {
-    BindParent<KVQuestSubTaskData>(*m_value).WriteXMLNotify(tree);
-    MakeBoundSerializer(&m_value->progress).WriteElementNotify(L"progress", tree);
+    kvsubtaskdata::Visit(*m_value, tree);
 }
 
 void RV3BoundSerializer<KVQuestSubTaskIncrementalData>::ReadXML(const RV3XMLTree& tree) {
-    BindParent<KVQuestSubTaskData>(*m_value).ReadXMLNotify(tree);
-    MakeBoundSerializer(&m_value->progress).ReadElementNotify(L"progress", tree);
+    kvsubtaskdata::Visit(*m_value, tree);
 }

@@ -6,6 +6,7 @@
 #include "game/KVLanguageModule.h"
 #include "game/quests/KVQuestRewardSupport.h"
 #include "game/quests/KVQuestTaskLists.h"
+#include "game/world/KVSavedFields.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/types/RV3BoundSerializer.h"
@@ -27,41 +28,37 @@ using kvquests::BindTextName;
     RV3_THROW(RV3Exception, message, "KVQuestTask");
 }
 
+void VisitFields(KVSavedFields& fields, KVQuestTask& task) {
+    fields.Always(L"name", task.name);
+    fields.Through(L"title", BindTextName(task.title));
+    // Written even for none, as the empty key, which reads back as none; without the element the
+    // task has no description, like the other texts.
+    if (fields.Reading()) task.description = 0;
+    fields.Through(L"description", BindTextName(task.description, false));
+    fields.Through(L"completemessage", BindTextName(task.completeMessage));
+    fields.Always(L"scriptinit", task.scriptInit);
+    fields.Always(L"scriptcompleted", task.scriptCompleted);
+    fields.Field(L"critical", task.critical, false);
+    fields.Field(L"minsubtaskstocomplete", task.minSubTasksToComplete, 0u);
+    fields.Field(L"startundiscovered", task.startUndiscovered, false);
+    if (fields.Writing())
+        KVQuestTaskLists::Write(task, fields.Written());
+    else
+        KVQuestTaskLists::Read(task, fields.Element());
+}
+
 }  // namespace kvtaskdefinition
 
 void RV3BoundSerializer<KVQuestTask>::WriteXML(RV3XMLTree& tree) {
-    using kvtaskdefinition::BindTextName;
-    KVQuestTask& task = *m_value;
-    MakeBoundSerializer(&task.name).WriteElementNotify(L"name", tree);
-    BindTextName(task.title).WriteElementNotify(L"title", tree);
-    // Written even for none, as the empty key, which reads back as none.
-    BindTextName(task.description, false).WriteElementNotify(L"description", tree);
-    BindTextName(task.completeMessage).WriteElementNotify(L"completemessage", tree);
-    MakeBoundSerializer(&task.scriptInit).WriteElementNotify(L"scriptinit", tree);
-    MakeBoundSerializer(&task.scriptCompleted).WriteElementNotify(L"scriptcompleted", tree);
-    MakeBoundSerializer(&task.critical, false).WriteElementNotify(L"critical", tree);
-    MakeBoundSerializer(&task.minSubTasksToComplete, 0u).WriteElementNotify(L"minsubtaskstocomplete", tree);
-    MakeBoundSerializer(&task.startUndiscovered, false).WriteElementNotify(L"startundiscovered", tree);
-    KVQuestTaskLists::Write(task, tree);
+    KVSavedFields fields(tree);
+    kvtaskdefinition::VisitFields(fields, *m_value);
 }
 
 void RV3BoundSerializer<KVQuestTask>::ReadXML(const RV3XMLTree& tree) {
-    using kvtaskdefinition::BindTextName;
-    KVQuestTask& task = *m_value;
     try {
-        MakeBoundSerializer(&task.name).ReadElementNotify(L"name", tree);
-        BindTextName(task.title).ReadElementNotify(L"title", tree);
-        // Without the element the task has no description, like the other texts.
-        task.description = 0;
-        BindTextName(task.description, false).ReadElementNotify(L"description", tree);
-        BindTextName(task.completeMessage).ReadElementNotify(L"completemessage", tree);
-        MakeBoundSerializer(&task.scriptInit).ReadElementNotify(L"scriptinit", tree);
-        MakeBoundSerializer(&task.scriptCompleted).ReadElementNotify(L"scriptcompleted", tree);
-        MakeBoundSerializer(&task.critical, false).ReadElementNotify(L"critical", tree);
-        MakeBoundSerializer(&task.minSubTasksToComplete, 0u).ReadElementNotify(L"minsubtaskstocomplete", tree);
-        MakeBoundSerializer(&task.startUndiscovered, false).ReadElementNotify(L"startundiscovered", tree);
-        KVQuestTaskLists::Read(task, tree);
+        KVSavedFields fields(tree);
+        kvtaskdefinition::VisitFields(fields, *m_value);
     } catch (const std::exception& error) {
-        kvtaskdefinition::RaiseTaskError(task, error);
+        kvtaskdefinition::RaiseTaskError(*m_value, error);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "game/cities/KVHabitation.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldGround.h"
@@ -31,13 +32,18 @@ float KVRaidNode::GetThreat() const {
 }
 
 void KVRaidNode::Save(RV3XMLTree& element) {
-    MakeBoundSerializer(&m_lastRaid, 0.0f).WriteElementNotify(L"lastraid", element);
-    MakeBoundSerializer(&m_lastThreat, 0.0f).WriteElementNotify(L"lastthreat", element);
+    KVSavedFields fields(element);
+    VisitSavedRow(fields);
 }
 
 void KVRaidNode::Load(const RV3XMLTree& element) {
-    MakeBoundSerializer(&m_lastRaid, 0.0f).ReadElementNotify(L"lastraid", element);
-    MakeBoundSerializer(&m_lastThreat, 0.0f).ReadElementNotify(L"lastthreat", element);
+    KVSavedFields fields(element);
+    VisitSavedRow(fields);
+}
+
+void KVRaidNode::VisitSavedRow(KVSavedFields& fields) {
+    fields.Field(L"lastraid", m_lastRaid, 0.0f);
+    fields.Field(L"lastthreat", m_lastThreat, 0.0f);
 }
 
 namespace {

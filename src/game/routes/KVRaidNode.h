@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class KVSavedFields;
 class RV3XMLTree;
 
 #include "game/map/KVMapFile.h"
@@ -54,6 +55,7 @@ public:
     // when absent.
     void Save(RV3XMLTree& element);
     void Load(const RV3XMLTree& element);
+    void VisitSavedRow(KVSavedFields& fields);
 
     // Takes the map record: the ID (a taken one raises the world object's
     // error), the name, the landing, the place, the region and the targets,

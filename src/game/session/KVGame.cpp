@@ -17,6 +17,7 @@
 #include "game/session/KVGameCamera.h"
 #include "game/session/KVGameMapSource.h"
 #include "game/quests/KVQuestManager.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldPatchType.h"
 #include "platform/DebugOutput.h"
 #include "platform/SystemInfo.h"
@@ -224,12 +225,8 @@ void KVGame::SetCommandErrorText(uint32_t code, const std::string& key) {
     m_commandErrorTexts[code] = GetLanguage(kLanguageKV).GetIndex(key);
 }
 
-void KVGame::WriteMessageKey(RV3XMLTree& scenario, const wchar_t* element, uint32_t code) {
-    BindMessageKey(*this, code).WriteElementNotify(element, scenario);
-}
-
-void KVGame::ReadMessageKey(const RV3XMLChildIndex& scenario, const wchar_t* element, uint32_t code) {
-    BindMessageKey(*this, code).ReadElementsNotify(scenario.Named(element));
+void KVGame::VisitMessageKey(KVSavedFields& fields, const wchar_t* element, uint32_t code) {
+    fields.Through(element, BindMessageKey(*this, code));
 }
 
 void KVGame::WriteQuickSelectGroups(RV3XMLTree& scenario) {
@@ -288,25 +285,37 @@ std::vector<KVMapRegion*> KVGame::ReadRegions(const RV3XMLChildIndex& scenario) 
     return discovered;
 }
 
-void RV3BoundSerializer<KVGame::SelectGroup>::WriteXML(RV3XMLTree& tree) {
-    uint32_t slot = GetSerializer().GetSlot();
-    MakeBoundSerializer(&slot).WriteAttributeNotify(L"slot", tree);
-    for (const KVGame::CmdObjectRef& member : m_value->members) {
-        if (!member.IsValid()) continue;
-        uint32_t id = member->GetID();
-        MakeBoundSerializer(&id).WriteElementNotify(L"obj", tree);
+// Named, not anonymous: the unity build joins this file with others.
+namespace kvselectgroup {
+
+// The slot is written with the group and read by the game, which checks it before it picks the
+// group; each live member by its ID.
+void VisitFields(KVSavedFields& fields, KVGame::SelectGroup& group, uint32_t slot, KVGame* game) {
+    if (fields.Writing()) fields.Attribute(L"slot", slot);
+    std::vector<uint32_t> ids;
+    if (fields.Writing())
+        for (const KVGame::CmdObjectRef& member : group.members)
+            if (member.IsValid()) ids.push_back(member->GetID());
+    fields.Each(L"obj", ids);
+    if (fields.Writing()) return;
+    for (uint32_t id : ids) {
+        KVGame::CmdObjectRef object = game->FindCmdObject(id);
+        if (!object.IsValid())
+            RV3_THROW(RV3Exception, FormatWString(L"Error loading quick select object (%u).", id), "KVGame");
+        group.members.push_back(object);
     }
 }
 
+}  // namespace kvselectgroup
+
+void RV3BoundSerializer<KVGame::SelectGroup>::WriteXML(RV3XMLTree& tree) {
+    KVSavedFields fields(tree);
+    kvselectgroup::VisitFields(fields, *m_value, GetSerializer().GetSlot(), GetSerializer().GetGame());
+}
+
 void RV3BoundSerializer<KVGame::SelectGroup>::ReadXML(const RV3XMLTree& tree) {
-    for (RV3XMLChildIterator it(L"obj", tree); !it.AtEnd(); it.Next()) {
-        uint32_t id = 0;
-        MakeBoundSerializer(&id).ReadXMLNotify(*it.Current().AsTree());
-        KVGame::CmdObjectRef object = GetSerializer().GetGame()->FindCmdObject(id);
-        if (!object.IsValid())
-            RV3_THROW(RV3Exception, FormatWString(L"Error loading quick select object (%u).", id), "KVGame");
-        m_value->members.push_back(object);
-    }
+    KVSavedFields fields(tree);
+    kvselectgroup::VisitFields(fields, *m_value, GetSerializer().GetSlot(), GetSerializer().GetGame());
 }
 
 void KVComputeLightDirection(gfx9::D3DXVECTOR3& out, const gfx9::D3DXVECTOR3& light) {

@@ -93,6 +93,7 @@ class KVPathRegionGraph;
 class KVEntityFaction;
 class KVGameCamera;
 class KVGameMapSource;
+class KVSavedFields;
 class KVVectorMap;
 class KVLoadQueue;
 class KVQuestManager;
@@ -716,8 +717,7 @@ public:
 
     // One command-error override saved under element: written when set; read,
     // an absent element clears it.
-    void WriteMessageKey(RV3XMLTree& scenario, const wchar_t* element, uint32_t code);
-    void ReadMessageKey(const RV3XMLChildIndex& scenario, const wchar_t* element, uint32_t code);
+    void VisitMessageKey(KVSavedFields& fields, const wchar_t* element, uint32_t code);
     // Writes one "quickselect" element per group with live members, by slot.
     void WriteQuickSelectGroups(RV3XMLTree& scenario);
     // Adds the members of every "quickselect" element to the group its

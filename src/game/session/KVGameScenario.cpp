@@ -30,6 +30,7 @@
 #include "game/session/KVScenarioIncludes.h"
 #include "game/session/KVSessionHost.h"
 #include "game/session/KVSessionView.h"
+#include "game/world/KVSavedFields.h"
 #include "platform/SystemInfo.h"
 #include "rv3/2d/RV3StaticPoly.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
@@ -67,20 +68,34 @@ using Context = KVScenarioContext;
               "KVGameScenario");
 }
 
-void ReadVersion(Context&, const RV3XMLChildIndex& scenario) {
+// An item's fields, one list both ways: its row writes through a writer over
+// the document and reads through a reader over the document's children by name.
+template <void (*Visit)(Context&, KVSavedFields&)>
+void WriteBy(Context& context, RV3XMLTree& scenario) {
+    KVSavedFields fields(scenario);
+    Visit(context, fields);
+}
+template <void (*Visit)(Context&, KVSavedFields&)>
+void ReadBy(Context& context, const RV3XMLChildIndex& scenario) {
+    KVSavedFields fields(scenario);
+    Visit(context, fields);
+}
+template <void (*Visit)(Context&, KVSavedFields&)>
+constexpr KVScenarioItem Both(const wchar_t* name) {
+    return {name, true, &WriteBy<Visit>, &ReadBy<Visit>};
+}
+
+// The major version is never written (this program writes the one it reads);
+// the row of "vermajor" reads both, that of "verminor" writes the minor.
+void VisitVersion(Context&, KVSavedFields& fields) {
     uint32_t major = kMajorVersion;
-    uint32_t minor = 0;
-    MakeBoundSerializer(&major, kMajorVersion).ReadElementsNotify(scenario.Named(L"vermajor"));
-    MakeBoundSerializer(&minor, 0u).ReadElementsNotify(scenario.Named(L"verminor"));
-    if (major > kMajorVersion || (major == kMajorVersion && minor > kMinorVersion))
+    fields.ReadOnly(L"vermajor", major, kMajorVersion);
+    uint32_t minor = fields.Writing() ? kMinorVersion : 0u;
+    fields.Field(L"verminor", minor, 0u);
+    if (fields.Reading() && (major > kMajorVersion || (major == kMajorVersion && minor > kMinorVersion)))
         RV3_THROW(RV3Exception,
                   FormatWString(L"This savegame requires Kestrion ver. %u.%u or greater to play.", major, minor),
                   "KVGameScenario");
-}
-
-void WriteMinorVersion(Context&, RV3XMLTree& scenario) {
-    uint32_t minor = kMinorVersion;
-    MakeBoundSerializer(&minor, 0u).WriteElementNotify(L"verminor", scenario);
 }
 
 // Each included document is read whole, its own version and includes too,
@@ -116,13 +131,12 @@ struct Option {
             .SetDefault(std::make_unique<T>(Default))
             .BindProperty(MakePropertySerializer<T>(&game, Get, Set));
     }
-    static void Write(Context& context, RV3XMLTree& scenario) { Bind(context.game).WriteElementNotify(Name, scenario); }
-    // The default first, so that a bad name leaves the default, not the old value.
-    static void Read(Context& context, const RV3XMLChildIndex& scenario) {
-        (context.game.*Set)(Default);
-        Bind(context.game).ReadElementsNotify(scenario.Named(Name));
+    // Read after the default, so that a bad name leaves the default, not the old value.
+    static void Visit(Context& context, KVSavedFields& fields) {
+        if (fields.Reading()) (context.game.*Set)(Default);
+        fields.Through(Name, Bind(context.game));
     }
-    static constexpr KVScenarioItem Item() { return {Name, true, &Write, &Read}; }
+    static constexpr KVScenarioItem Item() { return Both<&Visit>(Name); }
 };
 
 using DifficultyOption = Option<KVGame::Difficulty, &KVGame::GetDifficulty, &KVGame::SetDifficulty,
@@ -140,83 +154,59 @@ static_assert(std::size(kUnlockNames) == KVGame::kUnlockCount);
 // One of the game's sets of flags, each saved under its name, false by default.
 template <auto Get, auto Set, const wchar_t* const* Names, size_t Index>
 struct FlagItem {
-    static void Write(Context& context, RV3XMLTree& scenario) {
+    static void Visit(Context& context, KVSavedFields& fields) {
         bool flag = (context.game.*Get)(Index);
-        MakeBoundSerializer(&flag, false).WriteElementNotify(Names[Index], scenario);
+        fields.Field(Names[Index], flag, false);
+        if (fields.Reading()) (context.game.*Set)(Index, flag);
     }
-    static void Read(Context& context, const RV3XMLChildIndex& scenario) {
-        bool flag = (context.game.*Get)(Index);
-        MakeBoundSerializer(&flag, false).ReadElementsNotify(scenario.Named(Names[Index]));
-        (context.game.*Set)(Index, flag);
-    }
-    static constexpr KVScenarioItem Item() { return {Names[Index], true, &Write, &Read}; }
+    static constexpr KVScenarioItem Item() { return Both<&Visit>(Names[Index]); }
 };
 
 template <size_t Index>
 using UnlockItem = FlagItem<&KVGame::CanBuild, &KVGame::SetCanBuild, kUnlockNames, Index>;
 
-void WriteAllowAlliances(Context& context, RV3XMLTree& scenario) {
+void VisitAllowAlliances(Context& context, KVSavedFields& fields) {
     bool allow = context.game.GetFactionTable().GetAllowAlliances();
-    MakeBoundSerializer(&allow, true).WriteElementNotify(L"allowalliances", scenario);
-}
-void ReadAllowAlliances(Context& context, const RV3XMLChildIndex& scenario) {
-    bool allow = context.game.GetFactionTable().GetAllowAlliances();
-    MakeBoundSerializer(&allow, true).ReadElementsNotify(scenario.Named(L"allowalliances"));
-    context.game.GetFactionTable().SetAllowAlliances(allow);
+    fields.Field(L"allowalliances", allow, true);
+    if (fields.Reading()) context.game.GetFactionTable().SetAllowAlliances(allow);
 }
 
 // The command-error overrides, in the game's list of their elements.
 template <size_t Index>
 struct ErrorTextItem {
     static constexpr KVGame::MessageKeyField kField = KVGame::kMessageKeyFields[Index];
-    static void Write(Context& context, RV3XMLTree& scenario) {
-        context.game.WriteMessageKey(scenario, kField.element, kField.slot);
+    static void Visit(Context& context, KVSavedFields& fields) {
+        context.game.VisitMessageKey(fields, kField.element, kField.slot);
     }
-    static void Read(Context& context, const RV3XMLChildIndex& scenario) {
-        context.game.ReadMessageKey(scenario, kField.element, kField.slot);
-    }
-    static constexpr KVScenarioItem Item() { return {kField.element, true, &Write, &Read}; }
+    static constexpr KVScenarioItem Item() { return Both<&Visit>(kField.element); }
 };
 
 // The stretch of play since the session start is banked as the document is
-// written, so the saved play time is up to date.
-void WritePlayTime(Context& context, RV3XMLTree& scenario) {
+// written, so the saved play time is up to date; a read starts the session anew.
+void VisitPlayTime(Context& context, KVSavedFields& fields) {
     KVGame& game = context.game;
     const int64_t now = plat::UtcSecondsNow();
-    double played = game.GetPlayTime() + std::fabs(static_cast<double>(now - game.GetSessionStart()));
-    game.SetPlayTime(played);
-    game.SetSessionStart(now);
-    MakeBoundSerializer(&played, 0.0).WriteElementNotify(L"timeplayed", scenario);
-}
-void ReadPlayTime(Context& context, const RV3XMLChildIndex& scenario) {
-    KVGame& game = context.game;
-    game.SetSessionStart(plat::UtcSecondsNow());
     double played = game.GetPlayTime();
-    MakeBoundSerializer(&played, 0.0).ReadElementsNotify(scenario.Named(L"timeplayed"));
+    if (fields.Writing()) played += std::fabs(static_cast<double>(now - game.GetSessionStart()));
+    game.SetSessionStart(now);
+    fields.Field(L"timeplayed", played, 0.0);
     game.SetPlayTime(played);
 }
 
-void WriteSeasonPart(Context& context, RV3XMLTree& scenario) {
+void VisitSeasonPart(Context& context, KVSavedFields& fields) {
     uint32_t part = context.game.GetSeasonPart();
-    MakeBoundSerializer(&part, 0u).WriteElementNotify(L"seasonpart", scenario);
-}
-void ReadSeasonPart(Context& context, const RV3XMLChildIndex& scenario) {
-    uint32_t part = context.game.GetSeasonPart();
-    MakeBoundSerializer(&part, 0u).ReadElementsNotify(scenario.Named(L"seasonpart"));
-    context.game.SetSeasonPart(part);
+    fields.Field(L"seasonpart", part, 0u);
+    if (fields.Reading()) context.game.SetSeasonPart(part);
 }
 
-void WriteDay(Context& context, RV3XMLTree& scenario) {
-    KVGameTime time = context.game.GetGameTime();
-    MakeBoundSerializer(&time).WriteElementNotify(L"time", scenario);
-}
-// The terrain's season follows the day read: 3.5 up to just below 4 over
-// the first eighth of the year, then 0 up to 3.5 at its end.
-void ReadDay(Context& context, const RV3XMLChildIndex& scenario) {
+// The element holds the day alone; the rest of the clock stays as it is. The
+// terrain's season follows the day read: 3.5 up to just below 4 over the
+// first eighth of the year, then 0 up to 3.5 at its end.
+void VisitDay(Context& context, KVSavedFields& fields) {
     KVGame& game = context.game;
-    // The element holds the day alone; the rest of the clock stays as it is.
     KVGameTime time = game.GetGameTime();
-    MakeBoundSerializer(&time).ReadElementsNotify(scenario.Named(L"time"));
+    fields.Always(L"time", time);
+    if (fields.Writing()) return;
     game.SetGameDay(time.GetDay());
     RV3TerrainEngine* terrain = game.GetTerrain();
     if (!terrain) return;
@@ -251,11 +241,10 @@ void ReadFactions(Context& context, const RV3XMLChildIndex& scenario) {
 
 // Without a faction at the player's index there is no name to write; the
 // element is left out and the reader keeps the index it has.
-void WritePlayerFaction(Context& context, RV3XMLTree& scenario) {
-    if (!context.game.GetFaction(context.game.GetPlayerFactionIndex())) return;
-    context.game.GetFactionTable().WritePlayerFaction(scenario);
+void VisitPlayerFaction(Context& context, KVSavedFields& fields) {
+    if (fields.Writing() && !context.game.GetFaction(context.game.GetPlayerFactionIndex())) return;
+    context.game.GetFactionTable().VisitPlayerFaction(fields);
 }
-void ReadPlayerFaction(Context& context, const RV3XMLChildIndex& scenario) { context.game.GetFactionTable().ReadPlayerFaction(scenario); }
 
 void WriteRegions(Context& context, RV3XMLTree& scenario) { context.game.WriteRegions(scenario); }
 void ReadRegions(Context& context, const RV3XMLChildIndex& scenario) {
@@ -508,13 +497,10 @@ void ReadRaidNodes(Context& context, const RV3XMLChildIndex& scenario) {
     }
 }
 
-void WritePlates(Context& context, RV3XMLTree& scenario) {
-    MakeBoundSerializer(&context.game.GetPressurePlateManager()).WriteElementNotify(L"pressureplates", scenario);
-}
-void ReadPlates(Context& context, const RV3XMLChildIndex& scenario) {
+void VisitPlates(Context& context, KVSavedFields& fields) {
     KVPressurePlateManager& plates = context.game.GetPressurePlateManager();
-    MakeBoundSerializer(&plates).ReadElementsNotify(scenario.Named(L"pressureplates"));
-    plates.InitAll(context.game);
+    fields.Always(L"pressureplates", plates);
+    if (fields.Reading()) plates.InitAll(context.game);
 }
 
 void WriteCamera(Context& context, RV3XMLTree& scenario) {
@@ -526,27 +512,22 @@ void ReadCamera(Context& context, const RV3XMLChildIndex& scenario) {
 
 // The manager's serializer reads scripts with the saved-game origin, so a
 // document can start only the commands that allow it.
-void WriteScripts(Context& context, RV3XMLTree& scenario) {
-    if (RV3App* app = context.game.GetApp())
-        MakeBoundSerializer(&app->GetScriptManager()).WriteElementNotify(L"scriptmanager", scenario);
-}
-void ReadScripts(Context& context, const RV3XMLChildIndex& scenario) {
-    if (RV3App* app = context.game.GetApp())
-        MakeBoundSerializer(&app->GetScriptManager()).ReadElementsNotify(scenario.Named(L"scriptmanager"));
+void VisitScripts(Context& context, KVSavedFields& fields) {
+    if (RV3App* app = context.game.GetApp()) fields.Always(L"scriptmanager", app->GetScriptManager());
 }
 
 // The quest manager's state, one "quest" element; the check pass refuses a document that holds
 // more than one, counting its includes, before the world reset.
-void WriteQuests(Context& context, RV3XMLTree& scenario) {
-    if (KVQuestManager* quests = context.game.GetQuestManager())
-        MakeBoundSerializer(quests).WriteElementNotify(L"quest", scenario);
-}
-void ReadQuests(Context& context, const RV3XMLChildIndex& scenario) {
-    const RV3XMLChildIndex::Elements elements = scenario.Named(L"quest");
-    if (elements.empty()) return;
+// A document with no quest element leaves the quests as they are; one with a quest element
+// is refused by a game without a quest manager.
+void VisitQuests(Context& context, KVSavedFields& fields) {
     KVQuestManager* quests = context.game.GetQuestManager();
-    if (!quests) RefuseUnbuilt(L"quest");
-    MakeBoundSerializer(quests).ReadElementsNotify(elements);
+    if (fields.Reading() && !fields.Holds(L"quest")) return;
+    if (!quests) {
+        if (fields.Reading()) RefuseUnbuilt(L"quest");
+        return;
+    }
+    fields.Through(L"quest", MakeBoundSerializer(quests));
 }
 
 constexpr const wchar_t* kAlertTipNames[] = {L"alerttipfirstenemy", L"alerttiprurevuzspotted", L"alerttipfirstraiders",
@@ -560,12 +541,7 @@ using AlertTipItem = FlagItem<&KVGame::IsAlertTipShown, &KVGame::SetAlertTipShow
 template <size_t Index>
 using AutoPauseItem = FlagItem<&KVGame::GetAutoPause, &KVGame::SetAutoPause, kAutoPauseNames, Index>;
 
-void WriteTips(Context& context, RV3XMLTree& scenario) {
-    MakeBoundSerializer(&context.game.GetTipManager()).WriteElementNotify(L"tipmanager", scenario);
-}
-void ReadTips(Context& context, const RV3XMLChildIndex& scenario) {
-    MakeBoundSerializer(&context.game.GetTipManager()).ReadElementsNotify(scenario.Named(L"tipmanager"));
-}
+void VisitTips(Context& context, KVSavedFields& fields) { fields.Always(L"tipmanager", context.game.GetTipManager()); }
 
 void WriteQuickSelect(Context& context, RV3XMLTree& scenario) { context.game.WriteQuickSelectGroups(scenario); }
 void ReadQuickSelect(Context& context, const RV3XMLChildIndex& scenario) { context.game.ReadQuickSelectGroups(scenario); }
@@ -680,25 +656,15 @@ void ReadGoals(Context& context, const RV3XMLChildIndex& scenario) {
     KVAIGoalDispatch<GoalPolicy>::Load(policy, scenario);
 }
 
-void WriteBoundary(Context& context, RV3XMLTree& scenario) {
-    const RV3StaticPoly* boundary = context.game.GetBoundary();
-    if (!boundary) return;
-    for (uint32_t i = 0; i < boundary->GetCount(); ++i) {
-        RV3Vector point = boundary->GetPoints()[i];
-        MakeBoundSerializer(&point).WriteElementNotify(L"boundarypt", scenario);
-    }
-}
-
 // A document without points leaves the game without a boundary.
-void ReadBoundary(Context& context, const RV3XMLChildIndex& scenario) {
+void VisitBoundary(Context& context, KVSavedFields& fields) {
     KVGame& game = context.game;
-    game.SetBoundary(nullptr);
     std::vector<RV3Vector> points;
-    for (const RV3XMLTree* element : scenario.Named(L"boundarypt")) {
-        points.emplace_back();
-        MakeBoundSerializer(&points.back()).ReadXMLNotify(*element);
-    }
-    if (points.empty()) return;
+    if (const RV3StaticPoly* boundary = game.GetBoundary(); boundary && fields.Writing())
+        points.assign(boundary->GetPoints(), boundary->GetPoints() + boundary->GetCount());
+    if (fields.Reading()) game.SetBoundary(nullptr);
+    fields.Each(L"boundarypt", points);
+    if (fields.Writing() || points.empty()) return;
     auto array = std::make_unique<RV3Vector[]>(points.size());
     std::copy(points.begin(), points.end(), array.get());
     game.SetBoundary(std::make_unique<RV3StaticPoly>(std::move(array), static_cast<uint32_t>(points.size())));
@@ -801,8 +767,8 @@ constexpr KVScenarioItem NotBuilt() {
 }
 
 constexpr KVScenarioItem kItems[] = {
-    {L"vermajor", true, nullptr, &ReadVersion},
-    {L"verminor", true, &WriteMinorVersion, nullptr},
+    {L"vermajor", true, nullptr, &ReadBy<&VisitVersion>},
+    {L"verminor", true, &WriteBy<&VisitVersion>, nullptr},
     {L"include", true, nullptr, &ReadIncludes},
     DifficultyOption::Item(),
     RecruitmentOption::Item(),
@@ -811,19 +777,19 @@ constexpr KVScenarioItem kItems[] = {
     UnlockItem<KVGame::kUnlockCatapults>::Item(),
     UnlockItem<KVGame::kUnlockTriremes>::Item(),
     UnlockItem<KVGame::kUnlockPhalangites>::Item(),
-    {L"allowalliances", true, &WriteAllowAlliances, &ReadAllowAlliances},
+    Both<&VisitAllowAlliances>(L"allowalliances"),
     ErrorTextItem<0>::Item(),
     ErrorTextItem<1>::Item(),
     ErrorTextItem<2>::Item(),
-    {L"timeplayed", true, &WritePlayTime, &ReadPlayTime},
-    {L"seasonpart", true, &WriteSeasonPart, &ReadSeasonPart},
-    {L"time", true, &WriteDay, &ReadDay},
+    Both<&VisitPlayTime>(L"timeplayed"),
+    Both<&VisitSeasonPart>(L"seasonpart"),
+    Both<&VisitDay>(L"time"),
     {kFaction, true, &WriteFactions, &ReadFactions},
-    {L"playerfaction", true, &WritePlayerFaction, &ReadPlayerFaction},
+    Both<&VisitPlayerFaction>(L"playerfaction"),
     {L"region", true, &WriteRegions, &ReadRegions},
     {kCity, true, &WriteCities, &ReadCities},
     {kBuilding, true, &WriteBuildings, &ReadBuildings},
-    {L"pressureplates", true, &WritePlates, &ReadPlates},
+    Both<&VisitPlates>(L"pressureplates"),
     {kBrigade, true, &WriteBrigades, &ReadBrigades},
     // The three ties are written together, brigade by brigade, and read each on its own.
     {kXrefContainer, true, &WriteBrigadeTies, &ReadBrigadeContainers},
@@ -833,8 +799,8 @@ constexpr KVScenarioItem kItems[] = {
     {kRaidNode, true, &WriteRaidNodes, &ReadRaidNodes},
     {kFactionRelation, true, &WriteFactionRelations, &ReadFactionRelations},
     {L"camera", true, &WriteCamera, &ReadCamera},
-    {L"scriptmanager", true, &WriteScripts, &ReadScripts},
-    {kQuest, true, &WriteQuests, &ReadQuests},
+    Both<&VisitScripts>(L"scriptmanager"),
+    Both<&VisitQuests>(kQuest),
     AlertTipItem<0>::Item(),
     AlertTipItem<1>::Item(),
     AlertTipItem<2>::Item(),
@@ -843,12 +809,12 @@ constexpr KVScenarioItem kItems[] = {
     AutoPauseItem<0>::Item(),
     AutoPauseItem<1>::Item(),
     AutoPauseItem<2>::Item(),
-    {L"tipmanager", true, &WriteTips, &ReadTips},
+    Both<&VisitTips>(L"tipmanager"),
     {L"quickselect", true, &WriteQuickSelect, &ReadQuickSelect},
     {kTaskForce, true, &WriteTaskForces, &ReadTaskForces},
     {L"aigoal", true, &WriteGoals, &ReadGoals},
     ErrorTextItem<3>::Item(),
-    {L"boundarypt", true, &WriteBoundary, &ReadBoundary},
+    Both<&VisitBoundary>(L"boundarypt"),
     {L"messages", true, &WriteMessages, &ReadMessages},
 };
 static_assert(std::size(kItems) == 48);

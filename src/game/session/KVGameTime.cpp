@@ -1,5 +1,7 @@
 #include "game/session/KVGameTime.h"
 
+#include "game/world/KVSavedFields.h"
+
 template class RV3BoundSerializerBase<KVGameTime>;
 
 float KVGameTime::GetTimeRate() const {
@@ -17,10 +19,15 @@ void KVGameTime::Update(float frameMs, float msecInDay) {
     m_day += m_frame.gameDays;
 }
 
+// The day alone is saved; the rest of the clock is made again from it.
 void RV3BoundSerializer<KVGameTime>::WriteXML(RV3XMLTree& tree) {
-    MakeBoundSerializer(&m_value->m_day).WriteElementNotify(L"day", tree);
+    KVSavedFields fields(tree);
+    m_value->VisitSavedFields(fields);
 }
 
 void RV3BoundSerializer<KVGameTime>::ReadXML(const RV3XMLTree& tree) {
-    MakeBoundSerializer(&m_value->m_day).ReadElementNotify(L"day", tree);
+    KVSavedFields fields(tree);
+    m_value->VisitSavedFields(fields);
 }
+
+void KVGameTime::VisitSavedFields(KVSavedFields& fields) { fields.Always(L"day", m_day); }

@@ -11,6 +11,7 @@
 #include "game/world/KVFrameTime.h"
 #include "rv3/types/RV3BoundSerializer.h"
 
+class KVSavedFields;
 class RV3App;
 
 class KVGameTime {
@@ -67,6 +68,7 @@ public:
 
 private:
     friend class RV3BoundSerializer<KVGameTime>;
+    void VisitSavedFields(KVSavedFields& fields);
 
     RV3App*            m_app;  // not owned
     float              m_calendarClock = 0.0f;

@@ -6,6 +6,7 @@
 #include "game/app/settings/KVSettings.h"
 #include "game/session/KVSessionView.h"
 #include "game/present/KVExplicitNewsTag.h"
+#include "game/world/KVSavedFields.h"
 #include "game/world/KVWorldRules.h"
 #include "platform/DebugOutput.h"
 #include "rv3/app/RV3App.h"
@@ -64,15 +65,21 @@ bool TipValue(RV3ConfigNode& list, const char* path, std::string& value) {
 }  // namespace
 
 void RV3BoundSerializer<KVTipManager>::WriteXML(RV3XMLTree& tree) {
-    for (std::size_t topic = 0; topic < KVTipManager::kTopicCount; ++topic)
-        MakeBoundSerializer(&m_value->m_shown[topic], false)
-            .WriteElementNotify(ToWide(KVTipManager::TopicKeys[topic]), tree);
+    KVSavedFields fields(tree);
+    m_value->VisitSavedFields(fields);
 }
 
 void RV3BoundSerializer<KVTipManager>::ReadXML(const RV3XMLTree& tree) {
-    for (std::size_t topic = 0; topic < KVTipManager::kTopicCount; ++topic)
-        MakeBoundSerializer(&m_value->m_shown[topic], false)
-            .ReadElementNotify(ToWide(KVTipManager::TopicKeys[topic]), tree);
+    KVSavedFields fields(tree);
+    m_value->VisitSavedFields(fields);
+}
+
+// Whether each topic's tip was shown, under the topic's key.
+void KVTipManager::VisitSavedFields(KVSavedFields& fields) {
+    for (std::size_t topic = 0; topic < kTopicCount; ++topic) {
+        const std::wstring key = ToWide(TopicKeys[topic]);
+        fields.Field(key.c_str(), m_shown[topic], false);
+    }
 }
 
 int KVTipManager::LoadTips() {

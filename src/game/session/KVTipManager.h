@@ -21,6 +21,7 @@
 
 #include "rv3/types/RV3BoundSerializer.h"
 
+class KVSavedFields;
 class KVWorldRules;
 class RV3App;
 class RV3EntityGUIScene;
@@ -82,6 +83,7 @@ public:
 
 private:
     friend class RV3BoundSerializer<KVTipManager>;
+    void VisitSavedFields(KVSavedFields& fields);
 
     void LoadTutorialTips();
     void LoadLoadingTips();

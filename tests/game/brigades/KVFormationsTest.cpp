@@ -7,6 +7,7 @@
 #include "rv3/entities/RV3EntityTypePrototype.h"
 #include "platform/CrtRand.h"
 #include "rv3/xml/RV3XMLTree.h"
+#include "SavedText.h"
 
 namespace {
 
@@ -293,6 +294,9 @@ TEST_F(formation_saved, EachLayoutReadsBackWithItsPlacesRowsAndClassFields) {
             EXPECT_EQ(read->GetPosition(i).row, formation->GetPosition(i).row);
         }
         EXPECT_TRUE(HasChild(element, L"rowunits"));
+        RV3XMLTree again(L"formation");
+        KVEntityFormation::WriteSaved(brigade, read.get(), again);
+        EXPECT_EQ(savedtext::Text(again), savedtext::Text(element)) << "read back, it writes the same again";
     }
     EXPECT_GT(formations[2]->GetPosition(9).row, 0u);
 }

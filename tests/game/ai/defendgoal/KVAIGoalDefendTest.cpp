@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "rv3/types/RV3BoundSerializerBase.h"
 #include "rv3/types/RV3BuiltInSerializer.h"
 #include "rv3/xml/RV3XMLTree.h"
+#include "SavedText.h"
 
 namespace kvdefendtest {
 
@@ -647,6 +649,15 @@ TEST_F(DefendTest, TheSavedFormHoldsItsForcesAndTargetsAndLinksToTheManager) {
     ASSERT_TRUE(loaded->GetCombatGoal(0).IsValid());
     EXPECT_EQ(loaded->GetCombatGoal(0)->parentGoal.Get(), loaded);
     EXPECT_EQ(loaded->GetTaskForce(0)->GetGoal().Get(), loaded->GetCombatGoal(0).Get()) << "the fight runs it again";
+    {
+        // Read back, the goal writes the same element again, but for the regions, which a read
+        // leaves for the goal to grow again from its seeds.
+        RV3XMLTree again(L"aigoal");
+        loaded->SaveBase(again);
+        loaded->SaveFields(again);
+        const std::regex regions("<region><id>[0-9]+</id></region>");
+        EXPECT_EQ(savedtext::Text(again), std::regex_replace(savedtext::Text(element), regions, ""));
+    }
 
     // A target whose record another live goal holds.
     kvworldtest::TestFaction& taken = fresh(true);

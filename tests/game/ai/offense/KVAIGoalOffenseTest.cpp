@@ -23,6 +23,7 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/xml/RV3XMLTree.h"
+#include "SavedText.h"
 
 namespace kvoffensetest {
 
@@ -552,6 +553,13 @@ TEST_F(OffenseTest, TheSavedFormHoldsTheFlagsAndTheCombatGoalAndRefusesABaseWith
     ASSERT_TRUE(loaded->GetCombatGoal().IsValid());
     EXPECT_EQ(loaded->GetCombatGoal()->parentGoal.Get(), loaded);
     EXPECT_EQ(loaded->GetCombatGoal()->GetGoalType(), KVAIGoal::kGoalCombat);
+    {
+        // Read back, the goal writes the same element again.
+        RV3XMLTree again(L"aigoal");
+        loaded->SaveBase(again);
+        loaded->SaveFields(again);
+        EXPECT_EQ(savedtext::Text(again), savedtext::Text(element));
+    }
 
     // Linking asks for the faction's defense manager.
     kvworldtest::TestFaction third{&type};

@@ -23,6 +23,7 @@
 #include "rv3/types/RV3BoundSerializerBase.h"
 #include "rv3/types/RV3BuiltInSerializer.h"
 #include "rv3/xml/RV3XMLTree.h"
+#include "SavedText.h"
 
 namespace kvraidtest {
 
@@ -472,6 +473,13 @@ TEST_F(RaidTest, TheSavedFormRoundTripsAndRefusesAMissingOrRaidedNodeAndAFaction
     EXPECT_EQ(otherForce->GetGoal().Get(), loaded);
     EXPECT_EQ(record->assignedGoal.Get(), loaded);
     EXPECT_EQ(loaded->parentGoal.Get(), manager);
+    {
+        // Read back, the goal writes the same element again.
+        RV3XMLTree again(L"aigoal");
+        loaded->SaveBase(again);
+        loaded->SaveFields(again);
+        EXPECT_EQ(savedtext::Text(again), savedtext::Text(element));
+    }
 
     // A second raid on the same node, and a node the map lacks.
     kvworldtest::TestFaction third{&type};

@@ -27,6 +27,7 @@
 #include "rv3/types/RV3BoundSerializerBase.h"
 #include "rv3/types/RV3BuiltInSerializer.h"
 #include "rv3/xml/RV3XMLTree.h"
+#include "SavedText.h"
 
 namespace kvroutgoaltest {
 
@@ -678,6 +679,12 @@ TEST_F(RoutGoalTest, SavesItsFieldsAndALoadedGoalWithoutABrigadeFinishes) {
     EXPECT_FLOAT_EQ(loaded->GetInitialRoutDir().x, 0.6f);
     EXPECT_EQ(loaded->GetParentBrigade(), 77u);
     EXPECT_EQ(loaded->GetHome().Get(), &OwnCity());
+    {
+        // Read back, the goal writes the same element again.
+        RV3XMLTree again(L"aigoal");
+        loaded->SaveFields(again);
+        EXPECT_EQ(savedtext::Text(again), savedtext::Text(element));
+    }
     EXPECT_TRUE(loaded->GetHomePOI().IsValid());
     EXPECT_FALSE(loaded->GetForceBaseObject().IsValid());
     EXPECT_EQ(loaded->GetRoutTaskForce()->GetGoal().Get(), loaded);

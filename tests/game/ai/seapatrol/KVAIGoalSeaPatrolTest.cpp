@@ -19,6 +19,7 @@
 #include "rv3/types/RV3BoundSerializerBase.h"
 #include "rv3/types/RV3BuiltInSerializer.h"
 #include "rv3/xml/RV3XMLTree.h"
+#include "SavedText.h"
 
 namespace kvseapatroltest {
 
@@ -286,6 +287,13 @@ TEST_F(SeaPatrolTest, ThePatrolIsSavedReadAndLinkedWithItsErrors) {
     EXPECT_EQ(record->assignment, 0);
     EXPECT_EQ(loaded->parentGoal.Get(), manager);
     EXPECT_EQ(manager->GetManagedGoals().count(static_cast<uint32_t>(loaded->GetId())), 1u);
+    {
+        // Read back, the goal writes the same element again.
+        RV3XMLTree again(L"aigoal");
+        loaded->SaveBase(again);
+        loaded->SaveFields(again);
+        EXPECT_EQ(savedtext::Text(again), savedtext::Text(element));
+    }
     const auto& playerPool = session.game.GetAISession().Pools().pools[KVAIGoalDefenseManager::kPoolPlayer];
     ASSERT_FALSE(playerPool.goals.empty());
     EXPECT_EQ(playerPool.goals.back().Get(), loaded);
