@@ -280,7 +280,7 @@ std::string Program::SavePlain(const std::string& name) {
 
 // What each computer faction did, counted from what the world shows frame by frame.
 struct Deeds {
-    int recruits = 0, moves = 0, fights = 0, trades = 0;
+    int recruits = 0, moves = 0, fights = 0, fallen = 0, trades = 0;
 };
 
 class Tally {
@@ -293,15 +293,19 @@ public:
 
 private:
     std::set<uint32_t>         m_known, m_ordered, m_fighting;
+    std::map<uint32_t, std::pair<int32_t, uint32_t>> m_men;  // each fighting brigade's faction and men
     std::map<uint32_t, bool>   m_forward;  // each caravan's way by its route and place on it
     std::map<int32_t, Deeds>   m_deeds;
 };
 
 void Tally::Observe(const KVGame& game) {
     std::set<uint32_t> ordered, fighting;
+    std::map<uint32_t, std::pair<int32_t, uint32_t>> men;
+    std::map<uint32_t, uint32_t> alive;
     for (const KVBrigade& brigade : game.GetBrigades()) {
         if (brigade.IsDummy() || brigade.GetTradeRoute().IsValid()) continue;
         const uint32_t id = brigade.GetID();
+        alive[id] = brigade.GetUnitCount();
         Deeds& deeds = m_deeds[brigade.GetOwnFactionIndex()];
         if (m_known.insert(id).second) ++deeds.recruits;
         if (brigade.GetPendingCommand()) {
@@ -311,13 +315,21 @@ void Tally::Observe(const KVGame& game) {
         if (brigade.IsInCombat(0.5f)) {
             fighting.insert(id);
             if (!m_fighting.count(id)) ++deeds.fights;
+            men[id] = {brigade.GetOwnFactionIndex(), brigade.GetUnitCount()};
         }
     }
+    // The men a brigade lost while it fought, and all it had when it was gone from a fight.
+    for (const auto& [id, was] : m_men) {
+        const auto now = alive.find(id);
+        const uint32_t left = now == alive.end() ? 0u : now->second;
+        if (left < was.second) m_deeds[was.first].fallen += static_cast<int>(was.second - left);
+    }
+    m_men = std::move(men);
     m_ordered = std::move(ordered);
     m_fighting = std::move(fighting);
     // A caravan turns at each end of its road: each turn is a load delivered or taken up.
     for (KVTradeRoute& route : const_cast<KVGame&>(game).GetTradeRoutes()) {
-        const int32_t faction = route.GetStartObject().IsValid() ? route.GetStartObject()->GetOwnFactionIndex() : 0;
+        const int32_t faction = route.GetStartObject().IsValid() ? route.GetStartObject()->GetFactionIndex() : 0;
         uint32_t slot = route.GetID() * 16u;
         for (const KVTradeCaravan& caravan : route.GetCaravans()) {
             const auto [at, fresh] = m_forward.emplace(slot++, caravan.forward);
@@ -332,8 +344,8 @@ void Tally::Print(const KVGame& game) const {
         if (!faction) continue;
         const auto found = m_deeds.find(faction->GetIndex());
         const Deeds deeds = found == m_deeds.end() ? Deeds{} : found->second;
-        std::printf("soak:   %-12s recruits %d, moves %d, fights %d, trades %d\n", faction->GetTypeName().c_str(),
-                    deeds.recruits, deeds.moves, deeds.fights, deeds.trades);
+        std::printf("soak:   %-12s recruits %d, moves %d, fights %d, men fallen %d, trades %d\n",
+                    faction->GetTypeName().c_str(), deeds.recruits, deeds.moves, deeds.fights, deeds.fallen, deeds.trades);
     }
 }
 

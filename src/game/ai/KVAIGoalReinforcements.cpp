@@ -69,6 +69,15 @@ KVAIGoalOffense* OffenseOf(const KVAIGoal::GoalRef& goal) {
     return nullptr;
 }
 
+// The escort marching a reinforcement stands at the very object the reinforcement goes to. It
+// marches to a city's approach point, which for a wide city lies farther from the city's own
+// point than the reach of a handover, so without this the force would stand at the gate for good.
+bool EscortArrived(const KVAIGoalOffense* escort, const KVAIPointOfInterest& target) {
+    if (!escort || !escort->IsReinforcement() || !escort->IsAtTarget() || !target.HasObject()) return false;
+    const KVAIGoal::POIRef& aim = escort->GetTarget();
+    return aim.IsValid() && aim.Get() && aim->HasObject() && aim->object.Get() == target.object.Get();
+}
+
 // The game's clock, 0 without a session.
 float Now(const KVWorldContext* world) { return world ? world->Clock().GetGameDay() : 0.0f; }
 
@@ -313,13 +322,15 @@ int KVAIGoal::UpdateReinforcements() {
             continue;
         }
         if (ours && holds && target.IsValid() && state == 1) {
-            if (force->GetNearestDistanceSq(target->position, KVFactionTaskForce::kBoth) < 100.0f) {
+            KVAIGoalOffense* escort = OffenseOf(force->GetGoal());
+            if (escort == this) escort = nullptr;
+            if (force->GetNearestDistanceSq(target->position, KVFactionTaskForce::kBoth) < 100.0f ||
+                EscortArrived(escort, *target)) {
                 DeliverReinforcement(force);
                 entry = m_reinforcements.erase(entry);
                 continue;
             }
-            KVAIGoalOffense* escort = OffenseOf(force->GetGoal());
-            if (escort && escort != this) {
+            if (escort) {
                 if (!escort->IsReinforcement())
                     RV3_THROW(RV3Exception, "Reinforcement's offense goal is not flagged as a reinforcement.",
                               "KVAIGoal");

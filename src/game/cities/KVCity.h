@@ -190,6 +190,7 @@ public:
     uint32_t GetResidentialCapacity() const { return m_residentialCapacity; }
     KVPathRegion* GetPathRegion() const { return m_region; }
     KVPathRegion* GetHeldRegion() const override { return m_region; }
+    KVPathRegion* GetSiegeDummyRegion() const override { return m_region; }
     void SetPathRegion(KVPathRegion* region) { m_region = region; }
     const std::vector<KVPathRegion*>& GetNearbyRegions() const override { return m_nearbyRegions; }
     int32_t GetNameIndex() const { return m_nameIndex; }

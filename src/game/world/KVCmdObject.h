@@ -267,8 +267,8 @@ public:
     // How far a built place stands (a building's construction stage); none for a kind that is
     // not built.
     virtual std::optional<float> GetBuiltStage() const { return std::nullopt; }
-    // The path region a siege dummy of the object stands in (a building's entrance region);
-    // null for the other kinds.
+    // The path region a siege dummy of the object stands in (a city's own region, a building's
+    // entrance region); null for the other kinds.
     virtual KVPathRegion* GetSiegeDummyRegion() const { return nullptr; }
     // The path region the brigades this place holds count as standing in (a city's or a
     // building's own region); null for kinds that are not places. Ships answer their own.

@@ -193,6 +193,20 @@ const KVPathRegionEdge* DemoSharedEdge(const KVPathRegionEdge& edge, const KVPat
 // The map's regions fit together: each border two regions share is linked from both sides and
 // only there, every point of a border inland lies in a region the game finds, each city holds a
 // small region of its own, and a land brigade anywhere off the cities can march anywhere else.
+TEST(DemoWorld, ACitysSiegeLeaderStandsInTheCitysRegion) {
+    // A goal that builds or besieges the city takes the leader as a point of interest, which
+    // needs a region.
+    savedsession::BuiltStringTables tables;
+    kvtest::TestSession session(Spec());
+    KVCity* city = session.game->GetCities().FindById(700).Get();
+    ASSERT_NE(city, nullptr);
+    const KVBrigade* leader = city->FindSiegeBrigade(0);
+    ASSERT_NE(leader, nullptr);
+    EXPECT_EQ(leader->GetID(), 710u);
+    ASSERT_NE(city->GetPathRegion(), nullptr);
+    EXPECT_EQ(leader->GetPathRegion(), city->GetPathRegion());
+}
+
 TEST(DemoWorld, ItsRegionsAreLinkedBothWaysAndLeaveNoLandCutOff) {
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());

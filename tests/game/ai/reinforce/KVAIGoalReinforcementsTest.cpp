@@ -388,6 +388,36 @@ TEST_F(ReinforcementsTest, AReadyReinforcementIsDeliveredInside10OfItsTarget) {
     EXPECT_FALSE(force->GetGoal().IsValid()) << "released";
 }
 
+TEST_F(ReinforcementsTest, AForceWhoseEscortStandsAtTheTargetCityIsDeliveredFarFromItsPoint) {
+    // A city's gate may lie farther from the city's own point than the reach of a handover: the
+    // escort's arrival at the city is what counts there.
+    ForceType& defenders = Kind(Role::kDefender);
+    TickBrigade& a = Brigade(defenders, {home->at.x + 18.0f, home->at.y});
+    goal->reinforcementTarget = goal->AddObjectPOI(homeRef, false);
+    ASSERT_TRUE(goal->reinforcementTarget.IsValid());
+    KVAIForceSelection selection;
+    selection.Add(Role::kDefender, a.Self());
+    goal->AddReinforcement(selection);
+    const auto force = goal->GetReinforcements().front();
+    goal->UpdateReinforcements();
+    auto* escort = dynamic_cast<KVAIGoalOffense*>(force->GetGoal().Get());
+    ASSERT_NE(escort, nullptr);
+
+    escort->UpdateAtTarget();
+    ASSERT_FALSE(escort->IsAtTarget());
+    goal->UpdateReinforcements();
+    ASSERT_EQ(goal->GetReinforcements().size(), 1u) << "18 away and not at the city: on the way";
+
+    home->AddContained(KVCmdObject::Ref(a.Self()));
+    escort->UpdateAtTarget();
+    ASSERT_TRUE(escort->IsAtTarget());
+    ASSERT_GE(force->GetNearestDistanceSq(goal->reinforcementTarget->position, KVFactionTaskForce::kBoth), 100.0f);
+    goal->UpdateReinforcements();
+    EXPECT_TRUE(goal->GetReinforcements().empty());
+    ASSERT_TRUE(goal->own.IsValid());
+    EXPECT_EQ(a.GetTaskForce().Get(), goal->own.Get());
+}
+
 TEST_F(ReinforcementsTest, AnEscortIsReAimedAndAForceTakenByAnotherGoalIsLetGoOnlyWhenItLeadsBack) {
     ForceType& defenders = Kind(Role::kDefender);
     TickBrigade& a = Brigade(defenders, {10.0f, 30.0f});
