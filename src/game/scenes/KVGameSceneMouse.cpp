@@ -17,6 +17,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/hud/KVCaptionManager.h"
+#include "game/hud/KVCommandSlot.h"
 #include "game/hud/KVContextWheel.h"
 #include "game/hud/KVPortraitSlot.h"
 #include "game/scenes/KVEntityGameScene.h"
@@ -69,6 +70,15 @@ std::list<CmdObjectRef> RefsOf(KVCmdObject* object) {
     object->GetTrackedSelf(ref);
     if (ref.IsValid()) refs.push_back(ref);
     return refs;
+}
+
+// The command of the first grid button that holds the screen point, or null.
+const KVEntityCommand* GridCommandAt(const KVEntityGameScene& scene, const RV3Vector& clip) {
+    for (uint32_t slot = 0; slot < KVEntityGameScene::kCommandSlotCount; ++slot) {
+        const KVCommandSlot& grid = scene.GetCommandSlot(slot);
+        if (grid.command && grid.ContainsPoint(clip)) return grid.command.get();
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -448,7 +458,10 @@ bool KVEntityGameScene::UpdateCursor() {
             return;
         }
         if (!current) {
-            show(kCursorNormal);
+            // Off the world, a grid button under the pointer shows the cursor of its command.
+            const KVEntityCommand* hovered = mouseOverWorld ? nullptr : GridCommandAt(*this, cursors.GetClipPosition());
+            const KVEntityCommandType* type = hovered ? hovered->GetCommandType() : nullptr;
+            show(type ? type->GetCursor() : kCursorNormal);
             return;
         }
         show(current->GetCommandType() ? current->GetCommandType()->GetCursor() : kCursorNormal);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "../world/GameTextTables.h"
 #include "EntityMarkup.h"
 #include "GameSceneTestSupport.h"
@@ -9,11 +12,15 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/hud/KVCommandSlot.h"
+#include "platform/gfx9/null/NullBackend.h"
+#include "rv3/app/RV3Display.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/gui/RV3EntityGUIButton.h"
+#include "rv3/input/RV3CursorManager.h"
 #include "rv3/3d/mesh/RV3EntitySpriteMeshType.h"
 #include "rv3/resources/RV3ResourceManager.h"
+#include "rv3/resources/RV3ScreenResource.h"
 
 namespace {
 
@@ -116,6 +123,61 @@ TEST_F(GameSceneGridTest, AnUnknownCommandTypeIsRefusedByName) {
         ADD_FAILURE() << "nothing raised";
     } catch (const RV3Exception& e) {
         EXPECT_EQ("Unrecognized context command: fly", e.NarrowMessage());
+    }
+}
+
+// Off the world the pointer takes the cursor of the grid command under it; over the world, or
+// over a button whose command has no cursor of its own, it keeps the ordinary one.
+TEST_F(GameSceneGridTest, TheCursorOverAGridButtonIsItsCommandsCursor) {
+    constexpr uint32_t kExitCursor = 21;
+    RV3CursorManager& cursors = session.GetCursorManager();
+    for (const auto& [name, id] : {std::pair<std::string, uint32_t>{"Normal", 0}, {"Exit", kExitCursor}}) {
+        cursors.GetCursors()[name] = RV3Cursor{};
+        cursors.MapCursorName(name, id);
+    }
+    auto& entities = dynamic_cast<RV3EntityManager&>(*session.GetEntityManager());
+    ASSERT_EQ("", testsupport::LoadEntityMarkup(
+                      entities,
+                      "<entity><class>command</class><type>exit</type><article>Abdera</article><cursor>Exit</cursor></entity>",
+                      &session));
+    // The cursor's clip position is read through the primary screen.
+    if (!session.GetPrimaryScreen()) session.GetDisplay()->AttachDevice(gfx9::null::CreateTestDevice());
+    session.GetPrimaryScreen()->SetSize(1024, 768);
+    owner->offers[0].name = "exit";
+    owner->offers[1].name = "move";
+    scene->UpdateCommandGrid();
+    // The scene stands in no window tree here, so its local points are the cursor's clip points
+    // (-1 to 1 each way): "Items" is moved to bring the exit button's middle to (0.25, 0.25).
+    const auto middleOf = [this](const KVCommandSlot& slot) {
+        const RV3Vector items = Items().GetPos(), at = slot.button->GetPos();
+        return RV3Vector(items.x + at.x + slot.button->GetWidth() / 2.0f, items.y + at.y + slot.button->GetHeight() / 2.0f);
+    };
+    const RV3Vector exitMiddle = middleOf(scene->GetCommandSlot(0));
+    Items().SetPos(Items().GetPos().x + 0.25f - exitMiddle.x, Items().GetPos().y + 0.25f - exitMiddle.y);
+    const RV3Vector overExit = middleOf(scene->GetCommandSlot(0));
+    const RV3Vector overMove = middleOf(scene->GetCommandSlot(1));
+    ASSERT_TRUE(scene->GetCommandSlot(0).ContainsPoint(overExit));
+    ASSERT_FALSE(scene->GetCommandSlot(0).ContainsPoint(overMove));
+
+    struct Case {
+        const char* where;
+        RV3Vector   clip;
+        bool        overWorld;
+        uint32_t    cursor;
+    };
+    const Case cases[] = {
+        {"over the exit button", overExit, false, kExitCursor},
+        {"over the move button, which has no cursor", overMove, false, 0},
+        {"over the world at the same point", overExit, true, 0},
+        {"over neither", RV3Vector(-0.5f, -0.5f), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        cursors.SetCursor(kExitCursor == c.cursor ? 0 : kExitCursor);
+        cursors.SetClipPosition(c.clip);
+        scene->mouseOverWorld = c.overWorld;
+        EXPECT_TRUE(scene->UpdateCursor());
+        EXPECT_EQ(cursors.GetCurrentCursor(), c.cursor);
     }
 }
 
