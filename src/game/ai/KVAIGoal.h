@@ -19,6 +19,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "game/ai/KVAIForceSelection.h"
 #include "game/world/KVDebugDraw.h"
@@ -192,10 +193,19 @@ public:
         ++m_poiChanges;
         ++m_poiListChanges;
     }
-    void NotePOIDeleted(const KVAIPointOfInterest* poi) {
-        NotePOIFiled();
-        if (poi == m_walkPOI) m_walkPOI = nullptr;
-    }
+    void NotePOIDeleted(KVAIPointOfInterest* poi);
+    // Each point of the list in the list's order with its live object, beside the list: a walk
+    // that reads only the points' objects steps along an array the prefetcher follows instead of
+    // loading each list link and point first. A point without a live object has a null object;
+    // a deleted point leaves an empty entry (null point) until the next GetPOIObjects.
+    struct POIObject {
+        KVCmdObject*               object = nullptr;
+        KVBrigade*                 brigade = nullptr;  // the object as a brigade, or null
+        KVAIPointOfInterest*       poi = nullptr;
+    };
+    const std::vector<POIObject>& GetPOIObjects();
+    // The point's object was set or has died.
+    void NotePOIObject(KVAIPointOfInterest& poi);
     // The point a walk over the list visits next, held without a tracked reference (which would
     // write to the point's list link at every step of the walk): null at the end, and emptied as
     // the point is deleted, as such a reference would be.
@@ -522,6 +532,8 @@ protected:
     uint64_t                             m_poiChanges = 0;
     uint64_t                             m_poiListChanges = 0;
     KVAIPointOfInterest*                 m_walkPOI = nullptr;  // in m_pois, or null
+    std::vector<POIObject>               m_poiObjects;
+    bool                                 m_poiObjectGaps = false;  // an entry before the last is empty
     float                   m_lastObjectPOITime = 0.0f;
     std::list<TaskForceRef> m_reinforcements;
     std::unordered_map<KVPathRegion*, KVAIRegion*> m_regions;  // owned records

@@ -201,31 +201,24 @@ void KVAIGoalHoldGround::AssessSituation() {
     float nearThreat = 0.0f, closest = kFarHGG;
     bool havenSeen = false, joinTarget = false;
     const int32_t own = m_faction->GetIndex();
-    // Each point's object is a brigade or a building far from the others in
-    // memory, and the walk reads a few of its lines: with thousands of points
-    // nearly every read missed the caches, one after another. The points are
-    // gathered first, and the walk asks for the lines of the objects a few
-    // points ahead, so that the misses overlap.
-    struct Point {
-        const KVAIPointOfInterest* poi;
-        KVCmdObject*               object;
-    };
-    std::vector<Point> points;
-    points.reserve(m_pois.Size());
-    for (const KVAIPointOfInterest& poi : std::as_const(m_pois))
-        if (poi.HasObject()) points.push_back({&poi, poi.object.Get()});
-    constexpr std::size_t kAheadHGG = 6;
+    // Each point's object is a brigade or a building far from the others in memory, and the walk
+    // reads a few of its lines: with thousands of points nearly every read missed the caches, one
+    // after another. The goal's table of the points' objects names them in the list's order
+    // without the list's links and points, so the walk asks for the lines of the objects some
+    // points ahead, and the misses overlap.
+    const std::vector<POIObject>& points = GetPOIObjects();
+    constexpr std::size_t kAheadHGG = 16;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i + 2 * kAheadHGG < points.size()) __builtin_prefetch(points[i + 2 * kAheadHGG].object);
         if (i + kAheadHGG < points.size())
-            if (const KVBrigade* ahead = points[i + kAheadHGG].object->ToBrigade()) {
+            if (const KVBrigade* ahead = points[i + kAheadHGG].brigade) {
+                __builtin_prefetch(ahead);
                 __builtin_prefetch(&ahead->GetTaskForce());
                 __builtin_prefetch(ahead->GetBrigadeType());
             }
+        if (!points[i].object) continue;
         const KVAIPointOfInterest& poi = *points[i].poi;
         KVCmdObject& object = *points[i].object;
-        // The object's own answer, not a cast that compares type names: every point is asked.
-        KVBrigade* brigade = object.ToBrigade();
+        KVBrigade* brigade = points[i].brigade;
         const int32_t theirs = object.GetFactionIndex();
         const bool hostile = brigade && world && theirs >= 0 && own >= 0 && theirs != own &&
                              world->Factions().GetFactionRelation(static_cast<uint32_t>(own), static_cast<uint32_t>(theirs))

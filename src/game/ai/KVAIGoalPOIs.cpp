@@ -78,6 +78,9 @@ KVAIGoal::POIRef KVAIGoal::InsertPOI(KVAIPointOfInterest* poi, bool newId) {
     const POIRef link(m_pois.PushBack(poi));
     NotePOIFiled();
     poi->self = link;
+    poi->objectSlot = static_cast<uint32_t>(m_poiObjects.size());
+    m_poiObjects.push_back({nullptr, nullptr, poi});
+    NotePOIObject(*poi);
     if (poi->HasObject()) {
         const KVWorldContext* world = GetWorld();
         m_lastObjectPOITime = world ? world->Clock().GetGameDay() : m_lastObjectPOITime;
@@ -90,6 +93,38 @@ KVAIGoal::POIRef KVAIGoal::InsertPOI(KVAIPointOfInterest* poi, bool newId) {
         poi->indexed = true;
     }
     return link;
+}
+
+void KVAIGoal::NotePOIObject(KVAIPointOfInterest& poi) {
+    if (poi.objectSlot == KVAIPointOfInterest::kNoSlot) return;
+    POIObject& entry = m_poiObjects[poi.objectSlot];
+    entry.object = poi.HasObject() ? poi.object.Get() : nullptr;
+    entry.brigade = entry.object ? entry.object->ToBrigade() : nullptr;
+}
+
+void KVAIGoal::NotePOIDeleted(KVAIPointOfInterest* poi) {
+    NotePOIFiled();
+    if (poi == m_walkPOI) m_walkPOI = nullptr;
+    if (poi->objectSlot == KVAIPointOfInterest::kNoSlot) return;
+    const bool last = poi->objectSlot + 1 == m_poiObjects.size();
+    m_poiObjects[poi->objectSlot] = POIObject{};
+    poi->objectSlot = KVAIPointOfInterest::kNoSlot;
+    // An entry in the middle stays empty until the next walk closes the gaps in one pass.
+    if (last) m_poiObjects.pop_back();
+    else m_poiObjectGaps = true;
+}
+
+const std::vector<KVAIGoal::POIObject>& KVAIGoal::GetPOIObjects() {
+    if (!m_poiObjectGaps) return m_poiObjects;
+    std::size_t kept = 0;
+    for (const POIObject& entry : m_poiObjects) {
+        if (!entry.poi) continue;
+        entry.poi->objectSlot = static_cast<uint32_t>(kept);
+        m_poiObjects[kept++] = entry;
+    }
+    m_poiObjects.resize(kept);
+    m_poiObjectGaps = false;
+    return m_poiObjects;
 }
 
 void KVAIGoal::ConsiderObject(KVCmdObject* object) {

@@ -15,7 +15,18 @@
 
 KVAIPointOfInterest::KVAIPointOfInterest(KVAIGoal* goal, const KVCmdObject::Ref& object, const RV3Vector& position,
                                          KVPathRegion* region, bool isVolatile)
-    : goal(goal), object(object), isVolatile(isVolatile), position(position), region(region) {}
+    : goal(goal), object(*this, object), isVolatile(isVolatile), position(position), region(region) {}
+
+KVAIPointOfInterest::ObjectRef& KVAIPointOfInterest::ObjectRef::operator=(const KVCmdObject::Ref& other) {
+    KVCmdObject::Ref::operator=(other);
+    if (m_owner.goal) m_owner.goal->NotePOIObject(m_owner);
+    return *this;
+}
+
+void KVAIPointOfInterest::ObjectRef::Invalidate() {
+    KVCmdObject::Ref::Invalidate();
+    if (m_owner.goal) m_owner.goal->NotePOIObject(m_owner);
+}
 
 KVAIPointOfInterest::~KVAIPointOfInterest() {
     if (goal) goal->NotePOIDeleted(this);

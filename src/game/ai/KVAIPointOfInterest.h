@@ -148,10 +148,30 @@ public:
     // The live object is a brigade.
     bool HoldsBrigade() const { return GetBrigade() != nullptr; }
 
+    // The reference to the point's object, which tells the goal's table of the points' objects
+    // when the object dies or the reference is set to another.
+    class ObjectRef : public KVCmdObject::Ref {
+    public:
+        explicit ObjectRef(KVAIPointOfInterest& owner) : m_owner(owner) {}
+        ObjectRef(KVAIPointOfInterest& owner, const KVCmdObject::Ref& object) : KVCmdObject::Ref(object), m_owner(owner) {}
+        ObjectRef(const ObjectRef&) = delete;
+        ObjectRef& operator=(const KVCmdObject::Ref& other);
+        ObjectRef& operator=(const ObjectRef& other) { return *this = static_cast<const KVCmdObject::Ref&>(other); }
+        void Invalidate() override;
+
+    private:
+        KVAIPointOfInterest& m_owner;
+    };
+
+    static constexpr uint32_t                         kNoSlot = ~0u;
+
     uint32_t                                          id = 0;
+    // The point's place in its goal's table of the points' objects (KVAIGoal::GetPOIObjects), or
+    // kNoSlot while it is in none.
+    uint32_t                                          objectSlot = kNoSlot;
     Ref                                               self;
     KVAIGoal*                                         goal = nullptr;  // the owner
-    KVCmdObject::Ref                                  object;
+    ObjectRef                                         object{*this};
     // The key the point is filed under in its goal's object index, while it is
     // filed: the key, not the index's iterator, which a growing index would void.
     uint32_t                                          indexedId = 0;
@@ -168,7 +188,7 @@ public:
     // every point it visits, so it is not looked up in the map each time.
     KVAITargetRecord*                                 targetData = nullptr;
     // What a walk over a goal's points reads of each (the reference, the object, the use count,
-    // where it stands, the records) is declared above, together in the point's first 128 bytes;
+    // where it stands, the records) is declared above, together at the point's start;
     // the maps below are read less often.
     // 0 land, 1 water; keyed by the target point's address.
     std::map<const KVAIPointOfInterest*, KVPOIRoute>  routes[2];

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../session/SyntheticSession.h"
@@ -543,4 +544,73 @@ TEST_F(AIPointOfInterestTest, ChangesSinceATimeAreNewObjectPointsOrALiveBrigadeT
     EXPECT_FALSE(goal->HasPOIChangesSince(5.0f));
     Kill(brigade);
     EXPECT_FALSE(goal->HasPOIChangesSince(4.0f)) << "a dead brigade changes nothing";
+}
+
+namespace kvaipoitest {
+
+// The goal's table of its points' objects against a walk of its list: the same points in the same
+// order, each with its live object (and that object as a brigade), or none once it has died.
+void ExpectTableFollowsList(KVAIGoal& goal, const char* when) {
+    std::vector<const KVAIPointOfInterest*> listed, tabled;
+    std::vector<const KVCmdObject*>         listedObjects, tabledObjects;
+    for (const KVAIPointOfInterest& poi : std::as_const(goal.GetPOIs())) {
+        listed.push_back(&poi);
+        listedObjects.push_back(poi.HasObject() ? poi.object.Get() : nullptr);
+    }
+    for (const KVAIGoal::POIObject& entry : goal.GetPOIObjects()) {
+        tabled.push_back(entry.poi);
+        tabledObjects.push_back(entry.object);
+        EXPECT_EQ(entry.brigade, entry.object ? entry.object->ToBrigade() : nullptr) << when;
+    }
+    EXPECT_EQ(tabled, listed) << when;
+    EXPECT_EQ(tabledObjects, listedObjects) << when;
+}
+
+}  // namespace kvaipoitest
+
+TEST_F(AIPointOfInterestTest, TheTableOfThePointsObjectsFollowsTheListThroughDeletionsDeathsAndALoad) {
+    kvticktest::TickBrigade& a = Brigade({4.0f, 4.0f});
+    kvticktest::TickBrigade& b = Brigade({4.5f, 4.0f});
+    kvticktest::TickBrigade& c = Brigade({5.0f, 4.0f});
+    goal->AddPositionPOI({1.0f, 1.0f}, At(0, 0), false);
+    const POIRef pa = goal->AddObjectPOI(Ref(a), false);
+    const POIRef pb = goal->AddObjectPOI(Ref(b), false);
+    goal->AddPositionPOI({7.0f, 1.5f}, At(2, 0), false);
+    const POIRef pc = goal->AddObjectPOI(Ref(c), false);
+    ExpectTableFollowsList(*goal, "filed");
+
+    // Two deletions in the middle and one at the end before the table is read again, and a point
+    // filed after them: the gaps close in the list's order.
+    goal->GetPOIs().Erase(pb);
+    goal->GetPOIs().Erase(goal->FindPOIById(1));
+    goal->GetPOIs().Erase(pc);
+    kvticktest::TickBrigade& d = Brigade({5.5f, 4.0f});
+    goal->AddObjectPOI(Ref(d), false);
+    ExpectTableFollowsList(*goal, "after deletions");
+
+    Kill(a);
+    ASSERT_TRUE(pa.IsValid());
+    ExpectTableFollowsList(*goal, "after a death");
+    goal->dropped = {pa->id};
+    goal->DropUnkeptPOIs();
+    ExpectTableFollowsList(*goal, "after a drop");
+
+    RV3XMLTree saved(L"aigoal");
+    goal->SavePOIs(saved);
+    KVAISavedLookups lookups{[&](int32_t id) { return session.game.GetRegionById(id); },
+                             [&](uint32_t id) { return session.game.FindCmdObject(id); },
+                             [](const std::string&) {}};
+    kvworldtest::TestFaction other{&type};
+    other.SetPlanManager(&plans);
+    other.SetAISession(&session.game.GetAISession());
+    auto* loaded = new WatchGoal(&other);
+    loaded->LoadPOIs(saved, lookups);
+    ASSERT_EQ(loaded->GetPOIs().Size(), 2u);
+    ExpectTableFollowsList(*loaded, "loaded");
+    other.GetGoals().Clear();
+
+    // A point of no goal follows its object on its own.
+    KVAIPointOfInterest bare;
+    bare.object = Ref(d);
+    EXPECT_TRUE(bare.HasObject());
 }
