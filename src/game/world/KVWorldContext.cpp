@@ -6,10 +6,12 @@ namespace {
 
 // Sessions are made, found and destroyed on the main thread only. A link is
 // never erased (objects hold it by reference), and an unordered map keeps
-// its elements where they are as it grows.
+// its elements where they are as it grows. The map is never destroyed
+// either: an object a static holds is destroyed at exit, after the statics
+// made later than it, and still reads its link then.
 std::unordered_map<const RV3App*, KVWorldLink>& Links() {
-    static std::unordered_map<const RV3App*, KVWorldLink> links;
-    return links;
+    static auto* const links = new std::unordered_map<const RV3App*, KVWorldLink>;
+    return *links;
 }
 
 }  // namespace
