@@ -51,7 +51,7 @@ void BM_InterfaceFrame(benchmark::State& state) {
         }
         KVContextWheelSlots slots;
         int32_t defaultSlot = 0;
-        KVBrigade::GetContextCommands(&scene.world.session, merged, slots, defaultSlot, mouse);
+        KVBrigade::GetContextCommands(&scene.world.session, scene.world.game, merged, slots, defaultSlot, mouse);
         KVCommandPanelButtons buttons;
         scene.brigades.front()->GetCommands(buttons, 1);
         benchmark::DoNotOptimize(slots);

@@ -57,7 +57,7 @@ struct World {
 
 void BM_SchedulerFrame(benchmark::State& state) {
     World                        world;
-    KVObjectScheduler<IdleObject> scheduler(&world.app);
+    KVObjectScheduler<IdleObject> scheduler(&world.app, world.game);
     scheduler.SetFrameBin(0, 1);
     scheduler.SetFrameBin(1, 3);
     scheduler.SetTimeBin(2, 0.1f);

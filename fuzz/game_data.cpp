@@ -305,7 +305,7 @@ void ReadBuildingData(const uint8_t* data, std::size_t size) {
     }
     for (const auto& [key, type] : session.Entities().Types())
         if (auto* building = dynamic_cast<KVEntityBuildingType*>(type.get())) {
-            building->ResolveMeshTemplates(nullptr);
+            building->ResolveMeshTemplates(nullptr, nullptr);
             if (building->GetStageCount() == 0) fuzz::Fail("a building type without stages was kept");
         }
 }

@@ -1269,9 +1269,10 @@ public:
     // Context orders (present/KVBrigadeContextOrders.cpp). The eight offers of the context wheel for the
     // player's selection, whose merged order codes are given, at the object under the mouse or,
     // without one, at the ground point: each slot's command definition and error code, and the
-    // slot the wheel marks as its choice. It changes nothing in the game.
-    static void GetContextCommands(RV3App* app, const KVContextOrderCodes& codes, KVContextWheelSlots& slots,
-                                   int32_t& defaultSlot, const RV3Vector& point);
+    // slot the wheel marks as its choice. It changes nothing in the game. The application's debug
+    // flag lets the ground offers past the boundary.
+    static void GetContextCommands(const RV3App* app, KVWorldContext& world, const KVContextOrderCodes& codes,
+                                   KVContextWheelSlots& slots, int32_t& defaultSlot, const RV3Vector& point);
     // The command panel (KVBrigadeCommandButtons.cpp): the buttons of the page for the whole
     // selection of the game, each with the command error that keeps it from being pressed.
     void GetCommands(KVCommandPanelButtons& buttons, int32_t page) const override;

@@ -146,7 +146,8 @@ gfx9::D3DXMATRIX BuildingScale(float x, float y, float z) {
 int32_t KVEntityBuilding::CreateMeshes(RV3Shader* detail) {
     KVEntityBuildingType* type = const_cast<KVEntityBuildingType*>(GetBuildingType());
     if (!type) return 1;
-    type->ResolveMeshTemplates(detail);
+    const KVWorldContext* world = GetWorld();
+    type->ResolveMeshTemplates(detail, world ? world->Rules().GetSettings() : nullptr);
     for (std::size_t slot : {kBuildingBuildingMesh, kBuildingLowMesh}) {
         RV3EntityBaseType* meshTemplate = type->GetMeshTemplates()[slot];
         if (!m_meshInstances[slot] && meshTemplate)

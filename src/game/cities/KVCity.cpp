@@ -53,7 +53,7 @@ bool CityRegionUsableFor(const KVPathRegion* region, bool water) {
 KVCity::KVCity(RV3App* app) : KVWorldObject(app), KVHabitation(app) {
     m_hitPoints = 1.0f;
     m_damageAge = 100.0f;
-    const KVWorldContext* world = KVWorldContext::Of(app);
+    const KVWorldContext* world = GetWorld();
     const float rebelDays = world ? world->Rules().GetTuning().cityRebelDays : 0.0f;
     m_rebelThreshold = (0.1f + 0.9f * CityRandomUnit()) * rebelDays;
     const float angle = kCityTwoPi * CityRandomUnit();

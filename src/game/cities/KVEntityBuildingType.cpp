@@ -7,8 +7,6 @@
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVSoundEvents.h"
 #include "game/world/KVDefinitionText.h"
-#include "game/world/KVWorldContext.h"
-#include "game/world/KVWorldRules.h"
 #include "rv3/3d/mesh/RV3EntityMeshType.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
@@ -247,11 +245,9 @@ void KVEntityBuildingType::LoadConstantBlocks(RV3ConfigNode& globals, RV3EntityM
     globals.Rewind();
 }
 
-void KVEntityBuildingType::ResolveMeshTemplates(RV3Shader* detail) {
+void KVEntityBuildingType::ResolveMeshTemplates(RV3Shader* detail, const KVSettings* settings) {
     RV3EntityHost* app = GetApp();
     auto* entities = app ? dynamic_cast<RV3EntityManager*>(app->GetEntityManager()) : nullptr;
-    const KVWorldContext* world = KVWorldContext::Of(dynamic_cast<const RV3App*>(app));
-    const KVSettings* settings = world ? world->Rules().GetSettings() : nullptr;
     const bool skipHigh = settings && settings->BuildingLODBias <= -100.0f;
     const RV3EntityTypeKey* keys[2] = {&m_buildingmesh, &m_buildingmeshlow};
     for (std::size_t i = 0; i < 2; ++i) {

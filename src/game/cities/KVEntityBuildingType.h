@@ -39,6 +39,7 @@
 #include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/entities/RV3EntityTypeKey.h"
 
+class KVSettings;
 class RV3EntityManager;
 class RV3Shader;
 class RV3TextureResource;
@@ -116,9 +117,9 @@ public:
     // expression; absent or unreadable ones 0).
     virtual void LoadConstants(RV3ConfigNode* block);
     // Finds the high- and low-detail mesh templates (the high one not when the
-    // player's building detail bias is -100 or lower) and, given a shader,
-    // caches their resources for it.
-    virtual void ResolveMeshTemplates(RV3Shader* detail);
+    // settings' building detail bias is -100 or lower) and, given a shader,
+    // caches their resources for it. Without settings both are found.
+    virtual void ResolveMeshTemplates(RV3Shader* detail, const KVSettings* settings);
     // Whether buildings of the type may be named by their own texts.
     virtual bool AllowsOwnNameTexts() const { return true; }
 

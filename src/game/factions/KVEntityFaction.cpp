@@ -46,7 +46,8 @@ std::unique_ptr<RV3XMLTree> GameTextTree(uint32_t text) {
 }  // namespace
 
 // Room for the hundreds of brigades a faction fields, so the map is not rehashed as they come.
-KVEntityFaction::KVEntityFaction(KVEntityFactionType* type) : RV3EntityBase(type) {
+KVEntityFaction::KVEntityFaction(KVEntityFactionType* type)
+    : RV3EntityBase(type), m_world(&KVWorldContext::LinkOf(type ? dynamic_cast<const RV3App*>(type->GetApp()) : nullptr)) {
     m_brigades.reserve(1024);
     if (!type) return;
     if (KVWorldContext* world = World()) m_lastIntimidationDay = world->Clock().GetGameDay();
@@ -63,11 +64,6 @@ KVEntityFaction::KVEntityFaction(KVEntityFactionType* type) : RV3EntityBase(type
 // A manager that is gone has deleted its resources with it.
 KVEntityFaction::~KVEntityFaction() {
     if (m_bannerTexture && RV3ResourceManager::Instance()) m_bannerTexture->DecRef();
-}
-
-KVWorldContext* KVEntityFaction::World() const {
-    const KVEntityFactionType* type = GetType();
-    return type ? KVWorldContext::Of(dynamic_cast<const RV3App*>(type->GetApp())) : nullptr;
 }
 
 const std::string& KVEntityFaction::GetTypeName() const { return GetType()->GetTypeName(); }

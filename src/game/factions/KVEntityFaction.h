@@ -23,6 +23,7 @@
 #include "game/factions/KVEntityFactionType.h"
 #include "game/world/KVFactionSide.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVWorldLink.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/entities/RV3EntityBase.h"
 
@@ -273,13 +274,15 @@ protected:
     float    m_unpaidUpkeep       = 0.0f;
 
 private:
-    KVWorldContext* World() const;
+    // The game that lives for the application the faction's type was made with; null when none.
+    KVWorldContext* World() const { return m_world->Get(); }
     // Steps 3 and 4 of the think: idle brigades into task forces, and one goal-less task force.
     void AssignIdleBrigades();
     void ReviewTaskForce();
     // One brigade of the map the think leaves to itself.
     bool IsPassedOver(const KVBrigade& brigade) const;
 
+    const KVWorldLink*     m_world;  // never null
     int32_t                m_index = -1;
     int32_t                m_thinkPhase = 0;
     float                  m_storedSupplies = 0.0f;

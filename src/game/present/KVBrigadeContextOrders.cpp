@@ -85,7 +85,7 @@ bool AreInTruce(KVWorldContext& world, int32_t a, int32_t b) {
     return world.Factions().GetFactionRelation(static_cast<uint32_t>(a), static_cast<uint32_t>(b)).status == Status::Truce;
 }
 
-Selection Summarise(RV3App* app, KVWorldContext& world, const Codes& codes) {
+Selection Summarise(const RV3App* app, KVWorldContext& world, const Codes& codes) {
     Selection s{world, codes, {}, {}};
     KVCmdObject* highlighted = world.Selection().GetFirstHighlighted(KVWorldObject::kTypeAny);
     const int32_t player = world.Factions().GetPlayerFactionIndex();
@@ -435,20 +435,18 @@ void SettlementOrders(Selection& s, int kind, KVContextWheelSlots& slots, int32_
 }  // namespace wheel
 }  // namespace
 
-void KVBrigade::GetContextCommands(RV3App* app, const KVContextOrderCodes& codes, KVContextWheelSlots& slots,
-                                   int32_t& defaultSlot, const RV3Vector& point) {
+void KVBrigade::GetContextCommands(const RV3App* app, KVWorldContext& world, const KVContextOrderCodes& codes,
+                                   KVContextWheelSlots& slots, int32_t& defaultSlot, const RV3Vector& point) {
     using namespace wheel;
     defaultSlot = 0;
-    KVWorldContext* world = KVWorldContext::Of(app);
-    if (!world) return;
-    Selection s = Summarise(app, *world, codes);
-    KVCmdObject* highlighted = world->Selection().GetFirstHighlighted(kTypeAny);
+    Selection s = Summarise(app, world, codes);
+    KVCmdObject* highlighted = world.Selection().GetFirstHighlighted(kTypeAny);
     if (!highlighted || highlighted->IsKindOf(kTypeTradeRoute) || highlighted->IsKindOf(kTypeCargoPile)) {
         GroundOrders(s, point, slots);
         return;
     }
     if (highlighted->IsKindOf(kTypeBrigade)) {
-        if (auto* target = dynamic_cast<KVBrigade*>(world->Selection().GetFirstHighlighted(kTypeBrigade)))
+        if (auto* target = dynamic_cast<KVBrigade*>(world.Selection().GetFirstHighlighted(kTypeBrigade)))
             BrigadeOrders(s, *target, slots, defaultSlot);
         return;
     }

@@ -45,7 +45,7 @@ void SetAtlasCell(RV3EntityGUIWindow* piece, const std::string& name, uint32_t c
 }  // namespace
 
 KVTagBase::KVTagBase(int32_t kind, RV3EntityGUIWindow* parentWindow)
-    : m_app(AppOf(parentWindow)), m_kind(kind), m_parentWindow(parentWindow) {}
+    : m_app(AppOf(parentWindow)), m_world(&KVWorldContext::LinkOf(m_app)), m_kind(kind), m_parentWindow(parentWindow) {}
 
 KVTagBase::~KVTagBase() {
     RV3EntityGUIWindow* items = ItemsOf(m_parentWindow);
@@ -67,8 +67,6 @@ KVTagTooltip& KVTagBase::GetTooltip() {
     tooltip.text = RV3MacroString();
     return tooltip;
 }
-
-KVWorldContext* KVTagBase::GetWorld() const { return KVWorldContext::Of(m_app); }
 
 bool KVTagBase::IsIconPressed() const {
     const auto* button = dynamic_cast<const RV3EntityGUIButton*>(GetPiece(Piece::Icon));

@@ -383,7 +383,7 @@ void KVEntityGameScene::GatherContextCommands(KVContextWheelSlots& out, int32_t&
             if (!brigade->HasValidLinkAt(0)) members.push_back(brigade);
         codes = merged(members);
     }
-    KVBrigade::GetContextCommands(GetApp(), codes, out, defaultIndex, mapPoint);
+    KVBrigade::GetContextCommands(GetApp(), *game, codes, out, defaultIndex, mapPoint);
 }
 
 void KVEntityGameScene::BeginMoveDrag() {

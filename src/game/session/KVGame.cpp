@@ -81,7 +81,7 @@ KVGame* KVGame::OfType(const RV3EntityBaseType* type) {
 
 KVGame::KVGame(RV3App* app)
     : RV3Game(app), KVWorldContext({this, this, this, this, this, this, this, this, this}), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app), m_tipManager(app, this),
-      m_brigadeScheduler(app, &KVBrigade::DeleteFromGame), m_collisionManager(std::make_unique<KVCollisionManager>(app)) {
+      m_brigadeScheduler(app, this, &KVBrigade::DeleteFromGame), m_collisionManager(std::make_unique<KVCollisionManager>(app)) {
     m_collisionManager->SetHost(this);
     m_vectorMapSource = std::make_unique<KVGameMapSource>(*this);
     KVWorldContext::Register(app, this);

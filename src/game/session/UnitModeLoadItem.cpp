@@ -96,8 +96,10 @@ void UnitModeLoadItem::Ready(RV3EntityBaseType& type) {
     } else if (auto* building = dynamic_cast<KVEntityBuildingType*>(&type)) {
         RV3EntityMeshType* high = meshOf(building->GetBuildingMesh());
         RV3EntityMeshType* low = meshOf(building->GetBuildingMeshLow());
+        const KVGame* game = SessionGame();
+        const KVSettings* settings = game ? game->GetSettings() : nullptr;
         for (RV3Shader* shader : m_buildingShaders) {
-            building->ResolveMeshTemplates(shader);
+            building->ResolveMeshTemplates(shader, settings);
             if (high) high->CacheResources(false, shader);
             if (low) low->CacheResources(false, shader);
         }

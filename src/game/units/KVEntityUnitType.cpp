@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/units/KVEntityUnit.h"
+#include "game/world/KVWorldContext.h"
 #include "rv3/3d/mesh/RV3EntitySkeletonType.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
@@ -171,7 +172,7 @@ void KVUnitMode::NormaliseActions() {
 }
 
 KVEntityUnitType::KVEntityUnitType(RV3EntityHost* app, RV3ConfigNode* definition)
-    : RV3EntityBaseType(app, definition) {
+    : RV3EntityBaseType(app, definition), m_world(&KVWorldContext::LinkOf(dynamic_cast<const RV3App*>(app))) {
     if (definition) Load(definition);
 }
 

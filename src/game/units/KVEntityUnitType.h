@@ -17,6 +17,7 @@
 
 #include "base/RV3FourCC.h"
 #include "game/units/KVUnitAction.h"
+#include "game/world/KVWorldLink.h"
 #include "rv3/entities/RV3EntityBaseType.h"
 #include "rv3/entities/RV3EntityTypeKey.h"
 
@@ -129,9 +130,13 @@ public:
 
     // The type name, also while the definition is read (before the entity manager names the type).
     const std::string& GetName() const { return GetTypeName().empty() ? m_definitionName : GetTypeName(); }
+    // The game that lives for the type's application now, whose tuning a definition read during
+    // play is timed by; null when none.
+    KVWorldContext* GetWorld() const { return m_world->Get(); }
 
 private:
     void LoadMode(RV3ConfigNode& node);
 
-    std::string m_definitionName;
+    const KVWorldLink* m_world;  // the application's, never null
+    std::string        m_definitionName;
 };

@@ -230,7 +230,7 @@ void KVUnitAction::Load(const KVEntityUnitType& unitType, int32_t modeIndex, RV3
         sync->skeletonType = child.GetAttribute("skeletontype");
         if (FindActionKey(child, "pos")) child.GetChildFloats(sync->position.data(), 2);
         if (FindActionKey(child, "dir")) child.GetChildFloats(sync->direction.data(), 2);
-        const float msecInDay = KVTuning::Of(KVWorldContext::Of(dynamic_cast<const RV3App*>(unitType.GetApp()))).msecInDay;
+        const float msecInDay = KVTuning::Of(unitType.GetWorld()).msecInDay;
         if (FindActionKey(child, "frame")) {
             float frame = 0;
             if (child.Scan("%f", &frame)) sync->time = frame / 30.0f * 1000.0f / msecInDay;

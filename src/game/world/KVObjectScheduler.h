@@ -26,6 +26,7 @@
 #include "rv3/core/RV3StringUtils.h"
 
 class RV3App;
+class KVWorldClock;
 
 // What the scheduler asks of an object that KVWorldObject does not answer.
 template <class T>
@@ -35,10 +36,10 @@ struct KVSchedulerTraits {
 };
 
 namespace KVScheduling {
-// The game's real clock in seconds and this frame's real time in
-// milliseconds; 0 without an application or a game.
-double RealClock(RV3App* app);
-float RealFrameMs(RV3App* app);
+// The real clock in seconds and this frame's real time in milliseconds; 0
+// without a clock.
+double RealClock(const KVWorldClock* clock);
+float RealFrameMs(const KVWorldClock* clock);
 }  // namespace KVScheduling
 
 template <class T>
@@ -53,8 +54,8 @@ public:
 
     class KVObjectBin {
     public:
-        KVObjectBin(RV3App* app, KVObjectScheduler* scheduler, int32_t level)
-            : m_app(app), m_scheduler(scheduler), m_level(level), m_cursor(m_list.end()) {}
+        KVObjectBin(const KVWorldClock* clock, KVObjectScheduler* scheduler, int32_t level)
+            : m_clock(clock), m_scheduler(scheduler), m_level(level), m_cursor(m_list.end()) {}
         KVObjectBin(const KVObjectBin&) = delete;
         KVObjectBin& operator=(const KVObjectBin&) = delete;
 
@@ -85,7 +86,7 @@ public:
         // Destroyed only by the scheduler, through the concrete type.
         ~KVObjectBin() = default;
 
-        RV3App* m_app;  // not owned
+        const KVWorldClock* m_clock;  // not owned; may be null
 
     private:
         struct Entry {
@@ -111,8 +112,8 @@ public:
 
     class KVObjectFrameBin final : public KVObjectBin {
     public:
-        KVObjectFrameBin(RV3App* app, KVObjectScheduler* scheduler, int32_t level, uint32_t period)
-            : KVObjectBin(app, scheduler, level), m_period(period) {}
+        KVObjectFrameBin(const KVWorldClock* clock, KVObjectScheduler* scheduler, int32_t level, uint32_t period)
+            : KVObjectBin(clock, scheduler, level), m_period(period) {}
         ~KVObjectFrameBin() = default;
 
         // A pass of N ticks begins at tick 1, so it takes N - 1 ticks.
@@ -129,8 +130,8 @@ public:
 
     class KVObjectTimeBin final : public KVObjectBin {
     public:
-        KVObjectTimeBin(RV3App* app, KVObjectScheduler* scheduler, int32_t level, float period)
-            : KVObjectBin(app, scheduler, level), m_period(period) {}
+        KVObjectTimeBin(const KVWorldClock* clock, KVObjectScheduler* scheduler, int32_t level, float period)
+            : KVObjectBin(clock, scheduler, level), m_period(period) {}
         ~KVObjectTimeBin() = default;
 
         // The objects left, spread evenly over the time left in the pass.
@@ -142,8 +143,9 @@ public:
         float m_period;
     };
 
-    explicit KVObjectScheduler(RV3App* app, DeleteCallback deleteCallback = nullptr)
-        : m_app(app), m_deleteCallback(deleteCallback) {}
+    // The time bins keep to the clock's real time; the delete callback is handed the application.
+    KVObjectScheduler(RV3App* app, const KVWorldClock* clock, DeleteCallback deleteCallback = nullptr)
+        : m_app(app), m_clock(clock), m_deleteCallback(deleteCallback) {}
     KVObjectScheduler(const KVObjectScheduler&) = delete;
     KVObjectScheduler& operator=(const KVObjectScheduler&) = delete;
     ~KVObjectScheduler() {
@@ -190,7 +192,8 @@ private:
     BinSlot& DefinableSlot(int32_t level);
     KVObjectBin& BinFor(int32_t level, const wchar_t* action);
 
-    RV3App*                           m_app;  // not owned
+    RV3App*                           m_app;    // not owned
+    const KVWorldClock*               m_clock;  // not owned; may be null
     std::array<BinSlot, kLevelCount>  m_bins;
     DeleteCallback                    m_deleteCallback;
 };
@@ -208,14 +211,14 @@ typename KVObjectScheduler<T>::BinSlot& KVObjectScheduler<T>::DefinableSlot(int3
 template <class T>
 void KVObjectScheduler<T>::SetFrameBin(int32_t level, uint32_t period) {
     BinSlot& slot = DefinableSlot(level);
-    slot.bin = new KVObjectFrameBin(m_app, this, level, period);
+    slot.bin = new KVObjectFrameBin(m_clock, this, level, period);
     slot.timed = false;
 }
 
 template <class T>
 void KVObjectScheduler<T>::SetTimeBin(int32_t level, float period) {
     BinSlot& slot = DefinableSlot(level);
-    slot.bin = new KVObjectTimeBin(m_app, this, level, period);
+    slot.bin = new KVObjectTimeBin(m_clock, this, level, period);
     slot.timed = true;
 }
 
@@ -326,7 +329,7 @@ void KVObjectScheduler<T>::KVObjectBin::Update() {
                 RV3_THROW(RV3Exception, "Error deleting scheduler object. Delete callback not defined.",
                           "KVObjectScheduler");
             Drop(m_cursor, object->GetID());
-            callback(m_app, object);
+            callback(m_scheduler->GetApp(), object);
         } else {
             // The cursor moves first: the think may take the object out of
             // this bin or move it to another.
@@ -354,7 +357,7 @@ void KVObjectScheduler<T>::KVObjectBin::StartPass() {
     m_updatedInPass = 0;
     ++m_pass;
     m_remaining = static_cast<uint32_t>(m_list.size());
-    m_passStart = KVScheduling::RealClock(m_app);
+    m_passStart = KVScheduling::RealClock(m_clock);
 }
 
 // The original count, (size - handled) / (N - c), wrapped round when
@@ -380,8 +383,8 @@ void KVObjectScheduler<T>::KVObjectFrameBin::StartPass() {
 
 template <class T>
 uint32_t KVObjectScheduler<T>::KVObjectTimeBin::GetUpdateCount() {
-    const double elapsed = KVScheduling::RealClock(this->m_app) - this->GetPassStart();
-    const float  frame = KVScheduling::RealFrameMs(this->m_app) / 1000.0f;
+    const double elapsed = KVScheduling::RealClock(this->m_clock) - this->GetPassStart();
+    const float  frame = KVScheduling::RealFrameMs(this->m_clock) / 1000.0f;
     if (m_period <= elapsed + frame) return kAll;
     const float share = frame * static_cast<float>(this->GetRemaining()) / static_cast<float>(m_period - elapsed);
     return share > 0.0f ? static_cast<uint32_t>(std::ceil(share)) : 0;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/world/KVWorldLink.h"
 #include "rv3/types/RV3MacroString.h"
 
 class RV3App;
@@ -110,8 +111,8 @@ public:
     float GetAlpha() const { return m_alpha; }
 
 protected:
-    // The game of the tag's application; null without one.
-    KVWorldContext* GetWorld() const;
+    // The game that lives for the tag's application now; null without one.
+    KVWorldContext* GetWorld() const { return m_world->Get(); }
     RV3App* GetApp() const { return m_app; }
     // Rebuilds the text piece's rich text when the text differs from what
     // was laid out last; true when it did.
@@ -136,6 +137,7 @@ protected:
 private:
     RV3MacroString      m_text;
     RV3App*             m_app = nullptr;  // not owned
+    const KVWorldLink*  m_world;          // the application's, never null
     int32_t             m_kind;
     RV3EntityGUIWindow* m_parentWindow;
     uint8_t             m_dismissed = 0;

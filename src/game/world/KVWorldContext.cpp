@@ -4,38 +4,31 @@
 
 namespace {
 
-// Sessions are made, found and destroyed on the main thread only.
-std::unordered_map<const RV3App*, KVWorldContext*>& Contexts() {
-    static std::unordered_map<const RV3App*, KVWorldContext*> contexts;
-    return contexts;
+// Sessions are made, found and destroyed on the main thread only. A link is
+// never erased (objects hold it by reference), and an unordered map keeps
+// its elements where they are as it grows. The map is never destroyed
+// either: an object a static holds is destroyed at exit, after the statics
+// made later than it, and still reads its link then.
+std::unordered_map<const RV3App*, KVWorldLink>& Links() {
+    static auto* const links = new std::unordered_map<const RV3App*, KVWorldLink>;
+    return *links;
 }
-
-// The last answer of Of: world objects ask for their game many times a frame, nearly always of
-// the one application. Emptied whenever the registry changes.
-struct LastLookup {
-    const RV3App*   app = nullptr;
-    KVWorldContext* context = nullptr;
-};
-LastLookup g_last;
 
 }  // namespace
 
-KVWorldContext* KVWorldContext::Of(const RV3App* app) {
-    if (!app) return nullptr;
-    if (app == g_last.app) return g_last.context;
-    const auto found = Contexts().find(app);
-    KVWorldContext* context = found == Contexts().end() ? nullptr : found->second;
-    g_last = {app, context};
-    return context;
+KVWorldContext* KVWorldContext::Of(const RV3App* app) { return LinkOf(app).Get(); }
+
+const KVWorldLink& KVWorldContext::LinkOf(const RV3App* app) {
+    static const KVWorldLink none;
+    if (!app) return none;
+    return Links()[app];
 }
 
 void KVWorldContext::Register(const RV3App* app, KVWorldContext* context) {
-    g_last = {};
-    if (app && context) Contexts()[app] = context;
+    if (app && context) Links()[app].m_context = context;
 }
 
 void KVWorldContext::Withdraw(const RV3App* app, const KVWorldContext* context) {
-    g_last = {};
-    const auto found = Contexts().find(app);
-    if (found != Contexts().end() && found->second == context) Contexts().erase(found);
+    const auto found = Links().find(app);
+    if (found != Links().end() && found->second.m_context == context) found->second.m_context = nullptr;
 }

@@ -11,14 +11,17 @@
 // (KVWorldObjects), the lists that own the objects made during play
 // (KVWorldLists), the selection (KVWorldSelection), the news for the player
 // (KVWorldMessages) and the drawing resources (KVWorldDrawing). The session's
-// game implements them all and registers itself for its application; an
-// object the engine's entity manager makes from its type alone finds it by
-// the application (Of), and without one (a tool's or a test's plain
-// application) goes without. Besides the roles it keeps one table of its own,
+// game implements them all and registers itself for its application, as a
+// tool or a test registers a stand-in; what is made knowing only its
+// application (an object the engine's entity manager makes from its type, a
+// patch, a faction, a tag) takes the application's link as it is made
+// (LinkOf), as the engine's classes take their hosts, and without a
+// registration goes without. Besides the roles it keeps one table of its own,
 // the facts the AI reads of every brigade (KVBrigadeFacts), which the
 // brigades write as they change.
 
 #include "game/world/KVBrigadeFacts.h"
+#include "game/world/KVWorldLink.h"
 
 class RV3App;
 class KVWorldClock;
@@ -33,14 +36,17 @@ class KVWorldDrawing;
 
 class KVWorldContext {
 public:
-    // The context registered for the application; null without an
+    // The context registered for the application now; null without an
     // application or without a registered context.
     static KVWorldContext* Of(const RV3App* app);
-    // The process-wide registry behind Of, one context per application: a
-    // session registers itself when it is made for an application and
-    // withdraws as its destruction starts. A later registration for the same
-    // application replaces the earlier, and withdrawing a context that was
-    // replaced leaves its successor.
+    // The application's link, made on the first call and kept for the
+    // process; without an application, a link that never leads anywhere.
+    static const KVWorldLink& LinkOf(const RV3App* app);
+    // The process-wide registry behind the links, one context per
+    // application: a session registers itself when it is made for an
+    // application and withdraws as its destruction starts. A later
+    // registration for the same application replaces the earlier, and
+    // withdrawing a context that was replaced leaves its successor.
     static void Register(const RV3App* app, KVWorldContext* context);
     static void Withdraw(const RV3App* app, const KVWorldContext* context);
 

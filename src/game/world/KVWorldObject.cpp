@@ -40,7 +40,7 @@ uint64_t IdSpaceSize(uint32_t andMask) {
 
 }  // namespace
 
-KVWorldObject::KVWorldObject(RV3App* app) : m_app(app) { ResetWorldObject(); }
+KVWorldObject::KVWorldObject(RV3App* app) : m_app(app), m_world(&KVWorldContext::LinkOf(app)) { ResetWorldObject(); }
 
 KVWorldObject::~KVWorldObject() { ReleaseID(); }
 
@@ -118,10 +118,6 @@ int KVWorldObject::PositionSound(RV3SoundHandle3D&) { return 1; }
 float KVWorldObject::GetSoundAmount(int32_t) { return 0.0f; }
 KVWorldObject* KVWorldObject::GetSoundEmitter(int32_t, KVSoundGroup*) { return this; }
 RV3Vector3D KVWorldObject::GetSoundPosition(int32_t, KVSoundGroup*) { return RV3Vector3D(); }
-
-KVWorldContext* KVWorldObject::GetWorld() const {
-    return KVWorldContext::Of(m_app);
-}
 
 void KVWorldObject::ReleaseID() {
     KVWorldContext* game = GetWorld();

@@ -4,12 +4,13 @@
 // time stamps by which an object measures its own step, the draw words the
 // world scene marks, and the operations through which the game, the renderer
 // and the sound layer treat all map objects alike. The game is reached
-// through the application; an object made without one (a tool holding state
-// only) keeps its ID with no map behind it.
+// through the link of the application the object is made for; an object made
+// without one (a tool holding state only) keeps its ID with no map behind it.
 
 #include <cstdint>
 
 #include "game/nav/KVRegionOccupant.h"
+#include "game/world/KVWorldLink.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3VRect.h"
 #include "rv3/core/RV3Vector.h"
@@ -208,8 +209,8 @@ public:
     bool BlendTerrainLight(RV3Color& current, const RV3Color& target, bool immediate) const;
 
     RV3App* GetApp() const { return m_app; }
-    // The application's game, or null when there is none.
-    KVWorldContext* GetWorld() const;
+    // The game that lives for the application now, or null when there is none.
+    KVWorldContext* GetWorld() const { return m_world->Get(); }
 
     // For a commandable object that a list of the game holds: the reference
     // that list handed out as it took the object, which the game's lookup by
@@ -223,7 +224,8 @@ private:
     void ReleaseID();
 
     uint32_t m_id = 0;
-    RV3App*  m_app;  // not owned
+    RV3App*            m_app;    // not owned
+    const KVWorldLink* m_world;  // the application's, never null
     int      m_detailLevel = 0;
     int      m_drawState = 0;
     int      m_nearState = 0;

@@ -42,7 +42,9 @@ int64_t BrigadeCellKey(int64_t column, int64_t row) {
 
 }  // namespace
 
-KVWorldPatch::KVWorldPatch(KVWorldPatchType* type) : RV3EntityTerrainPatch(type) {
+KVWorldPatch::KVWorldPatch(KVWorldPatchType* type)
+    : RV3EntityTerrainPatch(type),
+      m_world(&KVWorldContext::LinkOf(type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr)) {
     fogCells.fill(kFogUnexplored | kFogHidden);
 }
 
@@ -51,11 +53,6 @@ KVWorldPatch::KVWorldPatch(KVWorldPatchType* type) : RV3EntityTerrainPatch(type)
 // of the units' rings (ReleaseUnitCells).
 KVWorldPatch::~KVWorldPatch() {
     for (KVCmdObject* observer : m_observers) std::erase(observer->m_worldPatches, this);
-}
-
-KVWorldContext* KVWorldPatch::GetWorld() const {
-    const RV3EntityTerrainPatchType* type = GetPatchType();
-    return KVWorldContext::Of(type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr);
 }
 
 KVEntityUnit* KVWorldPatch::GetUnitInCell(uint32_t cell) const {

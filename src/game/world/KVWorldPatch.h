@@ -8,9 +8,9 @@
 // whose fog is to be redrawn. The terrain engine owns the patches; the game
 // finds them by grid position.
 //
-// The patch reaches its game through the application its type was made
-// with; a patch of a type made without one has no game, and its fog is then
-// left as it is.
+// The patch reaches its game through the link of the application its type
+// was made with, taken as the patch is made; a patch of a type made without
+// one has no game, and its fog is then left as it is.
 
 #include <array>
 #include <cstdint>
@@ -24,6 +24,7 @@
 #include "game/map/KVMapFile.h"
 #include "game/world/KVBloodDecal.h"
 #include "game/world/KVUnitCellList.h"
+#include "game/world/KVWorldLink.h"
 #include "rv3/3d/terrain/RV3EntityTerrainPatch.h"
 #include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Vector.h"
@@ -63,8 +64,8 @@ public:
     // to are not owned.
     ~KVWorldPatch() override;
 
-    // The game of the application the patch's type was made with; null when none.
-    KVWorldContext* GetWorld() const;
+    // The game that lives for the application the patch's type was made with; null when none.
+    KVWorldContext* GetWorld() const { return m_world->Get(); }
 
     // Unit cells (index row * 16 + column). Units come and go through these
     // when they change cell or die (a unit leaves its ring as it is
@@ -187,6 +188,7 @@ private:
     // A patch side in world units along x and along z; 0 without a terrain.
     RV3Vector GetSize() const;
 
+    const KVWorldLink*             m_world;      // never null
     std::list<KVCmdObject*>        m_observers;  // not owned
     // The brigade observers by square cell of their centre, so that a neighbour search reads the
     // few cells around a point instead of every observer. Each carries its place in the list

@@ -271,7 +271,7 @@ TEST(contextorders, AMergedSelectionOfShipsAndFootTakesTheShipBranchWithTheMerge
     KVContextWheelSlots slots;
     int32_t defaultSlot = 5;
     const RV3Vector mouse(2.5f, 2.5f);
-    KVBrigade::GetContextCommands(&world.session, merged, slots, defaultSlot, mouse);
+    KVBrigade::GetContextCommands(&world.session, world.game, merged, slots, defaultSlot, mouse);
     wheel.SetCommands(slots, defaultSlot, world.game.GetSelection().TrackFirstHighlighted(0), mouse);
     EXPECT_EQ(wheel.first, "movebeach");
     EXPECT_EQ(wheel.defaultSlot, 0) << "every call starts from slot 0";

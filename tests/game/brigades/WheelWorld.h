@@ -216,7 +216,7 @@ inline WheelAnswer AskWheel(WheelWorld& world, const Codes& codes, RV3Vector poi
     KVContextWheelSlots slots;
     WheelAnswer answer;
     answer.defaultSlot = -1;
-    KVBrigade::GetContextCommands(&world.session, codes, slots, answer.defaultSlot, point);
+    KVBrigade::GetContextCommands(&world.session, world.game, codes, slots, answer.defaultSlot, point);
     for (size_t i = 0; i < slots.size(); ++i) answer.slots[i] = {slots[i].name, slots[i].errorCode};
     return answer;
 }

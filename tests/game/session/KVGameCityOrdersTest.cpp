@@ -154,7 +154,7 @@ protected:
         brigade.UpdateContextOrderCodes();
         KVContextWheelSlots slots;
         int32_t defaultSlot = 0;
-        KVBrigade::GetContextCommands(&session, brigade.GetContextOrderCodes(), slots, defaultSlot, city->GetPosition());
+        KVBrigade::GetContextCommands(&session, game, brigade.GetContextOrderCodes(), slots, defaultSlot, city->GetPosition());
         game.GetSelection().ClearHighlighted(0);
         return slots[slot];
     }

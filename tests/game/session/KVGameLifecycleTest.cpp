@@ -8,6 +8,7 @@
 #include "game/session/KVGameTime.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldObject.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/RV3EntityGUIWindowType.h"
@@ -51,20 +52,28 @@ TEST(gameLifecycleTest, AGameThatNeverLoadedAMapIsDestroyedCleanly) {
 }
 
 // An application that adopts a new game before letting go of the old one
-// keeps the new game as its world: the old one withdraws only itself.
+// keeps the new game as its world: the old one withdraws only itself. An
+// object holds its application's link, not the game it was made in, so one
+// made before any game and kept past them all sees each as it stands.
 TEST(gameLifecycleTest, TheWorldFindsTheLatestGameOfItsApplicationUntilThatGameIsDestroyed) {
     RV3App app, other;
+    const KVWorldObject early(&app);
     EXPECT_EQ(nullptr, KVWorldContext::Of(&app));
+    EXPECT_EQ(nullptr, early.GetWorld());
     auto first = std::make_unique<KVGame>(&app);
     EXPECT_EQ(first.get(), KVWorldContext::Of(&app));
+    EXPECT_EQ(first.get(), early.GetWorld());
     EXPECT_EQ(nullptr, KVWorldContext::Of(&other)) << "a game is the world of its own application only";
     auto second = std::make_unique<KVGame>(&app);
     EXPECT_EQ(second.get(), KVWorldContext::Of(&app));
     first.reset();
     EXPECT_EQ(second.get(), KVWorldContext::Of(&app));
+    EXPECT_EQ(second.get(), early.GetWorld());
     second.reset();
     EXPECT_EQ(nullptr, KVWorldContext::Of(&app));
+    EXPECT_EQ(nullptr, early.GetWorld()) << "an object kept past its games finds none";
     EXPECT_EQ(nullptr, KVWorldContext::Of(nullptr));
+    EXPECT_EQ(nullptr, KVWorldObject(nullptr).GetWorld());
 }
 
 // The pause icon as the in-game scene holds it: a page under "Items".

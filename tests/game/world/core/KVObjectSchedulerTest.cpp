@@ -50,7 +50,7 @@ void RecordDelete(RV3App*, Ticker* object) { g_deleted.push_back(object); }
 // AddMany holds them from n down to 1.
 class schedulerTest : public testing::Test {
 protected:
-    schedulerTest() : m_scheduler(&m_world.app, &RecordDelete) { g_deleted.clear(); }
+    schedulerTest() : m_scheduler(&m_world.app, &m_world, &RecordDelete) { g_deleted.clear(); }
 
     Ticker* Make(uint32_t id) {
         auto* link = m_objects.PushBack(new Ticker(&m_world.app, &m_thinks));
