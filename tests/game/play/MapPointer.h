@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HudLayout.h"
 #include "PlayTest.h"
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
@@ -87,14 +88,22 @@ protected:
         return pixel && Click(static_cast<int>(std::lround(pixel->x)), static_cast<int>(std::lround(pixel->y)), Button::Right);
     }
 
-    // The pixel lies inside a border of a tenth of the window and above its lower third, where
-    // the interface's panels lie.
+    // The pixel shows the map: no shown window of the interface takes a click there, and it lies
+    // off the window's edge, where the pointer pushes the view along.
     bool ClearOfPanels(const RV3Vector& pixel) const {
         uint32_t width = 0, height = 0;
         Window().ClientSize(width, height);
-        return pixel.x > 0.1f * static_cast<float>(width) && pixel.x < 0.9f * static_cast<float>(width) &&
-               pixel.y > 0.1f * static_cast<float>(height) && pixel.y < 0.66f * static_cast<float>(height);
+        const float edge = kEdgePixels;
+        if (pixel.x < edge || pixel.y < edge || pixel.x > static_cast<float>(width) - edge ||
+            pixel.y > static_cast<float>(height) - edge)
+            return false;
+        for (const RV3VRect& panel : ShownPanelRects(*this))
+            if (pixel.x >= panel.left && pixel.x <= panel.right && pixel.y >= panel.top && pixel.y <= panel.bottom)
+                return false;
+        return true;
     }
+    // How far in from the window's edge a map pixel lies at least.
+    static constexpr float kEdgePixels = 8.0f;
 
     // The map point is on screen, clear of the interface's panels.
     bool OnScreen(const RV3Vector& point) const {

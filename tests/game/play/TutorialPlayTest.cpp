@@ -353,6 +353,7 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialAndPlaysEveryLessonByInpu
 
     // The pause key lets time run.
     ASSERT_TRUE(Game().GetGameTime().IsPaused()) << "the tutorial opens paused";
+    EXPECT_TRUE(ShowsPauseIcon()) << "the tutorial stands paused with no pause icon shown";
     ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
     ASSERT_FALSE(Game().GetGameTime().IsPaused());
 
