@@ -82,7 +82,7 @@ TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesH
     ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     ASSERT_TRUE(RunFrames(10));
 
-    for (int notch = 0; notch < 12 && !(OnScreen(Hoplites()->GetPosition()) && OnScreen(raiders->GetPosition())); ++notch) {
+    for (int notch = 0; notch < 12 && !(FigurePixel(*Hoplites()) && FigurePixel(*raiders)); ++notch) {
         Wheel(-1);
         ASSERT_TRUE(RunFrames(30));
     }
@@ -183,7 +183,7 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
     ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     ASSERT_TRUE(RunFrames(10));
 
-    for (int notch = 0; notch < 12 && !(OnScreen(levy->GetPosition()) && OnScreen(host->GetPosition())); ++notch) {
+    for (int notch = 0; notch < 12 && !(FigurePixel(*levy) && FigurePixel(*host)); ++notch) {
         Wheel(-1);
         ASSERT_TRUE(RunFrames(30));
     }

@@ -39,18 +39,28 @@ inline void CollectPanelRects(const PlayTest& test, const RV3EntityGUIWindow& wi
         // What a click passes by, the window tree passes by with all it holds.
         if (!child->IsVisible() || child->IsDisabled() || child->GetAlpha() <= 0.0f) continue;
         const RV3VRect r = HudScreenRect(test, *child);
-        // A sprite group lets every click through to what lies under its icons.
-        const bool passesClicks = dynamic_cast<const RV3EntityGUISpriteGroup*>(child.get()) != nullptr;
+        // A sprite group lets every click through to what lies under its icons, and so do the
+        // quest tracker's and the message log's lines, written over the map, but at their links.
+        const bool passesClicks = dynamic_cast<const RV3EntityGUISpriteGroup*>(child.get()) != nullptr ||
+                                  child->GetName() == "QuestTracker" || child->GetName() == "MessageLog";
         const bool wholeScreen = r.left <= 1.0f && r.top <= 1.0f && r.right >= width - 1.0f && r.bottom >= height - 1.0f;
         if (!passesClicks && !wholeScreen && r.right > r.left && r.bottom > r.top) rects.push_back(r);
+        // Over the game scene only its HUD ("Items") keeps a click from the map: the tooltip and
+        // the caption line let it through.
+        if (const auto* scene = dynamic_cast<const KVEntityGameScene*>(child.get())) {
+            if (const RV3EntityGUIWindow* items = scene->FindChild("Items", kRV3ClassUNKN, false))
+                if (items->IsVisible() && !items->IsDisabled() && items->GetAlpha() > 0.0f)
+                    CollectPanelRects(test, *items, width, height, rects);
+            continue;
+        }
         CollectPanelRects(test, *child, width, height, rects);
     }
 }
 }  // namespace hud_detail
 
-// The screen rectangles of the windows that take a click before the map can: every window in the
-// tree the player sees and can click (shown, drawn, not disabled), but the layers that span the
-// whole screen, the map's own scene among them, and the icon groups that clicks pass through.
+// The screen rectangles of the windows that take a click before the map can: every window the
+// player sees and can click (shown, drawn, not disabled) over the game scene and in its HUD, but
+// the layers that span the whole screen and the icon groups that clicks pass through.
 inline std::vector<RV3VRect> ShownPanelRects(const PlayTest& test) {
     uint32_t width = 0, height = 0;
     test.Window().ClientSize(width, height);

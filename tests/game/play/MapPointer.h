@@ -105,10 +105,16 @@ protected:
     // How far in from the window's edge a map pixel lies at least.
     static constexpr float kEdgePixels = 8.0f;
 
-    // The map point is on screen, clear of the interface's panels.
+    // The map point is well in view: clear of the interface's panels, and where a player brings
+    // what he means to look at, a tenth of the window in from its sides and its top and above its
+    // lower third, so that the ground round it shows too.
     bool OnScreen(const RV3Vector& point) const {
         const std::optional<RV3Vector> pixel = PixelOfMapPoint(point);
-        return pixel && ClearOfPanels(*pixel);
+        if (!pixel || !ClearOfPanels(*pixel)) return false;
+        uint32_t width = 0, height = 0;
+        Window().ClientSize(width, height);
+        const float w = static_cast<float>(width), h = static_cast<float>(height);
+        return pixel->x > 0.1f * w && pixel->x < 0.9f * w && pixel->y > 0.1f * h && pixel->y < 0.66f * h;
     }
 
     // A man's figure stands about 1.8 of the map's units tall; the pointer aims at his middle.
