@@ -207,6 +207,9 @@ bool KVEntityGameScene::Init() {
     BindHotkeys();
     RestoreSavedLog();
     OpenTitleOrPause();
+    // A game paused before this scene was made, as a saved game read in from the menu is, shows
+    // the icon that Init hid above.
+    if (KVGame* paused = GetGame(); paused && paused->GetGameTime().IsPaused()) paused->SetPaused(true);
     Think(0.0f);
     return true;
 }

@@ -30,6 +30,7 @@
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
+#include "rv3/input/RV3InputManager.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -39,6 +40,7 @@
 #include "rv3/types/RV3PropertySerializer.h"
 #include "rv3/types/RV3XMLChildIndex.h"
 #include "rv3/types/RV3XMLChildIterator.h"
+#include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 template class RV3BoundSerializerBase<KVGame::GamePhase>;
@@ -61,6 +63,8 @@ namespace {
 const std::wstring kCutsceneName = L"cutscene";
 // How long a skipped cutscene's sound takes to fade out.
 constexpr uint32_t kCutsceneFadeMs = 500;
+// The pause icon's words, which name the key that lets time run again.
+constexpr uint32_t kTextPauseIcon = 1566;
 
 // A message slot as a text property whose default is the empty key: an
 // unset slot writes nothing, and an absent element clears the slot.
@@ -152,6 +156,13 @@ void KVGame::SetPaused(bool paused) {
     if (!items) return;
     auto* icon = dynamic_cast<RV3EntityGUIPageLayout*>(items->FindChild("PauseIcon", kRV3ClassUNKN, false));
     if (!icon) return;
+    // A pause must not fail for want of a text: without it the icon keeps the words it has.
+    if (const RV3LanguageEntry* entry = nullptr; GetLanguage(kLanguageKV).TryGetString(kTextPauseIcon, entry) && entry) {
+        RV3XMLTree text;
+        RV3XMLElement::Parse(text, LanguageEntryText(entry));
+        if (m_app) m_app->GetInputManager().FillKeyPlaceholders(text);
+        icon->SetXML(text, true);
+    }
     icon->SetVisible(paused);
     icon->SetDisabled(true);
 }

@@ -79,10 +79,10 @@ TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesH
     KVBrigade* raiders = Game().FindBrigadeByTag("raiders");
     ASSERT_NE(nullptr, raiders) << "the console made no enemy troop";
     ASSERT_FALSE(Game().IsPlayerFaction(raiders->GetOwnFactionIndex()));
-    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     ASSERT_TRUE(RunFrames(10));
 
-    for (int notch = 0; notch < 12 && !(OnScreen(Hoplites()->GetPosition()) && OnScreen(raiders->GetPosition())); ++notch) {
+    for (int notch = 0; notch < 12 && !(FigurePixel(*Hoplites()) && FigurePixel(*raiders)); ++notch) {
         Wheel(-1);
         ASSERT_TRUE(RunFrames(30));
     }
@@ -180,10 +180,10 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
     ASSERT_NE(nullptr, host);
     const KVCity* home = dynamic_cast<const KVCity*>(levy->GetHome().Get());
     ASSERT_NE(nullptr, home) << "the levy has no home city";
-    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     ASSERT_TRUE(RunFrames(10));
 
-    for (int notch = 0; notch < 12 && !(OnScreen(levy->GetPosition()) && OnScreen(host->GetPosition())); ++notch) {
+    for (int notch = 0; notch < 12 && !(FigurePixel(*levy) && FigurePixel(*host)); ++notch) {
         Wheel(-1);
         ASSERT_TRUE(RunFrames(30));
     }

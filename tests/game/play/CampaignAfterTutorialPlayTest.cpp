@@ -90,7 +90,7 @@ TEST_F(CampaignAfterTutorial, TheDemoCampaignStartsFreshAndItsSoldiersAnswerClic
     ASSERT_TRUE(OpenMenuFromTutorial());
     ASSERT_TRUE(StartNewCampaignFromMenu(L"normal", kDemoEntry));
     ASSERT_TRUE(RunToGameScene(600));
-    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     ASSERT_TRUE(RunFrames(30));
 
     // Fresh objectives: nothing done yet, and the tracker strikes no line through.

@@ -135,8 +135,7 @@ protected:
     // The campaign opens paused: the player lets the time run with the pause key, and the
     // hoplites walk to the field.
     void TheyWalkToTheField() {
-        if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
-        ASSERT_FALSE(Game().GetGameTime().IsPaused());
+        ASSERT_NO_FATAL_FAILURE(LetTimeRun());
         EXPECT_TRUE(RunUntil([&] { return target.Distance(Hoplites()->GetPosition()) < 3.0f; }, 2400))
             << "the hoplites end " << target.Distance(Hoplites()->GetPosition()) << " from where they were sent";
         EXPECT_GT(start.Distance(Hoplites()->GetPosition()), 10.0f) << "they walked the field";
@@ -345,7 +344,7 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     ASSERT_NO_FATAL_FAILURE(SelectTheHoplitesWithTheFieldInView(world));
     // Sent towards the field, they stand where they are once the stop button is clicked.
     ASSERT_NO_FATAL_FAILURE(OrderThemToTheField());
-    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     ASSERT_TRUE(RunUntil([&] { return start.Distance(Hoplites()->GetPosition()) > 0.5f; }, 200)) << "they never set out";
     ASSERT_TRUE(ClickCommand("stop"));
     ASSERT_TRUE(RunFrames(2));
@@ -427,8 +426,7 @@ TEST_F(CommandingSoldiers, TheStopButtonHaltsTheHoplitesTheCampButtonMakesThemCa
     ASSERT_NO_FATAL_FAILURE(PressBinding(L"CancelAndMenu"));
     EXPECT_TRUE(Game().GetSelection().GetLiveBrigades().empty()) << "the menu key keeps the troop selected";
     ASSERT_TRUE(LoadFromMenu(world)) << "the saved game does not load from the menu";
-    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
-    ASSERT_FALSE(Game().GetGameTime().IsPaused());
+    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     // The player turns the wheel back a little to look over more of the land (short of the strategy
     // map), each notch given a second to settle.
     for (int notch = 0; notch < 2; ++notch) {

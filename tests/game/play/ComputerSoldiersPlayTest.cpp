@@ -55,7 +55,7 @@ TEST_F(ComputerSoldiers, TeossHoplitesHoldTheirGroundUnderGoalsOfTheirOwn) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {PlaceSavedGame("walledabdera")}}));
     ASSERT_TRUE(RunToGameScene());
     // The computer thinks only while time runs: the load's pause is lifted first.
-    if (Game().GetGameTime().IsPaused()) ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
+    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     ASSERT_TRUE(RunFrames(60));
     KVGame& game = Game();
     for (const char* tag : {"teoshoplites", "teosreserve"}) {
@@ -89,7 +89,7 @@ TEST_F(ComputerSoldiers, TeossHoplitesHoldTheirGroundUnderGoalsOfTheirOwn) {
     // The stones take a while to tell: frames of a machine that draws 15 a second cover the time in
     // a quarter of the frames.
     SetFrameWorkMs(67);
-    if (game.GetGameTime().IsPaused()) ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
+    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     ASSERT_TRUE(RunFrames(2));
     std::size_t catapults = 0;
     for (const KVCity::TurretRef& ref : abdera->GetTurrets()) catapults += ref.Get() ? 1 : 0;
@@ -123,7 +123,7 @@ TEST_F(ComputerSoldiers, KymesMarinesBoardTheirTriremeAndItSailsForTheLandingOfT
     // The raid falls on the player's farm, and its tip pauses the game: the player plays on.
     bool sailed = false;
     for (int step = 0; step < 40 && !sailed; ++step) {
-        if (game.GetGameTime().IsPaused()) PressBinding(L"Pause");
+        ASSERT_NO_FATAL_FAILURE(LetTimeRun());
         ASSERT_TRUE(RunFrames(25));
         sailed = aboard() && ship->GetPosition().DistanceSquared(harbour) > 25.0f;
     }
@@ -140,7 +140,7 @@ TEST_F(ComputerSoldiers, KymesMarinesBoardTheirTriremeAndItSailsForTheLandingOfT
     const DebugLinesCSP lines;
     bool raiding = false;
     for (int step = 0; step < 1200 && !raiding; ++step) {
-        if (game.GetGameTime().IsPaused()) PressBinding(L"Pause");
+        ASSERT_NO_FATAL_FAILURE(LetTimeRun());
         ASSERT_TRUE(RunFrames(1));
         const KVAIGoalRaid* now = RaidOfCSP(*ship);
         ASSERT_TRUE(now && now->GetId() == raidId)
@@ -156,7 +156,7 @@ TEST_F(ComputerSoldiers, KymesMarinesBoardTheirTriremeAndItSailsForTheLandingOfT
     // off the beach towards the farm, the raid going on rather than retreating with no plan.
     bool inland = false;
     for (int step = 0; step < 80 && raiding && !inland; ++step) {
-        if (game.GetGameTime().IsPaused()) PressBinding(L"Pause");
+        ASSERT_NO_FATAL_FAILURE(LetTimeRun());
         ASSERT_TRUE(RunFrames(25));
         const KVAIGoalRaid* now = RaidOfCSP(*marines);
         ASSERT_TRUE(now && now->GetId() == raidId) << "the raid ended, the marines at " << marines->GetPosition().x

@@ -42,7 +42,7 @@ protected:
 TEST_F(ConsoleBrigadeOrders, ATroopRunsWhereTheLineSendsItAndIsPutBackAtOnce) {
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     ASSERT_TRUE(RunToGameScene());
-    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -pos 42 54 -tag scouts -units 4 hoplites"));
     KVBrigade* scouts = Game().FindBrigadeByTag("scouts");
     ASSERT_NE(nullptr, scouts) << "the console made no troop";

@@ -64,8 +64,7 @@ TEST_F(DefendGoalInTheGame, TeosDefendsItsThreatenedCityThroughASaveAndALoad) {
     plat::ClearCapturedDebugOutput();
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {L"resources\\entities\\campaigns\\teosfrontier.xml"}}));
     ASSERT_TRUE(RunToGameScene());
-    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
-    ASSERT_FALSE(Game().GetGameTime().IsPaused());
+    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     // The independents' migrants and flocks, both computer factions' managers, Teos's defence.
     const std::set<int32_t> kinds = {KVAIGoal::kGoalManageMigrants, KVAIGoal::kGoalManageSheep,
                                      KVAIGoal::kGoalDefenseManager, KVAIGoal::kGoalDefend};
@@ -78,8 +77,7 @@ TEST_F(DefendGoalInTheGame, TeosDefendsItsThreatenedCityThroughASaveAndALoad) {
     ASSERT_TRUE(OpenGameMenu());
     ASSERT_TRUE(ChooseSavedGameToLoad(L"defend"));
     ASSERT_TRUE(RunToGameScene(600));
-    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
-    ASSERT_FALSE(Game().GetGameTime().IsPaused());
+    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     EXPECT_TRUE(LiveGoalTypesDFP(Game()).contains(KVAIGoal::kGoalDefend)) << "the defended city comes back";
 
     const std::set<int32_t> after = RunWatchingTo(kFramesDFP);

@@ -107,7 +107,7 @@ protected:
         return RunUntil(
             [&] {
                 if (done()) return true;
-                if (Game().GetGameTime().IsPaused() && ShownMessageTitle().empty()) PressBinding(L"Pause");
+                if (ShowsPauseIcon() && ShownMessageTitle().empty()) PressBinding(L"Pause");
                 return false;
             },
             maxFrames);

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "HudLayout.h"
 #include "MapPointer.h"
 #include "PlayTest.h"
 #include "game/app/KVApp.h"
@@ -36,6 +37,9 @@
 #include "platform/gfx9/ImageBgra.h"
 #include "rv3/app/RV3SavedGame.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/core/RV3VRect.h"
+#include "rv3/entities/RV3EntityClassIds.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
 #include "rv3/input/RV3CursorManager.h"
 
 namespace friend_and_foe {
@@ -229,6 +233,23 @@ protected:
         FAIL() << "the camera never brought every brigade into view";
     }
 
+    // The pause icon's words drawn where the HUD lays the icon out: light letters over the map.
+    void ExpectThePauseIconDrawn(const gfx9::ImageBgra& picture) const {
+        ASSERT_TRUE(ShowsPauseIcon());
+        RV3EntityGUIWindow* items = GameScene()->FindChild("Items", kRV3ClassUNKN, false);
+        const RV3EntityGUIWindow* icon = items ? items->FindChild("PauseIcon", kRV3ClassUNKN, false) : nullptr;
+        ASSERT_NE(nullptr, icon);
+        const RV3VRect r = playtest::HudScreenRect(*this, *icon);
+        std::size_t light = 0;
+        for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(static_cast<int>(picture.Height()), static_cast<int>(r.bottom)); ++y)
+            for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(static_cast<int>(picture.Width()), static_cast<int>(r.right)); ++x) {
+                const uint32_t c = picture.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+                if (((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200) ++light;
+            }
+        // A line of a dozen letters covers some hundreds of pixels.
+        EXPECT_GE(light, 100u) << "no words drawn at " << playtest::HudRectText(r);
+    }
+
     uint32_t ShownCursor() const { return App().GetCursorManager().GetCurrentCursor(); }
     uint32_t CursorNamed(const char* name) const { return App().GetCursorManager().GetCursorIndex(name); }
 };
@@ -318,6 +339,10 @@ TEST_F(FriendAndFoe, EveryBrigadeTypeDrawsItsFiguresAtEachZoomAndTurnOfTheView) 
     Window().SetCursorPosition(960, 300);
     ASSERT_TRUE(RunToGameScene());
     ASSERT_TRUE(RunFrames(10));
+    // The saved game opens paused, and the player sees so.
+    const std::optional<gfx9::ImageBgra> opening = Picture();
+    ASSERT_TRUE(opening);
+    ASSERT_NO_FATAL_FAILURE(ExpectThePauseIconDrawn(*opening));
     ASSERT_NO_FATAL_FAILURE(ExpectEveryTypeDrawnInThisView("opening"));
     Wheel(-2);
     ASSERT_TRUE(RunUntilCameraRests());

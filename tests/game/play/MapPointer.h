@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HudLayout.h"
 #include "PlayTest.h"
 #include "game/app/KVApp.h"
 #include "game/brigades/KVBrigade.h"
@@ -87,19 +88,33 @@ protected:
         return pixel && Click(static_cast<int>(std::lround(pixel->x)), static_cast<int>(std::lround(pixel->y)), Button::Right);
     }
 
-    // The pixel lies inside a border of a tenth of the window and above its lower third, where
-    // the interface's panels lie.
+    // The pixel shows the map: no shown window of the interface takes a click there, and it lies
+    // off the window's edge, where the pointer pushes the view along.
     bool ClearOfPanels(const RV3Vector& pixel) const {
         uint32_t width = 0, height = 0;
         Window().ClientSize(width, height);
-        return pixel.x > 0.1f * static_cast<float>(width) && pixel.x < 0.9f * static_cast<float>(width) &&
-               pixel.y > 0.1f * static_cast<float>(height) && pixel.y < 0.66f * static_cast<float>(height);
+        const float edge = kEdgePixels;
+        if (pixel.x < edge || pixel.y < edge || pixel.x > static_cast<float>(width) - edge ||
+            pixel.y > static_cast<float>(height) - edge)
+            return false;
+        for (const RV3VRect& panel : ShownPanelRects(*this))
+            if (pixel.x >= panel.left && pixel.x <= panel.right && pixel.y >= panel.top && pixel.y <= panel.bottom)
+                return false;
+        return true;
     }
+    // How far in from the window's edge a map pixel lies at least.
+    static constexpr float kEdgePixels = 8.0f;
 
-    // The map point is on screen, clear of the interface's panels.
+    // The map point is well in view: clear of the interface's panels, and where a player brings
+    // what he means to look at, a tenth of the window in from its sides and its top and above its
+    // lower third, so that the ground round it shows too.
     bool OnScreen(const RV3Vector& point) const {
         const std::optional<RV3Vector> pixel = PixelOfMapPoint(point);
-        return pixel && ClearOfPanels(*pixel);
+        if (!pixel || !ClearOfPanels(*pixel)) return false;
+        uint32_t width = 0, height = 0;
+        Window().ClientSize(width, height);
+        const float w = static_cast<float>(width), h = static_cast<float>(height);
+        return pixel->x > 0.1f * w && pixel->x < 0.9f * w && pixel->y > 0.1f * h && pixel->y < 0.66f * h;
     }
 
     // A man's figure stands about 1.8 of the map's units tall; the pointer aims at his middle.

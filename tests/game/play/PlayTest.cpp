@@ -491,6 +491,13 @@ bool PlayTest::LoadFromMenu(const std::wstring& name) {
     return RunToGameScene(600);
 }
 
+void PlayTest::LetTimeRun() {
+    ASSERT_NE(GameScene(), nullptr) << "no game to let run";
+    if (ShowsPauseIcon()) ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
+    ASSERT_FALSE(ShowsPauseIcon()) << "the pause key left the pause icon standing";
+    ASSERT_FALSE(Game().GetGameTime().IsPaused()) << "time stands still with no pause icon shown";
+}
+
 bool PlayTest::StartNewCampaignFromMenu(const std::wstring& difficulty, const std::wstring& campaign) {
     RV3EntityGUIPageLayout* links = TitleLinks();
     if (!links || !ClickLink(*links, L"new")) return false;
@@ -595,6 +602,17 @@ std::string LeftPlaceholder(const std::wstring& shown) {
     static const std::wregex placeholder(L"%[A-Z][A-Z0-9_]*%");
     std::wsmatch found;
     return std::regex_search(shown, found, placeholder) ? ToUTF8(found.str()) : std::string();
+}
+
+// The icon is a line of text: shown, it draws words.
+bool PlayTest::ShowsPauseIcon() const {
+    KVEntityGameScene* scene = GameScene();
+    RV3EntityGUIWindow* items = scene ? scene->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
+    auto* icon = dynamic_cast<RV3EntityGUIPageLayout*>(items ? items->FindChild("PauseIcon", kRV3ClassUNKN, false) : nullptr);
+    if (!icon || !IsShown(*icon)) return false;
+    std::wstring words;
+    CollectWords(icon->GetXML(), words);
+    return !words.empty();
 }
 
 std::wstring PlayTest::ShownTooltipText() const {

@@ -203,6 +203,9 @@ public:
     // New campaign: the campaign box's entry of that link id (the first: "0"), Next, the
     // difficulty, Start.
     bool StartNewCampaignFromMenu(const std::wstring& difficulty = L"normal", const std::wstring& campaign = L"0");
+    // Time let run as a player lets it: the pause key pressed when the HUD shows the pause icon,
+    // and after it the icon gone and time running. Fails the test otherwise.
+    void LetTimeRun();
     // The saved game's file of that name.
     std::string SavedGamePath(const std::wstring& name) const;
     // Before the start: the world of one of the play tests' own fixtures (fixtures/NAME.xml, a
@@ -240,6 +243,8 @@ public:
     RV3Vector MiddleOf(const RV3EntityGUIWindow& window) const;
     // The game's cursor in window pixels.
     RV3Vector CursorPixel() const;
+    // Whether the game scene's HUD shows the pause icon, which stands while time stands still.
+    bool ShowsPauseIcon() const;
     // The words the game scene's tooltip shows; empty while it shows none.
     std::wstring ShownTooltipText() const;
     // The presented frame's pixels (off-screen device only; empty otherwise).

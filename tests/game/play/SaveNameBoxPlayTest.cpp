@@ -135,6 +135,7 @@ TEST_F(SaveNameBox, TypingMovesNoCameraAndEscapeClosesTheBox) {
     EXPECT_TRUE(RunUntil([this] { return Find<KVLoadGameScene>() == nullptr; }, 600)) << "the load page stayed";
     ASSERT_TRUE(RunToGameScene(600));
     EXPECT_TRUE(Game().GetGameTime().IsPaused()) << "a loaded game starts paused";
+    EXPECT_TRUE(ShowsPauseIcon()) << "the loaded game stands paused with no pause icon shown";
 }
 
 }  // namespace

@@ -64,8 +64,7 @@ protected:
     // player lifts the pause first.
     void ExpectTheGameRuns() {
         ASSERT_TRUE(RunToGameScene(600));
-        if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
-        ASSERT_FALSE(Game().GetGameTime().IsPaused());
+        ASSERT_NO_FATAL_FAILURE(LetTimeRun());
         const float day = Game().GetGameTime().GetDay();
         ASSERT_TRUE(RunFrames(300));
         EXPECT_TRUE(GameScene());

@@ -40,8 +40,7 @@ TEST_F(SpawnPoints, MigrantsCampAtTheirCampsAndFlocksComeToThePasturesAsTheYearT
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
     ASSERT_TRUE(RunToGameScene());
     // The campaign opens paused: the player lets the time run.
-    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
-    ASSERT_FALSE(Game().GetGameTime().IsPaused());
+    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     KVAIGoalManageMigrants* migrants = Migrants();
     KVAIGoalManageSheep* sheep = Sheep();
     ASSERT_NE(migrants, nullptr) << "the campaign gives the independents their migrant camps";

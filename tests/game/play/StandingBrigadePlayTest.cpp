@@ -28,7 +28,7 @@ TEST_F(StandingBrigade, TheHoplitesFightTheBandThatMarchesOnThemWithoutAnOrder) 
     ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {L"resources\\entities\\campaigns\\standground.xml"}}));
     ASSERT_TRUE(RunToGameScene());
     KVGame& game = Game();
-    if (game.GetGameTime().IsPaused()) PressBinding(L"Pause");
+    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     KVBrigade* hoplites = game.FindBrigadeByTag("westhoplites");
     KVBrigade* band = game.FindBrigadeByTag("teosband");
     ASSERT_NE(nullptr, hoplites);

@@ -60,6 +60,7 @@ TEST_F(StartUpScript, TheDemoCampaignsScriptAddsItsScoutTroop) {
     ASSERT_TRUE(RunFrames(5));
     EXPECT_EQ(StartUpScriptTroopsTagged(Game(), "westscouts"), 1);
     EXPECT_TRUE(Game().GetGameTime().IsPaused()) << "a saved game named on the command line opens paused";
+    EXPECT_TRUE(ShowsPauseIcon()) << "it stands paused with no pause icon shown";
 }
 
 // The campaign's "cameramove" opens the view over the scouts and the campaign's hoplites at the
@@ -89,8 +90,7 @@ TEST_F(StartUpScript, TheCampaignMovesTheCameraAndTheStartUpScriptRequestsTheSec
     ASSERT_NE(composer->FindSection("B"), nullptr);
     EXPECT_NE(composer->GetNextSection(), composer->FindSection("B")) << "asked for only after its delay";
     // The campaign opens paused, and the delay counts game time: the player lets the time run.
-    if (game.GetGameTime().IsPaused()) PressBinding(L"Pause");
-    ASSERT_FALSE(game.GetGameTime().IsPaused());
+    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     const auto requested = [&] {
         return composer->GetNextSection() == composer->FindSection("B") ||
                composer->GetCurrentSection() == composer->FindSection("B");

@@ -184,8 +184,7 @@ TEST_F(TradeRoutes, APlayerGivesUpARoadLaysItAgainFromHisCityAndUpgradesItOnceBu
     const uint32_t builtId = built->GetID();
 
     // The campaign opens paused; the player lets the time run until the road is built.
-    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
-    ASSERT_FALSE(Game().GetGameTime().IsPaused());
+    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
     ASSERT_TRUE(RunUntil([&] { return Route(builtId) && Route(builtId)->GetState() == KVTradeRoute::RouteState::Active; },
                          60 * 60 * 20))
         << "the road is still being built at " << (Route(builtId) ? Route(builtId)->GetBuild() : -1.0f);

@@ -220,19 +220,38 @@ protected:
     }
 
     // Frames until the object's figures show clear of the panels and stand still on the screen: a
-    // player waits for the view to come to rest before aiming.
+    // player waits for the view to come to rest before aiming, and when a panel of the interface
+    // stands over what he aims at, moves the view with the arrow keys until it shows clear.
     void UntilAtRestInView(const KVCmdObject& object) {
         std::optional<RV3Vector> last;
-        int                      still = 0;
+        int                      still = 0, hidden = 0;
         ASSERT_TRUE(RunUntil(
             [&] {
                 const std::optional<RV3Vector> now = FigurePixel(object);
                 still = now && last && now->Distance(*last) < 1.0f ? still + 1 : 0;
+                hidden = now ? 0 : hidden + 1;
                 last = now;
+                if (hidden >= kSecond / 2) {
+                    hidden = 0;
+                    ShiftViewTowards(object);
+                }
                 return still >= kSecond / 4;
             },
             8 * kSecond))
             << ToUTF8(object.GetDisplayName()) << (last ? " does not come to rest in view" : " is not in view");
+    }
+
+    // The map grabbed with the middle button at the screen's middle and dragged by where the
+    // object's place is drawn off the middle, which brings it there: nothing while it is not on
+    // screen.
+    void ShiftViewTowards(const KVCmdObject& object) {
+        const std::optional<RV3Vector> at = PlacePixel(object.GetPosition());
+        if (!at) return;
+        uint32_t width = 0, height = 0;
+        Window().ClientSize(width, height);
+        const int middleX = static_cast<int>(width / 2), middleY = static_cast<int>(height / 2);
+        const int dx = middleX - static_cast<int>(at->x), dy = middleY - static_cast<int>(at->y);
+        Drag(middleX, middleY, middleX + dx, middleY + dy, Button::Middle);
     }
 
     // Frames until the view has stood still for a quarter of a second: false when it keeps moving.
@@ -353,6 +372,7 @@ TEST_F(TutorialFromTheMenu, ThePlayerChoosesTheTutorialAndPlaysEveryLessonByInpu
 
     // The pause key lets time run.
     ASSERT_TRUE(Game().GetGameTime().IsPaused()) << "the tutorial opens paused";
+    EXPECT_TRUE(ShowsPauseIcon()) << "the tutorial stands paused with no pause icon shown";
     ASSERT_NO_FATAL_FAILURE(PressBinding(L"Pause"));
     ASSERT_FALSE(Game().GetGameTime().IsPaused());
 

@@ -98,8 +98,7 @@ TEST_F(WalkingSound, TheHoplitesMarchIsHeardWhileTheyWalkAndFadesWhenTheyStop) {
         ASSERT_TRUE(RunFrames(60));
     }
     ASSERT_LT(ListenerDistance(), 25.0f) << "the wheel never brought the view down to the hoplites";
-    if (Game().GetGameTime().IsPaused()) PressBinding(L"Pause");
-    ASSERT_FALSE(Game().GetGameTime().IsPaused());
+    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
 
     // On the way: the march loop plays while they are still well short of the field.
     EXPECT_TRUE(RunUntil([&] { return PlayingWalkVoices() > 0; }, 600))

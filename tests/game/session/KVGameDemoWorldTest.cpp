@@ -1170,8 +1170,8 @@ bool StarvesBesideItsOwnFood(const KVGame& game, KVBrigade& brigade) {
 
 // The demo campaign left to itself for a hundred game days with time running: Kyme and Teos, the
 // computer's factions, order their own brigades about under goals of their own, so that their
-// soldiers stand elsewhere at the end. Whoever starves beside a city of their own that holds food
-// is told in the test's output, with each city's store at the end.
+// soldiers stand elsewhere at the end; and no brigade starves beside a city of its own that holds
+// food. Each city's store at the end is told in the test's output.
 TEST(DemoWorld, AHundredDaysOfTheCampaignTheComputerMovesItsSoldiers) {
     savedsession::BuiltStringTables tables;
     kvtest::SessionSpec spec = Spec();
@@ -1236,6 +1236,7 @@ TEST(DemoWorld, AHundredDaysOfTheCampaignTheComputerMovesItsSoldiers) {
     for (const KVCity& city : game.GetCities().GetList())
         std::cout << "  " << city.GetName() << " (" << city.GetID() << "), of faction "
                   << city.GetFactionIndex() << ", holds " << city.GetSupplies() << " food\n";
+    EXPECT_EQ(starved.str(), "") << "brigades starve beside a city of their own that holds food";
     EXPECT_TRUE(ordered.count(kyme)) << "no brigade of Kyme's was ever given an order";
     EXPECT_TRUE(ordered.count(teos)) << "no brigade of Teos's was ever given an order";
 
