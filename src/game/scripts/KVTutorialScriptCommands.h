@@ -22,7 +22,7 @@
 
 class CameraLogic;
 class KVEntityGameScene;
-class KVGame;
+class KVScriptContext;
 
 class KVScriptCommandTutorialStep : public RV3ScriptCommand {
 public:
@@ -59,7 +59,7 @@ protected:
     // answer Failed (no game, no game scene on the first run, or the scene of
     // the first run gone since). The first run takes the scene and, with
     // closesDialogs, closes every in-game dialog.
-    KVGame* BeginRun(RV3Script* script, bool closesDialogs);
+    KVScriptContext* BeginRun(RV3Script* script, bool closesDialogs);
     // The scene BeginRun found; only within a run it let go on.
     KVEntityGameScene& Scene() const;
     // The game's camera controller, or null.

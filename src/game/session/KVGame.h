@@ -163,6 +163,9 @@ public:
 
     // The game of the program an entity type was made by; null without one.
     static KVGame* OfType(const RV3EntityBaseType* type);
+    // The game the application holds; null without an application, without a
+    // game, or when its game is not this game's class (a tool's).
+    static KVGame* OfApp(const RV3App* app);
 
     // How the AI plays at one difficulty, from the globals table.
     using AIDifficulty = KVWorldRules::AIDifficulty;
