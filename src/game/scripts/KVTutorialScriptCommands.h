@@ -55,7 +55,7 @@ protected:
     // releasesCamera: deleting the step deletes every camera action.
     explicit KVScriptCommandTutorialStep(bool releasesCamera) : m_releasesCamera(releasesCamera) {}
 
-    // The start of every run: the script's game, or null when the step is to
+    // The start of every run: the script's context, or null when the step is to
     // answer Failed (no game, no game scene on the first run, or the scene of
     // the first run gone since). The first run takes the scene and, with
     // closesDialogs, closes every in-game dialog.
