@@ -541,8 +541,8 @@ void KVScriptCommandDebugPathSearch::BindArguments(RV3ScriptArguments& args) {
 }
 
 int KVScriptCommandDebugPathSearch::Execute(float, float, RV3Script* script) {
-    KVScriptContext* context = KVScriptHost::ContextOf(script);
-    KVPathRegionGraph*  graph = context ? context->Ground().GetPathRegionGraph() : nullptr;
+    KVScriptContext*   context = KVScriptHost::ContextOf(script);
+    KVPathRegionGraph* graph = context ? context->Ground().GetPathRegionGraph() : nullptr;
     if (search == L"cmd") {
         KVBrigade* brigade = context ? context->GetSelectedBrigade() : nullptr;
         if (graph && brigade) {

@@ -69,9 +69,9 @@ constexpr std::array<const wchar_t*, KVBrigade::kSkillCount> kSkillOptions = {L"
 }  // namespace
 
 int KVScriptCommandAddBrigade::Execute(float, float, RV3Script* script) {
-    KVScriptHost* host = KVScriptHost::Of(script);
+    KVScriptHost*    host = KVScriptHost::Of(script);
     KVScriptContext* context = host ? host->GetScriptContext() : nullptr;
-    auto*         entities = host ? dynamic_cast<RV3EntityManager*>(host->GetEntityManager()) : nullptr;
+    auto*            entities = host ? dynamic_cast<RV3EntityManager*>(host->GetEntityManager()) : nullptr;
     if (!context || !entities) return kFailed;
     const bool placed = !std::isinf(pos.x) && !std::isinf(pos.y);
     auto*      scene = dynamic_cast<KVEntityWorldScene*>(context->GetGameScene());
