@@ -64,6 +64,7 @@
 #include "game/world/KVBloodDecal.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPile.h"
+#include "game/world/KVGamePhaseNames.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldDrawing.h"
@@ -1106,12 +1107,6 @@ private:
 // azimuth, and three times its elevation held between 35 and 85 degrees.
 void KVComputeLightDirection(gfx9::D3DXVECTOR3& out, const gfx9::D3DXVECTOR3& light);
 
-// "corvanelost" and "game" both read as the last phase; it is written as
-// "corvanelost".
-RV3_ENUM_NAMES(KVGame::GamePhase, {"intro", KVGame::GamePhase::Intro},
-               {"readycompanions", KVGame::GamePhase::ReadyCompanions}, {"prelude", KVGame::GamePhase::Prelude},
-               {"rurevuz", KVGame::GamePhase::Rurevuz}, {"vidoduvi", KVGame::GamePhase::Vidoduvi},
-               {"game", KVGame::GamePhase::Game}, {"corvanelost", KVGame::GamePhase::Game});
 RV3_ENUM_NAMES(KVGame::Difficulty, {"casual", KVGame::Difficulty::Casual}, {"normal", KVGame::Difficulty::Normal},
                {"expert", KVGame::Difficulty::Expert});
 RV3_ENUM_NAMES(KVGame::RecruitmentRate, {"off", KVGame::RecruitmentRate::Off},
