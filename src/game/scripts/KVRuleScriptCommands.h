@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/world/KVGamePhaseNames.h"
+#include "game/world/KVPhaseNames.h"
 #include "game/world/KVWorldRules.h"
 #include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptCommand.h"

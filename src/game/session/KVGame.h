@@ -64,7 +64,7 @@
 #include "game/world/KVBloodDecal.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPile.h"
-#include "game/world/KVGamePhaseNames.h"
+#include "game/world/KVPhaseNames.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldDrawing.h"
