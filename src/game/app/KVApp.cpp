@@ -330,6 +330,11 @@ void KVApp::RegisterShaderParams() {
 
 KVGame* KVApp::GetGame() const { return static_cast<KVGame*>(RV3App::GetGame()); }
 
+KVScriptContext* KVApp::GetScriptContext() const {
+    KVGame* game = GetGame();
+    return game ? &m_scriptContext.Over(*game) : nullptr;
+}
+
 bool KVApp::IsTitleSceneShown() const {
     const RV3RootWindow* root = GetRootWindow();
     return root && HoldsTitleScene(*root);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/app/KVGameScriptContext.h"
 #include "game/app/settings/KVSettings.h"
 #include "game/audio/KVSoundDesigner.h"
 #include "game/scenes/KVTimeControls.h"
@@ -72,7 +73,9 @@ public:
     void RegisterShaderParams() override;
 
     // The game object, or null before Initialize made it.
-    KVGame* GetGame() const override;
+    KVGame* GetGame() const;
+    // The script commands' context over the game; null while GetGame is.
+    KVScriptContext* GetScriptContext() const override;
     // The frame's display and managers, as the script commands reach them.
     RV3Display* GetDisplay() const override { return RV3App::GetDisplay(); }
     RV3EntityManagerServices* GetEntityManager() const override { return RV3App::GetEntityManager(); }
@@ -133,6 +136,8 @@ private:
     std::unique_ptr<KVAIPlanManager>         m_aiPlanManager;
     std::array<RV3ShaderParam*, kShaderParamCount> m_shaderParams{};
     std::vector<std::wstring>                  m_arguments;
+    // Pointed at the game each time a command asks (GetScriptContext).
+    mutable KVGameScriptContext                m_scriptContext;
 };
 
 // The program's one application object, read by the window procedure and

@@ -367,7 +367,7 @@ int KVEnvSound::Think(float dt) {
 
 void KVEnvSound::UpdateSource(float dt) {
     RV3App* app = designer.GetApp();
-    auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+    auto* game = KVGame::OfApp(app);
     auto* scene = game ? dynamic_cast<KVEntityWorldScene*>(game->GetGameScene()) : nullptr;
     if (!scene) return;
     View view;

@@ -140,7 +140,7 @@ void KVSoundDesigner::ApplySoundDetail() {
 void KVSoundDesigner::Think(float dt) {
     RV3ProfileScope section("KVSoundDesigner::Think", __LINE__);
     const float seconds = dt / 1000.0f;
-    auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+    auto* game = KVGame::OfApp(app);
     // The system pause (held while the in-game menu is open) silences the
     // world around the listener; either pause silences the object sounds not
     // meant to play on while the game stands still.
@@ -207,7 +207,7 @@ int KVSoundDesigner::LoadEnvSounds(bool reload) {
     }
     // The sounds were made anew: the map's regions go into their trees again.
     if (reload)
-        if (auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr)
+        if (auto* game = KVGame::OfApp(app))
             for (const auto& region : game->GetEnvSoundRegions()) EnterEnvSoundRegion(*region);
     return 1;
 }
@@ -310,7 +310,7 @@ bool KVSoundDesigner::IsPresentationPlaying() const {
 }
 
 float KVSoundDesigner::MeasureActivity() const {
-    auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+    auto* game = KVGame::OfApp(app);
     const KVAlertManager* alerts = game && game->GetGameScene() ? game->GetAlertManager() : nullptr;
     if (!alerts) return 0.0f;
     const auto attacked = static_cast<uint32_t>(alerts->GetAlerts(KVAlertManager::UnitAttackLight).size());

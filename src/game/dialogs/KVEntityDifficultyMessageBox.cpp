@@ -96,7 +96,7 @@ void KVEntityDifficultyMessageBox::StartNewCampaign() {
     RV3Profiler::Instance().TagFrame("StartNewCampaign");
     RV3EntityBaseType* type = GetType();
     auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+    auto* game = KVGame::OfApp(app);
     bool loaded = false;
     std::wstring reason;
     try {

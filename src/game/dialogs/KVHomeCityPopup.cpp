@@ -186,7 +186,7 @@ void KVHomeCityPopup::BuildList() {
 void KVHomeCityPopup::OnListAnchor(const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor) {
     const RV3XMLTree* link = anchor.anchor;
     if (!link) return;
-    auto* game = app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+    auto* game = KVGame::OfApp(app);
     if (homecitypopup::HasAttribute(*link, L"cityid")) {
         const auto id = static_cast<uint32_t>(homecitypopup::IntAttribute(*link, L"cityid"));
         if (game && brigade.IsValid()) game->ChangeBrigadeHome(*brigade, id);

@@ -139,7 +139,7 @@ bool KVEntityLoadingScene::SoundDesignerExists() const {
 }
 
 std::wstring KVEntityLoadingScene::MakeTipText() const {
-    auto* game = m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr;
+    auto* game = KVGame::OfApp(m_app);
     const std::wstring tip = game ? LanguageEntryText(game->NextLoadingTip()) : std::wstring();
     return L"<p align=\"center\">" + tip + L"</p>";
 }

@@ -14,7 +14,7 @@
 #include "rv3/types/RV3BoundSerializerBase.h"
 #include "rv3/types/RV3Serializer.h"
 
-class KVGame;
+class KVScriptContext;
 class RV3ParamList;
 class RV3ScriptManager;
 
@@ -127,8 +127,8 @@ class RV3Serializer<KVScriptCommandPauseAI> : public RV3SerializerBase<KVScriptC
 public:
     explicit RV3Serializer(RV3ScriptManager* scripts = nullptr) : m_scripts(scripts) {}
 
-    // The game of the manager's host, or null.
-    KVGame* GetGame() const;
+    // The script context of the manager's host, or null.
+    KVScriptContext* GetContext() const;
 
 private:
     RV3ScriptManager* m_scripts;  // not owned

@@ -20,6 +20,8 @@
 #include "game/cities/KVCity.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVEntityFactionRelation.h"
+#include "game/factions/KVFactionTable.h"
 #include "game/factions/KVFactionTaskForce.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/scripts/KVAIDebugScriptCommands.h"
@@ -28,10 +30,14 @@
 #include "game/scripts/KVObjectOrderScriptCommands.h"
 #include "game/scripts/KVObjectStateScriptCommands.h"
 #include "game/scripts/KVRosterScriptCommands.h"
+#include "game/scripts/KVScriptContext.h"
 #include "game/scripts/KVScriptHost.h"
 #include "game/scripts/KVScripts.h"
-#include "game/session/KVGame.h"
+#include "game/session/KVSelection.h"
 #include "game/units/KVMobileObject.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -68,20 +74,21 @@ bool StartsWithLetterAI(const std::string& text) {
 uint32_t ObjectIdFrom(const std::string& text) { return static_cast<uint32_t>(LexicalCast<unsigned long>(text)); }
 
 // An ID for a text starting with a digit (all of it a number), else a name: "selected" is a name too.
-CmdObjectRef FindByIdOrName(KVGame& game, const std::string& text) {
-    return StartsWithDigitAI(text) ? game.FindCmdObject(ObjectIdFrom(text)) : game.FindCmdObjectByName(text);
+CmdObjectRef FindByIdOrName(KVScriptContext& context, const std::string& text) {
+    return StartsWithDigitAI(text) ? context.Objects().FindCmdObject(ObjectIdFrom(text))
+                                   : context.Objects().FindCmdObjectByName(text);
 }
 
 bool IsLive(const CmdObjectRef& object) { return object.IsValid() && object.Get(); }
 
 // The faction's index and the faction, or "Unknown faction: <name>".
-KVEntityFaction& KnownFaction(KVGame& game, const std::string& name, uint32_t* indexOut = nullptr) {
+KVEntityFaction& KnownFaction(KVScriptContext& context, const std::string& name, uint32_t* indexOut = nullptr) {
     uint32_t index = 0;
-    if (!game.GetFactionTable().FindFactionIndex(name, index) || index >= game.GetFactions().size() ||
-        !game.GetFactions()[index])
+    if (!context.Factions().GetFactionTable().FindFactionIndex(name, index) ||
+        index >= context.Factions().GetFactions().size() || !context.Factions().GetFactions()[index])
         RaiseAI("Unknown faction: " + name);
     if (indexOut) *indexOut = index;
-    return *game.GetFactions()[index];
+    return *context.Factions().GetFactions()[index];
 }
 
 // The faction's live defense manager; null without one.
@@ -145,8 +152,8 @@ void RequirePathRegion(const KVCmdObject& object) {
 }
 
 // The faction by name for the debug commands (its first defense manager goal is what they show).
-KVEntityFaction& DebugFaction(KVGame* game, const std::string& name) {
-    KVEntityFaction* faction = game ? game->GetFactionTable().FindFactionByName(name) : nullptr;
+KVEntityFaction& DebugFaction(KVScriptContext* context, const std::string& name) {
+    KVEntityFaction* faction = context ? context->Factions().GetFactionTable().FindFactionByName(name) : nullptr;
     if (!faction) RaiseDebug(L"Faction not found.");
     return *faction;
 }
@@ -162,10 +169,11 @@ KVAIGoal& DebugDefenseManager(KVEntityFaction& faction) {
 // --- The factions and their AI ---
 
 int KVScriptCommandAddMigrants::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    if (game->GetFactions().empty() || !game->GetFactions().front()) RaiseAI("Migrant faction not found.");
-    KVAIGoal* goal = game->GetFactions().front()->FindGoalByType(KVAIGoal::kGoalManageMigrants);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    if (context->Factions().GetFactions().empty() || !context->Factions().GetFactions().front())
+        RaiseAI("Migrant faction not found.");
+    KVAIGoal* goal = context->Factions().GetFactions().front()->FindGoalByType(KVAIGoal::kGoalManageMigrants);
     if (!goal) RaiseAI("Spawn migrant goal not found in faction.");
     auto* migrants = dynamic_cast<KVAIGoalManageMigrants*>(goal);
     if (!migrants) RaiseAI("Spawn migrant goal not valid in faction.");
@@ -178,9 +186,9 @@ void KVScriptCommandSpawnSheep::BindArguments(RV3ScriptArguments& args) {
 }
 
 int KVScriptCommandSpawnSheep::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVEntityFaction* independents = game->GetFactionTable().FindFactionByName("Independent");
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVEntityFaction* independents = context->Factions().GetFactionTable().FindFactionByName("Independent");
     if (!independents) return kFailed;
     // Spawning makes brigades, never goals: the goal list stands still while it is walked.
     for (KVAIGoal& goal : independents->GetGoals())
@@ -194,14 +202,16 @@ void KVScriptCommandConvertCapturedCities::BindArguments(RV3ScriptArguments& arg
 }
 
 int KVScriptCommandConvertCapturedCities::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
     uint32_t from = 0;
-    if (!game->GetFactionTable().FindFactionIndex(targetFaction, from)) RaiseAI("Target faction not found!");
-    const int32_t player = game->GetPlayerFactionIndex();
-    if (player < 0 || static_cast<std::size_t>(player) >= game->GetFactions().size() || !game->GetFactions()[player])
+    if (!context->Factions().GetFactionTable().FindFactionIndex(targetFaction, from))
+        RaiseAI("Target faction not found!");
+    const int32_t player = context->Factions().GetPlayerFactionIndex();
+    if (player < 0 || static_cast<std::size_t>(player) >= context->Factions().GetFactions().size() ||
+        !context->Factions().GetFactions()[player])
         return kDone;
-    for (const KVEntityFaction::CityRef& city : game->GetFactions()[player]->GetCities())
+    for (const KVEntityFaction::CityRef& city : context->Factions().GetFactions()[player]->GetCities())
         if (city.IsValid() && city.Get() && city->GetOwnFactionIndex() == static_cast<int32_t>(from))
             city->SetFlagBits(KVScriptCommandSetObjectFlags::kCityDontRebel, true);
     return kDone;
@@ -226,15 +236,15 @@ void KVScriptCommandSetFactionRelations::BindArguments(RV3ScriptArguments& args)
 }
 
 int KVScriptCommandSetFactionRelations::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVFactionTable& table = game->GetFactionTable();
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVFactionTable& table = context->Factions().GetFactionTable();
     uint32_t        primary = 0, secondary = 0;
     if (!table.FindFactionIndex(primaryFaction, primary)) RaiseFactionNotFound(primaryFaction);
     if (!table.FindFactionIndex(secondaryFaction, secondary)) RaiseFactionNotFound(secondaryFaction);
 
     const auto apply = [&](uint32_t a, uint32_t b) {
-        Relation&     relation = game->GetFactionRelation(a, b);
+        Relation&     relation = context->Factions().GetFactionRelation(a, b);
         const int32_t oldCost = relation.activeCost;
         if (!status.empty()) {
             Relation::Status word = Relation::Status::Hostile;
@@ -262,7 +272,7 @@ int KVScriptCommandSetFactionRelations::Execute(float, float, RV3Script* script)
         apply(primary, secondary);
         return kDone;
     }
-    const std::size_t count = game->GetFactions().size();
+    const std::size_t count = context->Factions().GetFactions().size();
     if (count < 2) return kDone;
     // Faction 0 (the independents) is never among the others.
     for (uint32_t other = 1; other < count; ++other)
@@ -271,16 +281,16 @@ int KVScriptCommandSetFactionRelations::Execute(float, float, RV3Script* script)
 }
 
 int KVScriptCommandAddFactionTarget::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVEntityFaction& owner = KnownFaction(*game, faction);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVEntityFaction& owner = KnownFaction(*context, faction);
     CmdObjectRef     object;
     if (target.empty()) {
-        if (KVCmdObject* selected = game->GetSelection().GetPrimarySelection(KVWorldObject::kTypeAny))
+        if (KVCmdObject* selected = context->GetSelection().GetPrimarySelection(KVWorldObject::kTypeAny))
             selected->GetTrackedSelf(object);
     } else {
-        object = StartsWithLetterAI(target) ? game->FindCmdObjectByName(target)
-                                            : game->FindCmdObject(ObjectIdFrom(target));
+        object = StartsWithLetterAI(target) ? context->Objects().FindCmdObjectByName(target)
+                                            : context->Objects().FindCmdObject(ObjectIdFrom(target));
     }
     if (!IsLive(object)) RaiseAI("Could not find target object.");
     KVAIGoalDefenseManager* manager = LiveDefenseManager(owner);
@@ -293,23 +303,23 @@ int KVScriptCommandAddFactionTarget::Execute(float, float, RV3Script* script) {
 }
 
 int KVScriptCommandResetFactionTargets::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
     if (faction.empty()) {
-        for (KVEntityFaction* each : game->GetFactions())
+        for (KVEntityFaction* each : context->Factions().GetFactions())
             if (KVAIGoalDefenseManager* manager = each ? LiveDefenseManager(*each) : nullptr)
                 manager->ReleaseAllTargets();
         return kDone;
     }
-    if (KVAIGoalDefenseManager* manager = LiveDefenseManager(KnownFaction(*game, faction)))
+    if (KVAIGoalDefenseManager* manager = LiveDefenseManager(KnownFaction(*context, faction)))
         manager->ReleaseAllTargets();
     return kDone;
 }
 
 int KVScriptCommandAddOffenseGoal::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVEntityFaction&                   owner = KnownFaction(*game, faction);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVEntityFaction&                   owner = KnownFaction(*context, faction);
     const KVEntityFaction::TaskForceRef force = owner.FindTaskForce(taskForce);
     if (!force.IsValid() || !force.Get())
         RV3_THROW(RV3ScriptException, L"Task force for offense AI goal not found: " + taskForce, "KVAIScripts");
@@ -317,13 +327,13 @@ int KVScriptCommandAddOffenseGoal::Execute(float, float, RV3Script* script) {
     if (command == 0) RaiseAI("Error adding offense goal. Target command not found: " + targetCmd);
     CmdObjectRef target;
     if (!targetObj.empty()) {
-        target = FindByIdOrName(*game, targetObj);
+        target = FindByIdOrName(*context, targetObj);
         if (!IsLive(target)) RaiseAI("Error adding offense goal. Target object not found: " + targetObj);
     }
     CmdObjectRef base;
     if (!forceBase.empty()) {
         // By name only: a base called "12" is not object 12.
-        base = game->FindCmdObjectByName(forceBase);
+        base = context->Objects().FindCmdObjectByName(forceBase);
         if (!IsLive(base)) RaiseAI("Error adding offense goal. Force base not found: " + forceBase);
         if (!base->IsKindOf(KVWorldObject::kTypeCity) && !base->IsKindOf(KVWorldObject::kTypeFort))
             RaiseAI("Error adding offense goal. Force base must be a city or fort. (" + forceBase + ")");
@@ -341,16 +351,16 @@ int KVScriptCommandAddOffenseGoal::Execute(float, float, RV3Script* script) {
 }
 
 int KVScriptCommandAddAiPoi::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVEntityFaction& owner = KnownFaction(*game, faction);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVEntityFaction& owner = KnownFaction(*context, faction);
     const int32_t    type = GoalTypeOfWord(goalType);
     if (type < 0) RaiseAI("Bad goal type.");
     KVAIGoal* goal = owner.FindGoalByType(type);
     if (!goal) RaiseAI("Could not find goal in specified faction.");
     CmdObjectRef object;
     if (!targetObj.empty()) {
-        object = FindByIdOrName(*game, targetObj);
+        object = FindByIdOrName(*context, targetObj);
         if (!IsLive(object)) RaiseAI("Error adding POI. Target object not found: " + targetObj);
     }
     goal->AddObjectPOI(object, false);
@@ -358,9 +368,9 @@ int KVScriptCommandAddAiPoi::Execute(float, float, RV3Script* script) {
 }
 
 int KVScriptCommandCancelGoal::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVEntityFaction& owner = KnownFaction(*game, faction);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVEntityFaction& owner = KnownFaction(*context, faction);
     // Cancelling marks a goal finished; the faction's think deletes it, so the list stands still here.
     for (KVAIGoal& goal : owner.GetGoals())
         if (goal.GetScriptTag() == tag) goal.Cancel();
@@ -368,10 +378,10 @@ int KVScriptCommandCancelGoal::Execute(float, float, RV3Script* script) {
 }
 
 int KVScriptCommandCreateTaskForce::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
     uint32_t         index = 0;
-    KVEntityFaction& owner = KnownFaction(*game, faction, &index);
+    KVEntityFaction& owner = KnownFaction(*context, faction, &index);
     if (!tag.empty()) {
         const KVEntityFaction::TaskForceRef taken = owner.FindTaskForce(tag);
         if (taken.IsValid() && taken.Get())
@@ -379,7 +389,7 @@ int KVScriptCommandCreateTaskForce::Execute(float, float, RV3Script* script) {
     }
     std::list<KVBrigade*> members;
     for (const std::string& text : brigades) {
-        const CmdObjectRef object = FindByIdOrName(*game, text);
+        const CmdObjectRef object = FindByIdOrName(*context, text);
         if (!IsLive(object)) RV3_THROW(RV3Exception, "Error creating task force. Tag not found: " + text, "KVAIScripts");
         auto* brigade = object->IsKindOf(KVWorldObject::kTypeBrigade) ? dynamic_cast<KVBrigade*>(object.Get()) : nullptr;
         if (!brigade)
@@ -416,17 +426,17 @@ void KVScriptCommandDebugAIGoal::BindArguments(RV3ScriptArguments& args) {
 }
 
 int KVScriptCommandDebugAIGoal::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
     if (goalId == 0) {
-        if (game) game->GetAISession().SetDebugGoal(KVAIGoal::GoalRef());
+        if (context) context->GetAISession().SetDebugGoal(KVAIGoal::GoalRef());
         return kDone;
     }
-    if (game)
-        for (KVEntityFaction* faction : game->GetFactions()) {
+    if (context)
+        for (KVEntityFaction* faction : context->Factions().GetFactions()) {
             if (!faction) continue;
             for (KVAIGoal& goal : faction->GetGoals())
                 if (static_cast<uint32_t>(goal.GetId()) == goalId) {
-                    game->GetAISession().SetDebugGoal(goal.GetSelf());
+                    context->GetAISession().SetDebugGoal(goal.GetSelf());
                     return kDone;
                 }
         }
@@ -438,7 +448,7 @@ void KVScriptCommandDebugFactionGoal::BindArguments(RV3ScriptArguments& args) {
 }
 
 int KVScriptCommandDebugFactionGoal::Execute(float, float, RV3Script* script) {
-    KVAIGoal& manager = DebugDefenseManager(DebugFaction(KVScriptHost::GameOf(script), faction));
+    KVAIGoal& manager = DebugDefenseManager(DebugFaction(KVScriptHost::ContextOf(script), faction));
     manager.AI().SetDebugGoal(manager.GetSelf());
     return kDone;
 }
@@ -453,21 +463,21 @@ void KVScriptCommandDebugFactionTargetGoal::BindArguments(RV3ScriptArguments& ar
 }
 
 int KVScriptCommandDebugFactionTargetGoal::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) RV3_THROW(RV3ScriptException, "Object ID not found (" + object + ")", "KVDebugScripts");
-    const CmdObjectRef target = ResolveObjectDesignator(*game, object);
-    KVAIGoal&          manager = DebugDefenseManager(DebugFaction(game, faction));
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) RV3_THROW(RV3ScriptException, "Object ID not found (" + object + ")", "KVDebugScripts");
+    const CmdObjectRef target = ResolveObjectDesignator(*context, object);
+    KVAIGoal&          manager = DebugDefenseManager(DebugFaction(context, faction));
     const KVAIGoal::POIRef poi = manager.FindPOI(target->GetID());
     if (!poi.IsValid() || !poi.Get()) RaiseDebug(L"Object not found in goal.");
     auto* record = dynamic_cast<KVAITargetRecord*>(poi->GetUserData(KVAIPointOfInterest::kTargetTag));
     if (!record) RaiseDebug(L"Object does not have target data.");
-    game->GetAISession().SetDebugGoal(record->assignedGoal);
+    context->GetAISession().SetDebugGoal(record->assignedGoal);
     return kDone;
 }
 
-KVGame* RV3Serializer<KVScriptCommandPauseAI>::GetGame() const {
+KVScriptContext* RV3Serializer<KVScriptCommandPauseAI>::GetContext() const {
     KVScriptHost* host = m_scripts ? KVScriptHost::Of(m_scripts->GetApp()) : nullptr;
-    return host ? host->GetGame() : nullptr;
+    return host ? host->GetScriptContext() : nullptr;
 }
 
 void KVRegisterPauseAICommand(RV3ScriptManager& scripts, const std::wstring& name) {
@@ -486,7 +496,7 @@ void RV3BoundSerializer<KVScriptCommandPauseAI>::ReadParam(RV3ParamList& params)
     for (int32_t mode = 0; mode < 4; ++mode)
         if (lower == kPauseWords[mode]) {
             // Acts as the line is read: a script's pause takes hold before its first command runs.
-            if (KVGame* game = GetSerializer().GetGame()) game->GetAISession().pauseMode = mode;
+            if (KVScriptContext* context = GetSerializer().GetContext()) context->GetAISession().pauseMode = mode;
             command.mode = lower;
             return;
         }
@@ -509,7 +519,8 @@ int KVScriptCommandDebugManagedGoalType::Execute(float, float, RV3Script* script
     const std::string word = LowerAsciiText(managedGoalType);
     if (word != "player" && word != "ai")
         RV3_THROW(RV3ScriptException, "Unknown managed goal type: " + managedGoalType, "KVDebugScripts");
-    if (KVGame* game = KVScriptHost::GameOf(script)) game->GetAISession().Pools().debugList = word == "player" ? 0 : 1;
+    if (KVScriptContext* context = KVScriptHost::ContextOf(script))
+        context->GetAISession().Pools().debugList = word == "player" ? 0 : 1;
     return kDone;
 }
 
@@ -518,8 +529,8 @@ void KVScriptCommandImplementedManagedGoal::BindArguments(RV3ScriptArguments& ar
 }
 
 int KVScriptCommandImplementedManagedGoal::Execute(float, float, RV3Script* script) {
-    if (KVGame* game = KVScriptHost::GameOf(script)) {
-        KVAIManagedPools& pools = game->GetAISession().Pools();
+    if (KVScriptContext* context = KVScriptHost::ContextOf(script)) {
+        KVAIManagedPools& pools = context->GetAISession().Pools();
         pools.ImplementRequestAt(pools.debugList, goalAssignmentNum);
     }
     return kDone;
@@ -530,10 +541,10 @@ void KVScriptCommandDebugPathSearch::BindArguments(RV3ScriptArguments& args) {
 }
 
 int KVScriptCommandDebugPathSearch::Execute(float, float, RV3Script* script) {
-    KVGame*             game = KVScriptHost::GameOf(script);
-    KVPathRegionGraph*  graph = game ? game->GetPathRegionGraph() : nullptr;
+    KVScriptContext*   context = KVScriptHost::ContextOf(script);
+    KVPathRegionGraph* graph = context ? context->Ground().GetPathRegionGraph() : nullptr;
     if (search == L"cmd") {
-        KVBrigade* brigade = game ? game->GetSelectedBrigade() : nullptr;
+        KVBrigade* brigade = context ? context->GetSelectedBrigade() : nullptr;
         if (graph && brigade) {
             const std::list<KVPathSearch*>& waiting = brigade->GetPendingSearches();
             graph->debugSearch = waiting.empty() ? nullptr : waiting.front();

@@ -13,19 +13,25 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeGroupLinks.h"
+#include "game/cities/KVCity.h"
+#include "game/cities/KVEntityBuilding.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTable.h"
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/scripts/KVBrigadeSetupScriptCommands.h"
 #include "game/scripts/KVObjectOrderScriptCommands.h"
 #include "game/scripts/KVRosterScriptCommands.h"
+#include "game/scripts/KVScriptContext.h"
 #include "game/scripts/KVScriptHost.h"
 #include "game/scripts/KVScripts.h"
 #include "game/scripts/KVUnitGeneralScriptCommands.h"
-#include "game/session/KVGame.h"
+#include "game/session/KVSelection.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
 #include "game/world/KVSelectionRefresh.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldObjects.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -63,9 +69,9 @@ void RosterRead(X& command, RV3ParamList& params, OnError&& onError) {
     RV3_THROW(RV3ScriptException, text, "KVScripts");
 }
 
-int32_t RosterFactionIndex(KVGame& game, const std::string& name) {
+int32_t RosterFactionIndex(KVScriptContext& context, const std::string& name) {
     uint32_t index = 0;
-    if (!game.GetFactionTable().FindFactionIndex(name, index)) RaiseRosterFactionNotFound(name);
+    if (!context.Factions().GetFactionTable().FindFactionIndex(name, index)) RaiseRosterFactionNotFound(name);
     return static_cast<int32_t>(index);
 }
 
@@ -95,15 +101,15 @@ int32_t RosterTextIndex(const std::string& key) {
 // ---- disbandbrigade ----
 
 int KVScriptCommandDisbandBrigade::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    const KVCmdObject::Ref found = ResolveObjectDesignator(*game, object);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    const KVCmdObject::Ref found = ResolveObjectDesignator(*context, object);
     auto* brigade = dynamic_cast<KVBrigade*>(found.Get());
     if (!brigade || !found->IsKindOf(KVWorldObject::kTypeBrigade))
         RV3_THROW(RV3ScriptException, L"Object is not a brigade.", "KVScripts");
     brigade->Disband();
-    game->GetSelection().ClearSelection();
-    if (auto* scene = dynamic_cast<KVEntityWorldScene*>(game->GetGameScene())) scene->UpdateGUI();
+    context->GetSelection().ClearSelection();
+    if (auto* scene = dynamic_cast<KVEntityWorldScene*>(context->GetGameScene())) scene->UpdateGUI();
     return kDone;
 }
 
@@ -115,10 +121,10 @@ void RV3BoundSerializer<KVScriptCommandDisbandBrigade>::WriteParam(std::wstring&
 // ---- setfaction ----
 
 int KVScriptCommandSetFaction::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVFactionTable& factions = game->GetFactionTable();
-    const int32_t   toIndex = RosterFactionIndex(*game, newFaction);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVFactionTable& factions = context->Factions().GetFactionTable();
+    const int32_t   toIndex = RosterFactionIndex(*context, newFaction);
     const SwitchObjectFaction pass{*this, toIndex};
 
     KVEntityFaction* from = nullptr;
@@ -135,7 +141,7 @@ int KVScriptCommandSetFaction::Execute(float, float, RV3Script* script) {
         for (const auto& building : buildings)
             if (building.IsValid()) pass(*building);
     } else {
-        const KVCmdObject::Ref found = ResolveObjectDesignator(*game, object);
+        const KVCmdObject::Ref found = ResolveObjectDesignator(*context, object);
         from = found->GetFaction();
         pass(*found);
     }
@@ -153,11 +159,11 @@ void RV3BoundSerializer<KVScriptCommandSetFaction>::WriteParam(std::wstring& lin
 // ---- capture ----
 
 int KVScriptCommandCapture::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
     // The object first: a line that names nothing says so before it names a faction.
-    const KVCmdObject::Ref found = ResolveObjectDesignator(*game, object);
-    const int32_t          index = RosterFactionIndex(*game, faction);
+    const KVCmdObject::Ref found = ResolveObjectDesignator(*context, object);
+    const int32_t          index = RosterFactionIndex(*context, faction);
     if (found->GetFactionIndex() != index) found->Capture(index, 0);
     return kDone;
 }
@@ -171,9 +177,9 @@ void RV3BoundSerializer<KVScriptCommandCapture>::WriteParam(std::wstring& line) 
 // ---- setskills ----
 
 int KVScriptCommandSetSkills::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVFactionTable&  factions = game->GetFactionTable();
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVFactionTable&  factions = context->Factions().GetFactionTable();
     KVEntityFaction* found = faction.empty() ? factions.GetFaction(factions.GetPlayerFactionIndex())
                                              : factions.FindFactionByName(faction);
     if (!found)
@@ -184,7 +190,7 @@ int KVScriptCommandSetSkills::Execute(float, float, RV3Script* script) {
     int32_t              counted = 0;
     const ApplyToBrigade apply{*this, factionIndex, counted};
     if (!this->brigade.empty()) {
-        const KVCmdObject::Ref named = ResolveObjectDesignator(*game, this->brigade);
+        const KVCmdObject::Ref named = ResolveObjectDesignator(*context, this->brigade);
         if (auto* one = dynamic_cast<KVBrigade*>(named.Get()); one && named->IsKindOf(KVWorldObject::kTypeBrigade))
             apply(*one);
     } else {
@@ -198,23 +204,23 @@ int KVScriptCommandSetSkills::Execute(float, float, RV3Script* script) {
 // ---- select ----
 
 int KVScriptCommandSelect::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
     KVCmdObject::Ref found;
     if (!tag.empty()) {
-        found = game->FindCmdObjectByName(tag);
+        found = context->Objects().FindCmdObjectByName(tag);
         if (!found.IsValid()) RV3_THROW(RV3ScriptException, ToWide(tag) + L" tag not found.", "KVScripts");
     } else if (id != 0) {
-        found = game->FindCmdObject(id);
+        found = context->Objects().FindCmdObject(id);
         if (!found.IsValid())
             RV3_THROW(RV3ScriptException, L"ID " + std::to_wstring(id) + L" not found.", "KVScripts");
     } else {
-        game->GetSelection().ClearSelection();
+        context->GetSelection().ClearSelection();
     }
     // With the add flag the object joins the selection: the selection's additive form toggles, as
     // the pointer wants, and would take an object already selected out of it.
-    if (found.IsValid() && !(add && found->IsSelected())) game->GetSelection().SetSelection({found}, add, false);
-    game->GetSelectionRefresh().AddBits(KVSelectionRefresh::kRefreshAll);
+    if (found.IsValid() && !(add && found->IsSelected())) context->GetSelection().SetSelection({found}, add, false);
+    context->Selection().GetSelectionRefresh().AddBits(KVSelectionRefresh::kRefreshAll);
     return kDone;
 }
 
@@ -226,12 +232,12 @@ void RV3BoundSerializer<KVScriptCommandSelect>::WriteParam(std::wstring& line) {
 // ---- addgeneral ----
 
 int KVScriptCommandAddGeneral::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
     const int32_t nameText = RosterTextIndex(name);
     const int32_t tooltipText = RosterTextIndex(tooltip);
     const int32_t pediaText = RosterTextIndex(pedia);
-    game->GetFactionTable().AddGeneralToPool(generalType, nameText, tooltipText, pediaText,
+    context->Factions().GetFactionTable().AddGeneralToPool(generalType, nameText, tooltipText, pediaText,
                                              {initiative, logistics, heroics, engineering});
     return kDone;
 }
@@ -250,9 +256,9 @@ void RV3BoundSerializer<KVScriptCommandAddGeneral>::WriteParam(std::wstring& lin
 // ---- expandunit ----
 
 int KVScriptCommandExpandUnit::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVBrigade* found = game->FindBrigadeByTag(brigade);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVBrigade* found = context->Objects().FindBrigadeByTag(brigade);
     if (!found) RV3_THROW(RV3ScriptException, std::wstring(kMessage), "KVScripts");
     found->SetNumReinforcements(found->GetNumReinforcements() + 1);
     return kDone;
@@ -271,10 +277,11 @@ void RV3BoundSerializer<KVScriptCommandExpandUnit>::WriteParam(std::wstring& lin
 // ---- unitaction ----
 
 int KVScriptCommandUnitAction::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    if (!game->GetGameScene()) RV3_THROW(RV3Exception, GetLanguageText("Strings::ScriptExceptionNoScene"), "KVScripts");
-    KVBrigade* found = game->FindBrigadeByTag(brigade);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    if (!context->GetGameScene())
+        RV3_THROW(RV3Exception, GetLanguageText("Strings::ScriptExceptionNoScene"), "KVScripts");
+    KVBrigade* found = context->Objects().FindBrigadeByTag(brigade);
     // A brigade inside a container has no units on the map to play anything.
     if (!found || !found->AreUnitsCached()) return kDone;
     for (KVBrigade::UnitEntry& entry : found->GetUnits()) {

@@ -7,10 +7,14 @@
 
 #include "game/cities/KVCity.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTable.h"
 #include "game/scenes/KVEntityWorldScene.h"
+#include "game/scripts/KVScriptContext.h"
 #include "game/scripts/KVScriptHost.h"
 #include "game/scripts/KVScripts.h"
-#include "game/session/KVGame.h"
+#include "game/world/KVRegionIndex.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldLists.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -31,9 +35,10 @@ constexpr int32_t kMaxSkill = 4;
 [[noreturn]] void Raise(const std::string& message) { RV3_THROW(RV3ScriptException, message, "KVBrigadeSetupScriptCommands"); }
 
 // The index of the faction of that name, letter case ignored; raises for none.
-int32_t FactionIndexNamed(KVGame& game, const std::string& name) {
+int32_t FactionIndexNamed(KVScriptContext& context, const std::string& name) {
     uint32_t index = 0;
-    if (!game.GetFactionTable().FindFactionIndex(name, index)) Raise("Unrecognized faction name: " + name);
+    if (!context.Factions().GetFactionTable().FindFactionIndex(name, index))
+        Raise("Unrecognized faction name: " + name);
     return static_cast<int32_t>(index);
 }
 
@@ -64,12 +69,12 @@ constexpr std::array<const wchar_t*, KVBrigade::kSkillCount> kSkillOptions = {L"
 }  // namespace
 
 int KVScriptCommandAddBrigade::Execute(float, float, RV3Script* script) {
-    KVScriptHost* host = KVScriptHost::Of(script);
-    KVGame*       game = host ? host->GetGame() : nullptr;
-    auto*         entities = host ? dynamic_cast<RV3EntityManager*>(host->GetEntityManager()) : nullptr;
-    if (!game || !entities) return kFailed;
+    KVScriptHost*    host = KVScriptHost::Of(script);
+    KVScriptContext* context = host ? host->GetScriptContext() : nullptr;
+    auto*            entities = host ? dynamic_cast<RV3EntityManager*>(host->GetEntityManager()) : nullptr;
+    if (!context || !entities) return kFailed;
     const bool placed = !std::isinf(pos.x) && !std::isinf(pos.y);
-    auto*      scene = dynamic_cast<KVEntityWorldScene*>(game->GetGameScene());
+    auto*      scene = dynamic_cast<KVEntityWorldScene*>(context->GetGameScene());
     if (!placed && !scene) return kFailed;
 
     // A count the type can never field would spawn until memory runs out: refused before anything is made.
@@ -83,14 +88,14 @@ int KVScriptCommandAddBrigade::Execute(float, float, RV3Script* script) {
     auto* brigade = dynamic_cast<KVBrigade*>(made.get());
     if (!brigade) return kFailed;
     made.release();
-    const KVBrigade::BrigadeRef self = game->AddBrigade(brigade);  // the game's list owns it from here
+    const KVBrigade::BrigadeRef self = context->Lists().AddBrigade(brigade);  // the game's list owns it from here
     if (!placed) {
         float centre[2];
         scene->GetViewCentreMapPos(centre);
         pos = RV3Vector(centre[0], centre[1]);
     }
     try {
-        SetUp(*game, *brigade, self);
+        SetUp(*context, *brigade, self);
     } catch (...) {
         brigade->SetPendingRemoval();
         brigade->UpdateSchedulerPriority();
@@ -105,19 +110,20 @@ int KVScriptCommandAddBrigade::Execute(float, float, RV3Script* script) {
     return kDone;
 }
 
-void KVScriptCommandAddBrigade::SetUp(KVGame& game, KVBrigade& brigade, const KVBrigade::BrigadeRef& self) {
+void KVScriptCommandAddBrigade::SetUp(KVScriptContext& context, KVBrigade& brigade, const KVBrigade::BrigadeRef& self) {
     const KVBrigadeType& kind = *brigade.GetBrigadeType();
     brigade.AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
     brigade.SetScriptTag(tag);
-    brigade.SetOwnFaction(faction.empty() ? game.GetPlayerFactionIndex() : FactionIndexNamed(game, faction));
+    brigade.SetOwnFaction(faction.empty() ? context.Factions().GetPlayerFactionIndex()
+                                          : FactionIndexNamed(context, faction));
     // An unknown captor is refused like an unknown faction, never filed under no faction.
-    if (!captorFaction.empty()) brigade.SetCaptorFaction(FactionIndexNamed(game, captorFaction));
-    if (container.empty() && game.GetRegionIndex().LookupPathRegion(pos, nullptr, brigade.GetMoverFlags()).blocked)
+    if (!captorFaction.empty()) brigade.SetCaptorFaction(FactionIndexNamed(context, captorFaction));
+    if (container.empty() && context.GetRegionIndex().LookupPathRegion(pos, nullptr, brigade.GetMoverFlags()).blocked)
         Raise("Location of new brigade is blocked.");
     brigade.SetPlacement(pos);
 
     if (!home.empty()) {
-        const KVCmdObject::Ref homeRef = ResolveObjectDesignator(game, home);
+        const KVCmdObject::Ref homeRef = ResolveObjectDesignator(context, home);
         brigade.SetHome(homeRef);
         if (auto* city = homeRef->IsKindOf(KVWorldObject::kTypeCity) ? dynamic_cast<KVCity*>(homeRef.Get()) : nullptr) {
             if (kind.GetDefinition().disbandable) brigade.SetHomeCityNumber(city->AssignBrigadeNumber(brigade));
@@ -139,7 +145,7 @@ void KVScriptCommandAddBrigade::SetUp(KVGame& game, KVBrigade& brigade, const KV
     brigade.AddCargo(KVCmdObject::kCargoSupplies, food >= 0.0f ? food : brigade.GetSupplyCapacity());
 
     if (!container.empty()) {
-        PlaceInContainer(game, brigade, self);
+        PlaceInContainer(context, brigade, self);
     } else {
         brigade.UpdateRegion();
         brigade.UpdateRegionNeighbours();
@@ -147,11 +153,12 @@ void KVScriptCommandAddBrigade::SetUp(KVGame& game, KVBrigade& brigade, const KV
         else brigade.SetFormationType(kind.GetDefaultFormation());
         brigade.SetCached();
     }
-    game.AddObjectToFaction(brigade.GetFactionIndex(), brigade);
+    context.Factions().AddObjectToFaction(brigade.GetFactionIndex(), brigade);
 }
 
-void KVScriptCommandAddBrigade::PlaceInContainer(KVGame& game, KVBrigade& brigade, const KVBrigade::BrigadeRef& self) {
-    const KVCmdObject::Ref holder = ResolveObjectDesignator(game, container);
+void KVScriptCommandAddBrigade::PlaceInContainer(KVScriptContext& context, KVBrigade& brigade,
+                                                 const KVBrigade::BrigadeRef& self) {
+    const KVCmdObject::Ref holder = ResolveObjectDesignator(context, container);
     // The captor is settled before the container takes the brigade in, so that a refusal leaves the
     // container as it was.
     if (holder->GetFactionIndex() != brigade.GetFactionIndex()) {

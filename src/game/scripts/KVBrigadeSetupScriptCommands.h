@@ -19,7 +19,7 @@
 #include "rv3/script/RV3ScriptCommand.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
 
-class KVGame;
+class KVScriptContext;
 class RV3ParamList;
 
 // "addbrigade [options] <brigade type>": makes the brigade, or answers Failed
@@ -63,8 +63,8 @@ public:
 
 private:
     // What Execute does once the brigade exists; an error here leaves it disbanded.
-    void SetUp(KVGame& game, KVBrigade& brigade, const KVBrigade::BrigadeRef& self);
-    void PlaceInContainer(KVGame& game, KVBrigade& brigade, const KVBrigade::BrigadeRef& self);
+    void SetUp(KVScriptContext& context, KVBrigade& brigade, const KVBrigade::BrigadeRef& self);
+    void PlaceInContainer(KVScriptContext& context, KVBrigade& brigade, const KVBrigade::BrigadeRef& self);
     void SetSkills(KVBrigade& brigade) const;
     void SetCaptiveState(KVBrigade& brigade) const;
 };

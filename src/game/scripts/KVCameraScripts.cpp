@@ -13,8 +13,10 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/scripts/KVCameraScriptCommands.h"
 #include "game/scripts/KVSaveCaptionScriptCommands.h"
+#include "game/scripts/KVScriptContext.h"
 #include "game/scripts/KVScriptHost.h"
-#include "game/session/KVGame.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -29,24 +31,24 @@
 
 namespace {
 
-// The game and its camera controller, or nulls: a command without both does nothing.
+// The script context and its camera controller, or nulls: a command without both does nothing.
 struct CameraTarget {
-    KVGame*      game = nullptr;
-    CameraLogic* camera = nullptr;
+    KVScriptContext* context = nullptr;
+    CameraLogic*     camera = nullptr;
 
-    explicit operator bool() const { return game && camera; }
+    explicit operator bool() const { return context && camera; }
 };
 
 CameraTarget FindCamera(const RV3Script* script) {
     CameraTarget found;
-    found.game = KVScriptHost::GameOf(script);
-    if (found.game) found.camera = dynamic_cast<CameraLogic*>(found.game->GetCameraLogic());
+    found.context = KVScriptHost::ContextOf(script);
+    if (found.context) found.camera = dynamic_cast<CameraLogic*>(found.context->GetCameraLogic());
     return found;
 }
 
 // The game scene the moves are made in; none raises the string table's text.
-RV3EntityGUIScene* RequireScene(KVGame& game) {
-    RV3EntityGUIScene* scene = game.GetGameScene();
+RV3EntityGUIScene* RequireScene(KVScriptContext& context) {
+    RV3EntityGUIScene* scene = context.GetGameScene();
     if (!scene) RV3_THROW(RV3Exception, GetLanguageText("Strings::ScriptExceptionNoScene"), "KVScripts");
     return scene;
 }
@@ -58,17 +60,17 @@ std::wstring WithText(const wchar_t* message, const std::string& text) {
 }
 
 // The object "-obj" names: "%playercapital", an ID (the whole text a number) or a script tag.
-KVCmdObject::Ref FindCameraObject(KVGame& game, const std::string& text) {
+KVCmdObject::Ref FindCameraObject(KVScriptContext& context, const std::string& text) {
     if (!text.empty() && text[0] == '%') {
         if (text.substr(1) != "playercapital")
             RV3_THROW(RV3ScriptException, WithText(L"Error in camera command. Unknown object macro: %s", text),
                       "KVScripts");
-        KVEntityFaction* player = game.GetFaction(game.GetPlayerFactionIndex());
+        KVEntityFaction* player = context.Factions().GetFaction(context.Factions().GetPlayerFactionIndex());
         if (!player || !player->GetCapital().IsValid()) return {};
         return KVCmdObject::Ref(player->GetCapital());
     }
-    if (text[0] >= '0' && text[0] <= '9') return game.FindCmdObject(LexicalCast<uint32_t>(text));
-    return game.FindCmdObjectByName(text);
+    if (text[0] >= '0' && text[0] <= '9') return context.Objects().FindCmdObject(LexicalCast<uint32_t>(text));
+    return context.Objects().FindCmdObjectByName(text);
 }
 
 }  // namespace
@@ -76,12 +78,12 @@ KVCmdObject::Ref FindCameraObject(KVGame& game, const std::string& text) {
 int KVScriptCommandCamera::Execute(float, float, RV3Script* script) {
     const CameraTarget target = FindCamera(script);
     if (!target) return kFailed;
-    RV3EntityGUIScene* scene = RequireScene(*target.game);
+    RV3EntityGUIScene* scene = RequireScene(*target.context);
     CameraLogic& camera = *target.camera;
 
     RV3Vector point{0.0f, 0.0f};
     if (!object.empty()) {
-        const KVCmdObject::Ref found = FindCameraObject(*target.game, object);
+        const KVCmdObject::Ref found = FindCameraObject(*target.context, object);
         if (!found.IsValid())
             RV3_THROW(RV3ScriptException, WithText(L"Error in camera command. Object not found: %s", object),
                       "KVScripts");
@@ -96,7 +98,7 @@ int KVScriptCommandCamera::Execute(float, float, RV3Script* script) {
             ++count;
         }
         for (const std::string& tag : units) {
-            if (KVBrigade* brigade = target.game->FindBrigadeByTag(tag)) {
+            if (KVBrigade* brigade = target.context->Objects().FindBrigadeByTag(tag)) {
                 RV3Vector at;
                 brigade->GetPosition2D(at);
                 point.x += at.x;
@@ -137,8 +139,8 @@ int KVScriptCommandCameraReport::Execute(float, float, RV3Script* script) {
 int KVScriptCommandCameraTrack::Execute(float, float, RV3Script* script) {
     const CameraTarget target = FindCamera(script);
     if (!target) return kFailed;
-    RequireScene(*target.game);
-    const KVCmdObject::Ref found = target.game->FindBrigadeLinkByTag(brigade);
+    RequireScene(*target.context);
+    const KVCmdObject::Ref found = target.context->FindBrigadeLinkByTag(brigade);
     if (!found.IsValid()) {
         std::wstring text = GetLanguageText("Strings::ScriptBrigadeNotFound");
         ReplaceAll(text, L"%NAME%", ToWide(brigade));
@@ -152,7 +154,7 @@ int KVScriptCommandCameraTrack::Execute(float, float, RV3Script* script) {
 int KVScriptCommandCameraDisable::Execute(float, float, RV3Script* script) {
     const CameraTarget target = FindCamera(script);
     if (!target) return kFailed;
-    RequireScene(*target.game);
+    RequireScene(*target.context);
     target.camera->QueueDisable();
     return kDone;
 }
@@ -160,7 +162,7 @@ int KVScriptCommandCameraDisable::Execute(float, float, RV3Script* script) {
 int KVScriptCommandCameraClear::Execute(float, float, RV3Script* script) {
     const CameraTarget target = FindCamera(script);
     if (!target) return kFailed;
-    RequireScene(*target.game);
+    RequireScene(*target.context);
     target.camera->DeleteAllActions();
     return kDone;
 }
@@ -196,8 +198,8 @@ int KVScriptCommandCameraClearPos::Execute(float, float, RV3Script* script) {
 int KVScriptCommandLastKnownPos::Execute(float, float, RV3Script* script) {
     const CameraTarget target = FindCamera(script);
     if (!target) return kFailed;
-    RV3EntityGUIScene* scene = RequireScene(*target.game);
-    KVBrigade* brigade = target.game->GetBrigadeById(brigadeId);
+    RV3EntityGUIScene* scene = RequireScene(*target.context);
+    KVBrigade* brigade = target.context->GetBrigadeById(brigadeId);
     if (!brigade)
         RV3_THROW(RV3ScriptException, "No brigade with id " + std::to_string(brigadeId) + " could be found.",
                   "KVScripts");

@@ -17,14 +17,18 @@
 #include "game/cities/KVEntityFarm.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/factions/KVFactionTable.h"
 #include "game/scripts/KVBrigadeSetupScriptCommands.h"
 #include "game/scripts/KVObjectOrderScriptCommands.h"
 #include "game/scripts/KVObjectStateScriptCommands.h"
 #include "game/scripts/KVRosterScriptCommands.h"
+#include "game/scripts/KVScriptContext.h"
 #include "game/scripts/KVScriptHost.h"
 #include "game/scripts/KVScripts.h"
 #include "game/scripts/KVUnitGeneralScriptCommands.h"
-#include "game/session/KVGame.h"
+#include "game/session/KVSelection.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3LexicalCast.h"
@@ -51,8 +55,9 @@ bool BeginsWithLetter(const std::string& text) {
 uint32_t WholeObjectId(const std::string& text) { return static_cast<uint32_t>(LexicalCast<unsigned long>(text)); }
 
 // An object ID when the text begins with a digit (the whole text a number), a script tag otherwise.
-KVCmdObject::Ref FindByIdOrTag(KVGame& game, const std::string& text) {
-    return BeginsWithDigit(text) ? game.FindCmdObject(WholeObjectId(text)) : game.FindCmdObjectByName(text);
+KVCmdObject::Ref FindByIdOrTag(KVScriptContext& context, const std::string& text) {
+    return BeginsWithDigit(text) ? context.Objects().FindCmdObject(WholeObjectId(text))
+                                 : context.Objects().FindCmdObjectByName(text);
 }
 
 // The faction's totals count its cities' natives: they must follow a change of them.
@@ -98,9 +103,9 @@ void ReadOrPlainUsage(X& command, RV3ParamList& params) {
 // ---- Cities and buildings ----------------------------------------------------------------------------
 
 int KVScriptCommandCityEdit::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVCity* city = dynamic_cast<KVCity*>(ResolveObjectDesignator(*game, object).Get());
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVCity* city = dynamic_cast<KVCity*>(ResolveObjectDesignator(*context, object).Get());
     if (!city) RaiseScriptError(std::string("Object is not a city."));
     switch (property) {
     case kWalls:
@@ -131,9 +136,9 @@ void RV3BoundSerializer<KVScriptCommandCityEdit>::ReadParam(RV3ParamList& params
 void RV3BoundSerializer<KVScriptCommandCityEdit>::WriteParam(std::wstring& line) { WriteArguments(*m_value, line); }
 
 int KVScriptCommandBuildingStage::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    auto* building = dynamic_cast<KVEntityBuilding*>(ResolveObjectDesignator(*game, object).Get());
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    auto* building = dynamic_cast<KVEntityBuilding*>(ResolveObjectDesignator(*context, object).Get());
     if (!building) RaiseScriptError(std::string("Object is not a building."));
     if (stage > static_cast<float>(building->GetStageCount())) {
         std::wstring shown;
@@ -150,20 +155,20 @@ void RV3BoundSerializer<KVScriptCommandBuildingStage>::ReadParam(RV3ParamList& p
 void RV3BoundSerializer<KVScriptCommandBuildingStage>::WriteParam(std::wstring& line) { WriteArguments(*m_value, line); }
 
 int KVScriptCommandChangeCityPop::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
     uint32_t factionIndex = 0;
-    if (!game->GetFactionTable().FindFactionIndex(faction, factionIndex))
+    if (!context->Factions().GetFactionTable().FindFactionIndex(faction, factionIndex))
         RaiseScriptError(FormatString("Unknown faction: %s", faction.c_str()));
-    const KVEntityFaction* owner = game->GetFaction(static_cast<int32_t>(factionIndex));
+    const KVEntityFaction* owner = context->Factions().GetFaction(static_cast<int32_t>(factionIndex));
 
     KVCity* found = nullptr;
     if (city.empty()) {
-        found = dynamic_cast<KVCity*>(game->GetSelection().GetPrimarySelection(KVWorldObject::kTypeCity));
+        found = dynamic_cast<KVCity*>(context->GetSelection().GetPrimarySelection(KVWorldObject::kTypeCity));
     } else if (BeginsWithLetter(city)) {
-        found = game->FindCityByName(city);
+        found = context->Objects().FindCityByName(city);
     } else {
-        KVCmdObject* object = game->FindCmdObject(WholeObjectId(city)).Get();
+        KVCmdObject* object = context->Objects().FindCmdObject(WholeObjectId(city)).Get();
         if (object && object->IsKindOf(KVWorldObject::kTypeCity)) found = dynamic_cast<KVCity*>(object);
     }
     if (!found) RaiseScriptError(FormatWString(L"Could not find city (%ls)", ToWide(city).c_str()));
@@ -187,9 +192,9 @@ int KVScriptCommandChangeCityPop::Execute(float, float, RV3Script* script) {
 }
 
 int KVScriptSetHitpoints::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVCmdObject* object = FindByIdOrTag(*game, city).Get();
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVCmdObject* object = FindByIdOrTag(*context, city).Get();
     auto*        found = object && object->IsKindOf(KVWorldObject::kTypeCity) ? dynamic_cast<KVCity*>(object) : nullptr;
     if (!found) RaiseScriptError(std::string("City not found!"));
     found->SetHitPoints(hitpoints);
@@ -200,9 +205,9 @@ void RV3BoundSerializer<KVScriptSetHitpoints>::ReadParam(RV3ParamList& params) {
 void RV3BoundSerializer<KVScriptSetHitpoints>::WriteParam(std::wstring& line) { WriteArguments(*m_value, line); }
 
 int KVScriptSetBurnLevel::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVCmdObject* object = ResolveObjectDesignator(*game, target).Get();
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVCmdObject* object = ResolveObjectDesignator(*context, target).Get();
     auto* building = object->IsKindOf(KVWorldObject::kTypeBuilding) ? dynamic_cast<KVEntityBuilding*>(object) : nullptr;
     if (!building) RaiseScriptError(std::string("Object is not a building!"));
     building->SetBurnLevels(burnLevel != kNotGiven ? burnLevel : building->GetBurnLevel(),
@@ -214,9 +219,9 @@ void RV3BoundSerializer<KVScriptSetBurnLevel>::ReadParam(RV3ParamList& params) {
 void RV3BoundSerializer<KVScriptSetBurnLevel>::WriteParam(std::wstring& line) { WriteArguments(*m_value, line); }
 
 int KVScriptIgnite::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVCmdObject* object = FindByIdOrTag(*game, target).Get();
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVCmdObject* object = FindByIdOrTag(*context, target).Get();
     if (!object) RaiseScriptError(std::string("Farm not found."));
     auto* farm = object->IsKindOf(KVWorldObject::kTypeFarm) ? dynamic_cast<KVEntityFarm*>(object) : nullptr;
     if (!farm) RaiseScriptError(std::string("Target must be a farm."));
@@ -227,9 +232,9 @@ int KVScriptIgnite::Execute(float, float, RV3Script* script) {
 // ---- Cargo and entity commands -----------------------------------------------------------------------
 
 int KVScriptCommandAddCargo::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVCmdObject* object = FindByIdOrTag(*game, target).Get();
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVCmdObject* object = FindByIdOrTag(*context, target).Get();
     // "none" names no store: nothing to add to or set.
     if (!object || cargoType == KVCmdObject::kCargoNone) return kDone;
     if (set) object->SetCargoAmount(cargoType, amount);
@@ -238,18 +243,18 @@ int KVScriptCommandAddCargo::Execute(float, float, RV3Script* script) {
 }
 
 int KVScriptMultiplyCargo::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVCmdObject* object = FindByIdOrTag(*game, target).Get();
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVCmdObject* object = FindByIdOrTag(*context, target).Get();
     if (!object) RaiseScriptError(std::string("Building not found."));
     object->SetSupplies(object->GetSupplies() * factor);
     return kDone;
 }
 
 int KVScriptCommandRewardOre::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVCmdObject* found = game->FindBuildingByTag(building).Get();
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVCmdObject* found = context->Objects().FindBuildingByTag(building).Get();
     if (!found) RaiseScriptError(std::wstring(L"TODO: Make error message"));
     found->AddCargo(KVCmdObject::kCargoOre, amount);
     return kDone;
@@ -265,9 +270,9 @@ void RV3BoundSerializer<KVScriptCommandRewardOre>::ReadParam(RV3ParamList& param
 void RV3BoundSerializer<KVScriptCommandRewardOre>::WriteParam(std::wstring& line) { WriteArguments(*m_value, line); }
 
 int KVScriptCommandProcessCommand::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVCmdObject* object = game->FindCmdObject(objectId).Get();
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVCmdObject* object = context->Objects().FindCmdObject(objectId).Get();
     if (!object) RaiseScriptError(FormatWString(L"Unknown Object ID: %u", objectId));
     RV3EntityManagerServices* entities = KVScriptHost::Of(script)->GetEntityManager();
     if (!entities) RV3_THROW(RV3Exception, std::string("No entity manager to make the command."), "KVCityBuildingScripts");

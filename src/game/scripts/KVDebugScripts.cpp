@@ -26,11 +26,16 @@
 #include "game/scripts/KVSaveCaptionScriptCommands.h"
 #include "game/scripts/KVScriptCommandDraw.h"
 #include "game/scripts/KVScriptCommandPause.h"
+#include "game/scripts/KVScriptContext.h"
 #include "game/scripts/KVScriptHost.h"
 #include "game/scripts/KVScripts.h"
-#include "game/session/KVGame.h"
+#include "game/session/KVGameTime.h"
 #include "game/session/KVSessionView.h"
+#include "game/world/KVRegionIndex.h"
 #include "game/world/KVTuning.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldGround.h"
 #include "game/world/KVWorldPatch.h"
 #include "game/world/KVWorldRules.h"
 #include "platform/gfx9/Gfx9.h"
@@ -72,7 +77,7 @@ constexpr const wchar_t* kFadeFogSyntax = L"Syntax: fadefog <fog blend (0..1)> <
 // into a texture of no use on any screen.
 constexpr uint32_t kMaxDebugFontHeight = 256;
 
-KVGame* GameOf(RV3Script* script) { return KVScriptHost::GameOf(script); }
+KVScriptContext* ContextOf(RV3Script* script) { return KVScriptHost::ContextOf(script); }
 
 [[noreturn]] void RaiseScript(const std::wstring& text) { RV3_THROW(RV3ScriptException, text, "KVDebugScripts"); }
 
@@ -103,7 +108,7 @@ uint16_t GammaEntry(uint32_t index, float factor) {
     return static_cast<uint16_t>(whole * 257);
 }
 
-void ApplyFogMode(KVGame& game, KVWorldPatch& patch, KVScriptCommandFog::Mode mode) {
+void ApplyFogMode(KVScriptContext& context, KVWorldPatch& patch, KVScriptCommandFog::Mode mode) {
     using Fog = KVScriptCommandFog;
     for (uint8_t& cell : patch.fogCells) {
         if (mode == Fog::kClear || mode == Fog::kOff) cell &= static_cast<uint8_t>(~KVWorldPatch::kFogHidden);
@@ -111,7 +116,7 @@ void ApplyFogMode(KVGame& game, KVWorldPatch& patch, KVScriptCommandFog::Mode mo
         if (mode == Fog::kDiscover || mode == Fog::kOff) cell &= static_cast<uint8_t>(~KVWorldPatch::kFogUnexplored);
         if (mode == Fog::kUndiscover) cell |= KVWorldPatch::kFogUnexplored;
     }
-    game.MarkWorldPatchDirty(patch);
+    context.Ground().MarkWorldPatchDirty(patch);
 }
 
 // Whether the reference was ever given an object, gone since or not.
@@ -121,8 +126,8 @@ bool EverSet(const std::weak_ptr<T>& reference) {
     return reference.owner_before(none) || none.owner_before(reference);
 }
 
-void RedrawBoundary(KVGame& game) {
-    if (KVSessionView* view = KVSessionView::Of(game.GetGameScene())) view->UpdateBoundary();
+void RedrawBoundary(KVScriptContext& context) {
+    if (KVSessionView* view = KVSessionView::Of(context.GetGameScene())) view->UpdateBoundary();
 }
 
 }  // namespace
@@ -130,8 +135,9 @@ void RedrawBoundary(KVGame& game) {
 // ---- One plain value or none ---------------------------------------------------------------------------
 
 int KVScriptCommandAwardGold::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    KVEntityFaction* faction = game ? game->GetFaction(game->GetPlayerFactionIndex()) : nullptr;
+    KVScriptContext* context = ContextOf(script);
+    KVEntityFaction* faction =
+        context ? context->Factions().GetFaction(context->Factions().GetPlayerFactionIndex()) : nullptr;
     if (!faction) return kFailed;
     const int64_t sum = int64_t{faction->GetBaseIncome()} + amount;
     faction->SetBaseIncome(static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
@@ -140,9 +146,9 @@ int KVScriptCommandAwardGold::Execute(float, float, RV3Script* script) {
 }
 
 int KVScriptCommandDebugFontSize::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    if (!game) return kFailed;
-    auto* scene = dynamic_cast<KVEntityWorldScene*>(game->GetGameScene());
+    KVScriptContext* context = ContextOf(script);
+    if (!context) return kFailed;
+    auto* scene = dynamic_cast<KVEntityWorldScene*>(context->GetGameScene());
     RV3App* app = scene ? scene->GetApp() : nullptr;
     if (!app) return kDone;
     const auto pixels = static_cast<int32_t>(std::clamp<uint32_t>(height, 1, kMaxDebugFontHeight));
@@ -203,75 +209,76 @@ void RV3BoundSerializer<KVScriptCommandDump>::ReadParam(RV3ParamList& params) {
 }
 
 int KVScriptCommandPause::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    if (!game) return kFailed;
-    if (pauseType & kPauseUser) game->SetPaused(pause);
-    if (pauseType & kPauseSystem) game->SetPauseLock(pause);
+    KVScriptContext* context = ContextOf(script);
+    if (!context) return kFailed;
+    if (pauseType & kPauseUser) context->SetPaused(pause);
+    if (pauseType & kPauseSystem) context->SetPauseLock(pause);
     return kDone;
 }
 
 int KVScriptCommandTimeRate::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    if (!game) return kFailed;
-    if (index < game->GetGameTime().GetTimeRates().size()) game->SetTimeRateIndex(static_cast<int32_t>(index));
+    KVScriptContext* context = ContextOf(script);
+    if (!context) return kFailed;
+    if (index < context->GetGameTime().GetTimeRates().size()) context->SetTimeRateIndex(static_cast<int32_t>(index));
     return kDone;
 }
 
 int KVScriptCommandLoadGlobals::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    if (!game) return kFailed;
-    game->LoadGlobals();
+    KVScriptContext* context = ContextOf(script);
+    if (!context) return kFailed;
+    context->LoadGlobals();
     return kDone;
 }
 
 int KVScriptCommandClipping::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    RV3Camera* camera = game ? game->GetCamera() : nullptr;
+    KVScriptContext* context = ContextOf(script);
+    RV3Camera* camera = context ? context->GetCamera() : nullptr;
     if (!camera) return kFailed;
     camera->SetOwnerFlag(enabled ? 1 : 0);
     return kDone;
 }
 
 int KVScriptCommandWait::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    if (!game) return kFailed;
-    if (remaining > 0.0f) remaining -= game->GetGameTime().GetFrameDays();
+    KVScriptContext* context = ContextOf(script);
+    if (!context) return kFailed;
+    if (remaining > 0.0f) remaining -= context->GetGameTime().GetFrameDays();
     return remaining > 0.0f ? kBlocked : kDone;
 }
 
 int KVScriptCommandSetGamePhase::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    if (!game) return kFailed;
-    if (static_cast<int32_t>(phase) > static_cast<int32_t>(game->GetGamePhase())) game->SetGamePhase(phase);
+    KVScriptContext* context = ContextOf(script);
+    if (!context) return kFailed;
+    if (static_cast<int32_t>(phase) > static_cast<int32_t>(context->Rules().GetGamePhase()))
+        context->SetGamePhase(phase);
     return kDone;
 }
 
 int KVScriptCommandBuildCatapults::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    if (!game) return kFailed;
-    game->SetCanBuild(KVWorldRules::kUnlockCatapults, allowed);
+    KVScriptContext* context = ContextOf(script);
+    if (!context) return kFailed;
+    context->SetCanBuild(KVWorldRules::kUnlockCatapults, allowed);
     return kDone;
 }
 
 int KVScriptCommandBuildTriremes::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    if (!game) return kFailed;
-    game->SetCanBuild(KVWorldRules::kUnlockTriremes, allowed);
+    KVScriptContext* context = ContextOf(script);
+    if (!context) return kFailed;
+    context->SetCanBuild(KVWorldRules::kUnlockTriremes, allowed);
     return kDone;
 }
 
 int KVScriptCommandBuildPhalangites::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    if (!game) return kFailed;
-    game->SetCanBuild(KVWorldRules::kUnlockPhalangites, allowed);
+    KVScriptContext* context = ContextOf(script);
+    if (!context) return kFailed;
+    context->SetCanBuild(KVWorldRules::kUnlockPhalangites, allowed);
     return kDone;
 }
 
 int KVScriptAutoSaveReport::Execute(float, float, RV3Script* script) {
     KVScriptHost* host = KVScriptHost::Of(script);
-    KVGame* game = host ? host->GetGame() : nullptr;
-    if (!game) return kFailed;
-    const double counted = game->GetAutosaveTimer();
+    KVScriptContext* context = host ? host->GetScriptContext() : nullptr;
+    if (!context) return kFailed;
+    const double counted = context->GetAutosaveTimer();
     if (counted == std::numeric_limits<double>::infinity()) {
         script->Log() << L"Saving right now!" << std::endl;
         return kDone;
@@ -315,27 +322,27 @@ void RV3BoundSerializer<KVScriptCommandFog>::ReadParam(RV3ParamList& params) {
 }
 
 int KVScriptCommandFog::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    if (!game) return kFailed;
+    KVScriptContext* context = ContextOf(script);
+    if (!context) return kFailed;
     KVWorldPatch* patch = patchX < 0 || patchY < 0 ? nullptr
-                                                   : game->GetWorldPatch(static_cast<uint32_t>(patchX),
+                                                   : context->Ground().GetWorldPatch(static_cast<uint32_t>(patchX),
                                                                          static_cast<uint32_t>(patchY));
     if (patch) {
-        ApplyFogMode(*game, *patch, mode);
+        ApplyFogMode(*context, *patch, mode);
     } else if (patchX == -1 && patchY == -1) {
         // The patches in map order, so that the rebuilds queue as the map lies.
         std::vector<KVWorldPatch*> patches;
-        for (const auto& [key, each] : game->GetAllWorldPatches()) patches.push_back(each);
+        for (const auto& [key, each] : context->Ground().GetAllWorldPatches()) patches.push_back(each);
         std::sort(patches.begin(), patches.end(), [](const KVWorldPatch* a, const KVWorldPatch* b) {
             return a->gridZ != b->gridZ ? a->gridZ < b->gridZ : a->gridX < b->gridX;
         });
-        for (KVWorldPatch* each : patches) ApplyFogMode(*game, *each, mode);
+        for (KVWorldPatch* each : patches) ApplyFogMode(*context, *each, mode);
     } else {
         RaiseScript(L"Patch not found at given coordinates (" + std::to_wstring(patchX) + L", " +
                     std::to_wstring(patchY) + L"). " + kFogSyntax);
     }
-    if (mode == kOff) game->EditTuning().fogOfWar = false;
-    if (mode == kOn) game->EditTuning().fogOfWar = true;
+    if (mode == kOff) context->EditTuning().fogOfWar = false;
+    if (mode == kOn) context->EditTuning().fogOfWar = true;
     return kDone;
 }
 
@@ -351,12 +358,12 @@ void RV3BoundSerializer<KVScriptCommandFadeFog>::ReadParam(RV3ParamList& params)
 }
 
 int KVScriptCommandFadeFog::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    if (!game) return kFailed;
+    KVScriptContext* context = ContextOf(script);
+    if (!context) return kFailed;
     // The scene of the first run is the one faded; once it is gone there is
     // nothing left to fade, whatever scene a new game shows.
     if (!EverSet(scene)) {
-        auto* shown = dynamic_cast<KVEntityGameScene*>(game->GetGameScene());
+        auto* shown = dynamic_cast<KVEntityGameScene*>(context->GetGameScene());
         if (!shown) return kFailed;
         scene = shown->GetLifeRef();
     }
@@ -366,7 +373,7 @@ int KVScriptCommandFadeFog::Execute(float, float, RV3Script* script) {
         fading->fogBlend = blend;
         return kDone;
     }
-    const float step = game->GetGameTime().GetRealFrameTime() / 1000.0f / fadeTime;
+    const float step = context->GetGameTime().GetRealFrameTime() / 1000.0f / fadeTime;
     float& current = fading->fogBlend;
     if (blend > current) {
         if (blend > current + step) {
@@ -391,8 +398,8 @@ void RV3BoundSerializer<KVScriptCommandChangeSeason>::ReadParam(RV3ParamList& pa
 }
 
 int KVScriptCommandChangeSeason::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    RV3TerrainEngine* terrain = game ? game->GetTerrain() : nullptr;
+    KVScriptContext* context = ContextOf(script);
+    RV3TerrainEngine* terrain = context ? context->GetRegionIndex().GetTerrain() : nullptr;
     if (!terrain) return kFailed;
     terrain->seasonPosition = season;
     return kDone;
@@ -405,39 +412,39 @@ void RV3BoundSerializer<KVScriptCommandSetDay>::ReadParam(RV3ParamList& params) 
 }
 
 int KVScriptCommandSetDay::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    if (!game) return kFailed;
-    game->SetGameDay(abs ? day : game->GetGameDay() + day);
+    KVScriptContext* context = ContextOf(script);
+    if (!context) return kFailed;
+    context->SetGameDay(abs ? day : context->Clock().GetGameDay() + day);
     return kDone;
 }
 
 int KVScriptCommandSetBoundary::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    if (!game) return kFailed;
+    KVScriptContext* context = ContextOf(script);
+    if (!context) return kFailed;
     if (!points.empty() && points.size() < 3) RaiseScript(L"Boundary needs at least 3 pts defined.");
     // The key first: an unknown one raises before the boundary changes.
-    game->SetCommandErrorText(KVGame::kBoundaryMessageSlot, message);
+    context->SetBoundaryMessage(message);
     if (points.empty()) return kDone;
     auto boundary = std::make_unique<RV3StaticPoly>(static_cast<uint32_t>(points.size()));
     boundary->SetPoints(points);
-    game->SetBoundary(std::move(boundary));
-    RedrawBoundary(*game);
+    context->SetBoundary(std::move(boundary));
+    RedrawBoundary(*context);
     return kDone;
 }
 
 int KVScriptCommandClearBoundary::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    if (!game) return kFailed;
-    game->SetBoundary(nullptr);
-    game->SetCommandErrorText(KVGame::kBoundaryMessageSlot, std::string());
-    RedrawBoundary(*game);
+    KVScriptContext* context = ContextOf(script);
+    if (!context) return kFailed;
+    context->SetBoundary(nullptr);
+    context->SetBoundaryMessage(std::string());
+    RedrawBoundary(*context);
     return kDone;
 }
 
 int KVScriptCommandDraw::Execute(float, float, RV3Script* script) {
-    KVGame* game = GameOf(script);
-    if (!game) return kFailed;
-    auto* scene = dynamic_cast<KVEntityWorldScene*>(game->GetGameScene());
+    KVScriptContext* context = ContextOf(script);
+    if (!context) return kFailed;
+    auto* scene = dynamic_cast<KVEntityWorldScene*>(context->GetGameScene());
     if (!scene) RV3_THROW(RV3Exception, GetLanguageText("Strings::ScriptExceptionNoScene"), "KVDebugScripts");
     uint32_t bits = 0;
     for (KVEntityWorldScene::DrawFlag layer : layers) bits |= layer;

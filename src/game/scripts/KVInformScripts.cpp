@@ -20,12 +20,14 @@
 #include "game/scripts/KVInformScriptCommands.h"
 #include "game/scripts/KVObjectStateScriptCommands.h"
 #include "game/scripts/KVSaveCaptionScriptCommands.h"
+#include "game/scripts/KVScriptContext.h"
 #include "game/scripts/KVScriptHost.h"
 #include "game/scripts/KVScripts.h"
-#include "game/session/KVGame.h"
 #include "game/session/KVGameScenario.h"
 #include "game/session/KVSessionView.h"
 #include "game/session/KVTipManager.h"
+#include "game/world/KVWorldMessages.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -44,7 +46,9 @@ constexpr uint32_t kNoGameText = 48;
 constexpr uint16_t kConditionYes = 4;
 constexpr uint16_t kConditionNo = 8;
 
-KVEntityGameScene* GameSceneOf(KVGame& game) { return dynamic_cast<KVEntityGameScene*>(game.GetGameScene()); }
+KVEntityGameScene* GameSceneOf(KVScriptContext& context) {
+    return dynamic_cast<KVEntityGameScene*>(context.GetGameScene());
+}
 
 // A literal text of "message": every "&quot;" a double quote, since a script line has no other
 // way to put one inside a token. A text from the string tables is the markup its author wrote.
@@ -80,22 +84,23 @@ uint32_t GameTextIndex(const std::string& name) { return GetLanguage(kLanguageKV
 // --- The message window, the encyclopedia, tips and the level-up window ---
 
 int KVScriptCommandMessage::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) RV3_THROW(RV3ScriptException, LanguageEntryText(GetLanguage(kLanguageRV3).GetString(kNoGameText)), "KVScripts");
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context)
+        RV3_THROW(RV3ScriptException, LanguageEntryText(GetLanguage(kLanguageRV3).GetString(kNoGameText)), "KVScripts");
     // The title first: its error is the one a line with two bad keys reports.
     const std::wstring shownTitle = ResolveMessageText(title);
     std::wstring shownText = ResolveMessageText(text);
     if (origin == RV3CommandOrigin::SavedGame && !text.starts_with(L"string:")) shownText = WithoutUntrustedLinks(shownText);
-    KVEntityGameScene* scene = GameSceneOf(*game);
+    KVEntityGameScene* scene = GameSceneOf(*context);
     if (!scene || !scene->GetDialogManager()) return kFailed;
     scene->GetDialogManager()->ShowMessage(shownText, shownTitle, !dontCenter);
     return kDone;
 }
 
 int KVScriptCommandPedia::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVSessionView* view = KVSessionView::Of(game->GetGameScene());
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVSessionView* view = KVSessionView::Of(context->GetGameScene());
     if (!view) return kFailed;
     view->ShowArticleByName(entry);
     return kDone;
@@ -104,22 +109,22 @@ int KVScriptCommandPedia::Execute(float, float, RV3Script* script) {
 int KVScriptCommandShowTip::Execute(float, float, RV3Script* script) {
     // Before the game: a misspelt tip is the script's fault wherever it runs.
     const int topic = KVTipManager::TopicFromName(tip);
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    game->ShowTipIn(static_cast<std::size_t>(topic), game->GetGameScene());
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    context->ShowTipIn(static_cast<std::size_t>(topic), context->GetGameScene());
     return kDone;
 }
 
 int KVScriptCommandLevelUpWindow::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
     KVBrigade* found = nullptr;
     if (!brigade.empty() && brigade[0] >= '0' && brigade[0] <= '9')
-        found = game->GetBrigadeById(static_cast<uint32_t>(LexicalCast<unsigned long>(brigade)));
+        found = context->GetBrigadeById(static_cast<uint32_t>(LexicalCast<unsigned long>(brigade)));
     else
-        found = game->FindBrigadeByTag(brigade);
+        found = context->Objects().FindBrigadeByTag(brigade);
     if (!found) return kDone;
-    KVEntityGameScene* scene = GameSceneOf(*game);
+    KVEntityGameScene* scene = GameSceneOf(*context);
     if (!scene || !scene->GetDialogManager()) return kFailed;
     scene->GetDialogManager()->ShowLevelUp(*found);
     return kDone;
@@ -128,9 +133,9 @@ int KVScriptCommandLevelUpWindow::Execute(float, float, RV3Script* script) {
 // --- The quest objectives ---
 
 int KVScriptCommandDiscoverObjective::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game || !game->GetQuestManager()) return kFailed;
-    KVQuestManager& quests = *game->GetQuestManager();
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context || !context->Messages().GetQuestManager()) return kFailed;
+    KVQuestManager& quests = *context->Messages().GetQuestManager();
     if (objective == L"-all") {
         for (KVQuestObjective& each : quests.GetObjectives()) {
             if (!each.IsDiscovered()) each.Start();
@@ -148,23 +153,23 @@ int KVScriptCommandDiscoverObjective::Execute(float, float, RV3Script* script) {
 }
 
 int KVScriptCommandShowObjective::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game || !game->GetQuestManager()) return kFailed;
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context || !context->Messages().GetQuestManager()) return kFailed;
     KVQuestObjective* found = nullptr;
     KVQuestTask*      task = nullptr;
-    game->GetQuestManager()->FindTask(objective, found, task);
-    KVSessionView* view = KVSessionView::Of(game->GetGameScene());
+    context->Messages().GetQuestManager()->FindTask(objective, found, task);
+    KVSessionView* view = KVSessionView::Of(context->GetGameScene());
     if (!view) return kFailed;
     view->ShowQuest(found, task, true);
     return kDone;
 }
 
 int KVScriptCommandTrackTask::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game || !game->GetQuestManager()) return kFailed;
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context || !context->Messages().GetQuestManager()) return kFailed;
     KVQuestObjective* found = nullptr;
     KVQuestTask*      named = nullptr;
-    game->GetQuestManager()->FindTask(task, found, named);
+    context->Messages().GetQuestManager()->FindTask(task, found, named);
     if (!found || !named) RV3_THROW(RV3ScriptException, "TODO: Make error message", "KVScripts");
     named->Activate(true);
     return kDone;
@@ -180,12 +185,12 @@ void KVScriptIsComplete::BindArguments(RV3ScriptArguments& args) {
 
 int KVScriptIsComplete::Execute(float, float, RV3Script* script) {
     script->SetCondition(kConditionNo);
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game || !game->GetQuestManager()) return kFailed;
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context || !context->Messages().GetQuestManager()) return kFailed;
     KVQuestObjective* objective = nullptr;
     KVQuestTask*      task = nullptr;
     KVQuestSubTask*   subtask = nullptr;
-    game->GetQuestManager()->FindSubTask(quest, objective, task, subtask);
+    context->Messages().GetQuestManager()->FindSubTask(quest, objective, task, subtask);
     bool complete = false;
     if (subtask)
         complete = subtask->IsDone();
@@ -218,8 +223,8 @@ void KVScriptCommandAddNewsTag::BindArguments(RV3ScriptArguments& args) {
 }
 
 int KVScriptCommandAddNewsTag::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game || !game->GetGameScene()) return kFailed;
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context || !context->GetGameScene()) return kFailed;
     ResolveScriptText(tooltip);
     ResolveScriptText(clickScript);
     ResolveScriptText(dblClickScript);
@@ -239,9 +244,9 @@ int KVScriptCommandAddNewsTag::Execute(float, float, RV3Script* script) {
 }
 
 int KVScriptCommandErrorCaption::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVEntityGameScene* scene = GameSceneOf(*game);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVEntityGameScene* scene = GameSceneOf(*context);
     if (!scene) return kFailed;
     RV3XMLTree markup;
     ParseCaptionMarkup(text, origin == RV3CommandOrigin::SavedGame, markup);
@@ -250,9 +255,9 @@ int KVScriptCommandErrorCaption::Execute(float, float, RV3Script* script) {
 }
 
 int KVScriptCommandTutorialCaption::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVEntityGameScene* scene = GameSceneOf(*game);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVEntityGameScene* scene = GameSceneOf(*context);
     if (!scene) return kFailed;
     if (key.empty()) {
         scene->GetCaptionManager().ClearCaption();
@@ -263,9 +268,9 @@ int KVScriptCommandTutorialCaption::Execute(float, float, RV3Script* script) {
 }
 
 int KVScriptCommandNewsCaption::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVEntityGameScene* scene = GameSceneOf(*game);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVEntityGameScene* scene = GameSceneOf(*context);
     if (!scene) return kFailed;
     const bool fromTable = text.starts_with(L"string:");
     RV3XMLTree markup;

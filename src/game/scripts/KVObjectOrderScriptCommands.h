@@ -2,7 +2,7 @@
 // The commands that act on objects and brigades on the map: "capture",
 // "select", "brigadewalk", "brigadeenter", "movebrigade", "tagbrigade",
 // "attachleader", "setobjectflags" and "processcommand" ("addpressureplate"
-// is whole: game/commands/KVScriptCommandAddPressurePlate.h). Objects are kept
+// is whole: game/scripts/KVScriptCommandAddPressurePlate.h). Objects are kept
 // as designators, looked up when a command runs.
 
 #include <cstdint>

@@ -7,11 +7,15 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/factions/KVFactionTable.h"
+#include "game/scripts/KVScriptContext.h"
 #include "game/scripts/KVScriptHost.h"
 #include "game/scripts/KVScripts.h"
-#include "game/session/KVGame.h"
 #include "game/units/KVEntityUnit.h"
+#include "game/world/KVRegionIndex.h"
 #include "game/world/KVTarget.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LexicalCast.h"
@@ -32,8 +36,8 @@ using Var = KVEntityCommand::VariableType;
     RV3_THROW(RV3ScriptException, text, "KVObjectOrderScripts");
 }
 
-KVBrigade& BrigadeTagged(KVGame& game, const std::string& tag) {
-    KVBrigade* brigade = game.FindBrigadeByTag(tag);
+KVBrigade& BrigadeTagged(KVScriptContext& context, const std::string& tag) {
+    KVBrigade* brigade = context.Objects().FindBrigadeByTag(tag);
     if (!brigade) RaiseBrigadeNotFound(tag);
     return *brigade;
 }
@@ -100,18 +104,18 @@ std::wstring LowerAscii(std::wstring text) {
 }  // namespace
 
 int KVScriptCommandBrigadeWalk::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVBrigade& walker = BrigadeTagged(*game, brigade);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVBrigade& walker = BrigadeTagged(*context, brigade);
     GiveOrder(script, walker, "move", KVTarget(target), run);
     return kDone;
 }
 
 int KVScriptCommandBrigadeEnter::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVBrigade&             walker = BrigadeTagged(*game, brigade);
-    const KVCmdObject::Ref place = game->FindCmdObjectByName(target);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVBrigade&             walker = BrigadeTagged(*context, brigade);
+    const KVCmdObject::Ref place = context->Objects().FindCmdObjectByName(target);
     if (!place.IsValid()) RV3_THROW(RV3ScriptException, "Target '" + target + "' not found.", "KVObjectOrderScripts");
     const RV3Vector approach = place->GetApproachPoint(walker.GetPosition(), nullptr, walker.IsWaterUnit());
     GiveOrder(script, walker, "enter", KVTarget(place, approach), run);
@@ -119,9 +123,10 @@ int KVScriptCommandBrigadeEnter::Execute(float, float, RV3Script* script) {
 }
 
 int KVScriptCommandMoveBrigade::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVBrigade* found = StartsWithDigit(brigade) ? game->GetBrigadeById(ObjectIdOf(brigade)) : game->FindBrigadeByTag(brigade);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVBrigade* found = StartsWithDigit(brigade) ? context->GetBrigadeById(ObjectIdOf(brigade))
+                                                : context->Objects().FindBrigadeByTag(brigade);
     if (!found) RaiseBrigadeNotFound(brigade);
     KVBrigade& moved = *found;
 
@@ -129,15 +134,15 @@ int KVScriptCommandMoveBrigade::Execute(float, float, RV3Script* script) {
     // group and out of its container: a refusal must not leave it belonging to nothing.
     KVCmdObject::Ref holder;
     if (!container.empty()) {
-        holder = StartsWithLetter(container) ? game->FindCmdObjectByName(container)
-                                             : game->FindCmdObject(ObjectIdOf(container));
+        holder = StartsWithLetter(container) ? context->Objects().FindCmdObjectByName(container)
+                                             : context->Objects().FindCmdObject(ObjectIdOf(container));
         // A brigade inside itself would loop every walk up the containers.
         if (!holder.IsValid() || holder.Get() == &moved) {
             std::wstring text = L"Brigade container %s not found.";
             ReplaceAll(text, L"%s", ToWide(container));
             RV3_THROW(RV3ScriptException, text, "KVObjectOrderScripts");
         }
-    } else if (IsSet(pos) && game->GetRegionIndex().LookupPathRegion(pos, nullptr, moved.GetMoverFlags()).blocked) {
+    } else if (IsSet(pos) && context->GetRegionIndex().LookupPathRegion(pos, nullptr, moved.GetMoverFlags()).blocked) {
         RV3_THROW(RV3ScriptException, std::string("Location is blocked."), "KVObjectOrderScripts");
     }
 
@@ -178,14 +183,14 @@ int KVScriptCommandMoveBrigade::Execute(float, float, RV3Script* script) {
 }
 
 int KVScriptCommandTagBrigade::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
     const std::string factionName = ToUTF8(faction);
     uint32_t          factionIndex = 0;
-    if (factionName.empty() || !game->GetFactionTable().FindFactionIndex(factionName, factionIndex))
+    if (factionName.empty() || !context->Factions().GetFactionTable().FindFactionIndex(factionName, factionIndex))
         RV3_THROW(RV3ScriptException, "Faction not found: " + factionName, "KVObjectOrderScripts");
     const std::string cityTag = ToUTF8(city);
-    for (KVBrigade& candidate : game->GetBrigades()) {
+    for (KVBrigade& candidate : context->GetBrigades()) {
         if (candidate.IsPendingRemoval() || candidate.GetFactionIndex() != static_cast<int32_t>(factionIndex)) continue;
         const KVBrigadeType* kind = candidate.GetBrigadeType();
         if (!type.empty() && (!kind || kind->GetTypeName() != type)) continue;
@@ -200,10 +205,10 @@ int KVScriptCommandTagBrigade::Execute(float, float, RV3Script* script) {
 }
 
 int KVScriptCommandAttachLeader::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVBrigade& host = BrigadeTagged(*game, brigade);
-    KVBrigade& general = BrigadeTagged(*game, leader);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVBrigade& host = BrigadeTagged(*context, brigade);
+    KVBrigade& general = BrigadeTagged(*context, leader);
     // A general put into itself would loop every walk up the containers.
     if (&general == &host) RV3_THROW(RV3Exception, L"Leader brigade is the brigade itself.", "KVObjectOrderScripts");
     const KVBrigadeType* kind = general.GetBrigadeType();
@@ -221,10 +226,10 @@ void RV3BoundSerializer<KVScriptCommandAttachLeader>::ReadParam(RV3ParamList& pa
 void RV3BoundSerializer<KVScriptCommandAttachLeader>::WriteParam(std::wstring& line) { WriteBound(*m_value, line); }
 
 int KVScriptCommandSetObjectFlags::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    const KVCmdObject::Ref found =
-        StartsWithLetter(object) ? game->FindCmdObjectByName(object) : game->FindCmdObject(ObjectIdOf(object));
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    const KVCmdObject::Ref found = StartsWithLetter(object) ? context->Objects().FindCmdObjectByName(object)
+                                                            : context->Objects().FindCmdObject(ObjectIdOf(object));
     if (!found.IsValid()) RV3_THROW(RV3Exception, L"Object not found: " + ToWide(object), "KVObjectOrderScripts");
     KVCmdObject& target = *found;
     const uint32_t word = target.GetFlags();

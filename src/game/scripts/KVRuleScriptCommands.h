@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/session/KVGame.h"
+#include "game/world/KVPhaseNames.h"
+#include "game/world/KVWorldRules.h"
 #include "rv3/script/RV3ScriptArguments.h"
 #include "rv3/script/RV3ScriptCommand.h"
 #include "rv3/types/RV3BoundSerializerBase.h"
@@ -71,7 +72,7 @@ public:
     // One phase by name; there is no default.
     void BindArguments(RV3ScriptArguments& args) { args.Required(phase); }
 
-    KVGame::GamePhase phase = KVGame::GamePhase::Intro;
+    KVWorldRules::GamePhase phase = KVWorldRules::GamePhase::Intro;
 };
 
 // "buildcatapults true|false".

@@ -9,8 +9,8 @@
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/scripts/KVGameFileScriptCommands.h"
 #include "game/scripts/KVSaveCaptionScriptCommands.h"
+#include "game/scripts/KVScriptContext.h"
 #include "game/scripts/KVScriptHost.h"
-#include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVSessionView.h"
 #include "platform/fs/FileSystem.h"
@@ -69,13 +69,13 @@ void WriteSaveLoadArguments(X& command, std::wstring& line) {
 }
 
 // True when anything at all stands where the saved game of that name would be written.
-bool SaveNameTaken(const KVGame& game, const std::wstring& name) {
-    return plat::fs::Current().Stat(ToUTF8(game.GetSaveGamePath(name, false))).has_value();
+bool SaveNameTaken(const KVScriptContext& context, const std::wstring& name) {
+    return plat::fs::Current().Stat(ToUTF8(context.GetSaveGamePath(name, false))).has_value();
 }
 
 // The first of the name's numbered forms that names no saved game: its trailing digits (none is 1)
 // counted up, 1 written as no number. Digits too many for a count are part of the name.
-std::wstring FirstFreeNumberedName(const KVGame& game, const std::wstring& name) {
+std::wstring FirstFreeNumberedName(const KVScriptContext& context, const std::wstring& name) {
     constexpr std::size_t kMostDigits = 18;
     std::size_t digitsAt = name.size();
     while (digitsAt > 0 && name[digitsAt - 1] >= L'0' && name[digitsAt - 1] <= L'9') --digitsAt;
@@ -85,13 +85,13 @@ std::wstring FirstFreeNumberedName(const KVGame& game, const std::wstring& name)
     for (;; ++number) {
         // A name of digits alone keeps its number: no saved game is named by nothing.
         const std::wstring candidate = number > 1 || base.empty() ? base + std::to_wstring(number) : base;
-        if (!SaveNameTaken(game, candidate)) return candidate;
+        if (!SaveNameTaken(context, candidate)) return candidate;
     }
 }
 
 // The game's text as markup with the saved game's name in its element "name", into the message log.
-void PostSaveMessage(KVGame& game, uint32_t text, const std::wstring& name) {
-    KVSessionView* view = KVSessionView::Of(game.GetGameScene());
+void PostSaveMessage(KVScriptContext& context, uint32_t text, const std::wstring& name) {
+    KVSessionView* view = KVSessionView::Of(context.GetGameScene());
     if (!view) return;
     KVSessionView::MessageLogItem line;
     line.markup = std::make_unique<RV3XMLTree>();
@@ -101,8 +101,8 @@ void PostSaveMessage(KVGame& game, uint32_t text, const std::wstring& name) {
 }
 
 // The first title menu among the children of the game scene's root window, or null.
-KVTitleSceneWindow* FindTitleMenu(KVGame& game) {
-    RV3EntityGUIScene* scene = game.GetGameScene();
+KVTitleSceneWindow* FindTitleMenu(KVScriptContext& context) {
+    RV3EntityGUIScene* scene = context.GetGameScene();
     if (!scene) return nullptr;
     for (const auto& child : scene->GetRoot()->GetChildren())
         if (auto* title = dynamic_cast<KVTitleSceneWindow*>(child.get())) return title;
@@ -112,8 +112,8 @@ KVTitleSceneWindow* FindTitleMenu(KVGame& game) {
 }  // namespace
 
 int KVScriptCommandSave::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
     if (nevermind) return kDone;
     if (origin == RV3CommandOrigin::SavedGame) {
         nevermind = true;
@@ -121,15 +121,15 @@ int KVScriptCommandSave::Execute(float, float, RV3Script* script) {
         return kDone;
     }
     if (path.empty()) {
-        path = numbered ? FirstFreeNumberedName(*game, fileName) : fileName;
+        path = numbered ? FirstFreeNumberedName(*context, fileName) : fileName;
         // Blocked once, so that the player sees the notice before the save holds the frame up.
-        PostSaveMessage(*game, kSavingText, path);
+        PostSaveMessage(*context, kSavingText, path);
         return kBlocked;
     }
     // Before the save: a save that fails is not tried again.
     nevermind = true;
-    game->SaveGame(path, xml, useCwd);
-    PostSaveMessage(*game, kSavedText, path);
+    context->SaveGame(path, xml, useCwd);
+    PostSaveMessage(*context, kSavedText, path);
     return kDone;
 }
 
@@ -141,13 +141,13 @@ void RV3BoundSerializer<KVScriptCommandSave>::WriteParam(std::wstring& line) {
 }
 
 int KVScriptCommandLoad::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    if (KVTitleSceneWindow* title = FindTitleMenu(*game)) {
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    if (KVTitleSceneWindow* title = FindTitleMenu(*context)) {
         title->BeginLoad({.fileName = fileName, .isPath = useCwd, .difficulty = KVTitleSceneWindow::kKeepDifficulty});
         return kDone;
     }
-    game->RequestLoad(fileName, useCwd);
+    context->RequestLoad(fileName, useCwd);
     return kDone;
 }
 

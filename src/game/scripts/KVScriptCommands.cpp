@@ -1,6 +1,6 @@
 #include "game/scripts/KVScriptCommands.h"
 
-#include "game/commands/KVScriptCommandAddPressurePlate.h"
+#include "game/scripts/KVScriptCommandAddPressurePlate.h"
 #include "game/scripts/KVAIDebugScriptCommands.h"
 #include "game/scripts/KVAIDirectionScriptCommands.h"
 #include "game/scripts/KVBrigadeSetupScriptCommands.h"

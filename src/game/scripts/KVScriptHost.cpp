@@ -11,7 +11,7 @@ KVScriptHost* KVScriptHost::Of(const RV3Script* script) {
     return manager ? Of(manager->GetApp()) : nullptr;
 }
 
-KVGame* KVScriptHost::GameOf(const RV3Script* script) {
+KVScriptContext* KVScriptHost::ContextOf(const RV3Script* script) {
     KVScriptHost* host = Of(script);
-    return host ? host->GetGame() : nullptr;
+    return host ? host->GetScriptContext() : nullptr;
 }

@@ -2,7 +2,9 @@
 
 #include <string_view>
 
-#include "game/session/KVGame.h"
+#include "game/scripts/KVScriptContext.h"
+#include "game/session/KVSelection.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -13,17 +15,17 @@ namespace {
 
 constexpr std::wstring_view kStringPrefix = L"string:";
 
-KVCmdObject::Ref FindDesignated(KVGame& game, const std::string& designator) {
-    if (designator == "selected") return game.GetSelection().TrackPrimarySelection(0);
+KVCmdObject::Ref FindDesignated(KVScriptContext& context, const std::string& designator) {
+    if (designator == "selected") return context.GetSelection().TrackPrimarySelection(0);
     if (!designator.empty() && designator[0] >= '0' && designator[0] <= '9')
-        return game.FindCmdObject(static_cast<uint32_t>(LexicalCast<unsigned long>(designator)));
-    return game.FindCmdObjectByName(designator);
+        return context.Objects().FindCmdObject(static_cast<uint32_t>(LexicalCast<unsigned long>(designator)));
+    return context.Objects().FindCmdObjectByName(designator);
 }
 
 }  // namespace
 
-KVCmdObject::Ref ResolveObjectDesignator(KVGame& game, const std::string& designator) {
-    KVCmdObject::Ref found = FindDesignated(game, designator);
+KVCmdObject::Ref ResolveObjectDesignator(KVScriptContext& context, const std::string& designator) {
+    KVCmdObject::Ref found = FindDesignated(context, designator);
     if (!found.IsValid()) RV3_THROW(RV3ScriptException, "Object ID not found (" + designator + ")", "KVScripts");
     return found;
 }

@@ -9,7 +9,7 @@
 
 #include "game/world/KVCmdObject.h"
 
-class KVGame;
+class KVScriptContext;
 class RV3Exception;
 
 // The commandable object a designator names: "selected" the first object of
@@ -17,7 +17,7 @@ class RV3Exception;
 // text a number, else "Bad lexical cast."), any other text (the empty one
 // too) the object of that script tag. None raises RV3ScriptException
 // "Object ID not found (<designator>)".
-KVCmdObject::Ref ResolveObjectDesignator(KVGame& game, const std::string& designator);
+KVCmdObject::Ref ResolveObjectDesignator(KVScriptContext& context, const std::string& designator);
 
 // The text to show for a text argument: for one beginning with exactly
 // "string:", the game's string-table text of the key after it (an unknown key

@@ -5,11 +5,11 @@
 #include "game/app/settings/KVSettings.h"
 #include "game/audio/KVMusicComposer.h"
 #include "game/audio/KVSoundDesigner.h"
+#include "game/map/KVEnvSoundRegion.h"
 #include "game/scripts/KVReportScriptCommands.h"
+#include "game/scripts/KVScriptContext.h"
 #include "game/scripts/KVScriptHost.h"
 #include "game/scripts/KVSoundScriptCommands.h"
-#include "game/session/KVGame.h"
-#include "game/map/KVEnvSoundRegion.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/files/RV3File.h"
 #include "rv3/files/RV3FileManager.h"
@@ -163,8 +163,8 @@ int KVScriptCommandSoundReload::Execute(float, float, RV3Script* script) {
         designer->DeleteEnvSounds();
         // A reload enters the game's regions again; one naming no ambient sound is reported.
         designer->LoadEnvSounds(true);
-        if (const KVGame* game = host->GetGame())
-            for (const auto& region : game->GetEnvSoundRegions())
+        if (const KVScriptContext* context = host->GetScriptContext())
+            for (const auto& region : context->GetEnvSoundRegions())
                 if (!designer->GetEnvSound(region->soundIndex))
                     RV3_THROW(RV3ScriptException,
                               std::wstring(L"Error loading environment sound region. Environment sound index not found."),

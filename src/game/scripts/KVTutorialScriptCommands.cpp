@@ -7,8 +7,9 @@
 #include "game/dialogs/KVDialogManager.h"
 #include "game/hud/KVCaptionManager.h"
 #include "game/scenes/KVEntityGameScene.h"
+#include "game/scripts/KVScriptContext.h"
 #include "game/scripts/KVScriptHost.h"
-#include "game/session/KVGame.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/core/RV3Language.h"
 
 KVScriptCommandTutorialStep::~KVScriptCommandTutorialStep() {
@@ -19,11 +20,11 @@ KVScriptCommandTutorialStep::~KVScriptCommandTutorialStep() {
     if (CameraLogic* camera = shown->GetCameraLogic()) camera->DeleteAllActions();
 }
 
-KVGame* KVScriptCommandTutorialStep::BeginRun(RV3Script* script, bool closesDialogs) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return nullptr;
+KVScriptContext* KVScriptCommandTutorialStep::BeginRun(RV3Script* script, bool closesDialogs) {
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return nullptr;
     if (firstRun) {
-        auto* shown = dynamic_cast<KVEntityGameScene*>(game->GetGameScene());
+        auto* shown = dynamic_cast<KVEntityGameScene*>(context->GetGameScene());
         if (!shown) return nullptr;
         firstRun = false;
         scene = shown->GetLifeRef();
@@ -32,10 +33,10 @@ KVGame* KVScriptCommandTutorialStep::BeginRun(RV3Script* script, bool closesDial
                 for (KVDialogManager::DialogDef& def : dialogs->defs) def.Close();
             }
         }
-        return game;
+        return context;
     }
     // A step the console kept from a game that has ended teaches nothing in the next one.
-    return scene.expired() ? nullptr : game;
+    return scene.expired() ? nullptr : context;
 }
 
 KVEntityGameScene& KVScriptCommandTutorialStep::Scene() const { return *scene.lock(); }
@@ -64,9 +65,9 @@ void KVScriptCommandTutorialStep::Release() {
 }
 
 int KVScriptCommandBlockOnBrigadeAction::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    KVBrigade* watched = game->FindBrigadeByTag(brigade);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    KVBrigade* watched = context->Objects().FindBrigadeByTag(brigade);
     if (!watched) return kFailed;
     const KVBrigade*           head = watched->GetGroupLeader(0);
     const KVEntityCommand*     pending = (head ? head : watched)->GetPendingCommand();

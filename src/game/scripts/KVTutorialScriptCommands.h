@@ -22,7 +22,7 @@
 
 class CameraLogic;
 class KVEntityGameScene;
-class KVGame;
+class KVScriptContext;
 
 class KVScriptCommandTutorialStep : public RV3ScriptCommand {
 public:
@@ -55,11 +55,11 @@ protected:
     // releasesCamera: deleting the step deletes every camera action.
     explicit KVScriptCommandTutorialStep(bool releasesCamera) : m_releasesCamera(releasesCamera) {}
 
-    // The start of every run: the script's game, or null when the step is to
+    // The start of every run: the script's context, or null when the step is to
     // answer Failed (no game, no game scene on the first run, or the scene of
     // the first run gone since). The first run takes the scene and, with
     // closesDialogs, closes every in-game dialog.
-    KVGame* BeginRun(RV3Script* script, bool closesDialogs);
+    KVScriptContext* BeginRun(RV3Script* script, bool closesDialogs);
     // The scene BeginRun found; only within a run it let go on.
     KVEntityGameScene& Scene() const;
     // The game's camera controller, or null.

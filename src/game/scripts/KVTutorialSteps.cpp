@@ -10,9 +10,15 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
 #include "game/scenes/KVEntityGameScene.h"
-#include "game/session/KVGame.h"
+#include "game/scripts/KVScriptContext.h"
+#include "game/session/KVGameTime.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVEntityBuffType.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldObjects.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 
 namespace {
@@ -38,7 +44,7 @@ int32_t TutorialRunningKind(const KVCmdObject& object) {
 }
 
 // Real seconds of this frame: they run on while the game is paused.
-float TutorialRealSeconds(const KVGame& game) { return game.GetGameTime().GetRealFrameTime() / 1000.0f; }
+float TutorialRealSeconds(const KVScriptContext& context) { return context.GetGameTime().GetRealFrameTime() / 1000.0f; }
 
 }  // namespace
 
@@ -83,32 +89,33 @@ int KVScriptCommandTutorialZoomRotate::Execute(float, float, RV3Script* script) 
 
 int KVScriptCommandTutorialUnpause::Execute(float, float, RV3Script* script) {
     const bool first = firstRun;
-    KVGame*    game = BeginRun(script, false);
-    if (!game) return kFailed;
+    KVScriptContext* context = BeginRun(script, false);
+    if (!context) return kFailed;
     if (first) ShowCaption("TutorialCaptionUnpause", false);
-    const KVGameTime& time = game->GetGameTime();
+    const KVGameTime& time = context->GetGameTime();
     return time.IsPaused() || time.IsPauseLocked() ? kBlocked : kDone;
 }
 
 int KVScriptCommandTutorialExit::Execute(float, float dt, RV3Script* script) {
     const bool first = firstRun;
-    KVGame*    game = BeginRun(script, false);
-    if (!game) return kFailed;
+    KVScriptContext* context = BeginRun(script, false);
+    if (!context) return kFailed;
     if (first) {
         KVEntityGameScene& shown = Scene();
         if (RV3EntityGUIWindow* items = shown.FindChild("Items", kRV3ClassUNKN, false)) items->SetVisible(true);
         // The view flies to Aldessa, at the lesson's closeness above its ground: the camera looks
         // at height 0, and the city stands on the ridge, which would put it above the view's top.
-        KVObjectIndex<KVCity>::Ref aldessa = game->GetCities().FindByName("Aldessa");
+        KVObjectIndex<KVCity>::Ref aldessa = context->GetCities().FindByName("Aldessa");
         if (CameraLogic* camera = Camera(); camera && aldessa.IsValid()) {
             const RV3Vector&        at = aldessa->GetPosition();
-            const CameraLogic::View view = camera->ViewShowingGround(
-                at, game->GetTerrainHeight(at.x, at.y), std::pow(camera->GetZoomBase(), 1.51f), -1.5783499f);
+            const CameraLogic::View view =
+                camera->ViewShowingGround(at, context->Ground().GetTerrainHeight(at.x, at.y),
+                                          std::pow(camera->GetZoomBase(), 1.51f), -1.5783499f);
             camera->MoveTo(&shown, view.mapPosition, true, std::pow(camera->GetZoomBase(), view.normalizedZoom),
                            view.angle, 1.0f);
         }
     }
-    KVBrigade* general = game->FindBrigadeByTag("Corvane");
+    KVBrigade* general = context->Objects().FindBrigadeByTag("Corvane");
     if (!general) return kFailed;
     const KVCmdObject* city = general->GetContainer().IsValid() ? general->GetContainer().Get() : nullptr;
     if (!city || !city->IsKindOf(KVWorldObject::kTypeCity)) return kDone;
@@ -128,11 +135,11 @@ int KVScriptCommandTutorialExit::Execute(float, float dt, RV3Script* script) {
 }
 
 int KVScriptCommandTutorialMerge::Execute(float time, float dt, RV3Script* script) {
-    KVGame* game = BeginRun(script, true);
-    if (!game) return kFailed;
-    KVBrigade*          general = game->FindBrigadeByTag("Corvane");
-    KVBrigade*          companions = game->FindBrigadeByTag("Companions");
-    KVObjectIndex<KVCity>::Ref aldessa = game->GetCities().FindByName("Aldessa");
+    KVScriptContext* context = BeginRun(script, true);
+    if (!context) return kFailed;
+    KVBrigade*          general = context->Objects().FindBrigadeByTag("Corvane");
+    KVBrigade*          companions = context->Objects().FindBrigadeByTag("Companions");
+    KVObjectIndex<KVCity>::Ref aldessa = context->GetCities().FindByName("Aldessa");
     if (!general || !companions || !aldessa.IsValid()) return kFailed;
     elapsed += time;
     const KVCmdObject::Ref& container = general->GetContainer();
@@ -141,10 +148,10 @@ int KVScriptCommandTutorialMerge::Execute(float time, float dt, RV3Script* scrip
     if (joined || TutorialPendingKind(*general) == KVEntityCommandType::kMerge) {
         if (joined && mergeTime > 5.0f) return kDone;
         ShowCaption("TutorialCaptionMergeHelp", Prefixed());
-        mergeTime += TutorialRealSeconds(*game);
+        mergeTime += TutorialRealSeconds(*context);
         return kBlocked;
     }
-    if (general->IsSelected() && game->CountSelected(0) == 1) {
+    if (general->IsSelected() && context->Selection().CountSelected(0) == 1) {
         ShowCaption("TutorialCaptionMergeCompanions", Prefixed());
         errorTimer = 0.0f;
         wasSelected = true;
@@ -169,14 +176,14 @@ int KVScriptCommandTutorialMerge::Execute(float time, float dt, RV3Script* scrip
 
 int KVScriptCommandTutorialResupply::Execute(float time, float dt, RV3Script* script) {
     const bool first = firstRun;
-    KVGame*    game = BeginRun(script, true);
-    if (!game) return kFailed;
+    KVScriptContext* context = BeginRun(script, true);
+    if (!context) return kFailed;
     if (first) {
         if (CameraLogic* camera = Camera()) camera->QueueDisable();
     }
-    KVBrigade*                 companions = game->FindBrigadeByTag("Companions");
-    KVObjectIndex<KVCity>::Ref aldessa = game->GetCities().FindByName("Aldessa");
-    KVGame::CmdObjectRef       source = game->FindCmdObject(kSupplySourceId);
+    KVBrigade*                 companions = context->Objects().FindBrigadeByTag("Companions");
+    KVObjectIndex<KVCity>::Ref aldessa = context->GetCities().FindByName("Aldessa");
+    KVCmdObject::Ref       source = context->Objects().FindCmdObject(kSupplySourceId);
     if (!companions || !aldessa.IsValid() || !source.IsValid()) return kFailed;
     elapsed += time;
     if (companions->GetCargo(0) / companions->GetSupplyCapacity() > 0.9f) return kDone;
@@ -207,28 +214,28 @@ int KVScriptCommandTutorialResupply::Execute(float time, float dt, RV3Script* sc
 }
 
 int KVScriptCommandTutorialElmara::Execute(float time, float dt, RV3Script* script) {
-    KVGame* game = BeginRun(script, true);
-    if (!game) return kFailed;
-    KVBrigade*                 companions = game->FindBrigadeByTag("Companions");
-    KVObjectIndex<KVCity>::Ref elmara = game->GetCities().FindByName("Elmara");
+    KVScriptContext* context = BeginRun(script, true);
+    if (!context) return kFailed;
+    KVBrigade*                 companions = context->Objects().FindBrigadeByTag("Companions");
+    KVObjectIndex<KVCity>::Ref elmara = context->GetCities().FindByName("Elmara");
     if (!companions || !elmara.IsValid()) return kFailed;
     elapsed += time;
     for (int32_t kind = 0; kind < 3; ++kind) {
         if (companions->GetCombatTimer(kind) < 0.05f) return kDone;
     }
-    const bool taken = elmara->GetFactionIndex() == game->GetPlayerFactionIndex();
+    const bool taken = elmara->GetFactionIndex() == context->Factions().GetPlayerFactionIndex();
     if (taken || (TutorialRunningKind(*elmara) == KVEntityCommandType::kCapture &&
-                  elmara->GetRunningCommand()->IsRecentlyProgressed(game->GetGameDay()))) {
+                  elmara->GetRunningCommand()->IsRecentlyProgressed(context->Clock().GetGameDay()))) {
         if (taken && captureTime > 10.0f) return kDone;
         Release();
         ShowCaption("TutorialCaptionCapturing", Prefixed());
-        captureTime += TutorialRealSeconds(*game);
+        captureTime += TutorialRealSeconds(*context);
         return kBlocked;
     }
     if (companions->GetUnitCount() == 0) {
         if (defeatTime > 5.0f) return kDone;
         ShowCaption("TutorialCaptionDefeated", false);
-        defeatTime += TutorialRealSeconds(*game);
+        defeatTime += TutorialRealSeconds(*context);
         return kBlocked;
     }
     const KVCmdObject::Ref& container = companions->GetContainer();

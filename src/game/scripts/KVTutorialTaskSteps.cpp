@@ -17,10 +17,16 @@
 #include "game/hud/KVAlertManager.h"
 #include "game/routes/KVTradeRoute.h"
 #include "game/scenes/KVEntityGameScene.h"
+#include "game/scripts/KVScriptContext.h"
 #include "game/scripts/KVScriptHost.h"
 #include "game/scripts/KVTutorialScriptCommands.h"
-#include "game/session/KVGame.h"
+#include "game/session/KVGameTime.h"
 #include "game/world/KVTuning.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldObjects.h"
+#include "game/world/KVWorldRules.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 
@@ -66,7 +72,7 @@ bool IsBuilt(KVCmdObject& target) {
 
 // The seconds of real time the frame took: a pause does not stop them, nor does the game speed
 // change them.
-float RealSeconds(const KVGame& game) { return game.GetFrameTime().realMs / 1000.0f; }
+float RealSeconds(const KVScriptContext& context) { return context.Clock().GetFrameTime().realMs / 1000.0f; }
 
 KVCmdObject::Ref RefOf(KVCmdObject* object) {
     KVCmdObject::Ref ref;
@@ -77,10 +83,10 @@ KVCmdObject::Ref RefOf(KVCmdObject* object) {
 }  // namespace
 
 int KVScriptCommandTutorialTradeRouteFarm::Execute(float time, float, RV3Script* script) {
-    KVGame* game = BeginRun(script, true);
-    if (!game) return kFailed;
-    KVEntityBuilding* farm = game->GetBuildings().FindByName("Elmara Farm").Get();
-    KVCity*           elmara = game->GetCities().FindByName("Elmara").Get();
+    KVScriptContext* context = BeginRun(script, true);
+    if (!context) return kFailed;
+    KVEntityBuilding* farm = context->GetBuildings().FindByName("Elmara Farm").Get();
+    KVCity*           elmara = context->GetCities().FindByName("Elmara").Get();
     // A map without the lesson's places cannot give it.
     if (!farm || !elmara) return kFailed;
     elapsed += time;
@@ -91,7 +97,7 @@ int KVScriptCommandTutorialTradeRouteFarm::Execute(float time, float, RV3Script*
         if (routeTime > 10.0f) return kDone;
         Release();
         ShowCaption("TutorialCaptionFarmTradeRoutes", false);
-        routeTime += RealSeconds(*game);
+        routeTime += RealSeconds(*context);
         return kBlocked;
     }
     if (route) {
@@ -109,10 +115,10 @@ int KVScriptCommandTutorialTradeRouteFarm::Execute(float time, float, RV3Script*
 }
 
 int KVScriptCommandTutorialTradeRouteAldessa::Execute(float time, float, RV3Script* script) {
-    KVGame* game = BeginRun(script, true);
-    if (!game) return kFailed;
-    KVCity* elmara = game->GetCities().FindByName("Elmara").Get();
-    KVCity* aldessa = game->GetCities().FindByName("Aldessa").Get();
+    KVScriptContext* context = BeginRun(script, true);
+    if (!context) return kFailed;
+    KVCity* elmara = context->GetCities().FindByName("Elmara").Get();
+    KVCity* aldessa = context->GetCities().FindByName("Aldessa").Get();
     if (!elmara || !aldessa) return kFailed;
     elapsed += time;
     if (!elmara->IsPlayerControlled() || !aldessa->IsPlayerControlled()) return kDone;
@@ -120,7 +126,7 @@ int KVScriptCommandTutorialTradeRouteAldessa::Execute(float time, float, RV3Scri
         if (routeTime > 10.0f) return kDone;
         Release();
         ShowCaption("TutorialCaptionCityTradeRoutes", Prefixed());
-        routeTime += RealSeconds(*game);
+        routeTime += RealSeconds(*context);
         return kBlocked;
     }
     if (aldessa->IsSelected()) {
@@ -135,9 +141,9 @@ int KVScriptCommandTutorialTradeRouteAldessa::Execute(float time, float, RV3Scri
 
 int KVScriptCommandTutorialConstruct::Execute(float time, float, RV3Script* script) {
     const bool first = firstRun;
-    KVGame*    game = BeginRun(script, true);
-    if (!game) return kFailed;
-    if (first) targetLink = game->FindCmdObjectByName(target);
+    KVScriptContext* context = BeginRun(script, true);
+    if (!context) return kFailed;
+    if (first) targetLink = context->Objects().FindCmdObjectByName(target);
     KVCmdObject* site = targetLink.Get();
     if (!site)
         RV3_THROW(RV3ScriptException, FormatString("Error in construct tutorial. Target '%s' not found.", target.c_str()),
@@ -145,7 +151,7 @@ int KVScriptCommandTutorialConstruct::Execute(float time, float, RV3Script* scri
     const KVBrigade* siege = site->FindSiegeBrigade(0);
     elapsed += time;
     const bool    city = site->IsKindOf(kKindCity);
-    const int32_t player = game->GetPlayerFactionIndex();
+    const int32_t player = context->Factions().GetPlayerFactionIndex();
 
     if (IsBuilt(*site)) {
         Release();
@@ -158,7 +164,7 @@ int KVScriptCommandTutorialConstruct::Execute(float time, float, RV3Script* scri
             ShowCaption("TutorialConstructDoneMine", false);
         else if (site->IsKindOf(kKindOutpost))
             ShowCaption("TutorialConstructDoneOutpost", false);
-        doneTime += RealSeconds(*game);
+        doneTime += RealSeconds(*context);
         return kBlocked;
     }
 
@@ -171,14 +177,15 @@ int KVScriptCommandTutorialConstruct::Execute(float time, float, RV3Script* scri
         refusal = "TutorialConstructCapture";
     } else if (site->IsKindOf(kKindOutpost)) {
         // What the faction can spend, as recruiting counts it, against a day's upkeep in whole gold.
-        const KVEntityFaction* faction = game->GetFaction(player);
+        const KVEntityFaction* faction = context->Factions().GetFaction(player);
         const int64_t spendable = faction ? int64_t{faction->GetIncome()} - int64_t{faction->GetExpenses()} : 0;
-        if (spendable < static_cast<int64_t>(game->GetTuning().outpostCostPerDay)) refusal = "TutorialConstructLowCash";
+        if (spendable < static_cast<int64_t>(context->Rules().GetTuning().outpostCostPerDay))
+            refusal = "TutorialConstructLowCash";
     }
     if (refusal) {
         if (waitTime > 5.0f) return kDone;
         ShowCaption(refusal, false);
-        waitTime += RealSeconds(*game);
+        waitTime += RealSeconds(*context);
         return kBlocked;
     }
 
@@ -189,9 +196,9 @@ int KVScriptCommandTutorialConstruct::Execute(float time, float, RV3Script* scri
         return kBlocked;
     }
 
-    if (game->CountSelected(kKindBrigade) > 0) {
+    if (context->Selection().CountSelected(kKindBrigade) > 0) {
         bool builders = true;
-        for (const KVGame::CmdObjectRef& entry : game->GetSelectedObjects())
+        for (const KVCmdObject::Ref& entry : context->Selection().GetSelectedObjects())
             if (!entry.IsValid() || !IsBuilder(*entry.Get(), player)) builders = false;
         if (builders) {
             Track({targetLink}, true, 1);
@@ -208,12 +215,12 @@ int KVScriptCommandTutorialConstruct::Execute(float time, float, RV3Script* scri
 }
 
 int KVScriptCommandTutorialPauseAttack::Execute(float time, float, RV3Script* script) {
-    KVGame* game = BeginRun(script, true);
-    if (!game) return kFailed;
+    KVScriptContext* context = BeginRun(script, true);
+    if (!context) return kFailed;
     KVEntityGameScene& shown = Scene();
     const KVCmdObject::Ref alertRef = shown.GetAlertManager().GetFirstAlertObject();
     KVCmdObject*           alert = alertRef.Get();
-    KVBrigade*             companions = game->FindBrigadeByTag("Companions");
+    KVBrigade*             companions = context->Objects().FindBrigadeByTag("Companions");
     if (!alert || !companions || companions->IsRoutingOrSurrendered() || companions->IsDefeated()) return kFailed;
 
     const RV3Vector enemyAt = alert->GetPosition();
@@ -229,19 +236,19 @@ int KVScriptCommandTutorialPauseAttack::Execute(float time, float, RV3Script* sc
     const float third = shown.GetGroundViewWidth(0.0f, 0.0f) / 3.0f;
     const int   seen = alert->GetDrawState();
     if ((seen == 1 || seen == 2) && enemyAt.DistanceSquared(RV3Vector(centre[0], centre[1])) < third * third)
-        viewTime += RealSeconds(*game);
+        viewTime += RealSeconds(*context);
     elapsed += time;
 
     if (const KVEntityCommand* order = companions->GetPendingCommand();
         order && order->GetCommandKind() == KVEntityCommandType::kAttack) {
         Track({RefOf(companions), order->GetTarget().GetObject()}, true, 1);
-        if (game->GetGameTime().IsPaused() || game->GetGameTime().IsPauseLocked()) {
+        if (context->GetGameTime().IsPaused() || context->GetGameTime().IsPauseLocked()) {
             ShowCaption("TutorialCaptionUnpauseCompanions", Prefixed());
         } else {
             // Only unpaused time counts: the player watches the attack run.
             const float limit = order->HasVariable(KVEntityCommandType::kEngagedEnemy) ? 8.0f : 12.0f;
             if (attackTime > limit) return kDone;
-            attackTime += RealSeconds(*game);
+            attackTime += RealSeconds(*context);
             ShowCaption("TutorialCaptionPausing", true);
         }
         return kBlocked;
@@ -254,10 +261,10 @@ int KVScriptCommandTutorialPauseAttack::Execute(float time, float, RV3Script* sc
         Release();
         ShowCaption("TutorialCaptionAlertLights", Prefixed());
         viewTime = 3.0f;
-        lightsTime += RealSeconds(*game);
+        lightsTime += RealSeconds(*context);
     } else if (!companions->IsSelected()) {
-        const KVGame::SelectGroup& first = game->GetSelectGroup(0);
-        if (first.members.size() == 1 && first.members.front().Get() == companions) {
+        const std::list<KVCmdObject::Ref>& first = context->GetSelectGroupMembers(0);
+        if (first.size() == 1 && first.front().Get() == companions) {
             ShowCaption("TutorialCaptionQuickselect", Prefixed());
         } else {
             Track({RefOf(companions)}, false, 2);

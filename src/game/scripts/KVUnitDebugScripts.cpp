@@ -17,11 +17,12 @@
 #include "game/scenes/KVEntityWorldScene.h"
 #include "game/scripts/KVAIDebugScriptCommands.h"
 #include "game/scripts/KVDevelopmentScriptCommands.h"
+#include "game/scripts/KVScriptContext.h"
 #include "game/scripts/KVScriptHost.h"
 #include "game/scripts/KVScripts.h"
-#include "game/session/KVGame.h"
 #include "game/units/KVEntityUnit.h"
 #include "game/units/KVEntityUnitType.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3LexicalCast.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -48,12 +49,12 @@ std::wstring UnitDebugLower(std::wstring text) {
 }
 
 // A text that starts with a digit names an object ID, any other a script tag; nothing else.
-KVCmdObject::Ref UnitDebugObject(KVGame& game, const std::string& text) {
+KVCmdObject::Ref UnitDebugObject(KVScriptContext& context, const std::string& text) {
     KVCmdObject::Ref found;
     if (!text.empty() && text[0] >= '0' && text[0] <= '9')
-        found = game.FindCmdObject(static_cast<uint32_t>(LexicalCast<unsigned long>(text)));
+        found = context.Objects().FindCmdObject(static_cast<uint32_t>(LexicalCast<unsigned long>(text)));
     else
-        found = game.FindCmdObjectByName(text);
+        found = context.Objects().FindCmdObjectByName(text);
     if (!found.IsValid()) RV3_THROW(RV3ScriptException, L"Object not found.", "KVDebugScripts");
     return found;
 }
@@ -231,9 +232,9 @@ void RV3BoundSerializer<KVScriptCommandDebugUnitStance>::WriteParam(std::wstring
 // ---- debugbrigadeformation, debugbrigadegoal ----
 
 int KVScriptCommandDebugBrigadeFormation::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    const KVCmdObject::Ref found = UnitDebugObject(*game, object);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    const KVCmdObject::Ref found = UnitDebugObject(*context, object);
     if (KVBrigade* brigade = UnitDebugBrigade(found)) {
         const KVBrigade::BrigadeRef shown = KVBrigadeGroupLinks::TrackedRef(brigade);
         KVEntityWorldScene::debugFormationBrigade = shown;
@@ -250,11 +251,11 @@ void RV3BoundSerializer<KVScriptCommandDebugBrigadeFormation>::WriteParam(std::w
 }
 
 int KVScriptCommandDebugBrigadeGoal::Execute(float, float, RV3Script* script) {
-    KVGame* game = KVScriptHost::GameOf(script);
-    if (!game) return kFailed;
-    const KVCmdObject::Ref found = UnitDebugObject(*game, object);
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context) return kFailed;
+    const KVCmdObject::Ref found = UnitDebugObject(*context, object);
     if (KVBrigade* brigade = UnitDebugBrigade(found))
-        if (brigade->GetTaskForce().IsValid()) game->GetAISession().SetDebugGoal(brigade->GetTaskForce()->GetGoal());
+        if (brigade->GetTaskForce().IsValid()) context->GetAISession().SetDebugGoal(brigade->GetTaskForce()->GetGoal());
     return kDone;
 }
 

@@ -79,9 +79,10 @@ RV3BoundSerializer<std::string> BindMessageKey(KVGame& game, uint32_t slot) {
 }  // namespace
 
 KVGame* KVGame::OfType(const RV3EntityBaseType* type) {
-    auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    return app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr;
+    return OfApp(type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr);
 }
+
+KVGame* KVGame::OfApp(const RV3App* app) { return app ? dynamic_cast<KVGame*>(app->GetGame()) : nullptr; }
 
 KVGame::KVGame(RV3App* app)
     : RV3Game(app), KVWorldContext({this, this, this, this, this, this, this, this, this}), m_sessionStart(plat::UtcSecondsNow()), m_gameTime(app), m_tipManager(app, this),

@@ -64,6 +64,7 @@
 #include "game/world/KVBloodDecal.h"
 #include "game/world/KVCmdObject.h"
 #include "game/world/KVEntityCargoPile.h"
+#include "game/world/KVPhaseNames.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldDrawing.h"
@@ -164,6 +165,9 @@ public:
 
     // The game of the program an entity type was made by; null without one.
     static KVGame* OfType(const RV3EntityBaseType* type);
+    // The game the application holds; null without an application, without a
+    // game, or when its game is not this game's class (a tool's).
+    static KVGame* OfApp(const RV3App* app);
 
     // How the AI plays at one difficulty, from the globals table.
     using AIDifficulty = KVWorldRules::AIDifficulty;
@@ -1103,12 +1107,6 @@ private:
 // azimuth, and three times its elevation held between 35 and 85 degrees.
 void KVComputeLightDirection(gfx9::D3DXVECTOR3& out, const gfx9::D3DXVECTOR3& light);
 
-// "corvanelost" and "game" both read as the last phase; it is written as
-// "corvanelost".
-RV3_ENUM_NAMES(KVGame::GamePhase, {"intro", KVGame::GamePhase::Intro},
-               {"readycompanions", KVGame::GamePhase::ReadyCompanions}, {"prelude", KVGame::GamePhase::Prelude},
-               {"rurevuz", KVGame::GamePhase::Rurevuz}, {"vidoduvi", KVGame::GamePhase::Vidoduvi},
-               {"game", KVGame::GamePhase::Game}, {"corvanelost", KVGame::GamePhase::Game});
 RV3_ENUM_NAMES(KVGame::Difficulty, {"casual", KVGame::Difficulty::Casual}, {"normal", KVGame::Difficulty::Normal},
                {"expert", KVGame::Difficulty::Expert});
 RV3_ENUM_NAMES(KVGame::RecruitmentRate, {"off", KVGame::RecruitmentRate::Off},

@@ -16,7 +16,7 @@ constexpr std::size_t kComputerNameLength = 15;
 
 }  // namespace
 
-KVGame* LoadItem::SessionGame() const { return m_app ? dynamic_cast<KVGame*>(m_app->GetGame()) : nullptr; }
+KVGame* LoadItem::SessionGame() const { return KVGame::OfApp(m_app); }
 
 // Step first, as the loading scene calls it: a step whose work is one call answers done before it.
 int LoadItem::RunToEnd(float* progress) {

@@ -11,6 +11,7 @@
 #include "KVAppTestSupport.h"
 #include "game/app/KVApp.h"
 #include "game/scripts/KVScriptCommands.h"
+#include "game/scripts/KVScriptContext.h"
 #include "game/scripts/KVScriptHost.h"
 #include "game/session/KVGame.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -29,10 +30,11 @@ TEST_F(app_scripts, TheStartedProgramHoldsEveryEngineCommandAndEveryLiveGameRow)
     for (const auto& [name, factory] : scripts.GetCommands()) registered.insert(name);
     EXPECT_EQ(registered, expected);
 
-    // A command of a script finds the program as its host, and the program's game.
+    // A command of a script finds the program as its host, and a context over the program's game.
     RV3Script* script = scripts.CreateScript(L"", L"start");
     EXPECT_EQ(KVScriptHost::Of(script), static_cast<KVScriptHost*>(&app));
-    EXPECT_EQ(KVScriptHost::GameOf(script), app.GetGame());
+    ASSERT_NE(KVScriptHost::ContextOf(script), nullptr);
+    EXPECT_EQ(&KVScriptHost::ContextOf(script)->World(), static_cast<KVWorldContext*>(app.GetGame()));
     EXPECT_NE(scripts.CreateCommand(L"addpressureplate -region 1 gate"), nullptr);
     for (const KVScriptCommandRow& row : GameScriptCommandRows())
         if (!row.IsLive()) {

@@ -27,10 +27,12 @@ protected:
         KVRegisterScriptCommandRows(Scripts(), rows);
     }
     KVGame& game() { return *host.game; }
+    KVScriptContext& context() { return *host.GetScriptContext(); }
     // What the designator names: the object's ID, or the error's text.
     std::string Resolved(const std::string& designator) {
         std::string text;
-        const std::string raised = Raised([&] { text = std::to_string(ResolveObjectDesignator(game(), designator)->GetID()); });
+        const std::string raised =
+            Raised([&] { text = std::to_string(ResolveObjectDesignator(context(), designator)->GetID()); });
         return raised == "<nothing raised>" ? text : raised;
     }
 
@@ -67,7 +69,7 @@ TEST_F(scriptConventions, ADesignatorNamesTheSelectionAnIdOrAScriptTag) {
         {"", "Object ID not found ()"},
     };
     for (const auto& c : cases) EXPECT_EQ(Resolved(c.designator), c.resolved) << '"' << c.designator << '"';
-    EXPECT_THROW(ResolveObjectDesignator(game(), "nowhere"), RV3ScriptException);
+    EXPECT_THROW(ResolveObjectDesignator(context(), "nowhere"), RV3ScriptException);
 }
 
 TEST_F(scriptConventions, AStringTextShowsTheTablesTextAndAnyOtherTextAsItStands) {
@@ -121,15 +123,16 @@ TEST_F(scriptConventions, AFailedCommandLetsItsScriptGoOnAndARaisingOneEndsIt) {
     EXPECT_EQ(ScriptCount(), 0u);
 }
 
-// Commands reach the game through the host; without a game host there is nothing to reach.
+// Commands reach the game through the host's context; without a game host there is nothing to reach.
 TEST_F(scriptConventions, ACommandFindsItsHostAndGameFromItsScript) {
     RV3Script* script = CreateScript(L"", L"lone");
     EXPECT_EQ(KVScriptHost::Of(script), &host);
-    EXPECT_EQ(KVScriptHost::GameOf(script), host.game);
+    ASSERT_NE(KVScriptHost::ContextOf(script), nullptr);
+    EXPECT_EQ(&KVScriptHost::ContextOf(script)->World(), static_cast<KVWorldContext*>(host.game));
     EXPECT_EQ(KVScriptHost::Of(static_cast<const RV3Script*>(nullptr)), nullptr);
 
     RV3App bare;
     RV3Script* elsewhere = bare.GetScriptManager().CreateScript(L"", L"bare");
     EXPECT_EQ(KVScriptHost::Of(elsewhere), nullptr);
-    EXPECT_EQ(KVScriptHost::GameOf(elsewhere), nullptr);
+    EXPECT_EQ(KVScriptHost::ContextOf(elsewhere), nullptr);
 }

@@ -7,7 +7,7 @@
 
 #include "ScriptCommandFixture.h"
 #include "game/app/KVApp.h"
-#include "game/commands/KVScriptCommandAddPressurePlate.h"
+#include "game/scripts/KVScriptCommandAddPressurePlate.h"
 #include "game/scripts/KVTutorialScriptCommands.h"
 #include "game/scripts/KVAIDebugScriptCommands.h"
 #include "game/scripts/KVAIDirectionScriptCommands.h"

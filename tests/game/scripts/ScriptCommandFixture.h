@@ -14,6 +14,7 @@
 #include "../session/TestSession.h"
 #include "ScopedLanguageTables.h"
 #include "game/KVLanguageModule.h"
+#include "game/app/KVGameScriptContext.h"
 #include "game/scripts/KVScriptCommands.h"
 #include "game/scripts/KVScriptHost.h"
 #include "rv3/core/RV3Exception.h"
@@ -37,12 +38,16 @@ public:
     KVSettings& GetSettings() override { return settings; }
     KVAIPlanManager* GetAIPlanManager() const override { return aiPlans; }
     KVSessionSound* GetSoundDesigner() const override { return soundDesigner; }
-    KVGame* GetGame() const override { return static_cast<KVGame*>(RV3App::GetGame()); }
+    KVScriptContext* GetScriptContext() const override {
+        auto* game = static_cast<KVGame*>(RV3App::GetGame());
+        return game ? &context.Over(*game) : nullptr;
+    }
     RV3Display* GetDisplay() const override { return RV3App::GetDisplay(); }
     RV3EntityManagerServices* GetEntityManager() const override { return RV3App::GetEntityManager(); }
     RV3ResourceManager* GetResourceManager() const override { return RV3App::GetResourceManager(); }
     RV3SoundManager* GetSoundManager() const override { return RV3App::GetSoundManager(); }
 
+    mutable KVGameScriptContext context;
     std::vector<std::wstring> arguments;
     KVSessionSound*           soundDesigner = nullptr;  // not owned
     KVAIPlanManager*          aiPlans = nullptr;        // not owned

@@ -1,4 +1,4 @@
-#include "game/commands/KVScriptCommandAddPressurePlate.h"
+#include "game/scripts/KVScriptCommandAddPressurePlate.h"
 
 #include <algorithm>
 #include <string>
@@ -6,23 +6,20 @@
 #include "game/nav/KVPressurePlateDynamic.h"
 #include "game/nav/KVPressurePlateManager.h"
 #include "game/nav/KVPressurePlateStatic.h"
-#include "game/world/KVWorldContext.h"
+#include "game/scripts/KVScriptContext.h"
+#include "game/scripts/KVScriptHost.h"
 #include "game/world/KVWorldGround.h"
-#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
-#include "rv3/script/RV3Script.h"
-#include "rv3/script/RV3ScriptManager.h"
 #include "rv3/types/RV3ParamList.h"
 
 template class RV3BoundSerializerBase<KVScriptCommandAddPressurePlate>;
 
 int KVScriptCommandAddPressurePlate::Execute(float, float, RV3Script* script) {
-    RV3ScriptManager* manager = script ? script->GetManager() : nullptr;
-    auto* app = dynamic_cast<RV3App*>(manager ? manager->GetApp() : nullptr);
-    KVWorldContext* game = KVWorldContext::Of(app);
-    if (!game || !plate) return kFailed;
-    game->Ground().GetPressurePlateManager().AddPlate(std::move(plate), game->Ground());
+    KVScriptContext* context = KVScriptHost::ContextOf(script);
+    if (!context || !plate) return kFailed;
+    KVWorldGround& ground = context->Ground();
+    ground.GetPressurePlateManager().AddPlate(std::move(plate), ground);
     return kDone;
 }
 
