@@ -24,7 +24,8 @@ bool LiveObject(const KVTarget& target) {
 
 }  // namespace
 
-KVEntityCommand::KVEntityCommand(KVEntityCommandType* type) : RV3EntityBase(type) {}
+KVEntityCommand::KVEntityCommand(KVEntityCommandType* type)
+    : RV3EntityBase(type), m_world(&KVWorldContext::LinkOf(type ? dynamic_cast<const RV3App*>(type->GetApp()) : nullptr)) {}
 
 KVEntityCommand::~KVEntityCommand() { ReleaseAllPathSearches(); }
 
@@ -214,9 +215,7 @@ bool KVEntityCommand::IsRecentlyProgressed() const {
     return world && IsRecentlyProgressed(world->Clock().GetGameDay());
 }
 
-KVWorldContext* KVEntityCommand::GetWorld() const {
-    return KVWorldContext::Of(dynamic_cast<const RV3App*>(GetCommandType()->GetApp()));
-}
+KVWorldContext* KVEntityCommand::GetWorld() const { return m_world->Get(); }
 
 void FormatCommandErrorText(const KVWorldContext* game, int code, RV3MacroString& text, int mode) {
     if (code == 0) {

@@ -8,8 +8,8 @@
 // read back from a saved game) is only data: whoever uses it looks it up
 // through the game, which refuses values it does not know.
 //
-// A command reaches its game through its definition's application
-// (KVWorldContext::Of), which may override an error's text
+// A command reaches its game through its definition's application's link,
+// taken as it is made (KVWorldContext::LinkOf); the game may override an error's text
 // (FindCommandErrorOverride). Its tooltip is written into the one shared
 // KVTooltipText, which the command grid and the context wheel copy from; it is
 // defined in the presentation (present/KVEntityCommandTooltip.cpp), since only
@@ -26,6 +26,8 @@
 #include "game/world/KVTarget.h"
 #include "rv3/core/RV3Vector.h"
 #include "rv3/entities/RV3EntityBase.h"
+
+class KVWorldLink;
 
 class KVBrigade;
 class KVPathSearch;
@@ -169,6 +171,7 @@ private:
     bool                                   m_forcePreview = false;
     float                                  m_lastProgressDay = -5.0f;
     std::map<VariableType, VariableData>   m_variables;
+    const KVWorldLink*                     m_world;  // the application's, never null
     // The record GetTooltip fills, made on its first call.
     mutable std::unique_ptr<KVTooltipText> m_tooltip;
 };
