@@ -17,28 +17,24 @@
 #include <sstream>
 #include <string>
 
+#include "BrigadeTypeMarkup.h"
+#include "EntityMarkup.h"
 #include "game/KVLanguageModule.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/dialogs/KVPediaPage.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
+#include "rv3/types/RV3ExpressionManager.h"
 #include "rv3/xml/RV3XMLElement.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
 
 constexpr int kMembers = 200;
-
-struct BenchBrigadeType : KVBrigadeType {
-    BenchBrigadeType(RV3EntityHost*, RV3ConfigNode*) : KVBrigadeType(nullptr, nullptr) {
-        m_constants[kHitPoints] = 12.0f;
-        m_constants[kWalkSpeed] = 3.0f;
-    }
-    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
-};
 
 // The built tables, then the category article and its members, loaded once.
 struct Setup {
@@ -60,10 +56,23 @@ struct Setup {
         GetLanguage(kLanguageKV).LoadFile(file.string(), "English");
         std::filesystem::remove(file);
         article = static_cast<int32_t>(GetLanguage(kLanguageKV).GetIndex("BenchCategory"));
-        entities.RegisterClass(&RV3EntityTypePrototypeOf<BenchBrigadeType>::Instance(), "brigade");
-        entities.DefineEntityType("brigade", "benchbrigade");
+        expressions.Initialize(&app);
+        app.SetExpressionManager(&expressions);
+        entities.Init(&app);
+        // A brigade type of fixed statistics, with no men of its own.
+        entities.RegisterClass(&RV3EntityTypePrototypeOf<KVBrigadeType>::Instance(), "brigade");
+        testsupport::LoadEntityMarkup(entities,
+                                      "<entity><class>brigade</class><type>benchbrigade</type>"
+                                      "<article>BenchCategory</article><basenumunits>0</basenumunits></entity>",
+                                      &app);
+        auto* type =
+            dynamic_cast<KVBrigadeType*>(entities.FindEntityType("brigade", "benchbrigade", KVBrigadeType::kClassId));
+        testsupport::LoadBrigadeConstants(*type, &app,
+                                          "<consthitpoints>12</consthitpoints><constwalkspeed>3</constwalkspeed>");
     }
-    RV3EntityManager entities;
+    RV3App               app;
+    RV3ExpressionManager expressions;
+    RV3EntityManager     entities;
     int32_t          article = 0;
 };
 

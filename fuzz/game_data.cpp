@@ -233,6 +233,8 @@ void LoadEntityFile(const uint8_t* data, std::size_t size) {
     std::vector<RV3EntityBaseType*> types;
     for (const auto& [key, type] : entities.Types()) types.push_back(type.get());
     for (RV3EntityBaseType* type : types) {
+        // A brigade stands in a world, which the target does not build: its type is read alone.
+        if (dynamic_cast<KVBrigadeType*>(type)) continue;
         try {
             std::unique_ptr<RV3EntityBase> entity = RV3EntityManager::CreateEntityFromType(type);
             if (entity) Exercise(*type, *entity);

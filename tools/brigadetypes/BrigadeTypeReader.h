@@ -1,7 +1,8 @@
 #pragma once
-// Brigade definitions read as the game reads them, by programs that make no brigades: a type kind
-// for the class "brigade" whose types read every key but make no brigade, an entity manager that
-// knows it among the engine's and the game's classes, and the loading of entity files and of the
+// Brigade definitions read as the game reads them, by programs that make no brigades: the brigade
+// type itself for the class "brigade" (without the game's prototype, which defines each type's
+// portrait sprite for the interface), an entity manager that knows it among the engine's and the
+// game's classes, and the loading of entity files and of the
 // globals table's brigade constants into it. The tools brigadetypes and pediacheck and the
 // game_data fuzz target read brigade data through it.
 
@@ -19,20 +20,14 @@
 
 namespace brigadereader {
 
-// A brigade type that only reads its definition.
-class ReadingBrigadeType : public KVBrigadeType {
-public:
-    using KVBrigadeType::KVBrigadeType;
-    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
-};
-
-// Registers the reading kind for the class "brigade" (before the game's classes, which have none yet).
+// Registers the plain brigade type for the class "brigade" (before the game's classes, whose row
+// then finds the class taken).
 inline void RegisterReadingBrigadeClass(RV3EntityManager& entities) {
-    entities.RegisterClass(&RV3EntityTypePrototypeOf<ReadingBrigadeType>::Instance(), "brigade");
+    entities.RegisterClass(&RV3EntityTypePrototypeOf<KVBrigadeType>::Instance(), "brigade");
 }
 
 // An application with an expression manager and an entity manager that knows the engine's
-// classes, the reading kind of "brigade" and the game's classes: what a tool needs to read
+// classes, the plain brigade type and the game's classes: what a tool needs to read
 // entity files as the game does. The types are cleared before the managers go.
 struct ReadingSession {
     ReadingSession() {

@@ -140,108 +140,125 @@ void KVReadUnitSoundTrigger(RV3ConfigNode& node, KVUnitActionSoundTrigger& trigg
     node.Rewind();
 }
 
+namespace {
+
+std::unique_ptr<KVUnitActionParticleTrigger> ReadParticleTrigger(RV3ConfigNode& child) {
+    auto        trigger = std::make_unique<KVUnitActionParticleTrigger>();
+    std::string kindText = child.GetAttribute("particletype");
+    std::transform(kindText.begin(), kindText.end(), kindText.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    int32_t kind = -1;
+    for (int32_t i = 0; i < 6; ++i)
+        if (kindText == kParticleKinds[i]) kind = i;
+    if (kind < 0)
+        RV3_THROW(RV3Exception,
+                  FormatString("Unrecognized particle type (%s) in unit action trigger.", kindText.c_str()),
+                  "KVUnitAction");
+    trigger->kind = kind;
+    if (FindActionKey(child, "probability")) child.Scan("%f", &trigger->probability);
+    if (FindActionKey(child, "flags")) trigger->flags = KVReadSoundLayerBits(child);
+    if (FindActionKey(child, "notflags")) trigger->notFlags = KVReadSoundLayerBits(child);
+    if (FindActionKey(child, "offset")) child.GetChildFloats(trigger->offset.data(), 3);
+    if (FindActionKey(child, "numparticles")) child.GetChildInts(trigger->count.data(), 2);
+    if (FindActionKey(child, "actionstate")) child.GetChildUInts(&trigger->actionState, 1);
+    child.Rewind();
+    return trigger;
+}
+
+// Null for a record that names no action type, which the list skips.
+std::unique_ptr<KVUnitActionSync> ReadSyncAction(RV3ConfigNode& child, const KVEntityUnitType& unitType) {
+    const int32_t syncType = KVUnitAction::ActionTypeFromString(child.GetAttribute("actiontype"));
+    if (syncType == KVUnitAction::NoType) return nullptr;
+    auto sync = std::make_unique<KVUnitActionSync>();
+    sync->actionType = syncType;
+    sync->variant = child.GetAttribute("variant");
+    sync->nextActionType = KVUnitAction::ActionTypeFromString(child.GetAttribute("nextactiontype"));
+    sync->nextVariant = child.GetAttribute("nextvariant");
+    sync->skeletonType = child.GetAttribute("skeletontype");
+    if (FindActionKey(child, "pos")) child.GetChildFloats(sync->position.data(), 2);
+    if (FindActionKey(child, "dir")) child.GetChildFloats(sync->direction.data(), 2);
+    const float msecInDay = KVTuning::Of(unitType.GetWorld()).msecInDay;
+    if (FindActionKey(child, "frame")) {
+        float frame = 0;
+        if (child.Scan("%f", &frame)) sync->time = frame / 30.0f * 1000.0f / msecInDay;
+    } else if (FindActionKey(child, "time")) {
+        float seconds = 0;
+        if (child.Scan("%f", &seconds)) sync->time = seconds * 1000.0f / msecInDay;
+    }
+    child.Rewind();
+    return sync;
+}
+
+}  // namespace
+
 void KVUnitAction::Load(const KVEntityUnitType& unitType, int32_t modeIndex, RV3ConfigNode* node) {
     if (!node)
         RV3_THROW(RV3Exception,
                   FormatString("Parsing Error: Action Initialization Failed (Ent: %s, Mode: %d, Action: %s)",
                                unitType.GetName().c_str(), modeIndex, ActionTypeToString(type)),
                   "KVUnitAction");
-    if (FindActionKey(*node, "firststate")) {
-        int32_t first = 0;
-        node->Scan("%d", &first);
-        firstState = static_cast<uint32_t>(first);
-        int32_t count = 0, last = 0;
-        if (FindActionKey(*node, "numstates")) {
-            if (node->Scan("%d", &count)) lastState = static_cast<uint32_t>(first + count - 1);
-        } else if (FindActionKey(*node, "laststate")) {
-            if (node->Scan("%d", &last)) lastState = static_cast<uint32_t>(last);
-        }
-    } else if (FindActionKey(*node, "sameas")) {
-        std::string typeText, variantText, nextText, nextVariantText;
-        node->Scan("%s %s %s %s", &typeText, &variantText, &nextText, &nextVariantText);
-        const int32_t sameType = ActionTypeFromString(typeText);
-        const int32_t sameNext = ActionTypeFromString(nextText);
-        const KVUnitAction* same =
-            sameType == NoType ? nullptr
-                               : FindAction(unitType.GetMode(modeIndex), sameType, variantText, sameNext, nextVariantText);
-        if (!same)
-            RV3_THROW(RV3Exception,
-                      FormatString("Parsing Error: SameAs Action Type Not Found (Ent: %s, Mode: %d, Action: %s, "
-                                   "Variant: %s, SameAsType: %s, SameAsVariant: %s, SameAsNextType: %s, "
-                                   "SameAsNextVariant: %s)",
-                                   unitType.GetName().c_str(), modeIndex, ActionTypeToString(type),
-                                   variant.c_str(), typeText.c_str(), variantText.c_str(), nextText.c_str(),
-                                   nextVariantText.c_str()),
-                      "KVUnitAction");
-        firstState = same->firstState;
-        lastState = same->lastState;
-    }
+    ReadStates(unitType, modeIndex, *node);
     if (FindActionKey(*node, "thinklikenext")) node->Scan("%b", &thinkLikeNext);
     if (FindActionKey(*node, "looping")) node->Scan("%b", &looping);
     if (FindActionKey(*node, "weight")) node->Scan("%f", &weight);
     if (FindActionKey(*node, "mindist")) node->Scan("%f", &minDistance);
     if (FindActionKey(*node, "defaultspeed")) node->Scan("%f", &defaultSpeed);
-
-    soundTriggers.clear();
+    ReadTriggers(*node);
+    ReadSyncActions(unitType, *node);
     node->Rewind();
-    while (node->FindChild("soundtrigger")) {
+}
+
+void KVUnitAction::ReadStates(const KVEntityUnitType& unitType, int32_t modeIndex, RV3ConfigNode& node) {
+    if (FindActionKey(node, "firststate")) {
+        int32_t first = 0;
+        node.Scan("%d", &first);
+        firstState = static_cast<uint32_t>(first);
+        int32_t count = 0, last = 0;
+        if (FindActionKey(node, "numstates")) {
+            if (node.Scan("%d", &count)) lastState = static_cast<uint32_t>(first + count - 1);
+        } else if (FindActionKey(node, "laststate")) {
+            if (node.Scan("%d", &last)) lastState = static_cast<uint32_t>(last);
+        }
+        return;
+    }
+    if (!FindActionKey(node, "sameas")) return;
+    std::string typeText, variantText, nextText, nextVariantText;
+    node.Scan("%s %s %s %s", &typeText, &variantText, &nextText, &nextVariantText);
+    const int32_t       sameType = ActionTypeFromString(typeText);
+    const int32_t       sameNext = ActionTypeFromString(nextText);
+    const KVUnitAction* same =
+        sameType == NoType ? nullptr
+                           : FindAction(unitType.GetMode(modeIndex), sameType, variantText, sameNext, nextVariantText);
+    if (!same)
+        RV3_THROW(RV3Exception,
+                  FormatString("Parsing Error: SameAs Action Type Not Found (Ent: %s, Mode: %d, Action: %s, "
+                               "Variant: %s, SameAsType: %s, SameAsVariant: %s, SameAsNextType: %s, "
+                               "SameAsNextVariant: %s)",
+                               unitType.GetName().c_str(), modeIndex, ActionTypeToString(type), variant.c_str(),
+                               typeText.c_str(), variantText.c_str(), nextText.c_str(), nextVariantText.c_str()),
+                  "KVUnitAction");
+    firstState = same->firstState;
+    lastState = same->lastState;
+}
+
+void KVUnitAction::ReadTriggers(RV3ConfigNode& node) {
+    soundTriggers.clear();
+    node.Rewind();
+    while (node.FindChild("soundtrigger")) {
         auto trigger = std::make_unique<KVUnitActionSoundTrigger>();
-        KVReadUnitSoundTrigger(*node->CurrentChild(), *trigger);
+        KVReadUnitSoundTrigger(*node.CurrentChild(), *trigger);
         soundTriggers.push_back(std::move(trigger));
     }
-
     particleTriggers.clear();
-    node->Rewind();
-    while (node->FindChild("particletrigger")) {
-        RV3ConfigNode& child = *node->CurrentChild();
-        auto           trigger = std::make_unique<KVUnitActionParticleTrigger>();
-        std::string kindText = child.GetAttribute("particletype");
-        std::transform(kindText.begin(), kindText.end(), kindText.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        int32_t kind = -1;
-        for (int32_t i = 0; i < 6; ++i)
-            if (kindText == kParticleKinds[i]) kind = i;
-        if (kind < 0)
-            RV3_THROW(RV3Exception,
-                      FormatString("Unrecognized particle type (%s) in unit action trigger.", kindText.c_str()),
-                      "KVUnitAction");
-        trigger->kind = kind;
-        if (FindActionKey(child, "probability")) child.Scan("%f", &trigger->probability);
-        if (FindActionKey(child, "flags")) trigger->flags = KVReadSoundLayerBits(child);
-        if (FindActionKey(child, "notflags")) trigger->notFlags = KVReadSoundLayerBits(child);
-        if (FindActionKey(child, "offset")) child.GetChildFloats(trigger->offset.data(), 3);
-        if (FindActionKey(child, "numparticles")) child.GetChildInts(trigger->count.data(), 2);
-        if (FindActionKey(child, "actionstate")) child.GetChildUInts(&trigger->actionState, 1);
-        child.Rewind();
-        particleTriggers.push_back(std::move(trigger));
-    }
+    node.Rewind();
+    while (node.FindChild("particletrigger")) particleTriggers.push_back(ReadParticleTrigger(*node.CurrentChild()));
+}
 
+void KVUnitAction::ReadSyncActions(const KVEntityUnitType& unitType, RV3ConfigNode& node) {
     syncActions.clear();
-    node->Rewind();
-    while (node->FindChild("syncaction")) {
-        RV3ConfigNode& child = *node->CurrentChild();
-        const int32_t  syncType = ActionTypeFromString(child.GetAttribute("actiontype"));
-        if (syncType == NoType) continue;
-        auto sync = std::make_unique<KVUnitActionSync>();
-        sync->actionType = syncType;
-        sync->variant = child.GetAttribute("variant");
-        sync->nextActionType = ActionTypeFromString(child.GetAttribute("nextactiontype"));
-        sync->nextVariant = child.GetAttribute("nextvariant");
-        sync->skeletonType = child.GetAttribute("skeletontype");
-        if (FindActionKey(child, "pos")) child.GetChildFloats(sync->position.data(), 2);
-        if (FindActionKey(child, "dir")) child.GetChildFloats(sync->direction.data(), 2);
-        const float msecInDay = KVTuning::Of(unitType.GetWorld()).msecInDay;
-        if (FindActionKey(child, "frame")) {
-            float frame = 0;
-            if (child.Scan("%f", &frame)) sync->time = frame / 30.0f * 1000.0f / msecInDay;
-        } else if (FindActionKey(child, "time")) {
-            float seconds = 0;
-            if (child.Scan("%f", &seconds)) sync->time = seconds * 1000.0f / msecInDay;
-        }
-        child.Rewind();
-        syncActions.push_back(std::move(sync));
-    }
-    node->Rewind();
+    node.Rewind();
+    while (node.FindChild("syncaction"))
+        if (auto sync = ReadSyncAction(*node.CurrentChild(), unitType)) syncActions.push_back(std::move(sync));
 }
 
 const KVUnitActionSync* KVUnitAction::FindSyncAction(int32_t actionType, int32_t nextActionType,

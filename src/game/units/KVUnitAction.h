@@ -176,6 +176,12 @@ public:
     std::vector<std::unique_ptr<KVUnitActionParticleTrigger>> particleTriggers;
 
 private:
+    // Load's steps: the state range (its own or an earlier action's, "sameas"), the sound and
+    // particle triggers, the records of the actions it keeps in step with.
+    void ReadStates(const KVEntityUnitType& unitType, int32_t modeIndex, RV3ConfigNode& node);
+    void ReadTriggers(RV3ConfigNode& node);
+    void ReadSyncActions(const KVEntityUnitType& unitType, RV3ConfigNode& node);
+
     // The search's index, so that a search costs about what it passes over rather than every
     // performer. Every performer that could be a partner this frame is in the set of its next
     // action (one set when the action does not loop), and every entry that may be stale is in

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "../world/CmdObjectTestKinds.h"
+#include "../../support/BrigadeTypeMarkup.h"
 #include "CommandFixtures.h"
 #include "game/cities/KVCity.h"
 #include "game/commands/KVTooltipText.h"
 #include "game/routes/KVTradeRoute.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/input/RV3InputManager.h"
+#include "rv3/types/RV3ExpressionManager.h"
 
 using namespace kvworldtest;
 
@@ -19,7 +21,8 @@ namespace kvcommandtest {
 using Status = KVEntityFaction::FactionRelation::Status;
 
 constexpr uint32_t kCommandArticle = 5000;
-constexpr uint32_t kBrigadeArticle = 5100;
+// The brigade types' article: the first name of the game's table, which the test registers.
+constexpr uint32_t kBrigadeArticle = 1;
 
 struct TooltipCommandType : KVEntityCommandType {
     TooltipCommandType(RV3App* app, int32_t kind, uint32_t article) : KVEntityCommandType(app, nullptr) {
@@ -29,25 +32,13 @@ struct TooltipCommandType : KVEntityCommandType {
     }
 };
 
-struct TooltipBrigadeType : KVBrigadeType {
-    explicit TooltipBrigadeType(uint32_t article) : KVBrigadeType(nullptr, nullptr) {
-        m_build.article = article;
-        m_build.unitCount = 12;
-        m_build.recruitsPerMan = 2.5f;
-        m_build.hitPoints = 4.4f;
-        m_build.meleeDamagePerDay = 7.5f;
-        m_build.missileDamage = 1.49f;
-        m_build.missileDefence = 0.3f;
-        m_build.initiative = 2.5f;
-        m_build.logistics = 2.49f;
-        m_build.heroics = 0.0f;
-        m_build.engineering = 4.0f;
-        m_build.earnsExperience = true;
-        m_dailyCost = 2.5f;
-    }
-    BuildValues& Values() { return m_build; }
-    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
-};
+// The constants of every brigade type of the tests.
+constexpr const char* kBrigadeConstants =
+    "<constrecruitsperman>2.5</constrecruitsperman><consthitpoints>4.4</consthitpoints>"
+    "<constmeleedamageperday>7.5</constmeleedamageperday><constmissiledamageperthrow>1.49</constmissiledamageperthrow>"
+    "<constmissiledefence>0.3</constmissiledefence><constinitiative>2.5</constinitiative>"
+    "<constlogistics>2.49</constlogistics><constheroics>0</constheroics><constengineering>4</constengineering>"
+    "<constcostperday>2.5</constcostperday>";
 
 struct TestCity : KindAnswers<KVCity> {
     explicit TestCity(RV3App* app) : KVWorldObject(app), KindAnswers<KVCity>(app) {}
@@ -122,6 +113,11 @@ protected:
         game.GetFactionTable().SetPlayerFactionIndex(1);
         game.GetFactionRelation(1, 2).status = Status::Alliance;
         RV3Language& table = GetLanguage(kLanguageKV);
+        static const char* const names[] = {"tipbrigade"};
+        table.RegisterNames(names);
+        auto expressions = std::make_unique<RV3ExpressionManager>();
+        expressions->Initialize(app);
+        app->AdoptExpressionManager(std::move(expressions));
         for (uint32_t article : {kCommandArticle, kBrigadeArticle})
             for (uint32_t field : {2u, 3u, 168u, 169u, 170u}) table.RegisterPair(article, field, article + field);
         for (uint32_t i = 0; i < 9; ++i) AddKeys(kGrid[i], i + 1);
@@ -138,6 +134,13 @@ protected:
     RV3InputManager& input() { return host.app.GetInputManager(); }
     std::wstring KeyText(const std::wstring& name) { return input().FormatBindingText(name, 0, false); }
 
+    // A brigade type of the test's article and constants, of that many men and the further keys.
+    KVBrigadeType* BrigadeType(int units = 12, const std::string& keys = {}) {
+        brigadeTypes.push_back(testsupport::ReadBrigadeType(
+            app, "<article>tipbrigade</article><basenumunits>" + std::to_string(units) + "</basenumunits>" + keys,
+            kBrigadeConstants));
+        return brigadeTypes.back().get();
+    }
     KVEntityCommand& Command(int32_t kind, uint32_t article = kCommandArticle) {
         commandTypes.push_back(std::make_unique<TooltipCommandType>(app, kind, article));
         commands.push_back(std::make_unique<KVEntityCommand>(commandTypes.back().get()));
@@ -163,7 +166,7 @@ protected:
     ScopedLanguageTables                               tables;
     std::vector<std::unique_ptr<TestFactionType>>      types;  // outlive the game's factions
     std::vector<std::unique_ptr<TooltipCommandType>>   commandTypes;
-    std::vector<std::unique_ptr<TooltipBrigadeType>>   brigadeTypes;
+    std::vector<std::unique_ptr<KVBrigadeType>>        brigadeTypes;
     TestApp                                            host;
     KVGame&                                            game = host.game;
     RV3App*                                            app = &host.app;
@@ -309,12 +312,9 @@ TEST_F(TooltipTest, RouteChangesShowCostAndCapacityNowAndAfter) {
 
 TEST_F(TooltipTest, BrigadeBuildShowsTheTypeTheCityOffersWithItsCostAndSkills) {
     // Athens (the player's) and sparta build two types each, thrace one.
-    for (uint32_t i = 0; i < 5; ++i) brigadeTypes.push_back(std::make_unique<TooltipBrigadeType>(kBrigadeArticle));
-    factions[1]->GetBrigadeTypes() = {brigadeTypes[0].get(), brigadeTypes[1].get()};
-    factions[2]->GetBrigadeTypes() = {brigadeTypes[2].get(), brigadeTypes[3].get()};
-    factions[3]->GetBrigadeTypes() = {brigadeTypes[4].get()};
-    brigadeTypes[3]->Values().unitCount = 30;
-    brigadeTypes[4]->Values().buildForCaptor = true;
+    factions[1]->GetBrigadeTypes() = {BrigadeType(), BrigadeType()};
+    factions[2]->GetBrigadeTypes() = {BrigadeType(), BrigadeType(30)};
+    factions[3]->GetBrigadeTypes() = {BrigadeType(12, "<buildcaptorfaction>true</buildcaptorfaction>")};
     for (TestFaction* faction : factions) faction->SetTotals(100, 97);
 
     struct Case {
@@ -324,13 +324,13 @@ TEST_F(TooltipTest, BrigadeBuildShowsTheTypeTheCityOffersWithItsCostAndSkills) {
         std::wstring title, pop, gold, colour;
     };
     const Case cases[] = {
-        {"own city", 1, -1, 1, L"text 5270", L"30", L"3", L"#fff"},
-        {"own city, index past its list starts over", 1, -1, 2, L"text 5270", L"30", L"3", L"#fff"},
-        {"allied captor: single cost", 2, 1, 0, L"text 5268", L"30", L"3", L"#fff"},
-        {"allied captor's last type at A + B - 1", 2, 1, 3, L"text 5268", L"30", L"3", L"#fff"},
-        {"foreign captor: doubled", 3, 2, 1, L"text 5269", L"30", L"6", L"#f00"},
-        {"foreign captor's type", 3, 2, 2, L"text 5269", L"75", L"6", L"#f00"},
-        {"buildcaptorfaction is not doubled", 2, 3, 2, L"text 5269", L"30", L"3", L"#fff"},
+        {"own city", 1, -1, 1, L"text 171", L"30", L"3", L"#fff"},
+        {"own city, index past its list starts over", 1, -1, 2, L"text 171", L"30", L"3", L"#fff"},
+        {"allied captor: single cost", 2, 1, 0, L"text 169", L"30", L"3", L"#fff"},
+        {"allied captor's last type at A + B - 1", 2, 1, 3, L"text 169", L"30", L"3", L"#fff"},
+        {"foreign captor: doubled", 3, 2, 1, L"text 170", L"30", L"6", L"#f00"},
+        {"foreign captor's type", 3, 2, 2, L"text 170", L"75", L"6", L"#f00"},
+        {"buildcaptorfaction is not doubled", 2, 3, 2, L"text 170", L"30", L"3", L"#fff"},
     };
     uint32_t id = 100;
     for (const Case& c : cases) {
@@ -343,7 +343,7 @@ TEST_F(TooltipTest, BrigadeBuildShowsTheTypeTheCityOffersWithItsCostAndSkills) {
         EXPECT_EQ(Arg(tip.text, L"%POP%"), c.pop);
         EXPECT_EQ(Arg(tip.text, L"%GOLD%"), c.gold);
         EXPECT_EQ(Arg(tip.text, L"%GOLDCLR%"), c.colour);
-        EXPECT_EQ(Arg(tip.text, L"%TOOLTIP%"), L"text 5103");
+        EXPECT_EQ(Arg(tip.text, L"%TOOLTIP%"), L"text 4");
         EXPECT_EQ(Arg(tip.text, L"%KEY%"), KeyText(L"CommandMiddle"));
         EXPECT_EQ(tip.subject, kBrigadeArticle);
     }
@@ -352,7 +352,7 @@ TEST_F(TooltipTest, BrigadeBuildShowsTheTypeTheCityOffersWithItsCostAndSkills) {
     TestCity& flagged = City(200, 3, 2);
     flagged.SetFlags(8);
     const KVTooltipText& allied = BuildAt(flagged, 1).GetTooltip(input(), 1, 0);
-    EXPECT_EQ(Arg(allied.text, L"%TITLE%"), L"text 5268");
+    EXPECT_EQ(Arg(allied.text, L"%TITLE%"), L"text 169");
     EXPECT_EQ(Arg(allied.text, L"%GOLD%"), L"3");
 
     // Skills: rounding after the factor 100, levels by halves up.
@@ -368,7 +368,7 @@ TEST_F(TooltipTest, BrigadeBuildShowsTheTypeTheCityOffersWithItsCostAndSkills) {
     EXPECT_EQ(Arg(skills, L"%HEROICS%"), L"text 3741");
     EXPECT_EQ(Arg(skills, L"%ENGINEERING%"), L"text 3745");
 
-    brigadeTypes[0]->Values().earnsExperience = false;
+    factions[1]->GetBrigadeTypes()[0] = BrigadeType(12, "<earnxp>false</earnxp>");
     const RV3MacroString& plain = Nested(BuildAt(City(202, 1, -1), 0).GetTooltip(input(), 1, 0).text, L"%SKILLS%");
     for (const wchar_t* skill : {L"%INITIATIVE%", L"%LOGISTICS%", L"%HEROICS%", L"%ENGINEERING%"})
         EXPECT_EQ(Arg(plain, skill), L"text 3586") << skill;
@@ -384,9 +384,9 @@ TEST_F(TooltipTest, BrigadeBuildShowsTheTypeTheCityOffersWithItsCostAndSkills) {
 }
 
 TEST_F(TooltipTest, EachFailureRaisesItsOwnMessage) {
-    brigadeTypes.push_back(std::make_unique<TooltipBrigadeType>(kBrigadeArticle));
-    factions[1]->GetBrigadeTypes() = {brigadeTypes[0].get()};
-    factions[2]->GetBrigadeTypes() = {brigadeTypes[0].get()};
+    KVBrigadeType* type = BrigadeType();
+    factions[1]->GetBrigadeTypes() = {type};
+    factions[2]->GetBrigadeTypes() = {type};
     TestObject& field = world.Add(new TestObject(app), 300);
     TestCity& held = City(301, 1, 2);
 

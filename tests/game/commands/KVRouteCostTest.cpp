@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "../world/CmdObjectTestKinds.h"
+#include "../../support/BrigadeTypeMarkup.h"
+#include "../../support/ScopedLanguageTables.h"
 #include "game/routes/KVTradeRoute.h"
+#include "rv3/core/RV3Language.h"
+#include "rv3/types/RV3ExpressionManager.h"
 
 using namespace kvworldtest;
 
@@ -21,11 +25,6 @@ struct LevelledRoute : KindAnswers<KVTradeRoute> {
     bool IsRecentlyInterrupted() const override { return false; }
     KVCmdObject* GetOtherEnd(uint32_t) override { return nullptr; }
     RouteState state;
-};
-
-struct CostedBrigadeType : KVBrigadeType {
-    explicit CostedBrigadeType(float cost) : KVBrigadeType(nullptr, nullptr) { m_dailyCost = cost; }
-    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
 };
 
 }  // namespace kvcommandtest
@@ -65,9 +64,21 @@ TEST(route_levels, UpgradesDowngradesAndRatesFollowLevelWaterAndState) {
 }
 
 TEST(brigade_cost, DailyCostRoundsHalvesUpBeforeDoubling) {
-    EXPECT_EQ(CostedBrigadeType(2.5f).GetDailyCost(false), 3);
-    EXPECT_EQ(CostedBrigadeType(2.5f).GetDailyCost(true), 6);
-    EXPECT_EQ(CostedBrigadeType(2.49f).GetDailyCost(false), 2);
-    EXPECT_EQ(CostedBrigadeType(-2.5f).GetDailyCost(false), -2);
-    EXPECT_EQ(CostedBrigadeType(0.0f).GetDailyCost(true), 0);
+    ScopedLanguageTables tables;
+    static const char* const names[] = {"levy"};
+    GetLanguage(kLanguageKV).RegisterNames(names);
+    RV3App app;
+    auto   expressions = std::make_unique<RV3ExpressionManager>();
+    expressions->Initialize(&app);
+    app.AdoptExpressionManager(std::move(expressions));
+    const auto cost = [&](const std::string& perDay, bool doubled) {
+        return testsupport::ReadBrigadeType(&app, "<article>levy</article>",
+                                            "<constcostperday>" + perDay + "</constcostperday>")
+            ->GetDailyCost(doubled);
+    };
+    EXPECT_EQ(cost("2.5", false), 3);
+    EXPECT_EQ(cost("2.5", true), 6);
+    EXPECT_EQ(cost("2.49", false), 2);
+    EXPECT_EQ(cost("-2.5", false), -2);
+    EXPECT_EQ(cost("0", true), 0);
 }

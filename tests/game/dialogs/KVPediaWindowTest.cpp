@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../support/BrigadeTypeMarkup.h"
 #include "../world/CmdObjectTestKinds.h"
 #include "PediaQuestFixture.h"
 #include "game/brigades/KVBrigadeType.h"
@@ -42,15 +43,6 @@ std::string Expected(const char* file) {
     return markup;
 }
 
-// A brigade type of fixed statistics, made without a definition.
-struct HopliteType : KVBrigadeType {
-    HopliteType(RV3EntityHost*, RV3ConfigNode*) : KVBrigadeType(nullptr, nullptr) {
-        m_constants[kHitPoints] = 12.0f;
-        m_constants[kViewRange] = 30.0f;
-    }
-    std::unique_ptr<RV3EntityBase> CreateInstance() override { return nullptr; }
-};
-
 struct NamedFactionType : kvworldtest::TestFactionType {
     NamedFactionType(const std::string& name, uint32_t article) : TestFactionType(name) { SetArticleIndex(article); }
 };
@@ -71,8 +63,14 @@ protected:
     PediaWindow() {
         GetLanguage(kLanguageKV).LoadFile(KESTRION_TEST_DATA_DIR "/pedia/articles.str", "English");
         app.Entities().RegisterClass(&KVPediaWindowPrototype::Instance(), "KVPediaWindow");
-        app.Entities().RegisterClass(&RV3EntityTypePrototypeOf<HopliteType>::Instance(), "brigade");
-        app.Entities().DefineEntityType("brigade", "pediahoplites");
+        // A brigade type of fixed statistics, with no men of its own.
+        app.Entities().RegisterClass(&RV3EntityTypePrototypeOf<KVBrigadeType>::Instance(), "brigade");
+        LoadType("<entity><class>brigade</class><type>pediahoplites</type><article>PediaTestTroops</article>"
+                 "<basenumunits>0</basenumunits></entity>");
+        auto* hoplites = dynamic_cast<KVBrigadeType*>(
+            app.Entities().FindEntityType("brigade", "pediahoplites", KVBrigadeType::kClassId));
+        testsupport::LoadBrigadeConstants(*hoplites, &app,
+                                          "<consthitpoints>12</consthitpoints><constviewrange>30</constviewrange>");
         LoadType("<entity><class>KVPediaWindow</class><type>KVPediaWindow</type>"
                  "<size type=\"stringlist\">0.6, 0.6</size>"
                  "<guielement><ent type=\"stringlist\">guipage, boxtitle</ent><name>Title</name>"

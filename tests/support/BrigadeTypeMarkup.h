@@ -1,0 +1,42 @@
+#pragma once
+// Brigade types read from markup the way the game reads them: the keys of an entity definition,
+// then the constants of a globals table's "brigadeconst" block. For tests that want a type of
+// known values without an entity manager to keep it.
+
+#include <memory>
+#include <string>
+
+#include "game/brigades/KVBrigadeType.h"
+#include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/entities/RV3EntityHost.h"
+
+namespace testsupport {
+
+// The first element of the markup, parsed with the host's managers (its expressions compile
+// through the host's expression manager). The root owns it.
+inline RV3ConfigNode& ParseFirstElement(RV3ConfigNode& root, const std::string& markup) {
+    root.ParseText(markup.c_str(), markup.size());
+    return *root.Children().front();
+}
+
+// Reads "<brigadeconst>" + constants + "</brigadeconst>" into the type, as the globals table does.
+inline void LoadBrigadeConstants(KVBrigadeType& type, RV3EntityHost* host, const std::string& constants) {
+    RV3ConfigNode root(host, std::string(), 0);
+    type.LoadConstants(&ParseFirstElement(root, "<brigadeconst>" + constants + "</brigadeconst>"));
+}
+
+// A type whose definition holds the keys (markup inside "<entity>", class "brigade" and type
+// name given here) and, unless constants is empty, a constants block of that markup. Raises as
+// the game's loading does for a bad key.
+inline std::unique_ptr<KVBrigadeType> ReadBrigadeType(RV3EntityHost* host, const std::string& keys,
+                                                      const std::string& constants = {},
+                                                      const std::string& typeName = "testbrigade") {
+    RV3ConfigNode root(host, std::string(), 0);
+    RV3ConfigNode& definition = ParseFirstElement(
+        root, "<entity><class>brigade</class><type>" + typeName + "</type>" + keys + "</entity>");
+    auto type = std::make_unique<KVBrigadeType>(host, &definition);
+    if (!constants.empty()) LoadBrigadeConstants(*type, host, constants);
+    return type;
+}
+
+}  // namespace testsupport
