@@ -808,7 +808,7 @@ public:
     const KVRegionIndex& GetRegionIndex() const { return m_regions; }
     const std::string& GetMapName() const { return m_mapName; }
     const RV3TerrainEngine* GetTerrain() const override { return m_regions.GetTerrain(); }
-    RV3TerrainEngine* GetTerrain() { return m_regions.GetTerrain(); }
+    RV3TerrainEngine* GetTerrain() override { return m_regions.GetTerrain(); }
     const RegionTree& GetRegionTree(RegionTreeIndex index) const override {
         return m_regions.GetRegionTrees().at(index);
     }

@@ -130,7 +130,7 @@ public:
     // The patches in the order marked for the fog redraw, and queued for the sight refresh.
     const std::list<KVWorldPatch*>& GetFogRedrawQueue() const { return m_fogRedrawQueue; }
     const std::list<KVWorldPatch*>& GetSightPatchQueue() const { return m_sightPatchQueue; }
-    RV3TerrainEngine* GetTerrain() { return m_regions.GetTerrain(); }
+    RV3TerrainEngine* GetTerrain() override { return m_regions.GetTerrain(); }
     void SetGameDay(float day) { m_day = day; }
     KVTuning& EditTuning() { return m_tuning; }
 
