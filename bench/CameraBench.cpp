@@ -38,7 +38,7 @@ struct World {
         focus = RV3Vector(middle, middle);
     }
     kvtest::NavigationWorld navigation;
-    BenchCamera             camera{&navigation.game};
+    BenchCamera             camera{&navigation.game, &navigation.game};
     RV3Vector               focus;
 };
 

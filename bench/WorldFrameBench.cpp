@@ -46,7 +46,7 @@ constexpr std::size_t kWaterVertices = 600;
 constexpr int kBuffRequests = 600;
 
 struct Camera : CameraLogic {
-    explicit Camera(KVGame* game) : CameraLogic(game) {}
+    explicit Camera(KVGame* game) : CameraLogic(game, game) {}
     float GetZoom() const override { return 40.0f; }
     bool MoveTo(RV3EntityGUIScene*, const RV3Vector&, bool, float, float, float) override { return true; }
     void LoadSettings() override {}

@@ -39,7 +39,7 @@ int FuzzCameraPath(const uint8_t* data, std::size_t size) {
     }
     kvtest::NavigationWorld world;
     RV3EntityGUIScene scene(nullptr);
-    CameraLogic camera(&world.game);
+    CameraLogic camera(&world.game, &world.game);
     camera.Init(&scene);
     camera.SetPosition(RV3Vector(5.0f, 5.0f), 5.0f);
     const RV3Vector before = camera.GetMapPosition();

@@ -112,7 +112,7 @@ void FuzzCamera(const RV3XMLTree& scenario) {
     RV3TerrainEngine& terrain = *game.GetTerrain();
     terrain.minColumn = terrain.minRow = 1;
     terrain.maxColumn = terrain.maxRow = 2;
-    StillCamera camera(&game);
+    StillCamera camera(&game, &game);
     const float low = static_cast<float>(terrain.samplesX) * terrain.spacing, high = 2.0f * low;
     camera.SetMapPosition(RV3Vector(low, high));  // where a document without "focuspt" leaves it
     try {
@@ -126,7 +126,7 @@ void FuzzCamera(const RV3XMLTree& scenario) {
     if (!(point.x >= low && point.x <= high && point.y >= low && point.y <= high))
         fuzz::Fail("a saved focus point lies outside the terrain");
     const std::string written = CameraText(camera);
-    StillCamera again(&game);
+    StillCamera again(&game, &game);
     RV3XMLTree reread;
     reread.LoadTextFromMemory(written);
     MakeBoundSerializer<CameraLogic>(&again).ReadElementNotify(L"camera", reread);
@@ -201,7 +201,7 @@ void ClickAll(KVGame& game, const std::vector<RV3XMLTree*>& elements) {
 
 void FuzzLinks(RV3XMLTree& document) {
     kvtest::NavigationWorld world;
-    world.game.SetCameraLogic(std::make_unique<StillCamera>(&world.game));
+    world.game.SetCameraLogic(std::make_unique<StillCamera>(&world.game, &world.game));
     world.game.SetQuestManager(std::make_unique<Quests>());
     RV3EntityGUIWindowType type(nullptr, nullptr);
     type.AddInstance();

@@ -297,7 +297,7 @@ void KVApp::CreateGame() {
     made->SetSettings(&m_settings);
     made->SetWorldEvents(std::make_unique<KVInterfaceEvents>(*made));
     // The session cannot name the camera's class: the program gives the game its controller.
-    made->SetCameraLogic(std::make_unique<CameraLogic>(made));
+    made->SetCameraLogic(std::make_unique<CameraLogic>(made, made));
     // Nor the strategy map's, which the interface draws.
     made->SetStrategyMap(std::make_unique<KVVectorMap>(this));
     AdoptGame(std::move(game));

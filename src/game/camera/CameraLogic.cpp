@@ -8,8 +8,10 @@
 #include "game/app/settings/KVSettings.h"
 #include "game/camera/CameraActions.h"
 #include "game/scenes/KVEntityWorldScene.h"
-#include "game/session/KVGame.h"
 #include "game/world/KVSavedFields.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldRules.h"
 #include "rv3/2d/RV3PathData.h"
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/3d/RV3Camera.h"
@@ -17,6 +19,7 @@
 #include "rv3/3d/terrain/RV3EntityTerrainPatchType.h"
 #include "rv3/3d/terrain/RV3TerrainEngine.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/app/RV3Game.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/files/RV3File.h"
 #include "rv3/input/RV3CursorManager.h"
@@ -64,7 +67,7 @@ bool CameraLogic::Action::Update(float, KVEntityWorldScene*) { return m_active; 
 bool CameraLogic::Action::PostUpdate(float, KVEntityWorldScene*) { return m_active; }
 int32_t CameraLogic::Action::GetCursor() const { return kNoCursor; }
 
-CameraLogic::CameraLogic(KVGame* game) : m_game(game) {}
+CameraLogic::CameraLogic(RV3Game* engine, KVWorldContext* world) : m_engine(engine), m_world(world) {}
 
 CameraLogic::~CameraLogic() {
     // Each action's destructor runs (a jump completes) while the controller is whole.
@@ -88,7 +91,7 @@ void CameraLogic::SetPosition(const RV3Vector& point, float zoom) {
 
 void CameraLogic::HoldMapPosition(const RV3Vector& point) {
     m_mapPosition = point;
-    const RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;
+    const RV3TerrainEngine* terrain = GetTerrain();
     // Without patches the terrain has no extent to keep the point in.
     if (terrain && !terrain->patches.empty()) {
         m_mapPosition.x = HoldOnAxis(point.x, terrain->minColumn, terrain->maxColumn, terrain->samplesX, terrain->spacing);
@@ -102,7 +105,7 @@ void CameraLogic::SetZoomDistance(float zoom) {
     m_dirty = 1;
 }
 
-RV3Camera* CameraLogic::GetGameCamera() const { return m_game ? m_game->GetCamera() : nullptr; }
+RV3Camera* CameraLogic::GetGameCamera() const { return m_engine ? m_engine->GetCamera() : nullptr; }
 
 void CameraLogic::SetAngle(float angle) {
     if (std::isnan(angle)) return;
@@ -172,7 +175,7 @@ void CameraLogic::Init(RV3EntityGUIScene* scene) {
     }
     m_handles.resize(kSlotCount);
     for (auto& handle : m_handles) handle = std::make_unique<RV3InputCallbackHandle>();
-    RV3App* app = m_game ? m_game->GetApp() : nullptr;
+    RV3App* app = GetApp();
     if (!app) return;
     RV3InputManager* input = &app->GetInputManager();
     auto axis = [](void (CameraLogic::*handler)(const RV3InputAxis&, float), CameraLogic* self) {
@@ -227,16 +230,20 @@ void CameraLogic::Init(RV3EntityGUIScene* scene) {
 }
 
 RV3CursorManager* CameraLogic::GetCursorManager() const {
-    RV3App* app = m_game ? m_game->GetApp() : nullptr;
+    RV3App* app = GetApp();
     return app ? &app->GetCursorManager() : nullptr;
 }
 
-KVSettings* CameraLogic::GetSettings() const { return m_game ? m_game->GetSettings() : nullptr; }
+KVSettings* CameraLogic::GetSettings() const { return m_world ? m_world->Rules().GetSettings() : nullptr; }
+
+RV3App* CameraLogic::GetApp() const { return m_engine ? m_engine->GetApp() : nullptr; }
+
+RV3TerrainEngine* CameraLogic::GetTerrain() const { return m_world ? m_world->Ground().GetTerrain() : nullptr; }
 
 bool CameraLogic::PickUnderCursor(RV3Vector3D& out) const {
     RV3Camera* camera = GetGameCamera();
     RV3CursorManager* cursor = GetCursorManager();
-    const RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;
+    const RV3TerrainEngine* terrain = GetTerrain();
     if (!camera || !cursor || !terrain) return false;
     const RV3Vector clip = cursor->GetClipPosition();
     gfx9::D3DXVECTOR3 origin, direction;
@@ -247,7 +254,7 @@ bool CameraLogic::PickUnderCursor(RV3Vector3D& out) const {
 }
 
 void CameraLogic::LoadSettings() {
-    RV3App* app = m_game ? m_game->GetApp() : nullptr;
+    RV3App* app = GetApp();
     RV3FileManager* files = app ? app->GetFileManager() : nullptr;
     if (!files) return;
     std::unique_ptr<RV3File> file = files->OpenOrSayRefused(RV3FileReference(kSettingsFile), RV3_FILE_READ);
@@ -402,7 +409,7 @@ void CameraLogic::UpdateTransform(int32_t, RV3EntityGUIScene* window) {
     // Before the game has its camera there is nothing to rebuild.
     if (!camera) return;
     auto* scene = dynamic_cast<KVEntityWorldScene*>(window);
-    RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;
+    RV3TerrainEngine* terrain = GetTerrain();
     m_searchPasses = 0;
     if (m_zoomPath) {
         float step = kFirstSearchStep;
@@ -453,7 +460,7 @@ void CameraLogic::UpdateTransform(int32_t, RV3EntityGUIScene* window) {
         }
     }
     camera->UpdateMatrices(nullptr);
-    RV3App* app = m_game ? m_game->GetApp() : nullptr;
+    RV3App* app = GetApp();
     if (RV3SoundManager* sound = app ? app->GetSoundManager() : nullptr) {
         const RV3Vector3D listener = scene ? scene->GetCameraGroundPoint() : RV3Vector3D();
         const gfx9::D3DXVECTOR3& front = camera->GetDirection();
@@ -506,7 +513,7 @@ bool CameraLogic::NearSliceHitsTerrain(RV3Camera& camera) const {
     camera.frustumCorners.corners[3] = lowerLeft;
     camera.frustumCorners.eye = eye;
 
-    const RV3TerrainEngine* terrain = m_game ? m_game->GetTerrain() : nullptr;
+    const RV3TerrainEngine* terrain = GetTerrain();
     if (!terrain || terrain->spacing <= 0.0f || terrain->samplesX < 2 || terrain->samplesY < 2) return false;
     const gfx9::D3DXVECTOR3 toRight(eye.x - lowerRight.x, eye.y - lowerRight.y, eye.z - lowerRight.z);
     const gfx9::D3DXVECTOR3 toLeft(eye.x - lowerLeft.x, eye.y - lowerLeft.y, eye.z - lowerLeft.z);

@@ -28,15 +28,18 @@
 #include "rv3/types/RV3BoundSerializerBase.h"
 
 class KVEntityWorldScene;
-class KVGame;
 class KVSavedFields;
 class KVSettings;
+class KVWorldContext;
+class RV3App;
 class RV3CursorManager;
+class RV3Game;
 class RV3InputCallbackHandle;
 struct RV3InputAxis;
 class RV3Camera;
 class RV3EntityGUIScene;
 class RV3PathSegment;
+class RV3TerrainEngine;
 
 class CameraLogic : public KVGameCamera {
 public:
@@ -98,9 +101,10 @@ public:
     static constexpr int32_t kSlotPath = 9;
     static constexpr std::size_t kHistoryLimit = 50;
 
-    // A camera of the game whose terrain bounds its focus point (none: the
-    // point is not bounded).
-    explicit CameraLogic(KVGame* game = nullptr);
+    // A camera of the engine's game, whose application it takes its input, sound and files from,
+    // over the world whose ground bounds its focus point (none: the point is not bounded).
+    CameraLogic(RV3Game* engine, KVWorldContext* world);
+    CameraLogic() : CameraLogic(nullptr, nullptr) {}
     CameraLogic(const CameraLogic&) = delete;
     CameraLogic& operator=(const CameraLogic&) = delete;
     ~CameraLogic() override;
@@ -242,6 +246,9 @@ public:
     // The cursor manager of the game's application; null without one.
     RV3CursorManager* GetCursorManager() const;
     KVSettings* GetSettings() const;
+    // The engine game's application and the world's terrain; null without them.
+    RV3App* GetApp() const;
+    RV3TerrainEngine* GetTerrain() const;
 
 protected:
     // The camera's row of the scenario, both ways.
@@ -262,7 +269,8 @@ protected:
     // usable zoom path.
     float ZoomForHeight(float height) const;
 
-    KVGame*   m_game;  // not owned
+    RV3Game*  m_engine;  // not owned
+    KVWorldContext* m_world;  // not owned
     RV3EntityGUIScene* m_scene = nullptr;  // not owned
     int32_t   m_dirty = 0;
     int32_t   m_searchPasses = 0;

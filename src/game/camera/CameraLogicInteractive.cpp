@@ -8,7 +8,6 @@
 #include "game/app/settings/KVSettings.h"
 #include "game/camera/CameraActions.h"
 #include "game/scenes/KVEntityWorldScene.h"
-#include "game/session/KVGame.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/app/RV3Display.h"
@@ -104,7 +103,7 @@ bool CameraLogic::ActionEdgePan::Update(float dt, KVEntityWorldScene* scene) {
         // every cursor on the right and bottom ones.
         const RV3ScreenResource* screen = scene ? scene->GetScreenResource() : nullptr;
         if (!screen) {
-            const RV3App* app = c.m_game ? c.m_game->GetApp() : nullptr;
+            const RV3App* app = c.GetApp();
             screen = app ? app->GetPrimaryScreen() : nullptr;
         }
         if (screen) {
@@ -161,7 +160,7 @@ CameraLogic::ActionCursorPan::~ActionCursorPan() {
 bool CameraLogic::ActionCursorPan::Update(float dt, KVEntityWorldScene* scene) {
     CameraLogic& c = m_camera;
     lastDelta = delta;
-    RV3App* app = c.m_game ? c.m_game->GetApp() : nullptr;
+    RV3App* app = c.GetApp();
     const RV3ScreenResource* screen = app && app->GetDisplay() ? app->GetDisplay()->GetPrimaryScreen() : nullptr;
     RV3Vector clip(0.0f, 0.0f);
     if (screen) {

@@ -6,8 +6,11 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/camera/CameraActions.h"
-#include "game/session/KVGame.h"
+#include "game/world/KVFrameTime.h"
 #include "game/world/KVScreenAnchor.h"
+#include "game/world/KVWorldClock.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/core/RV3Exception.h"
 
@@ -144,9 +147,9 @@ bool CameraLogic::ActionTrack::PostUpdate(float dt, KVEntityWorldScene*) {
     if (positions.size() > 1)
         for (const RV3Vector& p : positions) spread = std::max(spread, 2.0f * p.Distance(centre));
 
-    const KVGame* game = c.m_game;
+    const KVWorldContext* world = c.m_world;
     RV3Camera* camera = c.GetGameCamera();
-    const float groundHeight = game ? game->GetTerrainHeight(centre.x, centre.y) : 0.0f;
+    const float groundHeight = world ? world->Ground().GetTerrainHeight(centre.x, centre.y) : 0.0f;
     RV3Vector goal = centre;
     if (camera) {
         gfx9::D3DXVECTOR3 origin, direction;
@@ -182,7 +185,7 @@ bool CameraLogic::ActionTrack::PostUpdate(float dt, KVEntityWorldScene*) {
         }
     }
     const float duration = std::max(moveTime, turnTime);
-    const float frameSeconds = (game ? game->GetGameTime().GetRealFrameTime() : 0.0f) / 1000.0f;
+    const float frameSeconds = (world ? world->Clock().GetFrameTime().realMs : 0.0f) / 1000.0f;
     const float f = duration > 0.0f ? std::min(1.0f, frameSeconds / duration) : 1.0f;
     if (length > 0.0f)
         c.SetPosition(RV3Vector(c.m_mapPosition.x + towards.x * length * f, c.m_mapPosition.y + towards.y * length * f),
@@ -208,7 +211,7 @@ bool CameraLogic::ActionTrack::PostUpdate(float dt, KVEntityWorldScene*) {
         float reach = 0.0f;
         if (positions.size() > 1) {
             const auto clipOf = [&](const RV3Vector& p) {
-                const float height = game ? game->GetTerrainHeight(p.x, p.y) : 0.0f;
+                const float height = world ? world->Ground().GetTerrainHeight(p.x, p.y) : 0.0f;
                 return ProjectAnchorPoint(*camera, gfx9::D3DXVECTOR3(p.y, height, p.x));
             };
             for (const RV3Vector& p : positions) {

@@ -15,6 +15,9 @@
 #include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "game/world/KVTarget.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldObjects.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3EntityBaseType.h"
@@ -106,7 +109,7 @@ const std::array<std::array<const char*, KVAssetList::kMaxColumns>, KVAssetList:
 KVAssetList::KVAssetList(RV3EntityBaseType* type)
     : KVDialogBase(type),
       m_app(type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr),
-      m_settings(Game() ? Game()->GetSettings() : nullptr),
+      m_settings(Session() ? Session()->GetSettings() : nullptr),
       homeCityPopup(m_app, this) {}
 
 KVAssetList::~KVAssetList() = default;
@@ -288,25 +291,26 @@ void KVAssetList::OnColumnLabelAnchor(const Anchor& anchor) {
 
 void KVAssetList::OnAssetsAnchor(const Anchor& clicked) {
     using namespace assetlistwindow;
-    KVGame* game = Game();
-    if (!game) return;
+    const KVGame* session = Session();
+    KVWorldContext* world = World();
+    if (!session || !world) return;
     // A refresh rebuilds the page and deletes the clicked link, so its
     // attributes are read from a copy.
     RV3XMLTree link;
     if (clicked.anchor) link = *clicked.anchor;
     const Anchor anchor{clicked.page, &link};
-    auto playSound = [game](int32_t sound) {
-        if (KVSessionSound* sounds = game->GetSoundDesigner()) sounds->PlayGUISound(sound);
+    auto playSound = [session](int32_t sound) {
+        if (KVSessionSound* sounds = session->GetSoundDesigner()) sounds->PlayGUISound(sound);
     };
     int32_t id = 0;
     // A row of an object gone since the table was built does nothing.
     if (ReadInt(anchor, L"select", id))
-        if (KVCmdObject::Ref object = game->FindCmdObject(static_cast<uint32_t>(id)); object.IsValid()) {
-            game->SelectOnly(object);
+        if (KVCmdObject::Ref object = world->Objects().FindCmdObject(static_cast<uint32_t>(id)); object.IsValid()) {
+            world->Selection().SelectOnly(object);
             playSound(kSoundCommandSelect);
         }
-    if (ReadInt(anchor, L"gotoid", id) && game->FindCmdObject(static_cast<uint32_t>(id)).IsValid()) {
-        game->FocusCameraOnId(static_cast<uint32_t>(id));
+    if (ReadInt(anchor, L"gotoid", id) && world->Objects().FindCmdObject(static_cast<uint32_t>(id)).IsValid()) {
+        world->Selection().FocusCameraOnId(static_cast<uint32_t>(id));
         playSound(kSoundCommandSelect);
     }
     TryUpgradeSkill(anchor, L"upgradeinit", 0);
@@ -316,17 +320,17 @@ void KVAssetList::OnAssetsAnchor(const Anchor& clicked) {
     for (const auto& [attribute, command] : {std::pair{L"upgraderoute", "upgradetraderoute"},
                                              std::pair{L"downgraderoute", "downgradetraderoute"}}) {
         if (!ReadInt(anchor, attribute, id)) continue;
-        auto route = game->TrackTradeRouteById(static_cast<uint32_t>(id));
+        auto route = world->Objects().TrackTradeRouteById(static_cast<uint32_t>(id));
         auto* entities = m_app->GetEntityManager();
         if (route.IsValid() && entities) {
             std::unique_ptr<KVEntityCommand> order =
-                KVEntityCommand::Create(*entities, command, KVTarget(game->FindCmdObject(route->GetID())));
+                KVEntityCommand::Create(*entities, command, KVTarget(world->Objects().FindCmdObject(route->GetID())));
             route->ExecuteCommand(order.get());
         }
         Refresh();
     }
     if (ReadInt(anchor, L"changehome", id)) {
-        auto brigade = game->TrackBrigadeById(static_cast<uint32_t>(id));
+        auto brigade = world->Objects().TrackBrigadeById(static_cast<uint32_t>(id));
         if (brigade.IsValid()) {
             RV3Vector local;
             ScreenToLocal(local, m_app->GetCursorManager().GetClipPosition());
@@ -338,10 +342,11 @@ void KVAssetList::OnAssetsAnchor(const Anchor& clicked) {
 void KVAssetList::TryUpgradeSkill(const Anchor& anchor, const wchar_t* attribute, int32_t skill) {
     int32_t id = 0;
     if (!assetlistwindow::ReadInt(anchor, attribute, id)) return;
-    KVGame* game = Game();
-    if (KVBrigade* brigade = game ? game->TrackBrigadeById(static_cast<uint32_t>(id)).Get() : nullptr) {
+    KVWorldContext* world = World();
+    if (KVBrigade* brigade = world ? world->Objects().TrackBrigadeById(static_cast<uint32_t>(id)).Get() : nullptr) {
         if (brigade->BuySkillLevel(skill))
-            if (KVSessionSound* sounds = game->GetSoundDesigner()) sounds->PlayGUISound(assetlistwindow::kSoundButtonSmall);
+            if (KVSessionSound* sounds = Session()->GetSoundDesigner())
+                sounds->PlayGUISound(assetlistwindow::kSoundButtonSmall);
     }
     Refresh();
 }

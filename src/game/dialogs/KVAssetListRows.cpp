@@ -16,6 +16,7 @@
 #include "game/cities/KVEntityFarm.h"
 #include "game/cities/KVEntityFort.h"
 #include "game/cities/KVEntityMine.h"
+#include "game/cities/KVHabitation.h"
 #include "game/dialogs/KVAssetList.h"
 #include "game/dialogs/KVDialogMarkup.h"
 #include "game/factions/KVEntityFaction.h"
@@ -25,9 +26,10 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "game/world/KVEntityBuff.h"
-#include "game/cities/KVHabitation.h"
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTuning.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldLists.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -374,7 +376,7 @@ void KVAssetList::CollectRows() {
     buildingRows.clear();
     supplyLineRows.clear();
     // The list only reads the session.
-    const KVGame* game = Game();
+    const KVGame* game = Session();
     if (!game) return;
     const int32_t player = game->GetPlayerFactionIndex();
     const KVEntityFaction* playerFaction = game->GetFaction(player);
@@ -398,7 +400,7 @@ void KVAssetList::CollectRows() {
 
     // A route names its other end through an operation its kinds override as a changing one, so
     // the route rows still walk the game's own list.
-    for (KVTradeRoute& route : Game()->GetTradeRoutes()) {
+    for (KVTradeRoute& route : World()->Lists().GetTradeRoutes()) {
         if (!route.IsPlayerControlled()) continue;
         const KVTradeRoute::RouteState state = route.GetState();
         if (state != KVTradeRoute::RouteState::Building && state != KVTradeRoute::RouteState::Active) continue;
@@ -408,7 +410,7 @@ void KVAssetList::CollectRows() {
 
 void KVAssetList::BuildRows() {
     using namespace assetlistrows;
-    const KVGame* game = Game();
+    const KVGame* game = Session();
     if (!game) return;
     const float h = FontScale() * 0.5f;
     const uint32_t shown = GetFilterMask();

@@ -12,6 +12,9 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldObjects.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3EntityManager.h"
@@ -44,11 +47,11 @@ std::unique_ptr<RV3EntityBase> KVAssetListType::CreateInstance() { return std::m
 
 bool KVAssetList::GetTooltip(KVEntityGameScene* scene, KVTooltipText& tooltip) {
     using namespace assetlisttips;
-    KVGame* game = Game();
+    KVWorldContext* world = World();
 
     // A row: its object's own tooltip.
-    if (const RV3XMLDataAny* select = HoveredAttribute(assetsPage, L"select"); select && game && scene) {
-        KVCmdObject::Ref object = game->FindCmdObject(static_cast<uint32_t>(select->GetInt()));
+    if (const RV3XMLDataAny* select = HoveredAttribute(assetsPage, L"select"); select && world && scene) {
+        KVCmdObject::Ref object = world->Objects().FindCmdObject(static_cast<uint32_t>(select->GetInt()));
         if (object.IsValid())
             if (const RV3MacroString* text = object->GetTooltip(*scene, 2)) {
                 tooltip.text.Assign(*text);
@@ -89,13 +92,13 @@ bool KVAssetList::GetTooltip(KVEntityGameScene* scene, KVTooltipText& tooltip) {
 
 void KVAssetList::OnJumpButtonsAnchor(const Anchor& anchor) {
     const RV3XMLDataAny* id = anchor.anchor ? anchor.anchor->FindAttribute(L"gotoid") : nullptr;
-    KVGame* game = Game();
-    if (id && game) game->FocusCameraOnId(static_cast<uint32_t>(id->GetInt()));
+    KVWorldContext* world = World();
+    if (id && world) world->Selection().FocusCameraOnId(static_cast<uint32_t>(id->GetInt()));
 }
 
 void KVAssetList::UpdateSelectionBars() {
     if (!selectionBarType) return;
-    const KVGame* game = Game();
+    const KVGame* game = Session();
     auto next = selectionBars.begin();
     if (game && assetsPage) {
         const float s = FontScale();

@@ -3,8 +3,10 @@
 // level-up, message, encyclopedia, quest log) is a dialog that the game
 // scene can ask for the tooltip of what lies under the mouse.
 //
-// The base keeps the game of its type's program (Game(), found once behind its
-// type's application), and scales a page's em size by the interface font
+// The base keeps the game of its type's program, found once behind its type's
+// application: its const view (Session()) for what a dialog shows, its roles
+// (World()) for what a dialog changes, and the engine's side of it for the
+// game scene (GameScene()). It scales a page's em size by the interface font
 // scale (ApplyFontScale). The markup pieces the dialogs build their pages
 // from are in KVDialogMarkup.h.
 
@@ -12,7 +14,10 @@
 
 class KVEntityGameScene;
 class KVGame;
+class KVWorldContext;
 class RV3EntityGUIPageLayout;
+class RV3EntityGUIScene;
+class RV3Game;
 struct KVTooltipText;
 
 class KVDialogBase : public RV3GUIDialog {
@@ -26,12 +31,13 @@ public:
     // the scene's own sources.
     virtual bool GetTooltip(KVEntityGameScene* scene, KVTooltipText& tooltip);
 
-    // The game of the type's program; null for a type of no program or one
-    // without a game. Not owned.
-    KVGame* Game() const { return m_game; }
-    // The same game read through its const view: what a dialog shows comes from here, and what
-    // it changes goes through the game's own operations.
-    const KVGame* Session() const { return m_game; }
+    // The game of the type's program read through its const view; null for a type of no program
+    // or one without a game. Not owned.
+    const KVGame* Session() const { return m_session; }
+    // The roles of that game, through which a dialog changes it; null with no game.
+    KVWorldContext* World() const { return m_world; }
+    // The game's in-game scene; null with no game or before the scene exists.
+    RV3EntityGUIScene* GameScene() const;
     // The interface font scale of the game's settings; 1 without them.
     float FontScale() const;
     // The em size the page's type gives it; 0 when the type has none.
@@ -40,5 +46,7 @@ public:
     void ApplyFontScale(RV3EntityGUIPageLayout* page) const;
 
 private:
-    KVGame* m_game = nullptr;
+    const KVGame*   m_session = nullptr;
+    KVWorldContext* m_world = nullptr;
+    RV3Game*        m_engine = nullptr;
 };

@@ -13,11 +13,13 @@
 #include "game/dialogs/KVDialogMarkup.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVFactionTable.h"
+#include "game/present/KVTruceViolationNewsTag.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVTipManager.h"
-#include "game/present/KVTruceViolationNewsTag.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -257,16 +259,16 @@ void KVEntityDiplomacyWindow::OnAnchorClicked(const RV3EntityGUIPageLayout::Anch
     using namespace diplomacywindow;
     if (!clicked.anchor) return;
     const RV3XMLTree& anchor = *clicked.anchor;
-    KVGame* game = Game();
     if (anchor.FindAttribute(L"href")) {
-        auto* scene = game ? dynamic_cast<KVEntityGameScene*>(game->GetGameScene()) : nullptr;
+        auto* scene = dynamic_cast<KVEntityGameScene*>(GameScene());
         if (KVDialogManager* dialogs = scene ? scene->GetDialogManager() : nullptr)
             dialogs->ShowArticleByName(ToUTF8(AttributeText(anchor, L"href")));
     }
     if (!anchor.FindAttribute(L"action")) return;
     const KVEntityFaction& faction = ActionFaction(anchor);
-    const int32_t player = game->GetPlayerFactionIndex();
-    if (!game->GetFaction(player))
+    KVFactionTable& factions = World()->Factions().GetFactionTable();
+    const int32_t player = factions.GetPlayerFactionIndex();
+    if (!factions.GetFaction(player))
         RV3_THROW(RV3Exception, "Error in diplomacy action. Missing player faction: " + std::to_string(player),
                   "KVDiplomacyWindow");
 
@@ -274,13 +276,13 @@ void KVEntityDiplomacyWindow::OnAnchorClicked(const RV3EntityGUIPageLayout::Anch
     const auto a = static_cast<uint32_t>(player);
     const auto b = static_cast<uint32_t>(faction.GetIndex());
     if (action == L"expand")
-        game->SetFactionExpanded(faction.GetIndex(), !faction.IsExpanded());
+        factions.GetFaction(faction.GetIndex())->SetExpanded(!faction.IsExpanded());
     else if (action == L"truce")
-        game->ProposeRelation(a, b, Status::Truce);
+        factions.ProposeRelation(a, b, Status::Truce);
     else if (action == L"alliance")
-        game->ProposeRelation(a, b, Status::Alliance);
+        factions.ProposeRelation(a, b, Status::Alliance);
     else if (action == L"hostile")
-        game->ProposeRelation(a, b, Status::Hostile);
+        factions.ProposeRelation(a, b, Status::Hostile);
     BuildPage();
 }
 

@@ -6,10 +6,14 @@
 #include <string>
 
 #include "game/dialogs/KVDialogMarkup.h"
+#include "game/factions/KVFactionTable.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldRules.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
@@ -218,10 +222,12 @@ void KVEntityCampaignBox::BuildButtonsPage() {
     Assign("Buttons", text);
 }
 
-KVGame* KVEntityCampaignBox::Game() const { return KVGame::OfType(GetType()); }
+const KVGame* KVEntityCampaignBox::Session() const { return KVGame::OfType(GetType()); }
+
+KVWorldContext* KVEntityCampaignBox::World() const { return KVGame::OfType(GetType()); }
 
 void KVEntityCampaignBox::PlayGUISound(int32_t sound) const {
-    const KVGame* game = Game();
+    const KVGame* game = Session();
     if (KVSessionSound* designer = game ? game->GetSoundDesigner() : nullptr) designer->PlayGUISound(sound);
 }
 
@@ -269,9 +275,9 @@ void KVEntityCampaignBox::Start() {
     using namespace campaignbox;
     if (const KVCampaignEntry* entry = m_currentList) {
         PlayGUISound(1);
-        if (KVGame* game = Game()) {
-            game->SetPlayerFactionIndex(entry->factionNumber);
-            game->SetScenarioName(entry->title ? entry->title->text : std::wstring());
+        if (KVWorldContext* world = World()) {
+            world->Factions().GetFactionTable().SetPlayerFactionIndex(entry->factionNumber);
+            world->Rules().SetScenarioName(entry->title ? entry->title->text : std::wstring());
         }
         KVGame::Difficulty difficulty = KVGame::Difficulty::Normal;
         RV3BoundSerializer<KVGame::Difficulty>(&difficulty, nullptr, nullptr)

@@ -24,6 +24,7 @@ class RV3ConfigNode;
 class RV3XMLTree;
 class RV3LanguageEntry;
 class KVGame;
+class KVWorldContext;
 
 // One entry of the campaign tree. A copy copies its sub-entries deeply, and
 // every entry's parent link names the entry that holds it where it stands.
@@ -109,8 +110,10 @@ private:
     void Assign(const char* pageName, const RV3XMLTree& content);
     void PlayGUISound(int32_t sound) const;
     void Start();
-    // The game of the type's program, or null.
-    KVGame* Game() const;
+    // The game of the type's program, as it stands now: its const view and the roles through
+    // which the box changes it; null without one.
+    const KVGame* Session() const;
+    KVWorldContext* World() const;
 
     int32_t          m_page = 0;
     std::wstring     m_difficultyKey = L"normal";

@@ -10,9 +10,12 @@
 #include "game/dialogs/KVDialogManager.h"
 #include "game/dialogs/KVDialogMarkup.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/present/KVWindowParams.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
-#include "game/present/KVWindowParams.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldObjects.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -186,14 +189,16 @@ void KVHomeCityPopup::BuildList() {
 void KVHomeCityPopup::OnListAnchor(const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor) {
     const RV3XMLTree* link = anchor.anchor;
     if (!link) return;
-    auto* game = KVGame::OfApp(app);
+    KVWorldContext* world = KVGame::OfApp(app);
     if (homecitypopup::HasAttribute(*link, L"cityid")) {
         const auto id = static_cast<uint32_t>(homecitypopup::IntAttribute(*link, L"cityid"));
-        if (game && brigade.IsValid()) game->ChangeBrigadeHome(*brigade, id);
-        auto* scene = game ? dynamic_cast<KVEntityGameScene*>(game->GetGameScene()) : nullptr;
+        if (world && brigade.IsValid())
+            if (auto* city = dynamic_cast<KVCity*>(world->Objects().FindCmdObject(id).Get())) brigade->ChangeHome(*city);
+        RV3Game* engine = world && app ? app->GetGame() : nullptr;
+        auto* scene = engine ? dynamic_cast<KVEntityGameScene*>(engine->GetGameScene()) : nullptr;
         if (KVDialogManager* dialogs = scene ? scene->GetDialogManager() : nullptr) dialogs->RefreshAssetList();
         Close();
     }
-    if (homecitypopup::HasAttribute(*link, L"gotoid") && game)
-        game->FocusCameraOnId(static_cast<uint32_t>(homecitypopup::IntAttribute(*link, L"gotoid")));
+    if (homecitypopup::HasAttribute(*link, L"gotoid") && world)
+        world->Selection().FocusCameraOnId(static_cast<uint32_t>(homecitypopup::IntAttribute(*link, L"gotoid")));
 }

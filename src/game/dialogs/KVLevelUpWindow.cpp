@@ -12,7 +12,10 @@
 #include "game/session/KVSessionSound.h"
 #include "game/session/KVSessionView.h"
 #include "game/world/KVTuning.h"
+#include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldObject.h"
+#include "game/world/KVWorldObjects.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -72,7 +75,7 @@ RV3EntityGUIPageLayout* StatsPage(RV3EntityGUIWindow& window) {
 
 // Earns skills for the player: its side is the player's, its type earns
 // experience, it is no mercenary and not held by an ally.
-bool EarnsSkillsForPlayer(const KVBrigade& brigade, KVGame& game) {
+bool EarnsSkillsForPlayer(const KVBrigade& brigade, const KVGame& game) {
     const KVBrigadeType* type = brigade.GetBrigadeType();
     return game.IsPlayerFaction(brigade.GetFactionIndex()) && type && type->GetBuildValues().earnsExperience &&
            !brigade.ServesCaptor() && !brigade.IsHeldByAlly();
@@ -95,8 +98,8 @@ bool KVLevelUpWindow::Init() {
         page->anchorCallback = [this](const RV3EntityGUIPageLayout::AnchorCallbackStruct& click) {
             OnAnchorClicked(click);
         };
-    if (Game() && Game()->CountSelected(kBrigadeKind) == 1) {
-        m_brigade = Game()->GetSelection().TrackPrimarySelection(kBrigadeKind);
+    if (World() && World()->Selection().CountSelected(kBrigadeKind) == 1) {
+        m_brigade = Session()->GetSelection().TrackPrimarySelection(kBrigadeKind);
         if (const KVBrigade* brigade = GetBrigade()) m_lastXP = brigade->GetXP();
     }
     BuildPage();
@@ -104,15 +107,15 @@ bool KVLevelUpWindow::Init() {
 }
 
 void KVLevelUpWindow::SetBrigade(KVBrigade& brigade) {
-    m_brigade = Game() ? Game()->FindCmdObject(brigade.GetID()) : KVCmdObject::Ref();
-    if (Game() && m_brigade.IsValid()) Game()->GetSelection().SetSelection({m_brigade}, false, false);
+    m_brigade = World() ? World()->Objects().FindCmdObject(brigade.GetID()) : KVCmdObject::Ref();
+    if (World() && m_brigade.IsValid()) World()->Selection().SelectOnly(m_brigade);
     BuildPage();
 }
 
 void KVLevelUpWindow::Think(float frameMs) {
-    if (Game()) {
-        const uint32_t count = Game()->CountSelected(kBrigadeKind);
-        KVCmdObject::Ref selected = Game()->GetSelection().TrackPrimarySelection(kBrigadeKind);
+    if (World()) {
+        const uint32_t count = World()->Selection().CountSelected(kBrigadeKind);
+        KVCmdObject::Ref selected = Session()->GetSelection().TrackPrimarySelection(kBrigadeKind);
         const auto* primary = selected.IsValid() ? dynamic_cast<const KVBrigade*>(selected.Get()) : nullptr;
         const KVBrigade* shown = GetBrigade();
         if (shown && (!primary || count != 1)) {
@@ -153,7 +156,7 @@ std::wstring KVLevelUpWindow::SkillsPage(const KVBrigade& brigade) const {
     }
 
     const float viewRange = type.GetConstant(KVBrigadeType::kViewRange);
-    const float initiativeViewRange = Game() ? Game()->GetTuning().initiativeViewRange : 0.0f;
+    const float initiativeViewRange = Session() ? Session()->GetTuning().initiativeViewRange : 0.0f;
     for (std::size_t skill = 0; skill < kSkills.size(); ++skill) {
         const SkillRow& row = kSkills[skill];
         const int32_t level = levels[skill];
@@ -191,9 +194,9 @@ void KVLevelUpWindow::BuildPage() {
     std::wstring markup;
     if (!brigade)
         markup = KVGameText("LevelUp::NoneSelected");
-    else if (Game() && Game()->CountSelected(kBrigadeKind) > 1)
+    else if (World() && World()->Selection().CountSelected(kBrigadeKind) > 1)
         markup = KVGameText("LevelUp::TooManySelected");
-    else if (!Game() || !EarnsSkillsForPlayer(*brigade, *Game()))
+    else if (!Session() || !EarnsSkillsForPlayer(*brigade, *Session()))
         markup = KVGameText("LevelUp::NotSupported");
     else
         markup = SkillsPage(*brigade);
@@ -213,12 +216,12 @@ void KVLevelUpWindow::OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallba
                 brigade->BuySkillLevel(static_cast<int32_t>(skill));
                 named = true;
             }
-        if (KVSessionSound* sound = Game() ? Game()->GetSoundDesigner() : nullptr) sound->PlayGUISound(kLinkSound);
+        if (KVSessionSound* sound = Session() ? Session()->GetSoundDesigner() : nullptr) sound->PlayGUISound(kLinkSound);
         // A name of no skill buys nothing; the leader skills are recomputed all the same.
         if (!named) brigade->UpdateGeneralSkills();
     }
     if (const RV3XMLDataAny* href = click.anchor->FindAttribute(L"href"))
-        if (KVSessionView* view = Game() ? KVSessionView::Of(Game()->GetGameScene()) : nullptr)
+        if (KVSessionView* view = KVSessionView::Of(GameScene()))
             view->ShowArticleByName(ToUTF8(href->GetString().Get()));
     BuildPage();
 }

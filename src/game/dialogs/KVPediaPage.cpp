@@ -12,9 +12,11 @@
 #include "game/factions/KVEntityFaction.h"
 #include "game/map/KVMapRegion.h"
 #include "game/quests/KVQuestManager.h"
-#include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
-#include "game/world/KVRegionIndex.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldMessages.h"
+#include "game/world/KVWorldObjects.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -161,8 +163,8 @@ void KVPediaPage::ExpandStats(RV3XMLTree& element, int32_t index) const {
 void KVPediaPage::ExpandCityCategories(RV3XMLTree& element) const {
     bool present = false;
     const std::wstring name = kvmarkup::AttributeText(element, L"city", &present);
-    if (!m_game && present && unchecked) unchecked(L"placeholder-city-cats", name);
-    KVCity* city = present && m_game ? m_game->FindCityByName(ToUTF8(name)) : nullptr;
+    if (!m_world && present && unchecked) unchecked(L"placeholder-city-cats", name);
+    KVCity* city = present && m_world ? m_world->Objects().FindCityByName(ToUTF8(name)) : nullptr;
     if (!city) return PediaReplaceWithParsedText(element, kUnknownCity);
 
     auto* rows = new RV3XMLTree(L"dl");
@@ -187,8 +189,8 @@ void KVPediaPage::ExpandCityCategories(RV3XMLTree& element) const {
 void KVPediaPage::ExpandRegionCities(RV3XMLTree& element) const {
     bool present = false;
     const std::wstring name = kvmarkup::AttributeText(element, L"region", &present);
-    if (!m_game && present && unchecked) unchecked(L"placeholder-region-cities", name);
-    const KVMapRegion* region = present && m_game ? std::as_const(*m_game).GetRegionIndex().FindMapRegionByName(ToUTF8(name)) : nullptr;
+    if (!m_world && present && unchecked) unchecked(L"placeholder-region-cities", name);
+    const KVMapRegion* region = present && m_world ? m_world->Ground().FindMapRegionByName(ToUTF8(name)) : nullptr;
     if (!region) return PediaReplaceWithParsedText(element, kUnknownRegion);
 
     auto* cities = new RV3XMLTree(L"p", new RV3XMLCData(L"Cities:"));
@@ -206,6 +208,6 @@ void KVPediaPage::ExpandRegionCities(RV3XMLTree& element) const {
 }
 
 void KVPediaPage::ExpandObjectiveList(RV3XMLTree& element) const {
-    KVQuestManager* quests = m_game ? m_game->GetQuestManager() : nullptr;
+    KVQuestManager* quests = m_world ? m_world->Messages().GetQuestManager() : nullptr;
     PediaReplaceChildren(element, quests ? quests->BuildCriticalTaskList().release() : nullptr);
 }

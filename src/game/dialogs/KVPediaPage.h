@@ -17,7 +17,7 @@
 #include <functional>
 #include <string>
 
-class KVGame;
+class KVWorldContext;
 class RV3EntityManager;
 class RV3XMLTree;
 
@@ -28,8 +28,8 @@ public:
     static constexpr uint32_t kHomeArticle = 2092;
 
     // Brigade types come from the entities (null: none known); cities, regions and quests from the
-    // game (null: no game).
-    KVPediaPage(const RV3EntityManager* entities, KVGame* game) : m_entities(entities), m_game(game) {}
+    // game's world (null: no game).
+    KVPediaPage(const RV3EntityManager* entities, KVWorldContext* world) : m_entities(entities), m_world(world) {}
 
     // Builds the page of the article (kHome: the home article) into page, which is emptied first: the
     // heading, the article with its placeholders filled, then a line break and the category links
@@ -53,5 +53,5 @@ private:
     void ExpandObjectiveList(RV3XMLTree& element) const;
 
     const RV3EntityManager* m_entities;
-    KVGame*                 m_game;
+    KVWorldContext*         m_world;
 };

@@ -86,7 +86,7 @@ void KVPediaWindow::ExpandPlaceholders(RV3XMLTree& element, int32_t index) {
 
 KVPediaPage KVPediaWindow::Builder() const {
     RV3EntityHost* app = GetType() ? GetType()->GetApp() : nullptr;
-    return KVPediaPage(app ? dynamic_cast<const RV3EntityManager*>(app->GetEntityManager()) : nullptr, Game());
+    return KVPediaPage(app ? dynamic_cast<const RV3EntityManager*>(app->GetEntityManager()) : nullptr, World());
 }
 
 void KVPediaWindow::SetButtonEnabled(const char* name, bool enabled) {
@@ -99,7 +99,7 @@ bool KVPediaWindow::WasClicked(const char* name) const {
 }
 
 void KVPediaWindow::PlayClick() {
-    if (KVSessionSound* sounds = Game() ? Game()->GetSoundDesigner() : nullptr) sounds->PlayGUISound(kPediaButtonSound);
+    if (KVSessionSound* sounds = Session() ? Session()->GetSoundDesigner() : nullptr) sounds->PlayGUISound(kPediaButtonSound);
 }
 
 std::unique_ptr<RV3EntityBase> KVPediaWindowType::CreateInstance() { return std::make_unique<KVPediaWindow>(this); }

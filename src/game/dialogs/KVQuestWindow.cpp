@@ -15,6 +15,8 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldMessages.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -147,7 +149,7 @@ void KVQuestWindow::OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallback
         QuestState().task = task->second;
         if (QuestAttribute(anchor.anchor, L"tracker")) {
             task->second->Activate(!task->second->IsTracked());
-            if (KVSessionSound* sounds = Game() ? Game()->GetSoundDesigner() : nullptr)
+            if (KVSessionSound* sounds = Session() ? Session()->GetSoundDesigner() : nullptr)
                 sounds->PlayGUISound(kQuestButtonSound);
         }
     } else {
@@ -272,7 +274,7 @@ void KVQuestWindow::UpdateSelectionHighlight() {
                              rect.bottom - rect.top, FontScale() * kHighlightMargin);
 }
 
-KVQuestManager* KVQuestWindow::Quests() const { return Game() ? Game()->GetQuestManager() : nullptr; }
+KVQuestManager* KVQuestWindow::Quests() const { return World() ? World()->Messages().GetQuestManager() : nullptr; }
 
 RV3EntityGUIPageLayout* KVQuestWindow::Page(const char* name) const {
     return dynamic_cast<RV3EntityGUIPageLayout*>(FindChild(name, kRV3ClassGPLO, true));

@@ -28,6 +28,9 @@ constexpr int32_t kCmdErrNoAlliances      = 54;
 // Hostility above this is too much for an alliance.
 constexpr float kAllianceHostilityLimit = 0.5f;
 
+// The reason SetRelationStatus takes for an alliance made out of a truce: the truce is not broken.
+constexpr int32_t kTruceBecomesAlliance = 3;
+
 // Reasons of a break that leave hostility as it was: a cost change ended
 // the relation, a change to alliance, a script.
 bool KeepsHostility(int32_t reason) { return reason == 1 || reason == 3 || reason == 4; }
@@ -152,6 +155,17 @@ void KVFactionTable::RefreshRelationCost(uint32_t a, uint32_t b) {
     relation.activeCost = relation.GetCost(relation.GetPrimaryFaction()->GetIndex());
     relation.fixedCost = false;
     m_factions[a]->RecalculateHoldings();
+}
+
+void KVFactionTable::ProposeRelation(uint32_t a, uint32_t b, FactionRelation::Status status) {
+    if (CheckRelationChange(a, b, static_cast<int32_t>(status)) != kCmdErrNone) return;
+    const Status current = GetFactionRelation(a, b).status;
+    if (current == status) {
+        RefreshRelationCost(a, b);
+        return;
+    }
+    const bool fromTruce = status == Status::Alliance && current == Status::Truce;
+    SetRelationStatus(a, b, status, fromTruce ? kTruceBecomesAlliance : 0);
 }
 
 bool KVFactionTable::FindAllianceLeader(uint32_t a, uint32_t* leader) {

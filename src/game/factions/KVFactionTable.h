@@ -108,6 +108,10 @@ public:
     // Sets the running cost to the current one of the paying faction and
     // lets a recount its holdings.
     void RefreshRelationCost(uint32_t a, uint32_t b);
+    // Faction a offers b the status, as the diplomacy window's buttons do: nothing when the
+    // change is refused; the status a and b already hold renews its cost; any other is set, and
+    // an alliance made from a truce does not count as breaking the truce.
+    void ProposeRelation(uint32_t a, uint32_t b, FactionRelation::Status status);
     // True when a is the junior partner of an alliance; its leader's index
     // goes to leader when given.
     bool FindAllianceLeader(uint32_t a, uint32_t* leader = nullptr);

@@ -287,8 +287,6 @@ public:
     // The factions, their relations and the player's index among them.
     KVFactionTable& GetFactionTable() override { return m_factionTable; }
     const KVFactionTable& GetFactionTable() const override { return m_factionTable; }
-    // Makes the faction of that index the player's (a campaign's chosen side).
-    void SetPlayerFactionIndex(int32_t index) { m_factionTable.SetPlayerFactionIndex(index); }
     int32_t GetPlayerFactionIndex() const override { return m_factionTable.GetPlayerFactionIndex(); }
     bool IsPlayerFaction(int32_t index) const override { return m_factionTable.IsPlayerFaction(index); }
     std::vector<KVEntityFaction*>& GetFactions() override { return m_factionTable.GetFactions(); }
@@ -313,16 +311,6 @@ public:
     // cost becomes the paying side's current cost, the offered change is forgotten and a
     // recounts its holdings.
     void AcceptTruceCost(uint32_t a, uint32_t b) override;
-    // Faction a offers b the status, as the diplomacy window's buttons do: nothing when the
-    // table refuses the change; the status a and b already hold renews its cost; any other is
-    // set, and an alliance made from a truce does not count as breaking the truce.
-    void ProposeRelation(uint32_t a, uint32_t b, FactionRelation::Status status);
-    // Shows or hides the faction's details in the diplomacy window; the faction keeps the
-    // choice while the window is closed. An index that names no faction changes nothing.
-    void SetFactionExpanded(int32_t index, bool expanded);
-    // The brigade takes the city of that ID as its home, as the home-city popup offers; an ID
-    // that names no city changes nothing.
-    void ChangeBrigadeHome(KVBrigade& brigade, uint32_t cityId);
     // The portraits' special commands, applied at once as the panel issues them. Entering:
     // into holds entering among its contents and updates its status, and when select it
     // becomes the whole selection. A slave merge: into takes in the slaves' brigade.
@@ -437,14 +425,14 @@ public:
     // any other kind.
     WorldObjectRef TrackWorldObject(KVWorldObject* object) override;
     KVBrigade* GetBrigadeById(uint32_t id);
-    RV3PtrListIterTypes::tracked_iterator<KVBrigade> TrackBrigadeById(uint32_t id);
+    RV3PtrListIterTypes::tracked_iterator<KVBrigade> TrackBrigadeById(uint32_t id) override;
     RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> TrackUnitById(uint32_t id);
     RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> AddUnit(std::unique_ptr<KVEntityUnit> unit) override;
     void EraseUnit(KVEntityUnit& unit) override;
     void AddDyingUnit(const RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>& unit) override;
     std::list<RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>>& GetDyingUnits() { return m_dyingUnits; }
     const std::list<RV3PtrListIterTypes::tracked_iterator<KVEntityUnit>>& GetDyingUnits() const { return m_dyingUnits; }
-    RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> TrackTradeRouteById(uint32_t id);
+    RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> TrackTradeRouteById(uint32_t id) override;
     RV3PtrListIterTypes::tracked_iterator<KVRaidNode> TrackRaidNodeById(uint32_t id);
     // Missiles (KVGameMissiles.cpp): each gets an ID from the missile space as it enters the list;
     // null gives an empty reference.
@@ -491,11 +479,11 @@ public:
     // commands and update level worked out, in the brigade list. Null when
     // no entity comes from the type.
     KVBrigade* CreateDummyBrigade(KVBrigade* brigade) override;
-    // Turns the camera to the object with that ID or script tag: through
+    // Turns the camera to the object with that ID (KVWorldSelection) or script tag: through
     // the object's own camera operation when the player knows it (a brigade
     // only when not hidden), else by a jump to its position from the
     // default view. An unknown object changes nothing.
-    void FocusCameraOnId(uint32_t id);
+    void FocusCameraOnId(uint32_t id) override;
     void FocusCameraOnName(const std::string& tag);
     // Jumps the camera to the point: from the default view when asked or
     // when the point's fog cell is unexplored, else from the current one.
@@ -509,7 +497,7 @@ public:
     const RV3PtrList<KVBrigade>&             GetBrigades() const { return m_brigades; }
     RV3PtrList<KVEntityUnit>&                GetUnits() { return m_units; }
     const RV3PtrList<KVEntityUnit>&          GetUnits() const { return m_units; }
-    RV3PtrList<KVTradeRoute>&                GetTradeRoutes() { return m_tradeRoutes; }
+    RV3PtrList<KVTradeRoute>&                GetTradeRoutes() override { return m_tradeRoutes; }
     const RV3PtrList<KVTradeRoute>&          GetTradeRoutes() const { return m_tradeRoutes; }
     // The map's ambient sound regions; the designer's ambient sounds point at them.
     const std::vector<std::unique_ptr<KVEnvSoundRegion>>& GetEnvSoundRegions() const { return m_envSoundRegions; }
@@ -808,7 +796,7 @@ public:
     const KVRegionIndex& GetRegionIndex() const { return m_regions; }
     const std::string& GetMapName() const { return m_mapName; }
     const RV3TerrainEngine* GetTerrain() const override { return m_regions.GetTerrain(); }
-    RV3TerrainEngine* GetTerrain() { return m_regions.GetTerrain(); }
+    RV3TerrainEngine* GetTerrain() override { return m_regions.GetTerrain(); }
     const RegionTree& GetRegionTree(RegionTreeIndex index) const override {
         return m_regions.GetRegionTrees().at(index);
     }
@@ -893,7 +881,7 @@ public:
     // The session's record: the scenario it came from, its season part,
     // the play time and the message log the scenario document carries.
     const std::wstring& GetScenarioName() const { return m_scenarioName; }
-    void SetScenarioName(const std::wstring& name) { m_scenarioName = name; }
+    void SetScenarioName(const std::wstring& name) override { m_scenarioName = name; }
     const std::wstring& GetScenarioFile() const { return m_scenarioFile; }
     void SetScenarioFile(const std::wstring& file) { m_scenarioFile = file; }
     uint32_t GetSeasonPart() const { return m_seasonPart; }

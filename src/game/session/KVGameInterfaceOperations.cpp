@@ -189,10 +189,6 @@ void KVGame::MarkSelectGroup(uint32_t slot, bool alert, bool allSelected) {
     group.allSelected = allSelected;
 }
 
-void KVGame::ChangeBrigadeHome(KVBrigade& brigade, uint32_t cityId) {
-    if (KVCity* city = m_cities.FindById(cityId).Get()) brigade.ChangeHome(*city);
-}
-
 void KVGame::TakeIntoBrigade(KVBrigade& into, KVBrigade& entering, bool select) {
     into.AddContained(FindCmdObject(entering.GetID()));
     into.UpdateStatus();

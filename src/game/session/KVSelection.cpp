@@ -59,7 +59,7 @@ std::vector<KVBrigade*> KVSelection::GetLiveBrigades() const {
 
 KVCmdObject* KVSelection::GetPrimarySelection(int kind) { return TrackPrimarySelection(kind).Get(); }
 
-KVSelection::CmdObjectRef KVSelection::TrackPrimarySelection(int kind) {
+KVSelection::CmdObjectRef KVSelection::TrackPrimarySelection(int kind) const {
     if (m_selection.empty() || !IsOfKind(m_selection.front(), kind)) return CmdObjectRef();
     return m_selection.front();
 }

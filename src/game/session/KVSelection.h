@@ -39,7 +39,7 @@ public:
 
     // The first selected object when it is live and of the kind, else null.
     KVCmdObject* GetPrimarySelection(int kind);
-    CmdObjectRef TrackPrimarySelection(int kind);
+    CmdObjectRef TrackPrimarySelection(int kind) const;
     // The leader of the brigade group that the whole selection forms in the
     // layer, with every follower selected; else null.
     KVBrigade* GetSelectedGroupLeader(int32_t layer);

@@ -33,6 +33,8 @@ public:
 
     // The terrain and its world patches; without a terrain every point lies in no patch.
     virtual const RV3TerrainEngine* GetTerrain() const = 0;
+    // The terrain to change: the camera sets how far it picks.
+    virtual RV3TerrainEngine* GetTerrain() = 0;
     // The terrain's interpolated height at the map point; 0 off the patches.
     virtual float GetTerrainHeight(float x, float z) const = 0;
     // The world patch at that grid cell; null when none.

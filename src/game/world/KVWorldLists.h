@@ -70,6 +70,8 @@ public:
     // list of routes, which owns it from then on and deletes it in its delete state; a tracked
     // reference to its entry (empty for null).
     virtual RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> AddTradeRoute(KVTradeRoute* route) = 0;
+    // The game's list of routes, in the order they joined it.
+    virtual RV3PtrList<KVTradeRoute>& GetTradeRoutes() = 0;
 
 protected:
     ~KVWorldLists() = default;

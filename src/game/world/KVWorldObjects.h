@@ -17,6 +17,7 @@ class KVBrigade;
 class KVCity;
 class KVCmdObject;
 class KVPathSearch;
+class KVTradeRoute;
 class KVTradeRouteOrders;
 class KVWorldObject;
 
@@ -46,6 +47,10 @@ public:
     virtual CmdObjectRef FindCmdObjectByName(const std::string& tag) = 0;
     // The first building of the game's list with that exact script tag; empty when none.
     virtual CmdObjectRef FindBuildingByTag(const std::string& tag) = 0;
+    // A reference into the game's list of brigades or of trade routes to the one with that ID;
+    // empty when none.
+    virtual RV3PtrListIterTypes::tracked_iterator<KVBrigade> TrackBrigadeById(uint32_t id) = 0;
+    virtual RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> TrackTradeRouteById(uint32_t id) = 0;
     // The game's brigades and cities, in the order of their lists.
     virtual std::vector<KVBrigade*> ListBrigades() = 0;
     virtual std::vector<KVCity*> ListCities() = 0;

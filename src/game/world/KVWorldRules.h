@@ -53,6 +53,8 @@ public:
     virtual std::pair<std::string, std::string> GetTagPartType(uint32_t piece) const = 0;
     // The campaign lets cities build that kind of brigade (Unlock).
     virtual bool CanBuild(uint32_t unlock) const = 0;
+    // Names the scenario the session plays, as the campaign's entry the player starts titles it.
+    virtual void SetScenarioName(const std::wstring& name) = 0;
 
 protected:
     ~KVWorldRules() = default;

@@ -25,6 +25,10 @@ public:
     virtual void ForgetSelected(uint32_t id) = 0;
     // Makes the object the player's whole selection.
     virtual void SelectOnly(const CmdObjectRef& object) = 0;
+    // Turns the player's camera to the object with that ID: through the object's own camera
+    // operation when the player knows it (a brigade only when not hidden), else by a jump to its
+    // position from the default view. An unknown object changes nothing.
+    virtual void FocusCameraOnId(uint32_t id) = 0;
     // The number of selected objects of the kind (an object type code, 0 any).
     virtual uint32_t CountSelected(int32_t kind) = 0;
     // The first selected object when it lives, else null.

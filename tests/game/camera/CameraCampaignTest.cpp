@@ -29,7 +29,7 @@ using cameratest::TestController;
 // bound to a scene, so that its frame step runs.
 struct CampaignGame {
     CampaignGame() {
-        auto owned = std::make_unique<TestController>(session.game);
+        auto owned = std::make_unique<TestController>(session.game, session.game);
         camera = owned.get();
         session.game->SetCameraLogic(std::move(owned));
         for (int32_t level = 0; level < 6; ++level) session.game->GetBrigadeScheduler().SetFrameBin(level, 1);

@@ -96,7 +96,7 @@ protected:
 
     kvtest::NavigationWorld world;
     RV3EntityGUIScene       scene{nullptr};
-    TestController          camera{&world.game};
+    TestController          camera{&world.game, &world.game};
     RV3PtrList<KVCmdObject> objects;
 };
 
@@ -273,7 +273,7 @@ TEST(cameraSettings, TheZoomPathComesFromTheFileAndStaysWhenTheFileIsUnusable) {
     kvtest::SessionSpec spec;
     spec.files = kvtest::SessionFiles::MemoryOverData;
     kvtest::TestSession session(spec);
-    CameraLogic camera(session.game);
+    CameraLogic camera(session.game, session.game);
     const std::wstring file = L"resources\\data\\camera.xnt";
     auto lengthOfPath = [&] { return camera.GetZoomPath() ? camera.GetZoomPath()->LengthToEnd() : -1.0f; };
 
@@ -426,7 +426,7 @@ TEST_F(CameraController, MovesWithoutAUsableViewAreRefused) {
         EXPECT_NEAR(camera.GetZoom(), 5.0f, 1e-4f);
     }
     // A fresh controller's zoom distance is 0: moving it must not turn its zoom into no number.
-    TestController fresh(&world.game);
+    TestController fresh(&world.game, &world.game);
     fresh.SetMapPosition(RV3Vector(10.0f, 10.0f));
     EXPECT_EQ(fresh.GetNormalizedZoom(), 0.0f);
     camera.SetAngle(nan);

@@ -23,7 +23,7 @@ TEST(cameraData, TheZoomPathRisesSteeplierWithTheZoomAndReachesTheHighestZoom) {
     spec.files = kvtest::SessionFiles::DataFolder;
     spec.dataFolder = KESTRION_DATA_DIR;
     kvtest::TestSession session(spec);
-    CameraLogic camera(session.game);
+    CameraLogic camera(session.game, session.game);
     camera.LoadSettings();
     ASSERT_NE(camera.GetZoomPath(), nullptr);
     const float highest = std::pow(camera.GetZoomBase(), camera.GetMaxNormalizedZoom());

@@ -49,7 +49,7 @@ protected:
     }
 
     kvtest::NavigationWorld world;
-    StillCamera             camera{&world.game};
+    StillCamera             camera{&world.game, &world.game};
 };
 
 TEST_F(cameraStateTest, EachSetterKeepsWhatDependsOnItAndMarksTheTransform) {
@@ -93,7 +93,7 @@ TEST_F(cameraStateTest, AFocusPointIsHeldInsideTheTerrainsExtentOnEachAxis) {
     unbound.SetMapPosition(RV3Vector(-500.0f, 1e9f));
     EXPECT_EQ(unbound.GetMapPosition(), RV3Vector(-500.0f, 1e9f)) << "no game, no terrain to hold it in";
     KVGame bare;
-    StillCamera noPatches(&bare);
+    StillCamera noPatches(&bare, &bare);
     noPatches.SetMapPosition(RV3Vector(-500.0f, 1e9f));
     EXPECT_EQ(noPatches.GetMapPosition(), RV3Vector(-500.0f, 1e9f)) << "a game without terrain has no extent";
 }
@@ -107,7 +107,7 @@ TEST_F(cameraStateTest, TheCameraElementHoldsTheThreeValuesAndReadsBackThroughTh
               "<scenario><camera><focuspt>20.5 30.25</focuspt><angle>1.5</angle>"
               "<zoomposlinear>2</zoomposlinear></camera></scenario>");
 
-    StillCamera restored(&world.game);
+    StillCamera restored(&world.game, &world.game);
     Load(restored, saved);
     EXPECT_EQ(restored.GetMapPosition(), RV3Vector(20.5f, 30.25f));
     EXPECT_EQ(restored.GetAngle(), 1.5f);
@@ -120,7 +120,7 @@ TEST_F(cameraStateTest, TheCameraElementHoldsTheThreeValuesAndReadsBackThroughTh
     saved.WriteFastInfoset(binary);
     RV3XMLTree decoded;
     decoded.ReadFastInfoset(binary);
-    StillCamera fromBinary(&world.game);
+    StillCamera fromBinary(&world.game, &world.game);
     Load(fromBinary, decoded);
     EXPECT_EQ(Xml(Save(fromBinary)), Xml(saved));
 }

@@ -91,7 +91,7 @@ protected:
         RV3XMLTextReader::ReadDocument(tree, controls, controls + std::char_traits<char>::length(controls));
         world.session.GetInputManager().LoadSettings(tree);
 
-        auto owned = std::make_unique<TestController>(&world.game);
+        auto owned = std::make_unique<TestController>(&world.game, &world.game);
         camera = owned.get();
         world.game.SetCameraLogic(std::move(owned));
         camera->view.SetAspectRatio(static_cast<float>(kWidth) / static_cast<float>(kHeight));
@@ -274,7 +274,7 @@ TEST(cameraEdgePan, WithoutAnyScreenThereAreNoBorders) {
     // No display: the cursor at pixel (0, 0) lies on no border, not on the top-left one.
     kvtest::NavigationWorld world{kvtest::SessionSpec{.settings = true}};
     world.session.settings.EdgePanStyle = Style::Auto;
-    TestController camera(&world.game);
+    TestController camera(&world.game, &world.game);
     camera.SetPosition(RV3Vector(5.0f, 5.0f), 8.0f);
     const RV3Vector before = camera.GetMapPosition();
     CameraLogic::ActionEdgePan pan(camera);

@@ -125,7 +125,7 @@ TEST(GameSceneDemo, ABoxSelectionAndAMoveDragGiveTheDemoBrigadesAMoveToTheReleas
     }
 
     game.GetTerrain()->camera = game.GetCamera();
-    game.SetCameraLogic(std::make_unique<CameraLogic>(&game));
+    game.SetCameraLogic(std::make_unique<CameraLogic>(&game, &game));
     auto* camera = dynamic_cast<CameraLogic*>(game.GetCameraLogic());
     ASSERT_NE(camera, nullptr);
 

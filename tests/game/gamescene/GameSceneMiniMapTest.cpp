@@ -32,7 +32,7 @@ struct Placed : kvworldtest::PlainObject {
 
 // The camera controller's camera, looking where a test points it.
 struct PointedCamera : CameraLogic {
-    explicit PointedCamera(KVGame* game) : CameraLogic(game) {}
+    explicit PointedCamera(KVGame* game) : CameraLogic(game, game) {}
     RV3Camera* GetGameCamera() const override { return &view; }
     mutable RV3Camera view{nullptr};
 };

@@ -39,7 +39,7 @@ struct FixedCamera : CameraLogic {
         bool      timed;
         float     zoom, angle, timeScale;
     };
-    explicit FixedCamera(KVGame* game) : CameraLogic(game) {}
+    explicit FixedCamera(KVGame* game) : CameraLogic(game, game) {}
     float GetZoom() const override { return zoom; }
     bool MoveTo(RV3EntityGUIScene*, const RV3Vector& point, bool timed, float toZoom, float angle,
                 float timeScale) override {
@@ -49,7 +49,7 @@ struct FixedCamera : CameraLogic {
     void LoadSettings() override { ++settingsLoads; }
     void Update(float dt) override {
         updates.push_back(dt);
-        clockAtUpdate.push_back(m_game ? m_game->GetGameTime().GetRealFrameTime() : -1.0f);
+        clockAtUpdate.push_back(m_world ? m_world->Clock().GetFrameTime().realMs : -1.0f);
     }
     void UpdateTransform(int32_t, RV3EntityGUIScene*) override {}
     int32_t GetActionCursor() const override { return kNoCursor; }

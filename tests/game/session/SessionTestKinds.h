@@ -94,7 +94,7 @@ struct RecordingCamera : CameraLogic {
         bool      jump;
         float     distance, heading, timeScale;
     };
-    RecordingCamera(float normalizedZoom, float angle, KVGame* game = nullptr) : CameraLogic(game) {
+    RecordingCamera(float normalizedZoom, float angle, KVGame* game = nullptr) : CameraLogic(game, game) {
         SetNormalizedZoom(normalizedZoom);
         SetAngle(angle);
     }

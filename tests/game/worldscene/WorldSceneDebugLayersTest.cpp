@@ -626,7 +626,7 @@ struct StillCamera : CameraLogic {
 // patch 4 across), the focus at the origin.
 TEST_F(WorldSceneDebugLayersTest, TheShadowMapShowsTheCellsShadedThisEighthOfTheYearInPatchesNearTheFocus) {
     terrain->samplesX = terrain->samplesY = 5;
-    auto owned = std::make_unique<StillCamera>(&game);
+    auto owned = std::make_unique<StillCamera>(&game, &game);
     StillCamera& still = *owned;
     game.SetCameraLogic(std::move(owned));
     KVWorldPatchType type(nullptr, nullptr);

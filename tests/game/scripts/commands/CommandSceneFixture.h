@@ -28,7 +28,7 @@ public:
 class CommandSceneTest : public scriptstest::ScriptCommandTest {
 protected:
     explicit CommandSceneTest(const kvtest::SessionSpec& spec = {}) : ScriptCommandTest(spec) {
-        game().SetCameraLogic(std::make_unique<CameraLogic>(&game()));
+        game().SetCameraLogic(std::make_unique<CameraLogic>(&game(), &game()));
         MakeScene();
     }
     ~CommandSceneTest() override { scene.reset(); }

@@ -193,7 +193,7 @@ TEST_F(scriptcommandsCamera, EveryCameraCommandFailsWithoutAGame) {
 class scriptcommandsCameraOnMap : public brigadecommandstest::BrigadeCommandTest {
 protected:
     scriptcommandsCameraOnMap() {
-        game().SetCameraLogic(std::make_unique<CameraLogic>(&game()));
+        game().SetCameraLogic(std::make_unique<CameraLogic>(&game(), &game()));
         Camera().Init(scene.get());
         Camera().SetPosition(brigadecommandstest::kLand, 30.0f);
     }
@@ -262,7 +262,7 @@ TEST_F(scriptcommandsCameraOnMap, TheLastKnownPlaceUsesAZoomDistanceAndTheFlagge
     const std::wstring id = std::to_wstring(scout->GetID());
     // Not seen yet: the point (0, 0), which the camera holds inside the map.
     ASSERT_EQ(scout->GetLastKnownPosition(), RV3Vector(0.0f, 0.0f));
-    CameraLogic held(&game());
+    CameraLogic held(&game(), &game());
     held.SetMapPosition(scout->GetLastKnownPosition());
     const RV3Vector seen = held.GetMapPosition();
 

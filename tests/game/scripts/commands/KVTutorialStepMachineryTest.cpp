@@ -67,7 +67,7 @@ TEST_F(scriptTutorialMachinery, AConsoleStepOutlivingItsGameLeavesTheNextGamesCa
     game().SetGameScene(nullptr);
     scene.reset();
     host.NewGame();
-    game().SetCameraLogic(std::make_unique<CameraLogic>(&game()));
+    game().SetCameraLogic(std::make_unique<CameraLogic>(&game(), &game()));
     MakeScene();
     game().SetPaused(true);
     Captions().SetCaption(Entry("TutorialCaptionExit"), false);

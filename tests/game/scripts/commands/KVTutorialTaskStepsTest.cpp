@@ -99,7 +99,7 @@ std::ostream& operator<<(std::ostream& out, const TtsCaption& caption) {
 class scriptTutorialTasks : public brigadecommandstest::BrigadeCommandTest {
 protected:
     scriptTutorialTasks() : BrigadeCommandTest(TutorialTaskSpec()) {
-        if (!game().GetCameraLogic()) game().SetCameraLogic(std::make_unique<CameraLogic>(&game()));
+        if (!game().GetCameraLogic()) game().SetCameraLogic(std::make_unique<CameraLogic>(&game(), &game()));
         std::unique_ptr<RV3EntityBase> made =
             host.GetEntityManager()->CreateEntity("mine", "ttsmine", KVEntityMineType::kClassId);
         if (auto* mine = dynamic_cast<KVEntityMine*>(made.get())) {

@@ -36,7 +36,7 @@ protected:
     TutorialStepTest() : BrigadeCommandTest(TutorialSpec()) {
         const KVScriptCommandRow rows[] = {KVLiveRow<scriptstest::RecordCommand>(L"record")};
         KVRegisterScriptCommandRows(Scripts(), rows);
-        game().SetCameraLogic(std::make_unique<CameraLogic>(&game()));
+        game().SetCameraLogic(std::make_unique<CameraLogic>(&game(), &game()));
         Camera().Init(scene.get());
         Camera().SetPosition(brigadecommandstest::kLand, 30.0f);
         game().GetCities().FindById(kAldessa)->SetScriptTag("Aldessa");

@@ -130,7 +130,7 @@ public:
     // The patches in the order marked for the fog redraw, and queued for the sight refresh.
     const std::list<KVWorldPatch*>& GetFogRedrawQueue() const { return m_fogRedrawQueue; }
     const std::list<KVWorldPatch*>& GetSightPatchQueue() const { return m_sightPatchQueue; }
-    RV3TerrainEngine* GetTerrain() { return m_regions.GetTerrain(); }
+    RV3TerrainEngine* GetTerrain() override { return m_regions.GetTerrain(); }
     void SetGameDay(float day) { m_day = day; }
     KVTuning& EditTuning() { return m_tuning; }
 
@@ -157,6 +157,10 @@ public:
     KVBrigade* FindBrigadeByTag(const std::string&) override { Outside("FindBrigadeByTag"); }
     CmdObjectRef FindCmdObjectByName(const std::string&) override { Outside("FindCmdObjectByName"); }
     CmdObjectRef FindBuildingByTag(const std::string&) override { Outside("FindBuildingByTag"); }
+    RV3PtrListIterTypes::tracked_iterator<KVBrigade> TrackBrigadeById(uint32_t) override { Outside("TrackBrigadeById"); }
+    RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> TrackTradeRouteById(uint32_t) override {
+        Outside("TrackTradeRouteById");
+    }
     std::vector<KVBrigade*> ListBrigades() override { Outside("ListBrigades"); }
     std::vector<KVCity*> ListCities() override { Outside("ListCities"); }
     void CreateTradeRoute(uint32_t, uint32_t, std::list<KVPathSearch*>, int32_t) override { Outside("CreateTradeRoute"); }
@@ -229,6 +233,7 @@ public:
     bool FindCommandErrorOverride(uint32_t, uint32_t&) const override { Outside("FindCommandErrorOverride"); }
     std::pair<std::string, std::string> GetTagPartType(uint32_t) const override { Outside("GetTagPartType"); }
     bool CanBuild(uint32_t) const override { Outside("CanBuild"); }
+    void SetScenarioName(const std::wstring&) override { Outside("SetScenarioName"); }
     // Lists: not in this world.
     RV3PtrListIterTypes::tracked_iterator<KVEntityUnit> AddUnit(std::unique_ptr<KVEntityUnit>) override { Outside("AddUnit"); }
     void EraseUnit(KVEntityUnit&) override { Outside("EraseUnit"); }
@@ -245,12 +250,14 @@ public:
     void RemoveTurret(const RV3PtrListIterTypes::tracked_iterator<KVEntityTurret>&) override { Outside("RemoveTurret"); }
     RV3PtrListIterTypes::tracked_iterator<KVBloodDecal> AddBloodDecal(std::unique_ptr<KVBloodDecal>) override { Outside("AddBloodDecal"); }
     RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> AddTradeRoute(KVTradeRoute*) override { Outside("AddTradeRoute"); }
+    RV3PtrList<KVTradeRoute>& GetTradeRoutes() override { Outside("GetTradeRoutes"); }
     // Selection: not in this world.
     const std::list<CmdObjectRef>& GetPreviewList() const override { Outside("GetPreviewList"); }
     void AddToPreviewList(const CmdObjectRef&) override { Outside("AddToPreviewList"); }
     void DropFromPreviewList(uint32_t) override { Outside("DropFromPreviewList"); }
     void ForgetSelected(uint32_t) override { Outside("ForgetSelected"); }
     void SelectOnly(const CmdObjectRef&) override { Outside("SelectOnly"); }
+    void FocusCameraOnId(uint32_t) override { Outside("FocusCameraOnId"); }
     uint32_t CountSelected(int32_t) override { Outside("CountSelected"); }
     KVCmdObject* GetFirstSelected() override { Outside("GetFirstSelected"); }
     // What the selection panel is asked to redraw.
