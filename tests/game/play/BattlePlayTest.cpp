@@ -1,11 +1,12 @@
 // A fight as a player has one, on the ridge north of Abdera, where Teos holds nothing to shelter
-// in and the player has no other troops: a troop of the player's hoplites and one of the enemy,
-// Teos, are brought there at the console; the player selects the hoplites and right-clicks the
-// enemy, which orders the attack; the enemy's AI fights back under a combat goal; men fall, their
-// bodies lie on the field for a while, and once they have sunk into the ground they are gone from
-// the game; the raiders break and flee, loose, as a routed troop does. And a small levy of the
-// player's, sent against a large troop of Teos there, breaks: its routed men flee for their home
-// city under their rout goal, and the game goes on.
+// in and the player has no other troops. The player loads a saved game from the title menu in
+// which a troop of the player's hoplites and one of the enemy, Teos, stand there; the player
+// selects the hoplites and right-clicks the enemy, which orders the attack; the enemy's AI fights
+// back under a combat goal; men fall, their bodies lie on the field for a while, and once they have
+// sunk into the ground they are gone from the game; the raiders break and flee, loose, as a routed
+// troop does. Then the player loads another saved game from the in-game menu, in which a small
+// levy of the player's stands there before a large troop of Teos's; sent against it, the levy
+// breaks: its routed men flee for their home city under their rout goal, and the game goes on.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,13 +35,14 @@
 #include "game/world/KVTuning.h"
 #include "platform/Window.h"
 #include "rv3/core/RV3Vector.h"
-#include "rv3/gui/RV3ConsoleWindow.h"
 
 namespace battle_play {
 
-// The ridge north of Abdera is a path region of its own, out of reach of the fields in the west
-// where Teos keeps its fort: a troop of Teos's pressed there has nowhere to shelter, and stands.
-constexpr const wchar_t* kRidgeNorth = L"cameramove -move 80 16 -instant";
+// The saved games of the two fights (fixtures/NAME.xml), each on the ridge north of Abdera.
+const std::string kRidgeFight = "ridgefight";
+const std::string kLevyRout = "levyrout";
+// Where the fights are had.
+const RV3Vector kRidgeNorth(80.0f, 16.0f);
 
 class Battle : public playtest::MapPointerPlayTest {
 protected:
@@ -53,39 +56,60 @@ protected:
         return count;
     }
 
-    // The console line typed and confirmed, the console closed again.
-    void AtTheConsole(const std::wstring& line) {
-        ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
-        ASSERT_NE(Find<RV3ConsoleWindow>(), nullptr);
-        ASSERT_TRUE(RunFrames(2));
-        TypeText(line);
-        ASSERT_NO_FATAL_FAILURE(PressBinding(L"ConsoleEnter"));
-        ASSERT_TRUE(RunFrames(2));
-        ASSERT_NO_FATAL_FAILURE(PressBinding(L"Console"));
-        ASSERT_TRUE(RunFrames(30));
+    // Where the troop's figures are drawn, when it is where a player brings what he means to click:
+    // a tenth of the window in from its sides and its top and above its lower third.
+    std::optional<RV3Vector> WellInView(const KVBrigade& brigade) const {
+        const std::optional<RV3Vector> pixel = FigurePixel(brigade);
+        uint32_t width = 0, height = 0;
+        Window().ClientSize(width, height);
+        const float w = static_cast<float>(width), h = static_cast<float>(height);
+        if (pixel && pixel->x > 0.1f * w && pixel->x < 0.9f * w && pixel->y > 0.1f * h && pixel->y < 0.66f * h)
+            return pixel;
+        return std::nullopt;
     }
+
+    // The view brought over the ridge by a right click on the mini-map, time let run, and the
+    // wheel turned back, a notch at a time, until both troops are well in view.
+    void LookAtTheRidgeUntilBothShow(const KVBrigade& ours, const KVBrigade& theirs) {
+        ASSERT_TRUE(JumpTo(kRidgeNorth)) << "the mini-map does not show the ridge";
+        ASSERT_NO_FATAL_FAILURE(LetTimeRun());
+        ASSERT_TRUE(RunFrames(10));
+        for (int notch = 0; notch < 12 && !(WellInView(ours) && WellInView(theirs)); ++notch) {
+            Wheel(-1);
+            ASSERT_TRUE(RunFrames(30));
+        }
+    }
+
+    void TheRaidersAreAttackedAndTheFallenAreGoneOnceTheirBodiesHaveSunk();
+    void TheLevyBreaksAndFleesForItsHomeCityUnderItsRoutGoal();
 };
 
-TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesHaveSunk) {
-    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
+// The two fights are had one after the other in one run of the program: the second is loaded
+// afresh over the first, so that nothing of the first is left to disturb it.
+TEST_F(Battle, ARightClickOnTheEnemyAttacksItTheFallenAreGoneOnceTheirBodiesHaveSunkAndALevyThatBreaksFleesHome) {
+    const std::wstring ridgeFight = PlaceSavedGame(kRidgeFight);
+    const std::wstring levyRout = PlaceSavedGame(kLevyRout);
+    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {}}));
     Window().SetCursorPosition(960, 400);
-    ASSERT_TRUE(RunToGameScene());
-    // As many men as the campaign's own hoplites, with their rations.
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 76 16 -tag phalanx -units 12 hoplites"));
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addcargo phalanx 30 supplies"));
-    ASSERT_NE(nullptr, Hoplites());
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Teos -pos 83 16 -tag raiders -units 6 hoplites"));
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(kRidgeNorth));
-    KVBrigade* raiders = Game().FindBrigadeByTag("raiders");
-    ASSERT_NE(nullptr, raiders) << "the console made no enemy troop";
-    ASSERT_FALSE(Game().IsPlayerFaction(raiders->GetOwnFactionIndex()));
-    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
-    ASSERT_TRUE(RunFrames(10));
+    ASSERT_TRUE(RunToTitleMenu());
+    ASSERT_TRUE(ChooseSavedGameToLoad(ridgeFight)) << "the saved game is not offered on the load page";
+    ASSERT_TRUE(RunToGameScene()) << "the saved game does not load";
+    ASSERT_NO_FATAL_FAILURE(TheRaidersAreAttackedAndTheFallenAreGoneOnceTheirBodiesHaveSunk());
+    // The menu key first lets go of the troop selected, then opens the menu.
+    ASSERT_NO_FATAL_FAILURE(PressBinding(L"CancelAndMenu"));
+    ASSERT_TRUE(LoadFromMenu(levyRout)) << "the second saved game does not load from the menu";
+    ASSERT_NO_FATAL_FAILURE(TheLevyBreaksAndFleesForItsHomeCityUnderItsRoutGoal());
+}
 
-    for (int notch = 0; notch < 12 && !(FigurePixel(*Hoplites()) && FigurePixel(*raiders)); ++notch) {
-        Wheel(-1);
-        ASSERT_TRUE(RunFrames(30));
-    }
+void Battle::TheRaidersAreAttackedAndTheFallenAreGoneOnceTheirBodiesHaveSunk() {
+    ASSERT_NE(nullptr, Hoplites()) << "the saved game holds no hoplites of the player's";
+    KVBrigade* raiders = Game().FindBrigadeByTag("raiders");
+    ASSERT_NE(nullptr, raiders) << "the saved game holds no enemy troop";
+    ASSERT_FALSE(Game().IsPlayerFaction(raiders->GetOwnFactionIndex()));
+    // Their faction, looked up while they stand: the game lets the troop go once it is beaten.
+    KVEntityFaction* teos = Game().GetFaction(raiders->GetOwnFactionIndex());
+    ASSERT_NE(nullptr, teos);
+    ASSERT_NO_FATAL_FAILURE(LookAtTheRidgeUntilBothShow(*Hoplites(), *raiders));
     ASSERT_TRUE(ClickFigures(*Hoplites())) << "the hoplites show no figures";
     ASSERT_TRUE(RunFrames(2));
     ASSERT_EQ(std::vector<KVBrigade*>{Hoplites()}, Game().GetSelection().GetLiveBrigades());
@@ -110,8 +134,6 @@ TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesH
     };
     // Teos's troop, a task force that held its ground, turns to fight the men on it: its faction's
     // AI hands the melee to a combat goal.
-    KVEntityFaction* teos = Game().GetFaction(raiders->GetOwnFactionIndex());
-    ASSERT_NE(nullptr, teos);
     EXPECT_TRUE(RunUntil(
         [&] {
             watchTheFirstFallen();
@@ -152,41 +174,39 @@ TEST_F(Battle, ARightClickOnTheEnemyAttacksItAndTheFallenAreGoneOnceTheirBodiesH
     EXPECT_TRUE(RunFrames(120)) << "the game stops after the rout";
 }
 
-// The routed men of the levy: a brigade of the player's that is routing or has surrendered, and
-// that the rout has split off (it carries no tag).
-KVBrigade* RoutedLevy(const KVGame& game) {
+// A band of the levy's routed men: a brigade of the player's that is routing or has surrendered,
+// that the rout has split off the levy (it carries no tag) and whose rout goal says so. Other
+// brigades of the player's may break meanwhile elsewhere in the campaign (a cart on the farm's
+// road, caught by a raid).
+bool IsBandOf(const KVGame& game, const KVBrigade& brigade, uint32_t levyId) {
+    if (!brigade.IsRoutingOrSurrendered() || !game.IsPlayerFaction(brigade.GetOwnFactionIndex()) ||
+        !brigade.GetScriptTag().empty() || brigade.IsPendingRemoval())
+        return false;
+    const auto* rout = dynamic_cast<const KVAIGoalRout*>(brigade.GetTaskForceGoal());
+    return rout && rout->GetParentBrigade() == levyId;
+}
+
+// The first band of the levy's routed men, or null.
+KVBrigade* RoutedLevy(const KVGame& game, uint32_t levyId) {
     for (const KVBrigade& brigade : game.GetBrigades())
-        if (brigade.IsRoutingOrSurrendered() && game.IsPlayerFaction(brigade.GetOwnFactionIndex()) &&
-            brigade.GetScriptTag().empty() && !brigade.IsPendingRemoval())
-            return const_cast<KVBrigade*>(&brigade);
+        if (IsBandOf(game, brigade, levyId)) return const_cast<KVBrigade*>(&brigade);
     return nullptr;
 }
 
-TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
-    ASSERT_NO_FATAL_FAILURE(StartGame({playtest::Device::Null, {playtest::kDemoCampaign}}));
-    Window().SetCursorPosition(960, 400);
-    ASSERT_TRUE(RunToGameScene());
+void Battle::TheLevyBreaksAndFleesForItsHomeCityUnderItsRoutGoal() {
     // The fight is the levy's: it and the host stand 8 apart, beyond each other's reach, so that
-    // it is the player's order that starts it.
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Abdera -pos 84 16 -tag levy -units 8 -home Abdera hoplites"));
-    // Their rations: men made in the field come with none, and starving men lose heart until
-    // they give themselves up where they broke.
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addcargo levy 20 supplies"));
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(L"addbrigade -faction Teos -pos 76 16 -tag host -units 24 hoplites"));
-    ASSERT_NO_FATAL_FAILURE(AtTheConsole(kRidgeNorth));
+    // it is the player's order that starts it. The host stands on the far side from Abdera, and
+    // outnumbers the levy by half again, not more: enough to break it, too few to catch every band.
     KVBrigade* levy = Game().FindBrigadeByTag("levy");
     KVBrigade* host = Game().FindBrigadeByTag("host");
-    ASSERT_NE(nullptr, levy);
-    ASSERT_NE(nullptr, host);
+    ASSERT_NE(nullptr, levy) << "the saved game holds no levy";
+    ASSERT_NE(nullptr, host) << "the saved game holds no host";
+    ASSERT_FALSE(Game().IsPlayerFaction(host->GetOwnFactionIndex()));
+    // Its rations: starving men lose heart until they give themselves up where they broke.
+    ASSERT_GT(levy->GetSupplies(), 0.0f) << "the levy has no rations";
     const KVCity* home = dynamic_cast<const KVCity*>(levy->GetHome().Get());
     ASSERT_NE(nullptr, home) << "the levy has no home city";
-    ASSERT_NO_FATAL_FAILURE(LetTimeRun());
-    ASSERT_TRUE(RunFrames(10));
-
-    for (int notch = 0; notch < 12 && !(FigurePixel(*levy) && FigurePixel(*host)); ++notch) {
-        Wheel(-1);
-        ASSERT_TRUE(RunFrames(30));
-    }
+    ASSERT_NO_FATAL_FAILURE(LookAtTheRidgeUntilBothShow(*levy, *host));
     ASSERT_TRUE(ClickFigures(*levy)) << "the levy shows no figures";
     ASSERT_TRUE(RunFrames(2));
     ASSERT_EQ(std::vector<KVBrigade*>{levy}, Game().GetSelection().GetLiveBrigades());
@@ -194,8 +214,9 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
     ASSERT_NE(nullptr, levy->GetPendingCommand()) << "the right click gave no order";
     ASSERT_EQ(KVEntityCommandType::kAttack, levy->GetPendingCommand()->GetCommandKind());
 
-    ASSERT_TRUE(RunUntil([&] { return RoutedLevy(Game()) != nullptr; }, 12000)) << "the levy never breaks";
-    KVBrigade* routed = RoutedLevy(Game());
+    const uint32_t levyId = levy->GetID();
+    ASSERT_TRUE(RunUntil([&] { return RoutedLevy(Game(), levyId) != nullptr; }, 12000)) << "the levy never breaks";
+    KVBrigade* routed = RoutedLevy(Game(), levyId);
     const KVAIGoal* goal = routed->GetTaskForceGoal();
     ASSERT_NE(nullptr, goal) << "the routed men have no goal";
     ASSERT_EQ(KVAIGoal::kGoalRout, goal->GetGoalType());
@@ -235,9 +256,7 @@ TEST_F(Battle, ALevyThatBreaksFleesForItsHomeCityUnderItsRoutGoal) {
     std::map<uint32_t, std::pair<float, float>> bands;  // ID: distance home where it broke, nearest since
     const auto homeward = [&] {
         for (const KVBrigade& brigade : Game().GetBrigades()) {
-            if (!brigade.IsRoutingOrSurrendered() || !Game().IsPlayerFaction(brigade.GetOwnFactionIndex()) ||
-                !brigade.GetScriptTag().empty() || brigade.IsPendingRemoval() || Standing(brigade) == 0)
-                continue;
+            if (!IsBandOf(Game(), brigade, levyId) || Standing(brigade) == 0) continue;
             const float distance = brigade.GetPosition().Distance(home->GetPosition());
             auto& [broke, nearest] = bands.try_emplace(brigade.GetID(), distance, distance).first->second;
             nearest = std::min(nearest, distance);
