@@ -135,6 +135,7 @@ public:
     void QueueGroupSoundEvent(KVWorldObject&, int32_t, double, KVSoundGroup*) const override {}
     void PlayGroupSound(KVSoundGroup&, int32_t, const RV3Vector3D&) const override {}
     void PlayObjectSound(int32_t, KVWorldObject&, float) const override {}
+    void PlayFlaggedObjectSound(int32_t, KVWorldObject&, float, uint32_t) const override {}
 };
 
 void ExerciseUnit(KVEntityUnit& unit) {

@@ -767,3 +767,7 @@ void KVSoundDesigner::PlayGroupSound(KVSoundGroup&, int32_t, const RV3Vector3D&)
 void KVSoundDesigner::PlayObjectSound(int32_t soundClass, KVWorldObject& object, float volume) const {
     PlayObjectSound(soundClass, object, volume, 0);
 }
+void KVSoundDesigner::PlayFlaggedObjectSound(int32_t soundClass, KVWorldObject& object, float volume,
+                                             uint32_t flags) const {
+    PlayObjectSound(soundClass, object, volume, flags);
+}

@@ -119,6 +119,7 @@ public:
                               KVSoundGroup* group) const override;
     void PlayGroupSound(KVSoundGroup& group, int32_t soundEvent, const RV3Vector3D& position) const override;
     void PlayObjectSound(int32_t soundClass, KVWorldObject& object, float volume) const override;
+    void PlayFlaggedObjectSound(int32_t soundClass, KVWorldObject& object, float volume, uint32_t flags) const override;
 
     // Rolloff curves. A file that does not parse keeps the curves it had:
     // groups hold curve indices, which must stay valid.

@@ -5,6 +5,8 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
+#include "game/cities/KVCity.h"
+#include "game/cities/KVEntityBuilding.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/nav/KVNavigationHost.h"
 #include "game/nav/KVPathRegion.h"
@@ -253,6 +255,17 @@ void KVBrigade::MoveToRange(KVEntityCommand& command) {
     } else if (brigade) {
         if (brigade->IsMoving()) command.SetTarget(KVTarget(object));
         m_goal = CorrectTargetPoint(*brigade, command.GetTarget().GetPosition());
+    } else if (const auto* fort = dynamic_cast<const KVEntityBuilding*>(target); fort && fort->IsKindOf(kTypeFort)) {
+        m_goal = fort->GetEntrancePoint();
+    } else if (const auto* city = dynamic_cast<const KVCity*>(target); city && city->IsKindOf(kTypeCity)) {
+        // The way in nearest the wall point it aims at, on the land side.
+        KVEntityCommand::VariableData aim{};
+        const RV3Vector toward = command.GetVariable(KVEntityCommandType::kMissileTarget, aim)
+                                     ? RV3Vector(aim.point[0], aim.point[1])
+                                     : m_pos;
+        RV3Vector entrance, direction;
+        int32_t   gate = 0;
+        m_goal = city->FindEntrancePoint(toward, entrance, direction, gate, false, true) ? entrance : m_pos;
     } else {
         m_goal = m_pos;
     }

@@ -11,6 +11,7 @@
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVTuning.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldEvents.h"
 #include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldMessages.h"
 #include "game/world/KVWorldRules.h"
@@ -90,10 +91,15 @@ void KVCity::UpdateSupply(float elapsed) {
         RefreshSelectionIf(IsSelected(), KVSelectionRefresh::kRefreshStatusIcons);
     }
     SetSupplies(std::min(GetSupplies(), GetSupplyCapacity() + kSupplyOverCap));
-    if (GetSupplies() <= kOutOfSupply)
+    if (GetSupplies() <= kOutOfSupply) {
         AddBuff(kOutOfSupplyBuff, 1.0f, -1.0f);
-    else
+        // The player's hungry city lights the supply alert.
+        KVWorldContext* world = GetWorld();
+        KVWorldEvents*  events = world ? world->Messages().GetWorldEvents() : nullptr;
+        if (events && world->Factions().IsPlayerFaction(GetFactionIndex())) events->AlertUpkeepUnpaid(*this);
+    } else {
         RemoveBuff(kOutOfSupplyBuff);
+    }
 }
 
 float KVCity::GetRecruitRate() const {

@@ -7,12 +7,15 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/cities/KVEntityTurret.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/units/KVUnitAction.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldMessages.h"
 #include "game/world/KVWorldRules.h"
 #include "game/world/KVWorldEvents.h"
+#include "game/world/KVWorldGround.h"
+#include "rv3/core/RV3Vector3D.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 namespace {
@@ -26,6 +29,12 @@ constexpr uint32_t kRebellionBegins = 1326;
 constexpr uint32_t kRebellionEnds   = 1327;
 constexpr int32_t  kLogRebellionBegins         = 5;
 constexpr int32_t  kLogRebellionEnds       = 3;
+// How high over the ground at its centre the city's buff icons stand.
+constexpr float    kCityIconHeight = 4.0f;
+// The city's two sound loops, wall work and fire, and the layer flags of a city's sounds.
+constexpr int32_t  kCityLoopWallWork = 49;
+constexpr int32_t  kCityLoopFire = 50;
+constexpr uint32_t kCityLoopLayers   = 0x800;
 
 }  // namespace
 
@@ -69,6 +78,15 @@ void KVCity::Think() {
     }
     if (GetFlags() & kFlagAIControl) AddBuff(kAIControlBuff, 1.0f, -1.0f);
     else RemoveBuff(kAIControlBuff);
+    if (world) {
+        const float ground = world->Ground().GetTerrainHeight(m_position.x, m_position.y);
+        UpdateBuffIcons(RV3Vector3D(m_position.y, ground + kCityIconHeight, m_position.x));
+    }
+    // A loop is heard while the city is within hearing and its condition holds; the sound follows
+    // the loop's level from then on.
+    if (const KVUnitSoundNames* sounds = KVUnitSoundNames::Installed())
+        for (const int32_t loop : {kCityLoopWallWork, kCityLoopFire})
+            if (GetSoundAmount(loop) > 0.0f) sounds->PlayFlaggedObjectSound(loop, *this, 1.0f, kCityLoopLayers);
     KVCmdObject::Think();
 }
 

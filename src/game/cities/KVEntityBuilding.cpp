@@ -8,6 +8,7 @@
 #include "game/commands/KVEntityCommandType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/routes/KVTradeRoute.h"
+#include "game/units/KVUnitAction.h"
 #include "game/world/KVObjectWatcher.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVSelectionRefresh.h"
@@ -36,6 +37,15 @@ constexpr float kFireRiseDays = 0.2f;
 constexpr float kFireFallDays = 1.5f;
 constexpr float kAreaStepDays = 0.05f;
 constexpr float kMinSightRadius = 2.0f;
+// How high over its ground the building's buff icons stand.
+constexpr float kBuildingIconHeight = 4.0f;
+// The sound classes of a building and the layer flags that pick an outpost's or another building's.
+constexpr int32_t  kBuildingFlagSound = 46;
+constexpr int32_t  kBuildingWorkSound = 49;
+constexpr int32_t  kBuildingBurnSound = 50;
+constexpr float    kBuildingFireLevel = 0.33f;
+constexpr uint32_t kOutpostSoundLayers = 0x1000;
+constexpr uint32_t kBuildingSoundLayers = 0x800;
 
 float RandomUnit() { return static_cast<float>(plat::crt::rand() % 1000) / 1000.0f; }
 
@@ -299,6 +309,23 @@ void KVEntityBuilding::Capture(int32_t faction, int32_t mode) {
     }
 }
 
+float KVEntityBuilding::GetSoundAmount(int32_t soundClass) {
+    if (GetDrawState() != 1 && GetDrawState() != 2) return 0.0f;
+    if (soundClass == kBuildingWorkSound) {
+        const KVEntityCommand* running = GetRunningCommand();
+        const int32_t kind = running ? running->GetCommandKind() : -1;
+        return (kind == Kind::kConstruct || kind == Kind::kDestruct) && running->IsRecentlyProgressed() ? 1.0f : 0.0f;
+    }
+    const KVBuildingStage* stage = GetCurrentStage();
+    if (stage && stage->sound == soundClass && m_constructionStage == std::floor(m_constructionStage)) return 1.0f;
+    if (soundClass == kBuildingBurnSound) return m_activeBurnLevel > kBuildingFireLevel ? 1.0f : 0.0f;
+    if (soundClass == kBuildingFlagSound) {
+        const KVEntityBuildingType* type = GetBuildingType();
+        return type && !type->GetFlagEntity().className.empty() ? 1.0f : 0.0f;
+    }
+    return 0.0f;
+}
+
 // The tick.
 
 void KVEntityBuilding::Think() {
@@ -327,9 +354,14 @@ void KVEntityBuilding::Think() {
         for (ActiveParticle& particle : m_activeParticles)
             if (particle.system) particle.system->Think(frameMs);
     }
+    if (GetSoundAmount(kBuildingWorkSound) > 0.0f)
+        if (const KVUnitSoundNames* sounds = KVUnitSoundNames::Installed())
+            sounds->PlayFlaggedObjectSound(kBuildingWorkSound, *this, 1.0f,
+                                           IsKindOf(kTypeOutpost) ? kOutpostSoundLayers : kBuildingSoundLayers);
     KVEntityCommand* running = GetRunningCommand();
     if (!paused && running && running->IsRecentlyProgressed()) UpdateSightPatches(m_position.x, m_position.y, true);
     UpdateBuffs(static_cast<float>(GetAge() * 1000.0f));
+    UpdateBuffIcons(RV3Vector3D(m_position.y, m_height + kBuildingIconHeight, m_position.x));
     CheckStageRange();
     for (std::unique_ptr<RV3EntityBase>& mesh : m_meshInstances)
         if (mesh) mesh->Think(0.0f);

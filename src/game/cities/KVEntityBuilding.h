@@ -100,6 +100,9 @@ public:
     float GetFrustumRadius() const override { return GetTypeRadius() + 1.0f; }
     // (b, height, a) of the position.
     RV3Vector3D GetPosition3D(int32_t a, int32_t b) override;
+    // The levels of the building's sounds while it is within hearing: 49 construction work going on,
+    // the current whole stage's own sound, 50 fire, 46 the flag of a type that has one.
+    float GetSoundAmount(int32_t soundClass) override;
 
     // The building is done with and leaves the game's index at the scene's
     // next pass over it; the removal comes with the buildings' life cycle.

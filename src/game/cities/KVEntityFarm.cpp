@@ -6,6 +6,7 @@
 
 #include "game/cities/KVShownNumber.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/units/KVUnitAction.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVEntityBuffType.h"
 #include "game/world/KVPlayEventWatcher.h"
@@ -39,6 +40,9 @@ constexpr int32_t kOutputDetailsTitle = 5282;
 constexpr int32_t kOutputDetailsText = 5283;
 constexpr int32_t kFarmKindText = 5763;
 constexpr uint32_t kFarmCommandNameField = 275;
+// The farm's fire sound, heard above a third ablaze.
+constexpr int32_t kFarmFireSound = 51;
+constexpr float   kFarmFireSoundLevel = 0.33f;
 
 // Panel rows of the farm.
 constexpr int32_t kFarmOutput = 23;
@@ -181,10 +185,18 @@ void KVEntityFarm::Think() {
     } else if (IsPlayer(GetFactionIndex())) {
         ShowTip(kFarmFireTip);
     }
+    if (IsBurning() && (GetDrawState() == 1 || GetDrawState() == 2))
+        if (const KVUnitSoundNames* sounds = KVUnitSoundNames::Installed()) sounds->PlayObjectSound(kFarmFireSound, *this, 1.0f);
     UpdateFireBuff();
     const float cap = GetSupplyCapacity() + kStoreMargin;
     if (GetCargo(kCargoSupplies) > cap) RemoveCargo(kCargoSupplies, GetCargo(kCargoSupplies) - cap);
     UpdateCrops();
+}
+
+float KVEntityFarm::GetSoundAmount(int32_t soundClass) {
+    if (soundClass != kFarmFireSound) return KVEntityBuilding::GetSoundAmount(soundClass);
+    if (GetDrawState() != 1 && GetDrawState() != 2) return 0.0f;
+    return m_activeBurnLevel > kFarmFireSoundLevel ? 1.0f : 0.0f;
 }
 
 void KVEntityFarm::UpdateFireBuff() {

@@ -92,12 +92,15 @@ public:
     // Lowers the fire by the amount; a fire that goes out tells the quest system.
     void Extinguish(float amount);
 
-    // The building's tick, then the farm's day: healing, growing, the fire
-    // buff, the store's cap and the crops.
+    // The building's tick, then the farm's day: healing, growing, the fire's
+    // tip and sound, the fire buff, the store's cap and the crops.
     void Think() override;
     // The fire: one not fully set dies down unless it is being set, spreads
     // over the farm, burns it out in the later phases and burns stored food.
     void UpdateBurning(float dt) override;
+    // Within hearing, 51 is the level of the fire's sound (1 above a third ablaze); the other
+    // classes are the building's.
+    float GetSoundAmount(int32_t soundClass) override;
     // The building's record, the farm's place snapped to the crop grid (1.44 apart) and its plots
     // (maps after version 38 give them, unless the flag is set).
     int32_t LoadFromMap(const KVMapFile::Building& record, uint32_t version, bool flag) override;

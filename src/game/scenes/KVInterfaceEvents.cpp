@@ -62,6 +62,11 @@ void KVInterfaceEvents::AddFloatingTag(const RV3MacroString& text, const RV3Vect
         scene->AddFloatingTag(text, position, velocity);
 }
 
+void KVInterfaceEvents::AddBuffIcon(const KVEntityBuff& buff, const RV3Vector3D& position, float scale, float size) {
+    if (auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene()))
+        scene->buffIcons.push_back({&buff, {position.x, position.y, position.z}, scale, size});
+}
+
 void KVInterfaceEvents::RemoveNewsTag(KVTagBase& news) {
     auto* scene = dynamic_cast<KVEntityGameScene*>(m_game.GetGameScene());
     if (auto* tag = dynamic_cast<KVNewsTag*>(&news); scene && tag)

@@ -22,6 +22,8 @@ public:
     RV3PtrListIterTypes::tracked_iterator<KVTagBase> AddObjectTag(
         const RV3PtrListIterTypes::tracked_iterator<KVCmdObject>& object) override;
     void AddFloatingTag(const RV3MacroString& text, const RV3Vector3D& position, const RV3Vector3D& velocity) override;
+    // Into the game scene's list of this frame's buff icons.
+    void AddBuffIcon(const KVEntityBuff& buff, const RV3Vector3D& position, float scale, float size) override;
     // The game scene withdraws the tags of the news; without one the news ends by itself.
     void RemoveNewsTag(KVTagBase& news) override;
     // The game scene's dialog manager opens it; nothing without either.

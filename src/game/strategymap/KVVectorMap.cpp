@@ -196,6 +196,8 @@ bool KVVectorMap::ReleaseLayerBuffers() {
 
 void KVVectorMap::Think(float frameTime) {
     RV3ProfileScope profile("KVVectorMap::Think", __LINE__);
+    // A captured or rebelling city gives its land the new holder's colours on the next frame.
+    if (ControlColoursChanged()) UpdateControlMesh();
     m_labelBudget = 0.0f;
     for (const auto& layer : m_layers) layer->Update(frameTime);
 }

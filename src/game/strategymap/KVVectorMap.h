@@ -95,7 +95,8 @@ public:
     void UpdateControlMesh() override;
     // Draws the faction areas (the object layer of type "control").
     void RenderControlMesh();
-    // Per frame while the strategy map shows: resets the label budget and updates every layer.
+    // Per frame while the strategy map shows: rebuilds the faction areas when a city that holds
+    // one has changed hands since, resets the label budget and updates every layer.
     void Think(float frameTime);
     // Draws every layer inside its distance band, in order.
     void RenderMap();
@@ -158,6 +159,8 @@ private:
     // Appends the group's triangles to the staging buffer in the colour; false once it is full.
     bool AppendControlGroup(uint32_t group, uint32_t colour, uint32_t& written);
     void UploadControlMesh(uint32_t vertices);
+    // Whether a group's city now shows other faction colours than the areas were built with.
+    bool ControlColoursChanged() const;
 
     RV3App*                    m_app;  // not owned
     KVVectorMapSource*         m_source = nullptr;  // not owned
@@ -179,6 +182,7 @@ private:
     RV3EntityObjectMeshType*   m_controlMesh = nullptr;     // the entity manager's
     RV3DynamicVBResource*      m_controlBuffer = nullptr;   // one reference
     uint32_t                   m_controlVertexCount = 0;
+    std::vector<uint32_t>      m_controlColours;  // by group, as the areas were last built
     std::array<float, 4>       m_viewRect{};
     float                      m_labelBudget = 0.0f;
     std::vector<std::unique_ptr<KVMapLayer>> m_layers;

@@ -48,6 +48,7 @@ const float* FindPositions(const RV3EntityObjectMeshType& mesh) {
 
 void KVVectorMap::UpdateControlMesh() {
     if (!m_controlMesh) return;
+    m_controlColours.clear();
     uint32_t written = 0;
     if (m_source && !m_source->GetControlLayerCities().empty()) {
         const std::map<uint32_t, uint32_t>& table = m_source->GetControlLayerCities();
@@ -62,14 +63,28 @@ void KVVectorMap::UpdateControlMesh() {
                           FormatString("City not found when updating control mesh. (ID : %d)", entry->second),
                           "KVVectorMap");
             const RV3Color colour = city->GetFactionColours();
-            if (!AppendControlGroup(group, ColourToARGB(colour.red, colour.green, colour.blue, colour.alpha),
-                                    written)) {
+            const uint32_t argb = ColourToARGB(colour.red, colour.green, colour.blue, colour.alpha);
+            m_controlColours.push_back(argb);
+            if (!AppendControlGroup(group, argb, written)) {
                 plat::DebugOutput("The strategy map's control mesh fills its staging buffer; later groups are left out.\n");
                 break;
             }
         }
     }
     UploadControlMesh(written);
+}
+
+bool KVVectorMap::ControlColoursChanged() const {
+    if (!m_controlMesh || !m_source || m_controlColours.empty()) return false;
+    const std::map<uint32_t, uint32_t>& table = m_source->GetControlLayerCities();
+    for (uint32_t group = 0; group < m_controlColours.size(); ++group) {
+        const auto entry = table.find(group);
+        const KVCity* city = entry != table.end() ? m_source->FindMapCity(entry->second) : nullptr;
+        if (!city) continue;  // the rebuild would raise; the areas stay as they were drawn
+        const RV3Color colour = city->GetFactionColours();
+        if (ColourToARGB(colour.red, colour.green, colour.blue, colour.alpha) != m_controlColours[group]) return true;
+    }
+    return false;
 }
 
 bool KVVectorMap::AppendControlGroup(uint32_t group, uint32_t colour, uint32_t& written) {

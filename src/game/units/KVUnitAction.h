@@ -51,6 +51,10 @@ public:
     virtual void PlayGroupSound(KVSoundGroup& group, int32_t soundEvent, const RV3Vector3D& position) const = 0;
     // Plays the object sound of a sound class (0 to 54) for the object at the volume.
     virtual void PlayObjectSound(int32_t soundClass, KVWorldObject& object, float volume) const = 0;
+    // As PlayObjectSound, the object's sound taking the layer flags that pick the class's layers
+    // meant for it (a layer with flags plays only for an object sound sharing one of them).
+    virtual void PlayFlaggedObjectSound(int32_t soundClass, KVWorldObject& object, float volume,
+                                        uint32_t flags) const = 0;
 
     // The process's sound designer installs itself while it lives; null clears the slot.
     static void Install(const KVUnitSoundNames* names);

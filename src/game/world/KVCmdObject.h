@@ -623,6 +623,9 @@ public:
     void RemoveBuff(int32_t buffType);
     // Advances every buff and deletes the finished ones.
     void UpdateBuffs(float milliseconds);
+    // While the game has its scene, the player has found the object and the view draws it: one icon a shown buff,
+    // side by side in buff order and centred on the point above the object (drawing order).
+    void UpdateBuffIcons(const RV3Vector3D& above) const;
     uint64_t GetBuffMask() const { return m_buffMask; }
     const std::map<int64_t, std::unique_ptr<KVEntityBuff>>& GetBuffs() const { return m_buffs; }
 

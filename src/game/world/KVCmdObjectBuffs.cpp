@@ -5,9 +5,13 @@
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVEntityBuffType.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldEvents.h"
+#include "game/world/KVWorldMessages.h"
 #include "rv3/core/RV3Base.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/core/RV3Vector3D.h"
 #include "rv3/entities/RV3EntityManager.h"
 
 namespace {
@@ -77,6 +81,24 @@ void KVCmdObject::UpdateBuffs(float milliseconds) {
             it = m_buffs.erase(it);
         else
             ++it;
+    }
+}
+
+void KVCmdObject::UpdateBuffIcons(const RV3Vector3D& above) const {
+    // Only over an object the view drew in this frame or the last, and that the player has found.
+    if (!m_discovered || (GetDrawState() != 1 && GetDrawState() != 2)) return;
+    KVWorldContext* world = GetWorld();
+    KVWorldEvents*  events = world ? world->Messages().GetWorldEvents() : nullptr;
+    if (!events || !events->HasGameScene()) return;
+    // A buff fading out keeps its place until it is gone, so the others do not jump aside.
+    std::size_t shown = 0;
+    for (const auto& [type, buff] : m_buffs)
+        if (buff->GetStrength() > 0.0f) ++shown;
+    float slot = -0.5f * static_cast<float>(shown > 0 ? shown - 1 : 0);
+    for (const auto& [type, buff] : m_buffs) {
+        if (!(buff->GetStrength() > 0.0f)) continue;
+        events->AddBuffIcon(*buff, above, slot, 1.0f);
+        slot += 1.0f;
     }
 }
 

@@ -17,6 +17,7 @@
 
 class KVBrigade;
 class KVCmdObject;
+class KVEntityBuff;
 class KVQuestObjective;
 class KVQuestTask;
 class RV3MacroString;
@@ -113,6 +114,11 @@ public:
     // while the opacity is above 0.
     virtual void ShowQuestTracker(const RV3Vector& /*backgroundPosition*/, const RV3Vector& /*backgroundSize*/,
                                   float /*backgroundOpacity*/) {}
+
+    // Asks the game scene to draw a buff's icon this frame at a world point (drawing order), shifted
+    // along the view's right by scale icon widths; nothing without a scene.
+    virtual void AddBuffIcon(const KVEntityBuff& /*buff*/, const RV3Vector3D& /*position*/, float /*scale*/,
+                             float /*size*/) {}
 
     KVWorldEvents() = default;
     KVWorldEvents(const KVWorldEvents&) = delete;

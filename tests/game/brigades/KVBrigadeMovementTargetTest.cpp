@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "../cities/PlainBuilding.h"
 #include "../session/NavigationFixture.h"
 #include "FormationTestSupport.h"
 #include "RecordBrigade.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/world/KVTarget.h"
+#include "rv3/core/RV3PtrList.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace {
@@ -148,6 +150,52 @@ TEST(brigademovetarget, AStandingOrderLaysTheFormationOutToItsWidth) {
     brigade.ApplyStandingOrderFormation();
     EXPECT_EQ(brigade.formationWidths, std::vector<float>{3.5f});
     brigade.SetPendingCommand(nullptr);
+}
+
+// A fort standing somewhere the ranged order may be aimed at.
+struct FieldFort : PlainBuilding {
+    explicit FieldFort(RV3App* app) : KVWorldObject(app), PlainBuilding(app) {}
+    bool IsKindOf(int32_t code) const override { return code == kTypeFort || PlainBuilding::IsKindOf(code); }
+};
+
+// Shooting at a fort from out of range, a brigade walks to the fort's entrance; once its wall
+// point is within range it halts there.
+TEST(brigademovetarget, ARangedOrderOnAFortWalksToItsEntranceUntilInRange) {
+    const struct {
+        float range;
+        bool  aimed;  // the order has its wall point
+        bool  halts;
+    } cases[] = {{3.0f, true, false}, {20.0f, false, false}, {20.0f, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        MoveWorld world;
+        world.type.SetConstant(KVBrigadeType::kMissileRange, c.range);
+        RV3PtrList<KVCmdObject> objects;
+        auto* fort = new FieldFort(&world.session);
+        fort->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
+        world.game.RegisterCmdObject(KVGame::CmdObjectRef(objects.PushBack(fort)));
+        fort->SetPlacement(9.0f, 8.0f, 0.0f, 0.0f);
+        fort->RecomputeEntrance();
+        KVCmdObject::Ref fortRef;
+        fort->GetTrackedSelf(fortRef);
+        ReachType shoot(Kind::kAttackRange, 0.0f);
+        RecordBrigade& archers = world.Make(RV3Vector(2.0f, 8.0f));
+        KVEntityCommand& order = world.Pend(archers, shoot, KVTarget(fortRef));
+        if (c.aimed) {
+            KVEntityCommand::VariableData aim{};
+            aim.point[0] = 9.0f;
+            aim.point[1] = 8.0f;
+            order.SetVariable(Var::kMissileTarget, aim);
+        }
+        archers.KVBrigade::UpdateMoveTarget();
+        const RV3Vector goal = MoveWorld::Goal(archers);
+        const RV3Vector expected = c.halts ? RV3Vector(2.0f, 8.0f) : fort->GetEntrancePoint();
+        EXPECT_FLOAT_EQ(goal.x, expected.x);
+        EXPECT_FLOAT_EQ(goal.y, expected.y);
+        archers.SetPendingCommand(nullptr);
+        world.game.GetBrigades().Clear();
+        objects.Clear();
+    }
 }
 
 }  // namespace

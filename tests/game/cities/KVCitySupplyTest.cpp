@@ -7,6 +7,7 @@
 
 #include "CityFixture.h"
 #include "PlainBuilding.h"
+#include "../world/SilentWorldEvents.h"
 #include "game/cities/KVEntityBuildingType.h"
 
 namespace {
@@ -113,6 +114,28 @@ TEST_F(CitySupplyTest, SupplyUpdateCapsTheStoreAndKeepsTheOutOfSupplyBuff) {
     city.SetSupplies(0.46f);
     city.UpdateSupply(0.0f);
     EXPECT_FALSE(city.HasBuff(4));
+}
+
+// A city of the player's that runs out of supplies lights the supply alert; another faction's does not.
+TEST_F(CitySupplyTest, ThePlayersCityOutOfSupplyLightsTheSupplyAlert) {
+    struct Alerts : kvtest::SilentWorldEvents {
+        void AlertUpkeepUnpaid(KVCmdObject& object) override { hungry.push_back(&object); }
+        std::vector<const KVCmdObject*> hungry;
+    };
+    auto owned = std::make_unique<Alerts>();
+    Alerts& alerts = *owned;
+    game.SetWorldEvents(std::move(owned));
+    City& own = AddCity(1, 12.0f);
+    City& rival = AddCity(2, 12.0f);
+    for (City* city : {&own, &rival}) {
+        city->SetSupplies(0.45f);
+        city->UpdateSupply(0.0f);
+    }
+    ASSERT_EQ(alerts.hungry.size(), 1u);
+    EXPECT_EQ(alerts.hungry[0], &own);
+    own.SetSupplies(0.46f);
+    own.UpdateSupply(0.0f);
+    EXPECT_EQ(alerts.hungry.size(), 1u) << "a supplied city raises none";
 }
 
 TEST_F(CitySupplyTest, RecruitRateAddsTheFactionAndPlayerBiases) {

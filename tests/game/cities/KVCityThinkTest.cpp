@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "CityFixture.h"
+#include "HeardSounds.h"
 #include "PlainBuilding.h"
+#include "game/scenes/KVInterfaceEvents.h"
+#include "game/world/KVEntityBuff.h"
 
 namespace {
 
@@ -75,6 +78,64 @@ TEST_F(CityThinkTest, ATickRunsTheCitysStepsInTurn) {
     city.Think();
     EXPECT_FALSE(city.HasBuff(33));
     EXPECT_FALSE(city.HasBuff(37));
+}
+
+// The city's shown buffs stand as icons over it, side by side in buff order, but only while the
+// view draws it and the player has found it.
+TEST_F(CityThinkTest, ACityInViewShowsItsBuffIconsOverIt) {
+    game.SetWorldEvents(std::make_unique<KVInterfaceEvents>(game));
+    City& city = AddCity(2, 10.0f);
+    city.SetSupplies(100.0f);
+    Relation(1, 2).status = Status::Truce;
+    city.SetFlags(city.GetFlags() | KVCity::kFlagAIControl);
+    SetFrameAge(city, 0.01f);
+    city.Think();
+    ASSERT_EQ(city.GetBuffs().size(), 2u);
+    for (const auto& [type, buff] : city.GetBuffs()) buff->KVEntityBuff::Think(1000.0f);  // faded in
+    const struct {
+        int         drawState;
+        bool        discovered;
+        std::size_t icons;
+    } cases[] = {{2, true, 2}, {1, true, 2}, {0, true, 0}, {2, false, 0}};
+    for (const auto& c : cases) {
+        city.SetDrawState(c.drawState);
+        city.SetFogFlags(false, c.discovered);
+        scene.buffIcons.clear();
+        SetFrameAge(city, 0.01f);
+        city.Think();
+        ASSERT_EQ(scene.buffIcons.size(), c.icons) << "draw state " << c.drawState << ", found " << c.discovered;
+        if (c.icons == 0) continue;
+        const auto& left = scene.buffIcons[0];
+        const auto& right = scene.buffIcons[1];
+        EXPECT_EQ(left.buff->GetBuffType()->GetBuffType(), 33);
+        EXPECT_EQ(right.buff->GetBuffType()->GetBuffType(), 37);
+        EXPECT_FLOAT_EQ(left.scale, -0.5f);
+        EXPECT_FLOAT_EQ(right.scale, 0.5f);
+        EXPECT_FLOAT_EQ(left.position[0], city.GetPosition().y);
+        EXPECT_FLOAT_EQ(left.position[2], city.GetPosition().x);
+        EXPECT_GT(left.position[1], 0.0f) << "above the ground";
+    }
+}
+
+// A burning city within hearing starts its fire loop, with the city's layers; out of view it is silent.
+TEST_F(CityThinkTest, ABurningCityInHearingPlaysItsFireLoop) {
+    HeardSounds sounds;
+    City& city = AddCity(2, 10.0f);
+    for (const int drawState : {0, 2}) {
+        sounds.played.clear();
+        city.SetDrawState(drawState);
+        city.SetBurnLevels(0.9f, 0.9f);
+        SetFrameAge(city, 0.01f);
+        city.Think();
+        if (drawState == 0) {
+            EXPECT_TRUE(sounds.played.empty());
+            continue;
+        }
+        ASSERT_EQ(sounds.played.size(), 1u);
+        EXPECT_EQ(sounds.played[0].soundClass, 50);
+        EXPECT_EQ(sounds.played[0].object, &city);
+        EXPECT_EQ(sounds.played[0].flags, 0x800u);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "../session/TestSession.h"
+#include "BuildingTestCommands.h"
+#include "HeardSounds.h"
 #include "PlainBuilding.h"
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/world/KVTuning.h"
@@ -278,6 +280,38 @@ TEST_F(BuildingTest, AStageOutsideTheTypesStagesIsRefusedOnTheTick) {
     EXPECT_EQ(ThrownMessage([&] { building.Think(); }),
               "Building (ID:" + std::to_string(building.GetID()) +
                   ") stage (-1.00) is outside of range of defined stages (4).");
+}
+
+// Construction work on a building within hearing starts its construction sound, with an outpost's
+// layers or a building's; a building out of hearing or without work in hand is silent.
+TEST_F(BuildingTest, WorkOnABuildingInHearingPlaysTheConstructionSound) {
+    kvcitytest::HeardSounds sounds;
+    kvbuildingtest::CommandType construct(app, KVEntityCommandType::kConstruct);
+    const struct {
+        int      kind;
+        int      drawState;
+        bool     working;
+        uint32_t flags;  // 0: no sound
+    } cases[] = {{-1, 2, true, 0x800}, {KVWorldObject::kTypeOutpost, 1, true, 0x1000}, {-1, 0, true, 0},
+                 {-1, 2, false, 0}};
+    for (const auto& c : cases) {
+        RecordingBuilding& building = Add(2.5f, 1, c.kind);
+        building.SetDrawState(c.drawState);
+        auto* work = new KVEntityCommand(&construct);
+        work->SetLastProgressDay(c.working ? game.GetGameDay() : game.GetGameDay() - 1.0f);
+        building.SetRunningCommand(work);
+        sounds.played.clear();
+        building.Think();
+        if (c.flags == 0) {
+            EXPECT_TRUE(sounds.played.empty()) << "kind " << c.kind << ", draw state " << c.drawState;
+        } else {
+            ASSERT_EQ(sounds.played.size(), 1u) << "kind " << c.kind;
+            EXPECT_EQ(sounds.played[0].soundClass, 49);
+            EXPECT_EQ(sounds.played[0].object, &building);
+            EXPECT_EQ(sounds.played[0].flags, c.flags);
+        }
+        building.SetRunningCommand(nullptr);
+    }
 }
 
 }  // namespace

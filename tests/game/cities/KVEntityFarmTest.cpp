@@ -6,6 +6,7 @@
 
 #include "BuildingKinds.h"
 #include "BuildingTestCommands.h"
+#include "HeardSounds.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSessionConstants.h"
 
@@ -190,6 +191,31 @@ TEST_F(Farms, BurningHealsOnlyWhileNoFireBurnsAndTheStoreIsCapped) {
     Age(farm, 0.1f);
     farm.Think();
     EXPECT_FALSE(farm.HasBuff(KVEntityBuff::kFire));
+}
+
+// A burning farm within hearing starts its fire sound, loud once a third ablaze; a farm out of
+// hearing or not burning is silent.
+TEST_F(Farms, ABurningFarmInHearingPlaysItsFireSound) {
+    kvcitytest::HeardSounds sounds;
+    const struct {
+        int   drawState;
+        float fire;
+        bool  heard;
+        float level;
+    } cases[] = {{2, 0.9f, true, 1.0f}, {1, 0.2f, true, 0.0f}, {0, 0.9f, false, 0.0f}, {2, 0.0f, false, 0.0f}};
+    TestFarm& farm = Farm();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fire);
+        farm.SetDrawState(c.drawState);
+        farm.SetBurnLevels(0.5f, c.fire);
+        sounds.played.clear();
+        Age(farm, 0.001f);
+        farm.Think();
+        bool heard = false;
+        for (const auto& played : sounds.played) heard = heard || (played.soundClass == 51 && played.object == &farm);
+        EXPECT_EQ(heard, c.heard) << "draw state " << c.drawState;
+        EXPECT_FLOAT_EQ(farm.GetSoundAmount(51), c.level);
+    }
 }
 
 TEST_F(Farms, SettingTheFireEndsOnceAblazeAndAnUntendedFireFalls) {

@@ -51,6 +51,20 @@ TEST_F(strategy_map_control, EachGroupTakesItsCitysFactionColoursOnTheGroundPlan
     EXPECT_EQ(Vertices(map.GetControlBuffer(), 6)[3].colour, 0xFF00FF00u);
 }
 
+// A city that changes hands gives its land its new holder's colours on the map's next frame, with
+// no rebuild asked for; a frame with no change keeps the areas as they are.
+TEST_F(strategy_map_control, TheAreasFollowACityThatChangesHandsOnTheNextFrame) {
+    source.table = {{0, 41}, {1, 42}};
+    map.UpdateControlMesh();
+    map.Think(16.0f);
+    EXPECT_EQ(Vertices(map.GetControlBuffer(), 6)[3].colour, 0xFF0000FFu);
+    blue.colour = RV3Color(0, 1, 0, 1);
+    map.Think(16.0f);
+    const std::vector<KVMapObjectVertex> v = Vertices(map.GetControlBuffer(), 6);
+    EXPECT_EQ(v[3].colour, 0xFF00FF00u);
+    EXPECT_EQ(v[0].colour, 0xFFFF0000u) << "the other city's land keeps its colours";
+}
+
 TEST_F(strategy_map_control, AGroupWithoutACityOrACityTheGameLacksIsAnError) {
     source.table = {{0, 41}};
     EXPECT_EQ(kvworldtest::ThrownMessage([&] { map.UpdateControlMesh(); }),

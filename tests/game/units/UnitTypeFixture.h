@@ -120,6 +120,9 @@ public:
     void PlayObjectSound(int32_t soundClass, KVWorldObject& object, float volume) const override {
         played.push_back({object.GetID(), soundClass, RV3Vector3D(), nullptr, volume});
     }
+    void PlayFlaggedObjectSound(int32_t soundClass, KVWorldObject& object, float volume, uint32_t) const override {
+        PlayObjectSound(soundClass, object, volume);
+    }
     struct Played {
         uint32_t      object;  // 0 for a sound at a point
         int32_t       sound;
