@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -94,6 +95,8 @@ const char* const kUsage =
     "bound, 1 when not, 2 when the program did not start or the options are wrong.\n";
 
 constexpr int kStartFrames = 3000;
+// The loading scene's line for each step it gives up (a data file, map or scenario refused).
+constexpr std::string_view kRefusedStep = "Load step refused: ";
 constexpr std::size_t kLinesShown = 40;
 
 struct Options {
@@ -244,6 +247,13 @@ bool Program::Start(std::string& why) {
     for (int frame = 0; frame < kStartFrames && !Playing(); ++frame) Step();
     if (!Playing()) {
         why = "the scenario's time does not run after " + std::to_string(kStartFrames) + " frames";
+        // A refused scenario leaves the player at the title with the reason in a box; the run has
+        // no box to show, and without the reason every refusal reads as a time that never runs.
+        for (std::string line : plat::CapturedDebugOutput()) {
+            if (line.rfind(kRefusedStep, 0) != 0) continue;
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            why += "\n  " + line;
+        }
         return false;
     }
     plat::crt::srand(m_options.seed);
@@ -583,6 +593,7 @@ int Soak(const Options& options) {
 int Twice(const Options& options) {
     std::string saves[2];
     for (int run = 0; run < 2; ++run) {
+        Lines lines;
         Program program(options, options.work + "/run" + std::to_string(run + 1));
         std::string why;
         if (!program.Start(why)) {
