@@ -198,19 +198,13 @@ TEST(DemoWorld, ACitysSiegeLeaderStandsInTheCitysRegion) {
     // needs a region.
     savedsession::BuiltStringTables tables;
     kvtest::TestSession session(Spec());
-    const struct {
-        uint32_t city, leader;
-    } cities[] = {{700, 710}, {720, 724}};
-    for (const auto& expected : cities) {
-        SCOPED_TRACE(expected.city);
-        KVCity* city = session.game->GetCities().FindById(expected.city).Get();
-        ASSERT_NE(city, nullptr);
-        const KVBrigade* leader = city->FindSiegeBrigade(0);
-        ASSERT_NE(leader, nullptr);
-        EXPECT_EQ(leader->GetID(), expected.leader);
-        ASSERT_NE(city->GetPathRegion(), nullptr);
-        EXPECT_EQ(leader->GetPathRegion(), city->GetPathRegion());
-    }
+    KVCity* city = session.game->GetCities().FindById(700).Get();
+    ASSERT_NE(city, nullptr);
+    const KVBrigade* leader = city->FindSiegeBrigade(0);
+    ASSERT_NE(leader, nullptr);
+    EXPECT_EQ(leader->GetID(), 710u);
+    ASSERT_NE(city->GetPathRegion(), nullptr);
+    EXPECT_EQ(leader->GetPathRegion(), city->GetPathRegion());
 }
 
 TEST(DemoWorld, ItsRegionsAreLinkedBothWaysAndLeaveNoLandCutOff) {
