@@ -28,6 +28,19 @@ constexpr NotReadBack kNotReadBack[] = {
     {"aigoal", "region"},
 };
 
+// A binary saved game keeps each number once in its value table and writes a repeat as the
+// first one's index; the table takes 0.0 and -0.0 for one value (as the Fast Infoset Part
+// has it), so a -0 written after a 0 loads back as 0, and a 0 after a -0 as -0. The sign of a
+// zero is therefore no state a save can hold: every "-0" that stands as a whole number reads as
+// "0".
+void FoldZeroSigns(std::string& text) {
+    const auto edge = [&](std::size_t at) {
+        return at >= text.size() || std::string_view(" \t\r\n<>").find(text[at]) != std::string_view::npos;
+    };
+    for (std::size_t at = text.find("-0"); at != std::string::npos; at = text.find("-0", at + 1))
+        if ((at == 0 || edge(at - 1)) && edge(at + 2)) text.erase(at, 1);
+}
+
 void DropElements(std::string& text, const std::string& name) {
     const std::string open = "<" + name + ">", close = "</" + name + ">";
     for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
@@ -159,6 +172,7 @@ std::string Comparable(const std::string& text) {
     std::string kept = text;
     for (const char* name : kNotGameState) DropElements(kept, name);
     for (const NotReadBack& rule : kNotReadBack) DropChildren(kept, rule);
+    FoldZeroSigns(kept);
     return kept;
 }
 

@@ -20,8 +20,8 @@ struct SaveDifference {
 // no two games of one seed can share, and what it writes but a load does not read (see Comparable).
 std::optional<SaveDifference> FindDifference(const std::string& left, const std::string& right);
 
-// The document without the elements that are not the game's state: each is named with its
-// reason where it is listed.
+// The document without the elements that are not the game's state, each named with its reason
+// where it is listed, and without the sign of any zero, which a binary save does not keep.
 std::string Comparable(const std::string& text);
 
 // One line: "at PATH (byte N): LEFT | RIGHT".

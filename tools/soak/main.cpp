@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -79,9 +80,9 @@ const char* const kUsage =
     "64 MB is far above what a game holds and far below what a leak of a load or a frame makes\n"
     "over an hour. Under AddressSanitizer the freed memory it holds back counts too: give it a\n"
     "quarantine below the bound (ASAN_OPTIONS=quarantine_size_mb=16, as scripts/soak does).\n"
-    "Every K frames: the save loaded back must save the same bytes (the play time aside, and a\n"
-    "goal's region records, which a load does not read: the goal grows them again at its next\n"
-    "think); two loads of the save, each made at the clocks of the save and run M frames from the\n"
+    "Every K frames: the save loaded back must save the same bytes (the play time aside, a goal's\n"
+    "region records, which a load does not read: the goal grows them again at its next think, and\n"
+    "a zero's sign: the binary save's table of values takes -0 and 0 for one); two loads of the save, each made at the clocks of the save and run M frames from the\n"
     "generator's state then (the saved game holds neither the random generator nor the game time's\n"
     "running clocks, from which every object's frame age is taken), must save the same bytes after\n"
     "every frame and draw the generator alike. The first load beside the\n"
@@ -94,6 +95,8 @@ const char* const kUsage =
     "bound, 1 when not, 2 when the program did not start or the options are wrong.\n";
 
 constexpr int kStartFrames = 3000;
+// The loading scene's line for each step it gives up (a data file, map or scenario refused).
+constexpr std::string_view kRefusedStep = "Load step refused: ";
 constexpr std::size_t kLinesShown = 40;
 
 struct Options {
@@ -244,6 +247,13 @@ bool Program::Start(std::string& why) {
     for (int frame = 0; frame < kStartFrames && !Playing(); ++frame) Step();
     if (!Playing()) {
         why = "the scenario's time does not run after " + std::to_string(kStartFrames) + " frames";
+        // A refused scenario leaves the player at the title with the reason in a box; the run has
+        // no box to show, and without the reason every refusal reads as a time that never runs.
+        for (std::string line : plat::CapturedDebugOutput()) {
+            if (line.rfind(kRefusedStep, 0) != 0) continue;
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            why += "\n  " + line;
+        }
         return false;
     }
     plat::crt::srand(m_options.seed);
@@ -583,6 +593,7 @@ int Soak(const Options& options) {
 int Twice(const Options& options) {
     std::string saves[2];
     for (int run = 0; run < 2; ++run) {
+        Lines lines;
         Program program(options, options.work + "/run" + std::to_string(run + 1));
         std::string why;
         if (!program.Start(why)) {

@@ -119,7 +119,7 @@ TEST(formation_kinds, TheDataSetFormationsLayOutABrigade) {
                                                  FormationKind::Camp, FormationKind::Wedge, FormationKind::Circle,
                                                  FormationKind::Chevron, FormationKind::Ring, FormationKind::Convex,
                                                  FormationKind::Concave, FormationKind::Line, FormationKind::Column,
-                                                 FormationKind::Rout}));
+                                                 FormationKind::Siege, FormationKind::Rout}));
 }
 
 // A box whose width a test sets, to compare formations.

@@ -26,6 +26,9 @@ TEST(SaveDifference, LeavesOutOnlyWhatNoSaveCanShareOrALoadDoesNotRead) {
          "<aigoalset><region>1</region></aigoalset>", "<aigoalset><region>1</region></aigoalset>"},
         {"the next goal after an empty one", "<s><aigoal/><region>1</region><aigoal><region>2</region></aigoal></s>",
          "<s><aigoal/><region>1</region><aigoal></aigoal></s>"},
+        {"a zero's sign, alone or in a list", "<pos>-1 -0</pos><a>-0</a><b>0 -0 2</b>", "<pos>-1 0</pos><a>0</a><b>0 0 2</b>"},
+        {"numbers that only begin or end with a zero keep their sign", "<a>-0.5 -0e1 -05 -10</a><n>x-0</n>",
+         "<a>-0.5 -0e1 -05 -10</a><n>x-0</n>"},
     };
     for (const Case& c : cases) EXPECT_EQ(soak::Comparable(c.saved), c.comparable) << c.name;
 }
