@@ -88,9 +88,11 @@ const char* const kUsage =
     "draw the generator alike. The first load beside the\n"
     "original is reported where they part, not failed: the saved form holds no goal's working\n"
     "state (its state machine, modes and plans start afresh), no hold-ground goal (the faction makes\n"
-    "new ones, whose points draw fresh ids), and no brigade's men until it caches them (a loaded\n"
-    "brigade goes on without the ranks the original walks in), so positions, supplies and ids drawn\n"
-    "part from the first frame after a load.\n"
+    "new ones, whose points draw fresh ids), no brigade's men until it caches them (a loaded\n"
+    "brigade goes on without the ranks the original walks in), and no brigade's update level (a\n"
+    "loaded brigade is not drawn yet, so one the original thinks every frame waits for its turn in\n"
+    "a bin of half a second), so positions, supplies and ids drawn part from the first frame after\n"
+    "a load.\n"
     "Exit status 0 when every comparison that must match matched and the memory kept within the\n"
     "bound, 1 when not, 2 when the program did not start or the options are wrong.\n";
 
@@ -437,7 +439,8 @@ struct Findings {
 // Why the loaded game may part from the original: what the saved form does not hold.
 const char* const kNotHeld =
     "the saved game holds no goal's working state (its state machine, modes and plans start afresh),"
-    " no hold-ground goal, and no brigade's men until it caches them";
+    " no hold-ground goal, no brigade's men until it caches them, and no brigade's update level"
+    " (a loaded brigade thinks at its bin's turn until it is drawn again)";
 
 // The plain saves of one run of M frames from where the program stands, and the generator's
 // state at its end.
