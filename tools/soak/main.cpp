@@ -82,15 +82,19 @@ const char* const kUsage =
     "quarantine below the bound (ASAN_OPTIONS=quarantine_size_mb=16, as scripts/soak does).\n"
     "Every K frames: the save loaded back must save the same bytes (the play time aside, a goal's\n"
     "region records, which a load does not read: the goal grows them again at its next think, and\n"
-    "a zero's sign: the binary save's table of values takes -0 and 0 for one); two loads of the save, each made at the clocks of the save and run M frames from the\n"
-    "generator's state then (the saved game holds neither the random generator nor the game time's\n"
-    "running clocks, from which every object's frame age is taken), must save the same bytes after\n"
-    "every frame and draw the generator alike. The first load beside the\n"
+    "a zero's sign: the binary save's table of values takes -0 and 0 for one); two loads of the\n"
+    "save, each made at the clocks of the save and run M frames from the generator's state and the\n"
+    "trade routes' flows then (the saved game holds neither the random generator nor the game\n"
+    "time's running clocks, from which every object's frame age is taken, and of a route's flow\n"
+    "only its direction), must save the same bytes after every frame and draw the generator alike.\n"
+    "The first load beside the\n"
     "original is reported where they part, not failed: the saved form holds no goal's working\n"
     "state (its state machine, modes and plans start afresh), no hold-ground goal (the faction makes\n"
-    "new ones, whose points draw fresh ids), and no brigade's men until it caches them (a loaded\n"
-    "brigade goes on without the ranks the original walks in), so positions, supplies and ids drawn\n"
-    "part from the first frame after a load.\n"
+    "new ones, whose points draw fresh ids), no brigade's men until it caches them (a loaded\n"
+    "brigade goes on without the ranks the original walks in), and no brigade's update level (a\n"
+    "loaded brigade is not drawn yet, so one the original thinks every frame waits for its turn in\n"
+    "a bin of half a second), so positions, supplies and ids drawn part from the first frame after\n"
+    "a load.\n"
     "Exit status 0 when every comparison that must match matched and the memory kept within the\n"
     "bound, 1 when not, 2 when the program did not start or the options are wrong.\n";
 
@@ -446,7 +450,8 @@ struct Findings {
 // Why the loaded game may part from the original: what the saved form does not hold.
 const char* const kNotHeld =
     "the saved game holds no goal's working state (its state machine, modes and plans start afresh),"
-    " no hold-ground goal, and no brigade's men until it caches them";
+    " no hold-ground goal, no brigade's men until it caches them, and no brigade's update level"
+    " (a loaded brigade thinks at its bin's turn until it is drawn again)";
 
 // The plain saves of one run of M frames from where the program stands, and the generator's
 // state at its end.
@@ -480,19 +485,31 @@ std::optional<std::string> Parting(const SideRun& left, const SideRun& right, in
 
 // What the program holds at a save that the saved game does not, and that a loaded game must go
 // on from for a comparison to find everything else: the random generator (the C runtime's,
-// shared by everything that draws) and the game time's running clocks.
+// shared by everything that draws), the game time's running clocks, and each trade route's flow
+// (the saved route keeps its direction only; a loaded one starts from none and its first
+// transfers between its ends' supplies fall short of the original's).
 struct Unsaved {
-    unsigned int generator;
-    KVGameTime   time;
+    unsigned int              generator;
+    KVGameTime                time;
+    std::map<uint32_t, float> flows;  // by route ID
 };
 
+Unsaved TakeUnsaved(KVGame& game) {
+    Unsaved unsaved{plat::crt::state(), game.GetGameTime(), {}};
+    for (const KVTradeRoute& route : game.GetTradeRoutes()) unsaved.flows[route.GetID()] = route.GetFlow();
+    return unsaved;
+}
+
 // Loads the binary save at the clocks of the save, as if no time had passed since, and puts the
-// generator back where it stood then. What the load stamps with the clocks (every object's time
-// stamp, each bin's pass) is then as the save's moment would give it.
+// generator and the routes' flows back where they stood then. What the load stamps with the
+// clocks (every object's time stamp, each bin's pass) is then as the save's moment would give it.
 void LoadForSide(Program& program, const std::string& binary, const Unsaved& unsaved) {
     program.Game().TakeRunningClocks(unsaved.time);
     program.Game().LoadGame(ToWide(binary), true);
     plat::crt::srand(unsaved.generator);
+    for (KVTradeRoute& route : program.Game().GetTradeRoutes())
+        if (const auto flow = unsaved.flows.find(route.GetID()); flow != unsaved.flows.end())
+            route.TakeFlow(flow->second);
 }
 
 // At frame K: the save, load, save (which must match); two loads of that save run M frames
@@ -502,7 +519,7 @@ void Compare(Program& program, int frame, const Options& options, Findings& find
     const std::string binary = program.Path("compare.KestrionSaveGame");
     program.Game().SaveGame(ToWide(binary), false, true);
     const std::string before = program.SavePlain("before.xml");
-    const Unsaved unsaved{plat::crt::state(), program.Game().GetGameTime()};
+    const Unsaved unsaved = TakeUnsaved(program.Game());
     const SideRun original = RunSide(program, options, "original.xml");
 
     LoadForSide(program, binary, unsaved);

@@ -155,6 +155,9 @@ public:
     // The current signed trade flow: positive runs from the start object to
     // the end object. The route's flow update moves it; 0 until then.
     float GetFlow() const { return m_flow; }
+    // The saved route holds only the flow's direction: a loaded game that is to go on as another
+    // moment's did is given that moment's flow.
+    void TakeFlow(float flow) { m_flow = flow; }
     // The object that owns the start node (or the start node itself).
     const Ref& GetStartObject() const { return m_startObject; }
     // The same at the end, and the two trade nodes; every one empty once
