@@ -128,9 +128,7 @@ TEST_F(SidesTest, AnObjectIsHeldByAnAllyOnlyWhileCapturedByOne) {
 
 TEST_F(SidesTest, WhatASideMayCapture) {
     std::unique_ptr<KVBrigadeType> plain = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 1.0f);
-    struct CapturableType : TestBrigadeType {
-        CapturableType() : TestBrigadeType(Subclass::Sheep, 0.0f) { m_capturable = true; }
-    } sheep;
+    const auto sheep = BrigadeTypeOf(KVBrigadeType::Subclass::Sheep, 0.0f, 0, "<capturable>1</capturable>");
     TestObject& taker = world.Add(new TestObject(app), 1);
     taker.SetOwnFaction(1);
 
@@ -164,7 +162,7 @@ TEST_F(SidesTest, WhatASideMayCapture) {
         {"a brigade", brigade(20, plain.get(), Captive::Normal), false},
         {"a routing brigade", brigade(21, plain.get(), Captive::Routing), false},
         {"a surrendered brigade", brigade(22, plain.get(), Captive::Surrendered), true},
-        {"a capturable brigade", brigade(23, &sheep, Captive::Normal), true},
+        {"a capturable brigade", brigade(23, sheep.get(), Captive::Normal), true},
         {"a farm with its defences up", building(30, 1.0f, 5.0f, KVWorldObject::kTypeFarm), true},
         {"a mine with its defences up", building(31, 1.0f, 5.0f, KVWorldObject::kTypeMine), true},
         {"a building not yet begun", building(32, 0.0f, 5.0f, -1), true},
