@@ -53,7 +53,7 @@ public:
         alerts = &scene->GetAlertManager();
         for (int i = 0; i < kBrigades; ++i) {
             const int region = i % kRegions;
-            auto* brigade = new BenchBrigade(&session, &troops, patches[region].get(),
+            auto* brigade = new BenchBrigade(&session, troops.get(), patches[region].get(),
                                              RV3Vector(11.52f * static_cast<float>(region) + static_cast<float>(i % 7),
                                                        static_cast<float>(i % 11)));
             const bool own = i % 2 == 0;
@@ -93,7 +93,7 @@ private:
     KVGame&             game = *session.game;
     KVWorldPatchType    patchType{nullptr, nullptr};
     std::vector<std::unique_ptr<KVWorldPatch>> patches;
-    kvworldtest::TestBrigadeType troops{KVBrigadeType::Subclass::None, 1.0f};
+    std::unique_ptr<KVBrigadeType> troops = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
     kvworldtest::TestWorld       world{game};
     std::vector<KVCmdObject*>    objects;
     std::unique_ptr<BenchScene>  scene;

@@ -72,7 +72,8 @@ public:
             AddBuilding<KVEntityShrine>(id++, L"Shrine");
             AddBuilding<KVEntityOutpost>(id++, L"Outpost");
         }
-        TroopType* types[] = {&generalType, &hopliteType, &hopliteType, &slaveType, &sheepType, &shipType};
+        KVBrigadeType* types[] = {generalType.get(), hopliteType.get(), hopliteType.get(),
+                                   slaveType.get(),   sheepType.get(),   shipType.get()};
         for (int i = 0; i < 500; ++i) {
             const int kind = i % 6;
             Troop& troop = AddTroop(*types[kind], id++, static_cast<uint32_t>(5 + i % 35));

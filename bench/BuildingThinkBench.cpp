@@ -116,7 +116,7 @@ public:
         std::uniform_real_distribution<float> across(0.5f, kSide * static_cast<float>(grid) - 0.5f);
         for (uint32_t i = 0; i < brigadeCount; ++i) {
             // Made as the game makes brigades: the game's list holds them.
-            auto& brigade = *new BenchBrigade(app, &brigadeType, RV3Vector(across(random), across(random)));
+            auto& brigade = *new BenchBrigade(app, brigadeType.get(), RV3Vector(across(random), across(random)));
             brigade.SetID(1 + i);
             brigade.SetOwnFaction(1);
             RegionAt(brigade.at).AddBrigade(KVPathRegion::ObjectRef(brigade.GetListRef()));
@@ -181,7 +181,7 @@ public:
     RV3App*                                 app = &host.app;
     KVGame&                                 game = host.game;
     std::vector<std::unique_ptr<KVPathRegion>> regions;
-    kvworldtest::TestBrigadeType            brigadeType{KVBrigadeType::Subclass::None, 1.0f};
+    std::unique_ptr<KVBrigadeType> brigadeType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
     std::vector<std::unique_ptr<kvworldtest::TestBuffType>> buffTypes;
     Definition plainKeys{"<buildingstage><buff type=\"stringlist\">moralebuff, 6</buff>"
                          "<buff type=\"stringlist\">healingbuff, 3</buff></buildingstage>"};

@@ -63,7 +63,7 @@ public:
         root.ParseText(text.c_str(), text.size());
         formationType = std::make_unique<KVEntityFormationType>(nullptr, root.Children().front().get());
 
-        GroupBrigade& leader = world.Add(new GroupBrigade(&host.app, &brigadeType), 1);
+        GroupBrigade& leader = world.Add(new GroupBrigade(&host.app, brigadeType.get()), 1);
         leader.SetDummy(true);
         auto first = std::make_unique<RV3LineSegment>();
         first->SetPoints(0.0f, 0.0f, 40.0f, 0.0f);
@@ -75,7 +75,7 @@ public:
         for (uint32_t r = 0; r < kRows; ++r) {
             for (uint32_t c = 0; c < kPerRow; ++c) {
                 const uint32_t id = 2 + r * kPerRow + c;
-                GroupBrigade&  b  = world.Add(new GroupBrigade(&host.app, &brigadeType), id);
+                GroupBrigade&  b  = world.Add(new GroupBrigade(&host.app, brigadeType.get()), id);
                 b.Arrive();
                 const RV3Vector offset(-18.0f + 4.0f * static_cast<float>(c), -2.0f * static_cast<float>(r));
                 for (int32_t slot : {0, 1, 2}) {
@@ -93,7 +93,7 @@ public:
         }
     }
 
-    kvworldtest::TestBrigadeType           brigadeType{KVBrigadeType::Subclass{}, 1.0f};
+    std::unique_ptr<KVBrigadeType> brigadeType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass{}, 1.0f);
     std::unique_ptr<KVEntityFormationType> formationType;
     kvworldtest::TestApp                   host;
     kvworldtest::TestWorld                 world{host.game};

@@ -295,7 +295,7 @@ public:
         quests->LinkObjectives();
         for (const auto& [kind, subtask] : quests->GetActiveSubTasks())
             if (kind == std::type_index(typeid(KVQuestSubTaskKill))) ++linkedKills;
-        lost = new kvworldtest::TestBrigade(&session, &troops, 10);
+        lost = new kvworldtest::TestBrigade(&session, troops.get(), 10);
         lost->SetID(nextId++);
         lost->SetScriptTag("lost");
         lost->SetOwnFaction(kPlayer);
@@ -321,7 +321,7 @@ public:
     kvtest::TestSession          session{{.factions = {"neutral", "athens", "sparta"}, .playerFaction = kPlayer}};
     KVGame&                      game = *session.game;
     KVQuestManager*              quests = nullptr;
-    kvworldtest::TestBrigadeType troops{KVBrigadeType::Subclass::None, 1.0f};
+    std::unique_ptr<KVBrigadeType> troops = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
     kvworldtest::TestBrigade*    lost = nullptr;
     int                          linkedKills = 0;
 

@@ -22,13 +22,13 @@ float Supplies(int i) { return 10.0f * static_cast<float>((i * 37) % 11); }
 void BM_ShareSupplies(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     kvworldtest::TestApp host;
-    kvworldtest::TestBrigadeType type(KVBrigadeType::Subclass::Catapult, 1.0f);
-    kvworldtest::TestBrigade own(&host.app, &type);
+    std::unique_ptr<KVBrigadeType> type = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Catapult, 1.0f);
+    kvworldtest::TestBrigade own(&host.app, type.get());
     own.capacity = 150.0f;
     std::vector<std::unique_ptr<kvworldtest::TestBrigade>> sharers;
     std::vector<KVCmdObject*> pointers;
     for (int i = 0; i < n; ++i) {
-        sharers.push_back(std::make_unique<kvworldtest::TestBrigade>(&host.app, &type));
+        sharers.push_back(std::make_unique<kvworldtest::TestBrigade>(&host.app, type.get()));
         sharers.back()->capacity = Capacity(i);
         pointers.push_back(sharers.back().get());
     }

@@ -27,7 +27,7 @@ float Draw() { return static_cast<float>(plat::crt::rand() % 1000) / 1000.0f; }
 struct Crowd {
     Crowd(int count, int density) {
         plat::crt::srand(5);
-        type = std::make_unique<kvworldtest::TestBrigadeType>(KVBrigadeType::Subclass{}, 1.0f);
+        type = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass{}, 1.0f);
         auto* brigade = new kvworldtest::TestBrigade(grid.app, type.get());
         owner = KVEntityUnit::BrigadeRef(brigades.PushBack(brigade));
         const int cells = count / density;
@@ -44,7 +44,7 @@ struct Crowd {
         }
     }
     kvworldtest::PatchGrid                          grid{{0, 0}, {4, 4}};
-    std::unique_ptr<kvworldtest::TestBrigadeType>   type;
+    std::unique_ptr<KVBrigadeType>                  type;
     RV3PtrList<KVBrigade>                           brigades;
     KVEntityUnit::BrigadeRef                        owner;
     RV3PtrList<KVEntityUnit>                        list;

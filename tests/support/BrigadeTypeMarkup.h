@@ -9,6 +9,7 @@
 #include "game/brigades/KVBrigadeType.h"
 #include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityHost.h"
+#include "rv3/types/RV3ExpressionManager.h"
 
 namespace testsupport {
 
@@ -37,6 +38,31 @@ inline std::unique_ptr<KVBrigadeType> ReadBrigadeType(RV3EntityHost* host, const
     auto type = std::make_unique<KVBrigadeType>(host, &definition);
     if (!constants.empty()) LoadBrigadeConstants(*type, host, constants);
     return type;
+}
+
+// The host a brigade type is read through when a test has no application of its own: no files
+// and no entity registry, and the process's expression manager, or for the one reading a
+// manager of its own when no application has made one (the constants are numbers once read).
+class MarkupHost final : public RV3EntityHost {
+public:
+    static MarkupHost& Instance() {
+        static MarkupHost host;
+        return host;
+    }
+    RV3FileManager* GetFileManager() const override { return nullptr; }
+    RV3EntityManagerServices* GetEntityManager() const override { return nullptr; }
+    RV3ExpressionManager* GetExpressionManager() const override { return RV3ExpressionManager::Instance(); }
+};
+
+// As above, through the markup host.
+inline std::unique_ptr<KVBrigadeType> ReadBrigadeType(const std::string& keys, const std::string& constants = {},
+                                                      const std::string& typeName = "testbrigade") {
+    std::unique_ptr<RV3ExpressionManager> reading;
+    if (!RV3ExpressionManager::Instance()) {
+        reading = std::make_unique<RV3ExpressionManager>();
+        reading->Initialize(nullptr);
+    }
+    return ReadBrigadeType(&MarkupHost::Instance(), keys, constants, typeName);
 }
 
 }  // namespace testsupport

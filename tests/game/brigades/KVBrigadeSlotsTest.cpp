@@ -165,11 +165,11 @@ namespace {
 // The open field of the navigation map spans x 0-11, z 6-11, with nothing beyond it.
 TEST(slotnudge, MovesTheBrigadeOnlyOntoGroundItCanStandOn) {
     // The type outlives the world, whose game's list owns the brigade made of it.
-    kvworldtest::TestBrigadeType type(KVBrigadeType::Subclass::None, 1.0f);
+    std::unique_ptr<KVBrigadeType> type = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
     kvtest::NavigationWorld world;
     world.game.MakePathRegionGraph();
     // A lone brigade of the type.
-    KVBrigade& brigade = *new KVBrigade(&world.session, &type);
+    KVBrigade& brigade = *new KVBrigade(&world.session, type.get());
     brigade.SetPathRegion(world.field);
     brigade.StandAt(RV3Vector(5.0f, 8.0f), RV3Vector(0.0f, 1.0f));
     const auto position = [&brigade] {

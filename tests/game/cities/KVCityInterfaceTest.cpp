@@ -51,10 +51,10 @@ protected:
 TEST_F(CityInterfaceTest, AnyCityReachesABrigadeAsFarAsItsRing) {
     KVCity& city = world.Add(new KVCity(app), nextId++);
     EXPECT_EQ(city.GetInteractionRadius(), 10.0f);
-    TestBrigadeType type(KVBrigadeType::Subclass::Worker, 1.0f);
+    std::unique_ptr<KVBrigadeType> type = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 1.0f);
     const std::pair<float, bool> cases[] = {{4.5f, true}, {9.9f, true}, {10.1f, false}};
     for (const auto& [nearest, inReach] : cases) {
-        TestBrigade brigade(app, &type);
+        TestBrigade brigade(app, type.get());
         brigade.formation = {{nearest, 0.0f}, {nearest + 2.0f, 0.0f}, {nearest + 2.0f, 2.0f}, {nearest, 2.0f}};
         EXPECT_EQ(city.IsInReach(&brigade), inReach) << nearest;
     }

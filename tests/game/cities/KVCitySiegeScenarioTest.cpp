@@ -65,13 +65,12 @@ std::string TowerMarkup() {
 }
 
 // Catapults that hurl stones 8 far.
-struct CatapultCrew : kvworldtest::TestBrigadeType {
-    CatapultCrew() : TestBrigadeType(Subclass::Catapult, 0.0f) {
-        m_build.hitPoints = 100.0f;
-        m_rangedAttack = m_build.missileDamage = 5.0f;
-        m_missileRange = 8.0f;
-    }
-};
+std::unique_ptr<KVBrigadeType> CatapultCrew() {
+    return kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Catapult, 0.0f, 0, {},
+                                      "<consthitpoints>100</consthitpoints>"
+                                      "<constmissiledamageperthrow>5</constmissiledamageperthrow>"
+                                      "<constmissilerange>8</constmissilerange>");
+}
 
 // The city as the map makes it; its notices are plain markup.
 struct BesiegedCity : kvworldtest::KindAnswers<KVCity> {
@@ -173,12 +172,12 @@ TEST(citysiegescenario, TheBesiegersBringTheWallsDownUnderFireAndTakeTheCityByFo
     // The siege line west of the walls, held by the map's dummy; the besiegers stand in its row.
     const KVMapFile::DummyBrigade& line = record.dummyBrigades.front();
     SoldierType spearmen(10.0f, 0.0f, 0.0f);
-    CatapultCrew catapults;
+    const auto catapults = CatapultCrew();
     auto& head = field.AddBrigade(kBesiegers, spearmen, "spearman", 1, 1, RV3Vector(12.0f, 17.0f), {1, 0});
     head.brigade->MakeSiegeDummy(RV3Vector(12.0f, 17.0f), &field.ground, kBesiegers, line.path.get());
     head.brigade->groupSieging = true;
     auto& foot = field.AddBrigade(kBesiegers, spearmen, "spearman", 12, 4, RV3Vector(12.5f, 16.0f), {1, 0});
-    auto& engines = field.AddBrigade(kBesiegers, catapults, "archer", 2, 2, RV3Vector(12.5f, 18.0f), {1, 0});
+    auto& engines = field.AddBrigade(kBesiegers, *catapults, "archer", 2, 2, RV3Vector(12.5f, 18.0f), {1, 0});
     kvworldtest::LinkBrigades(*head.brigade, KVBrigade::GroupLinkBack, *foot.brigade);
     kvworldtest::LinkBrigades(*foot.brigade, KVBrigade::GroupLinkNext, *engines.brigade);
     for (auto* side : {&foot, &engines}) side->brigade->SetArrived(true);

@@ -80,7 +80,7 @@ protected:
     TestBuffType ruined{KVEntityBuff::kRuined, 0.0f};
     TestBuffType truce{KVEntityBuff::kTruce, 0.0f};
     TestBuffType aiControl{KVEntityBuff::kAIControl, 0.0f};
-    TestBrigadeType brigadeType{KVBrigadeType::Subclass::Worker, 0.0f};
+    std::unique_ptr<KVBrigadeType> brigadeType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 0.0f);
     TestApp                                       host;
     KVGame&                                       game = host.game;
     RV3App*                                       app = &host.app;
@@ -205,9 +205,9 @@ TEST_F(BuildingTest, CaptureModesAndTheirNotices) {
 
 TEST_F(BuildingTest, ACapturedBuildingHandsItsContentsOver) {
     RecordingBuilding& fort = Add(1.0f, 2);
-    TestBrigade& line = world.Add(new TestBrigade(app, &brigadeType), 90);
+    TestBrigade& line = world.Add(new TestBrigade(app, brigadeType.get()), 90);
     line.MakeSiegeLeader();
-    TestBrigade& stray = world.Add(new TestBrigade(app, &brigadeType), 91);
+    TestBrigade& stray = world.Add(new TestBrigade(app, brigadeType.get()), 91);
     stray.SetDummy(true);
     for (uint32_t id : {90u, 91u}) fort.AddContained(world.Ref(id));
     fort.Capture(0, 0);
@@ -253,7 +253,7 @@ TEST_F(BuildingTest, AnExitIsInUseOnlyWhileItsBrigadeIsLeavingThisBuilding) {
     RecordingBuilding& building = Add(1.0f, 1);
     RecordingBuilding& other = Add(1.0f, 1);
     EXPECT_FALSE(building.IsExitInUse()) << "no exit brigade";
-    auto* brigade = new LeavingBrigade(app, &brigadeType);
+    auto* brigade = new LeavingBrigade(app, brigadeType.get());
     const KVEntityBuilding::BrigadeRef tracked = game.AddBrigade(brigade);
     building.SetExit(tracked);
     brigade->Leave(world.Ref(building.GetID()));

@@ -298,9 +298,7 @@ TEST_F(Forts, TradeNodesCarryTheRoutesAndAHardFireJustLitCutsThem) {
 }
 
 TEST_F(Forts, CaptureCutsTheNodesRoutesUnlessQuietAndBrigadesBringTheirFood) {
-    struct Soldiers : kvworldtest::TestBrigadeType {
-        Soldiers() : TestBrigadeType(Subclass::None, 1.0f) { m_constants[kMeleeDamagePerDay] = 1.0f; }
-    } soldiers;
+    const auto soldiers = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
     for (const int32_t mode : {0, 3}) {
         SCOPED_TRACE(mode);
         TestFort& fort = Fort(0x20 + static_cast<uint32_t>(mode));
@@ -329,7 +327,7 @@ TEST_F(Forts, CaptureCutsTheNodesRoutesUnlessQuietAndBrigadesBringTheirFood) {
     EXPECT_EQ(fort.GetGarrison(), 0u) << "workers hold no garrison";
 
     // Soldiers are the garrison, counted as they come and go.
-    auto* levy = new kvworldtest::TestBrigade(&world.app, &soldiers, 7);
+    auto* levy = new kvworldtest::TestBrigade(&world.app, soldiers.get(), 7);
     levy->SetID(0x71);
     fort.AddContained(KVCmdObject::Ref(held.PushBack(levy)));
     EXPECT_EQ(fort.GetGarrison(), 7u);

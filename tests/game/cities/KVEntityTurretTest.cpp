@@ -272,7 +272,7 @@ TEST(turret, AKillRetargetsAtOnceAndAShotSeenLaunchesAMissileAndQueuesItsSounds)
 }
 
 TEST(turret, LetsGoOfASurrenderedBrigadeAndNeverShootsAtSlavesOrCaravans) {
-    kvworldtest::TestBrigadeType caravans(KVBrigadeType::Subclass::Caravan, 1.0f);
+    std::unique_ptr<KVBrigadeType> caravans = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Caravan, 1.0f);
     Wall wall;
     Turret& turret = wall.Place(kPi);
     auto& side = wall.AddBrigade(2, wall.spearmen, "spearman", 1, 1, {14.0f, 17.0f}, {1, 0});
@@ -283,7 +283,7 @@ TEST(turret, LetsGoOfASurrenderedBrigadeAndNeverShootsAtSlavesOrCaravans) {
         wall.ThinkAlone(turret, 0.6f * wall.grid.game.GetTuning().msecInDay);
         EXPECT_EQ(turret.GetTarget(), nullptr) << static_cast<int>(state);
     }
-    wall.AddBrigade(2, caravans, "spearman", 1, 1, {14.0f, 18.0f}, {1, 0});
+    wall.AddBrigade(2, *caravans, "spearman", 1, 1, {14.0f, 18.0f}, {1, 0});
     wall.ThinkAlone(turret, 0.6f * wall.grid.game.GetTuning().msecInDay);
     EXPECT_EQ(turret.GetTarget(), nullptr);
 }

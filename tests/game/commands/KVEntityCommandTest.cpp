@@ -92,8 +92,8 @@ TEST_F(CommandTest, TargetQuestionsNeedALiveObjectBit) {
     EXPECT_EQ(command->GetTargetBrigade(), nullptr);
     command->SetTarget(KVTarget(world.Ref(7)));
     EXPECT_EQ(command->GetTargetBrigade(), nullptr);  // not a brigade
-    TestBrigadeType type(KVBrigadeType::Subclass::Worker, 1.0f);
-    TestBrigade& brigade = world.Add(new TestBrigade(app, &type), 9);
+    std::unique_ptr<KVBrigadeType> type = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 1.0f);
+    TestBrigade& brigade = world.Add(new TestBrigade(app, type.get()), 9);
     command->SetTarget(KVTarget(world.Ref(9)));
     EXPECT_EQ(command->GetTargetBrigade(), &brigade);
     command->SetTarget(KVTarget(world.Ref(9)));
@@ -105,9 +105,9 @@ TEST_F(CommandTest, TargetQuestionsNeedALiveObjectBit) {
 
 TEST_F(CommandTest, SiegeFormationFollowsItsMode) {
     TestSiegeTarget& walls = world.Add(new TestSiegeTarget(app), 11);
-    TestBrigadeType type(KVBrigadeType::Subclass::Worker, 1.0f);
-    TestBrigade& head = world.Add(new TestBrigade(app, &type), 12);
-    TestBrigade& next = world.Add(new TestBrigade(app, &type), 13);
+    std::unique_ptr<KVBrigadeType> type = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 1.0f);
+    TestBrigade& head = world.Add(new TestBrigade(app, type.get()), 12);
+    TestBrigade& next = world.Add(new TestBrigade(app, type.get()), 13);
     SiegeModeType never(KVEntityCommandType::kSiegeNever);
     SiegeModeType always(KVEntityCommandType::kSiegeAlways);
     SiegeModeType information(KVEntityCommandType::kSiegeInformation);

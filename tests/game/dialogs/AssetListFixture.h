@@ -47,16 +47,14 @@ struct ShieldFactionType : TestFactionType {
     std::wstring GetShieldSpriteName() const override { return L"shield_" + ToWide(GetTypeName()); }
 };
 
-struct TroopType : TestBrigadeType {
-    TroopType(Subclass subclass, float attack, float dailyCost, uint32_t units, bool earnsXp = false)
-        : TestBrigadeType(subclass, attack) {
-        m_dailyCost = dailyCost;
-        m_build.unitCount = units;
-        m_build.earnsExperience = earnsXp;
-    }
-    void SetCanChangeHome(bool on) { m_definition.canchangehome = on; }
-    void SetArticle(uint32_t article) { m_build.article = article; }
-};
+// A brigade type of that many men, cost a day and experience, and the further keys.
+inline std::unique_ptr<KVBrigadeType> TroopType(KVBrigadeType::Subclass subclass, float attack, float dailyCost,
+                                                uint32_t units, bool earnsXp = false, const std::string& keys = {}) {
+    return BrigadeTypeOf(subclass, attack, 0,
+                         keys + "<basenumunits>" + std::to_string(units) + "</basenumunits><earnxp>" +
+                             (earnsXp ? "1" : "0") + "</earnxp>",
+                         "<constcostperday>" + std::to_string(dailyCost) + "</constcostperday>");
+}
 
 struct Troop : TestBrigade {
     Troop(RV3App* app, KVBrigadeType* type, uint32_t units) : KVWorldObject(app), TestBrigade(app, type, units) {}
@@ -249,7 +247,7 @@ protected:
         object->SetOwnFaction(faction);
         return *object;
     }
-    Troop& AddTroop(TroopType& type, uint32_t id, uint32_t units, int32_t faction = 0) {
+    Troop& AddTroop(KVBrigadeType& type, uint32_t id, uint32_t units, int32_t faction = 0) {
         Troop& troop = Listed(new Troop(&app, &type, units), id, faction);
         game->AddBrigade(&troop);
         return troop;
@@ -301,26 +299,26 @@ protected:
         AddBuilding<KVEntityOutpost>(kOutpost, L"Outpost");
         AddBuilding<KVEntityVilla>(kVilla, L"Villa");
 
-        Troop& general = AddTroop(generalType, kGeneral, 1);
+        Troop& general = AddTroop(*generalType, kGeneral, 1);
         general.SetHome(game->FindCmdObject(kWalled));
         general.SetHomeCityNumber(5);
         general.SetSkillPoints(4);
         general.SetSkillLevel(0, 1);
         general.SetSkillLevel(3, 4);
         general.SetXP(130.8f);
-        Troop& hoplites = AddTroop(hopliteType, kHoplites, 30);
+        Troop& hoplites = AddTroop(*hopliteType, kHoplites, 30);
         hoplites.SetHome(game->FindCmdObject(kOpen));
         hoplites.SetContainerRef(game->FindCmdObject(kWalled));
         hoplites.AddBuff(KVEntityBuff::kRecruitsBlocked, 1.0f, -1.0f);
-        Troop& mercenaries = AddTroop(hopliteType, kMercenaries, 20, 1);
+        Troop& mercenaries = AddTroop(*hopliteType, kMercenaries, 20, 1);
         mercenaries.SetCaptorFaction(0);
         mercenaries.SetSkillPoints(9);
-        AddTroop(slaveType, kSlaves, 25).SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
-        AddTroop(sheepType, kSheep, 15);
-        AddTroop(shipType, kTrireme, 3).onWater = true;
-        AddTroop(caravanType, kCaravan, 2);
-        AddTroop(hopliteType, kRouting, 10).SetCaptive(KVBrigade::BrigadeCaptiveState::Routing);
-        AddTroop(hopliteType, kEnemy, 10, 1);
+        AddTroop(*slaveType, kSlaves, 25).SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
+        AddTroop(*sheepType, kSheep, 15);
+        AddTroop(*shipType, kTrireme, 3).onWater = true;
+        AddTroop(*caravanType, kCaravan, 2);
+        AddTroop(*hopliteType, kRouting, 10).SetCaptive(KVBrigade::BrigadeCaptiveState::Routing);
+        AddTroop(*hopliteType, kEnemy, 10, 1);
 
         factions[0]->SetTotals(100, 60);
         Route& building = AddRoute(kRouteBuilding);
@@ -352,12 +350,12 @@ protected:
 
     std::unique_ptr<TitledType> titledType;  // made once the tables are read
     TestBuffType blockedBuff{KVEntityBuff::kRecruitsBlocked, 0.5f};
-    TroopType generalType{KVBrigadeType::Subclass::General, 0.0f, 4.5f, 1, true};
-    TroopType hopliteType{KVBrigadeType::Subclass::None, 5.0f, 3.2f, 40, true};
-    TroopType slaveType{KVBrigadeType::Subclass::None, 5.0f, 0.0f, 40};
-    TroopType sheepType{KVBrigadeType::Subclass::Sheep, 0.0f, 0.0f, 20};
-    TroopType shipType{KVBrigadeType::Subclass::Trireme, 1.0f, 6.0f, 5};
-    TroopType caravanType{KVBrigadeType::Subclass::Caravan, 0.0f, 0.0f, 2};
+    std::unique_ptr<KVBrigadeType> generalType = TroopType(KVBrigadeType::Subclass::General, 0.0f, 4.5f, 1, true);
+    std::unique_ptr<KVBrigadeType> hopliteType = TroopType(KVBrigadeType::Subclass::None, 5.0f, 3.2f, 40, true);
+    std::unique_ptr<KVBrigadeType> slaveType = TroopType(KVBrigadeType::Subclass::None, 5.0f, 0.0f, 40);
+    std::unique_ptr<KVBrigadeType> sheepType = TroopType(KVBrigadeType::Subclass::Sheep, 0.0f, 0.0f, 20);
+    std::unique_ptr<KVBrigadeType> shipType = TroopType(KVBrigadeType::Subclass::Trireme, 1.0f, 6.0f, 5);
+    std::unique_ptr<KVBrigadeType> caravanType = TroopType(KVBrigadeType::Subclass::Caravan, 0.0f, 0.0f, 2);
 };
 
 }  // namespace assetlisttest

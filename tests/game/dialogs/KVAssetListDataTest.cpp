@@ -81,7 +81,8 @@ TEST_F(AssetListTest, EveryBrigadeKindNamesItsClassForTheBrigadeColumn) {
     }
     EXPECT_GT(kinds, 5);
 
-    hopliteType.SetArticle(texts.GetIndex("BrigadeLevy"));
+    hopliteType =
+        TroopType(KVBrigadeType::Subclass::None, 5.0f, 3.2f, 40, true, "<article>BrigadeLevy</article>");
     BuildSession();
     KVAssetList& window = Open();
     const auto& rows = window.*(&TroopRows::troopRows);
@@ -94,7 +95,7 @@ TEST_F(AssetListTest, EveryBrigadeKindNamesItsClassForTheBrigadeColumn) {
 // in place when they are laid out again to be drawn.
 TEST_F(AssetListTest, TheHeaderAndTheJumpArrowsFollowTheTablesScrollThroughANewLayout) {
     BuildSession();
-    for (uint32_t i = 0; i < 40; ++i) AddTroop(hopliteType, 2000 + i, 10);
+    for (uint32_t i = 0; i < 40; ++i) AddTroop(*hopliteType, 2000 + i, 10);
     KVAssetList& window = Open();
     RV3EntityGUIPageLayout& table = Page(window, "Assets");
     app.Root().Think(16.0f);

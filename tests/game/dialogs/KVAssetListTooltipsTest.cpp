@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(AssetListTips, ARowAnswersWithItsObjectsTooltipAndADestroyedOneFallsThrough) {
-    auto* speaking = new Speaking(&app, &hopliteType, 10);
+    auto* speaking = new Speaking(&app, hopliteType.get(), 10);
     speaking->SetID(500);
     speaking->SetOwnFaction(0);
     game->AddBrigade(speaking);
@@ -141,7 +141,7 @@ TEST_F(AssetListTips, EachSelectedObjectWithAShownRowGetsABarThatFollowsTheSelec
 
 TEST_F(AssetListTips, ABarCoversItsRowsVisiblePartAndGrowsWithTheFontScale) {
     BuildSession();
-    for (uint32_t i = 0; i < 40; ++i) AddTroop(hopliteType, 1000 + i, 10);
+    for (uint32_t i = 0; i < 40; ++i) AddTroop(*hopliteType, 1000 + i, 10);
     settings.GUIFontScale = 2.0f;
     KVAssetList& window = Open();
     Window& bars = Of(window);

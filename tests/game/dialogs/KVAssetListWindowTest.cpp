@@ -112,7 +112,7 @@ TEST_F(AssetListWindow, ASecondColumnKeepsTheFirstColumnsOrderAmongItsEquals) {
 
 TEST_F(AssetListWindow, EachTabGetsItsOwnScrollBack) {
     BuildSession();
-    for (uint32_t i = 0; i < 40; ++i) AddTroop(hopliteType, 1000 + i, 10);
+    for (uint32_t i = 0; i < 40; ++i) AddTroop(*hopliteType, 1000 + i, 10);
     KVAssetList& window = Open();
     RV3EntityGUIPageLayout& rows = Page(window, "Assets");
     app.Root().Think(16.0f);

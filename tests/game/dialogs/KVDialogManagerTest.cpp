@@ -374,8 +374,8 @@ TEST_F(DialogManagerTest, AQuestIsShownInAnOpenLogAndOpensItOnlyWhenAsked) {
 
 TEST_F(DialogManagerTest, TheLevelUpWindowOpensOnTheBrigade) {
     KVDialogManager& manager = Manager();
-    kvworldtest::TestBrigadeType type(KVBrigadeType::Subclass::None, 1.0f);
-    kvworldtest::TestBrigade brigade(&session, &type);
+    std::unique_ptr<KVBrigadeType> type = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
+    kvworldtest::TestBrigade brigade(&session, type.get());
     manager.ShowLevelUp(brigade);
     EXPECT_EQ(Shown<LevelUp>(kLevelUp).brigade, &brigade);
 }

@@ -9,10 +9,12 @@
 #include "../session/KVGameTestSupport.h"
 #include "../session/SessionTestKinds.h"
 #include "../cities/PlainBuilding.h"
+#include "game/brigades/KVBrigadeType.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVGame.h"
 #include "platform/Uuid.h"
+#include "rv3/entities/RV3ConfigNode.h"
 #include "rv3/entities/RV3EntityManager.h"
 #include "rv3/entities/RV3EntityTypePrototype.h"
 
@@ -200,24 +202,24 @@ TEST(sessionAllianceTest, AnAllianceHandsCitiesBuildingsBrigadesAndRoutesOverInT
     }
 }
 
-// The brigade types a general may be made of, through the entity manager.
-struct GeneralType : kvworldtest::TestBrigadeType {
-    GeneralType(RV3EntityHost*, RV3ConfigNode*) : TestBrigadeType(Subclass::General, 1.0f) {}
-    void Demote() { m_subclass = Subclass::Worker; }
-};
-struct WorkerType : kvworldtest::TestBrigadeType {
-    WorkerType(RV3EntityHost*, RV3ConfigNode*) : TestBrigadeType(Subclass::Worker, 0.0f) {}
-};
-
 class sessionGeneralPoolTest : public testing::Test {
 protected:
     sessionGeneralPoolTest() {
         auto entities = std::make_unique<RV3EntityManager>();
         entities->Init(&app);
-        entities->RegisterClass(&RV3EntityTypePrototypeOf<GeneralType>::Instance(), "brigade");
-        entities->DefineEntityType("brigade", "strategos");
-        entities->RegisterClass(&RV3EntityTypePrototypeOf<WorkerType>::Instance(), "labour");
-        entities->DefineEntityType("labour", "diggers");
+        // Brigade types read from their definitions; the diggers' class is no brigade class.
+        entities->RegisterClass(&RV3EntityTypePrototypeOf<KVBrigadeType>::Instance(), "brigade");
+        entities->RegisterClass(&RV3EntityTypePrototypeOf<KVBrigadeType>::Instance(), "labour");
+        const std::string text =
+            "<entities><entity><class>brigade</class><type>strategos</type><article></article>"
+            "<subclass>general</subclass></entity>"
+            "<entity><class>brigade</class><type>peltasts</type><article></article></entity>"
+            "<entity><class>labour</class><type>diggers</type><article></article>"
+            "<subclass>worker</subclass></entity></entities>";
+        RV3ConfigNode root(&app, std::string(), 0);
+        root.ParseText(text.c_str(), text.size());
+        for (const auto& definition : root.Children().front()->Children())
+            entities->LoadEntityType(definition.get(), false);
         app.AdoptEntityManager(std::move(entities));
         auto owned = std::make_unique<KVGame>(&app);
         game = owned.get();
@@ -254,12 +256,8 @@ TEST_F(sessionGeneralPoolTest, OnlyABrigadeTypeOfTheGeneralKindJoinsThePool) {
 }
 
 TEST_F(sessionGeneralPoolTest, ABrigadeTypeThatIsNoGeneralIsRefusedByName) {
-    auto* entities = dynamic_cast<RV3EntityManager*>(app.GetEntityManager());
-    auto* type = dynamic_cast<GeneralType*>(entities->FindEntityType("brigade", "strategos", KVBrigadeType::kClassId));
-    ASSERT_NE(nullptr, type);
-    type->Demote();
-    EXPECT_EQ("RV3Exception: Cannot add non-general brigade to general pool. (strategos)",
-              szntest::Raised([&] { game->GetFactionTable().AddGeneralToPool("strategos", 0, 0, 0, {}); }));
+    EXPECT_EQ("RV3Exception: Cannot add non-general brigade to general pool. (peltasts)",
+              szntest::Raised([&] { game->GetFactionTable().AddGeneralToPool("peltasts", 0, 0, 0, {}); }));
 }
 
 // Factions 1 and 2 of four; the quests and the recounts are watched.

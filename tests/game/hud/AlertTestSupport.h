@@ -35,7 +35,6 @@
 namespace alerttest {
 
 using kvworldtest::TestBrigade;
-using kvworldtest::TestBrigadeType;
 using kvworldtest::TestCommandType;
 
 // Every camera move, with the zoom it was made at.
@@ -177,7 +176,7 @@ protected:
     // A brigade of the faction standing at the point of the patch (west or east).
     AlertBrigade& Brigade(uint32_t id, int32_t faction, RV3Vector at, KVWorldPatch* patch = nullptr) {
         AlertBrigade& made =
-            world.Add(new AlertBrigade(&session, &troops, L"Brigade " + std::to_wstring(id)), id);
+            world.Add(new AlertBrigade(&session, troops.get(), L"Brigade " + std::to_wstring(id)), id);
         made.SetOwnFaction(faction);
         made.SetFogFlags(false, true);
         made.StandIn(patch ? patch : (at.x < 11.52f ? west : east), at);
@@ -224,7 +223,7 @@ protected:
     RV3LanguageEntry            valeName;
     KVWorldPatchType            patchType{nullptr, nullptr};
     std::vector<std::unique_ptr<KVWorldPatch>> patches;
-    TestBrigadeType             troops{KVBrigadeType::Subclass::None, 1.0f};
+    std::unique_ptr<KVBrigadeType> troops = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
     TestCommandType             attackType{KVEntityCommandType::kAttack, "Attack"};
     TestCommandType             captureType{KVEntityCommandType::kCapture, "Capture"};
     kvworldtest::TestWorld      world{*game};

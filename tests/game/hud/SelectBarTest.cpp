@@ -55,13 +55,6 @@ struct RecordingCamera : KVGameCamera {
     std::vector<RV3Vector> moves;
 };
 
-// A brigade type that eats supplies unless told otherwise.
-struct MemberType : kvworldtest::TestBrigadeType {
-    explicit MemberType(bool eats = true) : TestBrigadeType(Subclass::None, 1.0f) {
-        m_definition.consumesupplies = eats;
-    }
-};
-
 // A brigade of the player's with the portrait, name, supplies and combat timers a test gives it.
 struct Member : kvworldtest::TestBrigade {
     explicit Member(KVBrigadeType* type) : KVWorldObject(nullptr), TestBrigade(nullptr, type) {
@@ -122,7 +115,7 @@ protected:
 
     // A new brigade of the player's, held by the test.
     Member& AddMember(KVBrigadeType* type = nullptr) {
-        auto* member = new Member(type ? type : &eats);
+        auto* member = new Member(type ? type : eats.get());
         member->SetID(nextId++);
         Hold(member);
         return *member;
@@ -160,8 +153,9 @@ protected:
     RV3EntityGUISpriteGroup* icons = nullptr;
     RecordingCamera* camera = nullptr;
     KVSelectBar* bar = nullptr;
-    MemberType eats;
-    MemberType fasts{false};
+    std::unique_ptr<KVBrigadeType> eats = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
+    std::unique_ptr<KVBrigadeType> fasts =
+        kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f, 0, "<consumesupplies>0</consumesupplies>");
     RV3PtrList<KVCmdObject> objects;
     std::map<KVCmdObject*, KVCmdObject::Ref> refs;
     uint32_t nextId = 100;
@@ -270,7 +264,7 @@ TEST_F(InitialisedSelectBarTest, MembersRaiseTheAlertByTheRulesOfTheirKind) {
     Member& city = AddMember();  // a container for the brigades inside one
     const auto brigade = [&](float melee, float hit, float other, float supplies, bool inside, bool eatsFood) {
         return [=, this, &city]() -> KVCmdObject& {
-            Member& member = AddMember(eatsFood ? &eats : &fasts);
+            Member& member = AddMember(eatsFood ? eats.get() : fasts.get());
             member.timers = {melee, hit, other};
             member.SetSupplies(supplies);
             if (inside) member.SetContainerRef(Ref(city));

@@ -32,13 +32,13 @@ protected:
     }
     KVCmdObject::Ref Add(uint32_t id) {
         // A brigade of the player's that may be selected (a selection holds one object of other kinds at most).
-        auto* piece = new kvworldtest::TestBrigade(nullptr, &troops);
+        auto* piece = new kvworldtest::TestBrigade(nullptr, troops.get());
         piece->SetID(id);
         piece->SetOwnFaction(game->GetPlayerFactionIndex());
         piece->SetFogFlags(false, true);
         return KVCmdObject::Ref(pieces.PushBack(piece));
     }
-    kvworldtest::TestBrigadeType troops{KVBrigadeType::Subclass::None, 1.0f};
+    std::unique_ptr<KVBrigadeType> troops = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
     RV3PtrList<KVCmdObject> pieces;
 };
 

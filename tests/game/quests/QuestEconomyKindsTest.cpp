@@ -350,7 +350,7 @@ TEST_F(QuestContainer, AtOnceCountsWhatIsInsideNowIncludingBrigadesInBrigades) {
     auto& marines = Brigade("m");
     marines.onWater = true;  // a ship aboard a ship
     auto& carried = Brigade("c");
-    auto& bearers = Brigade("b", kPlayer, 10, &porters);
+    auto& bearers = Brigade("b", kPlayer, 10, porters.get());
     ship.AddContained(Ref(marines));  // the ship tells its watchers
     EXPECT_EQ(Count(container), 2u) << "the ship is a combat brigade too";
     marines.AddContained(Ref(carried));
@@ -391,7 +391,7 @@ TEST_F(QuestContainer, WithoutAtOnceEveryArrivalCounts) {
 }
 
 TEST_F(QuestContainer, TheNativeFactionFiltersByOwnFactionAndAGoneContainerCountsNothing) {
-    auto& ship = Brigade("ship", kPlayer, 10, &porters);
+    auto& ship = Brigade("ship", kPlayer, 10, porters.get());
     ship.onWater = true;
     KVQuestSubTaskContainer container;
     container.containertag = "ship";
@@ -399,8 +399,8 @@ TEST_F(QuestContainer, TheNativeFactionFiltersByOwnFactionAndAGoneContainerCount
     container.nativefaction = "Sparta";
     container.numtotal = 5;
     Started(container);
-    auto& mine = Brigade("", kPlayer, 10, &archers);
-    auto& theirs = Brigade("", kSparta, 10, &archers);
+    auto& mine = Brigade("", kPlayer, 10, archers.get());
+    auto& theirs = Brigade("", kSparta, 10, archers.get());
     theirs.SetCaptorFaction(kPlayer);
     ship.AddContained(Ref(mine));
     ship.AddContained(Ref(theirs));

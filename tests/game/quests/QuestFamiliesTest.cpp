@@ -97,8 +97,8 @@ TEST_F(QuestFamilyFields, EachFamilyAcceptsExactlyTheRecordItMakes) {
 class QuestMultiMatch : public QuestTest {
 protected:
     QuestMultiMatch() {
-        hoplites.SetKey("brigade", "Hoplites");
-        archers.SetKey("brigade", "Archers");
+        hoplites->SetKey("brigade", "Hoplites");
+        archers->SetKey("brigade", "Archers");
         Link(subtask);
         subtask.numtotal = 10;
     }
@@ -113,8 +113,8 @@ protected:
     kvworldtest::TestHabitation& City() { return world.Add(new kvworldtest::TestHabitation(&session), nextId++); }
     uint32_t Count() const { return static_cast<KVQuestSubTaskCountedData*>(subtask.data)->numcompleted; }
 
-    kvworldtest::TestBrigadeType    hoplites{KVBrigadeType::Subclass::None, 1.0f};
-    kvworldtest::TestBrigadeType    archers{KVBrigadeType::Subclass::None, 1.0f};
+    std::unique_ptr<KVBrigadeType> hoplites = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
+    std::unique_ptr<KVBrigadeType> archers = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
     kvworldtest::TestWorld          world{*session.game};
     uint32_t                        nextId = 100;
     KVQuestSubTaskCountedMultiMatch subtask;
@@ -148,7 +148,7 @@ TEST_F(QuestMultiMatch, ConsiderObjectCountsTheBrigadesTheTargetsMatch) {
         subtask.targetfaction = c.factions;
         subtask.nativefaction = c.natives;
         subtask.targettype = c.types;
-        auto& brigade = Brigade(c.tag, c.own, c.archer ? archers : hoplites);
+        auto& brigade = Brigade(c.tag, c.own, c.archer ? *archers : *hoplites);
         brigade.SetCaptorFaction(c.captor);
         const uint32_t before = Count();
         subtask.ConsiderObject(brigade);
@@ -159,10 +159,10 @@ TEST_F(QuestMultiMatch, ConsiderObjectCountsTheBrigadesTheTargetsMatch) {
 TEST_F(QuestMultiMatch, ABrigadeInsideACityCountsOnlyWhenContainersAreAllowedAndContentsAreAlwaysConsidered) {
     subtask.targettag = {"ford"};
     auto& city = City();
-    auto& inCity = Brigade("ford", 1, hoplites);
-    auto& carrier = Brigade("", 1, hoplites);
-    auto& carried = Brigade("ford", 1, hoplites);
-    auto& deeper = Brigade("ford", 1, hoplites);
+    auto& inCity = Brigade("ford", 1, *hoplites);
+    auto& carrier = Brigade("", 1, *hoplites);
+    auto& carried = Brigade("ford", 1, *hoplites);
+    auto& deeper = Brigade("ford", 1, *hoplites);
     carrier.onWater = carried.onWater = true;  // ships, which take any brigade in
     city.AddContained(world.Ref(inCity.GetID()));
     carrier.AddContained(world.Ref(carried.GetID()));
@@ -182,8 +182,8 @@ TEST_F(QuestMultiMatch, AContainmentLoopEndsTheWalk) {
     subtask.targettag = {"ford"};
     subtask.allowincontainer = true;
     subtask.numtotal = 1000;
-    auto& a = Brigade("ford", 1, hoplites);
-    auto& b = Brigade("ford", 1, hoplites);
+    auto& a = Brigade("ford", 1, *hoplites);
+    auto& b = Brigade("ford", 1, *hoplites);
     a.onWater = b.onWater = true;
     a.AddContained(world.Ref(b.GetID()));
     b.AddContained(world.Ref(a.GetID()));
@@ -194,8 +194,8 @@ TEST_F(QuestMultiMatch, AContainmentLoopEndsTheWalk) {
 TEST_F(QuestMultiMatch, NothingCountsPastTheTotalNotEvenTheLastMatchPosition) {
     subtask.targettag = {"ford"};
     subtask.numtotal = 1;
-    subtask.ConsiderObject(Brigade("ford", 1, hoplites, RV3Vector(1234.5f, 88.0f)));
-    subtask.ConsiderObject(Brigade("ford", 1, hoplites, RV3Vector(5.0f, 6.0f)));
+    subtask.ConsiderObject(Brigade("ford", 1, *hoplites, RV3Vector(1234.5f, 88.0f)));
+    subtask.ConsiderObject(Brigade("ford", 1, *hoplites, RV3Vector(5.0f, 6.0f)));
     EXPECT_EQ(Count(), 1u);
     EXPECT_EQ(subtask.lastMatchX, 1234.5f);
     EXPECT_EQ(subtask.lastMatchY, 88.0f);
@@ -208,10 +208,10 @@ TEST_F(QuestMultiMatch, AnUnknownFactionRaisesOnlyWhenABrigadeReachesItsLookup) 
     subtask.nativefaction = {"atlantis"};
     auto& city = City();
     subtask.ConsiderObject(city);
-    subtask.ConsiderObject(Brigade("ford", 1, hoplites));
+    subtask.ConsiderObject(Brigade("ford", 1, *hoplites));
     EXPECT_EQ(Count(), 1u) << "a tag match looks up no faction";
     subtask.targettype = {"Archers"};
-    auto& other = Brigade("hill", 1, hoplites);
+    auto& other = Brigade("hill", 1, *hoplites);
     EXPECT_EQ(MessageOf([&] { subtask.ConsiderObject(other); }),
               "Error considering multi-match subtask. Faction not found: atlantis")
         << "raised even though the type already failed";
@@ -227,8 +227,8 @@ TEST_F(QuestMultiMatch, OneLookupOfFactionNamesServesEverySubtaskOfAnEvent) {
     again.numtotal = 10;
     again.targetfaction = {"sparta"};
     KVQuestFactionLookup factions;
-    auto& spartan = Brigade("", 2, hoplites);
-    auto& athenian = Brigade("", 1, hoplites);
+    auto& spartan = Brigade("", 2, *hoplites);
+    auto& athenian = Brigade("", 1, *hoplites);
     for (KVBrigade* brigade : {static_cast<KVBrigade*>(&spartan), static_cast<KVBrigade*>(&athenian)}) {
         subtask.ConsiderBrigade(*brigade, factions);
         again.ConsiderBrigade(*brigade, factions);
@@ -249,7 +249,7 @@ TEST_F(QuestMultiMatch, OneLookupOfFactionNamesServesEverySubtaskOfAnEvent) {
 
 TEST_F(QuestMultiMatch, NothingCountsUntilTheSubtaskIsLiveAndItsRequirementsAreMet) {
     subtask.targettag = {"ford"};
-    auto& brigade = Brigade("ford", 1, hoplites);
+    auto& brigade = Brigade("ford", 1, *hoplites);
     Objective other;
     manager->paths = {{L"other", {&other, nullptr, nullptr}}};
     subtask.requirements.push_back({nullptr, nullptr, nullptr, L"other"});
@@ -272,7 +272,7 @@ TEST_F(QuestMultiMatch, NothingCountsUntilTheSubtaskIsLiveAndItsRequirementsAreM
 TEST_F(QuestMultiMatch, TheLastMatchMacrosGiveWhereTheLastBrigadeWasCounted) {
     EXPECT_EQ(subtask.ExpandMacros(L"%LASTMATCHX% %LASTMATCHY%"), L"0 0");
     subtask.targettag = {"ford"};
-    subtask.ConsiderObject(Brigade("ford", 1, hoplites, RV3Vector(1234.5f, 88.0f)));
+    subtask.ConsiderObject(Brigade("ford", 1, *hoplites, RV3Vector(1234.5f, 88.0f)));
     EXPECT_EQ(subtask.ExpandMacros(L"spawn %LASTMATCHX% %LASTMATCHY% %LASTMATCHX%"), L"spawn 1234.5 88 1234.5");
 }
 
@@ -283,8 +283,8 @@ TEST_F(QuestCountedUnique, CountObjectCountsAnIdOnceAndTheCountIsTheSetsSize) {
     Link(unique, L"u");
     unique.numtotal = 3;
     auto& record = *static_cast<KVQuestSubTaskCountedUniqueData*>(unique.data);
-    auto& first = Brigade("", 1, hoplites);
-    auto& second = Brigade("", 1, hoplites);
+    auto& first = Brigade("", 1, *hoplites);
+    auto& second = Brigade("", 1, *hoplites);
     unique.CountObject(first);
     unique.CountObject(first);
     unique.CountObject(second);
@@ -292,7 +292,7 @@ TEST_F(QuestCountedUnique, CountObjectCountsAnIdOnceAndTheCountIsTheSetsSize) {
     EXPECT_EQ(record.idscounted.size(), 2u);
     record.Reset();
     EXPECT_EQ(record.numcompleted, 0u);
-    unique.CountObject(Brigade("", 1, hoplites));
+    unique.CountObject(Brigade("", 1, *hoplites));
     EXPECT_EQ(record.numcompleted, 3u) << "the kept IDs count on after a reset";
     EXPECT_TRUE(record.complete);
 }

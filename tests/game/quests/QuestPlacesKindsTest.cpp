@@ -90,8 +90,8 @@ TEST_F(QuestPlate, TheCountAndItsFilters) {
     OnPlate(real, "", kPlayer, State::Routing);
     OnPlate(real, "", kPlayer, State::Surrendered);
     OnPlate(real, "", kPlayer, State::Slave);
-    OnPlate(real, "", kSparta, State::Normal, &archers);
-    OnPlate(real, "", kPlayer, State::Normal, &porters);
+    OnPlate(real, "", kSparta, State::Normal, archers.get());
+    OnPlate(real, "", kPlayer, State::Normal, porters.get());
     struct Case {
         const char* rule;
         std::vector<std::string> tags, types, notTypes;

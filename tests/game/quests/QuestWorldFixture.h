@@ -60,9 +60,9 @@ protected:
         KVTuning tuning = game.GetTuning();
         tuning.tradeRouteBlockDays = 4.5f;
         game.SetTuning(tuning);
-        hoplites.SetKey("brigade", "Hoplites");
-        archers.SetKey("brigade", "Archers");
-        porters.SetKey("brigade", "Porters");
+        hoplites->SetKey("brigade", "Hoplites");
+        archers->SetKey("brigade", "Archers");
+        porters->SetKey("brigade", "Porters");
     }
     // The world goes before the brigade types it refers to; the subtasks of the tests went first.
     ~QuestWorld() override {
@@ -75,7 +75,7 @@ protected:
     // A brigade of the game's list; its reference stays valid until it is removed.
     kvworldtest::TestBrigade& Brigade(const std::string& tag, int32_t faction = kPlayer, uint32_t units = 10,
                                       KVBrigadeType* type = nullptr) {
-        auto* brigade = new kvworldtest::TestBrigade(&session, type ? type : &hoplites, units);
+        auto* brigade = new kvworldtest::TestBrigade(&session, type ? type : hoplites.get(), units);
         brigade->SetID(nextId++);
         brigade->SetScriptTag(tag);
         brigade->SetOwnFaction(faction);
@@ -152,9 +152,9 @@ protected:
     static constexpr int32_t kSparta = 2;
 
     KVGame&                      game = *session.game;
-    kvworldtest::TestBrigadeType hoplites{KVBrigadeType::Subclass::None, 1.0f};
-    kvworldtest::TestBrigadeType archers{KVBrigadeType::Subclass::None, 1.0f};
-    kvworldtest::TestBrigadeType porters{KVBrigadeType::Subclass::None, 0.0f};
+    std::unique_ptr<KVBrigadeType> hoplites = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
+    std::unique_ptr<KVBrigadeType> archers = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
+    std::unique_ptr<KVBrigadeType> porters = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 0.0f);
     uint32_t                     nextId = 100;
 };
 

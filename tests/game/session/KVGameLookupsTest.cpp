@@ -24,7 +24,7 @@ using sessiontest::TestUnit;
 // The types outlive the game, whose objects refer to them.
 class sessionLookupsTest : public testing::Test {
 protected:
-    kvworldtest::TestBrigadeType troops{KVBrigadeType::Subclass::General, 1.0f};
+    std::unique_ptr<KVBrigadeType> troops = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::General, 1.0f);
     TestPileType                 pileType;
     kvworldtest::TestApp         host;
     KVGame&                      game = host.game;
@@ -34,7 +34,7 @@ protected:
 // FindCmdObject finds the reference their list handed out.
 TEST_F(sessionLookupsTest, CommandObjectsAreFoundByIdThroughTheirListsAndNeverUnitsOrProps) {
     RV3App* app = &host.app;
-    game.AddBrigade(Made<TestBrigade>(1, app, &troops));
+    game.AddBrigade(Made<TestBrigade>(1, app, troops.get()));
     game.GetCities().Insert(Made<TestCity>(2, app));
     game.GetBuildings().Insert(Made<TestBuilding>(3, app, 1.0f, false));
     game.AddTradeRoute(new TestRoute(app))->SetID(4);
@@ -80,7 +80,7 @@ TEST_F(sessionLookupsTest, CommandObjectsAreFoundByIdThroughTheirListsAndNeverUn
 }
 
 TEST_F(sessionLookupsTest, ScriptTagsMatchExactlyAndABrigadeComesBeforeACity) {
-    TestBrigade* brigade = Made<TestBrigade>(1, nullptr, &troops);
+    TestBrigade* brigade = Made<TestBrigade>(1, nullptr, troops.get());
     brigade->SetScriptTag("athens");
     game.AddBrigade(brigade);
     TestCity* city = Made<TestCity>(2, nullptr);
@@ -141,7 +141,7 @@ TEST_F(sessionLookupsTest, APileOnlyInTheCargoPileIndexIsFoundAsACommandObjectOn
 }
 
 TEST_F(sessionLookupsTest, WorldObjectsAreTrackedFromTheListOfTheirKind) {
-    TestBrigade* brigade = Made<TestBrigade>(1, nullptr, &troops);
+    TestBrigade* brigade = Made<TestBrigade>(1, nullptr, troops.get());
     game.AddBrigade(brigade);
     TestUnit* unit = Made<TestUnit>(2, nullptr);
     game.GetUnits().PushBack(unit);
@@ -164,7 +164,7 @@ TEST_F(sessionLookupsTest, WorldObjectsAreTrackedFromTheListOfTheirKind) {
 }
 
 TEST_F(sessionLookupsTest, FactionsAreFoundByNameIgnoringCase) {
-    kvworldtest::TestBrigadeType unused{KVBrigadeType::Subclass::General, 0.0f};
+    std::unique_ptr<KVBrigadeType> unused = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::General, 0.0f);
     kvworldtest::TestFactionType type("Athens");
     KVGame gameOfItsOwn;  // goes, with its faction, before the type
     auto* athens = new kvworldtest::TestFaction(&type);
@@ -335,7 +335,7 @@ protected:
     ~sessionDummyBrigadeTest() override { game.GetBrigades().Clear(); }
     sessiontest::DummyBrigadeType land{&host.app, "dummy"};
     sessiontest::DummyBrigadeType water{&host.app, "waterdummy"};
-    TestBrigade                   source{&host.app, &troops};
+    TestBrigade                   source{&host.app, troops.get()};
 };
 
 TEST_F(sessionDummyBrigadeTest, ADummyTakesTheBrigadesFactionsAndJoinsTheGame) {
@@ -412,7 +412,7 @@ TEST_F(sessionFocusTest, AnObjectThePlayerKnowsIsShownFromTheCurrentViewAnyOther
         camera->moves.clear();
         KVCmdObject* object;
         if (c.brigade) {
-            object = game.AddBrigade(Made<TestBrigade>(7, &host.app, &troops)).Get();
+            object = game.AddBrigade(Made<TestBrigade>(7, &host.app, troops.get())).Get();
         } else {
             object = game.GetCities().Insert(Made<TestCity>(7, &host.app, RV3Vector(12.0f, 34.0f))).Get();
             object->SetScriptTag("delphi");

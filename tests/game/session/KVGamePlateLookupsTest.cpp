@@ -54,10 +54,10 @@ TEST(mapobj_plate_lookups, CitiesAndBrigadesAreFoundByTheirExactNames) {
     EXPECT_EQ(world.game.FindCityByName("tarsa"), nullptr);
     EXPECT_EQ(world.game.FindCityByName("Tars"), nullptr);
 
-    kvworldtest::TestBrigadeType troops{KVBrigadeType::Subclass::Catapult, 1.0f};
-    auto* scout = new kvworldtest::TestBrigade(nullptr, &troops);
+    std::unique_ptr<KVBrigadeType> troops = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Catapult, 1.0f);
+    auto* scout = new kvworldtest::TestBrigade(nullptr, troops.get());
     scout->SetScriptTag("scout");
-    auto* second = new kvworldtest::TestBrigade(nullptr, &troops);
+    auto* second = new kvworldtest::TestBrigade(nullptr, troops.get());
     second->SetScriptTag("scout");
     world.game.GetBrigades().PushBack(scout);
     world.game.GetBrigades().PushBack(second);

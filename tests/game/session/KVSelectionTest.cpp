@@ -73,13 +73,13 @@ public:
     }
     TestBrigade& Brigade(uint32_t id) { return *static_cast<TestBrigade*>(game.GetBrigadeById(id)); }
 
-    kvworldtest::TestBrigadeType troops{KVBrigadeType::Subclass::General, 1.0f};
+    std::unique_ptr<KVBrigadeType> troops = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::General, 1.0f);
     kvworldtest::TestApp         host;
     KVGame&                      game = host.game;
 
 private:
     TestBrigade& Brigade(uint32_t id, int32_t faction) {
-        auto* brigade = Made<TestBrigade>(id, &host.app, &troops);
+        auto* brigade = Made<TestBrigade>(id, &host.app, troops.get());
         Visible(*brigade, faction);
         game.AddBrigade(brigade);
         return *brigade;

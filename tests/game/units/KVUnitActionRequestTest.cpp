@@ -27,7 +27,7 @@ struct Drill : UnitTypes {
     explicit Drill(const std::string& file = SoldierFile()) {
         EXPECT_EQ(Load(file), "");
         EXPECT_EQ(Load(kStiffMarkup), "");
-        world.Add(new TestBrigade(grid.app, &brigadeType), 0x40001);
+        world.Add(new TestBrigade(grid.app, brigadeType.get()), 0x40001);
         ref = KVEntityUnit::BrigadeRef(world.Ref(0x40001));
     }
     ~Drill() { units.Clear(); }
@@ -39,7 +39,7 @@ struct Drill : UnitTypes {
     TestBrigade& Brigade() { return static_cast<TestBrigade&>(*ref); }
 
     PatchGrid                grid{{0, 0}, {1, 1}};
-    TestBrigadeType          brigadeType{KVBrigadeType::Subclass::Worker, 1.0f};
+    std::unique_ptr<KVBrigadeType> brigadeType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 1.0f);
     TestWorld                world{grid.game};
     KVEntityUnit::BrigadeRef ref;
 };

@@ -21,7 +21,7 @@ namespace kvanimationtest {
 struct Stage : UnitTypes {
     explicit Stage(const std::string& file = SoldierFile()) {
         EXPECT_EQ(Load(file), "");
-        world.Add(new TestBrigade(grid.app, &brigadeType), 0x40001);
+        world.Add(new TestBrigade(grid.app, brigadeType.get()), 0x40001);
         ref = KVEntityUnit::BrigadeRef(world.Ref(0x40001));
     }
     ~Stage() { units.Clear(); }
@@ -52,7 +52,7 @@ struct Stage : UnitTypes {
     }
 
     PatchGrid                grid{{0, 0}, {1, 1}};
-    TestBrigadeType          brigadeType{KVBrigadeType::Subclass::Worker, 1.0f};
+    std::unique_ptr<KVBrigadeType> brigadeType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 1.0f);
     TestWorld                world{grid.game};
     KVEntityUnit::BrigadeRef ref;
 };

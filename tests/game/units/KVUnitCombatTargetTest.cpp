@@ -15,12 +15,11 @@ using namespace kvworldtest;
 namespace kvcombattargettest {
 
 // A brigade type of melee 1 that shoots this far.
-struct ShootingType : TestBrigadeType {
-    explicit ShootingType(float range) : TestBrigadeType(Subclass::Worker, 1.0f) {
-        m_rangedAttack = 1.0f;
-        m_missileRange = range;
-    }
-};
+std::unique_ptr<KVBrigadeType> ShootingType(float range) {
+    return BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 1.0f, 0, {},
+                         "<constmissiledamageperthrow>1</constmissiledamageperthrow><constmissilerange>" +
+                             std::to_string(range) + "</constmissilerange>");
+}
 
 // Carts (circles of 0.3, melee range 0.3) of two hostile brigades, factions 1 and 2: the first
 // sees the second among its neighbours and is engaged with it, so its units keep looking for
@@ -33,7 +32,7 @@ struct Skirmish : UnitTypes {
             grid.game.GetFactionTable().AddFaction(new TestFaction(factionTypes.back().get()));
         }
         for (int32_t faction : {1, 2}) {
-            auto* brigade = new TestBrigade(grid.app, &brigadeType);
+            auto* brigade = new TestBrigade(grid.app, brigadeType.get());
             brigade->SetOwnFaction(faction);
             const uint32_t id = 0x40000u + static_cast<uint32_t>(faction);
             world.Add(brigade, id);
@@ -61,7 +60,7 @@ struct Skirmish : UnitTypes {
 
     std::vector<std::unique_ptr<TestFactionType>> factionTypes;  // outlive the game's factions
     PatchGrid                             grid{{0, 0}, {2, 2}};
-    TestBrigadeType                       brigadeType{KVBrigadeType::Subclass::Worker, 1.0f};
+    std::unique_ptr<KVBrigadeType> brigadeType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 1.0f);
     TestWorld                             world{grid.game};  // the brigades, found by ID
     std::vector<KVEntityUnit::BrigadeRef> refs;
 };
@@ -196,7 +195,7 @@ TEST(unit_combat_target, AStrikerTargetingTheUnitIsAnsweredAtOnce) {
 }
 
 TEST(unit_combat_target, ARangedBrigadeKeepsItsTargetBetweenMeleeAndMissileRange) {
-    ShootingType archers(10.0f);
+    const auto archers = ShootingType(10.0f);
     struct Case {
         float gap;
         bool  searched;
@@ -204,7 +203,7 @@ TEST(unit_combat_target, ARangedBrigadeKeepsItsTargetBetweenMeleeAndMissileRange
     // Searches for gaps at most melee range + 0.5 (0.8) or at least the missile range - 0.5 (9.5).
     for (const Case& c : {Case{0.8f, true}, Case{0.81f, false}, Case{5.0f, false}, Case{9.49f, false}, Case{9.5f, true}}) {
         Skirmish field;
-        field.Own().SetBrigadeType(&archers);
+        field.Own().SetBrigadeType(archers.get());
         field.Own().available = true;
         KVEntityUnit& unit = field.Put(1, {0, 0});
         KVEntityUnit& target = field.Put(2, {c.gap + 0.6f, 0});
@@ -237,12 +236,12 @@ TEST(unit_combat_target, TheSearchesFollowTheCommandAndSkipBrigadesNotWorthFight
         const char*                         what;
         std::function<void(Skirmish&)>      arrange;
     };
-    TestBrigadeType sheep(KVBrigadeType::Subclass::Sheep, 0.0f);
+    std::unique_ptr<KVBrigadeType> sheep = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Sheep, 0.0f);
     const Case skipped[] = {
         {"a dummy", [](Skirmish& f) { f.Enemy().SetDummy(true); }},
         {"a brigade of no units", [](Skirmish& f) { f.Enemy().SetUnitCount(0); }},
         {"a ship", [](Skirmish& f) { f.Enemy().onWater = true; }},
-        {"sheep", [&sheep](Skirmish& f) { f.Enemy().SetBrigadeType(&sheep); }},
+        {"sheep", [sheepType = sheep.get()](Skirmish& f) { f.Enemy().SetBrigadeType(sheepType); }},
         {"the unit's own faction", [](Skirmish& f) { f.Enemy().SetOwnFaction(1); }},
         {"protected from the player", [](Skirmish& f) {
              f.grid.game.GetFactionTable().SetPlayerFactionIndex(1);

@@ -17,7 +17,7 @@ struct Field : UnitTypes {
     explicit Field(const std::string& file = SoldierFile()) {
         EXPECT_EQ(Load(file), "");
         for (int32_t faction : {1, 2}) {
-            auto* brigade = new TestBrigade(grid.app, &brigadeType);
+            auto* brigade = new TestBrigade(grid.app, brigadeType.get());
             brigade->SetOwnFaction(faction);
             refs.push_back(KVEntityUnit::BrigadeRef(brigadeList.PushBack(brigade)));
         }
@@ -35,7 +35,7 @@ struct Field : UnitTypes {
     TestBrigade& BrigadeOf(int32_t faction) { return static_cast<TestBrigade&>(*refs[static_cast<size_t>(faction - 1)]); }
 
     PatchGrid                              grid{{0, 0}, {2, 2}};
-    TestBrigadeType                        brigadeType{KVBrigadeType::Subclass{}, 1.0f};
+    std::unique_ptr<KVBrigadeType> brigadeType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass{}, 1.0f);
     RV3PtrList<KVBrigade>                  brigadeList;
     std::vector<KVEntityUnit::BrigadeRef>  refs;
 };

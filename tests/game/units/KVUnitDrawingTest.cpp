@@ -71,9 +71,10 @@ struct RecordingRenderer : KVUnitDrawContext {
     gfx9::D3DXMATRIX                 transform;
 };
 
-struct PaintedType : TestBrigadeType {
-    PaintedType(Subclass subclass, float hitPoints) : TestBrigadeType(subclass, 0.0f) { m_build.hitPoints = hitPoints; }
-};
+std::unique_ptr<KVBrigadeType> PaintedType(KVBrigadeType::Subclass subclass, float hitPoints) {
+    return BrigadeTypeOf(subclass, 0.0f, 0, {},
+                         "<consthitpoints>" + std::to_string(hitPoints) + "</consthitpoints>");
+}
 
 // "drummer": a foot mode on a skeleton with rest offsets, three levels of detail (near from 0,
 // mid from 40, far from 100), its textures, four fire positions; "galley" sails. "wagonmesh" has
@@ -110,7 +111,7 @@ struct DrawingParade : UnitTypes {
     DrawingParade() {
         EXPECT_EQ(Load(SoldierFile() + DrawingMarkup()), "");
         grid.host.app.SetEntityManager(&entities);
-        band = new TestBrigade(grid.app, &type);
+        band = new TestBrigade(grid.app, type.get());
         bandRef = KVEntityUnit::BrigadeRef(brigadeList.PushBack(band));
     }
     ~DrawingParade() { units.Clear(); }
@@ -128,7 +129,7 @@ struct DrawingParade : UnitTypes {
     }
 
     PatchGrid                  grid{{1, 1}, {2, 2}};
-    PaintedType                type{KVBrigadeType::Subclass::Worker, 100.0f};
+    std::unique_ptr<KVBrigadeType> type = PaintedType(KVBrigadeType::Subclass::Worker, 100.0f);
     RV3PtrList<KVBrigade>      brigadeList;
     TestBrigade*                   band = nullptr;
     KVEntityUnit::BrigadeRef   bandRef;
@@ -325,8 +326,8 @@ TEST(unit_drawing, ACaravansCartsDrawAsManyLayersAsTheLoadFills) {
                           {1.0f, {{0, 1}, {2, 3}}}, {3.0f, {{0, 1}, {2, 3}}}};
     for (const Case& c : cases) {
         DrawingParade parade;
-        PaintedType caravan(KVBrigadeType::Subclass::Caravan, 10.0f);
-        parade.band->SetBrigadeType(&caravan);
+        const auto caravan = PaintedType(KVBrigadeType::Subclass::Caravan, 10.0f);
+        parade.band->SetBrigadeType(caravan.get());
         parade.band->capacity = 100.0f;
         parade.band->AddCargo(KVCmdObject::kCargoSupplies, c.load * 60.0f);
         parade.band->AddCargo(KVCmdObject::kCargoOre, c.load * 40.0f);
@@ -344,7 +345,7 @@ TEST(unit_drawing, ACaravansCartsDrawAsManyLayersAsTheLoadFills) {
         }
         parade.band->capacity = 0.0f;
         EXPECT_FLOAT_EQ(cart.GetCargoFraction(), 0.0f);
-        parade.band->SetBrigadeType(&parade.type);
+        parade.band->SetBrigadeType(parade.type.get());
         EXPECT_FLOAT_EQ(cart.GetCargoFraction(), 1.0f);  // no caravan: all of it
     }
 }
@@ -391,8 +392,8 @@ TEST(unit_drawing, DamageLightsFiresAndSmoke) {
     }
     // A type without hit points never burns, however hurt.
     DrawingParade parade;
-    PaintedType frail(KVBrigadeType::Subclass::Worker, 0.0f);
-    parade.band->SetBrigadeType(&frail);
+    const auto frail = PaintedType(KVBrigadeType::Subclass::Worker, 0.0f);
+    parade.band->SetBrigadeType(frail.get());
     KVEntityUnit& ship = parade.Unit();
     ship.health = -20.0f;
     ship.UpdateBurning();

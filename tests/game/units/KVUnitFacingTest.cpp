@@ -21,7 +21,7 @@ struct Parade : UnitTypes {
     explicit Parade(const std::string& typeName = "cart", const std::string& file = SoldierFile()) {
         EXPECT_EQ(Load(file), "");
         for (uint32_t i = 0; i < 2; ++i) {
-            auto* brigade = new TestBrigade(grid.app, &brigadeType);
+            auto* brigade = new TestBrigade(grid.app, brigadeType.get());
             brigade->SetOwnFaction(static_cast<int32_t>(i + 1));
             world.Add(brigade, 0x40001 + i);
             refs.push_back(KVEntityUnit::BrigadeRef(world.Ref(0x40001 + i)));
@@ -51,7 +51,7 @@ struct Parade : UnitTypes {
     }
 
     PatchGrid                             grid{{0, 0}, {2, 2}};
-    TestBrigadeType                       brigadeType{KVBrigadeType::Subclass::Worker, 1.0f};
+    std::unique_ptr<KVBrigadeType> brigadeType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 1.0f);
     TestWorld                             world{grid.game};
     std::vector<KVEntityUnit::BrigadeRef> refs;
     KVEntityUnit*                         unit = nullptr;
@@ -67,8 +67,8 @@ TEST(unit_facing, DesiredFacingTakesTheFirstRuleThatApplies) {
     // The command types outlive every field's running command.
     TestCommandType capture(KVEntityCommandType::kCapture, "Capture");
     TestCommandType camp(KVEntityCommandType::kCamp, "Camp");
-    TestBrigadeType sheep(KVBrigadeType::Subclass::Sheep, 0.0f);
-    TestBrigadeType catapult(KVBrigadeType::Subclass::Catapult, 1.0f);
+    std::unique_ptr<KVBrigadeType> sheep = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Sheep, 0.0f);
+    std::unique_ptr<KVBrigadeType> catapult = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Catapult, 1.0f);
     struct Case {
         const char* what;
         const char* type;
@@ -80,7 +80,7 @@ TEST(unit_facing, DesiredFacingTakesTheFirstRuleThatApplies) {
     const Case cases[] = {
         {"the formation's facing", "cart", false, [](Parade&, KVEntityUnit&) {}, formation},
         {"sheep keep their own facing", "cart", false, [&](Parade& f, KVEntityUnit& u) {
-             f.Own().SetBrigadeType(&sheep);
+             f.Own().SetBrigadeType(sheep.get());
              u.pendingSync = std::make_unique<KVEntityUnit::PendingSync>();
          }, own},
         {"a moving ship keeps its facing", "cart", true, [](Parade& f, KVEntityUnit&) { f.Own().moving = true; }, own},
@@ -91,7 +91,7 @@ TEST(unit_facing, DesiredFacingTakesTheFirstRuleThatApplies) {
              u.contact.hitAgeFromBrigades = 0.1f;
          }, {-1, 0}},
         {"a catapult crew faces the missile target", "cart", false, [&](Parade& f, KVEntityUnit& u) {
-             f.Own().SetBrigadeType(&catapult);
+             f.Own().SetBrigadeType(catapult.get());
              KVEntityCommand::VariableData point{};
              point.point[0] = 0;
              point.point[1] = -4;

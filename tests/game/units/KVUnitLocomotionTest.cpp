@@ -31,7 +31,7 @@ struct Marching : UnitTypes {
         }
         grid.game.GetFactionRelation(1, 2).status = KVEntityFaction::FactionRelation::Status::Hostile;
         for (int32_t faction : {1, 2}) {
-            auto* brigade = new TestBrigade(grid.app, &type);
+            auto* brigade = new TestBrigade(grid.app, type.get());
             brigade->SetOwnFaction(faction);
             brigade->current = brigade->target = &places[faction - 1];
             const uint32_t id = 0x50000u + static_cast<uint32_t>(faction);
@@ -66,7 +66,7 @@ struct Marching : UnitTypes {
     OnePlace                                      places[2];
     KVPathRegion                                  ground;  // patch (1, 1), before the units go
     PatchGrid                                     grid{{0, 0}, {2, 2}};
-    TestBrigadeType                               type{KVBrigadeType::Subclass::Worker, 1.0f};
+    std::unique_ptr<KVBrigadeType> type = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 1.0f);
     TestWorld                                     world{grid.game};
     std::vector<KVEntityUnit::BrigadeRef>         refs;
 };

@@ -21,7 +21,7 @@ namespace {
 struct Ground : UnitTypes {
     Ground() {
         EXPECT_EQ(Load(SoldierFile()), "");
-        brigade = new TestBrigade(grid.app, &brigadeType);
+        brigade = new TestBrigade(grid.app, brigadeType.get());
         ref = KVEntityUnit::BrigadeRef(brigadeList.PushBack(brigade));
     }
     // The units leave their cells while the patches and the game still stand.
@@ -44,7 +44,7 @@ struct Ground : UnitTypes {
     }
 
     PatchGrid              grid{{0, 0}, {2, 2}};
-    TestBrigadeType        brigadeType{KVBrigadeType::Subclass{}, 1.0f};
+    std::unique_ptr<KVBrigadeType> brigadeType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass{}, 1.0f);
     RV3PtrList<KVBrigade>  brigadeList;
     TestBrigade*           brigade = nullptr;
     KVEntityUnit::BrigadeRef ref;
@@ -125,13 +125,13 @@ struct PocketField : UnitTypes {
     PocketField()
         : map({"......", "..###.", "..#.#.", "..###.", "......"}, 1.0f, &app) {
         EXPECT_EQ(Load(SoldierFile()), "");
-        brigade = new TestBrigade(&app, &brigadeType);
+        brigade = new TestBrigade(&app, brigadeType.get());
         ref = KVEntityUnit::BrigadeRef(brigadeList.PushBack(brigade));
     }
     ~PocketField() { units.Clear(); }
 
     kvtest::NavMap           map;
-    TestBrigadeType          brigadeType{KVBrigadeType::Subclass{}, 1.0f};
+    std::unique_ptr<KVBrigadeType> brigadeType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass{}, 1.0f);
     RV3PtrList<KVBrigade>    brigadeList;
     TestBrigade*             brigade = nullptr;
     KVEntityUnit::BrigadeRef ref;

@@ -45,7 +45,7 @@ struct Battlefield : UnitTypes {
     Battlefield() {
         EXPECT_EQ(Load(SoldierFile()), "");
         for (int32_t faction : {1, 2}) {
-            auto* brigade = new TestBrigade(grid.app, &brigadeType);
+            auto* brigade = new TestBrigade(grid.app, brigadeType.get());
             brigade->SetOwnFaction(faction);
             const uint32_t id = 0x40000u + static_cast<uint32_t>(faction);
             world.Add(brigade, id);
@@ -65,7 +65,7 @@ struct Battlefield : UnitTypes {
     }
 
     PatchGrid                             grid{{0, 0}, {2, 2}};
-    TestBrigadeType                       brigadeType{KVBrigadeType::Subclass::Worker, 1.0f};
+    std::unique_ptr<KVBrigadeType> brigadeType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 1.0f);
     TestWorld                             world{grid.game};  // the brigades, found by ID
     std::vector<KVEntityUnit::BrigadeRef> refs;
 };
@@ -102,9 +102,9 @@ TEST(unit_steering, FormationSpotsRunAheadOfAMovingBrigadeAndSettleInTheTargetFr
     };
     for (const Case& c : cases) {
         Battlefield field;
-        TestBrigadeType type(c.subclass, 1.0f);
+        std::unique_ptr<KVBrigadeType> type = kvworldtest::BrigadeTypeOf(c.subclass, 1.0f);
         TestBrigade& brigade = field.BrigadeOf(1);
-        brigade.SetBrigadeType(&type);
+        brigade.SetBrigadeType(type.get());
         brigade.at = RV3Vector(10, 10);
         brigade.current = &current;
         brigade.target = &target;
@@ -280,15 +280,15 @@ TEST(unit_steering, SeparationRulesForCoincidingRoutingAndHarmlessUnits) {
     {
         // Neither brigade fights in melee: no push; the unit's own melee brigade is enough.
         Battlefield field;
-        TestBrigadeType archers(KVBrigadeType::Subclass::Worker, 0.0f);
-        field.BrigadeOf(2).SetBrigadeType(&archers);
+        std::unique_ptr<KVBrigadeType> archers = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 0.0f);
+        field.BrigadeOf(2).SetBrigadeType(archers.get());
         KVEntityUnit& unit = field.Put("cart", 1, at);
         KVEntityUnit& enemy = field.Put("cart", 2, {at.x + 0.3f, at.y});
         unit.UpdateSeparation();
         enemy.UpdateSeparation();
         EXPECT_GT(unit.pushes.separationStrength, 0.0f);
         EXPECT_GT(enemy.pushes.separationStrength, 0.0f);
-        field.BrigadeOf(1).SetBrigadeType(&archers);
+        field.BrigadeOf(1).SetBrigadeType(archers.get());
         unit.UpdateSeparation();
         EXPECT_EQ(unit.pushes.separationStrength, 0.0f);
     }
@@ -303,11 +303,11 @@ TEST(unit_steering, SeparationRulesForCoincidingRoutingAndHarmlessUnits) {
         enemy.SetMode(KVUnitMode::Foot, KVUnitAction::Idle);
         unit.UpdateSeparation();
         EXPECT_GT(unit.pushes.separationStrength, 0.0f) << "alive";
-        TestBrigadeType sheep(KVBrigadeType::Subclass::Sheep, 1.0f);
-        field.BrigadeOf(2).SetBrigadeType(&sheep);
+        std::unique_ptr<KVBrigadeType> sheep = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Sheep, 1.0f);
+        field.BrigadeOf(2).SetBrigadeType(sheep.get());
         unit.UpdateSeparation();
         EXPECT_EQ(unit.pushes.separationStrength, 0.0f) << "sheep";
-        field.BrigadeOf(2).SetBrigadeType(&field.brigadeType);
+        field.BrigadeOf(2).SetBrigadeType(field.brigadeType.get());
         field.BrigadeOf(1).SetFlags(KVEntityUnit::kFlagHidden);
         unit.UpdateSeparation();
         EXPECT_EQ(unit.pushes.separationStrength, 0.0f) << "hidden brigade";

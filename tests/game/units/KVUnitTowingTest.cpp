@@ -25,7 +25,7 @@ struct TowingField : UnitTypes {
                ".....#....", "..........", "..........", "..........", ".........."},
               1.0f, &app) {
         EXPECT_EQ(Load(SoldierFile()), "");
-        brigade = new TestBrigade(&app, &brigadeType);
+        brigade = new TestBrigade(&app, brigadeType.get());
         ref = KVEntityUnit::BrigadeRef(brigadeList.PushBack(brigade));
     }
     ~TowingField() { units.Clear(); }
@@ -46,7 +46,7 @@ struct TowingField : UnitTypes {
     static KVEntityUnit& Cart(KVEntityUnit& soldier) { return *soldier.linkedUnits.front().unit.Get(); }
 
     kvtest::NavMap           map;
-    TestBrigadeType          brigadeType{KVBrigadeType::Subclass{}, 1.0f};
+    std::unique_ptr<KVBrigadeType> brigadeType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass{}, 1.0f);
     RV3PtrList<KVBrigade>    brigadeList;
     TestBrigade*             brigade = nullptr;
     KVEntityUnit::BrigadeRef ref;

@@ -14,6 +14,7 @@
 #include "core/WorldTestKinds.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "../../support/BrigadeTypeMarkup.h"
 #include "../brigades/OrderAnswers.h"
 #include "../units/BrigadeUnitAnswers.h"
 #include "rv3/2d/RV3LineSegment.h"
@@ -172,6 +173,21 @@ inline void SetFrameAge(KVWorldObject& object, float days) {
 // and back; both must be in a game.
 inline void LinkBrigades(KVBrigade& from, int32_t dir, KVBrigade& to, int32_t layer = 0) {
     from.GetGroupLinks().SetLink(dir, layer, KVBrigadeGroupLinks::TrackedRef(&to));
+}
+
+// A brigade type read from a definition of that subclass, container order and further keys, and
+// a constants block of that melee attack (and the further constants). It does not swarm unless
+// its keys say so, though a type read from the game's files does.
+inline std::unique_ptr<KVBrigadeType> BrigadeTypeOf(KVBrigadeType::Subclass subclass, float attack,
+                                                    uint32_t order = 0, const std::string& keys = {},
+                                                    const std::string& constants = {}) {
+    // The first key of a name is the one read, so the caller's keys stand before the defaults.
+    std::string definition = keys + "<article></article><alwaysswarm>0</alwaysswarm>";
+    for (const auto& entry : RV3EnumNames<KVBrigadeType::Subclass>::table)
+        if (entry.value == subclass) definition += std::string("<subclass>") + entry.name + "</subclass>";
+    if (order != 0) definition += "<containerorder>" + std::to_string(order) + "</containerorder>";
+    const std::string melee = "<constmeleedamageperday>" + std::to_string(attack) + "</constmeleedamageperday>";
+    return testsupport::ReadBrigadeType(definition, constants + melee);
 }
 
 struct TestBrigadeType : KVBrigadeType {

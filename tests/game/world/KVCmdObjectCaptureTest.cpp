@@ -40,12 +40,11 @@ struct CapturedBrigade : TestBrigade {
     EventLog& log;
 };
 
-struct FlaggedType : TestBrigadeType {
-    FlaggedType(bool capturable, bool disbandable) : TestBrigadeType(Subclass::None, 1.0f) {
-        m_capturable = capturable;
-        m_definition.disbandable = disbandable;
-    }
-};
+std::unique_ptr<KVBrigadeType> FlaggedType(bool capturable, bool disbandable) {
+    return BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f, 0,
+                         std::string("<capturable>") + (capturable ? "1" : "0") + "</capturable><disbandable>" +
+                             (disbandable ? "1" : "0") + "</disbandable>");
+}
 
 struct Mine : TestObject {
     explicit Mine(RV3App* app) : KVWorldObject(app), TestObject(app) {}
@@ -89,20 +88,20 @@ protected:
     RV3App*                                       app = &host.app;
     TestWorld                                     world{game};
     TestObject&                                   place = world.Add(new TestObject(app), 1);
-    FlaggedType                                   plain{false, false};
-    FlaggedType                                   disbandable{false, true};
-    FlaggedType                                   capturable{true, false};
+    std::unique_ptr<KVBrigadeType> plain = FlaggedType(false, false);
+    std::unique_ptr<KVBrigadeType> disbandable = FlaggedType(false, true);
+    std::unique_ptr<KVBrigadeType> capturable = FlaggedType(true, false);
 };
 
 TEST_F(CaptureContents, EachBrigadeMeetsTheFirstRuleThatFits) {
-    CapturedBrigade& line = Inside(10, plain, 2);
+    CapturedBrigade& line = Inside(10, *plain, 2);
     line.MakeSiegeLeader();
-    Inside(11, plain, 2).SetDummy(true);
-    Inside(12, plain, 2).SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
-    Inside(13, capturable, 0);
-    Inside(14, plain, 2);
-    Inside(15, disbandable, 0);
-    Inside(16, plain, 0);
+    Inside(11, *plain, 2).SetDummy(true);
+    Inside(12, *plain, 2).SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
+    Inside(13, *capturable, 0);
+    Inside(14, *plain, 2);
+    Inside(15, *disbandable, 0);
+    Inside(16, *plain, 0);
     place.CaptureContents(0, 0);
     EXPECT_EQ(log, (EventLog{"kill 13", "capture 13 mode 0 to 0", "defeat 14 kind 1 in 1", "defeat 15 kind 1 in 1",
                              "capture 16 mode 0 to 0"}));
@@ -114,7 +113,7 @@ TEST_F(CaptureContents, EachBrigadeMeetsTheFirstRuleThatFits) {
 }
 
 TEST_F(CaptureContents, ThePlayersCaptureKeepsTheSlavesAndLeavesThePanelAlone) {
-    CapturedBrigade& slaves = Inside(12, plain, 2);
+    CapturedBrigade& slaves = Inside(12, *plain, 2);
     slaves.SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
     place.CaptureContents(1, 0);
     EXPECT_EQ(ContentIds(place), (std::vector<uint32_t>{12}));
@@ -123,9 +122,9 @@ TEST_F(CaptureContents, ThePlayersCaptureKeepsTheSlavesAndLeavesThePanelAlone) {
 }
 
 TEST_F(CaptureContents, TheForcedModeCapturesEveryoneAndReportsAllButTheDisbandable) {
-    Inside(10, plain, 2).MakeSiegeLeader();
-    Inside(13, disbandable, 0);
-    Inside(14, plain, 0);
+    Inside(10, *plain, 2).MakeSiegeLeader();
+    Inside(13, *disbandable, 0);
+    Inside(14, *plain, 0);
     place.CaptureContents(0, 3);
     EXPECT_EQ(log, (EventLog{"kill 10", "capture 10 mode 3 to 0", "capture 13 mode 3 to 0", "kill 14",
                              "capture 14 mode 3 to 0"}));
@@ -137,7 +136,7 @@ TEST_F(CaptureContents, AMineItsCaptorMeansToDefendIsTakenQuietly) {
         SCOPED_TRACE(defended);
         Mine& mine = world.Add(new Mine(app), defended ? 3 : 2);
         if (defended) factions[0]->aiTargets.insert(mine.GetID());
-        CapturedBrigade& slaves = Inside(defended ? 21 : 20, plain, 2, mine);
+        CapturedBrigade& slaves = Inside(defended ? 21 : 20, *plain, 2, mine);
         slaves.SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
         game.GetSelectionRefresh().SetMask(0);
         mine.CaptureContents(0, 0);

@@ -150,14 +150,14 @@ TEST_F(CommandsTest, ExecuteCommandTakesNoCommandOfItsOwn) {
 }
 
 TEST_F(CommandsTest, ResetKeepsSiegeDummiesAndEmptiesTheOtherPiles) {
-    TestBrigadeType troops{KVBrigadeType::Subclass::Catapult, 1.0f};
+    std::unique_ptr<KVBrigadeType> troops = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Catapult, 1.0f);
     TestPileType keptType;
     PileDefinition burning("<autodestruct>1</autodestruct>");
     TestPileType burningType(burning.Node());
     TestWorld piles(game);  // dies before the pile types
-    TestBrigade& dummy = world.Add(new TestBrigade(app, &troops), 20);
+    TestBrigade& dummy = world.Add(new TestBrigade(app, troops.get()), 20);
     dummy.MakeSiegeLeader();
-    world.Add(new TestBrigade(app, &troops), 21);
+    world.Add(new TestBrigade(app, troops.get()), 21);
     TestPile& kept = piles.Add(new TestPile(&keptType, app, 40.0f), 22);
     target.AddContained(world.Ref(20));
     target.AddContained(world.Ref(21));

@@ -21,9 +21,9 @@ protected:
     TestApp          host;
     KVGame&         game = host.game;
     RV3App*         app = &host.app;
-    TestBrigadeType general{Subclass::General, 5.0f};
-    TestBrigadeType worker{Subclass::Worker, 0.0f};
-    TestBrigadeType hoplite{Subclass::Catapult, 3.0f};
+    std::unique_ptr<KVBrigadeType> general = kvworldtest::BrigadeTypeOf(Subclass::General, 5.0f);
+    std::unique_ptr<KVBrigadeType> worker = kvworldtest::BrigadeTypeOf(Subclass::Worker, 0.0f);
+    std::unique_ptr<KVBrigadeType> hoplite = kvworldtest::BrigadeTypeOf(Subclass::Catapult, 3.0f);
     TestWorld       world{game};
 };
 
@@ -47,24 +47,24 @@ TEST_F(ContentsTest, MarkerCountsAreCappedAtTwelve) {
                 place.AddContained(world.Ref(nextId++));
             }
         };
-        add(c.generals, &general);
-        add(c.combatants, &hoplite);
-        add(c.workers, &worker);
+        add(c.generals, general.get());
+        add(c.combatants, hoplite.get());
+        add(c.workers, worker.get());
         EXPECT_EQ(place.GetContentCounts(), c.counts) << c.generals << "/" << c.combatants << "/" << c.workers;
     }
 }
 
 TEST_F(ContentsTest, DummiesAndSlavesAreNeitherCountedNorLive) {
     TestObject& place = world.Add(new TestObject(app), 1);
-    AddBrigade(2, &general).SetDummy(true);
-    AddBrigade(3, &hoplite).SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
-    world.Add(new TestBrigade(app, &hoplite, 0), 4);
+    AddBrigade(2, general.get()).SetDummy(true);
+    AddBrigade(3, hoplite.get()).SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
+    world.Add(new TestBrigade(app, hoplite.get(), 0), 4);
     for (uint32_t id : {2u, 3u, 4u}) place.AddContained(world.Ref(id));
     EXPECT_EQ(place.GetContentCounts(), (std::array<uint32_t, 3>{0, 1, 1}));
     EXPECT_TRUE(place.ContainsGeneral());
     EXPECT_FALSE(place.IsPortraitListed(world.Ref(2)));
     EXPECT_FALSE(place.HasLiveContents());
-    AddBrigade(5, &hoplite);
+    AddBrigade(5, hoplite.get());
     place.AddContained(world.Ref(5));
     EXPECT_TRUE(place.HasLiveContents());
     EXPECT_EQ(place.CountContainedBrigades(false), 3u);
@@ -72,11 +72,12 @@ TEST_F(ContentsTest, DummiesAndSlavesAreNeitherCountedNorLive) {
 }
 
 TEST_F(ContentsTest, ContainedBrigadesAreListedByContainerOrder) {
-    TestBrigadeType orders[] = {{Subclass::Worker, 0.0f, 2}, {Subclass::Worker, 0.0f, 5},
-                                {Subclass::Worker, 0.0f, 5}, {Subclass::Worker, 0.0f, 1}};
+    std::unique_ptr<KVBrigadeType> orders[] = {
+        BrigadeTypeOf(Subclass::Worker, 0.0f, 2), BrigadeTypeOf(Subclass::Worker, 0.0f, 5),
+        BrigadeTypeOf(Subclass::Worker, 0.0f, 5), BrigadeTypeOf(Subclass::Worker, 0.0f, 1)};
     TestObject& place = world.Add(new TestObject(app), 1);
     for (uint32_t i = 0; i < 4; ++i) {
-        AddBrigade(10 + i, &orders[i]);
+        AddBrigade(10 + i, orders[i].get());
         place.AddContained(world.Ref(10 + i));
     }
     std::list<KVCmdObject::Ref> listed;
@@ -90,7 +91,7 @@ TEST_F(ContentsTest, MarkerRadiusGrowsWithTheMarkers) {
     TestObject& place = world.Add(new TestObject(app), 1);
     EXPECT_FLOAT_EQ(place.GetContentsMarkerRadius(), 0.0f);
     for (uint32_t i = 0; i < 12; ++i) {
-        AddBrigade(10 + i, &worker);
+        AddBrigade(10 + i, worker.get());
         place.AddContained(world.Ref(10 + i));
         if (i == 0) {
             EXPECT_NEAR(place.GetContentsMarkerRadius(), 0.312f, 1e-6f);
@@ -102,8 +103,8 @@ TEST_F(ContentsTest, MarkerRadiusGrowsWithTheMarkers) {
 TEST_F(ContentsTest, AddingMovesTheObjectAndAddingTwiceKeepsItOnceAtTheEnd) {
     TestObject& first = world.Add(new TestObject(app), 1);
     TestObject& second = world.Add(new TestObject(app), 2);
-    AddBrigade(3, &worker);
-    AddBrigade(4, &worker);
+    AddBrigade(3, worker.get());
+    AddBrigade(4, worker.get());
     first.AddContained(world.Ref(3));
     second.SetFogFlags(false, true);
     second.AddContained(world.Ref(3));
@@ -122,15 +123,15 @@ TEST_F(ContentsTest, AddingMovesTheObjectAndAddingTwiceKeepsItOnceAtTheEnd) {
 // Containers made to hold each other in play (the saved game's check refuses it) end every walk up
 // the chain: the entering and leaving notices, the outermost container.
 TEST_F(ContentsTest, ACycleOfContainersEndsEveryWalkUpTheChain) {
-    TestBrigade& outer = AddBrigade(2, &worker);
-    TestBrigade& inner = AddBrigade(3, &worker);
+    TestBrigade& outer = AddBrigade(2, worker.get());
+    TestBrigade& inner = AddBrigade(3, worker.get());
     outer.onWater = inner.onWater = true;  // ships, which take any brigade in
     outer.AddContained(world.Ref(3));
     inner.AddContained(world.Ref(2));
     EXPECT_EQ(outer.GetContainer().Get(), &inner);
     EXPECT_EQ(inner.GetContainer().Get(), &outer);
     EXPECT_NE(outer.GetOutermostContainer(), nullptr);
-    TestBrigade& self = AddBrigade(4, &worker);
+    TestBrigade& self = AddBrigade(4, worker.get());
     self.onWater = true;
     self.AddContained(world.Ref(4));
     EXPECT_EQ(world.Ref(4)->GetContainer().Get(), &*world.Ref(4));
@@ -140,8 +141,8 @@ TEST_F(ContentsTest, ACycleOfContainersEndsEveryWalkUpTheChain) {
 
 TEST_F(ContentsTest, SelectionOfGarrisonedAndFreeBrigadeStandsForTheFirst) {
     TestObject& city = world.Add(new TestObject(app), 1);
-    AddBrigade(2, &hoplite);
-    AddBrigade(3, &hoplite);
+    AddBrigade(2, hoplite.get());
+    AddBrigade(3, hoplite.get());
     city.AddContained(world.Ref(2));
     const std::list<KVCmdObject::Ref> mixed = {world.Ref(2), world.Ref(3)};
     EXPECT_FALSE(KVCmdObject::GetCommonContainer(mixed).IsValid());
@@ -154,7 +155,7 @@ TEST_F(ContentsTest, SelectionOfGarrisonedAndFreeBrigadeStandsForTheFirst) {
 
 TEST_F(ContentsTest, SelectedContentsAskForAFullPanelRebuild) {
     TestObject& city = world.Add(new TestObject(app), 1);
-    AddBrigade(2, &hoplite).Select();
+    AddBrigade(2, hoplite.get()).Select();
     host.game.GetSelectionRefresh().SetMask(0);
     city.AddContained(world.Ref(2));
     EXPECT_EQ(host.game.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
@@ -179,9 +180,9 @@ TEST_F(ContentsTest, ContentsMarkersStandOnePerCountedContentUpToTwelve) {
     EXPECT_TRUE(list.GetLayer(23).empty()) << "no miniature base, no markers";
 
     game.SetMiniatureBase(std::make_unique<RV3EntityMesh>(nullptr));
-    AddBrigade(2, &worker);
-    AddBrigade(3, &hoplite);
-    AddBrigade(4, &general);
+    AddBrigade(2, worker.get());
+    AddBrigade(3, hoplite.get());
+    AddBrigade(4, general.get());
     for (uint32_t id : {2u, 3u, 4u}) place.AddContained(world.Ref(id));
     place.AddContentsMarkers(list, transform, display, 0.5f);
     ASSERT_EQ(list.GetLayer(23).size(), 3u);
@@ -202,7 +203,7 @@ TEST_F(ContentsTest, ContentsMarkersStandOnePerCountedContentUpToTwelve) {
 
     list.Clear();
     for (uint32_t id = 10; id < 30; ++id) {
-        AddBrigade(id, &hoplite);
+        AddBrigade(id, hoplite.get());
         place.AddContained(world.Ref(id));
     }
     place.AddContentsMarkers(list, transform, display, 1.0f);

@@ -118,7 +118,7 @@ protected:
     // Listed brigades with portrait cells 10, 11, ..., in the place's contents.
     std::list<KVCmdObject::Ref> AddListed(KVCmdObject& place, uint32_t count) {
         for (uint32_t i = 0; i < count; ++i) {
-            world.Add(new Portrayed(app, &soldier, 10 + i), 100 + i);
+            world.Add(new Portrayed(app, soldier.get(), 10 + i), 100 + i);
             place.AddContained(world.Ref(100 + i));
         }
         return place.GetContents();
@@ -135,7 +135,7 @@ protected:
     TestApp                              host;
     KVGame&                              game = host.game;
     RV3App*                              app = &host.app;
-    TestBrigadeType                      soldier{Subclass::None, 3.0f};
+    std::unique_ptr<KVBrigadeType> soldier = kvworldtest::BrigadeTypeOf(Subclass::None, 3.0f);
     TestWorld                            world{game};
     std::unique_ptr<RV3EntityGUIWindow>  scene;
     RV3EntityGUIWindow*                  items = nullptr;
@@ -222,7 +222,7 @@ TEST_F(PanelTest, ANarrowPanelKeepsOneColumn) {
 TEST_F(PanelTest, DummiesAreLeftOutAndTheGridWaitsForItsRefreshBit) {
     TestObject& place = world.Add(new TestObject(app), 1);
     std::list<KVCmdObject::Ref> listed = AddListed(place, 2);
-    world.Add(new Portrayed(app, &soldier, 40), 50).SetDummy(true);
+    world.Add(new Portrayed(app, soldier.get(), 40), 50).SetDummy(true);
     listed.push_front(world.Ref(50));
     panel.panelObjectId = 1;
     const float position[2] = {0.5f, 0.84f};
@@ -365,8 +365,8 @@ TEST_F(TitleTest, PilesUnbuiltBuildingsDebugAndMixedSelectionsHaveTheirOwnTitles
     standing.SetCaptorFaction(3);
     EXPECT_EQ(TitleOf(standing).index, 3596);
 
-    TestBrigadeType soldier{Subclass::None, 1.0f};
-    TestBrigade& brigade = world.Add(new TestBrigade(app, &soldier), 2);
+    std::unique_ptr<KVBrigadeType> soldier = kvworldtest::BrigadeTypeOf(Subclass::None, 1.0f);
+    TestBrigade& brigade = world.Add(new TestBrigade(app, soldier.get()), 2);
     brigade.displayName = L"Hoplites";
     brigade.SetOwnFaction(1);
     brigade.SetCaptorFaction(2);

@@ -127,10 +127,8 @@ TEST_F(SidesTest, AnObjectIsHeldByAnAllyOnlyWhileCapturedByOne) {
 }
 
 TEST_F(SidesTest, WhatASideMayCapture) {
-    TestBrigadeType plain(KVBrigadeType::Subclass::Worker, 1.0f);
-    struct CapturableType : TestBrigadeType {
-        CapturableType() : TestBrigadeType(Subclass::Sheep, 0.0f) { m_capturable = true; }
-    } sheep;
+    std::unique_ptr<KVBrigadeType> plain = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 1.0f);
+    const auto sheep = BrigadeTypeOf(KVBrigadeType::Subclass::Sheep, 0.0f, 0, "<capturable>1</capturable>");
     TestObject& taker = world.Add(new TestObject(app), 1);
     taker.SetOwnFaction(1);
 
@@ -161,10 +159,10 @@ TEST_F(SidesTest, WhatASideMayCapture) {
              held->SetCaptorFaction(1);
              return held;
          }(), false},
-        {"a brigade", brigade(20, &plain, Captive::Normal), false},
-        {"a routing brigade", brigade(21, &plain, Captive::Routing), false},
-        {"a surrendered brigade", brigade(22, &plain, Captive::Surrendered), true},
-        {"a capturable brigade", brigade(23, &sheep, Captive::Normal), true},
+        {"a brigade", brigade(20, plain.get(), Captive::Normal), false},
+        {"a routing brigade", brigade(21, plain.get(), Captive::Routing), false},
+        {"a surrendered brigade", brigade(22, plain.get(), Captive::Surrendered), true},
+        {"a capturable brigade", brigade(23, sheep.get(), Captive::Normal), true},
         {"a farm with its defences up", building(30, 1.0f, 5.0f, KVWorldObject::kTypeFarm), true},
         {"a mine with its defences up", building(31, 1.0f, 5.0f, KVWorldObject::kTypeMine), true},
         {"a building not yet begun", building(32, 0.0f, 5.0f, -1), true},
@@ -179,7 +177,7 @@ TEST_F(SidesTest, WhatASideMayCapture) {
 }
 
 TEST_F(SidesTest, ABrigadeIsInReachWhenACornerOfItsFormationIsWithinTheObjectsReach) {
-    TestBrigadeType type(KVBrigadeType::Subclass::Worker, 1.0f);
+    std::unique_ptr<KVBrigadeType> type = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 1.0f);
     // Reach: interaction 4 + footprint 1 = 5; the first test adds the
     // brigade's footprint 1.
     TestObject& place = world.Add(new TestObject(app), 1);
@@ -194,11 +192,11 @@ TEST_F(SidesTest, ABrigadeIsInReachWhenACornerOfItsFormationIsWithinTheObjectsRe
         {"no formation", {}, false},
     };
     for (const Case& c : cases) {
-        TestBrigade brigade(app, &type);
+        TestBrigade brigade(app, type.get());
         brigade.formation = c.corners;
         EXPECT_EQ(c.inReach, place.IsInReach(&brigade)) << c.name;
     }
-    TestBrigade far(app, &type);
+    TestBrigade far(app, type.get());
     far.at = {6.01f, 0.0f};
     far.formation = {{0.0f, 0.0f}};
     EXPECT_FALSE(place.IsInReach(&far)) << "beyond both footprints, whatever its formation";
@@ -370,7 +368,7 @@ TEST_F(VisibilityTest, TheFactionOfAnObjectOfNoFactionIsNotMet) {
 }
 
 TEST_F(VisibilityTest, ThePlayersOwnObjectsShowUnlessARoutingOrSurrenderedBrigade) {
-    TestBrigadeType type(KVBrigadeType::Subclass::Worker, 1.0f);
+    std::unique_ptr<KVBrigadeType> type = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Worker, 1.0f);
     struct Case {
         const char* name;
         Captive     state;
@@ -382,7 +380,7 @@ TEST_F(VisibilityTest, ThePlayersOwnObjectsShowUnlessARoutingOrSurrenderedBrigad
                           {"rebel", Captive::Rebel, false}};
     uint32_t id = 1;
     for (const Case& c : cases) {
-        auto& brigade = world.Add(new TestBrigade(app, &type), id++);
+        auto& brigade = world.Add(new TestBrigade(app, type.get()), id++);
         brigade.SetOwnFaction(1);
         brigade.SetCaptive(c.state);
         brigade.UpdateVisibility();

@@ -207,12 +207,12 @@ struct DummyRegistry : CommandRegistry {
                                                 uint32_t id) override {
         if (cls != "brigade") return CommandRegistry::CreateEntity(cls, type, id);
         asked.push_back(type);
-        auto* brigade = new TestBrigade(app, &brigadeType, TestBrigade::FromType{});
+        auto* brigade = new TestBrigade(app, brigadeType.get(), TestBrigade::FromType{});
         brigade->onWater = type == "waterdummy";
         return std::unique_ptr<RV3EntityBase>(brigade);
     }
     RV3App*                  app;
-    TestBrigadeType          brigadeType{KVBrigadeType::Subclass::None, 0.0f};
+    std::unique_ptr<KVBrigadeType> brigadeType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 0.0f);
     std::vector<std::string> asked;
 };
 

@@ -18,7 +18,7 @@ protected:
     }
 
     TestBrigade& AddBrigade(uint32_t id, float capacity, float supplies) {
-        TestBrigade& brigade = world.Add(new TestBrigade(app, &type), id);
+        TestBrigade& brigade = world.Add(new TestBrigade(app, type.get()), id);
         brigade.capacity = capacity;
         brigade.AddCargo(KVCmdObject::kCargoSupplies, supplies);
         return brigade;
@@ -27,7 +27,7 @@ protected:
     TestApp          host;
     KVGame&         game = host.game;
     RV3App*         app = &host.app;
-    TestBrigadeType type{KVBrigadeType::Subclass::Catapult, 1.0f};
+    std::unique_ptr<KVBrigadeType> type = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Catapult, 1.0f);
     TestWorld       world{game};
 };
 
@@ -116,7 +116,7 @@ TEST_F(SuppliesTest, SharingWithSeveralSharersLeavesEveryoneAtOneRatio) {
 
 // Two sharers weighted -2 give the matrix [[-1, 1], [1, -1]].
 TEST_F(SuppliesTest, SingularSharingMovesNothing) {
-    TestBrigade& own = world.Add(new TestBrigade(app, &type), 1);
+    TestBrigade& own = world.Add(new TestBrigade(app, type.get()), 1);
     own.AddCargo(KVCmdObject::kCargoSupplies, 10.0f);
     own.capacity = -200.0f;  // its fill ratio of a sharer's capacity of 100 is -2
     KVCmdObject* sharers[] = {&AddBrigade(2, 100, 30), &AddBrigade(3, 100, 30)};

@@ -104,18 +104,18 @@ protected:
     KVGame&                      game = host.game;
     RV3App*                      app = &host.app;
     KVSettings                   settings;
-    TestBrigadeType              plain{Subclass::None, 2.0f};
-    TestBrigadeType              general{Subclass::General, 2.0f};
-    TestBrigadeType              worker{Subclass::Worker, 0.0f};
-    TestBrigadeType              catapult{Subclass::Catapult, 4.0f};
-    TestBrigadeType              trireme{Subclass::Trireme, 1.0f};
+    std::unique_ptr<KVBrigadeType> plain = kvworldtest::BrigadeTypeOf(Subclass::None, 2.0f);
+    std::unique_ptr<KVBrigadeType> general = kvworldtest::BrigadeTypeOf(Subclass::General, 2.0f);
+    std::unique_ptr<KVBrigadeType> worker = kvworldtest::BrigadeTypeOf(Subclass::Worker, 0.0f);
+    std::unique_ptr<KVBrigadeType> catapult = kvworldtest::BrigadeTypeOf(Subclass::Catapult, 4.0f);
+    std::unique_ptr<KVBrigadeType> trireme = kvworldtest::BrigadeTypeOf(Subclass::Trireme, 1.0f);
     TestWorld                    world{game};
 };
 
 TEST_F(TextsTest, EightPlainBrigadesGiveSixNamesAndACountOfTheRest) {
     TestObject& place = Place(1);
     for (uint32_t i = 0; i < 8; ++i) {
-        AddBrigade(10 + i, &plain, L"B" + std::to_wstring(i));
+        AddBrigade(10 + i, plain.get(), L"B" + std::to_wstring(i));
         place.AddContained(world.Ref(10 + i));
     }
     std::wstring lines;
@@ -149,12 +149,12 @@ TEST_F(TextsTest, BuffsThenASeparatorThenGeneralsAndTheCountsInTheirOrder) {
     TestObject& place = Place(1);
     buffTypes.push_back(std::make_unique<ListedBuffType>(3, "icons/camp.dds"));
     place.AddBuff(3, 1.0f, -1.0f);
-    AddBrigade(10, &worker, L"W");
-    AddBrigade(11, &general, L"Brasidas");
-    AddBrigade(12, &trireme, L"T");
-    AddBrigade(13, &catapult, L"C");
-    AddBrigade(14, &plain, L"D").SetDummy(true);
-    AddBrigade(15, &plain, L"S").SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
+    AddBrigade(10, worker.get(), L"W");
+    AddBrigade(11, general.get(), L"Brasidas");
+    AddBrigade(12, trireme.get(), L"T");
+    AddBrigade(13, catapult.get(), L"C");
+    AddBrigade(14, plain.get(), L"D").SetDummy(true);
+    AddBrigade(15, plain.get(), L"S").SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
     for (uint32_t id = 10; id <= 15; ++id) place.AddContained(world.Ref(id));
 
     const std::wstring lines =
@@ -179,7 +179,7 @@ TEST_F(TextsTest, ADummyAfterTheBuffsStillOpensTheBrigadeLines) {
     TestObject& place = Place(1);
     buffTypes.push_back(std::make_unique<ListedBuffType>(3, "icons/camp.dds"));
     place.AddBuff(3, 1.0f, -1.0f);
-    AddBrigade(10, &plain, L"D").SetDummy(true);
+    AddBrigade(10, plain.get(), L"D").SetDummy(true);
     place.AddContained(world.Ref(10));
     std::wstring details;
     EXPECT_EQ(place.BuildDetailsText(details),
@@ -244,7 +244,7 @@ TEST_F(HintTest, PlacesShowTheSelectLineAndNoSecondLine) {
 }
 
 TEST_F(HintTest, BrigadesOfferTheToggleAndDummyLeadersTheirTwoActions) {
-    TestBrigade& brigade = AddBrigade(1, &plain, L"B");
+    TestBrigade& brigade = AddBrigade(1, plain.get(), L"B");
     brigade.SetFogFlags(false, true);
     const RV3MacroString& both = Nested(Hint(brigade, 0), L"%TIPCOMMAND%");
     EXPECT_EQ(both.StringIndex(), 3608);
@@ -277,7 +277,7 @@ TEST_F(HintTest, BrigadesOfferTheToggleAndDummyLeadersTheirTwoActions) {
 
 TEST_F(HintTest, ArmedCommandsHintAtTheOrderOrItsError) {
     TestObject& city = Place(1);
-    TestBrigade& brigade = AddBrigade(2, &plain, L"B");
+    TestBrigade& brigade = AddBrigade(2, plain.get(), L"B");
     brigade.SetFogFlags(false, true);
 
     Armed(5, 0);
@@ -313,7 +313,7 @@ TEST_F(HintTest, ArmedCommandsHintAtTheOrderOrItsError) {
 // leaves unfilled shows as it stands ("select %KEY%").
 TEST_F(HintTest, EveryHintShowsItsKeysAndCommandsFilledIn) {
     TestObject& city = Place(1);
-    TestBrigade& brigade = AddBrigade(2, &plain, L"B");
+    TestBrigade& brigade = AddBrigade(2, plain.get(), L"B");
     brigade.SetFogFlags(false, true);
     const std::wregex placeholder(L"%[A-Z][A-Z0-9_]*%");
     const auto expectFilled = [&](KVCmdObject& object, int32_t mode, const char* what, const std::wstring& key) {

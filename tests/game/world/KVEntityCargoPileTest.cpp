@@ -88,8 +88,8 @@ protected:
     }
 
     std::vector<std::unique_ptr<TestPileType>> types;
-    TestBrigadeType  troops{KVBrigadeType::Subclass::None, 1.0f};
-    TestBrigadeType  caravans{KVBrigadeType::Subclass::Caravan, 1.0f};
+    std::unique_ptr<KVBrigadeType> troops = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
+    std::unique_ptr<KVBrigadeType> caravans = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Caravan, 1.0f);
     TestApp          host;
     KVGame&          game = host.game;
     RV3App*          app = &host.app;
@@ -249,7 +249,7 @@ TEST_F(CargoPiles, TheCommandsOfACarriedPileOfferTheDropUnlessTheCarrierCannot) 
         bool           carriedItself;
         int32_t        dropFlags;
     };
-    const Case cases[] = {{&troops, false, 0}, {&caravans, false, 64}, {&troops, true, 64}};
+    const Case cases[] = {{troops.get(), false, 0}, {caravans.get(), false, 64}, {troops.get(), true, 64}};
     uint32_t id = 70;
     for (const Case& c : cases) {
         CarrierBrigade& carrier = world.Add(new CarrierBrigade(app, c.type), id);
@@ -267,7 +267,7 @@ TEST_F(CargoPiles, TheCommandsOfACarriedPileOfferTheDropUnlessTheCarrierCannot) 
     }
 
     // The drop goes to the carrier as a command of the pile's cargo type with its target chosen.
-    CarrierBrigade& carrier = world.Add(new CarrierBrigade(app, &troops), 90);
+    CarrierBrigade& carrier = world.Add(new CarrierBrigade(app, troops.get()), 90);
     carrier.AddContained(world.Ref(50));
     auto drop = KVEntityCommand::Create(registry, "dropcargo");
     EXPECT_EQ(pile.ExecuteCommand(drop.get()), 1);

@@ -77,9 +77,9 @@ struct SiegePlace : TestHabitation {
     std::vector<KVPathRegion*> regions;
 };
 
-struct CatapultType : TestBrigadeType {
-    CatapultType() : TestBrigadeType(Subclass::Catapult, 1.0f) { m_missileRange = 10.0f; }
-};
+std::unique_ptr<KVBrigadeType> CatapultType() {
+    return BrigadeTypeOf(KVBrigadeType::Subclass::Catapult, 1.0f, 0, {}, "<constmissilerange>10</constmissilerange>");
+}
 
 class HabitationSiege : public ::testing::Test {
 protected:
@@ -110,7 +110,7 @@ protected:
 
     // A siege line held by dummy 50 with the besiegers in its row, each in position.
     void LaySiege(std::initializer_list<uint32_t> ids, int32_t faction = 2) {
-        TestBrigade& leader = world.Add(new TestBrigade(app, &dummyType, 0), 50);
+        TestBrigade& leader = world.Add(new TestBrigade(app, dummyType.get(), 0), 50);
         leader.MakeSiegeLeader();
         leader.groupSieging = true;
         leader.SetArrived(true);
@@ -127,7 +127,7 @@ protected:
     }
 
     SiegeRegistry    registry;
-    CatapultType     catapults;  // outlives the game's brigades
+    std::unique_ptr<KVBrigadeType> catapults = CatapultType();  // outlives the game's brigades
     TestApp          host;
     KVGame&          game = host.game;
     RV3App*          app = &host.app;
@@ -136,8 +136,8 @@ protected:
     SiegePlace&      place = world.Add(new SiegePlace(app), 1);
     FighterType      fighter;
     FighterType      unarmed{0.0f};
-    TestBrigadeType  dummyType{KVBrigadeType::Subclass::None, 0.0f};
-    TestBrigadeType  generalType{KVBrigadeType::Subclass::General, 1.0f};
+    std::unique_ptr<KVBrigadeType> dummyType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 0.0f);
+    std::unique_ptr<KVBrigadeType> generalType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::General, 1.0f);
 };
 
 TEST_F(HabitationSiege, DefenceFactorFollowsGarrisonStrengthWhileSupplied) {
@@ -160,7 +160,7 @@ TEST_F(HabitationSiege, DefenceFactorFollowsGarrisonStrengthWhileSupplied) {
 
 TEST_F(HabitationSiege, GarrisonCountsFightersOnLandAndWhatTheyCarryLessTheirGenerals) {
     TestBrigade& foot = Brigade(2, 11, &fighter);
-    Brigade(3, 1, &generalType, false);
+    Brigade(3, 1, generalType.get(), false);
     foot.AddContained(world.Ref(3));  // his man joins the 11 ranks
     ASSERT_EQ(foot.GetUnits().size(), 12u);
     Brigade(4, 8, &fighter).SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
@@ -260,7 +260,7 @@ TEST_F(HabitationSiege, APlaceFallsOnlyJustAfterAHitWithABesiegerFound) {
         other.SetOwnFaction(1);
         other.SetDefence(0.0f);
         if (c.besiegers) {
-            TestBrigade& leader = world.Add(new TestBrigade(app, &dummyType, 0), 60);
+            TestBrigade& leader = world.Add(new TestBrigade(app, dummyType.get(), 0), 60);
             leader.MakeSiegeLeader();
             leader.groupSieging = true;
             other.AddContained(world.Ref(60));
@@ -393,7 +393,7 @@ TEST_F(HabitationSiege, IncomingDamageIsWhatTheRowsInPositionAndTheCatapultsInRa
     TestObject& wagon = world.Add(new TestObject(app), 30);
     for (const Case& c : {Case{20, 12.0f, 2}, Case{21, 13.5f, 2}, Case{22, 5.0f, 1}, Case{23, 5.0f, 2}}) {
         // Made as the game makes brigades: the regions list the game's own.
-        auto* b = new TestBrigade(app, &catapults, TestBrigade::FromType{});
+        auto* b = new TestBrigade(app, catapults.get(), TestBrigade::FromType{});
         b->SetID(c.id);
         for (int i = 0; i < 4; ++i) b->AddUnitEntry(nullptr, false);
         b->SetOwnFaction(c.faction);

@@ -71,7 +71,7 @@ protected:
     }
 
     TestBrigade& AddBrigade(uint32_t id, int32_t region = 1, RV3Vector at = RV3Vector()) {
-        TestBrigade& brigade = world.Add(new TestBrigade(&host.app, &troops), id);
+        TestBrigade& brigade = world.Add(new TestBrigade(&host.app, troops.get()), id);
         brigade.region = Region(region);
         brigade.at = at;
         return brigade;
@@ -94,7 +94,7 @@ protected:
 
     TestApp                  host;
     TestWorld                world{host.game};
-    TestBrigadeType          troops{KVBrigadeType::Subclass::Catapult, 1.0f};
+    std::unique_ptr<KVBrigadeType> troops = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Catapult, 1.0f);
     KVPressurePlateManager   manager;
     std::vector<std::string> log;
 };
@@ -327,13 +327,13 @@ TEST_F(mapobj_plates, SetUpAndEntryRefuseWhatCannotBeDone) {
 
     AddPlate("any", {1});
     TestBrigade& lost = AddBrigade(40, 0);
-    troops.SetKey("brigade", "pikemen");
+    troops->SetKey("brigade", "pikemen");
     EXPECT_EQ(Raised([&] { manager.StepOnPlates(lost); }),
               "Error stepping on pressure plate. Brigade does not have region defined. (40, pikemen)");
     TestBrigade& dummy = AddBrigade(41, 1);
     dummy.SetDummy(true);
-    TestBrigadeType caravans{KVBrigadeType::Subclass::Caravan, 0};
-    TestBrigade& caravan = world.Add(new TestBrigade(&host.app, &caravans), 42);
+    std::unique_ptr<KVBrigadeType> caravans = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Caravan, 0);
+    TestBrigade& caravan = world.Add(new TestBrigade(&host.app, caravans.get()), 42);
     caravan.region = Region(1);
     log.clear();
     manager.StepOnPlates(dummy);
@@ -344,7 +344,7 @@ TEST_F(mapobj_plates, SetUpAndEntryRefuseWhatCannotBeDone) {
 TEST_F(mapobj_plates, ADynamicPlateFindsItsBrigadeByTagAndForgetsItWhenItDies) {
     AddPlate("camp", {1});
     // The game's own list holds the brigade, as scripts find brigades there.
-    auto* scout = new TestBrigade(&host.app, &troops);
+    auto* scout = new TestBrigade(&host.app, troops.get());
     scout->SetID(50);
     scout->region = Region(1);
     scout->at = RV3Vector(3, 3);

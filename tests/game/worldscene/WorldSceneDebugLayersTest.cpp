@@ -141,7 +141,7 @@ public:
     }
     gfx9::null::NullDevice& Device() { return *gfx9::null::AsNullDevice(session.GetDevice()); }
     ShownBrigade& AddBrigade(RV3Vector at, float radius) {
-        auto* brigade = new ShownBrigade(&session, &troops, at, radius);
+        auto* brigade = new ShownBrigade(&session, troops.get(), at, radius);
         game.AddBrigade(brigade);
         return *brigade;
     }
@@ -156,11 +156,11 @@ public:
         for (float length : lengths) {
             siegePaths.push_back(std::make_unique<RV3LineSegment>());
             siegePaths.back()->SetPoints(0.0f, 0.0f, length, 0.0f);
-            auto& dummy = objects.Add(new kvworldtest::TestBrigade(&session, &troops), ++id);
+            auto& dummy = objects.Add(new kvworldtest::TestBrigade(&session, troops.get()), ++id);
             dummy.SetPathSegment(siegePaths.back().get());
             place->AddContained(objects.Ref(id));
         }
-        objects.Add(new kvworldtest::TestBrigade(&session, &troops), ++id);
+        objects.Add(new kvworldtest::TestBrigade(&session, troops.get()), ++id);
         place->AddContained(objects.Ref(id));
     }
 
@@ -168,7 +168,7 @@ public:
     KVGame&                             game = *session.game;
     RV3TerrainEngine*                   terrain = nullptr;
     RV3Camera                           camera{nullptr};
-    kvworldtest::TestBrigadeType        troops{KVBrigadeType::Subclass::None, 1.0f};
+    std::unique_ptr<KVBrigadeType> troops = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
     std::vector<std::unique_ptr<RV3LineSegment>> siegePaths;
     kvworldtest::TestWorld              objects{game};
     std::unique_ptr<RecordingScene>     scene;
@@ -925,7 +925,7 @@ TEST_F(WorldSceneUnitForcesTest, UnitsOutOfSightInsideOrDyingShowNothingAndNoUni
     KVUnitAction dying, dead;
     dying.type = KVUnitAction::Dying;
     dead.type = KVUnitAction::Dead;
-    auto& inside = objects.Add(new kvworldtest::TestBrigade(&session, &troops), 900);
+    auto& inside = objects.Add(new kvworldtest::TestBrigade(&session, troops.get()), 900);
     objects.Add(new PlainBuilding(&session), 901).AddContained(objects.Ref(900));
     ASSERT_TRUE(inside.GetContainer().IsValid());
     struct Case {
@@ -973,7 +973,7 @@ TEST_F(WorldSceneUnitForcesTest, TheChosenBrigadesCollisionSystemFollowsTheCircl
     KVCollisionSystem system(nullptr);
     system.AddObject(1, {10.0f, 20.0f}, nullptr, 0.5f, true, false);
     // A brigade shown with a collision system of its own.
-    auto* forming = new ShownBrigade(&session, &troops, {10.0f, 20.0f}, 3.0f);
+    auto* forming = new ShownBrigade(&session, troops.get(), {10.0f, 20.0f}, 3.0f);
     forming->collisionSystem = &system;
     game.AddBrigade(forming);
     scene->DrawOverlays();

@@ -84,9 +84,9 @@ struct MarkedCity : sessiontest::TestCity {
     }
 };
 
-struct WaterBrigadeType : kvworldtest::TestBrigadeType {
-    WaterBrigadeType() : TestBrigadeType(Subclass::None, 1.0f) { m_definition.waterunit = true; }
-};
+std::unique_ptr<KVBrigadeType> WaterBrigadeType() {
+    return kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f, 0, "<waterunit>1</waterunit>");
+}
 
 class WorldSceneGroundMarkersTest : public WorldSceneTest {
 protected:
@@ -161,8 +161,8 @@ TEST_F(WorldSceneGroundMarkersTest, TheBlendChoosesTheGroundOverlayOrTheMapsSqua
 TEST_F(WorldSceneGroundMarkersTest, ABrigadeInsideACityMarksTheCityInsteadOfItsUnits) {
     auto*                      city = new MarkedCity(&app, {100, 200}, 6.0f);
     KVGame::CmdObjectRef       cityRef = Keep(city);
-    kvworldtest::TestBrigadeType type(KVBrigadeType::Subclass::None, 1.0f);
-    auto*                      brigade = new kvworldtest::TestBrigade(&app, &type);
+    std::unique_ptr<KVBrigadeType> type = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
+    auto*                      brigade = new kvworldtest::TestBrigade(&app, type.get());
     brigade->SetFogFlags(false, true);
     brigade->SetContainerRef(cityRef);
     city->SetDrawState(2);
@@ -192,10 +192,10 @@ TEST_F(WorldSceneGroundMarkersTest, ABrigadeInsideACityMarksTheCityInsteadOfItsU
 }
 
 TEST_F(WorldSceneGroundMarkersTest, FootprintsTakeTheirSizeAndPictureFromTheUnitsKind) {
-    kvworldtest::TestBrigadeType plain(KVBrigadeType::Subclass::None, 1.0f);
-    kvworldtest::TestBrigadeType catapult(KVBrigadeType::Subclass::Catapult, 1.0f);
-    kvworldtest::TestBrigadeType caravan(KVBrigadeType::Subclass::Caravan, 1.0f);
-    WaterBrigadeType             water;
+    std::unique_ptr<KVBrigadeType> plain = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
+    std::unique_ptr<KVBrigadeType> catapult = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Catapult, 1.0f);
+    std::unique_ptr<KVBrigadeType> caravan = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Caravan, 1.0f);
+    std::unique_ptr<KVBrigadeType> water = WaterBrigadeType();
     KVEntityUnitType             soldier(&app, nullptr);
     KVEntityUnitType             general(&app, nullptr);
     general.general = true;
@@ -206,11 +206,11 @@ TEST_F(WorldSceneGroundMarkersTest, FootprintsTakeTheirSizeAndPictureFromTheUnit
         float             r;
         uint32_t          picture;
     } cases[] = {
-        {"plain", &plain, &soldier, 0.2f, KVMarkerAtlas::kFootprint},
-        {"general", &plain, &general, 0.4f, KVMarkerAtlas::kGeneralFootprint},
-        {"catapult", &catapult, &soldier, 0.4f, KVMarkerAtlas::kFootprint},
-        {"caravan", &caravan, &soldier, 0.4f, KVMarkerAtlas::kFootprint},
-        {"water", &water, &general, 0.6f, KVMarkerAtlas::kGeneralFootprint},
+        {"plain", plain.get(), &soldier, 0.2f, KVMarkerAtlas::kFootprint},
+        {"general", plain.get(), &general, 0.4f, KVMarkerAtlas::kGeneralFootprint},
+        {"catapult", catapult.get(), &soldier, 0.4f, KVMarkerAtlas::kFootprint},
+        {"caravan", caravan.get(), &soldier, 0.4f, KVMarkerAtlas::kFootprint},
+        {"water", water.get(), &general, 0.6f, KVMarkerAtlas::kGeneralFootprint},
     };
     RV3PtrList<KVEntityUnit> units;
     for (const auto& c : cases) {
@@ -244,8 +244,8 @@ TEST_F(WorldSceneGroundMarkersTest, FootprintsTakeTheirSizeAndPictureFromTheUnit
 }
 
 TEST_F(WorldSceneGroundMarkersTest, FootprintsStopAtTheQuadsTheStagingArrayHolds) {
-    kvworldtest::TestBrigadeType type(KVBrigadeType::Subclass::None, 1.0f);
-    auto*                        brigade = new kvworldtest::TestBrigade(&app, &type);
+    std::unique_ptr<KVBrigadeType> type = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
+    auto*                        brigade = new kvworldtest::TestBrigade(&app, type.get());
     brigade->SetFogFlags(false, true);
     RV3PtrList<KVEntityUnit> units;
     for (int i = 0; i < 800; ++i) {
@@ -260,10 +260,10 @@ TEST_F(WorldSceneGroundMarkersTest, FootprintsStopAtTheQuadsTheStagingArrayHolds
 }
 
 TEST_F(WorldSceneGroundMarkersTest, TheStrategyMapsSquaresStayWithinTheStagingArray) {
-    kvworldtest::TestBrigadeType    type(KVBrigadeType::Subclass::None, 1.0f);
+    std::unique_ptr<KVBrigadeType> type = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
     std::list<KVGame::CmdObjectRef> refs;
     for (int i = 0; i < 1000; ++i) {
-        auto* brigade = new kvworldtest::TestBrigade(&app, &type);
+        auto* brigade = new kvworldtest::TestBrigade(&app, type.get());
         brigade->SetFogFlags(false, true);
         brigade->SetDrawState(1);
         refs.push_back(Keep(brigade));

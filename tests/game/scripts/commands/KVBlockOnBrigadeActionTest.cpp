@@ -22,7 +22,7 @@ using Kind = KVEntityCommandType::KVCommand;
 
 // The types outlive the game, whose brigades and orders refer to them.
 struct BrigadeTypes {
-    kvworldtest::TestBrigadeType troops{KVBrigadeType::Subclass::General, 1.0f};
+    std::unique_ptr<KVBrigadeType> troops = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::General, 1.0f);
     kvworldtest::TestCommandType moveType{KVEntityCommandType::kMove, "move"};
     kvworldtest::TestCommandType attackType{KVEntityCommandType::kAttack, "attack"};
 };
@@ -40,7 +40,7 @@ protected:
     }
 
     KVBrigade* Add(const std::string& tag) {
-        auto ref = host.game->AddBrigade(new kvworldtest::TestBrigade(&host, &troops, 4));
+        auto ref = host.game->AddBrigade(new kvworldtest::TestBrigade(&host, troops.get(), 4));
         if (tag == "head") headRef = ref;
         ref->SetScriptTag(tag);
         return ref.Get();

@@ -220,10 +220,10 @@ protected:
         "TutorialConstructSelectUnits",      "TutorialConstructUndiscovered",
         "TutorialConstructUnitMoving"};
 
-    kvworldtest::TestBrigadeType      soldiers{Subclass::None, 1.0f};
-    kvworldtest::TestBrigadeType      workers{Subclass::Worker, 0.0f};
-    kvworldtest::TestBrigadeType      slaves{Subclass::Slave, 0.0f};
-    kvworldtest::TestBrigadeType      generals{Subclass::General, 1.0f};
+    std::unique_ptr<KVBrigadeType> soldiers = kvworldtest::BrigadeTypeOf(Subclass::None, 1.0f);
+    std::unique_ptr<KVBrigadeType> workers = kvworldtest::BrigadeTypeOf(Subclass::Worker, 0.0f);
+    std::unique_ptr<KVBrigadeType> slaves = kvworldtest::BrigadeTypeOf(Subclass::Slave, 0.0f);
+    std::unique_ptr<KVBrigadeType> generals = kvworldtest::BrigadeTypeOf(Subclass::General, 1.0f);
     kvworldtest::TestCommandType      attackType{KVEntityCommandType::kAttack, "attack"};
     kvworldtest::TestCommandType      constructType{KVEntityCommandType::kConstruct, "construct"};
     std::unique_ptr<RV3ScriptCommand> step;
@@ -370,7 +370,7 @@ TEST_F(scriptTutorialTasks, ABuiltSiteNamesItsKindAndEndsTheLessonAfterTenSecond
 }
 
 TEST_F(scriptTutorialTasks, ASiteCountsAsBuiltOnlyPastItsKindsThreshold) {
-    KVBrigade* crew = AddBrigade("crew", workers);
+    KVBrigade* crew = AddBrigade("crew", *workers);
     Select({crew});
     struct Case {
         const char* target;
@@ -435,14 +435,14 @@ TEST_F(scriptTutorialTasks, ASiteThePlayerCannotBuildOnIsShownForFiveSecondsInAl
 }
 
 TEST_F(scriptTutorialTasks, OnlyTheSelectionOfThePlayersBuildersIsSentToTheSite) {
-    KVBrigade* crew = AddBrigade("crew", workers);
-    KVBrigade* gang = AddBrigade("gang", slaves);
-    KVBrigade* foot = AddBrigade("foot", soldiers);
-    KVBrigade* general = AddBrigade("general", generals, 1);
-    KVBrigade* foreign = AddBrigade("foreign", workers, 4, 2);
+    KVBrigade* crew = AddBrigade("crew", *workers);
+    KVBrigade* gang = AddBrigade("gang", *slaves);
+    KVBrigade* foot = AddBrigade("foot", *soldiers);
+    KVBrigade* general = AddBrigade("general", *generals, 1);
+    KVBrigade* foreign = AddBrigade("foreign", *workers, 4, 2);
     foreign->SetFogFlags(false, true);  // in sight, as the player selects it
-    KVBrigade* empty = AddBrigade("empty", workers, 0);
-    KVBrigade* routing = AddBrigade("routing", workers);
+    KVBrigade* empty = AddBrigade("empty", *workers, 0);
+    KVBrigade* routing = AddBrigade("routing", *workers);
     static_cast<kvworldtest::TestBrigade*>(routing)->SetCaptive(KVBrigade::BrigadeCaptiveState::Routing);
     struct Case {
         const char*                        what;
@@ -501,7 +501,7 @@ TEST_F(scriptTutorialTasks, TheBuildingLessonReadsItsSiteAndRaisesWhileTheSiteIs
     EXPECT_EQ(Raised([&] { Frame(); }), missing) << "raised on every run";
 
     // A site found on the first run and gone since.
-    KVBrigade* camp = AddBrigade("camp", workers);
+    KVBrigade* camp = AddBrigade("camp", *workers);
     Begin(L"tutorialconstruct camp");
     EXPECT_EQ(Frame(), kStepBlocked);
     KVGame::CmdObjectRef ref;
@@ -533,8 +533,8 @@ TEST_F(scriptTutorialTasks, PendingLessonsComeBackFromASavedGameAsTheyWereWritte
 class scriptTutorialPauseAttack : public scriptTutorialTasks {
 protected:
     scriptTutorialPauseAttack() {
-        companions = AddBrigade("Companions", soldiers);
-        enemy = AddBrigade("raiders", soldiers, 4, 2);
+        companions = AddBrigade("Companions", *soldiers);
+        enemy = AddBrigade("raiders", *soldiers, 4, 2);
         static_cast<kvworldtest::TestBrigade*>(enemy)->at = kEnemyAt;
         static_cast<kvworldtest::TestBrigade*>(companions)->at = {kEnemyAt.x - 30.0f, kEnemyAt.y};
         KVGame::CmdObjectRef ref;
