@@ -48,6 +48,13 @@
 
 namespace {
 
+// A child element's value as the loader reads it; an absent element leaves the value as it was,
+// which is each check's fallback.
+template <class T>
+bool ReadChild(const RV3XMLTree& element, const wchar_t* name, T& value) {
+    return MakeBoundSerializer(&value, value).ReadElementNotify(name, element);
+}
+
 // Elements whose reading creates command objects; their "id" is the object's.
 const wchar_t* const kCreatingElements[] = {L"brigade", L"traderoute"};
 
@@ -224,7 +231,7 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
         for (const RV3XMLElement* child : element.GetChildren())
             if (const RV3XMLTree* plate = child->AsTree()) {
                 std::string plateName;
-                MakeBoundSerializer(&plateName, std::string()).ReadElementNotify(L"name", *plate);
+                ReadChild(*plate, L"name", plateName);
                 m_plates.insert(plateName);
             }
     }
@@ -246,7 +253,7 @@ void KVScenarioCheck::CheckElement(const RV3XMLTree& element) {
     // A brigade's element keeps its ID among the commandable object's fields.
     if (name == L"brigade") {
         uint32_t id = 0;
-        if (MakeBoundSerializer(&id, 0u).ReadElementNotify(L"id", element)) {
+        if (ReadChild(element, L"id", id)) {
             m_createdIds.insert(id);
             m_createdBrigades.insert(id);
         }
@@ -352,7 +359,7 @@ void KVScenarioCheck::CheckCity(const RV3XMLTree& element) const {
         Refuse(FormatWString(L"\"city\" names city %u, which is not a city of the map.", id));
     // A stockpile goes to level 3; setting a higher one raises while the session is being filled.
     uint32_t level = 0;
-    if (MakeBoundSerializer(&level, 0u).ReadElementNotify(L"supplylevel", element) && level > 3)
+    if (ReadChild(element, L"supplylevel", level) && level > 3)
         Refuse(FormatWString(L"\"city\" %u has supplylevel %u; a stockpile goes to level 3.", id, level));
 }
 
@@ -365,7 +372,7 @@ void KVScenarioCheck::CheckBuilding(const RV3XMLTree& element) const {
     if (!IsMapId(id) || !FindIndexed(kIndexedBuildings, id))
         Refuse(FormatWString(L"\"building\" names building %u, which is not a building of the map.", id));
     float stage = 0.0f;
-    if (MakeBoundSerializer(&stage, 0.0f).ReadElementNotify(L"stage", element) && stage < 0.0f)
+    if (ReadChild(element, L"stage", stage) && stage < 0.0f)
         Refuse(FormatWString(L"\"building\" %u has stage %g; a building's stage is 0 (ruins) or more.", id,
                              static_cast<double>(stage)));
 }
@@ -379,19 +386,19 @@ void KVScenarioCheck::CheckBrigade(const RV3XMLTree& element) const {
     if (HasAttribute(element, L"id"))
         MakeBoundSerializer(&id).ReadAttributeNotify(L"id", element);
     else
-        MakeBoundSerializer(&id, 0u).ReadElementNotify(L"id", element);
+        ReadChild(element, L"id", id);
     uint32_t number = 0;
-    if (MakeBoundSerializer(&number, 0u).ReadElementNotify(L"homecitynumber", element) && number >= kHomeBrigadeNumbers)
+    if (ReadChild(element, L"homecitynumber", number) && number >= kHomeBrigadeNumbers)
         Refuse(FormatWString(L"\"brigade\" %u has homecitynumber %u; a city numbers its brigades 0 to %u.", id,
                              number, kHomeBrigadeNumbers - 1));
     uint32_t level = 0;
     const uint32_t levels = static_cast<uint32_t>(m_game.GetTuning().xpLevels.size());
-    if (MakeBoundSerializer(&level, 0u).ReadElementNotify(L"level", element) && level > levels)
+    if (ReadChild(element, L"level", level) && level > levels)
         Refuse(FormatWString(L"\"brigade\" %u has level %u; the experience table goes to level %u.", id, level,
                              levels));
     for (const wchar_t* skill : {L"logistics", L"initiative", L"heroics", L"engineering"}) {
         int32_t value = 0;
-        if (MakeBoundSerializer(&value, 0).ReadElementNotify(skill, element) && value > kMaxSkillLevel)
+        if (ReadChild(element, skill, value) && value > kMaxSkillLevel)
             Refuse(FormatWString(L"\"brigade\" %u has %ls %d; a skill goes to level %d.", id, skill, value,
                                  kMaxSkillLevel));
     }
@@ -400,7 +407,7 @@ void KVScenarioCheck::CheckBrigade(const RV3XMLTree& element) const {
     for (const wchar_t* text : {L"name", L"tooltip", L"pedia"}) {
         std::string key;
         uint32_t index = 0;
-        if (MakeBoundSerializer(&key, std::string()).ReadElementNotify(text, element) && !key.empty() &&
+        if (ReadChild(element, text, key) && !key.empty() &&
             !GetLanguage(kLanguageKV).TryGetIndex(key, index))
             Refuse(FormatWString(L"\"brigade\" %u names the text '%ls' as its %ls, which the game's texts do not hold.",
                                  id, ToWide(key).c_str(), text));
@@ -413,7 +420,7 @@ void KVScenarioCheck::CheckBrigade(const RV3XMLTree& element) const {
                                       entities->FindEntityType("brigade", typeName, KVBrigadeType::kClassId))
                                 : nullptr;
     uint32_t units = 0;
-    MakeBoundSerializer(&units, 0u).ReadElementNotify(L"numunits", element);
+    ReadChild(element, L"numunits", units);
     const KVBrigadeType::Definition* definition = type ? &type->GetDefinition() : nullptr;
     const int64_t full = type ? type->GetFullUnitCount() : 0;
     if (static_cast<int64_t>(units) > full)
@@ -421,7 +428,7 @@ void KVScenarioCheck::CheckBrigade(const RV3XMLTree& element) const {
                              ToWide(typeName).c_str(), static_cast<long long>(full)));
     // Without "numunits" the reader spawns as many as the reinforcements give, as unbounded.
     uint32_t reinforcements = 0;
-    MakeBoundSerializer(&reinforcements, 0u).ReadElementNotify(L"numreinforcements", element);
+    ReadChild(element, L"numreinforcements", reinforcements);
     if (type && !element.FindChild(L"numunits", false)) {
         const int64_t spawned = static_cast<int64_t>(reinforcements) * std::max(0, definition->reinforcesize) +
                                 static_cast<int64_t>(type->GetBuildValues().unitCount);
@@ -473,14 +480,14 @@ void KVScenarioCheck::CheckTradeRoute(const RV3XMLTree& element) {
     stateName(element, {L"initializing", L"building", L"active", L"detaching", L"delete"});
     for (const wchar_t* key : {L"startnodeid", L"endnodeid", L"startobjid", L"endobjid"}) {
         uint32_t object = 0;
-        if (!MakeBoundSerializer(&object, 0u).ReadElementNotify(key, element) || object == 0) continue;
+        if (!ReadChild(element, key, object) || object == 0) continue;
         m_cmdObjects.push_back({L"traderoute", 0, object, false});
         const bool node = key == std::wstring(L"startnodeid") || key == std::wstring(L"endnodeid");
         if (node && !m_routeNodes.insert(object).second)
             Refuse(FormatWString(L"\"traderoute\" %u names node %u, which is the node of another route.", id, object));
     }
     float length = 0.0f;
-    MakeBoundSerializer(&length, 0.0f).ReadElementNotify(L"pathlength", element);
+    ReadChild(element, L"pathlength", length);
     // The route walks its stretches to the saved length, and each segment to its own saved length:
     // each must be what the segments' ends make of it, within the rounding of the saved numbers.
     std::unique_ptr<RV3PathSegment> path;
@@ -502,7 +509,7 @@ void KVScenarioCheck::CheckTradeRoute(const RV3XMLTree& element) {
     // The upgrade level is at most the top of the route's length classes; more would overflow
     // the trade rate's arithmetic.
     uint32_t upgrade = 0;
-    if (MakeBoundSerializer(&upgrade, 0u).ReadElementNotify(L"upgrade", element) &&
+    if (ReadChild(element, L"upgrade", upgrade) &&
         upgrade > KVTradeRoute::kMaxUpgradeLevel)
         Refuse(FormatWString(L"\"traderoute\" %u has upgrade %u; a route is upgraded 0 to %u times.", id, upgrade,
                              KVTradeRoute::kMaxUpgradeLevel));
@@ -510,12 +517,12 @@ void KVScenarioCheck::CheckTradeRoute(const RV3XMLTree& element) {
         const RV3XMLTree& caravan = *it.Current().AsTree();
         stateName(caravan, {L"normal", L"paused", L"retreating", L"exiting", L"entering"});
         float at = 0.0f;
-        if (MakeBoundSerializer(&at, 0.0f).ReadElementNotify(L"pathpos", caravan) &&
+        if (ReadChild(caravan, L"pathpos", at) &&
             (at < -0.1f || at > length + 0.1f))
             Refuse(FormatWString(L"\"traderoute\" %u has a caravan at pathpos %g, off its path of length %g.", id,
                                  static_cast<double>(at), static_cast<double>(length)));
         uint32_t brigade = 0;
-        if (MakeBoundSerializer(&brigade, 0u).ReadElementNotify(L"brigadeid", caravan) && brigade != 0)
+        if (ReadChild(caravan, L"brigadeid", brigade) && brigade != 0)
             m_cmdObjects.push_back({L"traderoute", 0, brigade, true});
     }
 }
@@ -554,7 +561,7 @@ void KVScenarioCheck::CheckGoal(const RV3XMLTree& element) {
             const RV3XMLTree* poi = it.Current().AsTree();
             if (!poi) continue;
             uint32_t objectId = 0;
-            MakeBoundSerializer(&objectId, 0u).ReadElementNotify(L"objid", *poi);
+            ReadChild(*poi, L"objid", objectId);
             if (objectId == 0) continue;
             m_managerObjects.emplace(AsciiLowered(faction), objectId);
             for (RV3XMLChildIterator data(L"userdata", *poi); !data.AtEnd(); data.Next()) {
@@ -600,7 +607,7 @@ void KVScenarioCheck::CheckGoal(const RV3XMLTree& element) {
         RV3Vector pos;
         uint32_t regionId = 0;
         MakeBoundSerializer(&pos).ReadElementNotify(L"pos", *point);
-        MakeBoundSerializer(&regionId, 0u).ReadElementNotify(L"region", *point);
+        ReadChild(*point, L"region", regionId);
         if (regionId != 0 && !m_game.GetRegionById(static_cast<int32_t>(regionId)))
             Refuse(FormatWString(L"\"aigoal\" (%ls) has a spawn point in region %u, which is not a region of the map.",
                                  kind.c_str(), regionId));
@@ -620,8 +627,8 @@ std::map<uint32_t, uint32_t> KVScenarioCheck::CheckGoalPOIs(const RV3XMLTree& el
         if (!poi) continue;
         uint32_t id = 0, regionId = 0, objectId = 0;
         MakeBoundSerializer(&id, 0u).ReadAttributeNotify(L"id", *poi);
-        MakeBoundSerializer(&regionId, 0u).ReadElementNotify(L"region", *poi);
-        MakeBoundSerializer(&objectId, 0u).ReadElementNotify(L"objid", *poi);
+        ReadChild(*poi, L"region", regionId);
+        ReadChild(*poi, L"objid", objectId);
         if (!m_game.GetRegionById(static_cast<int32_t>(regionId)))
             Refuse(FormatWString(L"\"aigoal\" has a point of interest in region %u, which is not a region of the map.",
                                  regionId));
@@ -635,7 +642,7 @@ void KVScenarioCheck::CheckOffenseGoal(const RV3XMLTree& element) {
     const std::map<uint32_t, uint32_t> points = CheckGoalPOIs(element, element);
     // The reader takes the key as an object's ID first, then as a point's id.
     uint32_t base = 0;
-    MakeBoundSerializer(&base, 0u).ReadElementNotify(L"forcebase", element);
+    ReadChild(element, L"forcebase", base);
     if (base != 0) {
         bool onObject = false, named = false;
         for (const auto& [id, object] : points) {
@@ -649,16 +656,16 @@ void KVScenarioCheck::CheckOffenseGoal(const RV3XMLTree& element) {
     try {
         KVEntityCommandType::KVCommand command = KVEntityCommandType::kSiege;
         MakeBoundSerializer(&command).ReadElementNotify(L"command", element);
-        MakeBoundSerializer(&status, KVAIGoalOffense::kActive).ReadElementNotify(L"taskstatus", element);
+        ReadChild(element, L"taskstatus", status);
     } catch (const RV3Exception&) {
         Refuse(L"\"aigoal\" (offense) names a command or a task state the game does not know.");
     }
     // An active goal of its own links to the record of its target object.
     bool dontLink = false, reinforcement = false;
-    MakeBoundSerializer(&dontLink, false).ReadElementNotify(L"dontlink", element);
-    MakeBoundSerializer(&reinforcement, false).ReadElementNotify(L"reinforcement", element);
+    ReadChild(element, L"dontlink", dontLink);
+    ReadChild(element, L"reinforcement", reinforcement);
     uint32_t target = 0;
-    MakeBoundSerializer(&target, 0u).ReadElementNotify(L"targetid", element);
+    ReadChild(element, L"targetid", target);
     const bool onObject = std::any_of(points.begin(), points.end(), [&](const auto& entry) { return entry.second == target; });
     std::string faction;
     MakeBoundSerializer(&faction, std::string()).ReadAttributeNotify(L"faction", element);
@@ -670,14 +677,14 @@ void KVScenarioCheck::CheckOffenseGoal(const RV3XMLTree& element) {
 void KVScenarioCheck::CheckRaidGoal(const RV3XMLTree& element) {
     CheckGoalPOIs(element, element);
     uint32_t node = 0;
-    MakeBoundSerializer(&node, 0u).ReadElementNotify(L"nodeid", element);
+    ReadChild(element, L"nodeid", node);
     if (!m_game.TrackRaidNodeById(node).IsValid())
         Refuse(FormatWString(L"\"aigoal\" (raid) names raid node %u, which is not a raid node of the map.", node));
     else if (!m_raidedNodes.insert(node).second)
         Refuse(FormatWString(L"\"aigoal\" (raid) names raid node %u, which another raid goal already raids.", node));
     try {
         KVAIGoalRaid::AIMode mode = KVAIGoalRaid::kMoveNode;
-        MakeBoundSerializer(&mode, KVAIGoalRaid::kMoveNode).ReadElementNotify(L"mode", element);
+        ReadChild(element, L"mode", mode);
     } catch (const RV3Exception&) {
         Refuse(L"\"aigoal\" (raid) names a mode the game does not know.");
     }
@@ -721,7 +728,7 @@ void KVScenarioCheck::CheckDefendGoal(const RV3XMLTree& element, const std::stri
         return key != 0 && std::any_of(points.begin(), points.end(), [&](const auto& entry) { return entry.second == key; });
     };
     uint32_t base = 0;
-    MakeBoundSerializer(&base, 0u).ReadElementNotify(L"forcebase", element);
+    ReadChild(element, L"forcebase", base);
     if (!onObject(base))
         Refuse(FormatWString(L"\"aigoal\" (defend) has force base %u, which is the object of none of its points.",
                              base));
@@ -740,7 +747,7 @@ void KVScenarioCheck::CheckDefendGoal(const RV3XMLTree& element, const std::stri
     }
     for (const wchar_t* key : {L"taskforceid", L"watertaskforceid"}) {
         uint32_t id = 0;
-        MakeBoundSerializer(&id, 0u).ReadElementNotify(key, element);
+        ReadChild(element, key, id);
         if (id != 0) m_defendTaskForces.emplace_back(AsciiLowered(faction), id);
     }
     CheckCombatGoal(element, L"combatgoal", L"defend");
@@ -830,9 +837,9 @@ void KVScenarioCheck::CheckFaction(const RV3XMLTree& element) {
     bool discovered = false;
     int32_t baseIncome = 0;
     uint32_t lastId = 0;
-    MakeBoundSerializer(&discovered, false).ReadElementNotify(L"discovered", element);
-    MakeBoundSerializer(&baseIncome, 0).ReadElementNotify(L"baseincome", element);
-    MakeBoundSerializer(&lastId, 0u).ReadElementNotify(L"maxfactionid", element);
+    ReadChild(element, L"discovered", discovered);
+    ReadChild(element, L"baseincome", baseIncome);
+    ReadChild(element, L"maxfactionid", lastId);
     // The number reader takes the text in the signed 32-bit range, so "-12" comes back as
     // 4294967284: the faction's id pool would start there and its next ids wrap round to 0. The
     // pool hands out ids one at a time from the saved last one; a real game stays far below 2^31.
