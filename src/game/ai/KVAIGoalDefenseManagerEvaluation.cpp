@@ -678,6 +678,7 @@ void KVAIGoalDefenseManager::UpdateGarrisonStatus(POITargetData& record) {
         return;
     }
     const float mindefensive = world->Rules().GetAIDifficulty().minDefensiveThreatRatio;
+    // The faction's free recruitment slots are named but given by no rule: taken as free.
     const bool roomToRecruit = true;
     if (static_cast<float>(record.garrisonUnits) < unrest ||
         (record.garrisonCombatants < kMinCombatBrigades[exposure] && roomToRecruit) ||
