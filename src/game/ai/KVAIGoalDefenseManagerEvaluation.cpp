@@ -122,6 +122,16 @@ float ConstructionStageOf(const KVCmdObject& object) {
     return building ? building->GetConstructionStage() : 0.0f;
 }
 
+// Each brigade drops what it carries where it stands: inside a container, into the container.
+void DropLoads(RV3App* app, const std::vector<KVBrigade*>& carriers) {
+    RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
+    if (!entities) return;
+    for (KVBrigade* carrier : carriers)
+        if (std::unique_ptr<KVEntityCommand> drop =
+                KVEntityCommand::Create(*entities, "dropcargo", KVTarget(KVCmdObject::Ref(carrier->GetSelfRef()))))
+            carrier->ExecuteCommand(drop.get());
+}
+
 }  // namespace
 
 KVBrigade* KVAIGoalDefenseManager::FiledPoint::Brigade() const {
@@ -661,13 +671,7 @@ void KVAIGoalDefenseManager::UpdateGarrisonStatus(POITargetData& record) {
         }
     }
     for (KVBrigade* brigade : disbanded) brigade->Disband();
-    if (RV3EntityManagerServices* entities = m_planManager && m_planManager->GetApp()
-                                                 ? m_planManager->GetApp()->GetEntityManager()
-                                                 : nullptr)
-        for (KVBrigade* flock : sheep)
-            if (std::unique_ptr<KVEntityCommand> drop =
-                    KVEntityCommand::Create(*entities, "dropcargo", KVTarget(KVCmdObject::Ref(flock->GetSelfRef()))))
-                flock->ExecuteCommand(drop.get());
+    DropLoads(m_planManager ? m_planManager->GetApp() : nullptr, sheep);
     if (city) missing = std::min(missing, static_cast<int32_t>(city->GetAvailableRecruits()));
     record.garrisonUnits += missing;
     const float days = record.garrisonSupplyUse > 0.0f ? object.GetSupplies() / record.garrisonSupplyUse
