@@ -126,6 +126,8 @@ void KVAIGoal::ClearPlan() {
     if (m_planManager)
         for (const auto& [score, plan] : m_scoredPlans) m_planManager->DeletePlan(plan);
     m_scoredPlans.clear();
+    // Points made for the plans just dropped would otherwise pile up with every fresh start.
+    PruneVolatilePOIs();
 }
 
 void KVAIGoal::ReleaseActivePlans() {

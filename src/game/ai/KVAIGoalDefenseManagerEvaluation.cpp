@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "game/ai/KVAIGoalDefend.h"
 #include "game/ai/KVAIGoalDefenseManager.h"
+#include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAIPointOfInterest.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
@@ -25,11 +27,13 @@
 #include "game/routes/KVTradeRoute.h"
 #include "game/world/KVBrigadeFacts.h"
 #include "game/world/KVCmdObject.h"
+#include "game/world/KVTarget.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldGround.h"
 #include "game/world/KVWorldRules.h"
+#include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace {
@@ -116,6 +120,16 @@ float RowThreat(const KVBrigadeFactRow& row, const float* table) {
 float ConstructionStageOf(const KVCmdObject& object) {
     const auto* building = dynamic_cast<const KVEntityBuilding*>(&object);
     return building ? building->GetConstructionStage() : 0.0f;
+}
+
+// Each brigade drops what it carries where it stands: inside a container, into the container.
+void DropLoads(RV3App* app, const std::vector<KVBrigade*>& carriers) {
+    RV3EntityManagerServices* entities = app ? app->GetEntityManager() : nullptr;
+    if (!entities) return;
+    for (KVBrigade* carrier : carriers)
+        if (std::unique_ptr<KVEntityCommand> drop =
+                KVEntityCommand::Create(*entities, "dropcargo", KVTarget(KVCmdObject::Ref(carrier->GetSelfRef()))))
+            carrier->ExecuteCommand(drop.get());
 }
 
 }  // namespace
@@ -616,12 +630,17 @@ void KVAIGoalDefenseManager::UpdateGarrisonStatus(POITargetData& record) {
     const KVTuning& tuning = world->Rules().GetTuning();
     int32_t missing = 0, counted = 0;
     // Disbanding changes the contents, so those to go are sent away after the walk.
-    std::vector<KVBrigade*> disbanded;
+    std::vector<KVBrigade*> disbanded, sheep;
     for (const KVCmdObject::Ref& inside : object.GetContents()) {
         auto* brigade = inside.IsValid() && inside.Get() && inside->IsKindOf(KVWorldObject::kTypeBrigade)
                             ? dynamic_cast<KVBrigade*>(inside.Get())
                             : nullptr;
-        if (!brigade || brigade->IsOfSubclass(KVBrigadeType::Subclass::Sheep)) continue;
+        if (!brigade) continue;
+        // Sheep are food for the city, not its garrison: they give up what they carry.
+        if (brigade->IsOfSubclass(KVBrigadeType::Subclass::Sheep)) {
+            sheep.push_back(brigade);
+            continue;
+        }
         const KVBrigadeType* type = brigade->GetBrigadeType();
         const float units = static_cast<float>(brigade->GetUnitCount());
         if (city && brigade->GetCaptiveState() == Captive::Slave) {
@@ -652,6 +671,7 @@ void KVAIGoalDefenseManager::UpdateGarrisonStatus(POITargetData& record) {
         }
     }
     for (KVBrigade* brigade : disbanded) brigade->Disband();
+    DropLoads(m_planManager ? m_planManager->GetApp() : nullptr, sheep);
     if (city) missing = std::min(missing, static_cast<int32_t>(city->GetAvailableRecruits()));
     record.garrisonUnits += missing;
     const float days = record.garrisonSupplyUse > 0.0f ? object.GetSupplies() / record.garrisonSupplyUse
@@ -662,6 +682,7 @@ void KVAIGoalDefenseManager::UpdateGarrisonStatus(POITargetData& record) {
         return;
     }
     const float mindefensive = world->Rules().GetAIDifficulty().minDefensiveThreatRatio;
+    // The faction's free recruitment slots are named but given by no rule: taken as free.
     const bool roomToRecruit = true;
     if (static_cast<float>(record.garrisonUnits) < unrest ||
         (record.garrisonCombatants < kMinCombatBrigades[exposure] && roomToRecruit) ||

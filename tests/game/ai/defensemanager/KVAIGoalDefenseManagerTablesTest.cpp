@@ -412,6 +412,25 @@ TEST_F(DefenseManagerTablesTest, TheGarrisonPassDisbandsSlavesAndRemnantsAndCoun
     EXPECT_TRUE(held(slave));
 }
 
+// Sheep brought into an own city are its food, not its garrison: each pass has them drop what they carry.
+TEST_F(DefenseManagerTablesTest, SheepInAnOwnCityDropTheirLoadAndAreNotCountedAsGarrison) {
+    DM& manager = Manager(1);
+    kvsynth::City& city = CityOf(1);
+    city.SetSupplies(1000.0f);
+    kvticktest::TickBrigade& flock = session.AddBrigade(TablesSheepType(), city.GetPosition(), 1);
+    flock.SetUnitCount(6);
+    city.AddContained(Tracked(flock));
+    flock.SetContainerRef(Tracked(city));
+    KVAITargetRecord& record = *Target(manager, city)->GetTargetData(false);
+    manager.UpdateGarrisonStatus(record);
+    ASSERT_EQ(flock.executed, std::vector<std::string>{"dropcargo"});
+    EXPECT_EQ(flock.executedTargets[0].GetObject().Get(), &flock) << "dropped where it stands, into its container";
+    EXPECT_EQ(record.garrisonUnits, 0);
+    EXPECT_EQ(record.garrisonCombatants, 0);
+    manager.UpdateGarrisonStatus(record);
+    EXPECT_EQ(flock.executed.size(), 2u) << "every pass drops again";
+}
+
 // What a city is worth to raid or to take, and what defends it.
 TEST_F(DefenseManagerTablesTest, ACitysWorthAndDefenceForARaidAndACapture) {
     DM& manager = Manager(1);

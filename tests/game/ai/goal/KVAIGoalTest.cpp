@@ -9,6 +9,7 @@
 #include "game/ai/KVAIPlan.h"
 #include "game/ai/KVAIPlanManager.h"
 #include "game/ai/KVAISession.h"
+#include "game/nav/KVPathRegion.h"
 #include "rv3/core/RV3Exception.h"
 
 namespace kvaigoaltest {
@@ -111,7 +112,15 @@ TEST_F(AIGoalTest, ClearPlanRestartsTheNumberingAndDropsOnlyTheScoredPlans) {
     EXPECT_EQ(one->GetNumber(), 1);
     EXPECT_EQ(two->GetNumber(), 2);
     goal->GetScoredPlans().emplace(5.0f, two);
+    KVPathRegion region;
+    const auto scratch = goal->AddPositionPOI({1.0f, 1.0f}, &region, true);
+    const auto held = goal->AddPositionPOI({2.0f, 2.0f}, &region, true);
+    const auto kept = goal->AddPositionPOI({3.0f, 3.0f}, &region, false);
+    held->useCount = 1;
     goal->ClearPlan();
+    EXPECT_FALSE(scratch.IsValid()) << "an unused volatile point goes with the plans";
+    EXPECT_TRUE(held.IsValid()) << "a volatile point still in use stays";
+    EXPECT_TRUE(kept.IsValid());
     EXPECT_FALSE(two.IsValid()) << "a scored plan is deleted";
     EXPECT_TRUE(one.IsValid()) << "a pending plan stays";
     EXPECT_EQ(goal->GetPendingPlans().size(), 2u);
