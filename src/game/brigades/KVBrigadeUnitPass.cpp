@@ -202,9 +202,14 @@ bool KVBrigade::UnitPass::HandleInside(std::list<UnitEntry>::iterator& it, KVEnt
         removed = true;
         return true;
     }
+    // He walked in faded out along a path to the gate: without a fresh start he would stand
+    // unseen, still bound for it.
     unit.position = b.m_pos;
     unit.direction = b.m_dir;
+    unit.ClearPath();
+    unit.history.smoothedMove = RV3Vector(0.0f, 0.0f);
     unit.SetFlags(unit.GetFlags() & ~kPassInside);
+    unit.fading.fadeState = 3;
     return false;
 }
 
