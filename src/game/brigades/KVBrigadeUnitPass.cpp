@@ -352,7 +352,8 @@ void KVBrigade::UpdateSoundLevels(uint32_t run, uint32_t walk, uint32_t shuffle,
                                   uint32_t g0, uint32_t unitsAtStart) {
     m_soundLevels.fill(0.0f);
     const KVUnitSoundNames* sounds = KVUnitSoundNames::Installed();
-    if (!sounds || GetContainer().IsValid() || m_units.empty() || !m_brigadeType) return;
+    // A brigade the fog hides is not heard either: its sound would give it away.
+    if (!sounds || GetContainer().IsValid() || IsHidden() || m_units.empty() || !m_brigadeType) return;
     if (!IsListenerWithin(900.0f)) return;
     const Style style = m_brigadeType->GetDefinition().soundstyle;
     int32_t runClass = 1, walkClass = 2, shuffleClass = 3;
