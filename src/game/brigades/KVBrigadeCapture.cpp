@@ -6,6 +6,7 @@
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
 #include "game/brigades/KVFormations.h"
+#include "game/cities/KVCity.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/units/KVEntityUnit.h"
@@ -289,6 +290,8 @@ void KVBrigade::DeleteFromGame(RV3App*, KVBrigade* brigade) {
     if (world) world->Selection().ForgetSelected(id);
     if (KVCmdObject* container = brigade->GetContainer().Get()) container->RemoveContained(id);
     brigade->LeaveTaskForce();
+    // Whatever way it went (merged, routed, enslaved, disbanded), the home city stops counting it.
+    if (auto* home = dynamic_cast<KVCity*>(brigade->m_home.Get())) home->RemoveHomeBrigade(id);
     KVBrigadeGroupLinks& links = brigade->m_group.links;
     if (brigade->IsDummy()) {
         if (KVBrigade* row = links.GetLink(kCapBack, 0)) {

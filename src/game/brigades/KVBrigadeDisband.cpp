@@ -22,7 +22,7 @@ void KVBrigade::Disband() {
     if (IsGrouped(0)) {
         const KVBrigade* head = GetGroupLeader(0);
         float shift = 0.0f;
-        DetachFromGroup(shift, head && !head->GetPathSegment(), false);
+        DetachFromGroup(shift, head && head->GetPathSegment(), false);
     }
     std::vector<BrigadeRef> released;
     ReleaseContents(released);

@@ -93,7 +93,8 @@ void KVBrigade::AddXP(float amount) {
             events->ShowTip(kXpTipLevelUp);
         }
     }
-    if (shown && events) events->AddFloatingTag(floating, RV3Vector3D(m_centre.y, kXpTagHeight, m_centre.x), RV3Vector3D(0.0f, 1.0f, 0.0f));
+    if (shown && events)
+        events->AddFloatingTag(floating, RV3Vector3D(m_centre.y, kXpTagHeight, m_centre.x), RV3Vector3D(0.707f, 0.707f, 0.0f));
     m_condition.xp = total;
 }
 

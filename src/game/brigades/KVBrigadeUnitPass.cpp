@@ -202,9 +202,14 @@ bool KVBrigade::UnitPass::HandleInside(std::list<UnitEntry>::iterator& it, KVEnt
         removed = true;
         return true;
     }
+    // He walked in faded out along a path to the gate: without a fresh start he would stand
+    // unseen, still bound for it.
     unit.position = b.m_pos;
     unit.direction = b.m_dir;
+    unit.ClearPath();
+    unit.history.smoothedMove = RV3Vector(0.0f, 0.0f);
     unit.SetFlags(unit.GetFlags() & ~kPassInside);
+    unit.fading.fadeState = 3;
     return false;
 }
 
@@ -347,7 +352,8 @@ void KVBrigade::UpdateSoundLevels(uint32_t run, uint32_t walk, uint32_t shuffle,
                                   uint32_t g0, uint32_t unitsAtStart) {
     m_soundLevels.fill(0.0f);
     const KVUnitSoundNames* sounds = KVUnitSoundNames::Installed();
-    if (!sounds || GetContainer().IsValid() || m_units.empty() || !m_brigadeType) return;
+    // A brigade the fog hides is not heard either: its sound would give it away.
+    if (!sounds || GetContainer().IsValid() || IsHidden() || m_units.empty() || !m_brigadeType) return;
     if (!IsListenerWithin(900.0f)) return;
     const Style style = m_brigadeType->GetDefinition().soundstyle;
     int32_t runClass = 1, walkClass = 2, shuffleClass = 3;

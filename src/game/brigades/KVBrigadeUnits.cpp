@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/nav/KVCollisionObject.h"
@@ -362,14 +363,21 @@ void KVBrigade::DropSupplyPile() {
         RefuseUnits(FormatString("Error creating death pile. (%s, %s)", pileType.className.c_str(),
                                  pileType.typeName.c_str()));
     made.release();
+    // The pile lies on the ground at the first free spot of the brigade's footprint, so that it
+    // neither floats nor sinks where the brigade's men stood and is not heaped onto another pile.
+    const RV3Vector& c = m_centre;
+    const RV3Vector& d = m_dir;
+    const std::vector<RV3Vector> footprint{m_pos, RV3Vector(c.x + d.x, c.y + d.y), RV3Vector(c.x - d.y, c.y + d.x),
+                                           RV3Vector(c.x - d.x, c.y - d.y), RV3Vector(c.x + d.y, c.y - d.x)};
+    const RV3Vector at = IsWaterUnit() ? m_pos : KVEntityCargoPile::FindSafePosition(*world, footprint, &m_pos);
     pile->SetAmount(supplies);
-    pile->SetPlacement(m_pos, IsWaterUnit() ? 0.03f : m_height);
+    pile->SetPlacement(at, IsWaterUnit() ? 0.03f : world->Ground().GetTerrainHeight(at.x, at.y));
     pile->SetOwnFaction(GetOwnFactionIndex());
     AddCargo(kCargoSupplies, -supplies);
     const RV3PtrListIterTypes::tracked_iterator<KVEntityCargoPile> listed = world->Lists().AddCargoPile(pile);
     // A pile on land lies in the path region under it, which lists it for the brigades passing by.
     if (IsWaterUnit()) return;
-    if (KVPathRegion* region = world->Ground().FindPathRegionAt(m_pos)) {
+    if (KVPathRegion* region = world->Ground().FindPathRegionAt(at)) {
         region->AddCargoPile(KVPathRegion::ObjectRef(listed));
         pile->SetPathRegion(region);
     }

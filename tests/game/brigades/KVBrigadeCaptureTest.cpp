@@ -212,6 +212,22 @@ TEST_F(BrigadeCapture, DisbandingAGroupLeavesEachMemberStandingAlone) {
     EXPECT_TRUE(e.IsGrouped(0));
 }
 
+// Disbanding detaches as any removal does, by whether the group is on a path of its own: a
+// group standing keeps its row's places, the gap included.
+TEST_F(BrigadeCapture, ABrigadeDisbandedFromTheMiddleOfARowLeavesItsNeighboursInPlace) {
+    UnitBrigade& a = Make("hoplites", 8);
+    UnitBrigade& b = Make("hoplites", 8);
+    UnitBrigade& c = Make("hoplites", 8);
+    Group({&a, &b, &c});
+    ASSERT_GT(b.GetGroupLinks().GetFormation(KVBrigade::FormationSlotGroupTarget)->GetWidth(), 0.0f);
+    b.Disband();
+    EXPECT_TRUE(b.IsPendingRemoval());
+    EXPECT_FALSE(b.IsGrouped(0));
+    EXPECT_TRUE(a.IsGrouped(0));
+    EXPECT_FLOAT_EQ(-4.5f, a.GetGroupLinks().GetSlotOffset(KVBrigade::FormationSlotGroupTarget).x);
+    EXPECT_FLOAT_EQ(4.5f, c.GetGroupLinks().GetSlotOffset(KVBrigade::FormationSlotGroupTarget).x);
+}
+
 TEST_F(BrigadeCapture, DetachingRefusesWhatIsNoGroupMember) {
     UnitBrigade& alone = Make("hoplites", 8);
     UnitBrigade& head = Make("head");

@@ -149,6 +149,25 @@ TEST(brigadeexperience, AnAwardRaisesOneLevelPerThresholdPassedAndPostsTheNotice
     }
 }
 
+// The award floats up from the brigade's centre (map x 5, y 8) at height 2, rising at half a right
+// angle along the map's y.
+TEST(brigadeexperience, TheAwardFloatsUpFromTheCentreAlongTheMap) {
+    FieldWorld world;
+    RecordBrigade& brigade = world.Make(world.Type());
+    brigade.SetOwnFaction(0);
+    brigade.SetFogFlags(false, true);
+    brigade.SetLevel(0, 10.0f);
+    brigade.AddXP(20.0f);
+    ASSERT_EQ(1u, world.events->tags.size());
+    const auto& [at, drift] = world.events->tags[0];
+    EXPECT_FLOAT_EQ(8.0f, at.x);
+    EXPECT_FLOAT_EQ(2.0f, at.y);
+    EXPECT_FLOAT_EQ(5.0f, at.z);
+    EXPECT_NEAR(0.707f, drift.x, 1e-6f);
+    EXPECT_NEAR(0.707f, drift.y, 1e-6f);
+    EXPECT_FLOAT_EQ(0.0f, drift.z);
+}
+
 // On the data set's own figures each new level brings skill points to spend, one level's worth
 // for one level and twice that for two.
 TEST(brigadeexperience, OnTheShippedFiguresEachNewLevelBringsSkillPoints) {

@@ -7,6 +7,7 @@
 #include "../../support/ScopedValue.h"
 #include "OrdersTestSupport.h"
 #include "game/world/KVSessionConstants.h"
+#include "rv3/2d/RV3LineSegment.h"
 
 namespace {
 
@@ -98,6 +99,34 @@ TEST_F(BrigadeLeaveTest, TheMenComeOutOntoSpotsAlongTheGateAndTheExitEndsOnceNon
     EXPECT_FLOAT_EQ(8.1f, man.position.x) << "he steps out on the middle of the line";
     brigade.UpdateUnits();
     EXPECT_EQ(nullptr, brigade.GetContainerExit()) << "the exit outlives the last man out";
+}
+
+// Men still inside a gate whose city is gone are lost; their general comes out where the brigade
+// stands, seen again and no longer bound for the gate he faded out at.
+TEST_F(BrigadeLeaveTest, AGeneralLeftInsideAFallenGateComesOutInSightAndStillWhileHisMenAreLost) {
+    KVEntityUnitType generalUnit(nullptr, nullptr);
+    generalUnit.general = true;
+    brigade.PlaceAt(RV3Vector(5.0f, 6.0f));
+    KVEntityUnit& man = brigade.AddUnitEntity(10.0f);
+    KVEntityUnit& general = brigade.AddUnitEntity(10.0f);
+    brigade.GetUnits().back().type = &generalUnit;
+    for (KVEntityUnit* unit : {&man, &general}) {
+        unit->SetFlags(unit->GetFlags() | KVEntityUnit::kFlagHidden);
+        unit->fading.fade = 0.0f;
+        unit->fading.fadeState = 4;  // as a man walking in fades out near the gate
+    }
+    general.AddPathSegment(std::make_unique<RV3LineSegment>());
+    brigade.ExitThrough(KVCmdObject::Ref());
+
+    brigade.UpdateUnits();
+    ASSERT_EQ(1u, brigade.GetUnits().size()) << "the man inside is lost with the gate";
+    EXPECT_EQ(&general, brigade.GetUnits().front().unit.Get());
+    EXPECT_EQ(0u, general.GetFlags() & KVEntityUnit::kFlagHidden);
+    EXPECT_FLOAT_EQ(5.0f, general.position.x);
+    EXPECT_FLOAT_EQ(6.0f, general.position.y);
+    EXPECT_EQ(3, general.fading.fadeState) << "he fades back in";
+    EXPECT_EQ(nullptr, general.GetPath()) << "his way to the gate is dropped";
+    brigade.GetUnits().front().type = nullptr;  // the local type goes first
 }
 
 TEST_F(BrigadeLeaveTest, AGateOntoWaterKeepsALandBrigadeInside) {

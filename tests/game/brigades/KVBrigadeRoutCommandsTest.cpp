@@ -288,4 +288,22 @@ TEST(brigadedisband, SuppliesGoIntoAFortOnceAndMenGoHomeAsRecruits) {
     EXPECT_TRUE(field.IsPendingRemoval());
 }
 
+// A brigade removed from the game by any other way than its defeat (merged, enslaved, routed
+// away as a copy) leaves its home's list too: the city counts and saves only the brigades it has.
+TEST(brigaderemoval, ARemovedBrigadeLeavesItsHomeCitysList) {
+    OrdersWorld world;
+    RecordType& type = world.Type();
+    OrdersCity& home = world.MakeObject<OrdersCity>(RV3Vector(9.0f, 9.0f));
+    RecordBrigade& gone = world.Make(type, RV3Vector(5.0f, 8.0f), 4);
+    RecordBrigade& kept = world.Make(type, RV3Vector(5.0f, 7.0f), 4);
+    for (RecordBrigade* brigade : {&gone, &kept})
+        brigade->ExecuteCommand(world.Command(Kind::kChangeHome, KVTarget(world.RefOf(home))).get());
+    ASSERT_EQ(2u, home.GetHomeBrigades().size());
+    const uint32_t keptId = kept.GetID();
+    KVBrigade::DeleteFromGame(nullptr, &gone);
+    ASSERT_EQ(1u, home.GetHomeBrigades().size());
+    ASSERT_TRUE(home.GetHomeBrigades().front().IsValid());
+    EXPECT_EQ(keptId, home.GetHomeBrigades().front()->GetID());
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "BrigadeTickTestSupport.h"
 #include "FormationTestSupport.h"
+#include "../cities/HeardSounds.h"
 #include "../session/WorldRun.h"
 #include "../world/SilentWorldEvents.h"
 #include "game/brigades/KVFormations.h"
@@ -21,6 +22,7 @@
 #include "game/world/KVSessionConstants.h"
 #include "game/world/KVTarget.h"
 #include "game/world/KVTuning.h"
+#include "rv3/sound/RV3SoundManager.h"
 
 #include <cmath>
 #include "platform/DebugOutput.h"
@@ -255,6 +257,32 @@ TEST_F(BrigadeThink, AGroupHeadLetsAFollowerOfAnotherFactionGo) {
     EXPECT_EQ(said[0], "Group member (" + std::to_string(taken.GetID()) + ", 2, helpertest) is not controlled by the "
                        "same faction as leader (" + std::to_string(head.GetID()) + ", 1).\n");
     for (ThinkBrigade* member : {&own, &taken}) member->GetGroupLinks().Reset();
+}
+
+// Three men standing idle near the listener are heard as the brigade's idle sound; a brigade the
+// fog hides from the player is not heard at all, so no sound betrays it.
+TEST_F(BrigadeThink, TheUnitPassSoundsItsIdleMenUnlessTheBrigadeIsHidden) {
+    host.app.AdoptSoundManager(std::make_unique<RV3SoundManager>());
+    kvcitytest::HeardSounds heard;
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "seen");
+        heard.played.clear();
+        ThinkBrigade& brigade = Make(plain);
+        brigade.Stand(RV3Vector(3.0f, 4.0f), RV3Vector(0.0f, 1.0f));
+        brigade.Units().clear();
+        for (int i = 0; i < 3; ++i) brigade.AddCachedUnit(std::make_unique<KVEntityUnit>(&host.app)).position = RV3Vector(3.0f, 4.0f);
+        brigade.SetUnitCount(3);
+        brigade.SetFogFlags(hidden, true);
+        brigade.UpdateUnits();
+        EXPECT_EQ(hidden ? 0.0f : 3.0f, brigade.GetSoundLevel(0));
+        EXPECT_EQ(hidden ? 0u : 1u, heard.played.size());
+        for (const kvcitytest::HeardSounds::Played& played : heard.played) {
+            EXPECT_EQ(0, played.soundClass);
+            EXPECT_EQ(&brigade, played.object);
+        }
+    }
+    host.game.GetBrigades().Clear();
+    host.game.GetUnits().Clear();
 }
 
 TEST_F(BrigadeThink, TheUnitPassOfABrigadeWithoutUnitEntities) {

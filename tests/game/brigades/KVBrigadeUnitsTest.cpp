@@ -332,6 +332,61 @@ TEST_F(BrigadeUnitsTest, ADeathPileHoldsTheSuppliesAndLiesInTheRegionUnderIt) {
     EXPECT_EQ(region.GetCargoPiles().size(), 1u) << "a pile dropped from a ship lies in no region";
 }
 
+// The ground slopes (sample (i, j) = 3i + 5j, height scale 0.5) under one land region; a pile
+// already lies where the brigade stands.
+TEST_F(BrigadeUnitsTest, ADeathPileLiesOnTheGroundAtAFreeSpotOfTheBrigadesFootprint) {
+    types.entities.RegisterClass(&RV3EntityTypePrototypeOf<PileKind>::Instance(), "cargopile");
+    ASSERT_EQ(types.Load("<entity><class>cargopile</class><type>supplybagpile</type><cargotype>supplies</cargotype>"
+                         "</entity>"),
+              "");
+    auto& terrain = types.game->GetRegionIndex();
+    auto engine = std::make_unique<RV3TerrainEngine>();
+    engine->samplesX = engine->samplesY = 33;
+    engine->spacing = 0.36f;
+    engine->heightScale = 0.5f;
+    terrain.SetTerrain(std::move(engine));
+    // The game's terrain deletes the patch as the fixture ends: its type outlives the fixture.
+    static KVWorldPatchType slope(nullptr, nullptr);
+    slope.engine = types.game->GetTerrain();
+    slope.samples = std::make_unique<uint8_t[]>(33 * 33 * 2);
+    for (uint32_t j = 0; j < 33; ++j)
+        for (uint32_t i = 0; i < 33; ++i) slope.SetHeightSample(i, j, static_cast<int32_t>(3 * i + 5 * j));
+    auto* patch = static_cast<KVWorldPatch*>(slope.CreateInstance().release());
+    types.game->GetTerrain()->AddPatch(0, 0, patch, false);
+    terrain.GetWorldPatches()[KVGame::WorldPatchKey(0, 0)] = patch;
+    auto owned = std::make_unique<KVPathRegion>(nullptr, 7);
+    owned->SetFlags(0x01);
+    owned->SetOutline({RV3Vector(0, 0), RV3Vector(10, 0), RV3Vector(10, 10), RV3Vector(0, 10)});
+    owned->SetCentre(RV3Vector(5, 5));
+    owned->SetRadius(7.1f);
+    KVPathRegion& region = terrain.AddPathRegion(std::move(owned));
+    patch->pathRegions.push_back(&region);
+
+    UnitBrigade& first = types.Make("escort");
+    first.Stand(RV3Vector(4.0f, 5.0f), 1.0f);
+    first.UpdateCentre();  // no men stand: the centre is the brigade's place
+    first.SetSupplies(5.0f);
+    first.DropSupplyPile();
+    UnitBrigade& second = types.Make("escort");
+    second.Stand(RV3Vector(4.0f, 5.0f), 1.0f);
+    second.UpdateCentre();
+    second.SetSupplies(5.0f);
+    second.DropSupplyPile();
+    ASSERT_EQ(types.game->GetCargoPiles().Size(), 2u);
+    std::vector<const KVEntityCargoPile*> piles;
+    for (const KVEntityCargoPile& pile : types.game->GetCargoPiles()) piles.push_back(&pile);
+    const RV3Vector at = piles[1]->GetPosition();
+    EXPECT_FLOAT_EQ(4.0f, piles[0]->GetPosition().x);
+    EXPECT_FLOAT_EQ(5.0f, piles[0]->GetPosition().y);
+    EXPECT_NEAR(1.0f, at.Distance(RV3Vector(4.0f, 5.0f)), 1e-4f) << "on a corner of the footprint, off the first pile";
+    for (const KVEntityCargoPile* pile : piles) {
+        const RV3Vector p = pile->GetPosition();
+        EXPECT_GT(pile->GetHeight(), 10.0f);
+        EXPECT_FLOAT_EQ(types.game->GetTerrainHeight(p.x, p.y), pile->GetHeight()) << "lying on the ground";
+    }
+    EXPECT_EQ(2u, region.GetCargoPiles().size());
+}
+
 TEST_F(BrigadeUnitsTest, ADeathPileIsLaidOnlyAboveOneSupply) {
     UnitBrigade& brigade = types.Make("escort");
     brigade.SetSupplies(1.0f);

@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../world/SilentWorldEvents.h"
@@ -25,6 +26,7 @@
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
+#include "rv3/core/RV3Vector3D.h"
 #include "rv3/gui/RV3EntityGUIMessageBox.h"
 #include "rv3/gui/RV3EntityGUIScene.h"
 #include "rv3/xml/RV3XMLTree.h"
@@ -50,6 +52,9 @@ struct OrderEvents : kvtest::SilentWorldEvents {
     bool HasGameScene() const override { return gameScene; }
     void ShowCommandCaption(const RV3MacroString& text) override { captions.push_back(text.Expand()); }
     void ShowCommandError(int32_t code) override { commandErrors.push_back(code); }
+    void AddFloatingTag(const RV3MacroString&, const RV3Vector3D& position, const RV3Vector3D& drift) override {
+        tags.emplace_back(position, drift);
+    }
 
     std::vector<std::pair<std::unique_ptr<RV3XMLTree>, int32_t>> log;
     std::vector<int32_t> tips;
@@ -57,6 +62,7 @@ struct OrderEvents : kvtest::SilentWorldEvents {
     std::vector<std::wstring> captions;
     std::vector<int32_t> commandErrors;
     std::vector<KVCmdObject*> unpaid;
+    std::vector<std::pair<RV3Vector3D, RV3Vector3D>> tags;  // where each floating text starts, and its drift
 };
 
 // A game scene that opens its message boxes without a definition and keeps them.
