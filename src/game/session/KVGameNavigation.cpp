@@ -16,6 +16,7 @@ float KVGame::GetNavigationHeight(const RV3Vector& point) const { return m_regio
 
 float KVGame::GetCalendarDay() const { return m_gameTime.GetDay(); }
 
-bool KVGame::IsNavigationPaused() const { return m_gameTime.IsPaused(); }
+// The system pause (the in-game menu over the world) holds the world as the player's own pause does.
+bool KVGame::IsNavigationPaused() const { return m_gameTime.IsPaused() || m_gameTime.IsPauseLocked(); }
 
 bool KVGame::AvoidsForestPaths() const { return m_settings && m_settings->AvoidForestPaths; }

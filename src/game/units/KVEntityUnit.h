@@ -616,7 +616,7 @@ private:
     // draw on its soldiers, the listener's range and the footstep sounds.
     void ThinkAlive(float dt);
     void ThinkByState(bool overridden, KVEntityUnit* parent, float dt);
-    void UpdateHealth(KVBrigade* own, float maxHealth, float dt);
+    void UpdateHealth(KVBrigade* own, float maxHealth, float healthAtStart, float dt);
     void KeepPendingSync(KVBrigade* own, const KVUnitMode* current, float dt);
     void StrikeInMelee(KVEntityUnit& target, float dt);
     void ShowChargeTag(KVBrigade& own, float charge, bool blocked) const;

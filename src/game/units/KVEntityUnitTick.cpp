@@ -114,10 +114,11 @@ void KVEntityUnit::Think() {
 
     const bool overridden = IsActionOverridden();
     KVEntityUnit* const parent = parentUnit.Get();
+    const float healthAtStart = health;
     ThinkByState(overridden, parent, dt);
 
     contact.Age(dt);
-    if (!ownType || ownType->GetSubclass() != KVBrigadeType::Subclass::Sheep) UpdateHealth(own, maxHealth, dt);
+    if (!ownType || ownType->GetSubclass() != KVBrigadeType::Subclass::Sheep) UpdateHealth(own, maxHealth, healthAtStart, dt);
     KeepPendingSync(own, current, dt);
 
     if (!overridden && !parent) ChooseAction();
@@ -210,10 +211,11 @@ void KVEntityUnit::Think() {
 }
 
 // A unit loses health on a penalised region, heals while its brigade is quiet, and a wounded
-// general draws on its soldiers.
-[[gnu::always_inline]] inline void KVEntityUnit::UpdateHealth(KVBrigade* own, float maxHealth, float dt) {
+// general draws on its soldiers. The threat panel follows any change of the whole tick, a man
+// crushed by the press as well as one who heals.
+[[gnu::always_inline]] inline void KVEntityUnit::UpdateHealth(KVBrigade* own, float maxHealth, float healthAtStart,
+                                                              float dt) {
     KVEntityUnitType* const type = GetUnitType();
-    const float before = health;
     if (own && own->GetRegionPenalty() != 0.0f) {
         health = std::max(kKilledOutright, health - 200.0f * dt);
     } else if (health < maxHealth && own && own->IsQuiet()) {
@@ -223,7 +225,7 @@ void KVEntityUnit::Think() {
     } else if (health < 10.0f && type && type->general && own) {
         DrawHealthFromSoldiers(*own);
     }
-    if (own && own->IsSelected() && own->GetThreat() == 1.0f && health != before)
+    if (own && own->IsSelected() && own->GetThreat() == 1.0f && health != healthAtStart)
         RefreshSelection(*this, kRefreshThreat);
 }
 

@@ -229,6 +229,21 @@ TEST_F(BrigadeThink, WhilePausedOnlyStatusAndBuffsMoveOn) {
     EXPECT_EQ(brigade.executed, std::vector<std::string>{"rout"});
 }
 
+// The in-game menu sets the system pause alone: the world must stand as still under it.
+TEST_F(BrigadeThink, TheSystemPauseHoldsTheBrigadeAsTheUserPauseDoes) {
+    ThinkBrigade& brigade = Make(plain);
+    brigade.SetMorale(0.0f);
+    brigade.SetMeleeTimer(0.01f);
+    brigade.SetStamina(0.5f);
+    host.game.SetPauseLock(true);
+    ThinkAlone(brigade, 0.5f);
+    EXPECT_TRUE(brigade.executed.empty()) << "no rout under the system pause";
+
+    host.game.SetPauseLock(false);
+    ThinkAlone(brigade, 0.0f);
+    EXPECT_EQ(brigade.executed, std::vector<std::string>{"rout"});
+}
+
 TEST_F(BrigadeThink, AGroupHeadLetsAFollowerOfAnotherFactionGo) {
     ThinkBrigade& head = Make(plain);
     head.SetDummy(true);

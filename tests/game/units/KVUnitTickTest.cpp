@@ -137,6 +137,42 @@ TEST(unit_tick, PushedBackHardAUnitThatCannotFightDies) {
     }
 }
 
+// The threat panel of a selected brigade under threat follows its men's health, whichever step of
+// the tick changed it: a man crushed by the press counts as well as one who heals.
+TEST(unit_tick, AHealthChangeAnywhereInTheTickRefreshesTheThreatedSelection) {
+    constexpr uint32_t kThreatRefresh = 1u << 8;
+    struct Case {
+        const char* what;
+        bool        crushed, selected;
+        float       threat;
+        bool        refreshed;
+    };
+    const Case cases[] = {
+        {"crushed while selected under threat", true, true, 1.0f, true},
+        {"crushed while not selected", true, false, 1.0f, false},
+        {"crushed under a lesser threat", true, true, 0.5f, false},
+        {"untouched", false, true, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnitField f;
+        f.types[0].Set(0.0f);  // cannot fight: the press crushes it
+        TestBrigade& own = f.BrigadeOf(1);
+        own.threat = c.threat;
+        if (c.selected) own.Select();
+        KVEntityUnit& unit = f.Put(1, kTickMiddle);
+        if (c.crushed) {
+            unit.pushes.separationStrength = 0.95f;
+            unit.pushes.separation = RV3Vector(0, -1);
+        }
+        const uint32_t before = SelectionRefreshMask(unit);
+        f.Age(0.01f);
+        unit.Think();
+        EXPECT_EQ(unit.health == -50.0f, c.crushed);
+        EXPECT_EQ((SelectionRefreshMask(unit) & ~before & kThreatRefresh) != 0, c.refreshed);
+    }
+}
+
 TEST(unit_tick, FatigueRisesInContactAndEasesWhenQuiet) {
     UnitField f;
     KVEntityUnit& unit = f.Put(1, kTickMiddle);
