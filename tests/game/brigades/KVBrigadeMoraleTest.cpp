@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "../session/ShippedTuning.h"
 #include "../session/SyntheticSession.h"
+#include "../world/SilentWorldEvents.h"
 #include "BrigadeTickTestSupport.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSelectionRefresh.h"
@@ -198,6 +201,44 @@ TEST_F(BrigadeMoraleTest, ASelectedBrigadeRefreshesThePanelOnlyWhenTheShownValue
     EXPECT_EQ(0u, refresh.GetMask()) << "64 shown before and after";
     Step(brigade, 0.5f);
     EXPECT_NE(0u, refresh.GetMask()) << "64 to 63";
+}
+
+// Keeps the tutorial topics the world raises.
+struct TipEvents : kvtest::SilentWorldEvents {
+    void ShowTip(int32_t topic) override { tips.push_back(topic); }
+    std::vector<int32_t> tips;
+};
+
+// The tutorial explains low morale when one of the player's own brigades falls below half, and
+// never for a rival's brigade.
+TEST_F(BrigadeMoraleTest, APlayersBrigadeBelowHalfMoraleRaisesTheLowMoraleTip) {
+    auto owned = std::make_unique<TipEvents>();
+    TipEvents& events = *owned;
+    host.game.SetWorldEvents(std::move(owned));
+    host.game.GetFactionTable().SetPlayerFactionIndex(0);
+    struct Case {
+        const char* what;
+        int32_t     faction;
+        float       morale;  // after the step: at its target, so the step leaves it
+        bool        tip;
+    };
+    const Case cases[] = {
+        {"the player's, at half", 0, 0.5f, false},
+        {"the player's, below half", 0, 0.49f, true},
+        {"the player's, broken", 0, 0.0f, true},
+        {"a rival's, broken", 1, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.tips.clear();
+        TickBrigade& brigade = Make();
+        brigade.SetOwnFaction(c.faction);
+        brigade.SetCombatTimer(0, 0.1f);  // fought lately: it neither heals nor falls
+        brigade.SetMorale(c.morale);
+        Step(brigade, 0.5f);
+        ASSERT_NEAR(c.morale, brigade.GetMorale(), 1e-6f);
+        EXPECT_EQ(c.tip ? std::vector<int32_t>{4} : std::vector<int32_t>{}, events.tips);
+    }
 }
 
 // On the data set's own figures a broken brigade left in peace heals whole in days, frame by frame
