@@ -262,8 +262,11 @@ TEST_F(BrigadeWatchTest, ACaravanShowsItsRouteHeldUpByWinterOrARaid) {
     auto* route = new HeldUpRoute(&session.app, *session.cities[0], *session.forts[0], false);
     route->SetOwnFaction(0);
     const RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> ref = session.game.AddTradeRoute(route);
-    kvticktest::TickBrigadeType caravans(KVBrigadeType::Subclass::Caravan, 0.0f);
-    TickBrigade& caravan = session.AddBrigade(caravans, RV3Vector(12.0f, 11.52f), 0);
+    // The types outlive the game's list, which owns the brigades made of them.
+    const std::unique_ptr<KVBrigadeType> caravans = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Caravan, 0.0f);
+    const std::unique_ptr<KVBrigadeType> troops = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
+    KVBrigade& caravan = *new KVBrigade(&session.app, caravans.get());
+    caravan.SetOwnFaction(0);
     caravan.SetTradeRoute(ref);
     struct Case {
         const char* what;
@@ -284,7 +287,8 @@ TEST_F(BrigadeWatchTest, ACaravanShowsItsRouteHeldUpByWinterOrARaid) {
         caravan.UpdateStatus();
         EXPECT_EQ(c.shown, caravan.HasBuff(KVEntityBuff::kTradeRouteBlocked));
     }
-    TickBrigade& soldiers = Brigade(RV3Vector(12.0f, 13.0f));
+    KVBrigade& soldiers = *new KVBrigade(&session.app, troops.get());
+    soldiers.SetOwnFaction(0);
     soldiers.AddBuff(KVEntityBuff::kTradeRouteBlocked, 1.0f, -1.0f);
     soldiers.UpdateStatus();
     EXPECT_TRUE(soldiers.HasBuff(KVEntityBuff::kTradeRouteBlocked)) << "not a caravan's: left as it was";
