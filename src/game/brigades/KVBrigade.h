@@ -1243,6 +1243,8 @@ public:
     void GetRenderObjects(KVRenderList& list) override;
     // Out of close view its units are no longer marked drawn.
     void ReleaseRenderCache() override;
+    // Turns the miniature's drawn facing toward the brigade's, then the command object's fades.
+    void UpdateVisuals() override;
     // Where a box of the size stands for the brigade, over its units or at their foot; objectPoint
     // gets the mean of the projected points.
     void GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp, const RV3Vector& size,

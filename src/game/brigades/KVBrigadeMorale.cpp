@@ -14,7 +14,9 @@
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldClock.h"
 #include "game/world/KVWorldFactions.h"
+#include "game/world/KVWorldEvents.h"
 #include "game/world/KVWorldGround.h"
+#include "game/world/KVWorldMessages.h"
 #include "game/world/KVWorldRules.h"
 #include "game/world/KVWorldPatch.h"
 #include "platform/CrtRand.h"
@@ -23,6 +25,9 @@
 namespace {
 
 constexpr int32_t kMoraleBuffShrine = 12, kBuffRebellion = 26, kBuffTruceViolator = 34;
+// The tutorial topic that tells the player what low morale does; below this morale it is raised.
+constexpr int32_t kTipLowMorale = 4;
+constexpr float   kLowMoraleTip = 0.5f;
 constexpr float   kStarvingSupplies = 0.1f;
 // Morale holds while any combat timer is below this; above it the brigade heals toward its target.
 constexpr float   kRecoveryQuiet = 0.5f;
@@ -79,7 +84,7 @@ float KVBrigade::GetMoraleCeiling() const {
 }
 
 void KVBrigade::UpdateMorale() {
-    const KVWorldContext* world = GetWorld();
+    KVWorldContext* world = GetWorld();
     if (!world) return;
     const KVTuning& tuning = world->Rules().GetTuning();
     const float dt = GetFrameAge();
@@ -111,6 +116,8 @@ void KVBrigade::UpdateMorale() {
         }
     }
     SyncFacts();
+    if (GetFactionIndex() == world->Factions().GetPlayerFactionIndex() && std::max(0.0f, m_condition.morale) < kLowMoraleTip)
+        if (KVWorldEvents* events = world->Messages().GetWorldEvents()) events->ShowTip(kTipLowMorale);
     const auto shown = [](float morale) { return std::ceil(100.0f * morale); };
     if (IsSelected() && shown(m_condition.morale) != shown(before)) RefreshSelectionIf(true, KVSelectionRefresh::kRefreshAll);
 }

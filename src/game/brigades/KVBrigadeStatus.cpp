@@ -6,6 +6,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/routes/KVTradeRoute.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVEntityBuffType.h"
 #include "game/units/KVEntityUnit.h"
@@ -137,6 +138,11 @@ void KVBrigade::StatusRules::ShowHolds() const {
                                           static_cast<uint32_t>(world->Factions().GetPlayerFactionIndex()))
                     .status == KVEntityFaction::FactionRelation::Status::Truce;
     Toggle(Buff::kTruce, truce);
+    // A caravan's home is the route it runs: winter or a raid holds its trade up.
+    if (b.IsOfSubclass(Subclass::Caravan)) {
+        const auto* route = dynamic_cast<const KVTradeRoute*>(b.m_home.Get());
+        Toggle(Buff::kTradeRouteBlocked, route && route->IsDisrupted());
+    }
 }
 
 // Each rule either sets a buff (strength 1, the type's period), shows a value, or clears it.

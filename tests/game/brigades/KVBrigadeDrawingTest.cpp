@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "../session/TestSession.h"
+#include "../world/CmdObjectTestKinds.h"
 #include "BrigadeDrawingSupport.h"
+#include "game/session/KVFrameStep.h"
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
 #include "game/commands/KVEntityCommand.h"
@@ -276,6 +279,52 @@ TEST(brigadedrawing, TheRaisedAnchorStandsOverTheHighestUnitAndTheBaseOneAtTheLo
     RV3Vector aboard;
     parade.brigade->GetScreenAnchor(aboard, &window, false, false, box, nullptr);
     EXPECT_GT(aboard.y, raised.y) << "lifted by the contents markers and 6";
+}
+
+constexpr float kMiniatureQuarterTurn = 1.5707964f;
+
+RV3Vector MiniatureAtAngle(float angle) { return RV3Vector(std::cos(angle), std::sin(angle)); }
+
+void ExpectMiniatureFacing(const RV3Vector& expected, const RV3Vector& shown, const char* what) {
+    EXPECT_NEAR(expected.x, shown.x, 1e-5f) << what;
+    EXPECT_NEAR(expected.y, shown.y, 1e-5f) << what;
+}
+
+// On the strategy map a brigade's miniature turns toward its facing at half a circle a second, the
+// shorter way round; drawn as units, or not drawn, it faces where the brigade does at once.
+TEST(brigademiniature, TurnsTowardTheBrigadesFacingHalfACircleASecondTheShorterWay) {
+    // The type outlives the game's list, which owns the brigade made of it.
+    const std::unique_ptr<KVBrigadeType> type = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
+    kvworldtest::TestApp host;
+    KVBrigade& brigade = *new KVBrigade(&host.app, type.get());
+    const auto frame = [&](float ms) {
+        host.game.StepWorld(KVFrameStep::ClockOnly(ms));
+        brigade.UpdateVisuals();
+    };
+
+    brigade.SetFacing(MiniatureAtAngle(0.0f), false, false);
+    frame(250.0f);
+    ExpectMiniatureFacing(MiniatureAtAngle(0.0f), brigade.GetDisplayFacing(), "not drawn: at once");
+
+    brigade.MarkDrawn(2);
+    brigade.SetFacing(MiniatureAtAngle(-kMiniatureQuarterTurn), false, false);
+    frame(250.0f);
+    ExpectMiniatureFacing(MiniatureAtAngle(-kMiniatureQuarterTurn / 2.0f), brigade.GetDisplayFacing(), "a quarter second: an eighth of a circle");
+    frame(250.0f);
+    ExpectMiniatureFacing(MiniatureAtAngle(-kMiniatureQuarterTurn), brigade.GetDisplayFacing(), "there");
+    frame(250.0f);
+    ExpectMiniatureFacing(MiniatureAtAngle(-kMiniatureQuarterTurn), brigade.GetDisplayFacing(), "stops at the facing");
+
+    // From three eighths of a circle to minus three eighths the shorter way passes the back.
+    brigade.MarkDrawn(1);
+    brigade.SetFacing(MiniatureAtAngle(1.5f * kMiniatureQuarterTurn), false, false);
+    frame(250.0f);
+    ExpectMiniatureFacing(MiniatureAtAngle(1.5f * kMiniatureQuarterTurn), brigade.GetDisplayFacing(), "drawn as units: at once");
+    brigade.MarkDrawn(2);
+    brigade.SetFacing(MiniatureAtAngle(-1.5f * kMiniatureQuarterTurn), false, false);
+    frame(250.0f);
+    ExpectMiniatureFacing(MiniatureAtAngle(2.0f * kMiniatureQuarterTurn), brigade.GetDisplayFacing(), "round by the back");
+    host.game.GetBrigades().Clear();
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "../session/ShippedTuning.h"
 #include "../session/SyntheticSession.h"
+#include "../world/SilentWorldEvents.h"
 #include "BrigadeTickTestSupport.h"
 #include "game/session/KVGame.h"
 #include "game/world/KVSelectionRefresh.h"
@@ -198,6 +201,57 @@ TEST_F(BrigadeMoraleTest, ASelectedBrigadeRefreshesThePanelOnlyWhenTheShownValue
     EXPECT_EQ(0u, refresh.GetMask()) << "64 shown before and after";
     Step(brigade, 0.5f);
     EXPECT_NE(0u, refresh.GetMask()) << "64 to 63";
+}
+
+// Keeps the tutorial topics the world raises.
+struct TipEvents : kvtest::SilentWorldEvents {
+    void ShowTip(int32_t topic) override { tips.push_back(topic); }
+    std::vector<int32_t> tips;
+};
+
+// The tutorial explains low morale when one of the player's own brigades falls below half, and
+// never for a rival's brigade. Real brigades of a type that eats, starving on open ground: each
+// loses a whole morale a day.
+TEST_F(BrigadeMoraleTest, APlayersBrigadeBelowHalfMoraleRaisesTheLowMoraleTip) {
+    auto owned = std::make_unique<TipEvents>();
+    TipEvents& events = *owned;
+    host.game.SetWorldEvents(std::move(owned));
+    host.game.GetFactionTable().SetPlayerFactionIndex(0);
+    KVTuning tuning = host.game.GetTuning();
+    tuning.moraleLowSupplyBuff = -1.0f;
+    host.game.SetTuning(tuning);
+    // The type outlives the game's list, which owns the brigades made of it.
+    const std::unique_ptr<KVBrigadeType> eaters = kvworldtest::BrigadeTypeOf(
+        KVBrigadeType::Subclass::None, 1.0f, 0, "<usemorale>1</usemorale><consumesupplies>1</consumesupplies>");
+    KVBrigade& own = *new KVBrigade(&host.app, eaters.get());
+    own.SetOwnFaction(0);
+    KVBrigade& rival = *new KVBrigade(&host.app, eaters.get());
+    rival.SetOwnFaction(1);
+    struct Step {
+        const char* what;
+        float       days;
+        float       morale;
+        bool        tip;
+    };
+    const Step steps[] = {
+        {"well above half", 0.3f, 0.7f, false},
+        {"just above half", 0.15f, 0.55f, false},
+        {"below half", 0.1f, 0.45f, true},
+        {"broken", 1.0f, 0.0f, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        events.tips.clear();
+        for (KVBrigade* brigade : {&own, &rival}) {
+            kvworldtest::SetFrameAge(*brigade, step.days);
+            brigade->UpdateMorale();
+        }
+        // The rival starves alike, and its morale raises nothing.
+        ASSERT_NEAR(step.morale, own.GetMorale(), 1e-4f);
+        ASSERT_NEAR(step.morale, rival.GetMorale(), 1e-4f);
+        EXPECT_EQ(step.tip ? std::vector<int32_t>{4} : std::vector<int32_t>{}, events.tips);
+    }
+    host.game.GetBrigades().Clear();
 }
 
 // On the data set's own figures a broken brigade left in peace heals whole in days, frame by frame

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "../session/SyntheticSession.h"
+#include "game/world/KVEntityBuff.h"
 #include "game/world/KVWorldPatch.h"
 
 namespace {
@@ -243,6 +244,55 @@ TEST_F(BrigadeWatchTest, ASpawnedUnitStandsBehindTheBrigadeUnlessThatIsWater) {
         EXPECT_NEAR(c.spot.x, made[0]->unit->position.x, 1e-5f) << c.facing.x << "," << c.facing.y;
         EXPECT_NEAR(c.spot.y, made[0]->unit->position.y, 1e-5f);
     }
+}
+
+// A route the case holds up by winter or by a raid.
+struct HeldUpRoute : kvsynth::Route {
+    using Route::Route;
+    bool IsWinterBlocked() const override { return winter; }
+    bool IsRecentlyInterrupted() const override { return raided; }
+    bool winter = false;
+    bool raided = false;
+};
+
+// A caravan shows that the route it runs is held up, and drops the status once trade flows again;
+// the status is a caravan's only.
+TEST_F(BrigadeWatchTest, ACaravanShowsItsRouteHeldUpByWinterOrARaid) {
+    kvworldtest::TestBuffType blockedStatus{KVEntityBuff::kTradeRouteBlocked, 1.0f};
+    auto* route = new HeldUpRoute(&session.app, *session.cities[0], *session.forts[0], false);
+    route->SetOwnFaction(0);
+    const RV3PtrListIterTypes::tracked_iterator<KVTradeRoute> ref = session.game.AddTradeRoute(route);
+    // The types outlive the game's list, which owns the brigades made of them.
+    const std::unique_ptr<KVBrigadeType> caravans = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::Caravan, 0.0f);
+    const std::unique_ptr<KVBrigadeType> troops = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f);
+    KVBrigade& caravan = *new KVBrigade(&session.app, caravans.get());
+    caravan.SetOwnFaction(0);
+    caravan.SetTradeRoute(ref);
+    struct Case {
+        const char* what;
+        bool        winter;
+        bool        raided;
+        bool        shown;
+    };
+    const Case cases[] = {
+        {"trading", false, false, false},
+        {"frozen in", true, false, true},
+        {"raided", false, true, true},
+        {"trading again", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        route->winter = c.winter;
+        route->raided = c.raided;
+        caravan.UpdateStatus();
+        EXPECT_EQ(c.shown, caravan.HasBuff(KVEntityBuff::kTradeRouteBlocked));
+    }
+    KVBrigade& soldiers = *new KVBrigade(&session.app, troops.get());
+    soldiers.SetOwnFaction(0);
+    soldiers.AddBuff(KVEntityBuff::kTradeRouteBlocked, 1.0f, -1.0f);
+    soldiers.UpdateStatus();
+    EXPECT_TRUE(soldiers.HasBuff(KVEntityBuff::kTradeRouteBlocked)) << "not a caravan's: left as it was";
+    session.game.GetBrigades().Clear();
 }
 
 }  // namespace
