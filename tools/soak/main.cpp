@@ -83,18 +83,18 @@ const char* const kUsage =
     "Every K frames: the save loaded back must save the same bytes (the play time aside, a goal's\n"
     "region records, which a load does not read: the goal grows them again at its next think, and\n"
     "a zero's sign: the binary save's table of values takes -0 and 0 for one); two loads of the\n"
-    "save, each made at the clocks of the save and run M frames from the generator's state and the\n"
-    "trade routes' flows then (the saved game holds neither the random generator nor the game\n"
-    "time's running clocks, from which every object's frame age is taken, and of a route's flow\n"
-    "only its direction), must save the same bytes after every frame and draw the generator alike.\n"
-    "The first load beside the\n"
+    "save, each made at the clocks of the save and run M frames from the generator's state, the\n"
+    "trade routes' flows and the brigades' view marks then (the saved game holds neither the random\n"
+    "generator nor the game time's running clocks, from which every object's frame age is taken, of\n"
+    "a route's flow only its direction, and nothing of what the last frame drew, from which a drawn\n"
+    "brigade thinks every frame), must save the same bytes after every frame and draw the generator\n"
+    "alike. The first load beside the\n"
     "original is reported where they part, not failed: the saved form holds no goal's working\n"
     "state (its state machine, modes and plans start afresh), no hold-ground goal (the faction makes\n"
     "new ones, whose points draw fresh ids), no brigade's men until it caches them (a loaded\n"
-    "brigade goes on without the ranks the original walks in), and no brigade's update level (a\n"
-    "loaded brigade is not drawn yet, so one the original thinks every frame waits for its turn in\n"
-    "a bin of half a second), so positions, supplies and ids drawn part from the first frame after\n"
-    "a load.\n"
+    "brigade goes on without the ranks the original walks in), and no caravan's order (the saved\n"
+    "form leaves a caravan's out: a loaded one thinks at a slower bin's turn), so positions,\n"
+    "supplies and ids drawn part from the first frames after a load.\n"
     "Exit status 0 when every comparison that must match matched and the memory kept within the\n"
     "bound, 1 when not, 2 when the program did not start or the options are wrong.\n";
 
@@ -450,8 +450,8 @@ struct Findings {
 // Why the loaded game may part from the original: what the saved form does not hold.
 const char* const kNotHeld =
     "the saved game holds no goal's working state (its state machine, modes and plans start afresh),"
-    " no hold-ground goal, no brigade's men until it caches them, and no brigade's update level"
-    " (a loaded brigade thinks at its bin's turn until it is drawn again)";
+    " no hold-ground goal, no brigade's men until it caches them, and no caravan's order"
+    " (a loaded caravan thinks at a slower bin's turn)";
 
 // The plain saves of one run of M frames from where the program stands, and the generator's
 // state at its end.
@@ -485,19 +485,43 @@ std::optional<std::string> Parting(const SideRun& left, const SideRun& right, in
 
 // What the program holds at a save that the saved game does not, and that a loaded game must go
 // on from for a comparison to find everything else: the random generator (the C runtime's,
-// shared by everything that draws), the game time's running clocks, and each trade route's flow
+// shared by everything that draws), the game time's running clocks, each trade route's flow
 // (the saved route keeps its direction only; a loaded one starts from none and its first
-// transfers between its ends' supplies fall short of the original's).
+// transfers between its ends' supplies fall short of the original's), and which brigades the last
+// frame drew.
 struct Unsaved {
+    // A world object's marks of the last frame's view: its draw state at a detail level.
+    struct Sight {
+        int drawState, detail;
+    };
     unsigned int              generator;
     KVGameTime                time;
-    std::map<uint32_t, float> flows;  // by route ID
+    std::map<uint32_t, float> flows;   // by route ID
+    std::map<uint32_t, Sight> sights;  // by brigade ID, the drawn ones
 };
 
 Unsaved TakeUnsaved(KVGame& game) {
-    Unsaved unsaved{plat::crt::state(), game.GetGameTime(), {}};
+    Unsaved unsaved{plat::crt::state(), game.GetGameTime(), {}, {}};
     for (const KVTradeRoute& route : game.GetTradeRoutes()) unsaved.flows[route.GetID()] = route.GetFlow();
+    for (const KVBrigade& brigade : game.GetBrigades())
+        if (brigade.IsDrawn(KVWorldObject::kAnyDetail))
+            unsaved.sights[brigade.GetID()] = {brigade.GetDrawState(), brigade.GetDetailLevel()};
     return unsaved;
+}
+
+// The brigades the original drew in the frame before the save are drawn in the loaded game too:
+// a drawn brigade thinks every frame, and a loaded one would wait for its bin's turn until the
+// next frame's view marks it. Each brigade works out its level again from its marks, and the bins
+// start their pass anew, as a load leaves them.
+void GiveBackSights(KVGame& game, const Unsaved& unsaved) {
+    for (KVBrigade& brigade : game.GetBrigades()) {
+        const auto sight = unsaved.sights.find(brigade.GetID());
+        if (sight == unsaved.sights.end() || brigade.GetSchedulerPriority() == -1) continue;
+        brigade.MarkDrawn(sight->second.detail);
+        brigade.SetDrawState(sight->second.drawState);
+        brigade.UpdateSchedulerPriority();
+    }
+    game.GetBrigadeScheduler().StartPasses();
 }
 
 // Loads the binary save at the clocks of the save, as if no time had passed since, and puts the
@@ -510,6 +534,7 @@ void LoadForSide(Program& program, const std::string& binary, const Unsaved& uns
     for (KVTradeRoute& route : program.Game().GetTradeRoutes())
         if (const auto flow = unsaved.flows.find(route.GetID()); flow != unsaved.flows.end())
             route.TakeFlow(flow->second);
+    GiveBackSights(program.Game(), unsaved);
 }
 
 // At frame K: the save, load, save (which must match); two loads of that save run M frames
