@@ -44,8 +44,10 @@
 #include "platform/DebugOutput.h"
 #include "platform/SanitizerDefaults.h"
 #include "platform/Window.h"
+#include "platform/WindowedGraphics.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/gfx9/Gfx9.h"
+#include "platform/gfx9/gl/GlBackend.h"
 #include "platform/null/ManualClock.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -72,6 +74,10 @@ const char* const kUsage =
     "                   (default 0: never)\n"
     "  --twice          start the program twice with the same seed instead, run N frames\n"
     "                   each, and compare the two saves\n"
+    "  --devices        as --twice, the second start drawing on the off-screen device (OpenGL\n"
+    "                   without a window) where the first draws on the null one: what is drawn\n"
+    "                   must not change the world (exit status 77 where the machine has no\n"
+    "                   OpenGL through EGL)\n"
     "  --work DIR       the run's folders (default: a new one in the temporary folder)\n"
     "Memory is the resident set. It is taken at the start, and as the base after the first\n"
     "load: by then the program has read every type and map cache it keeps and made every pool a\n"
@@ -96,7 +102,8 @@ const char* const kUsage =
     "form leaves a caravan's out: a loaded one thinks at a slower bin's turn), so positions,\n"
     "supplies and ids drawn part from the first frames after a load.\n"
     "Exit status 0 when every comparison that must match matched and the memory kept within the\n"
-    "bound, 1 when not, 2 when the program did not start or the options are wrong.\n";
+    "bound, 1 when not, 2 when the program did not start or the options are wrong, 77 when\n"
+    "--devices finds no off-screen device.\n";
 
 constexpr int kStartFrames = 3000;
 // The loading scene's line for each step it gives up (a data file, map or scenario refused).
@@ -114,6 +121,7 @@ struct Options {
     double       minutes = 0.0;
     int          watch = 0;
     bool         twice = false;
+    bool         devices = false;
     std::string  work;
 };
 
@@ -121,8 +129,9 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name == "--twice") {
+        if (name == "--twice" || name == "--devices") {
             options.twice = true;
+            options.devices = options.devices || name == "--devices";
             continue;
         }
         if (i + 1 >= argc) return std::nullopt;
@@ -181,8 +190,9 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Up to the game scene with the scenario's time running, then seeded.
-    bool Start(std::string& why);
+    // Up to the game scene with the scenario's time running, then seeded; drawing on the null
+    // device, or on the off-screen one.
+    bool Start(std::string& why, bool offscreen = false);
     void Stop();
     // One frame of the program's loop, the virtual clock moved on by a frame's time first.
     void Step();
@@ -212,9 +222,9 @@ bool Program::Playing() const {
            !game->IsWorldHeld() && !game->GetGameTime().IsPaused();
 }
 
-bool Program::Start(std::string& why) {
+bool Program::Start(std::string& why, bool offscreen) {
     for (const char* sub : {"user", "common", "saves"}) fs::create_directories(m_folder + "/" + sub);
-    setenv("KESTRION_BACKEND", "null", 1);
+    setenv("KESTRION_BACKEND", offscreen ? "offscreen" : "null", 1);
     unsetenv("KESTRION_FRAMES");
     unsetenv("KESTRION_CAPTURE");
     setenv("KESTRION_USER_DIR", (m_folder + "/user").c_str(), 1);
@@ -229,7 +239,12 @@ bool Program::Start(std::string& why) {
     // where the first start left them.
     plat::crt::srand(1);
     plat::crt::showSrand(1);
-    gfx9::SetBackend(gfx9::Backend::Null);
+    if (offscreen) {
+        gfx9::SetBackend(gfx9::Backend::Real);
+        plat::InstallOffscreenGraphics();
+    } else {
+        gfx9::SetBackend(gfx9::Backend::Null);
+    }
     m_clock = std::make_unique<plat::ManualClock>();
     m_previousClock = plat::SetClock(m_clock.get());
     m_app = std::make_unique<KVApp>();
@@ -631,26 +646,40 @@ int Soak(const Options& options) {
     return findings.differed || findings.diverged || grew ? 1 : 0;
 }
 
-// Two starts with the same seed: the same save after the same frames.
+constexpr int kNoOffscreenDevice = 77;
+
+// Two starts with the same seed: the same save after the same frames, the second on the
+// off-screen device when the options say so.
 int Twice(const Options& options) {
+    if (options.devices) {
+        std::string why;
+        gfx9::Direct3D* d3d = gfx9::gl::CreateDirect3D(&why);
+        if (!d3d) {
+            std::printf("soak: OpenGL through EGL is not available here: %s\n", why.c_str());
+            return kNoOffscreenDevice;
+        }
+        d3d->Release();
+    }
     std::string saves[2];
     for (int run = 0; run < 2; ++run) {
         Lines lines;
         Program program(options, options.work + "/run" + std::to_string(run + 1));
         std::string why;
-        if (!program.Start(why)) {
+        if (!program.Start(why, options.devices && run == 1)) {
             std::fprintf(stderr, "soak: the program did not start: %s\n", why.c_str());
             return 2;
         }
         for (int frame = 0; frame < options.frames; ++frame) program.Step();
         saves[run] = program.SavePlain("end.xml");
     }
+    const char* const devices = options.devices ? " (on the null and the off-screen device)" : "";
     if (const auto difference = soak::FindDifference(saves[0], saves[1])) {
-        std::printf("soak: two runs of seed %u differ after %d frames %s\n", options.seed, options.frames,
+        std::printf("soak: two runs of seed %u%s differ after %d frames %s\n", options.seed, devices, options.frames,
                     soak::Describe(*difference).c_str());
         return 1;
     }
-    std::printf("soak: two runs of seed %u saved the same after %d frames\n", options.seed, options.frames);
+    std::printf("soak: two runs of seed %u%s saved the same after %d frames\n", options.seed, devices,
+                options.frames);
     return 0;
 }
 
