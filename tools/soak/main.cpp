@@ -98,9 +98,10 @@ const char* const kUsage =
     "original is reported where they part, not failed: the saved form holds no goal's working\n"
     "state (its state machine, modes and plans start afresh), no hold-ground goal (the faction makes\n"
     "new ones, whose points draw fresh ids), no brigade's men until it caches them (a loaded\n"
-    "brigade goes on without the ranks the original walks in), and no caravan's order (the saved\n"
-    "form leaves a caravan's out: a loaded one thinks at a slower bin's turn), so positions,\n"
-    "supplies and ids drawn part from the first frames after a load.\n"
+    "brigade goes on without the ranks the original walks in), no scheduler bin's order or place\n"
+    "in its pass (the loaded game's first frames think other brigades than the original's) and no\n"
+    "caravan's order (the saved form leaves a caravan's out: a loaded one thinks at a slower bin's\n"
+    "turn), so timers, positions, supplies and ids drawn part from the first frames after a load.\n"
     "Exit status 0 when every comparison that must match matched and the memory kept within the\n"
     "bound, 1 when not, 2 when the program did not start or the options are wrong, 77 when\n"
     "--devices finds no off-screen device.\n";
@@ -465,8 +466,8 @@ struct Findings {
 // Why the loaded game may part from the original: what the saved form does not hold.
 const char* const kNotHeld =
     "the saved game holds no goal's working state (its state machine, modes and plans start afresh),"
-    " no hold-ground goal, no brigade's men until it caches them, and no caravan's order"
-    " (a loaded caravan thinks at a slower bin's turn)";
+    " no hold-ground goal, no brigade's men until it caches them, no scheduler bin's order or place in"
+    " its pass, and no caravan's order (a loaded caravan thinks at a slower bin's turn)";
 
 // The plain saves of one run of M frames from where the program stands, and the generator's
 // state at its end.
