@@ -44,8 +44,10 @@
 #include "platform/DebugOutput.h"
 #include "platform/SanitizerDefaults.h"
 #include "platform/Window.h"
+#include "platform/WindowedGraphics.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/gfx9/Gfx9.h"
+#include "platform/gfx9/gl/GlBackend.h"
 #include "platform/null/ManualClock.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -72,6 +74,10 @@ const char* const kUsage =
     "                   (default 0: never)\n"
     "  --twice          start the program twice with the same seed instead, run N frames\n"
     "                   each, and compare the two saves\n"
+    "  --devices        as --twice, the second start drawing on the off-screen device (OpenGL\n"
+    "                   without a window) where the first draws on the null one: what is drawn\n"
+    "                   must not change the world (exit status 77 where the machine has no\n"
+    "                   OpenGL through EGL)\n"
     "  --work DIR       the run's folders (default: a new one in the temporary folder)\n"
     "Memory is the resident set. It is taken at the start, and as the base after the first\n"
     "load: by then the program has read every type and map cache it keeps and made every pool a\n"
@@ -83,20 +89,22 @@ const char* const kUsage =
     "Every K frames: the save loaded back must save the same bytes (the play time aside, a goal's\n"
     "region records, which a load does not read: the goal grows them again at its next think, and\n"
     "a zero's sign: the binary save's table of values takes -0 and 0 for one); two loads of the\n"
-    "save, each made at the clocks of the save and run M frames from the generator's state and the\n"
-    "trade routes' flows then (the saved game holds neither the random generator nor the game\n"
-    "time's running clocks, from which every object's frame age is taken, and of a route's flow\n"
-    "only its direction), must save the same bytes after every frame and draw the generator alike.\n"
-    "The first load beside the\n"
+    "save, each made at the clocks of the save and run M frames from the generator's state, the\n"
+    "trade routes' flows and the brigades' view marks then (the saved game holds neither the random\n"
+    "generator nor the game time's running clocks, from which every object's frame age is taken, of\n"
+    "a route's flow only its direction, and nothing of what the last frame drew, from which a drawn\n"
+    "brigade thinks every frame), must save the same bytes after every frame and draw the generator\n"
+    "alike. The first load beside the\n"
     "original is reported where they part, not failed: the saved form holds no goal's working\n"
     "state (its state machine, modes and plans start afresh), no hold-ground goal (the faction makes\n"
     "new ones, whose points draw fresh ids), no brigade's men until it caches them (a loaded\n"
-    "brigade goes on without the ranks the original walks in), and no brigade's update level (a\n"
-    "loaded brigade is not drawn yet, so one the original thinks every frame waits for its turn in\n"
-    "a bin of half a second), so positions, supplies and ids drawn part from the first frame after\n"
-    "a load.\n"
+    "brigade goes on without the ranks the original walks in), no scheduler bin's order or place\n"
+    "in its pass (the loaded game's first frames think other brigades than the original's) and no\n"
+    "caravan's order (the saved form leaves a caravan's out: a loaded one thinks at a slower bin's\n"
+    "turn), so timers, positions, supplies and ids drawn part from the first frames after a load.\n"
     "Exit status 0 when every comparison that must match matched and the memory kept within the\n"
-    "bound, 1 when not, 2 when the program did not start or the options are wrong.\n";
+    "bound, 1 when not, 2 when the program did not start or the options are wrong, 77 when\n"
+    "--devices finds no off-screen device.\n";
 
 constexpr int kStartFrames = 3000;
 // The loading scene's line for each step it gives up (a data file, map or scenario refused).
@@ -114,6 +122,7 @@ struct Options {
     double       minutes = 0.0;
     int          watch = 0;
     bool         twice = false;
+    bool         devices = false;
     std::string  work;
 };
 
@@ -121,8 +130,9 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name == "--twice") {
+        if (name == "--twice" || name == "--devices") {
             options.twice = true;
+            options.devices = options.devices || name == "--devices";
             continue;
         }
         if (i + 1 >= argc) return std::nullopt;
@@ -181,8 +191,9 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Up to the game scene with the scenario's time running, then seeded.
-    bool Start(std::string& why);
+    // Up to the game scene with the scenario's time running, then seeded; drawing on the null
+    // device, or on the off-screen one.
+    bool Start(std::string& why, bool offscreen = false);
     void Stop();
     // One frame of the program's loop, the virtual clock moved on by a frame's time first.
     void Step();
@@ -212,9 +223,9 @@ bool Program::Playing() const {
            !game->IsWorldHeld() && !game->GetGameTime().IsPaused();
 }
 
-bool Program::Start(std::string& why) {
+bool Program::Start(std::string& why, bool offscreen) {
     for (const char* sub : {"user", "common", "saves"}) fs::create_directories(m_folder + "/" + sub);
-    setenv("KESTRION_BACKEND", "null", 1);
+    setenv("KESTRION_BACKEND", offscreen ? "offscreen" : "null", 1);
     unsetenv("KESTRION_FRAMES");
     unsetenv("KESTRION_CAPTURE");
     setenv("KESTRION_USER_DIR", (m_folder + "/user").c_str(), 1);
@@ -229,7 +240,12 @@ bool Program::Start(std::string& why) {
     // where the first start left them.
     plat::crt::srand(1);
     plat::crt::showSrand(1);
-    gfx9::SetBackend(gfx9::Backend::Null);
+    if (offscreen) {
+        gfx9::SetBackend(gfx9::Backend::Real);
+        plat::InstallOffscreenGraphics();
+    } else {
+        gfx9::SetBackend(gfx9::Backend::Null);
+    }
     m_clock = std::make_unique<plat::ManualClock>();
     m_previousClock = plat::SetClock(m_clock.get());
     m_app = std::make_unique<KVApp>();
@@ -450,8 +466,8 @@ struct Findings {
 // Why the loaded game may part from the original: what the saved form does not hold.
 const char* const kNotHeld =
     "the saved game holds no goal's working state (its state machine, modes and plans start afresh),"
-    " no hold-ground goal, no brigade's men until it caches them, and no brigade's update level"
-    " (a loaded brigade thinks at its bin's turn until it is drawn again)";
+    " no hold-ground goal, no brigade's men until it caches them, no scheduler bin's order or place in"
+    " its pass, and no caravan's order (a loaded caravan thinks at a slower bin's turn)";
 
 // The plain saves of one run of M frames from where the program stands, and the generator's
 // state at its end.
@@ -485,19 +501,43 @@ std::optional<std::string> Parting(const SideRun& left, const SideRun& right, in
 
 // What the program holds at a save that the saved game does not, and that a loaded game must go
 // on from for a comparison to find everything else: the random generator (the C runtime's,
-// shared by everything that draws), the game time's running clocks, and each trade route's flow
+// shared by everything that draws), the game time's running clocks, each trade route's flow
 // (the saved route keeps its direction only; a loaded one starts from none and its first
-// transfers between its ends' supplies fall short of the original's).
+// transfers between its ends' supplies fall short of the original's), and which brigades the last
+// frame drew.
 struct Unsaved {
+    // A world object's marks of the last frame's view: its draw state at a detail level.
+    struct Sight {
+        int drawState, detail;
+    };
     unsigned int              generator;
     KVGameTime                time;
-    std::map<uint32_t, float> flows;  // by route ID
+    std::map<uint32_t, float> flows;   // by route ID
+    std::map<uint32_t, Sight> sights;  // by brigade ID, the drawn ones
 };
 
 Unsaved TakeUnsaved(KVGame& game) {
-    Unsaved unsaved{plat::crt::state(), game.GetGameTime(), {}};
+    Unsaved unsaved{plat::crt::state(), game.GetGameTime(), {}, {}};
     for (const KVTradeRoute& route : game.GetTradeRoutes()) unsaved.flows[route.GetID()] = route.GetFlow();
+    for (const KVBrigade& brigade : game.GetBrigades())
+        if (brigade.IsDrawn(KVWorldObject::kAnyDetail))
+            unsaved.sights[brigade.GetID()] = {brigade.GetDrawState(), brigade.GetDetailLevel()};
     return unsaved;
+}
+
+// The brigades the original drew in the frame before the save are drawn in the loaded game too:
+// a drawn brigade thinks every frame, and a loaded one would wait for its bin's turn until the
+// next frame's view marks it. Each brigade works out its level again from its marks, and the bins
+// start their pass anew, as a load leaves them.
+void GiveBackSights(KVGame& game, const Unsaved& unsaved) {
+    for (KVBrigade& brigade : game.GetBrigades()) {
+        const auto sight = unsaved.sights.find(brigade.GetID());
+        if (sight == unsaved.sights.end() || brigade.GetSchedulerPriority() == -1) continue;
+        brigade.MarkDrawn(sight->second.detail);
+        brigade.SetDrawState(sight->second.drawState);
+        brigade.UpdateSchedulerPriority();
+    }
+    game.GetBrigadeScheduler().StartPasses();
 }
 
 // Loads the binary save at the clocks of the save, as if no time had passed since, and puts the
@@ -510,6 +550,7 @@ void LoadForSide(Program& program, const std::string& binary, const Unsaved& uns
     for (KVTradeRoute& route : program.Game().GetTradeRoutes())
         if (const auto flow = unsaved.flows.find(route.GetID()); flow != unsaved.flows.end())
             route.TakeFlow(flow->second);
+    GiveBackSights(program.Game(), unsaved);
 }
 
 // At frame K: the save, load, save (which must match); two loads of that save run M frames
@@ -606,26 +647,40 @@ int Soak(const Options& options) {
     return findings.differed || findings.diverged || grew ? 1 : 0;
 }
 
-// Two starts with the same seed: the same save after the same frames.
+constexpr int kNoOffscreenDevice = 77;
+
+// Two starts with the same seed: the same save after the same frames, the second on the
+// off-screen device when the options say so.
 int Twice(const Options& options) {
+    if (options.devices) {
+        std::string why;
+        gfx9::Direct3D* d3d = gfx9::gl::CreateDirect3D(&why);
+        if (!d3d) {
+            std::printf("soak: OpenGL through EGL is not available here: %s\n", why.c_str());
+            return kNoOffscreenDevice;
+        }
+        d3d->Release();
+    }
     std::string saves[2];
     for (int run = 0; run < 2; ++run) {
         Lines lines;
         Program program(options, options.work + "/run" + std::to_string(run + 1));
         std::string why;
-        if (!program.Start(why)) {
+        if (!program.Start(why, options.devices && run == 1)) {
             std::fprintf(stderr, "soak: the program did not start: %s\n", why.c_str());
             return 2;
         }
         for (int frame = 0; frame < options.frames; ++frame) program.Step();
         saves[run] = program.SavePlain("end.xml");
     }
+    const char* const devices = options.devices ? " (on the null and the off-screen device)" : "";
     if (const auto difference = soak::FindDifference(saves[0], saves[1])) {
-        std::printf("soak: two runs of seed %u differ after %d frames %s\n", options.seed, options.frames,
+        std::printf("soak: two runs of seed %u%s differ after %d frames %s\n", options.seed, devices, options.frames,
                     soak::Describe(*difference).c_str());
         return 1;
     }
-    std::printf("soak: two runs of seed %u saved the same after %d frames\n", options.seed, options.frames);
+    std::printf("soak: two runs of seed %u%s saved the same after %d frames\n", options.seed, devices,
+                options.frames);
     return 0;
 }
 

@@ -172,6 +172,11 @@ void KVGame::ClearBrigades(bool keepMap) {
             if (auto* bin = m_brigadeScheduler.GetBin(level)) bin->Remove(id);
         it = m_brigades.Erase(it);
     }
+    // A bin's pass belongs to the session that went: left running, its start decides whether the
+    // next session's brigades go behind its cursor or before it, and so their turns' order would
+    // hang on how far the old session had run (a game loaded at clocks earlier than the pass's
+    // start would take its brigades in the opposite order).
+    m_brigadeScheduler.StartPasses();
 }
 
 void KVGame::ClearMessageLog() {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "game/app/settings/KVSettings.h"
+#include "game/brigades/KVBrigade.h"
 #include "game/session/KVSessionHost.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/session/KVSessionView.h"
@@ -116,6 +117,11 @@ void KVGame::LoadGame(const std::wstring& name, bool nameIsPath) {
     ScenarioLoadItem item(m_app, GetSaveGamePath(name, nameIsPath), this);
     float progress = 0.0f;
     item.RunToEnd(&progress);
+    // Each brigade took its level as it was read, before its container, links and order were: the
+    // level it would work out from its whole state once the game is read is the one it goes on at.
+    // One that took none (a map's brigade that the scheduler never holds) is left out of the bins.
+    for (KVBrigade& brigade : m_brigades)
+        if (brigade.GetSchedulerPriority() != -1) brigade.UpdateSchedulerPriority();
     // The brigades were read in as the bins' pass began, which leaves each waiting for the next
     // pass: the first frame after a load would move none. The saved game's brigades had thought
     // in the frame it was saved after, so every bin starts its pass with them.

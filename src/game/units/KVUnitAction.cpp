@@ -275,7 +275,9 @@ const KVUnitActionSync* KVUnitAction::FindSyncAction(int32_t actionType, int32_t
 void KVUnitAction::AddPerformer(KVEntityUnit& unit) {
     // A unit outside the game's list has no reference to hold; the list enters it when it takes it.
     if (!unit.TrackSelf().IsValid()) return;
-    performers.try_emplace(unit.GetID(), unit.TrackSelf());
+    // An entry under its ID may be a gone unit's that drew the same ID (one of an earlier session,
+    // or one that died since): left there, it would keep the new one out of the list.
+    performers.insert_or_assign(unit.GetID(), unit.TrackSelf());
     NoteSyncState(unit);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "game/nav/KVPathRegion.h"
 #include "game/nav/KVPathRegionGraph.h"
 #include "game/nav/KVPathSearch.h"
+#include "game/session/KVGameTime.h"
 #include "game/strategymap/KVVectorMap.h"
 #include "game/world/KVWorldPatch.h"
 #include "rv3/resources/RV3DynamicTextureResource.h"
@@ -49,14 +51,23 @@ struct MapProp : KVEntityTerrainProp {
 };
 
 struct SessionBrigade : kvworldtest::TestBrigade {
-    SessionBrigade(RV3App* app, bool leadsSiege) : KVWorldObject(app), TestBrigade(app, nullptr) {
+    SessionBrigade(RV3App* app, bool leadsSiege, std::vector<uint32_t>* thinks = nullptr)
+        : KVWorldObject(app), TestBrigade(app, nullptr), thinks(thinks) {
         if (leadsSiege) MakeSiegeLeader();
     }
     void Reset() override {
         ++resets;
         TestBrigade::Reset();
     }
-    int resets = 0;
+    // With a log, a think only notes the brigade's turn.
+    void Think() override {
+        if (thinks)
+            thinks->push_back(GetID());
+        else
+            TestBrigade::Think();
+    }
+    int                    resets = 0;
+    std::vector<uint32_t>* thinks;
 };
 
 struct MapRaidNode : sessiontest::TestRaidNode {
@@ -185,6 +196,39 @@ TEST_F(ClearTest, TheNextSessionDrawsNewIdsAsTheFirstDid) {
     for (int i = 0; i < 3; ++i) made();
     game.ClearWorld(true);
     EXPECT_EQ(made(), first);
+}
+
+// A load reads its brigades in after clearing the world, at the loaded game's clocks. The order in
+// which they then take their turns must come from the saved game alone, not from the pass a bin
+// was in before: a pass that began at a later moment than those clocks (an earlier save loaded
+// over a game run on from it) would put them behind its cursor in the order read, an earlier one
+// before it in the reverse.
+TEST_F(ClearTest, BrigadesReadInAfterClearingTakeTurnsInOneOrderWhateverPassTheBinWasIn) {
+    KVGame& game = *app.game;
+    std::vector<uint32_t> thinks;
+    const auto turnsAfterClearing = [&](float passStartMs) {
+        KVGameTime clock;
+        clock.Update(passStartMs, 1000.0f);
+        game.TakeRunningClocks(clock);
+        game.GetBrigadeScheduler().StartPasses();
+        KVGameTime loaded;
+        loaded.Update(500.0f, 1000.0f);
+        game.TakeRunningClocks(loaded);
+        game.ClearWorld(true);
+        for (const uint32_t id : {0x10060u, 0x10061u, 0x10062u})
+            game.GetBrigadeScheduler().Add(3, game.AddBrigade(sessiontest::Made<SessionBrigade>(id, &app, false, &thinks)));
+        game.GetBrigadeScheduler().StartPasses();
+        // A whole pass of the half-second bin in one frame.
+        loaded.Update(500.0f, 1000.0f);
+        game.TakeRunningClocks(loaded);
+        thinks.clear();
+        game.GetBrigadeScheduler().Update();
+        return thinks;
+    };
+    const std::vector<uint32_t> afterEarlierPass = turnsAfterClearing(0.0f);
+    ASSERT_EQ(afterEarlierPass.size(), 3u);
+    EXPECT_EQ(turnsAfterClearing(2000.0f), afterEarlierPass);
+    EXPECT_EQ(turnsAfterClearing(500.0f), afterEarlierPass);
 }
 
 // Without the map nothing is left: no terrain, patch, region or map object.

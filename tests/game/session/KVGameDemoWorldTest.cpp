@@ -615,6 +615,15 @@ TEST(DemoWorld, ABrigadeLoadedInsideACityWatchesNoGroundAndNoOneNearbyFindsIt) {
     ASSERT_TRUE(garrison.GetContainer().IsValid());
     EXPECT_EQ(garrison.GetContainer()->GetID(), 700u);
     EXPECT_TRUE(garrison.GetWorldPatches().empty());
+    // Read in before its container was, the brigade goes on at the level of one inside it, as every
+    // scheduled brigade goes on at the level its whole loaded state gives.
+    for (KVBrigade& brigade : game.GetBrigades()) {
+        const int32_t loaded = brigade.GetSchedulerPriority();
+        if (loaded < 0) continue;
+        brigade.UpdateSchedulerPriority();
+        EXPECT_EQ(brigade.GetSchedulerPriority(), loaded) << brigade.GetID();
+    }
+    EXPECT_EQ(garrison.GetSchedulerPriority(), 4) << "a day's bin: inside, full and given no order";
     auto& strategos = dynamic_cast<KVBrigade&>(game.GetObjectById(65540));
     ASSERT_FALSE(strategos.GetWorldPatches().empty()) << "the general in the field watches the ground around it";
     for (KVBrigade& other : game.GetBrigades()) {

@@ -174,6 +174,38 @@ TEST(unit_actions, ThePartnerIsTheFirstLivePerformerThatThoughtThisFrame) {
     EXPECT_FALSE(walk.performers.contains(units[1]->GetID()));
 }
 
+// A performer that goes on to another action stays in the list it left until a search meets it,
+// and is not taken out of that list when it dies. IDs are drawn again once their units are gone
+// (every session starts its walk afresh): a new unit under the gone one's ID must take its place,
+// not be kept out by it.
+TEST(unit_actions, APerformerUnderAGoneUnitsIdIsFoundAsAPartner) {
+    UnitTypes types;
+    ASSERT_EQ(types.Load(SoldierFile()), "");
+    KVUnitMode*   foot = types.Find("soldier")->GetMode(0);
+    KVUnitAction& attack = *FindAction(foot, A::AttackMelee, "", -1, "");
+    const auto attacking = [&] {
+        KVEntityUnit& unit = types.Make("soldier");
+        unit.lastThinkFrame = types.app.GetFrameCount();
+        unit.currentAction->RemovePerformer(unit.GetID());
+        unit.currentAction = unit.nextAction = &attack;
+        unit.animation.nextState = attack.firstState;
+        attack.AddPerformer(unit);
+        return &unit;
+    };
+    KVEntityUnit& me = *attacking();
+    KVEntityUnit* gone = attacking();
+    const uint32_t id = gone->GetID();
+    gone->currentAction = gone->nextAction = foot->actions[A::Idle][0].get();
+    attack.NoteLeft(id);
+    gone->currentAction->AddPerformer(*gone);
+    KVEntityUnit::UnitRef entry = gone->gameListEntry;
+    types.units.Erase(entry);
+    types.nextId = id;
+    KVEntityUnit* newcomer = attacking();
+    ASSERT_EQ(newcomer->GetID(), id);
+    EXPECT_EQ(attack.FindSyncPartner(me).Get(), newcomer);
+}
+
 TEST(unit_actions, TriggersFireAgainstTheUnitsConditionBits) {
     UnitTypes types;
     ASSERT_EQ(types.Load(SoldierFile()), "");
