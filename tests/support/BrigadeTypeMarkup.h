@@ -3,8 +3,13 @@
 // then the constants of a globals table's "brigadeconst" block. For tests that want a type of
 // known values without an entity manager to keep it.
 
+#include <array>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/brigades/KVBrigadeType.h"
 #include "rv3/entities/RV3ConfigNode.h"
@@ -54,15 +59,132 @@ public:
     RV3ExpressionManager* GetExpressionManager() const override { return RV3ExpressionManager::Instance(); }
 };
 
+// An expression manager for the markup host while one is in scope, when no application has made one.
+class MarkupExpressions {
+public:
+    MarkupExpressions() {
+        if (RV3ExpressionManager::Instance()) return;
+        m_reading = std::make_unique<RV3ExpressionManager>();
+        m_reading->Initialize(nullptr);
+    }
+
+private:
+    std::unique_ptr<RV3ExpressionManager> m_reading;
+};
+
 // As above, through the markup host.
 inline std::unique_ptr<KVBrigadeType> ReadBrigadeType(const std::string& keys, const std::string& constants = {},
                                                       const std::string& typeName = "testbrigade") {
-    std::unique_ptr<RV3ExpressionManager> reading;
-    if (!RV3ExpressionManager::Instance()) {
-        reading = std::make_unique<RV3ExpressionManager>();
-        reading->Initialize(nullptr);
-    }
+    const MarkupExpressions reading;
     return ReadBrigadeType(&MarkupHost::Instance(), keys, constants, typeName);
 }
+
+// A brigade type read from markup that a test changes as it goes: a change of a key reads the
+// whole definition again into the same type, and a change of a constant the whole constants
+// block, so brigades made of the type read the change as they would a type the game loaded so.
+// Keys stand in the definition in the order first set; setting one again replaces its value.
+class BrigadeTypeMarkup {
+public:
+    using Constant = KVBrigadeType::Constant;
+
+    // Read through the host (the markup host when none), whose entity manager finds the unit and
+    // formation types the keys name.
+    explicit BrigadeTypeMarkup(const std::string& typeName = "testbrigade", RV3EntityHost* host = nullptr)
+        : m_host(host ? host : &MarkupHost::Instance()), m_typeName(typeName) {
+        SetKey("article", "");
+    }
+
+    KVBrigadeType& operator*() const { return *m_type; }
+    KVBrigadeType* operator->() const { return m_type.get(); }
+    KVBrigadeType* get() const { return m_type.get(); }
+    operator KVBrigadeType&() const { return *m_type; }
+
+    // The key's element holds the value and, unless empty, the attributes ("type=\"stringlist\"").
+    void SetKey(const std::string& name, const std::string& value, const std::string& attributes = {}) {
+        std::string element = "<" + name + (attributes.empty() ? "" : " " + attributes) + ">" + value + "</" + name + ">";
+        bool found = false;
+        for (auto& [key, markup] : m_keys)
+            if (key == name) markup = element, found = true;
+        if (!found) m_keys.emplace_back(name, std::move(element));
+        ReadKeys();
+    }
+    // "subclass": None is the absence of the key.
+    void SetSubclass(KVBrigadeType::Subclass subclass) {
+        std::string name;
+        for (const auto& entry : RV3EnumNames<KVBrigadeType::Subclass>::table)
+            if (entry.value == subclass) name = entry.name;
+        if (!name.empty()) SetKey("subclass", name);
+        else RemoveKey("subclass");
+    }
+    void RemoveKey(const std::string& name) {
+        std::erase_if(m_keys, [&](const auto& entry) { return entry.first == name; });
+        ReadKeys();
+    }
+    // "movestyle" by its number (0 on foot: no key).
+    void SetMoveStyle(int32_t style) {
+        static const char* const words[] = {"", "vehicle", "ship", "phalangite", "cavalry"};
+        if (style > 0 && style < 5) SetKey("movestyle", words[style]);
+        else RemoveKey("movestyle");
+    }
+    void SetBaseUnits(uint32_t units) { SetKey("basenumunits", std::to_string(units)); }
+    void SetFlag(const std::string& name, bool on) { SetKey(name, on ? "true" : "false"); }
+    void SetNumber(const std::string& name, float value) { SetKey(name, Number(value)); }
+    // A key given once for every element of the definition it names, in order ("formation", "unit").
+    void SetLines(const std::string& name, const std::vector<std::string>& values) {
+        std::string elements;
+        for (const std::string& value : values)
+            elements += "<" + name + " type=\"stringlist\">" + value + "</" + name + ">";
+        bool found = false;
+        for (auto& [key, markup] : m_keys)
+            if (key == name) markup = elements, found = true;
+        if (!found) m_keys.emplace_back(name, std::move(elements));
+        ReadKeys();
+    }
+    void SetConstant(Constant which, float value) {
+        m_constants[static_cast<std::size_t>(which)] = value;
+        ReadConstants();
+    }
+
+private:
+    // Fixed-point with every digit a float holds, as the expressions read no exponent.
+    static std::string Number(float value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.9f", static_cast<double>(value));
+        return text;
+    }
+    void ReadKeys() {
+        const MarkupExpressions reading;
+        std::string keys;
+        for (const auto& entry : m_keys) keys += entry.second;
+        RV3ConfigNode root(m_host, std::string(), 0);
+        RV3ConfigNode& definition = ParseFirstElement(
+            root, "<entity><class>brigade</class><type>" + m_typeName + "</type>" + keys + "</entity>");
+        if (!m_type) {
+            m_type = std::make_unique<KVBrigadeType>(m_host, &definition);
+            m_type->SetKey("brigade", m_typeName);
+            ReadConstants();
+        } else {
+            m_type->Load(&definition);
+        }
+    }
+    void ReadConstants() {
+        if (!m_type) return;
+        const MarkupExpressions reading;
+        std::string block;
+        for (int32_t i = 0; i < KVBrigadeType::kConstantCount; ++i) {
+            const auto& value = m_constants[static_cast<std::size_t>(i)];
+            if (!value) continue;
+            const std::string name = KVBrigadeType::kConstantNames[i];
+            block += "<" + name + ">" + Number(*value) + "</" + name + ">";
+        }
+        LoadBrigadeConstants(*m_type, m_host, block);
+    }
+
+    RV3EntityHost*                                                m_host;
+    std::string                                                   m_typeName;
+    std::vector<std::pair<std::string, std::string>>              m_keys;
+    std::array<std::optional<float>, KVBrigadeType::kConstantCount> m_constants{};
+    std::unique_ptr<KVBrigadeType>                                m_type;
+};
 
 }  // namespace testsupport
