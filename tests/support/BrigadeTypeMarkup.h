@@ -86,6 +86,7 @@ inline std::unique_ptr<KVBrigadeType> ReadBrigadeType(const std::string& keys, c
 class BrigadeTypeMarkup {
 public:
     using Constant = KVBrigadeType::Constant;
+    using Subclass = KVBrigadeType::Subclass;
 
     // Read through the host (the markup host when none), whose entity manager finds the unit and
     // formation types the keys name.
@@ -93,6 +94,8 @@ public:
         : m_host(host ? host : &MarkupHost::Instance()), m_typeName(typeName) {
         SetKey("article", "");
     }
+    // Test types extend the reading with setters of their own, and a fixture may own them as these.
+    virtual ~BrigadeTypeMarkup() = default;
 
     KVBrigadeType& operator*() const { return *m_type; }
     KVBrigadeType* operator->() const { return m_type.get(); }
