@@ -92,7 +92,7 @@ public:
     // formation types the keys name.
     explicit BrigadeTypeMarkup(const std::string& typeName = "testbrigade", RV3EntityHost* host = nullptr)
         : m_host(host ? host : &MarkupHost::Instance()), m_typeName(typeName) {
-        SetKey("article", "");
+        SetDefinitionKey("article", "");
     }
     // Test types extend the reading with setters of their own, and a fixture may own them as these.
     virtual ~BrigadeTypeMarkup() = default;
@@ -103,7 +103,7 @@ public:
     operator KVBrigadeType&() const { return *m_type; }
 
     // The key's element holds the value and, unless empty, the attributes ("type=\"stringlist\"").
-    void SetKey(const std::string& name, const std::string& value, const std::string& attributes = {}) {
+    void SetDefinitionKey(const std::string& name, const std::string& value, const std::string& attributes = {}) {
         std::string element = "<" + name + (attributes.empty() ? "" : " " + attributes) + ">" + value + "</" + name + ">";
         bool found = false;
         for (auto& [key, markup] : m_keys)
@@ -116,7 +116,7 @@ public:
         std::string name;
         for (const auto& entry : RV3EnumNames<KVBrigadeType::Subclass>::table)
             if (entry.value == subclass) name = entry.name;
-        if (!name.empty()) SetKey("subclass", name);
+        if (!name.empty()) SetDefinitionKey("subclass", name);
         else RemoveKey("subclass");
     }
     void RemoveKey(const std::string& name) {
@@ -126,12 +126,12 @@ public:
     // "movestyle" by its number (0 on foot: no key).
     void SetMoveStyle(int32_t style) {
         static const char* const words[] = {"", "vehicle", "ship", "phalangite", "cavalry"};
-        if (style > 0 && style < 5) SetKey("movestyle", words[style]);
+        if (style > 0 && style < 5) SetDefinitionKey("movestyle", words[style]);
         else RemoveKey("movestyle");
     }
-    void SetBaseUnits(uint32_t units) { SetKey("basenumunits", std::to_string(units)); }
-    void SetFlag(const std::string& name, bool on) { SetKey(name, on ? "true" : "false"); }
-    void SetNumber(const std::string& name, float value) { SetKey(name, Number(value)); }
+    void SetBaseUnits(uint32_t units) { SetDefinitionKey("basenumunits", std::to_string(units)); }
+    void SetFlag(const std::string& name, bool on) { SetDefinitionKey(name, on ? "true" : "false"); }
+    void SetNumber(const std::string& name, float value) { SetDefinitionKey(name, Number(value)); }
     // A key given once for every element of the definition it names, in order ("formation", "unit").
     void SetLines(const std::string& name, const std::vector<std::string>& values) {
         std::string elements;

@@ -19,7 +19,7 @@ struct RuleType : testsupport::BrigadeTypeMarkup {
         SetSubclass(subclass);
         SetFlag("alwaysswarm", false);
         SetBaseUnits(20);
-        SetKey("reinforcesize", "10");
+        SetDefinitionKey("reinforcesize", "10");
         Set(KVBrigadeType::kMeleeDamagePerDay, attack);
         Set(KVBrigadeType::kWalkSpeed, 3.0f);
         Set(KVBrigadeType::kRunSpeed, 9.0f);
@@ -261,7 +261,7 @@ TEST_F(brigaderules, AStandingEnemyBlocksWhenHalfAsStrong) {
     std::array<float, KVBrigade::kThreatClassCount> table{};
     table[4] = 1.0f;
     host.game.SetBrigadeThreatTable(table);
-    foot.SetKey("threatclass", "heavy");
+    foot.SetDefinitionKey("threatclass", "heavy");
     RuleBrigade& us = Add(1, foot, 10);
     struct Case {
         const char* name;
@@ -348,12 +348,12 @@ TEST_F(brigaderules, StanceDelaysByRowOrAtRandom) {
     KVEntityUnit& second = b.AddUnit(std::make_unique<KVEntityUnit>(&host.app));
     second.targets.formationIndex = 1;
 
-    foot.SetKey("stancechangestyle", "rows");
+    foot.SetDefinitionKey("stancechangestyle", "rows");
     b.SetStanceDelays(true);
     EXPECT_FLOAT_EQ(front.stance.stanceDelay, 0.1f);
     EXPECT_FLOAT_EQ(second.stance.stanceDelay, 0.5f);
     EXPECT_TRUE(b.IsFormed());
-    foot.SetKey("stancechangestyle", "unison");
+    foot.SetDefinitionKey("stancechangestyle", "unison");
     b.SetStanceDelays(true);
     EXPECT_FLOAT_EQ(front.stance.stanceDelay, 0.3f);
 
@@ -368,7 +368,7 @@ TEST_F(brigaderules, StanceDelaysByRowOrAtRandom) {
     EXPECT_NE(front.stance.stanceDelay, second.stance.stanceDelay) << "one draw each";
     EXPECT_FALSE(b.IsFormed());
 
-    foot.SetKey("stancechangestyle", "rows");
+    foot.SetDefinitionKey("stancechangestyle", "rows");
     second.targets.formationIndex = 5;
     EXPECT_EQ(ThrownMessage([&] { b.SetStanceDelays(true); }), "Formation index (5) exceeds number of positions (2).");
     EXPECT_FALSE(b.IsFormed()) << "not stored after a failure";
