@@ -5,15 +5,22 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "EntityMarkup.h"
 #include "game/brigades/KVBrigadeType.h"
+#include "game/brigades/KVFormations.h"
 #include "rv3/entities/RV3ConfigNode.h"
+#include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/entities/RV3EntityHost.h"
+#include "rv3/entities/RV3EntityManager.h"
+#include "rv3/entities/RV3EntityTypePrototype.h"
 #include "rv3/types/RV3ExpressionManager.h"
 
 namespace testsupport {
@@ -79,6 +86,34 @@ inline std::unique_ptr<KVBrigadeType> ReadBrigadeType(const std::string& keys, c
     return ReadBrigadeType(&MarkupHost::Instance(), keys, constants, typeName);
 }
 
+// Types an entity manager reads from their definitions, as the game reads its files, each class
+// registered as the type class that first defines one; the shelf's manager owns them. A brigade
+// type read through the shelf finds its formation types there by the names of its keys.
+class TypeShelf final : public RV3EntityHost {
+public:
+    TypeShelf() { m_entities.Init(this); }
+    // The type of the class read from the keys, e.g. "<minrows>4</minrows>"; raises what the
+    // reading raised, or for a type not of that class.
+    template <class Type>
+    Type* Define(const std::string& className, const std::string& typeName, const std::string& keys = {}) {
+        if (!m_entities.IsClassRegistered(className))
+            m_entities.RegisterClass(&RV3EntityTypePrototypeOf<Type>::Instance(), className);
+        const std::string definition =
+            "<entity><class>" + className + "</class><type>" + typeName + "</type>" + keys + "</entity>";
+        const std::string error = LoadEntityMarkup(m_entities, definition, this);
+        if (!error.empty()) throw std::logic_error(error);
+        auto* type = dynamic_cast<Type*>(m_entities.FindEntityType(className, typeName, kRV3ClassUNKN));
+        if (!type) throw std::logic_error("no " + className + " type " + typeName);
+        return type;
+    }
+    RV3FileManager* GetFileManager() const override { return nullptr; }
+    RV3EntityManagerServices* GetEntityManager() const override { return &m_entities; }
+    RV3ExpressionManager* GetExpressionManager() const override { return RV3ExpressionManager::Instance(); }
+
+private:
+    mutable RV3EntityManager m_entities;
+};
+
 // A brigade type read from markup that a test changes as it goes: a change of a key reads the
 // whole definition again into the same type, and a change of a constant the whole constants
 // block, so brigades made of the type read the change as they would a type the game loaded so.
@@ -143,6 +178,17 @@ public:
         if (!found) m_keys.emplace_back(name, std::move(elements));
         ReadKeys();
     }
+    // "formation": the type (the shelf's the type is read through) for the kind, or none for it.
+    void SetFormation(FormationKind kind, const KVEntityFormationType* type) {
+        if (type)
+            m_formations[kind] = std::string(FormationKindName(static_cast<int32_t>(kind))) + ", " +
+                                 type->GetClassName() + ", " + type->GetTypeName();
+        else
+            m_formations.erase(kind);
+        std::vector<std::string> lines;
+        for (const auto& entry : m_formations) lines.push_back(entry.second);
+        SetLines("formation", lines);
+    }
     void SetConstant(Constant which, float value) {
         m_constants[static_cast<std::size_t>(which)] = value;
         ReadConstants();
@@ -187,6 +233,7 @@ private:
     std::string                                                   m_typeName;
     std::vector<std::pair<std::string, std::string>>              m_keys;
     std::array<std::optional<float>, KVBrigadeType::kConstantCount> m_constants{};
+    std::map<FormationKind, std::string>                          m_formations;
     std::unique_ptr<KVBrigadeType>                                m_type;
 };
 

@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../../support/BrigadeTypeMarkup.h"
-#include "../../support/EntityMarkup.h"
 #include "../world/CmdObjectTestKinds.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
@@ -25,9 +23,6 @@
 #include "rv3/2d/RV3PathSegment.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3ConfigNode.h"
-#include "rv3/entities/RV3EntityClassIds.h"
-#include "rv3/entities/RV3EntityManager.h"
-#include "rv3/entities/RV3EntityTypePrototype.h"
 
 namespace kvformationtest {
 
@@ -79,37 +74,11 @@ struct SizedFormation : KVEntityFormation {
     }
 };
 
-// Formation types an entity manager reads from their definitions, as the game reads its files,
-// each class registered as the type class given first defines it; the shelf's manager owns them. A brigade type
-// read through the shelf finds them by the names of its "formation" keys.
-class FormationShelf final : public RV3EntityHost {
-public:
-    FormationShelf() { m_entities.Init(this); }
-    // The type of the class read from the keys, e.g. "<minrows>4</minrows>".
-    template <class Type>
-    Type* Define(const std::string& className, const std::string& typeName, const std::string& keys = {}) {
-        if (!m_entities.IsClassRegistered(className))
-            m_entities.RegisterClass(&RV3EntityTypePrototypeOf<Type>::Instance(), className);
-        const std::string definition =
-            "<entity><class>" + className + "</class><type>" + typeName + "</type>" + keys + "</entity>";
-        EXPECT_EQ(testsupport::LoadEntityMarkup(m_entities, definition, this), "") << typeName;
-        auto* type = dynamic_cast<Type*>(m_entities.FindEntityType(className, typeName, kRV3ClassUNKN));
-        EXPECT_NE(type, nullptr) << typeName;
-        return type;
-    }
-    RV3FileManager* GetFileManager() const override { return nullptr; }
-    RV3EntityManagerServices* GetEntityManager() const override { return &m_entities; }
-    RV3ExpressionManager* GetExpressionManager() const override { return RV3ExpressionManager::Instance(); }
-
-private:
-    mutable RV3EntityManager m_entities;
-};
-
 // A general's type read from its definition: its rank in a group's rows, its default formation and
 // the formation types it lists by kind, which are the shelf's (none without a shelf). It has no name.
 struct FormationBrigadeType : testsupport::BrigadeTypeMarkup {
     explicit FormationBrigadeType(float rank = -10.0f, FormationKind defaultKind = FormationKind::Line,
-                                  FormationShelf* shelf = nullptr)
+                                  testsupport::TypeShelf* shelf = nullptr)
         : BrigadeTypeMarkup("", shelf) {
         SetSubclass(Subclass::General);
         SetFlag("alwaysswarm", false);
@@ -117,18 +86,6 @@ struct FormationBrigadeType : testsupport::BrigadeTypeMarkup {
         SetNumber("groupposrank", rank);
         SetDefinitionKey("defaultformation", FormationKindName(static_cast<int32_t>(defaultKind)));
     }
-    // A shelf's type for the kind, or none for the kind.
-    void SetFormation(FormationKind kind, const KVEntityFormationType* type) {
-        if (type) m_formations[kind] = std::string(FormationKindName(static_cast<int32_t>(kind))) + ", " +
-                                       type->GetClassName() + ", " + type->GetTypeName();
-        else m_formations.erase(kind);
-        std::vector<std::string> lines;
-        for (const auto& entry : m_formations) lines.push_back(entry.second);
-        SetLines("formation", lines);
-    }
-
-private:
-    std::map<FormationKind, std::string> m_formations;
 };
 
 // A brigade whose refits and preview ends a layout test can watch.

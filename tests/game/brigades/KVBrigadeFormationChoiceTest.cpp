@@ -33,7 +33,7 @@ protected:
     bool Previewing(uint32_t id) { return (B(id).GetFlags() & 0x10) != 0; }
     size_t PreviewListSize() { return host.game.GetPreviewList().size(); }
 
-    FormationShelf            shelf;
+    testsupport::TypeShelf            shelf;
     KVEntityFormationBoxType* line = shelf.Define<KVEntityFormationBoxType>("formationbox", "line");
     KVEntityFormationBoxType* siege =
         shelf.Define<KVEntityFormationBoxType>("formationbox", "siege", "<formationtype>Siege</formationtype>");

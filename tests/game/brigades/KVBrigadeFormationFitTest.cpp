@@ -69,7 +69,7 @@ struct FitBrigade : RowBrigade {
 
 // Outlives the brigades whose formations are of its type.
 struct StretchHolder {
-    kvformationtest::FormationShelf shelf;
+    testsupport::TypeShelf shelf;
     StretchType&                    stretchType = *shelf.Define<StretchType>("stretch", "stretch");
     // A type whose wedge is the stretch formation.
     kvformationtest::FormationBrigadeType wedgeType{-10.0f, FormationKind::Line, &shelf};

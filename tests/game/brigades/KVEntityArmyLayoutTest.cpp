@@ -40,7 +40,7 @@ protected:
     }
 
     // Types first: the brigades' formations go before them.
-    FormationShelf            shelf;
+    testsupport::TypeShelf            shelf;
     KVEntityFormationBoxType* box = shelf.Define<KVEntityFormationBoxType>("formationbox", "box");
     FormationBrigadeType battle{20.0f, FormationKind::Line, &shelf}, flank{5.0f, FormationKind::Line, &shelf},
         support{-5.0f, FormationKind::Line, &shelf};

@@ -255,7 +255,7 @@ protected:
     }
 
     // Types first: the brigades' formations go before them.
-    FormationShelf               shelf;
+    testsupport::TypeShelf               shelf;
     KVEntityFormationBoxType*    box =
         shelf.Define<KVEntityFormationBoxType>("formationbox", "box", "<formationtype>Line</formationtype>");
     KVEntityFormationWedgeType*  wedge =
