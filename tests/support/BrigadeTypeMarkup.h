@@ -1,8 +1,10 @@
 #pragma once
 // Brigade types read from markup the way the game reads them: the keys of an entity definition,
 // then the constants of a globals table's "brigadeconst" block. For tests that want a type of
-// known values without an entity manager to keep it.
+// known values without an entity manager to keep it, or one they change as they go; and a shelf
+// of the types such a definition names (formations, units), read by an entity manager.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -139,12 +141,8 @@ public:
 
     // The key's element holds the value and, unless empty, the attributes ("type=\"stringlist\"").
     void SetDefinitionKey(const std::string& name, const std::string& value, const std::string& attributes = {}) {
-        std::string element = "<" + name + (attributes.empty() ? "" : " " + attributes) + ">" + value + "</" + name + ">";
-        bool found = false;
-        for (auto& [key, markup] : m_keys)
-            if (key == name) markup = element, found = true;
-        if (!found) m_keys.emplace_back(name, std::move(element));
-        ReadKeys();
+        const std::string open = attributes.empty() ? name : name + " " + attributes;
+        Put(name, "<" + open + ">" + value + "</" + name + ">");
     }
     // "subclass": None is the absence of the key.
     void SetSubclass(KVBrigadeType::Subclass subclass) {
@@ -172,13 +170,10 @@ public:
         std::string elements;
         for (const std::string& value : values)
             elements += "<" + name + " type=\"stringlist\">" + value + "</" + name + ">";
-        bool found = false;
-        for (auto& [key, markup] : m_keys)
-            if (key == name) markup = elements, found = true;
-        if (!found) m_keys.emplace_back(name, std::move(elements));
-        ReadKeys();
+        Put(name, elements);
     }
-    // "formation": the type (the shelf's the type is read through) for the kind, or none for it.
+    // "formation": the type for the kind, or none for it. The type is the shelf's this one is read
+    // through, as the reading finds it by its class and type names.
     void SetFormation(FormationKind kind, const KVEntityFormationType* type) {
         if (type)
             m_formations[kind] = std::string(FormationKindName(static_cast<int32_t>(kind))) + ", " +
@@ -195,6 +190,14 @@ public:
     }
 
 private:
+    // The key's markup in place of its earlier one, or after the keys set before it.
+    void Put(const std::string& name, const std::string& markup) {
+        const auto found =
+            std::find_if(m_keys.begin(), m_keys.end(), [&](const auto& key) { return key.first == name; });
+        if (found != m_keys.end()) found->second = markup;
+        else m_keys.emplace_back(name, markup);
+        ReadKeys();
+    }
     // Fixed-point with every digit a float holds, as the expressions read no exponent.
     static std::string Number(float value) {
         char text[64];
