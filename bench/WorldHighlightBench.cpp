@@ -96,8 +96,8 @@ public:
         for (int i = 0; i < kCities; ++i) game.GetCities().Insert(new City(&session, at()), true);
         for (int i = 0; i < kPiles; ++i) game.GetCargoPileIndex().Insert(new Pile(&session, at()), true);
         // The first stands under the cursor, so that the point highlight finds one.
-        new Brigade(&session, &brigadeType, formationType.get(), RV3Vector(kMapSide / 2.0f, kMapSide / 2.0f));
-        for (int i = 1; i < kBrigades; ++i) new Brigade(&session, &brigadeType, formationType.get(), at());
+        new Brigade(&session, brigadeType.get(), formationType.get(), RV3Vector(kMapSide / 2.0f, kMapSide / 2.0f));
+        for (int i = 1; i < kBrigades; ++i) new Brigade(&session, brigadeType.get(), formationType.get(), at());
         root = std::make_unique<RV3RootWindow>(session);
         auto made = std::make_unique<KVEntityWorldScene>(nullptr, &game);
         scene = made.get();

@@ -174,41 +174,46 @@ void KVBrigadeType::ReadKeys(RV3ConfigNode& definition) {
 
 void KVBrigadeType::ReadWordKeys(RV3ConfigNode& definition) {
     std::string word;
+    // An empty key reads as an empty word, not as the word of the key read before it.
+    const auto scanWord = [&] {
+        word.clear();
+        definition.Scan("%s", &word);
+    };
     Definition& d = m_definition;
     if (FindTypeKey(definition, "defaultformation")) {
-        definition.Scan("%s", &word);
+        scanWord();
         m_defaultFormation = FormationKindFromString(word);
         if (m_defaultFormation == FormationKind::None)
             RefuseType(FormatString("Unrecognized default formation %s", word.c_str()));
     }
     if (FindTypeKey(definition, "soundstyle")) {
-        definition.Scan("%s", &word);
+        scanWord();
         const BrigadeWord* style = FindBrigadeWord(kSoundStyles, LoweredWord(word));
         if (!style) RefuseType(FormatString("Unrecognized brigade sound style: %s", word.c_str()));
         d.soundstyle = static_cast<SoundStyle>(style->value);
     }
     if (FindTypeKey(definition, "stancechangestyle")) {
-        definition.Scan("%s", &word);
+        scanWord();
         const std::string lowered = LoweredWord(word);
         if (lowered == "unison") d.stancechangestyle = 0;
         else if (lowered == "rows") d.stancechangestyle = 2;
     }
     if (FindTypeKey(definition, "movestyle")) {
-        definition.Scan("%s", &word);
+        scanWord();
         const BrigadeWord* style = FindBrigadeWord(kMoveStyles, LoweredWord(word));
         m_moveStyle = style ? style->value : 0;
     }
     if (!FindTypeKey(definition, "article")) RefuseType("All brigades must have a valid article defined.");
-    definition.Scan("%s", &word);
+    scanWord();
     m_build.article = KVDefinitionTextIndex(word);
     if (FindTypeKey(definition, "threatclass")) {
-        definition.Scan("%s", &word);
+        scanWord();
         const BrigadeWord* threat = FindBrigadeWord(kThreatClasses, LoweredWord(word));
         if (!threat) RefuseType(FormatString("Unknown threat class %s", LoweredWord(word).c_str()));
         d.threatclass = static_cast<ThreatClass>(threat->value);
     }
     if (FindTypeKey(definition, "subclass")) {
-        definition.Scan("%s", &word);
+        scanWord();
         const auto& names = RV3EnumNames<Subclass>::table;
         const auto found = std::find_if(std::begin(names), std::end(names),
                                         [&](const RV3EnumName<Subclass>& entry) { return word == entry.name; });

@@ -67,7 +67,7 @@ struct Parade : RecordTypes, kvunittest::UnitTypes {
         grid.game.SetWorldView(&view);
         settings.ShadowMap = settings.UnitReflections = settings.UnitRefractions = false;
         Find("marcher")->GetMode(0)->skinTexture = &skin;
-        brigade = new RecordBrigade(grid.app, &NewType(KVBrigadeType::Subclass::None, 1.0f));
+        brigade = new RecordBrigade(grid.app, NewType(KVBrigadeType::Subclass::None, 1.0f).get());
         brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
         brigade->MarkDrawn(1);
     }
@@ -78,7 +78,7 @@ struct Parade : RecordTypes, kvunittest::UnitTypes {
     }
     // Another brigade of the same type in close view.
     RecordBrigade& AddBrigade() {
-        auto* more = new RecordBrigade(grid.app, &types.back());
+        auto* more = new RecordBrigade(grid.app, types.back().get());
         more->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
         more->MarkDrawn(1);
         return *more;

@@ -17,13 +17,15 @@
 
 namespace kvhelpertest {
 
-struct HelperType : kvworldtest::TestBrigadeType {
-    explicit HelperType(Subclass subclass = Subclass::None) : TestBrigadeType(subclass, 1.0f) {
-        SetKey("brigade", "helpertype");
+// A type read from its definition, whose keys and constants a test sets.
+struct HelperType : testsupport::BrigadeTypeMarkup {
+    explicit HelperType(KVBrigadeType::Subclass subclass = KVBrigadeType::Subclass::None)
+        : BrigadeTypeMarkup("helpertype") {
+        SetSubclass(subclass);
+        SetFlag("alwaysswarm", false);
+        Set(KVBrigadeType::kMeleeDamagePerDay, 1.0f);
     }
-    void SetMoveStyle(int32_t style) { m_moveStyle = style; }
-    Definition& Def() { return m_definition; }
-    void Set(Constant which, float value) { m_constants[which] = value; }
+    void Set(Constant which, float value) { SetConstant(which, value); }
 };
 
 struct HelperBrigade : kvworldtest::TestBrigade {

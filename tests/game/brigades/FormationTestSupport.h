@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../support/BrigadeTypeMarkup.h"
 #include "../world/CmdObjectTestKinds.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
@@ -73,15 +74,17 @@ struct SizedFormation : KVEntityFormation {
     }
 };
 
-// A brigade type that lists formation types by kind.
-struct FormationBrigadeType : kvworldtest::TestBrigadeType {
-    explicit FormationBrigadeType(float rank = -10.0f, FormationKind defaultKind = FormationKind::Line)
-        : TestBrigadeType(Subclass::General, 1.0f) {
-        m_groupPosRank = rank;
-        m_defaultFormation = defaultKind;
-    }
-    void SetFormation(FormationKind kind, KVEntityFormationType* type) {
-        m_formations[static_cast<std::size_t>(kind)] = type;
+// A general's type read from its definition: its rank in a group's rows, its default formation and
+// the formation types it lists by kind, which are the shelf's (none without a shelf). It has no name.
+struct FormationBrigadeType : testsupport::BrigadeTypeMarkup {
+    explicit FormationBrigadeType(float rank = -10.0f, FormationKind defaultKind = FormationKind::Line,
+                                  testsupport::TypeShelf* shelf = nullptr)
+        : BrigadeTypeMarkup("", shelf) {
+        SetSubclass(Subclass::General);
+        SetFlag("alwaysswarm", false);
+        SetConstant(KVBrigadeType::kMeleeDamagePerDay, 1.0f);
+        SetNumber("groupposrank", rank);
+        SetDefinitionKey("defaultformation", FormationKindName(static_cast<int32_t>(defaultKind)));
     }
 };
 

@@ -56,7 +56,7 @@ struct RowBrigade : kvformationtest::FormationBrigade {
 class GroupRows : public ::testing::Test {
 public:
     RowBrigade& Add(uint32_t id, uint32_t units = 10) {
-        return world.Add(new RowBrigade(&host.app, &brigadeType, units), id);
+        return world.Add(new RowBrigade(&host.app, brigadeType.get(), units), id);
     }
     RowBrigade& B(uint32_t id) { return static_cast<RowBrigade&>(*world.Ref(id)); }
     // A dummy that leads a row along a straight siege path of the length.

@@ -15,11 +15,11 @@ namespace {
 using Panel = std::array<Slot, 9>;
 
 struct PanelWorld : WheelWorld {
-    std::unique_ptr<KVEntityFormationType> campFormation = kvformationtest::MakeType<KVEntityFormationType>();
+    KVEntityFormationType* campFormation = shelf.Define<KVEntityFormationType>("formation", "camp");
 
     RecordType& Campers() {
         RecordType& type = Type(Subclass::None, 1.0f);
-        type.SetFormation(FormationKind::Camp, campFormation.get());
+        type.SetFormation(FormationKind::Camp, campFormation);
         return type;
     }
     void Pend(RecordBrigade& brigade, int32_t kind) {
@@ -188,7 +188,7 @@ TEST(commandbuttons, TheFormationPagesAndAnUnknownPage) {
     EXPECT_EQ(world.Ask(brigade, 3), (Panel{{{}, {"formationmenu", 0}, {"formationback", 0}, {}, {}, {},
                                              {"formationconcave", 0}, {"formationconvex", 0}, {}}}));
     RecordType& rigid = world.Type(Subclass::None, 1.0f);
-    rigid.Definition().canchangeformation = false;
+    rigid.SetFlag("canchangeformation", false);
     RecordBrigade& phalanx = world.Make(rigid);
     world.Select({&phalanx});
     EXPECT_EQ(world.Ask(phalanx, 2),

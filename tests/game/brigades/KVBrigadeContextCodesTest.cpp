@@ -42,8 +42,8 @@ struct CodesWorld : RecordTypes, Ground, kvtest::NavigationWorld {
     }
     RecordType& Transport() {
         RecordType& type = Type(Subclass::Trireme, 1.0f);
-        type.Definition().waterunit = true;
-        type.Definition().carrytroops = true;
+        type.SetFlag("waterunit", true);
+        type.SetFlag("carrytroops", true);
         return type;
     }
     RecordBrigade& Make(KVBrigadeType& type, uint32_t units = 10, KVPathRegion* region = nullptr) {
@@ -80,11 +80,11 @@ TEST(brigadecontextcodes, EachFamilyTakesTheFirstReasonOfItsListByTypeAndState) 
     RecordType& sheep = world.Type(Subclass::Sheep, 0.0f);
     RecordType& migrant = world.Type(Subclass::Migrant, 0.0f);
     RecordType& caravan = world.Type(Subclass::Caravan, 0.0f);
-    caravan.Definition().carrycargo = true;
-    caravan.Definition().canchangehome = false;
+    caravan.SetFlag("carrycargo", true);
+    caravan.SetFlag("canchangehome", false);
     RecordType& trireme = world.Transport();
     RecordType& rootless = world.Type(Subclass::None, 1.0f);
-    rootless.Definition().consumesupplies = false;
+    rootless.SetFlag("consumesupplies", false);
 
     struct Case {
         const char*                          name;
@@ -94,57 +94,57 @@ TEST(brigadecontextcodes, EachFamilyTakesTheFirstReasonOfItsListByTypeAndState) 
     };
     const auto none = [](RecordBrigade&) {};
     const Case cases[] = {
-        {"foot on land", &foot, none,
+        {"foot on land", foot.get(), none,
          {0, 7, 0, 0, 7, 0, 7, 0, 0, 7, 31, 7, 7, 0, 7, 0, 0, 0, 24, 23, 7, 0}},
-        {"foot without morale", &foot, [](RecordBrigade& b) { b.SetMorale(0.0f); },
+        {"foot without morale", foot.get(), [](RecordBrigade& b) { b.SetMorale(0.0f); },
          {0, 7, 29, 0, 7, 0, 7, 0, 0, 7, 31, 7, 7, 0, 7, 0, 0, 0, 24, 23, 7, 0}},
-        {"foot off land", &foot, [&](RecordBrigade& b) { b.SetRegionForTest(nullptr); },
+        {"foot off land", foot.get(), [&](RecordBrigade& b) { b.SetRegionForTest(nullptr); },
          {19, 7, 19, 19, 7, 19, 7, 19, 19, 7, 31, 7, 7, 19, 7, 19, 19, 19, 24, 23, 7, 0}},
-        {"routing foot without units", &foot,
+        {"routing foot without units", foot.get(),
          [](RecordBrigade& b) {
              b.SetCaptive(Captive::Routing);
              b.SetUnitCount(0);
          },
          {36, 7, 36, 36, 7, 36, 7, 36, 36, 7, 31, 7, 7, 36, 7, 36, 36, 36, 24, 23, 7, 36}},
-        {"surrendered foot", &foot, [](RecordBrigade& b) { b.SetCaptive(Captive::Surrendered); },
+        {"surrendered foot", foot.get(), [](RecordBrigade& b) { b.SetCaptive(Captive::Surrendered); },
          {36, 7, 36, 36, 7, 36, 7, 36, 36, 7, 31, 7, 7, 36, 7, 36, 36, 36, 24, 23, 7, 36}},
-        {"39 slaves", &foot,
+        {"39 slaves", foot.get(),
          [](RecordBrigade& b) {
              b.SetCaptive(Captive::Slave);
              b.SetUnitCount(39);
          },
          {0, 7, 7, 7, 7, 7, 7, 7, 0, 0, 31, 0, 0, 7, 7, 0, 7, 0, 24, 23, 7, 0}},
-        {"40 slaves", &foot,
+        {"40 slaves", foot.get(),
          [](RecordBrigade& b) {
              b.SetCaptive(Captive::Slave);
              b.SetUnitCount(40);
          },
          {0, 7, 7, 7, 7, 7, 7, 7, 0, 0, 31, 0, 49, 7, 7, 0, 7, 0, 24, 23, 7, 0}},
-        {"archers", &archers, none,
+        {"archers", archers.get(), none,
          {0, 7, 7, 7, 0, 0, 7, 0, 0, 7, 31, 7, 7, 0, 7, 0, 0, 0, 24, 23, 7, 0}},
-        {"a general", &general, none,
+        {"a general", general.get(), none,
          {0, 7, 0, 0, 7, 7, 7, 0, 7, 7, 0, 7, 7, 7, 0, 0, 0, 0, 24, 23, 7, 0}},
-        {"a catapult", &catapult, none,
+        {"a catapult", catapult.get(), none,
          {0, 7, 7, 7, 0, 7, 0, 7, 7, 7, 31, 7, 7, 7, 7, 0, 7, 0, 24, 23, 7, 0}},
-        {"a catapult without crew, routing", &catapult,
+        {"a catapult without crew, routing", catapult.get(),
          [](RecordBrigade& b) {
              b.SetCaptive(Captive::Routing);
              b.SetUnitCount(0);
          },
          {36, 7, 7, 7, 36, 7, 17, 7, 7, 7, 31, 7, 7, 7, 7, 36, 7, 36, 24, 23, 7, 36}},
-        {"workers", &worker, none,
+        {"workers", worker.get(), none,
          {0, 7, 7, 7, 7, 7, 7, 7, 0, 0, 31, 7, 7, 7, 7, 0, 7, 0, 24, 23, 7, 0}},
-        {"sheep carrying nothing", &sheep, none,
+        {"sheep carrying nothing", sheep.get(), none,
          {0, 7, 7, 7, 7, 7, 7, 7, 7, 7, 31, 7, 7, 7, 7, 0, 7, 0, 24, 22, 7, 0}},
-        {"sheep carrying supplies", &sheep, [](RecordBrigade& b) { b.AddCargo(KVCmdObject::kCargoSupplies, 5.0f); },
+        {"sheep carrying supplies", sheep.get(), [](RecordBrigade& b) { b.AddCargo(KVCmdObject::kCargoSupplies, 5.0f); },
          {0, 7, 7, 7, 7, 7, 7, 7, 7, 7, 31, 7, 7, 7, 7, 0, 7, 0, 24, 0, 7, 0}},
-        {"migrants off land", &migrant, [&](RecordBrigade& b) { b.SetRegionForTest(world.sea.get()); },
+        {"migrants off land", migrant.get(), [&](RecordBrigade& b) { b.SetRegionForTest(world.sea.get()); },
          {19, 7, 7, 7, 7, 7, 7, 7, 7, 7, 31, 7, 7, 7, 7, 19, 7, 19, 24, 23, 19, 0}},
-        {"a caravan with ore", &caravan, [](RecordBrigade& b) { b.AddCargo(KVCmdObject::kCargoOre, 1.0f); },
+        {"a caravan with ore", caravan.get(), [](RecordBrigade& b) { b.AddCargo(KVCmdObject::kCargoOre, 1.0f); },
          {0, 7, 7, 7, 7, 7, 7, 7, 7, 7, 31, 7, 7, 7, 7, 0, 7, 0, 0, 0, 7, 57}},
-        {"a trireme at sea", &trireme, [&](RecordBrigade& b) { b.SetRegionForTest(world.sea.get()); },
+        {"a trireme at sea", trireme.get(), [&](RecordBrigade& b) { b.SetRegionForTest(world.sea.get()); },
          {7, 0, 0, 0, 7, 7, 7, 7, 7, 7, 31, 7, 7, 7, 7, 7, 7, 0, 24, 23, 7, 0}},
-        {"troops that need no supplies", &rootless, none,
+        {"troops that need no supplies", rootless.get(), none,
          {0, 7, 0, 0, 7, 0, 7, 0, 0, 7, 31, 7, 7, 0, 7, 0, 0, 7, 24, 23, 7, 0}},
     };
     for (const Case& c : cases) {

@@ -256,8 +256,8 @@ TEST(brigadedefeat, TheNoticeIsChosenByKindSideAndHome) {
         SCOPED_TRACE(c.name);
         FieldWorld world;
         RecordType& type = world.Type(c.subclass);
-        type.Definition().waterunit = c.water;
-        type.Definition().disbandable = false;
+        type.SetFlag("waterunit", c.water);
+        type.SetFlag("disbandable", false);
         type.SetConstant(KVBrigadeType::kXpDefeat, 7.0f);
         OrdersCity& thebes = world.MakeObject<OrdersCity>(RV3Vector(2.0f, 9.0f));
         LiveBrigade& brigade = MakeLive(world, type);
@@ -278,10 +278,10 @@ TEST(brigadedefeat, TheNoticeIsChosenByKindSideAndHome) {
 TEST(brigadedefeat, ADefeatedBrigadeEndsItsPassengersAndGoesHomeOrLeavesTheGame) {
     FieldWorld world;
     RecordType& ships = world.Type(Subclass::Trireme);
-    ships.Definition().waterunit = true;
-    ships.Definition().disbandable = false;
+    ships.SetFlag("waterunit", true);
+    ships.SetFlag("disbandable", false);
     RecordType& foot = world.Type();
-    foot.Definition().disbandable = false;
+    foot.SetFlag("disbandable", false);
     OrdersCity& thebes = world.MakeObject<OrdersCity>(RV3Vector(2.0f, 9.0f));
     LiveBrigade& ship = MakeLive(world, ships);
     ship.SetHome(world.RefOf(thebes));

@@ -32,7 +32,7 @@ TEST(brigadedrawing, AShipFarOffStaysInTheNearLayerWhereALandUnitGoesDistant) {
     Parade parade;
     parade.Marcher(0.0f, kFarOff, 0.0f);
     EXPECT_EQ(parade.Render(), (std::vector<Parade::Item>{{1, 0.0f, false}})) << "on land";
-    parade.types.back().Definition().waterunit = true;
+    parade.types.back().SetFlag("waterunit", true);
     EXPECT_EQ(parade.Render(), (std::vector<Parade::Item>{{0, 0.0f, false}})) << "a ship";
 }
 
@@ -216,7 +216,7 @@ TEST(brigadedrawing, SkillPipsShowTheLevelAndTheBestCarriedGeneral) {
     for (const auto& [y, column] : Pips(group)) columns.push_back(column);
     EXPECT_EQ(columns, (std::vector<int32_t>{9, 9, 9, 10, 10})) << "three of five";
 
-    auto* general = new RecordBrigade(parade.grid.app, &parade.NewType(KVBrigadeType::Subclass::General, 1.0f));
+    auto* general = new RecordBrigade(parade.grid.app, parade.NewType(KVBrigadeType::Subclass::General, 1.0f).get());
     general->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
     general->SetSkills(0, 4);
     brigade.AddContained(general->Ref());
@@ -273,7 +273,7 @@ TEST(brigadedrawing, TheRaisedAnchorStandsOverTheHighestUnitAndTheBaseOneAtTheLo
     EXPECT_GT(raised.y + box.y, base.y);
     // Inside a container it stands over the container's place, whatever its units.
     // Of the type made last: a ship, which takes soldiers aboard.
-    parade.NewType(KVBrigadeType::Subclass::Trireme, 1.0f).Definition().waterunit = true;
+    parade.NewType(KVBrigadeType::Subclass::Trireme, 1.0f).SetFlag("waterunit", true);
     RecordBrigade& ship = parade.AddBrigade();
     ship.AddContained(parade.brigade->Ref());
     RV3Vector aboard;

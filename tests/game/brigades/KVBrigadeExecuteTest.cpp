@@ -188,7 +188,7 @@ TEST(brigadeexecute, AFollowerIgnoresQueuedOrdersButTakesADropAtItsOwnFeet) {
 TEST(brigadeexecute, CargoMovesBetweenABrigadeAndItsContainerUpToLoadRoomAndStock) {
     OrdersWorld world;
     RecordType& porters = world.Type();
-    porters.Definition().carrycargo = true;
+    porters.SetFlag("carrycargo", true);
     porters.SetConstant(KVBrigadeType::kCargoCapacityPerUnit, 4.0f);
     porters.SetBaseUnits(8);
     OrdersCity& city = world.MakeObject<OrdersCity>(RV3Vector(2.0f, 9.0f));
@@ -218,7 +218,7 @@ TEST(brigadeexecute, CargoMovesBetweenABrigadeAndItsContainerUpToLoadRoomAndStoc
 TEST(brigadeexecute, ASprintingOrderRunsWhenStoredExceptACampOrADropAtTheBrigadesFeet) {
     OrdersWorld world;
     RecordType& type = world.Type();
-    type.SetFormation(FormationKind::Camp, world.formationType.get());
+    type.SetFormation(FormationKind::Camp, world.formationType);
     struct Case {
         int32_t kind;
         bool    atOwnFeet;
@@ -237,7 +237,7 @@ TEST(brigadeexecute, ASprintingOrderRunsWhenStoredExceptACampOrADropAtTheBrigade
         ASSERT_NE(nullptr, brigade.GetPendingCommand());
         EXPECT_EQ(c.runs, brigade.IsRunningNow());
     }
-    type.Definition().cansprint = false;
+    type.SetFlag("cansprint", false);
     RecordBrigade& slow = world.Make(type);
     auto attack = world.Command(Kind::kAttack, KVTarget(RV3Vector(10.0f, 10.0f)));
     attack->SetIntVariable(Var::kSprint, 1);
@@ -254,7 +254,7 @@ TEST(brigadeexecute, StopTakesAFollowerOutOfItsGroupUnlessTheWholeGroupIsSelecte
     kvworldtest::LinkBrigades(head, KVBrigade::GroupLinkBack, follower);
     follower.GetGroupLinks().SetFormation(
         KVBrigade::FormationSlotGroupTarget,
-        std::make_unique<kvformationtest::SizedFormation>(world.formationType.get(), 2.0f, 2.0f));
+        std::make_unique<kvformationtest::SizedFormation>(world.formationType, 2.0f, 2.0f));
     head.Select();
     follower.Select();
     EXPECT_EQ(1, follower.ExecuteCommand(world.Command(Kind::kStop).get()));

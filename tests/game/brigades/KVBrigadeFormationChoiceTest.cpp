@@ -14,9 +14,9 @@ using kvworldtest::ThrownMessage;
 class formationchoice : public ::testing::Test {
 protected:
     formationchoice() {
-        type.SetKey("brigade", "spearmen");
-        type.SetFormation(FormationKind::Line, line.get());
-        type.SetFormation(FormationKind::Siege, siege.get());
+        type->SetKey("brigade", "spearmen");
+        type.SetFormation(FormationKind::Line, line);
+        type.SetFormation(FormationKind::Siege, siege);
         Add(1).SetDummy(true);
         Add(2);
         Add(3);
@@ -24,7 +24,7 @@ protected:
         LinkBrigades(B(1), kBackDir, B(2));
         LinkBrigades(B(2), kNextDir, B(3));
     }
-    FormationBrigade& Add(uint32_t id) { return world.Add(new FormationBrigade(&host.app, &type, 10), id); }
+    FormationBrigade& Add(uint32_t id) { return world.Add(new FormationBrigade(&host.app, type.get(), 10), id); }
     FormationBrigade& B(uint32_t id) { return static_cast<FormationBrigade&>(*world.Ref(id)); }
     KVEntityFormation* Slot(uint32_t id, int32_t slot) { return B(id).GetGroupLinks().GetFormation(slot); }
     void Fill(uint32_t id, int32_t slot, uint32_t units = 10) {
@@ -33,10 +33,11 @@ protected:
     bool Previewing(uint32_t id) { return (B(id).GetFlags() & 0x10) != 0; }
     size_t PreviewListSize() { return host.game.GetPreviewList().size(); }
 
-    std::unique_ptr<KVEntityFormationBoxType> line = MakeType<KVEntityFormationBoxType>();
-    std::unique_ptr<KVEntityFormationBoxType> siege =
-        MakeType<KVEntityFormationBoxType>("<formationtype>Siege</formationtype>");
-    FormationBrigadeType   type;
+    testsupport::TypeShelf            shelf;
+    KVEntityFormationBoxType* line = shelf.Define<KVEntityFormationBoxType>("formationbox", "line");
+    KVEntityFormationBoxType* siege =
+        shelf.Define<KVEntityFormationBoxType>("formationbox", "siege", "<formationtype>Siege</formationtype>");
+    FormationBrigadeType      type{-10.0f, FormationKind::Line, &shelf};
     kvworldtest::TestApp   host;
     kvworldtest::TestWorld world{host.game};
 };
@@ -101,7 +102,7 @@ TEST_F(formationchoice, PreviewingAFormationReplacesTheOneBeforeAndRefusesWhatIt
     EXPECT_EQ(first->GetCount(), 10u);
     EXPECT_TRUE(Previewing(4));
     B(4).PreviewFormation(FormationKind::Siege);
-    EXPECT_EQ(Slot(4, 3)->GetFormationType(), siege.get()) << "the first preview is deleted (LeakSanitizer)";
+    EXPECT_EQ(Slot(4, 3)->GetFormationType(), siege) << "the first preview is deleted (LeakSanitizer)";
     EXPECT_EQ(PreviewListSize(), 1u) << "listed once";
 
     KVEntityFormation* shown = Slot(4, 3);
@@ -135,10 +136,10 @@ TEST_F(formationchoice, ABrigadesPreviewIsCopiedOnceAndSwitchesToTheSiegeFormati
     B(4).BeginFormationPreview(true);
     EXPECT_EQ(B(4).GetGroupLinks().GetSlotOffset(3), RV3Vector(1.0f, 2.0f)) << "the first copy stays";
     EXPECT_EQ(B(4).GetGroupLinks().GetLink(kNextDir, 1), &B(3));
-    EXPECT_EQ(Slot(4, 3)->GetFormationType(), siege.get());
+    EXPECT_EQ(Slot(4, 3)->GetFormationType(), siege);
     EXPECT_EQ(Slot(4, 3)->GetCount(), 12u);
     B(4).BeginFormationPreview(false);
-    EXPECT_EQ(Slot(4, 3)->GetFormationType(), line.get()) << "back to the default formation";
+    EXPECT_EQ(Slot(4, 3)->GetFormationType(), line) << "back to the default formation";
     EXPECT_EQ(PreviewListSize(), 1u);
 
     type.SetFormation(FormationKind::Siege, nullptr);
@@ -153,7 +154,7 @@ TEST_F(formationchoice, ADummyReadiesThePreviewOfItsWholeGroup) {
     B(1).BeginFormationPreview(true);
     for (uint32_t id : {1u, 2u, 3u}) EXPECT_TRUE(Previewing(id)) << id;
     EXPECT_EQ(Slot(1, 3), nullptr) << "the dummy shows no formation";
-    EXPECT_EQ(Slot(2, 3)->GetFormationType(), line.get()) << "the siege switch is a single brigade's";
+    EXPECT_EQ(Slot(2, 3)->GetFormationType(), line) << "the siege switch is a single brigade's";
     EXPECT_EQ(B(2).GetGroupLinks().GetSlotOffset(3), RV3Vector(-1.0f, 0.0f));
     EXPECT_EQ(Slot(3, 3)->GetCount(), 6u);
     EXPECT_EQ(B(1).GetGroupLinks().GetLink(kBackDir, 1), &B(2));

@@ -31,7 +31,7 @@ struct Stretch : KVEntityFormation {
 };
 
 struct StretchType : KVEntityFormationType {
-    StretchType() : KVEntityFormationType(nullptr, nullptr) {}
+    StretchType(RV3EntityHost* host, RV3ConfigNode* definition) : KVEntityFormationType(host, definition) {}
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return std::make_unique<Stretch>(this); }
     std::unique_ptr<KVEntityFormation> CreateFormation(uint32_t n) override {
         auto made = std::make_unique<Stretch>(this);
@@ -69,7 +69,10 @@ struct FitBrigade : RowBrigade {
 
 // Outlives the brigades whose formations are of its type.
 struct StretchHolder {
-    StretchType stretchType;
+    testsupport::TypeShelf shelf;
+    StretchType&                    stretchType = *shelf.Define<StretchType>("stretch", "stretch");
+    // A type whose wedge is the stretch formation.
+    kvformationtest::FormationBrigadeType wedgeType{-10.0f, FormationKind::Line, &shelf};
     // A line as the game's data has it: 0.5 between men at most, 0.35 packed tight.
     std::unique_ptr<KVEntityFormationBoxType> lineType = kvformationtest::MakeType<KVEntityFormationBoxType>(
         "<mincolspacing>0.35</mincolspacing><maxcolspacing>0.5</maxcolspacing>");
@@ -77,8 +80,8 @@ struct StretchHolder {
 
 class FormationFit : public StretchHolder, public kvgrouprowtest::GroupRows {
 public:
-    FitBrigade& AddFit(uint32_t id, uint32_t units = 10) {
-        return world.Add(new FitBrigade(&host.app, &brigadeType, units), id);
+    FitBrigade& AddFit(uint32_t id, uint32_t units = 10, KVBrigadeType* type = nullptr) {
+        return world.Add(new FitBrigade(&host.app, type ? type : brigadeType.get(), units), id);
     }
     // Slot k of a brigade: a stretch formation of the width, depth 1 and smallest width 4 (its
     // column spacing), its offset at (x, y).
@@ -262,14 +265,14 @@ TEST_F(FormationFit, ALineNarrowedToAGateClosesItsRowsOrFilesThroughInFewerColum
 }
 
 TEST_F(FormationFit, FormationKindComesFromTheTypeAndGoesToTheTargetSlot) {
-    brigadeType.SetFormation(FormationKind::Wedge, &stretchType);
-    FitBrigade& brigade = AddFit(1, 6);
+    wedgeType.SetFormation(FormationKind::Wedge, &stretchType);
+    FitBrigade& brigade = AddFit(1, 6, wedgeType.get());
     brigade.SetFormationType(FormationKind::Wedge);
     ASSERT_NE(brigade.GetGroupLinks().GetFormation(1), nullptr);
     EXPECT_EQ(brigade.GetGroupLinks().GetFormation(1)->GetCount(), 6u);
 
     // Grouped, the new formation is its place in the group's target.
-    FitBrigade& other = AddFit(2, 4);
+    FitBrigade& other = AddFit(2, 4, wedgeType.get());
     Link(2, 3, 1);
     other.SetFormationType(FormationKind::Wedge);
     EXPECT_NE(other.GetGroupLinks().GetFormation(2), nullptr);
@@ -284,7 +287,7 @@ TEST_F(FormationFit, FormationKindComesFromTheTypeAndGoesToTheTargetSlot) {
             const std::string name = kind == 1 ? "Line" : "None";
             EXPECT_EQ(std::string(e.what()),
                       "Attempted to change to an undefined formation type: " + name + "  (1, " +
-                          brigadeType.GetTypeName() + ")");
+                          wedgeType->GetTypeName() + ")");
         }
     }
     // A dummy only drops its target formation, whatever the kind.

@@ -16,7 +16,7 @@ class formationplaces : public ::testing::Test {
 protected:
     formationplaces() { Add(5).Stand({10, 0}, {0, 1}); }
     FormationBrigade& Add(uint32_t id, uint32_t units = 10) {
-        return world.Add(new FormationBrigade(&host.app, &type, units), id);
+        return world.Add(new FormationBrigade(&host.app, type.get(), units), id);
     }
     FormationBrigade& B(uint32_t id) { return static_cast<FormationBrigade&>(*world.Ref(id)); }
     SizedFormation& Give(uint32_t id, int32_t slot, KVEntityFormationType& kind, float width, float length) {

@@ -10,7 +10,7 @@ using BrigadeRef = KVBrigadeGroupLinks::BrigadeRef;
 class formation_grouplinks : public ::testing::Test {
 protected:
     formation_grouplinks() {
-        for (uint32_t id = 1; id <= 5; ++id) world.Add(new FormationBrigade(&host.app, &brigadeType, 4), id);
+        for (uint32_t id = 1; id <= 5; ++id) world.Add(new FormationBrigade(&host.app, brigadeType.get(), 4), id);
     }
     FormationBrigade& B(uint32_t id) { return static_cast<FormationBrigade&>(*world.Ref(id)); }
     BrigadeRef Ref(uint32_t id) { return BrigadeRef(world.Ref(id)); }

@@ -22,7 +22,7 @@ protected:
         LinkBrigades(B(5), kNextDir, B(6));
         LinkBrigades(B(5), kBackDir, B(7));
     }
-    FormationBrigade& Add(uint32_t id) { return world.Add(new FormationBrigade(&host.app, &type, 10), id); }
+    FormationBrigade& Add(uint32_t id) { return world.Add(new FormationBrigade(&host.app, type.get(), 10), id); }
     FormationBrigade& B(uint32_t id) { return static_cast<FormationBrigade&>(*world.Ref(id)); }
     // The group of a brigade in visiting order, as "1 2 3".
     std::string Walk(uint32_t id, int32_t layer = 0) {

@@ -215,7 +215,7 @@ TEST(brigadehelpers, ContainersHomesAndShips) {
     HelperWorld world;
     RecordType& hoplites = world.NewType(Subclass::None, 1.0f);
     RecordType& ships = world.NewType(Subclass::Trireme, 1.0f);
-    ships.Definition().waterunit = true;
+    ships.SetFlag("waterunit", true);
     RecordBrigade& ship = world.Make(ships);
     RecordBrigade& troops = world.Make(hoplites);
     RecordBrigade& general = world.Make(world.NewType(Subclass::General, 1.0f));

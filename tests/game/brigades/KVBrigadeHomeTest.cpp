@@ -71,8 +71,8 @@ TEST_F(BrigadeHomeTest, DamageCreditIsSummedPerAttackerInOrderOfFirstHit) {
 }
 
 TEST_F(BrigadeHomeTest, AChangeOfHomeIsRefusedByFactionTypeCoastOrState) {
-    ship.Def().waterunit = true;
-    rooted.Def().canchangehome = false;
+    ship.SetFlag("waterunit", true);
+    rooted.SetFlag("canchangehome", false);
     sessiontest::TestCity& inland = AddCity(50);
     inland.SetCoastal(false);
     sessiontest::TestCity& foreign = AddCity(51, 2);
@@ -124,7 +124,7 @@ TEST_F(BrigadeHomeTest, TheNewHomeListsTheBrigadeAndTheOldOneForgetsIt) {
     EXPECT_EQ(first.GetHomeCityNumber(), 7);
     EXPECT_EQ(quests->offers, (std::vector<std::pair<uint32_t, uint32_t>>{{50, 1}, {50, 2}, {50, 1}, {51, 1}}));
 
-    kept.Def().disbandable = false;
+    kept.SetFlag("disbandable", false);
     HelperBrigade& guard = Add(3, kept);
     argos.numberRefusal = "Brigade number exceeds maximum";
     guard.ChangeHome(argos);
@@ -168,8 +168,8 @@ TEST_F(BrigadeHomeTest, ReleasedUnitsAreDestroyedAndTheCollisionSystemLetGo) {
 }
 
 TEST_F(BrigadeHomeTest, TheCarrierOfAUnitIsFoundAmongCachedCarriedBrigades) {
-    ship.Def().carrytroops = true;
-    ship.Def().waterunit = true;
+    ship.SetFlag("carrytroops", true);
+    ship.SetFlag("waterunit", true);
     HelperBrigade& galley = Add(1, ship);
     HelperBrigade& idle = Add(2, foot);
     HelperBrigade& holder = Add(3, foot);

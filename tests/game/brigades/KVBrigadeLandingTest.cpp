@@ -156,7 +156,7 @@ TEST_F(BrigadeExitTest, AUnitThatWalksOffItsSpotMakesRoomForTheNext) {
 // A group whose siege leader sits in the container being left does not come out: each unit
 // brought out is let go again at the next update.
 TEST_F(BrigadeExitTest, ASiegeLeaderInTheContainerKeepsTheSpotsFree) {
-    ships.Def().waterunit = true;
+    ships.SetFlag("waterunit", true);
     HelperBrigade& fort = brigades.Add(1, ships, 0);  // a ship, which takes any brigade in
     HelperBrigade& leader = brigades.Add(2, foot, 0);
     leader.MakeSiegeLeader();

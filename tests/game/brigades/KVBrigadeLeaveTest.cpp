@@ -170,8 +170,8 @@ TEST_F(BrigadeLeaveTest, ABusyGateKeepsTheBrigadeInsideAndTheCommandsExitIsTaken
 
 TEST_F(BrigadeLeaveTest, ATroopShipsPassengersComeOutAndAGeneralOnlyLeavesTheBrigadeHeLeads) {
     RecordType& ships = world.Type(Subclass::Trireme);
-    ships.Definition().carrytroops = true;
-    ships.Definition().waterunit = true;
+    ships.SetFlag("carrytroops", true);
+    ships.SetFlag("waterunit", true);
     RecordBrigade& ship = world.Make(ships, RV3Vector(6.0f, 9.0f));
     RecordBrigade& passenger = world.Make(type, RV3Vector(6.0f, 9.0f));
     world.GiveFormation(passenger, 2.0f, 2.0f);
@@ -195,8 +195,8 @@ TEST_F(BrigadeLeaveTest, ATroopShipsPassengersComeOutAndAGeneralOnlyLeavesTheBri
 
 TEST_F(BrigadeLeaveTest, PassengersStepOffAShipWhereItLiesFacingItsWayWhereverTheyAreBound) {
     RecordType& ships = world.Type(Subclass::Trireme);
-    ships.Definition().carrytroops = true;
-    ships.Definition().waterunit = true;
+    ships.SetFlag("carrytroops", true);
+    ships.SetFlag("waterunit", true);
     RecordBrigade& ship = world.Make(ships, RV3Vector(6.0f, 9.0f));
     ship.SetFacing(RV3Vector(1.0f, 0.0f), true, false);
     for (const bool water : {false, true}) {

@@ -17,7 +17,7 @@ class BrigadeMoveSpeedTest : public ::testing::Test {
 protected:
     BrigadeMoveSpeedTest() {
         ship.SetMoveStyle(KVMobileObject::kStyleShip);
-        ship.Def().waterunit = true;
+        ship.SetFlag("waterunit", true);
     }
 
     HelperBrigade& Add(uint32_t id, HelperType& type, uint32_t units = 10) {

@@ -45,7 +45,7 @@ TEST(brigadescenario, AMovedBrigadeArrivesTurnsToItsSideAndTakesItsFullFormation
     world.GiveFormation(brigade, 4.0f, 2.0f);
     // Narrowed on the way, as a pass would have it.
     brigade.GetGroupLinks().SetFormation(KVBrigade::FormationSlotCurrent,
-                                         std::make_unique<kvformationtest::SizedFormation>(world.formationType.get(), 2.0f, 4.0f));
+                                         std::make_unique<kvformationtest::SizedFormation>(world.formationType, 2.0f, 4.0f));
 
     const RV3Vector goal(8.0f, 9.5f);
     auto move = world.Command(Kind::kMove, KVTarget(goal));

@@ -33,7 +33,7 @@ struct MoveWorld : kvbrigadetest::RecordTypes, kvtest::NavigationWorld {
     ~MoveWorld() { game.GetBrigades().Clear(); }
     template <class Made = RecordBrigade>
     Made& Make(const RV3Vector& at, const RV3Vector& facing = RV3Vector(1.0f, 0.0f)) {
-        auto* brigade = new Made(&session, &type);  // the game's brigade list owns it
+        auto* brigade = new Made(&session, type.get());  // the game's brigade list owns it
         brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
         brigade->SetUnitCount(10);
         brigade->PlaceAt(at);

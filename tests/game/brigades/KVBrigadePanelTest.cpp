@@ -103,32 +103,32 @@ TEST(brigadepanel, TheFirstMatchingNameRuleNamesTheBrigade) {
     };
     const auto atHome = [&](RecordBrigade& b) { b.SetHome(home); };
     const Case cases[] = {
-        {"a dummy", &foot, [](RecordBrigade& b) { b.SetDummyFlag(true); }, 4222, {}},
-        {"routing, though named", &foot,
+        {"a dummy", foot.get(), [](RecordBrigade& b) { b.SetDummyFlag(true); }, 4222, {}},
+        {"routing, though named", foot.get(),
          [&](RecordBrigade& b) {
              b.SetCustomName(5208);
              b.SetCaptive(Captive::Routing);
          },
          5000, {}},
-        {"surrendered", &foot, [](RecordBrigade& b) { b.SetCaptive(Captive::Surrendered); }, 5000, {}},
-        {"slaves", &foot, [](RecordBrigade& b) { b.SetCaptive(Captive::Slave); }, 5208, {}},
-        {"rebels", &foot, [](RecordBrigade& b) { b.SetCaptive(Captive::Rebel); }, 4970, {}},
-        {"workers of a live city", &workers, atHome, 3646, {L"%CITY%", L"%GROUP%", L"%TYPE%"}},
-        {"a caravan of a city", &caravan, atHome, typeName, {}},
-        {"without a home", &foot, [](RecordBrigade&) {}, typeName, {}},
-        {"serving its captor", &foot,
+        {"surrendered", foot.get(), [](RecordBrigade& b) { b.SetCaptive(Captive::Surrendered); }, 5000, {}},
+        {"slaves", foot.get(), [](RecordBrigade& b) { b.SetCaptive(Captive::Slave); }, 5208, {}},
+        {"rebels", foot.get(), [](RecordBrigade& b) { b.SetCaptive(Captive::Rebel); }, 4970, {}},
+        {"workers of a live city", workers.get(), atHome, 3646, {L"%CITY%", L"%GROUP%", L"%TYPE%"}},
+        {"a caravan of a city", caravan.get(), atHome, typeName, {}},
+        {"without a home", foot.get(), [](RecordBrigade&) {}, typeName, {}},
+        {"serving its captor", foot.get(),
          [&](RecordBrigade& b) {
              atHome(b);
              b.SetCaptorFaction(1);
          },
          3590, {L"%CITY%", L"%TYPE%", L"%RANK%"}},
-        {"held for an ally", &foot,
+        {"held for an ally", foot.get(),
          [&](RecordBrigade& b) {
              atHome(b);
              city.SetFlags(KVBrigade::kFlagCityDontRebel);
          },
          3584, {L"%CITY%", L"%GROUP%", L"%TYPE%", L"%RANK%"}},
-        {"of its home city", &foot,
+        {"of its home city", foot.get(),
          [&](RecordBrigade& b) {
              atHome(b);
              city.SetFlags(0);
@@ -228,9 +228,9 @@ TEST(brigadepanel, PortraitBarsLeaveOutFullStrengthAndContainedSupplies) {
     PanelWorld world;
     RecordType& foot = world.Type(Subclass::None, 10);
     RecordType& porters = world.Type(Subclass::None, 10);
-    porters.Definition().carrycargo = true;
+    porters.SetFlag("carrycargo", true);
     RecordType& ships = world.Type(Subclass::Trireme, 10);
-    ships.Definition().waterunit = true;
+    ships.SetFlag("waterunit", true);
     RecordBrigade& ship = world.Make(ships);
 
     RecordBrigade& full = world.Make(foot, 10);
@@ -272,8 +272,8 @@ TEST(brigadepanel, RolloverBarsByKindAndState) {
     RecordType& sheep = world.Type(Subclass::Sheep, 20);
     sheep.SetConstant(KVBrigadeType::kCargoCapacityPerUnit, 2.0f);
     RecordType& mule = world.Type(Subclass::None, 20);
-    mule.Definition().carrycargo = true;
-    mule.Definition().consumesupplies = false;
+    mule.SetFlag("carrycargo", true);
+    mule.SetFlag("consumesupplies", false);
 
     using Row = std::array<float, 3>;  // label, bar, value
     struct Case {
@@ -286,22 +286,22 @@ TEST(brigadepanel, RolloverBarsByKindAndState) {
     const auto captive = [](Captive state) { return [state](RecordBrigade& b) { b.SetCaptive(state); }; };
     // Ten of twenty men, morale 0.5 of 1, supplies 20 and ore 30 of a capacity of 100.
     const Case cases[] = {
-        {"migrants", &world.Type(Subclass::Migrant, 20), none, {{189, 156, 0.5f}, {190, 157, 0.5f}}},
-        {"sheep", &sheep, none, {{191, 159, 2.0f}}},
-        {"surrendered", &foot, captive(Captive::Surrendered), {}},
-        {"routing", &foot, captive(Captive::Routing), {{722, 159, 0.5f}}},
-        {"rebels", &foot, captive(Captive::Rebel), {{189, 156, 0.25f}}},
-        {"a catapult", &world.Type(Subclass::Catapult, 20), none, {{189, 156, 0.5f}}},
-        {"slaves, their morale as stored", &foot,
+        {"migrants", world.Type(Subclass::Migrant, 20).get(), none, {{189, 156, 0.5f}, {190, 157, 0.5f}}},
+        {"sheep", sheep.get(), none, {{191, 159, 2.0f}}},
+        {"surrendered", foot.get(), captive(Captive::Surrendered), {}},
+        {"routing", foot.get(), captive(Captive::Routing), {{722, 159, 0.5f}}},
+        {"rebels", foot.get(), captive(Captive::Rebel), {{189, 156, 0.25f}}},
+        {"a catapult", world.Type(Subclass::Catapult, 20).get(), none, {{189, 156, 0.5f}}},
+        {"slaves, their morale as stored", foot.get(),
          [](RecordBrigade& b) {
              b.SetCaptive(Captive::Slave);
              b.SetMorale(-0.5f);
          },
          {{189, 156, 0.25f}, {308, 158, -0.5f}, {722, 159, 0.5f}}},
-        {"an uncached ship", &ship, none, {{186, 156, 1.0f}, {722, 159, 0.5f}}},
-        {"a carrier", &mule, none, {{189, 156, 0.5f}, {190, 157, 0.5f}, {722, 159, 0.5f}}},
-        {"an uncached general", &world.Type(Subclass::General, 1), none, {{189, 156, 0.0f}}},
-        {"infantry", &foot, none, {{189, 156, 0.5f}, {190, 157, 0.5f}, {191, 159, 0.2f}}},
+        {"an uncached ship", ship.get(), none, {{186, 156, 1.0f}, {722, 159, 0.5f}}},
+        {"a carrier", mule.get(), none, {{189, 156, 0.5f}, {190, 157, 0.5f}, {722, 159, 0.5f}}},
+        {"an uncached general", world.Type(Subclass::General, 1).get(), none, {{189, 156, 0.0f}}},
+        {"infantry", foot.get(), none, {{189, 156, 0.5f}, {190, 157, 0.5f}, {191, 159, 0.2f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -394,7 +394,7 @@ TEST(brigadepanel, TwoBrigadesInOneShipHandThePanelToTheShip) {
     SidePanelWorld world;
     RecordType& foot = world.Type(Subclass::None, 10);
     RecordType& ships = world.Type(Subclass::Trireme, 10);
-    ships.Definition().waterunit = true;
+    ships.SetFlag("waterunit", true);
     PanelBrigade& ship = world.MakePanel(ships);
     RecordBrigade& a = world.Make(foot);
     RecordBrigade& b = world.Make(foot);

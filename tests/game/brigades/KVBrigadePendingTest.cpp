@@ -257,7 +257,7 @@ TEST(brigadegenerals, ALeavingGeneralTakesHisUnitBackAndAMismatchRaisesBeforeAny
 TEST(brigadegenerals, ReleasedPassengersTakeTheCarriersStaminaAndMoraleButAGeneralKeepsHisMorale) {
     OrdersWorld world;
     RecordType& ships = world.Type(Subclass::Trireme);
-    ships.Definition().waterunit = true;
+    ships.SetFlag("waterunit", true);
     RecordType& generals = world.Type(Subclass::General);
     RecordBrigade& ship = world.Make(ships);
     ship.SetSprint(false, 0.3f);
@@ -295,7 +295,7 @@ TEST(brigadepending, AGroupThatFindsNoRoomToLandTellsThePlayerAndSailsOn) {
     shore.GetEdge(0)->neighbour = &land;
     land.GetEdge(2)->neighbour = &shore;
     RecordType& ships = world.Type();
-    ships.Definition().waterunit = true;
+    ships.SetFlag("waterunit", true);
     struct Case {
         const char* what;
         int32_t     faction;

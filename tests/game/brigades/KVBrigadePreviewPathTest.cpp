@@ -31,7 +31,7 @@ struct LineType {
 struct PreviewWorld : RecordTypes, LineType, kvtest::NavigationWorld {
     PreviewWorld() { game.MakePathRegionGraph(); }
     RecordBrigade& Make() {
-        auto* brigade = new RecordBrigade(&session, &NewType(KVBrigadeType::Subclass::None, 1.0f));
+        auto* brigade = new RecordBrigade(&session, NewType(KVBrigadeType::Subclass::None, 1.0f).get());
         brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
         brigade->SetUnitCount(10);
         brigade->SetRegionForTest(field);

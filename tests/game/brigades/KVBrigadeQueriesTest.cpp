@@ -133,7 +133,7 @@ TEST(brigadequeries, RegionPenaltyOfShipsByTheWaterTheyAreIn) {
                                           kvtest::NavigationWorld::Square(0.0f, 11.1f, 1.0f, 11.4f), patch);
     RecordType& ship = world.NewType(Subclass::Trireme, 1.0f);
     RecordType& hoplite = world.NewType(Subclass::None, 1.0f);
-    ship.Definition().waterunit = true;
+    ship.SetFlag("waterunit", true);
     RecordBrigade& trireme = world.Make(ship);
     RecordBrigade& land = world.Make(hoplite);
     world.game.EditTuning().daysInYear = 360.0f;
@@ -214,7 +214,7 @@ TEST(brigadequeries, RoutingRemovalAndBuffsByTypeAndState) {
     RecordType& hoplite = world.NewType(Subclass::None, 1.0f);
     RecordType& general = world.NewType(Subclass::General, 1.0f);
     RecordType& mortal = world.NewType(Subclass::None, 1.0f);
-    mortal.Definition().permadeath = true;
+    mortal.SetFlag("permadeath", true);
     RecordBrigade& home = world.Make(hoplite);
     RecordBrigade& homeless = world.Make(hoplite);
     EXPECT_TRUE(homeless.IsRemovedOnRout());
@@ -232,7 +232,7 @@ TEST(brigadequeries, RoutingRemovalAndBuffsByTypeAndState) {
     stranger.SetOwnFaction(1);
     stranger.SetHome(home.Ref());
     EXPECT_TRUE(stranger.IsRemovedOnRout());
-    hoplite.Definition().disbandable = false;
+    hoplite.SetFlag("disbandable", false);
     EXPECT_FALSE(stranger.IsRemovedOnRout());
 
     hoplite.SetConstant(KVBrigadeType::kRecruitsPerMan, 2.0f);

@@ -210,7 +210,7 @@ TEST_F(brigaderegion, ANewCellBringsTheSightUpToDateAndThePlayersArmedBrigadeDis
 TEST_F(brigaderegion, StatusBuffsFollowTheState) {
     RecordType& ships = NewType(Subclass::Trireme, 5.0f);
     RecordType& campers = NewType(Subclass::None, 5.0f);
-    ships.Definition().waterunit = true;
+    ships.SetFlag("waterunit", true);
     campers.SetConstant(KVBrigadeType::kCostPerDay, 0.0f);
     struct Case {
         const char* what;
@@ -346,7 +346,7 @@ TEST_F(brigaderegion, ALoneDummyLeavesTheSchedulerAndCollapseWaitsThreeOrFiveDay
     RecordBrigade& carried = Make(hoplites, RV3Vector(5.0f, 8.0f));
     carried.SetLastSeen(6.0f);
     RecordType& ships = NewType(Subclass::Trireme, 0.0f);
-    ships.Definition().waterunit = true;
+    ships.SetFlag("waterunit", true);
     Make(ships, RV3Vector(5.0f, 8.0f)).AddContained(carried.Ref());
     EXPECT_FALSE(carried.IsReadyToCollapse());  // inside a brigade, and 4 days are not 5
 }

@@ -156,7 +156,7 @@ TEST(brigaderout, DetachingGeneralsPutsThemIntoTheBrigadesOwnContainer) {
 TEST(brigaderout, AShipAtTheShoreSendsItsTroopsToTheFirstFreeLandOfEightPoints) {
     OrdersWorld world;
     RecordType& ships = world.Type(Subclass::Trireme);
-    ships.Definition().waterunit = true;
+    ships.SetFlag("waterunit", true);
     RecordType& foot = world.Type();
     // At the field's lower edge (y 6) facing up it: ahead and ahead to either side lie on land.
     RecordBrigade& ship = world.Make(ships, RV3Vector(5.0f, 5.8f));
@@ -241,7 +241,7 @@ TEST(brigaderout, DisbandingInACityWarnsOfForeignersAndOfAFullCityElseDisbandsAt
     EXPECT_TRUE(few.IsPendingRemoval());
     EXPECT_FLOAT_EQ(49.0f, city.GetAvailableRecruits());
 
-    type.Definition().disbandable = false;
+    type.SetFlag("disbandable", false);
     RecordBrigade& kept = world.Make(type);
     EXPECT_EQ("Error disbanding brigade. Brigade type is not flagged as disbandable. (" +
                   std::to_string(kept.GetID()) + ", )",

@@ -18,7 +18,7 @@ using Captive = KVBrigade::BrigadeCaptiveState;
 
 TEST(brigaderoutcopy, TheRoutCopyTakesTheUnitsSuppliesAndPlaceAndTheOldBrigadeKeepsNone) {
     OrdersWorld world;
-    RecordType& type = world.CloneableType();
+    auto& type = world.CloneableType();
     RecordBrigade& brigade = world.Make(type, RV3Vector(5.0f, 8.0f), 0);
     brigade.realRoutCopy = true;
     KVEntityUnit& first = brigade.AddUnitEntity(10.0f);
@@ -50,7 +50,7 @@ TEST(brigaderoutcopy, TheRoutCopyTakesTheUnitsSuppliesAndPlaceAndTheOldBrigadeKe
 // picture goes on unbroken as the men break.
 TEST(brigaderoutcopy, TheRoutCopyIsDrawnAndHighlightedAsTheBrigadeItTakesOver) {
     OrdersWorld world;
-    RecordType& type = world.CloneableType();
+    auto& type = world.CloneableType();
     RecordBrigade& brigade = world.Make(type, RV3Vector(5.0f, 8.0f), 0);
     brigade.realRoutCopy = true;
     brigade.AddUnitEntity(10.0f);
@@ -69,7 +69,7 @@ TEST(brigaderoutcopy, TheRoutCopyIsDrawnAndHighlightedAsTheBrigadeItTakesOver) {
 
 TEST(brigaderoutcopy, UnitsStillInsideAContainerAreGivenUpAndAnEmptyCopyIsRemoved) {
     OrdersWorld world;
-    RecordType& type = world.CloneableType();
+    auto& type = world.CloneableType();
     RecordBrigade& brigade = world.Make(type, RV3Vector(5.0f, 8.0f), 0);
     brigade.realRoutCopy = true;
     for (int i = 0; i < 2; ++i) {
@@ -122,7 +122,7 @@ TEST(brigaderoutcopy, ABrigadeGoesHomeIntoItsCityAtItsExitButNeverARebelOrSlave)
 TEST(brigaderoutcopy, CampingTakesTheCampOrderOnceAndNeedsItsDefinition) {
     OrdersWorld world;
     RecordType& type = world.Type();
-    type.SetFormation(FormationKind::Camp, world.formationType.get());
+    type.SetFormation(FormationKind::Camp, world.formationType);
     RecordBrigade& brigade = world.Make(type);
     EXPECT_EQ("Camp command not defined", ThrownMessage([&] { brigade.Camp(); }));
     world.registry.campDefined = true;
@@ -170,7 +170,7 @@ TEST(brigadeslaves, AttackersAndTargetsAreRecordedOnceWithTheLatestDay) {
 
 TEST(brigaderoutcopy, ARoutOrderMakesARoutingBrigadeThatItsRoutGoalDrives) {
     OrdersWorld world;
-    RecordType& type = world.CloneableType();
+    auto& type = world.CloneableType();
     RecordBrigade& brigade = world.Make(type, RV3Vector(5.0f, 8.0f), 0);
     brigade.realRoutCopy = true;
     brigade.AddUnitEntity(10.0f);

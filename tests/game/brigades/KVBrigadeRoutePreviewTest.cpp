@@ -309,8 +309,8 @@ TEST_F(routepreview, ASiegePreviewLinesTheSelectedBrigadesUpAlongTheLineAndAsksE
     host.game.MakePathRegionGraph();
     kvworldtest::TestCommandType siegeType{Kind::kSiege, "siege"};
     auto& place = world.Add(new kvworldtest::TestObject(&host.app), 900);
-    auto& a = world.Add(new SiegeJoiner(&host.app, &brigadeType, formationType.get()), 22);
-    auto& b = world.Add(new SiegeJoiner(&host.app, &brigadeType, formationType.get()), 23);
+    auto& a = world.Add(new SiegeJoiner(&host.app, brigadeType.get(), formationType.get()), 22);
+    auto& b = world.Add(new SiegeJoiner(&host.app, brigadeType.get(), formationType.get()), 23);
     a.m_pos = b.m_pos = {5.0f, 5.0f};
     Place(22, KVBrigade::FormationSlotCurrent, 0.0f, 2.0f);
     Place(23, KVBrigade::FormationSlotCurrent, 0.0f, 2.0f);

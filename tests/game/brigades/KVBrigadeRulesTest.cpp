@@ -13,23 +13,21 @@ using kvworldtest::ThrownMessage;
 using Captive = KVBrigade::BrigadeCaptiveState;
 using Subclass = KVBrigadeType::Subclass;
 
-// A type of "basenumunits" 20, "reinforcesize" 10 and the given attack.
-struct RuleType : kvworldtest::TestBrigadeType {
-    explicit RuleType(Subclass subclass, float attack = 1.0f) : TestBrigadeType(subclass, attack) {
-        SetKey("brigade", "ruletype");
-        m_build.unitCount = 20;
-        m_definition.reinforcesize = 10;
-        m_constants[kMeleeDamagePerDay] = attack;
-        m_constants[kWalkSpeed] = 3.0f;
-        m_constants[kRunSpeed] = 9.0f;
+// A type of "basenumunits" 20, "reinforcesize" 10 and the given attack, read from its definition.
+struct RuleType : testsupport::BrigadeTypeMarkup {
+    explicit RuleType(Subclass subclass, float attack = 1.0f) : BrigadeTypeMarkup("ruletype") {
+        SetSubclass(subclass);
+        SetFlag("alwaysswarm", false);
+        SetBaseUnits(20);
+        SetDefinitionKey("reinforcesize", "10");
+        Set(KVBrigadeType::kMeleeDamagePerDay, attack);
+        Set(KVBrigadeType::kWalkSpeed, 3.0f);
+        Set(KVBrigadeType::kRunSpeed, 9.0f);
     }
     RuleType& Set(Constant which, float value) {
-        m_constants[which] = value;
+        SetConstant(which, value);
         return *this;
     }
-    Definition& Def() { return m_definition; }
-    void SetBaseUnits(uint32_t units) { m_build.unitCount = units; }
-    void SetMoveStyle(int32_t style) { m_moveStyle = style; }
 };
 
 struct RuleBrigade : FormationBrigade {
@@ -57,7 +55,7 @@ struct RuleBrigade : FormationBrigade {
 class brigaderules : public ::testing::Test {
 protected:
     RuleBrigade& Add(uint32_t id, RuleType& type, uint32_t units = 10, int32_t faction = 1) {
-        RuleBrigade& b = world.Add(new RuleBrigade(&host.app, &type, units), id);
+        RuleBrigade& b = world.Add(new RuleBrigade(&host.app, type.get(), units), id);
         b.SetOwnFaction(faction);
         return b;
     }
@@ -123,7 +121,7 @@ TEST_F(brigaderules, CapacityCountsReinforcementsAndWhatANonCarrierHolds) {
         EXPECT_EQ(B(2).GetMaxUnits(), 40u) << "whatever its type";
         world.Destroy(2);
     }
-    ship.Def().carrytroops = true;
+    ship.SetFlag("carrytroops", true);
     RuleBrigade& transport = Add(3, ship);
     transport.onWater = true;
     transport.AddContained(world.Ref(1));
@@ -263,7 +261,7 @@ TEST_F(brigaderules, AStandingEnemyBlocksWhenHalfAsStrong) {
     std::array<float, KVBrigade::kThreatClassCount> table{};
     table[4] = 1.0f;
     host.game.SetBrigadeThreatTable(table);
-    foot.Def().threatclass = KVBrigadeType::ThreatClass::Heavy;
+    foot.SetDefinitionKey("threatclass", "heavy");
     RuleBrigade& us = Add(1, foot, 10);
     struct Case {
         const char* name;
@@ -350,12 +348,12 @@ TEST_F(brigaderules, StanceDelaysByRowOrAtRandom) {
     KVEntityUnit& second = b.AddUnit(std::make_unique<KVEntityUnit>(&host.app));
     second.targets.formationIndex = 1;
 
-    foot.Def().stancechangestyle = 2;
+    foot.SetDefinitionKey("stancechangestyle", "rows");
     b.SetStanceDelays(true);
     EXPECT_FLOAT_EQ(front.stance.stanceDelay, 0.1f);
     EXPECT_FLOAT_EQ(second.stance.stanceDelay, 0.5f);
     EXPECT_TRUE(b.IsFormed());
-    foot.Def().stancechangestyle = 0;
+    foot.SetDefinitionKey("stancechangestyle", "unison");
     b.SetStanceDelays(true);
     EXPECT_FLOAT_EQ(front.stance.stanceDelay, 0.3f);
 
@@ -370,7 +368,7 @@ TEST_F(brigaderules, StanceDelaysByRowOrAtRandom) {
     EXPECT_NE(front.stance.stanceDelay, second.stance.stanceDelay) << "one draw each";
     EXPECT_FALSE(b.IsFormed());
 
-    foot.Def().stancechangestyle = 2;
+    foot.SetDefinitionKey("stancechangestyle", "rows");
     second.targets.formationIndex = 5;
     EXPECT_EQ(ThrownMessage([&] { b.SetStanceDelays(true); }), "Formation index (5) exceeds number of positions (2).");
     EXPECT_FALSE(b.IsFormed()) << "not stored after a failure";

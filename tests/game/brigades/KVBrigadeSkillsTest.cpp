@@ -55,7 +55,7 @@ protected:
         host.game.GetFactionTable().SetPlayerFactionIndex(1);
         foot.Set(KVBrigadeType::kViewRange, 60.0f);
         ships.Set(KVBrigadeType::kViewRange, 60.0f);
-        ships.Def().waterunit = true;
+        ships.SetFlag("waterunit", true);
     }
     HelperBrigade& Add(uint32_t id, uint32_t units = 10, int32_t faction = 1) {
         HelperBrigade& b = brigades.Add(id, foot, units);
@@ -126,7 +126,7 @@ TEST_F(BrigadeSkillsTest, SupplyConsumptionIsDividedByTheReductionsAsked) {
         city.RemoveContained(1);
         brigades.Clear();
     }
-    foot.Def().consumesupplies = false;
+    foot.SetFlag("consumesupplies", false);
     EXPECT_EQ(Add(2).GetUnitSupplyConsumption(255), 0.0f);
 }
 
@@ -140,8 +140,8 @@ TEST_F(BrigadeSkillsTest, UpkeepIsWhatItCarriesAndWhatItsMenEat) {
     host.game.SetGamePhase(Phase::ReadyCompanions);
     EXPECT_EQ(b.GetUpkeep(), 0.0f);
     host.game.SetGamePhase(Phase::Game);
-    fasting.Def().consumesupplies = false;
-    fasting.Def().waterunit = true;
+    fasting.SetFlag("consumesupplies", false);
+    fasting.SetFlag("waterunit", true);
     HelperBrigade& ship = brigades.Add(3, fasting, 1);
     ship.SetOwnFaction(1);
     b.RemoveContained(2);

@@ -34,7 +34,7 @@ public:
         B(2).GetGroupLinks().SetSlotOffset(2, {3.0f, -4.0f});
         B(2).GetGroupLinks().SetSlotOffset(3, {-2.0f, -1.0f});
     }
-    FormationBrigade& Add(uint32_t id) { return world.Add(new FormationBrigade(&host.app, &type, 10), id); }
+    FormationBrigade& Add(uint32_t id) { return world.Add(new FormationBrigade(&host.app, type.get(), 10), id); }
     FormationBrigade& B(uint32_t id) { return static_cast<FormationBrigade&>(*world.Ref(id)); }
 
     // The brigade a scene asks, set up for it.

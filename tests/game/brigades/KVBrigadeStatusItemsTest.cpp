@@ -35,13 +35,13 @@ TEST(brigadestatusitems, TheFirstMatchingRuleGivesTheItemsInOrder) {
     ItemsWorld world;
     RecordType& foot = world.NewType(Subclass::None, 1.0f);
     RecordType& porters = world.NewType(Subclass::None, 1.0f);
-    porters.Definition().carrycargo = true;
+    porters.SetFlag("carrycargo", true);
     RecordType& trireme = world.NewType(Subclass::Trireme, 1.0f);
-    trireme.Definition().waterunit = true;
+    trireme.SetFlag("waterunit", true);
     RecordType& barge = world.NewType(Subclass::None, 0.0f);
-    barge.Definition().waterunit = true;
+    barge.SetFlag("waterunit", true);
     RecordType& sheep = world.NewType(Subclass::Sheep, 0.0f);
-    sheep.Definition().waterunit = true;  // would match the ships' rule further down
+    sheep.SetFlag("waterunit", true);  // would match the ships' rule further down
 
     struct Case {
         const char*                          name;
@@ -52,22 +52,22 @@ TEST(brigadestatusitems, TheFirstMatchingRuleGivesTheItemsInOrder) {
     const auto none = [](RecordBrigade&) {};
     const auto captive = [](Captive state) { return [state](RecordBrigade& b) { b.SetCaptive(state); }; };
     const Case cases[] = {
-        {"a dummy", &foot, [](RecordBrigade& b) { b.SetDummyFlag(true); }, {}},
-        {"migrants", &world.NewType(Subclass::Migrant, 0.0f), none, {1, 2}},
-        {"a catapult", &world.NewType(Subclass::Catapult, 0.0f), none, {1}},
-        {"an escort", &world.NewType(Subclass::Escort, 1.0f), none, {1}},
-        {"sheep", &sheep, none, {30}},
-        {"an armed ship", &trireme, none, {1, 14}},
-        {"an unarmed boat", &barge, none, {1, 2, 4, 15, 11, 10, 13, 12}},
-        {"a caravan", &world.NewType(Subclass::Caravan, 0.0f), none, {1, 14}},
-        {"workers", &world.NewType(Subclass::Worker, 0.0f), none, {1, 2, 14}},
-        {"slaves", &foot, captive(Captive::Slave), {8, 9, 14}},
-        {"rebels", &foot, captive(Captive::Rebel), {1}},
-        {"routing", &foot, captive(Captive::Routing), {1}},
-        {"surrendered", &foot, captive(Captive::Surrendered), {1}},
-        {"a general", &world.NewType(Subclass::General, 1.0f), none, {1, 11, 10, 13, 12}},
-        {"infantry", &foot, none, {1, 2, 4, 15, 11, 10, 13, 12}},
-        {"infantry that carries cargo", &porters, none, {1, 2, 14, 15, 11, 10, 13, 12}},
+        {"a dummy", foot.get(), [](RecordBrigade& b) { b.SetDummyFlag(true); }, {}},
+        {"migrants", world.NewType(Subclass::Migrant, 0.0f).get(), none, {1, 2}},
+        {"a catapult", world.NewType(Subclass::Catapult, 0.0f).get(), none, {1}},
+        {"an escort", world.NewType(Subclass::Escort, 1.0f).get(), none, {1}},
+        {"sheep", sheep.get(), none, {30}},
+        {"an armed ship", trireme.get(), none, {1, 14}},
+        {"an unarmed boat", barge.get(), none, {1, 2, 4, 15, 11, 10, 13, 12}},
+        {"a caravan", world.NewType(Subclass::Caravan, 0.0f).get(), none, {1, 14}},
+        {"workers", world.NewType(Subclass::Worker, 0.0f).get(), none, {1, 2, 14}},
+        {"slaves", foot.get(), captive(Captive::Slave), {8, 9, 14}},
+        {"rebels", foot.get(), captive(Captive::Rebel), {1}},
+        {"routing", foot.get(), captive(Captive::Routing), {1}},
+        {"surrendered", foot.get(), captive(Captive::Surrendered), {1}},
+        {"a general", world.NewType(Subclass::General, 1.0f).get(), none, {1, 11, 10, 13, 12}},
+        {"infantry", foot.get(), none, {1, 2, 4, 15, 11, 10, 13, 12}},
+        {"infantry that carries cargo", porters.get(), none, {1, 2, 14, 15, 11, 10, 13, 12}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

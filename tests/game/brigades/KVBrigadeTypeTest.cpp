@@ -175,6 +175,17 @@ TEST_F(BrigadeTypeTest, AnArticleTheStringTableLacksIsRefusedWithTheTablesMessag
 
 // A line that does not give all four values is refused with the type and the line named; the good
 // lines of a good type read as before.
+// An empty word key reads as no word: the word of a style key before it is not taken for the
+// article (no string of that name) nor for the threat class.
+TEST_F(BrigadeTypeTest, AnEmptyWordKeyIsNotReadAsTheWordBeforeIt) {
+    ASSERT_EQ(types.Load(Brigade("<movestyle>cavalry</movestyle><article></article>", "blank")), "");
+    EXPECT_EQ(types.Find("blank")->GetBuildValues().article, 0u);
+    EXPECT_EQ(types.Find("blank")->GetMoveStyle(), KVBrigadeType::kMoveStyleCavalry);
+    const std::string loaded = types.Load(Brigade(kArticle + "<threatclass></threatclass>", "blankthreat"));
+    EXPECT_NE(loaded.find("Unknown threat class"), std::string::npos) << loaded;
+    EXPECT_EQ(loaded.find("brigadelevy"), std::string::npos) << loaded;
+}
+
 TEST_F(BrigadeTypeTest, AShortOrMalformedUnitLineIsRefused) {
     for (const std::string line : {"spearman, 2", "spearman, x, 3, 1.0", "spearman, 1, 3, 1.0, 4", ", 1, 3, 1"}) {
         const std::string loaded =

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FieldLifeTestSupport.h"
+#include "game/units/KVEntityUnitType.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVTuning.h"
@@ -33,7 +34,8 @@ struct UpkeepWorld : kvfieldtest::HeardWorld {
         type.SetBaseUnits(units);
         type.SetConstant(KVBrigadeType::kRecruitsPerMan, recruitsPerMan);
         type.SetConstant(KVBrigadeType::kRecruitDays, days);
-        type.SetComposition({{nullptr, 0, 0, 1.0f}});
+        shelf.Define<KVEntityUnitType>("unit", "recruit");
+        type.SetLines("unit", {"recruit, 0, 0, 1"});
         return type;
     }
 };
@@ -96,7 +98,7 @@ TEST(brigaderecruiting, AUnitComesPerRecruitsPerManAndAOneUnitBrigadeIsAnnounced
 
     // Full strength: the create-unit subtasks hear of it, and nothing is gathered.
     engine.UpdateUnitUpkeep(1.0f);
-    EXPECT_EQ(std::vector<std::string>{"/" + catapults.GetTypeName()}, world.quests->created);
+    EXPECT_EQ(std::vector<std::string>{"/" + catapults->GetTypeName()}, world.quests->created);
 
     // A ten-unit brigade completing its last unit gets no notice.
     RecordType& foot = world.Recruits(10, 1.0f, 1.0f);
@@ -126,7 +128,7 @@ TEST(brigaderecruiting, ABrigadeOnTheMapPlacesANewManInTheFormationItStandsIn) {
     RecordType& foot = world.Recruits(3, 1.0f, 1.0f);
     OrdersCity& thebes = world.MakeObject<OrdersCity>(RV3Vector(2.0f, 9.0f));
     thebes.SetPopulation(100.0f, 50.0f);
-    auto* brigade = new UpkeepOnTheMap(&world.session, &foot);
+    auto* brigade = new UpkeepOnTheMap(&world.session, foot.get());
     brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
     brigade->SetUnitCount(0);
     brigade->PlaceAt(RV3Vector(5.0f, 8.0f));
@@ -139,7 +141,7 @@ TEST(brigaderecruiting, ABrigadeOnTheMapPlacesANewManInTheFormationItStandsIn) {
     men[0]->unit->targets.formationIndex = 0;
     men[1]->unit->targets.formationIndex = 2;
     // At rest: no narrowed formation, only its own at its target, of three places.
-    auto formation = std::make_unique<kvformationtest::SizedFormation>(world.formationType.get(), 3.0f, 1.0f);
+    auto formation = std::make_unique<kvformationtest::SizedFormation>(world.formationType, 3.0f, 1.0f);
     for (int place = 0; place < 3; ++place) formation->AddPlace(static_cast<float>(place), 0.0f);
     brigade->GetGroupLinks().SetFormation(KVBrigade::FormationSlotLocalTarget, std::move(formation));
 

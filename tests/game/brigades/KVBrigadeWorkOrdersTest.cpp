@@ -35,7 +35,7 @@ struct StrangePile : kvworldtest::TestPile {
 
 RecordType& CarrierType(OrderWorld& world, bool carries = true) {
     RecordType& type = world.Type();
-    type.Definition().carrycargo = carries;
+    type.SetFlag("carrycargo", carries);
     return type;
 }
 
@@ -232,7 +232,7 @@ TEST(workorders, ACampLastsWhileTheBrigadeIsLeftInPeace) {
     for (const Row& row : rows) {
         OrderWorld world;
         RecordType& type = world.Type();
-        if (row.campFormation) type.SetFormation(FormationKind::Camp, world.formationType.get());
+        if (row.campFormation) type.SetFormation(FormationKind::Camp, world.formationType);
         RecordBrigade& brigade = world.Brigade(type, kField);
         world.GiveFormation(brigade, 2.0f, 1.0f);
         brigade.SetCamped(true);

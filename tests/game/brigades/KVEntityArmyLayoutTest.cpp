@@ -13,12 +13,12 @@ using BrigadeRef = KVBrigadeGroupLinks::BrigadeRef;
 class armylayout : public ::testing::Test {
 protected:
     armylayout() {
-        for (FormationBrigadeType* type : {&battle, &flank, &support}) type->SetFormation(FormationKind::Line, box.get());
-        FormationBrigade& leader = world.Add(new FormationBrigade(&host.app, &battle, 0), 1);
+        for (FormationBrigadeType* type : {&battle, &flank, &support}) type->SetFormation(FormationKind::Line, box);
+        FormationBrigade& leader = world.Add(new FormationBrigade(&host.app, battle.get(), 0), 1);
         leader.SetDummy(true);
     }
     FormationBrigade& Add(uint32_t id, FormationBrigadeType& type, uint32_t units) {
-        return world.Add(new FormationBrigade(&host.app, &type, units), id);
+        return world.Add(new FormationBrigade(&host.app, type.get(), units), id);
     }
     FormationBrigade& B(uint32_t id) { return static_cast<FormationBrigade&>(*world.Ref(id)); }
     BrigadeRef Ref(uint32_t id) { return BrigadeRef(world.Ref(id)); }
@@ -40,8 +40,10 @@ protected:
     }
 
     // Types first: the brigades' formations go before them.
-    std::unique_ptr<KVEntityFormationBoxType> box = MakeType<KVEntityFormationBoxType>();
-    FormationBrigadeType battle{20.0f}, flank{5.0f}, support{-5.0f};
+    testsupport::TypeShelf            shelf;
+    KVEntityFormationBoxType* box = shelf.Define<KVEntityFormationBoxType>("formationbox", "box");
+    FormationBrigadeType battle{20.0f, FormationKind::Line, &shelf}, flank{5.0f, FormationKind::Line, &shelf},
+        support{-5.0f, FormationKind::Line, &shelf};
     kvworldtest::TestApp   host;
     kvworldtest::TestWorld world{host.game};
 };

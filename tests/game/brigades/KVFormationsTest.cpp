@@ -236,12 +236,12 @@ TEST(formation_kinds, TheFootprintTestAsksTheMapOnceAndThenAnswersFromItsRecord)
 class formation_saved : public ::testing::Test {
 protected:
     formation_saved() {
-        brigadeType.SetFormation(FormationKind::Line, box.get());
-        brigadeType.SetFormation(FormationKind::Wedge, wedge.get());
-        brigadeType.SetFormation(FormationKind::Circle, circle.get());
+        brigadeType.SetFormation(FormationKind::Line, box);
+        brigadeType.SetFormation(FormationKind::Wedge, wedge);
+        brigadeType.SetFormation(FormationKind::Circle, circle);
     }
     FormationBrigade& AddBrigade(uint32_t id, uint32_t units) {
-        return world.Add(new FormationBrigade(&host.app, &brigadeType, units), id);
+        return world.Add(new FormationBrigade(&host.app, brigadeType.get(), units), id);
     }
     // The formation written as a member of an element, and read back from it.
     std::unique_ptr<KVEntityFormation> RoundTrip(FormationBrigade& brigade, const KVEntityFormation& formation,
@@ -255,12 +255,14 @@ protected:
     }
 
     // Types first: the brigades' formations go before them.
-    std::unique_ptr<KVEntityFormationBoxType> box = MakeType<KVEntityFormationBoxType>("<formationtype>Line</formationtype>");
-    std::unique_ptr<KVEntityFormationWedgeType> wedge =
-        MakeType<KVEntityFormationWedgeType>("<formationtype>Wedge</formationtype>");
-    std::unique_ptr<KVEntityFormationCircleType> circle =
-        MakeType<KVEntityFormationCircleType>("<formationtype>Circle</formationtype>");
-    FormationBrigadeType   brigadeType;
+    testsupport::TypeShelf               shelf;
+    KVEntityFormationBoxType*    box =
+        shelf.Define<KVEntityFormationBoxType>("formationbox", "box", "<formationtype>Line</formationtype>");
+    KVEntityFormationWedgeType*  wedge =
+        shelf.Define<KVEntityFormationWedgeType>("formationwedge", "wedge", "<formationtype>Wedge</formationtype>");
+    KVEntityFormationCircleType* circle =
+        shelf.Define<KVEntityFormationCircleType>("formationcircle", "circle", "<formationtype>Circle</formationtype>");
+    FormationBrigadeType         brigadeType{-10.0f, FormationKind::Line, &shelf};
     kvworldtest::TestApp   host;
     kvworldtest::TestWorld world{host.game};
 };

@@ -144,8 +144,9 @@ struct CampRegistry : kvworldtest::CommandRegistry {
 };
 
 // A brigade type whose brigades are record brigades of the game's list, as a rout copy is made.
-struct CloneableType : RecordType {
-    CloneableType(RV3App* app, Subclass subclass) : RecordType(subclass, 1.0f), app(app) {}
+struct CloneableType : kvworldtest::TestBrigadeType {
+    CloneableType(RV3App* app, Subclass subclass) : TestBrigadeType(subclass, 1.0f), app(app) {}
+    void SetConstant(Constant which, float value) { m_constants[static_cast<std::size_t>(which)] = value; }
     std::unique_ptr<RV3EntityBase> CreateInstance() override { return std::make_unique<RecordBrigade>(app, this); }
     RV3App* app;
 };
@@ -182,8 +183,8 @@ struct OrdersWorld : OrdersTexts, kvbrigadetest::RecordTypes, OrdersRegistry, kv
         type.SetConstant(KVBrigadeType::kViewRange, 10.0f);
         return type;
     }
-    RecordType& CloneableType() {
-        RecordType& type = cloneable.emplace_back(&session, KVBrigadeType::Subclass::None);
+    kvorderstest::CloneableType& CloneableType() {
+        kvorderstest::CloneableType& type = cloneable.emplace_back(&session, KVBrigadeType::Subclass::None);
         type.SetConstant(KVBrigadeType::kWalkSpeed, 2.0f);
         type.SetConstant(KVBrigadeType::kRunSpeed, 4.0f);
         return type;
@@ -221,13 +222,13 @@ struct OrdersWorld : OrdersTexts, kvbrigadetest::RecordTypes, OrdersRegistry, kv
     void GiveFormation(KVBrigade& brigade, float width, float length) {
         for (int32_t slot : {KVBrigade::FormationSlotCurrent, KVBrigade::FormationSlotLocalTarget})
             brigade.GetGroupLinks().SetFormation(
-                slot, std::make_unique<kvformationtest::SizedFormation>(formationType.get(), width, length));
+                slot, std::make_unique<kvformationtest::SizedFormation>(formationType, width, length));
     }
     void Pend(KVBrigade& brigade, int32_t kind, const KVTarget& target) {
         brigade.SetPendingCommand(Command(kind, target).release());
     }
 
-    std::unique_ptr<KVEntityFormationType> formationType = kvformationtest::MakeType<KVEntityFormationType>();
+    KVEntityFormationType* formationType = shelf.Define<KVEntityFormationType>("formation", "test");
     OrderEvents* events = nullptr;  // the game's
     RV3PtrList<KVCmdObject> objects;
     std::list<kvorderstest::CloneableType> cloneable;

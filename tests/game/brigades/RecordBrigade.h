@@ -17,6 +17,7 @@
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldLists.h"
 #include "rv3/2d/RV3StaticPoly.h"
+#include "rv3/core/RV3Language.h"
 
 namespace kvbrigadetest {
 
@@ -30,25 +31,32 @@ inline std::unique_ptr<RV3StaticPoly> SquareAbout(const RV3Vector& centre, float
     return polygon;
 }
 
-struct RecordType : kvworldtest::TestBrigadeType {
-    RecordType(Subclass subclass, float melee) : TestBrigadeType(subclass, melee) {}
-    KVBrigadeType::Definition& Definition() { return m_definition; }
-    void SetConstant(Constant which, float value) { m_constants[static_cast<size_t>(which)] = value; }
-    void SetMoveStyle(int32_t style) { m_moveStyle = style; }
-    void SetRangedAttack(float attack) { m_rangedAttack = attack; }
-    void SetBaseUnits(uint32_t units) { m_build.unitCount = units; }
-    void SetEarnsExperience(bool on) { m_build.earnsExperience = on; }
-    void SetComposition(const std::vector<CompositionEntry>& composition) { m_composition = composition; }
-    void SetArticle(uint32_t article) { m_build.article = article; }
-    void SetCapturable(bool capturable) { m_capturable = capturable; }
-    void SetFormation(FormationKind kind, KVEntityFormationType* type) { m_formations[static_cast<size_t>(kind)] = type; }
+// A type read from its definition, whose keys and constants a test sets; its formation types are
+// the shelf's it is read through. It has no name and earns no experience unless a test says so.
+struct RecordType : testsupport::BrigadeTypeMarkup {
+    RecordType(Subclass subclass, float melee, testsupport::TypeShelf* shelf = nullptr)
+        : BrigadeTypeMarkup("", shelf) {
+        SetSubclass(subclass);
+        SetFlag("alwaysswarm", false);
+        SetFlag("earnxp", false);
+        SetConstant(KVBrigadeType::kMeleeDamagePerDay, melee);
+    }
+    // The ranged attack is the missiles' damage.
+    void SetRangedAttack(float attack) { SetConstant(KVBrigadeType::kMissileDamagePerThrow, attack); }
+    void SetEarnsExperience(bool on) { SetFlag("earnxp", on); }
+    // The article by its index in the game's table, named as a definition names it.
+    void SetArticle(uint32_t article) { SetDefinitionKey("article", GetLanguage(kLanguageKV).GetName(article)); }
+    void SetCapturable(bool capturable) { SetFlag("capturable", capturable); }
 };
 
 // Brigade and command types outlive the brigades made of them: a fixture derives from the pool
-// before its world.
+// before its world. Its types find their formation types on its shelf.
 struct RecordTypes {
-    RecordType& NewType(KVBrigadeType::Subclass subclass, float melee) { return types.emplace_back(subclass, melee); }
-    std::list<RecordType> types;
+    RecordType& NewType(KVBrigadeType::Subclass subclass, float melee) {
+        return types.emplace_back(subclass, melee, &shelf);
+    }
+    testsupport::TypeShelf shelf;
+    std::list<RecordType>  types;
     std::vector<std::unique_ptr<kvworldtest::TestCommandType>> commandTypes;
 };
 

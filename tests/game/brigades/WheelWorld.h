@@ -140,8 +140,8 @@ struct WheelWorld : WheelTypes, kvtest::NavigationWorld {
     }
     RecordType& Ships() {
         RecordType& type = Type(Subclass::Trireme, 1.0f);
-        type.Definition().waterunit = true;
-        type.Definition().carrytroops = true;
+        type.SetFlag("waterunit", true);
+        type.SetFlag("carrytroops", true);
         return type;
     }
     // A brigade of the faction standing at the point, in the region there.

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "../../support/ScopedLanguageTables.h"
@@ -65,8 +66,13 @@ struct PartType : KVEntityBuildingType {
 };
 
 // The brigade class is not registered yet: this kind makes the brigades of a test, or none.
-struct CityBrigadeType : kvhelpertest::HelperType {
-    explicit CityBrigadeType(RV3App* app, Subclass subclass = Subclass::None) : HelperType(subclass), app(app) {}
+struct CityBrigadeType : kvworldtest::TestBrigadeType {
+    explicit CityBrigadeType(RV3App* app, Subclass subclass = Subclass::None)
+        : TestBrigadeType(subclass, 1.0f), app(app) {
+        SetKey("brigade", "helpertype");
+    }
+    Definition& Def() { return m_definition; }
+    void Set(Constant which, float value) { m_constants[which] = value; }
     void SetUnits(uint32_t units) { m_build.unitCount = units; }
     void SetBuildForCaptor(bool on) { m_build.buildForCaptor = on; }
     std::unique_ptr<RV3EntityBase> CreateInstance() override {
@@ -139,13 +145,15 @@ protected:
     // A type that outlives the objects made of it.
     template <class T>
     T& Own(T* type) {
-        ownedTypes.emplace_back(type);
+        if constexpr (std::is_base_of_v<testsupport::BrigadeTypeMarkup, T>) ownedBrigadeTypes.emplace_back(type);
+        else ownedTypes.emplace_back(type);
         return *type;
     }
     KVEntityFaction::FactionRelation& Relation(uint32_t a, uint32_t b) { return game.GetFactionRelation(a, b); }
 
     ScopedLanguageTables                          tables;
     std::vector<std::unique_ptr<RV3EntityBaseType>> ownedTypes;  // outlive the objects of the world
+    std::vector<std::unique_ptr<testsupport::BrigadeTypeMarkup>> ownedBrigadeTypes;  // as do these
     // The buffs a city's tick gives: out of supply, rebellion, truce, AI control.
     TestBuffType outOfSupply{4, 0.0f};
     TestBuffType rebellion{26, 0.0f};

@@ -77,7 +77,9 @@ struct Wall : SoldierField {
 
 // Spearmen whose brigade holds off that share of missile damage.
 struct Shielded : SoldierType {
-    explicit Shielded(float defence) : SoldierType(10.0f, 0.0f, 0.0f) { m_build.missileDefence = defence; }
+    explicit Shielded(float defence) : SoldierType(10.0f, 0.0f, 0.0f) {
+        SetConstant(KVBrigadeType::kMissileDefence, defence);
+    }
 };
 
 }  // namespace
@@ -221,7 +223,7 @@ TEST(turret, FireDealsCatapultDamageLessDefenceHalvedByFlagAndForest) {
         Wall wall;
         Shielded kind(c.defence);
         Turret& turret = wall.Place(kPi);
-        KVEntityUnit& unit = wall.Soldier(2, {14.0f, 17.0f}, &kind);
+        KVEntityUnit& unit = wall.Soldier(2, {14.0f, 17.0f}, kind.get());
         unit.health = c.health;
         KVUnitMode* mode = unit.GetCurrentMode();
         ASSERT_NE(mode, nullptr);

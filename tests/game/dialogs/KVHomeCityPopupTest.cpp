@@ -55,8 +55,8 @@ struct RecordingCamera : CameraLogic {
 
 struct Type : kvhelpertest::HelperType {
     Type(uint32_t units, float recruitsPerMan) {
-        m_build.unitCount = units;
-        Set(kRecruitsPerMan, recruitsPerMan);
+        SetBaseUnits(units);
+        Set(KVBrigadeType::kRecruitsPerMan, recruitsPerMan);
     }
 };
 

@@ -120,7 +120,7 @@ protected:
         table.LoadFile(home + "/levelup.str", "English");
     }
     NamedBrigade& MakeGeneral() {
-        auto* brigade = new NamedBrigade(&app, &general);  // the game's brigade list owns it
+        auto* brigade = new NamedBrigade(&app, general.get());  // the game's brigade list owns it
         brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
         brigade->SetUnitCount(1);
         brigade->SetLevel(1, 180.0f);
@@ -270,7 +270,7 @@ TEST_F(LevelUpWindowTest, ThePageFollowsTheSelection) {
 }
 
 TEST_F(LevelUpWindowTest, ABrigadeThatEarnsNoSkillsForThePlayerGetsTheMessage) {
-    auto* plain = new NamedBrigade(&app, &soldiers);  // a type that earns no experience
+    auto* plain = new NamedBrigade(&app, soldiers.get());  // a type that earns no experience
     plain->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
     NamedBrigade& foreign = MakeGeneral();
     foreign.SetOwnFaction(1);

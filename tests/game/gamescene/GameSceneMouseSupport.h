@@ -287,7 +287,7 @@ public:
         return type;
     }
     OrderBrigade& Brigade(int32_t faction, const RV3Vector& at) {
-        auto* brigade = new OrderBrigade(&session, &Type());  // the game's list owns it
+        auto* brigade = new OrderBrigade(&session, Type().get());  // the game's list owns it
         brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
         brigade->SetOwnFaction(faction);
         brigade->SetUnitCount(10);

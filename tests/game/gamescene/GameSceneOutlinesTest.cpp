@@ -131,7 +131,7 @@ TEST(GameSceneOutlines, WhichFreeBrigadesOutlineTheirFormation) {
 TEST(GameSceneOutlines, ACaravanNeverOutlines) {
     OutlineWorld world;
     RecordType&  carts = world.types.NewType(KVBrigadeType::Subclass::Caravan, 0.0f);
-    auto*        caravan = new OrderBrigade(&world.session, &carts);  // the game's list owns it
+    auto*        caravan = new OrderBrigade(&world.session, carts.get());  // the game's list owns it
     caravan->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
     caravan->SetOwnFaction(kPlayer);
     caravan->PlaceAt(RV3Vector(5.0f, 5.0f));
@@ -203,7 +203,7 @@ TEST(GameSceneOutlines, ADraggedGeneralOutlinesOnlyTheGroupsItCouldJoin) {
         SCOPED_TRACE(c.name);
         OutlineWorld world;
         RecordType&  generals = world.types.NewType(KVBrigadeType::Subclass::General, 1.0f);
-        auto*        general = new OrderBrigade(&world.session, &generals);
+        auto*        general = new OrderBrigade(&world.session, generals.get());
         general->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
         general->SetOwnFaction(kPlayer);
         general->SetUnitCount(1);
@@ -212,7 +212,7 @@ TEST(GameSceneOutlines, ADraggedGeneralOutlinesOnlyTheGroupsItCouldJoin) {
                                               std::make_unique<kvformationtest::SizedFormation>(world.formationType.get(), 2.0f, 2.0f));
         world.game.AddBrigade(general);
         RecordType& troops = world.types.NewType(KVBrigadeType::Subclass::None, c.melee);
-        auto*       other = new OrderBrigade(&world.session, &troops);
+        auto*       other = new OrderBrigade(&world.session, troops.get());
         other->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
         other->SetOwnFaction(kPlayer);
         other->SetUnitCount(10);
@@ -449,7 +449,7 @@ protected:
             lines.assign(vertices, vertices + 2u * segments);
         };
         for (const char* name : {"a", "b"}) {
-            auto* brigade = new PreviewingBrigade(&session, &Type(), log, name);
+            auto* brigade = new PreviewingBrigade(&session, Type().get(), log, name);
             brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
             brigade->SetOwnFaction(kPlayer);
             brigade->PlaceAt(RV3Vector(5.0f, 5.0f));

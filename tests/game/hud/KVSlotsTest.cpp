@@ -174,8 +174,8 @@ protected:
 
     SlotBrigade& Make(Subclass subclass, bool carrier = false) {
         RecordType& type = types.emplace_back(subclass, 5.0f);
-        type.Definition().carrytroops = carrier;
-        auto* brigade = new SlotBrigade(&session, &type);  // the game's brigade list owns it
+        type.SetFlag("carrytroops", carrier);
+        auto* brigade = new SlotBrigade(&session, type.get());  // the game's brigade list owns it
         brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
         brigade->SetUnitCount(10);
         brigade->SetContainerRef(panel->Ref(40));

@@ -18,6 +18,7 @@
 #include "game/cities/KVEntityOutpost.h"
 #include "game/cities/KVEntityShrine.h"
 #include "game/nav/KVPathRegion.h"
+#include "game/present/KVBrigadeTypePrototype.h"
 #include "game/session/KVScenarioCheck.h"
 #include "rv3/2d/RV3LineSegment.h"
 #include "rv3/core/RV3Exception.h"
@@ -43,27 +44,21 @@ struct TestBuildingKind : KVEntityBuildingType {
         return std::make_unique<MapBuilding>(g_app, this);
     }
 };
-// Dummy brigades made from their type join the game's brigade list.
-struct TestDummyKind : kvworldtest::TestBrigadeType {
-    TestDummyKind(RV3EntityHost*, RV3ConfigNode*) : TestBrigadeType(Subclass::Worker, 0.0f) {}
-    std::unique_ptr<RV3EntityBase> CreateInstance() override {
-        return std::unique_ptr<RV3EntityBase>(
-            new kvworldtest::TestBrigade(g_app, this, kvworldtest::TestBrigade::FromType{}));
-    }
-};
-
 class mapobj_buildings_load : public testing::Test {
 protected:
     mapobj_buildings_load() {
         g_app = &app;
         auto& entities = dynamic_cast<RV3EntityManager&>(*app.GetEntityManager());
         entities.RegisterClass(&RV3EntityTypePrototypeOf<TestBuildingKind>::Instance(), "building");
-        entities.RegisterClass(&RV3EntityTypePrototypeOf<TestDummyKind>::Instance(), "brigade");
-        entities.DefineEntityType("brigade", "dummy");
-        entities.DefineEntityType("brigade", "waterdummy");
+        entities.RegisterClass(&KVBrigadeTypePrototype<>::Instance(), "brigade");
+        // The siege lines' dummies are workers of no attack, read as the game reads its types.
         const std::string text = "<entities><entity><class>building</class><type>hall</type>"
                                  "<entranceoffset type=\"stringlist\">0, 2</entranceoffset>"
-                                 "<buildingstage></buildingstage></entity></entities>";
+                                 "<buildingstage></buildingstage></entity>"
+                                 "<entity><class>brigade</class><type>dummy</type><article></article>"
+                                 "<subclass>worker</subclass></entity>"
+                                 "<entity><class>brigade</class><type>waterdummy</type><article></article>"
+                                 "<subclass>worker</subclass></entity></entities>";
         RV3ConfigNode root(nullptr, std::string(), 0);
         root.ParseText(text.c_str(), text.size());
         for (const auto& file : root.Children())

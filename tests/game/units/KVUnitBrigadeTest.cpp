@@ -25,13 +25,14 @@ struct WearFactionType : TestFactionType {
     }
 };
 
-struct WearBrigadeType : TestBrigadeType {
-    WearBrigadeType(Subclass subclass, bool keepNative) : TestBrigadeType(subclass, 1.0f) {
-        m_build.hitPoints = 12.5f;
-        m_faceSlots = {20, 24};
-        m_keepNativeColour = keepNative;
-    }
-};
+// Units of 12.5 hit points whose faces are of slots 20-24, wearing their own faction's colours
+// while captured if the type keeps them.
+std::unique_ptr<KVBrigadeType> WearType(KVBrigadeType::Subclass subclass, bool keepNative) {
+    return kvworldtest::BrigadeTypeOf(subclass, 1.0f, 0,
+                                      "<faceslot type=\"stringlist\">20, 24</faceslot><keepnativecolour>" +
+                                          std::string(keepNative ? "true" : "false") + "</keepnativecolour>",
+                                      "<consthitpoints>12.5</consthitpoints>");
+}
 
 // Two factions (own 0, captor 1) in the game of the unit types' application, and brigades of
 // them.
@@ -69,10 +70,10 @@ struct Regiment : UnitTypes {
 
 TEST(unit_brigade, TheRandomFactorPicksShieldFaceAndColourAcrossTheirRanges) {
     Regiment       regiment;
-    WearBrigadeType soldiers(KVBrigadeType::Subclass::General, false);
-    WearBrigadeType caravan(KVBrigadeType::Subclass::Caravan, false);
-    TestBrigade&   own = regiment.Brigade(soldiers);
-    TestBrigade&   carts = regiment.Brigade(caravan);
+    const auto soldiers = WearType(KVBrigadeType::Subclass::General, false);
+    const auto caravan = WearType(KVBrigadeType::Subclass::Caravan, false);
+    TestBrigade&   own = regiment.Brigade(*soldiers);
+    TestBrigade&   carts = regiment.Brigade(*caravan);
     struct Case {
         float        randomFactor;
         TestBrigade* brigade;
@@ -102,20 +103,20 @@ TEST(unit_brigade, TheRandomFactorPicksShieldFaceAndColourAcrossTheirRanges) {
 
 TEST(unit_brigade, LinkedUnitsShareTheBrigadeAndTheCaptorsColours) {
     Regiment        regiment;
-    WearBrigadeType plain(KVBrigadeType::Subclass::General, false);
-    WearBrigadeType native(KVBrigadeType::Subclass::General, true);
+    const auto plain = WearType(KVBrigadeType::Subclass::General, false);
+    const auto native = WearType(KVBrigadeType::Subclass::General, true);
     KVEntityUnit&   soldier = regiment.Make("soldier");
     KVEntityUnit&   cart = regiment.Make("cart");
     soldier.linkedUnits.push_back({cart.TrackSelf(), &soldier.GetUnitType()->linkedUnits.at(0)});
     soldier.randomFactor = -1.0f;
 
     // Captured: the units wear the captor's colours, unless the type keeps the native ones.
-    TestBrigade& held = regiment.Brigade(plain, 1);
+    TestBrigade& held = regiment.Brigade(*plain, 1);
     soldier.SetBrigade(&held);
     EXPECT_EQ(cart.brigade.Get(), &held);
     EXPECT_FLOAT_EQ(soldier.appearance.teamColour.green, 0.5f);
     EXPECT_FLOAT_EQ(cart.appearance.teamColour.green, 0.5f);
-    TestBrigade& proud = regiment.Brigade(native, 1);
+    TestBrigade& proud = regiment.Brigade(*native, 1);
     soldier.SetBrigade(&proud);
     EXPECT_FLOAT_EQ(cart.appearance.teamColour.green, 0.25f);
 
@@ -128,8 +129,8 @@ TEST(unit_brigade, LinkedUnitsShareTheBrigadeAndTheCaptorsColours) {
 
 TEST(unit_brigade, FormationOffsetsAndTheFrontRowComeFromTheUnitsPlace) {
     Regiment        regiment;
-    WearBrigadeType type(KVBrigadeType::Subclass::General, false);
-    TestBrigade&    brigade = regiment.Brigade(type);
+    const auto type = WearType(KVBrigadeType::Subclass::General, false);
+    TestBrigade&    brigade = regiment.Brigade(*type);
     auto            boxType = kvformationtest::MakeType<KVEntityFormationBoxType>("<random type='vector2d'>0.5,0.25</random>");
     plat::crt::srand(3);
     auto box = kvformationtest::Make<KVEntityFormationBox>(*boxType, 5);
@@ -165,9 +166,9 @@ TEST(unit_brigade, FormationOffsetsAndTheFrontRowComeFromTheUnitsPlace) {
 
 TEST(unit_brigade, LeaderQuestionsReadTheGroupLeadersRunningCommand) {
     Regiment        regiment;
-    WearBrigadeType type(KVBrigadeType::Subclass::General, false);
-    TestBrigade&    leader = regiment.Brigade(type);
-    TestBrigade&    member = regiment.Brigade(type);
+    const auto type = WearType(KVBrigadeType::Subclass::General, false);
+    TestBrigade&    leader = regiment.Brigade(*type);
+    TestBrigade&    member = regiment.Brigade(*type);
     kvworldtest::LinkBrigades(leader, KVBrigade::GroupLinkBack, member);
     struct WorkType : TestCommandType {
         WorkType(int32_t kind, bool work) : TestCommandType(kind, "test") { m_work = work; }

@@ -15,19 +15,18 @@ using namespace kvworldtest;
 
 namespace {
 
-// A brigade type with the values missiles and contact read.
-struct ArmedType : TestBrigadeType {
-    ArmedType(float hitPoints, float meleePerDay, float missileDamage, float missileDefence, float missileRange,
-              int32_t moveStyle = 0)
-        : TestBrigadeType(KVBrigadeType::Subclass::Trireme, meleePerDay) {
-        m_build.hitPoints = hitPoints;
-        m_build.meleeDamagePerDay = meleePerDay;
-        m_build.missileDamage = missileDamage;
-        m_build.missileDefence = missileDefence;
-        m_missileRange = missileRange;
-        m_moveStyle = moveStyle;
-    }
-};
+// A brigade type (of ships) with the values missiles and contact read; a move style of 0 is on foot.
+std::unique_ptr<KVBrigadeType> ArmedType(float hitPoints, float meleePerDay, float missileDamage, float missileDefence,
+                                         float missileRange, int32_t moveStyle = 0) {
+    static const char* const styles[] = {"", "vehicle", "ship", "phalangite", "cavalry"};
+    return kvworldtest::BrigadeTypeOf(
+        KVBrigadeType::Subclass::Trireme, meleePerDay, 0,
+        moveStyle == 0 ? std::string() : std::string("<movestyle>") + styles[moveStyle] + "</movestyle>",
+        "<consthitpoints>" + std::to_string(hitPoints) + "</consthitpoints><constmissiledamageperthrow>" +
+            std::to_string(missileDamage) + "</constmissiledamageperthrow><constmissiledefence>" +
+            std::to_string(missileDefence) + "</constmissiledefence><constmissilerange>" +
+            std::to_string(missileRange) + "</constmissilerange>");
+}
 
 struct NavyFaction : TestFaction {
     NavyFaction(KVEntityFactionType* type, float damageFactor) : TestFaction(type) { m_damageFactor = damageFactor; }
@@ -46,7 +45,7 @@ struct Harbour : UnitTypes {
         }
         grid.game.GetFactionTable().SetPlayerFactionIndex(1);
         for (int32_t faction : {1, 2}) {
-            auto* fleet = new TestBrigade(grid.app, &type);
+            auto* fleet = new TestBrigade(grid.app, type.get());
             fleet->SetOwnFaction(faction);
             fleet->onWater = true;
             fleet->SetID(0x60000u + static_cast<uint32_t>(faction));
@@ -73,7 +72,7 @@ struct Harbour : UnitTypes {
 
     std::vector<std::unique_ptr<TestFactionType>> factionTypes;  // outlive the game's factions
     PatchGrid                             grid{{1, 1}, {2, 2}};
-    ArmedType                             type{100.0f, 10.0f, 0.0f, 0.0f, 0.0f};
+    std::unique_ptr<KVBrigadeType>        type = ArmedType(100.0f, 10.0f, 0.0f, 0.0f, 0.0f);
     TestGameScene                         scene;
     RV3PtrList<KVBrigade>                 brigadeList;
     std::vector<TestBrigade*>                   fleets;
@@ -233,10 +232,10 @@ TEST(unit_missile_damage, DefenceCoverAndTheHalfDamageFlagCutAMissilesDamage) {
     TestBuffType cover(KVEntityUnit::kBuffMissileCover, 0.0f);
     for (const Case& c : cases) {
         Harbour harbour;
-        ArmedType archers(10.0f, 0.0f, 8.0f, 0.0f, 12.0f);
-        ArmedType targets(10.0f, 0.0f, 0.0f, c.defence, 0.0f, c.style);
-        harbour.fleets[0]->SetBrigadeType(&archers);
-        harbour.fleets[1]->SetBrigadeType(&targets);
+        const auto archers = ArmedType(10.0f, 0.0f, 8.0f, 0.0f, 12.0f);
+        const auto targets = ArmedType(10.0f, 0.0f, 0.0f, c.defence, 0.0f, c.style);
+        harbour.fleets[0]->SetBrigadeType(archers.get());
+        harbour.fleets[1]->SetBrigadeType(targets.get());
         harbour.fleets[1]->SetCurrentSpeed(c.speed);
         if (c.cover) harbour.fleets[1]->AddBuff(KVEntityUnit::kBuffMissileCover, 1.0f, -1.0f);
         KVEntityUnit& archer = harbour.Ship(1, {0, 0}, {1, 0});

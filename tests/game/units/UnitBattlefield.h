@@ -18,6 +18,7 @@
 #include "UnitTypeFixture.h"
 #include "../session/WorldRun.h"
 #include "../world/WorldPatchTestGrid.h"
+#include "../../support/BrigadeTypeMarkup.h"
 #include "game/brigades/KVFormations.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVSessionConstants.h"
@@ -64,15 +65,16 @@ struct Ranks : KVEntityFormation {
     }
 };
 
-// A brigade type of 100 hit points with the melee damage a day and the missiles it is given.
-struct SoldierType : TestBrigadeType {
-    SoldierType(float meleePerDay, float missileDamage, float missileRange)
-        : TestBrigadeType(Subclass::Worker, meleePerDay) {
-        m_build.hitPoints = 100.0f;
-        m_build.meleeDamagePerDay = meleePerDay;
-        m_rangedAttack = missileDamage;
-        m_build.missileDamage = missileDamage;
-        m_missileRange = missileRange;
+// A brigade type of workers of 100 hit points with the melee damage a day and the missiles it is
+// given, read from its definition.
+struct SoldierType : testsupport::BrigadeTypeMarkup {
+    SoldierType(float meleePerDay, float missileDamage, float missileRange) {
+        SetSubclass(KVBrigadeType::Subclass::Worker);
+        SetFlag("alwaysswarm", false);
+        SetConstant(KVBrigadeType::kHitPoints, 100.0f);
+        SetConstant(KVBrigadeType::kMeleeDamagePerDay, meleePerDay);
+        SetConstant(KVBrigadeType::kMissileDamagePerThrow, missileDamage);
+        SetConstant(KVBrigadeType::kMissileRange, missileRange);
     }
 };
 

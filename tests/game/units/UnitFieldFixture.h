@@ -10,6 +10,7 @@
 #include "OnePlaceFormation.h"
 #include "UnitTypeFixture.h"
 #include "../world/WorldPatchTestGrid.h"
+#include "../../support/BrigadeTypeMarkup.h"
 #include "game/brigades/KVFormations.h"
 #include "game/nav/KVPathRegion.h"
 #include "game/world/KVTuning.h"
@@ -21,21 +22,22 @@ using namespace kvworldtest;
 
 using TickPlace = OnePlace;
 
-// A brigade type of 100 hit points dealing 50 melee damage a day.
-struct FighterType : TestBrigadeType {
-    FighterType() : TestBrigadeType(Subclass::Worker, 50.0f) { Set(50.0f, Subclass::Worker); }
-    void Set(float meleePerDay, Subclass subclass = Subclass::Worker) {
-        m_subclass = subclass;
-        m_meleeAttack = meleePerDay;
-        m_build.hitPoints = 100.0f;
-        m_build.meleeDamagePerDay = meleePerDay;
+// A brigade type of 100 hit points dealing 50 melee damage a day, read from its definition.
+struct FighterType : testsupport::BrigadeTypeMarkup {
+    FighterType() {
+        SetFlag("alwaysswarm", false);
+        Set(50.0f, KVBrigadeType::Subclass::Worker);
+        SetHitPoints(100.0f);
     }
-    void SetHitPoints(float hitPoints) { m_build.hitPoints = hitPoints; }
+    void Set(float meleePerDay, KVBrigadeType::Subclass subclass = KVBrigadeType::Subclass::Worker) {
+        SetSubclass(subclass);
+        SetConstant(KVBrigadeType::kMeleeDamagePerDay, meleePerDay);
+    }
+    void SetHitPoints(float hitPoints) { SetConstant(KVBrigadeType::kHitPoints, hitPoints); }
     void SetMissiles(float damagePerThrow, float range, float defence = 0.0f) {
-        m_rangedAttack = damagePerThrow;
-        m_build.missileDamage = damagePerThrow;
-        m_build.missileDefence = defence;
-        m_missileRange = range;
+        SetConstant(KVBrigadeType::kMissileDamagePerThrow, damagePerThrow);
+        SetConstant(KVBrigadeType::kMissileRange, range);
+        SetConstant(KVBrigadeType::kMissileDefence, defence);
     }
 };
 
@@ -50,7 +52,7 @@ struct UnitField : UnitTypes {
         }
         grid.game.GetFactionRelation(1, 2).status = KVEntityFaction::FactionRelation::Status::Hostile;
         for (int32_t faction : {1, 2}) {
-            auto* brigade = new TestBrigade(grid.app, &types[faction - 1]);
+            auto* brigade = new TestBrigade(grid.app, types[faction - 1].get());
             brigade->SetOwnFaction(faction);
             brigade->current = brigade->target = &places[faction - 1];
             brigade->at = RV3Vector(1.5f * kPatchSide, 1.5f * kPatchSide);  // the units stand at their places

@@ -34,7 +34,7 @@ protected:
         place.AddContained(world.Ref(1));
     }
     Besieger& Besiege(uint32_t id, int32_t faction = 2, uint32_t units = 10) {
-        auto& b = world.Add(new Besieger(&host.app, &brigadeType, units, formationType.get()), id);
+        auto& b = world.Add(new Besieger(&host.app, brigadeType.get(), units, formationType.get()), id);
         b.SetOwnFaction(faction);
         return b;
     }

@@ -53,14 +53,10 @@ struct CaptureWatch {
     KVQuestSubTaskCapture     capture;
 };
 
-// A type whose brigades fight on foot: attack values and attack constants both above 0, unless
-// the test makes one with constants only (they count towards the garrison, yet cannot fight).
-struct FighterType : TestBrigadeType {
-    explicit FighterType(float attack = 1.0f) : TestBrigadeType(Subclass::None, attack) {
-        m_constants[kMeleeDamagePerDay] = 1.0f;
-    }
-    void MakeWaterType() { m_definition.waterunit = true; }
-};
+// A type whose brigades fight: on foot, or on water when asked.
+std::unique_ptr<KVBrigadeType> FighterType(bool water = false) {
+    return BrigadeTypeOf(KVBrigadeType::Subclass::None, 1.0f, 0, water ? "<waterunit>true</waterunit>" : "");
+}
 
 struct SiegePlace : TestHabitation {
     explicit SiegePlace(RV3App* app) : KVWorldObject(app), TestHabitation(app) {}
@@ -118,7 +114,7 @@ protected:
         KVBrigade* previous = &leader;
         int32_t dir = 2;
         for (uint32_t id : ids) {
-            TestBrigade& b = Brigade(id, 10, &fighter, false, faction);
+            TestBrigade& b = Brigade(id, 10, fighter.get(), false, faction);
             b.SetArrived(true);
             LinkBrigades(*previous, dir, b);
             previous = &b;
@@ -134,8 +130,7 @@ protected:
     RecordingEvents* events = nullptr;
     TestWorld        world{game};
     SiegePlace&      place = world.Add(new SiegePlace(app), 1);
-    FighterType      fighter;
-    FighterType      unarmed{0.0f};
+    std::unique_ptr<KVBrigadeType> fighter = FighterType();
     std::unique_ptr<KVBrigadeType> dummyType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::None, 0.0f);
     std::unique_ptr<KVBrigadeType> generalType = kvworldtest::BrigadeTypeOf(KVBrigadeType::Subclass::General, 1.0f);
 };
@@ -148,7 +143,7 @@ TEST_F(HabitationSiege, DefenceFactorFollowsGarrisonStrengthWhileSupplied) {
     for (const Case& c : {Case{10, 1.0f, 0.675f}, Case{20, 1.0f, 0.9f}, Case{30, 1.0f, 0.9f},
                           Case{20, 0.45f, 0.0f}, Case{20, 0.46f, 0.9f}, Case{0, 1.0f, 0.0f}}) {
         SiegePlace other(app);
-        world.Add(new TestBrigade(app, &fighter, c.garrison), 100);
+        world.Add(new TestBrigade(app, fighter.get(), c.garrison), 100);
         other.AddContained(world.Ref(100));
         other.AddCargo(KVCmdObject::kCargoSupplies, c.supplies);
         other.RecountGarrison();
@@ -159,14 +154,13 @@ TEST_F(HabitationSiege, DefenceFactorFollowsGarrisonStrengthWhileSupplied) {
 }
 
 TEST_F(HabitationSiege, GarrisonCountsFightersOnLandAndWhatTheyCarryLessTheirGenerals) {
-    TestBrigade& foot = Brigade(2, 11, &fighter);
+    TestBrigade& foot = Brigade(2, 11, fighter.get());
     Brigade(3, 1, generalType.get(), false);
     foot.AddContained(world.Ref(3));  // his man joins the 11 ranks
     ASSERT_EQ(foot.GetUnits().size(), 12u);
-    Brigade(4, 8, &fighter).SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
-    FighterType ships;
-    ships.MakeWaterType();
-    Brigade(5, 6, &ships).onWater = true;
+    Brigade(4, 8, fighter.get()).SetCaptive(KVBrigade::BrigadeCaptiveState::Slave);
+    const auto ships = FighterType(true);
+    Brigade(5, 6, ships.get()).onWater = true;
     place.RecountGarrison();
     EXPECT_EQ(place.GetGarrison(), 11u);
 }
@@ -175,7 +169,7 @@ TEST_F(HabitationSiege, TheGarrisonTurnsDamageAwayFromTheDefenceButNotFromItsLos
     KVTuning tuning = game.GetTuning();
     tuning.garrisonUnitHitPoints = 1000.0f;
     game.SetTuning(tuning);
-    Brigade(2, 20, &fighter);
+    Brigade(2, 20, fighter.get());
     Supply(1.0f);
     place.RecountGarrison();
     CaptureWatch watch;
@@ -197,7 +191,7 @@ TEST_F(HabitationSiege, TheGarrisonTurnsDamageAwayFromTheDefenceButNotFromItsLos
 }
 
 TEST_F(HabitationSiege, EveryUnitOfRawDamageKillsAManOfTheGarrison) {
-    TestBrigade& foot = Brigade(2, 5, &fighter);
+    TestBrigade& foot = Brigade(2, 5, fighter.get());
     place.RecountGarrison();
     place.MarkDrawn(1);
     place.TakeSiegeDamage(50.0f, false);
@@ -212,7 +206,7 @@ TEST_F(HabitationSiege, EveryUnitOfRawDamageKillsAManOfTheGarrison) {
 }
 
 TEST_F(HabitationSiege, ABrigadeThatLosesItsLastManIsDefeatedInThePlace) {
-    TestBrigade& foot = Brigade(2, 1, &fighter);
+    TestBrigade& foot = Brigade(2, 1, fighter.get());
     place.RecountGarrison();
     place.TakeSiegeDamage(25.0f, false);
     EXPECT_EQ(foot.GetUnitCount(), 0u);
@@ -222,7 +216,15 @@ TEST_F(HabitationSiege, ABrigadeThatLosesItsLastManIsDefeatedInThePlace) {
 }
 
 TEST_F(HabitationSiege, AGarrisonWithNoBrigadeThatCanLoseAManRaises) {
-    Brigade(2, 4, &unarmed);
+    // Fighters two deep (aboard a ship a ship carries) count towards the garrison, yet only the
+    // place's contents and what they carry are looked at for a man to lose.
+    const auto ships = FighterType(true);
+    TestBrigade& outer = Brigade(2, 1, ships.get());
+    TestBrigade& inner = Brigade(3, 1, ships.get(), false);
+    outer.onWater = inner.onWater = true;
+    Brigade(4, 4, fighter.get(), false);
+    outer.AddContained(world.Ref(3));
+    inner.AddContained(world.Ref(4));
     place.RecountGarrison();
     ASSERT_EQ(place.GetGarrison(), 4u);
     EXPECT_EQ(ThrownMessage([&] { place.TakeSiegeDamage(30.0f, true); }),
@@ -264,7 +266,7 @@ TEST_F(HabitationSiege, APlaceFallsOnlyJustAfterAHitWithABesiegerFound) {
             leader.MakeSiegeLeader();
             leader.groupSieging = true;
             other.AddContained(world.Ref(60));
-            TestBrigade& b = world.Add(new TestBrigade(app, &fighter, 10), 61);
+            TestBrigade& b = world.Add(new TestBrigade(app, fighter.get(), 10), 61);
             b.SetOwnFaction(3);
             b.SetArrived(true);
             LinkBrigades(leader, 2, b);

@@ -165,7 +165,7 @@ TEST_F(WorldSceneBrigadesTest, OnTheStrategyMapAGroupedBrigadeNearItsLeaderIsSho
 
 TEST_F(WorldSceneBrigadesTest, OnTheStrategyMapCaravansAndBrigadesOutOfViewAreNotShown) {
     Member(20.0f, 20.0f);
-    RecordBrigade& caravan = *new RecordBrigade(grid.app, &NewType(KVBrigadeType::Subclass::Caravan, 1.0f));
+    RecordBrigade& caravan = *new RecordBrigade(grid.app, NewType(KVBrigadeType::Subclass::Caravan, 1.0f).get());
     caravan.AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
     Enlist(caravan, {22.0f, 22.0f});
     RecordBrigade& far = AddBrigade();

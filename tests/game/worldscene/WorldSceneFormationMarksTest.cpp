@@ -51,7 +51,7 @@ protected:
     RecordBrigade& Brigade(int32_t faction, bool resizable, uint32_t units = 10) {
         kvbrigadetest::RecordType& type = types.NewType(KVBrigadeType::Subclass::None, 1.0f);
         type.SetBaseUnits(20);
-        auto* brigade = new RecordBrigade(&session, &type);  // the game's list owns it
+        auto* brigade = new RecordBrigade(&session, type.get());  // the game's list owns it
         brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
         brigade->SetOwnFaction(faction);
         brigade->SetUnitCount(units);

@@ -176,7 +176,7 @@ protected:
     }
     // A brigade of the faction at the point, seen, with units counted but not made.
     PickBrigade& Brigade(int32_t faction, const RV3Vector& at, KVBrigadeType* type = nullptr) {
-        auto* brigade = new PickBrigade(&session, type ? type : &Type());  // the game's list owns it
+        auto* brigade = new PickBrigade(&session, type ? type : Type().get());  // the game's list owns it
         brigade->AllocateID(KVWorldObject::kPlayIdAndMask, KVWorldObject::kPlayIdOrMask);
         brigade->SetOwnFaction(faction);
         brigade->SetUnitCount(10);
@@ -374,7 +374,7 @@ TEST_F(WorldSceneHighlightTest, DuringAMoveDragOnlyOthersBrigadesHighlightUnless
         game.GetBrigades().Clear();
         LookDownAt(30.0f, 10.0f, 30.0f);
         if (c.generalSelected) {
-            Select({&Brigade(kPlayer, RV3Vector(60.0f, 60.0f), &Type(Subclass::General))});
+            Select({&Brigade(kPlayer, RV3Vector(60.0f, 60.0f), Type(Subclass::General).get())});
         } else {
             Select({&Brigade(kPlayer, RV3Vector(60.0f, 60.0f)), &Brigade(kPlayer, RV3Vector(70.0f, 60.0f))});
         }
