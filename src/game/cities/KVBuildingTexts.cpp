@@ -15,6 +15,8 @@
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
+#include "rv3/gui/RV3EntityGUISpriteGroup.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -184,6 +186,21 @@ void KVEntityBuilding::FillProgressLine(KVProgressInfo& progress, const KVEntity
     text.SetArgument(L"%PROGRESS%", percent);
 }
 
+void KVEntityBuilding::FillRolloverWindow(RV3EntityGUIWindow* sceneWindow) {
+    const float shownAbove = IsKindOf(kTypeMine) ? 1.0f : 0.0f;
+    if (m_constructionStage > shownAbove) {
+        KVCmdObject::FillRolloverWindow(sceneWindow);
+        return;
+    }
+    RV3EntityGUIWindow* items = sceneWindow ? sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
+    if (!items) return;
+    if (auto* icons = dynamic_cast<RV3EntityGUISpriteGroup*>(items->FindChild("RolloverIcons", kRV3ClassUNKN, false)))
+        icons->ClearSprites();
+    // The portrait would otherwise stay where the last hovered object put it, with that owner's shield.
+    if (RV3EntityGUIWindow* portrait = items->FindChild("RolloverPortrait", kRV3ClassUNKN, false))
+        portrait->SetVisible(false);
+}
+
 RV3XMLTree* KVEntityBuilding::MakeMessage(RV3XMLTree* output, int32_t kind, KVCmdObject* agent) {
     const KVEntityBuildingType* type = GetBuildingType();
     const uint32_t text =
@@ -210,9 +227,9 @@ RV3XMLTree* KVEntityBuilding::MakeMessage(RV3XMLTree* output, int32_t kind, KVCm
     }
     if (agent)
         if (RV3XMLTree* slot = output->FindChildById(L"agentfaction", true))
-            if (KVEntityFaction* faction = agent->GetFaction()) slot->AddChild(new RV3XMLCData(ToWide(faction->GetTypeName())));
+            if (KVEntityFaction* faction = agent->GetFaction()) slot->AddChild(new RV3XMLCData(faction->GetName()));
     if (RV3XMLTree* slot = output->FindChildById(L"factionname", true))
-        if (KVEntityFaction* faction = GetFaction()) slot->AddChild(new RV3XMLCData(ToWide(faction->GetTypeName())));
+        if (KVEntityFaction* faction = GetFaction()) slot->AddChild(new RV3XMLCData(faction->GetName()));
     if (RV3XMLTree* anchor = output->FindChildById(L"gotoanchor", true))
         anchor->SetAttribute(L"gotopos",
                              new RV3XMLCData(FormatWString(L"%g, %g", static_cast<double>(m_position.x),
