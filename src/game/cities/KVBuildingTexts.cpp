@@ -10,13 +10,13 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/world/KVObjectPresenter.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldDrawing.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
-#include "rv3/gui/RV3EntityGUISpriteGroup.h"
-#include "rv3/gui/RV3EntityGUIWindow.h"
 #include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLTree.h"
 
@@ -187,18 +187,21 @@ void KVEntityBuilding::FillProgressLine(KVProgressInfo& progress, const KVEntity
 }
 
 void KVEntityBuilding::FillRolloverWindow(RV3EntityGUIWindow* sceneWindow) {
-    const float shownAbove = IsKindOf(kTypeMine) ? 1.0f : 0.0f;
-    if (m_constructionStage > shownAbove) {
-        KVCmdObject::FillRolloverWindow(sceneWindow);
-        return;
-    }
-    RV3EntityGUIWindow* items = sceneWindow ? sceneWindow->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
-    if (!items) return;
-    if (auto* icons = dynamic_cast<RV3EntityGUISpriteGroup*>(items->FindChild("RolloverIcons", kRV3ClassUNKN, false)))
-        icons->ClearSprites();
-    // The portrait would otherwise stay where the last hovered object put it, with that owner's shield.
-    if (RV3EntityGUIWindow* portrait = items->FindChild("RolloverPortrait", kRV3ClassUNKN, false))
-        portrait->SetVisible(false);
+    const KVWorldContext* world = GetWorld();
+    if (KVObjectPresenter* presenter = world ? world->Drawing().GetObjectPresenter() : nullptr)
+        presenter->FillRolloverWindow(*this, sceneWindow);
+}
+
+void KVEntityBuilding::FillSidePanel(KVSelectionPanel& panel) {
+    const KVWorldContext* world = GetWorld();
+    if (KVObjectPresenter* presenter = world ? world->Drawing().GetObjectPresenter() : nullptr)
+        presenter->FillSidePanel(*this, panel);
+}
+
+void KVEntityBuilding::FillPortraitSlot(KVSelectionPanel& panel) {
+    const KVWorldContext* world = GetWorld();
+    if (KVObjectPresenter* presenter = world ? world->Drawing().GetObjectPresenter() : nullptr)
+        presenter->FillPortraitSlot(*this, panel);
 }
 
 RV3XMLTree* KVEntityBuilding::MakeMessage(RV3XMLTree* output, int32_t kind, KVCmdObject* agent) {

@@ -305,6 +305,10 @@ public:
     void GetProgressInfo(KVProgressInfo& progress) override;
     // The hover window of a standing building; ruins (and a mine not yet dug) show none.
     void FillRolloverWindow(RV3EntityGUIWindow* sceneWindow) override;
+    // The side panel while the building is the first selected: what it holds, then its portrait slot.
+    void FillSidePanel(KVSelectionPanel& panel) override;
+    // The portrait slot with the building's status rows.
+    void FillPortraitSlot(KVSelectionPanel& panel) override;
 
     // Saved part: "id", the habitation's fields, "cargo", "activeburnlevel",
     // and, when not contained, "stage" and "hitpoints"; the kinds' parts
