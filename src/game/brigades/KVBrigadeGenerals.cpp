@@ -227,10 +227,11 @@ void KVBrigade::AbsorbSlaves(KVBrigade& other) {
     AddCargo(kCargoSupplies, other.RemoveCargo(kCargoSupplies, share));
     if (other.m_units.empty()) {
         other.m_pendingRemoval = true;
+        // The emptied brigade leaves as any removed brigade does: a standing row keeps its places.
         if (other.IsGrouped(0)) {
             const KVBrigade* head = other.GetGroupLeader(0);
             float shift = 0.0f;
-            other.DetachFromGroup(shift, head && !head->GetPathSegment(), false);
+            other.DetachFromGroup(shift, head && head->GetPathSegment(), false);
         }
     }
     UpdateGeneralSkills();

@@ -10,8 +10,10 @@
 #include "game/cities/KVEntityBuildingType.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/factions/KVEntityFaction.h"
+#include "game/world/KVObjectPresenter.h"
 #include "game/world/KVProgressInfo.h"
 #include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldDrawing.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
@@ -184,6 +186,24 @@ void KVEntityBuilding::FillProgressLine(KVProgressInfo& progress, const KVEntity
     text.SetArgument(L"%PROGRESS%", percent);
 }
 
+void KVEntityBuilding::FillRolloverWindow(RV3EntityGUIWindow* sceneWindow) {
+    const KVWorldContext* world = GetWorld();
+    if (KVObjectPresenter* presenter = world ? world->Drawing().GetObjectPresenter() : nullptr)
+        presenter->FillRolloverWindow(*this, sceneWindow);
+}
+
+void KVEntityBuilding::FillSidePanel(KVSelectionPanel& panel) {
+    const KVWorldContext* world = GetWorld();
+    if (KVObjectPresenter* presenter = world ? world->Drawing().GetObjectPresenter() : nullptr)
+        presenter->FillSidePanel(*this, panel);
+}
+
+void KVEntityBuilding::FillPortraitSlot(KVSelectionPanel& panel) {
+    const KVWorldContext* world = GetWorld();
+    if (KVObjectPresenter* presenter = world ? world->Drawing().GetObjectPresenter() : nullptr)
+        presenter->FillPortraitSlot(*this, panel);
+}
+
 RV3XMLTree* KVEntityBuilding::MakeMessage(RV3XMLTree* output, int32_t kind, KVCmdObject* agent) {
     const KVEntityBuildingType* type = GetBuildingType();
     const uint32_t text =
@@ -210,9 +230,9 @@ RV3XMLTree* KVEntityBuilding::MakeMessage(RV3XMLTree* output, int32_t kind, KVCm
     }
     if (agent)
         if (RV3XMLTree* slot = output->FindChildById(L"agentfaction", true))
-            if (KVEntityFaction* faction = agent->GetFaction()) slot->AddChild(new RV3XMLCData(ToWide(faction->GetTypeName())));
+            if (KVEntityFaction* faction = agent->GetFaction()) slot->AddChild(new RV3XMLCData(faction->GetName()));
     if (RV3XMLTree* slot = output->FindChildById(L"factionname", true))
-        if (KVEntityFaction* faction = GetFaction()) slot->AddChild(new RV3XMLCData(ToWide(faction->GetTypeName())));
+        if (KVEntityFaction* faction = GetFaction()) slot->AddChild(new RV3XMLCData(faction->GetName()));
     if (RV3XMLTree* anchor = output->FindChildById(L"gotoanchor", true))
         anchor->SetAttribute(L"gotopos",
                              new RV3XMLCData(FormatWString(L"%g, %g", static_cast<double>(m_position.x),

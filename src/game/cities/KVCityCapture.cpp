@@ -134,11 +134,11 @@ void KVCity::PostCaptureMessage(int32_t oldFaction, int32_t newFaction, int32_t 
     std::unique_ptr<RV3XMLTree> message = MakeMessage(text);
     FillElement(*message, L"city", GetDisplayName());
     if (const KVEntityFaction* taker = world->Factions().GetFaction(newFaction)) {
-        FillElement(*message, L"factionname", ToWide(taker->GetTypeName()));
-        FillElement(*message, L"factionadjective", ToWide(taker->GetTypeName()));
+        FillElement(*message, L"factionname", taker->GetName());
+        FillElement(*message, L"factionadjective", taker->GetAdjective());
     }
     if (const KVEntityFaction* loser = world->Factions().GetFaction(oldFaction))
-        FillElement(*message, L"oldfactionname", ToWide(loser->GetTypeName()));
+        FillElement(*message, L"oldfactionname", loser->GetName());
     FillGotoAnchor(*message);
     const auto natives = static_cast<int32_t>(m_nativePopulation);
     const auto perHead = static_cast<int32_t>(std::floor(world->Rules().GetTuning().incomePerCityPopPerDay + 0.5f));

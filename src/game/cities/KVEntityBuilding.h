@@ -303,6 +303,12 @@ public:
     RV3MacroString* GetDetailsText(int32_t kind) override;
     // The progress line of construction and dismantling.
     void GetProgressInfo(KVProgressInfo& progress) override;
+    // The hover window of a standing building; ruins (and a mine not yet dug) show none.
+    void FillRolloverWindow(RV3EntityGUIWindow* sceneWindow) override;
+    // The side panel while the building is the first selected: what it holds, then its portrait slot.
+    void FillSidePanel(KVSelectionPanel& panel) override;
+    // The portrait slot with the building's status rows.
+    void FillPortraitSlot(KVSelectionPanel& panel) override;
 
     // Saved part: "id", the habitation's fields, "cargo", "activeburnlevel",
     // and, when not contained, "stage" and "hitpoints"; the kinds' parts

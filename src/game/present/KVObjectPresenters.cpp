@@ -1,6 +1,7 @@
 #include "game/present/KVObjectPresenters.h"
 
 #include "game/present/KVBrigadePresenter.h"
+#include "game/present/KVBuildingPresenter.h"
 #include "game/present/KVCargoPilePresenter.h"
 #include "game/present/KVCityPresenter.h"
 #include "game/present/KVCmdObjectPresenter.h"
@@ -63,4 +64,16 @@ void KVObjectPresenters::FillRolloverWindow(KVTradeRoute& route, RV3EntityGUIWin
 
 void KVObjectPresenters::FillSidePanel(KVCity& city, KVSelectionPanel& panel) {
     KVCityPresenter::FillSidePanel(city, panel);
+}
+
+void KVObjectPresenters::FillSidePanel(KVEntityBuilding& building, KVSelectionPanel& panel) {
+    KVBuildingPresenter::FillSidePanel(building, panel);
+}
+
+void KVObjectPresenters::FillPortraitSlot(KVEntityBuilding& building, KVSelectionPanel& panel) {
+    KVBuildingPresenter::FillPortraitSlot(building, panel);
+}
+
+void KVObjectPresenters::FillRolloverWindow(KVEntityBuilding& building, RV3EntityGUIWindow* sceneWindow) {
+    KVBuildingPresenter::FillRolloverWindow(building, sceneWindow);
 }

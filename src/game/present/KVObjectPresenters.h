@@ -23,4 +23,7 @@ public:
     void FillPortraitSlot(KVTradeRoute& route, KVSelectionPanel& panel) override;
     void FillRolloverWindow(KVTradeRoute& route, RV3EntityGUIWindow* sceneWindow) override;
     void FillSidePanel(KVCity& city, KVSelectionPanel& panel) override;
+    void FillSidePanel(KVEntityBuilding& building, KVSelectionPanel& panel) override;
+    void FillPortraitSlot(KVEntityBuilding& building, KVSelectionPanel& panel) override;
+    void FillRolloverWindow(KVEntityBuilding& building, RV3EntityGUIWindow* sceneWindow) override;
 };

@@ -12,6 +12,7 @@
 class KVBrigade;
 class KVCity;
 class KVCmdObject;
+class KVEntityBuilding;
 class KVEntityCargoPile;
 class KVRenderList;
 class KVSelectionPanel;
@@ -42,6 +43,9 @@ public:
     virtual void FillPortraitSlot(KVTradeRoute& route, KVSelectionPanel& panel) = 0;
     virtual void FillRolloverWindow(KVTradeRoute& route, RV3EntityGUIWindow* sceneWindow) = 0;
     virtual void FillSidePanel(KVCity& city, KVSelectionPanel& panel) = 0;
+    virtual void FillSidePanel(KVEntityBuilding& building, KVSelectionPanel& panel) = 0;
+    virtual void FillPortraitSlot(KVEntityBuilding& building, KVSelectionPanel& panel) = 0;
+    virtual void FillRolloverWindow(KVEntityBuilding& building, RV3EntityGUIWindow* sceneWindow) = 0;
 
 protected:
     ~KVObjectPresenter() = default;

@@ -228,6 +228,25 @@ TEST_F(BrigadeCapture, ABrigadeDisbandedFromTheMiddleOfARowLeavesItsNeighboursIn
     EXPECT_FLOAT_EQ(4.5f, c.GetGroupLinks().GetSlotOffset(KVBrigade::FormationSlotGroupTarget).x);
 }
 
+// A slave brigade emptied into another leaves its row as a removed brigade does: the standing
+// row keeps its places.
+TEST_F(BrigadeCapture, ASlaveBrigadeEmptiedFromTheMiddleOfARowLeavesItsNeighboursInPlace) {
+    UnitBrigade& a = Make("hoplites", 8);
+    UnitBrigade& b = Make("slaves", 4);
+    UnitBrigade& c = Make("hoplites", 8);
+    UnitBrigade& taker = Make("slaves", 4);
+    Group({&a, &b, &c});
+    b.SetCaptive(State::Slave);
+    taker.SetCaptive(State::Slave);
+    taker.AbsorbSlaves(b);
+    EXPECT_EQ(8u, taker.GetUnitCount());
+    EXPECT_TRUE(b.IsPendingRemoval());
+    EXPECT_FALSE(b.IsGrouped(0));
+    EXPECT_TRUE(a.IsGrouped(0));
+    EXPECT_FLOAT_EQ(-4.5f, a.GetGroupLinks().GetSlotOffset(KVBrigade::FormationSlotGroupTarget).x);
+    EXPECT_FLOAT_EQ(4.5f, c.GetGroupLinks().GetSlotOffset(KVBrigade::FormationSlotGroupTarget).x);
+}
+
 TEST_F(BrigadeCapture, DetachingRefusesWhatIsNoGroupMember) {
     UnitBrigade& alone = Make("hoplites", 8);
     UnitBrigade& head = Make("head");

@@ -102,8 +102,12 @@ protected:
         static const RV3LanguageModule* const modules[] = {&KVLanguageModule()};
         LoadStringTables(KESTRION_TOOLS_DIR "/../data", "English");
         LoadStringTables(KESTRION_TOOLS_DIR "/../data", "English", modules);
-        for (const char* name : {"neutral", "athens", "sparta"}) {
+        // Each faction is named by its own article's texts, which its key does not spell.
+        const std::pair<const char*, const char*> named[] = {
+            {"neutral", "Independent"}, {"athens", "Abdera"}, {"sparta", "Teos"}};
+        for (const auto& [name, article] : named) {
             types.push_back(std::make_unique<TestFactionType>(name));
+            types.back()->SetArticleIndex(GetLanguage(kLanguageKV).GetIndex(article));
             factions.push_back(new TestFaction(types.back().get()));
             game.GetFactionTable().AddFaction(factions.back());
         }

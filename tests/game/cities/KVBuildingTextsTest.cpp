@@ -10,6 +10,10 @@
 #include "BuildingTestCommands.h"
 #include "game/world/KVSessionConstants.h"
 #include "rv3/core/RV3Language.h"
+#include "rv3/gui/RV3EntityGUISprite.h"
+#include "rv3/gui/RV3EntityGUISpriteGroup.h"
+#include "rv3/gui/RV3EntityGUIWindow.h"
+#include "rv3/xml/RV3XMLCData.h"
 #include "rv3/xml/RV3XMLTree.h"
 
 using namespace kvbuildingtest;
@@ -131,7 +135,16 @@ TEST_F(BuildingTexts, TheProgressLineShowsWorkersBonusAndProgressOfTheStage) {
 
 TEST_F(BuildingTexts, NoticesFillTheirTitleFactionsAndCameraLink) {
     kvworldtest::TestFactionType nobody("nobody"), athens("athens"), sparta("sparta");
+    // The notices name the factions as the player reads them, not by their definitions' keys.
+    athens.SetArticleIndex(Index("Abdera"));
+    sparta.SetArticleIndex(Index("Teos"));
     kvworldtest::TestFaction none(&nobody), owner(&athens), raider(&sparta);
+    const auto filled = [](const RV3XMLTree& notice, const wchar_t* id) {
+        std::wstring text;
+        for (const RV3XMLElement* child : notice.FindChildById(id, true)->GetChildren())
+            if (const auto* data = dynamic_cast<const RV3XMLCData*>(child)) text += data->GetString().Get();
+        return text;
+    };
     world.game->GetFactions() = {&none, &owner, &raider};
     TestPlain& houses = world.Make<TestPlain>("barracks", "building", 1, 1);
     TestPlain& enemy = world.Make<TestPlain>("barracks", "building", 2, 2);
@@ -143,6 +156,8 @@ TEST_F(BuildingTexts, NoticesFillTheirTitleFactionsAndCameraLink) {
     ASSERT_NE(link, nullptr);
     std::unique_ptr<RV3XMLTree> lost(houses.MakeMessage(nullptr, KVEntityBuildingType::kMsgLost, nullptr));
     EXPECT_EQ(lost->FindChildById(L"factionname", true)->GetChildren().size(), 1u);
+    EXPECT_EQ(filled(*lost, L"factionname"), L"Abdera");
+    EXPECT_EQ(filled(*destroyed, L"agentfaction"), L"Teos");
     std::unique_ptr<RV3XMLTree> plain(houses.MakeMessage(nullptr, KVEntityBuildingType::kMsgConstructionStarted, &enemy));
     EXPECT_EQ(plain->FindChildById(L"agentfaction", true), nullptr);
     world.game->GetFactions().clear();
@@ -155,6 +170,46 @@ TEST_F(BuildingTexts, NoticesFillTheirTitleFactionsAndCameraLink) {
     TestPlain mute(&world.app, &type);
     EXPECT_EQ(kvworldtest::ThrownMessage([&] { delete mute.MakeMessage(nullptr, KVEntityBuildingType::kMsgLost, nullptr); }),
               "Error getting building message type: 1. No string is defined.");
+}
+
+// Hovering ruins, or a mine not yet dug, shows no owner and no bars: the strip is emptied and the
+// portrait the last hovered object left is hidden.
+TEST_F(BuildingTexts, RuinsAndAnUndugMineShowNoRolloverWindow) {
+    kvworldtest::TestFactionType nobody("nobody"), athens("athens");
+    kvworldtest::TestFaction none(&nobody), owner(&athens);
+    world.game->GetFactions() = {&none, &owner};
+    RV3EntityGUIWindow scene(nullptr);
+    auto items = std::make_unique<RV3EntityGUIWindow>(nullptr);
+    auto strip = std::make_unique<RV3EntityGUISpriteGroup>(nullptr);
+    RV3EntityGUISpriteGroup& icons = *strip;
+    auto picture = std::make_unique<RV3EntityGUISprite>(nullptr);
+    RV3EntityGUIWindow& portrait = *picture;
+    items->AddChild(std::move(picture), "RolloverPortrait", 0.0f);
+    items->AddChild(std::move(strip), "RolloverIcons", 0.0f);
+    scene.AddChild(std::move(items), "Items", 0.0f);
+
+    struct Case {
+        int   kind;
+        float stage;
+        bool  shown;
+    } const cases[] = {
+        {KVWorldObject::kTypeBuilding, 0.0f, false},
+        {KVWorldObject::kTypeBuilding, 0.5f, true},
+        {KVWorldObject::kTypeMine, 1.0f, false},
+        {KVWorldObject::kTypeMine, 1.5f, true},
+    };
+    uint32_t id = 1;
+    for (const Case& c : cases) {
+        KindedBuilding& building = world.Make<KindedBuilding>("barracks", "building", id++, 1, c.kind);
+        building.SetStage(c.stage);
+        portrait.SetVisible(!c.shown);
+        icons.AddSprite(0.0f, 0.0f, 0.1f, 0.1f, 0.0f, 0.0f, 0.1f, 0.1f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+        building.FillRolloverWindow(&scene);
+        EXPECT_EQ(portrait.IsVisible(), c.shown) << c.kind << " at " << c.stage;
+        if (!c.shown) EXPECT_TRUE(icons.GetQuads().empty()) << c.kind << " at " << c.stage;
+        icons.ClearSprites();
+    }
+    world.game->GetFactions().clear();
 }
 
 TEST_F(BuildingTexts, FarmRowsShowOutputAndDamageInTheirColours) {

@@ -77,8 +77,12 @@ TEST_F(CityCaptureTest, EachCaptureKindPostsItsOwnNewsAndCutsRecruitsOnlyByForce
         EXPECT_EQ(Filled(message, L"city"), L"Thebes");
         EXPECT_EQ(Filled(message, L"pop"), L"10") << "walled: two fewer";
         EXPECT_EQ(Filled(message, L"income"), L"12");
-        EXPECT_EQ(Filled(message, L"factionname"), ToWide(factions[static_cast<size_t>(c.taker)]->GetTypeName()));
-        EXPECT_EQ(Filled(message, L"oldfactionname"), ToWide(factions[static_cast<size_t>(holder)]->GetTypeName()));
+        // The factions by the names and adjectives of their articles.
+        const wchar_t* const names[] = {L"Independents", L"Abdera", L"Teos"};
+        const wchar_t* const adjectives[] = {L"independent", L"Abderans", L"Teians"};
+        EXPECT_EQ(Filled(message, L"factionname"), names[c.taker]) << label;
+        EXPECT_EQ(Filled(message, L"factionadjective"), adjectives[c.taker]) << label;
+        EXPECT_EQ(Filled(message, L"oldfactionname"), names[holder]) << label;
         EXPECT_EQ(Filled(message, L"poptype"), GameText(c.native == 1 ? 1336 : 1337));
     }
 }

@@ -151,6 +151,9 @@ TEST(citysiegescenario, TheBesiegersBringTheWallsDownUnderFireAndTakeTheCityByFo
     BesiegedCity& city = field.places.Add(new BesiegedCity(field.grid.app), record.objectId);
     city.LoadFromMap(record, 54);
     const SiegeTexts texts;
+    // The capture's notice names both sides by their articles' texts.
+    for (const auto& [index, article] : {std::pair{kBesiegers, "Abdera"}, std::pair{kDefenders, "Teos"}})
+        field.grid.game.GetFaction(index)->GetType()->SetArticleIndex(GetLanguage(kLanguageKV).GetIndex(article));
     city.SetOwnFaction(kDefenders);
     city.SetNativePopulation(20.0f);
     city.SetSupplies(500.0f);

@@ -189,7 +189,7 @@ TEST_F(CityRebellionTest, AnUndergarrisonedCityRebelsAfterTheDaysItsRatePredicts
     ASSERT_EQ(scene.log.size(), 1u);
     EXPECT_EQ(scene.log[0].sound, 3);
     EXPECT_EQ(Filled(*scene.log[0].markup, L"city"), L"Thebes");
-    EXPECT_EQ(Filled(*scene.log[0].markup, L"oldfactionname"), L"sparta");
+    EXPECT_EQ(Filled(*scene.log[0].markup, L"oldfactionname"), L"Teos");
     EXPECT_EQ(factions[2]->removed, std::vector<uint32_t>{city.GetID()});
     EXPECT_EQ(factions[1]->added, std::vector<uint32_t>{city.GetID()});
 }

@@ -16,8 +16,11 @@
 #include "game/KVLanguageModule.h"
 #include "game/brigades/KVBrigade.h"
 #include "game/cities/KVCity.h"
+#include "game/factions/KVEntityFaction.h"
 #include "game/factions/KVEntityFactionRelation.h"
+#include "game/factions/KVEntityFactionType.h"
 #include "game/session/KVGame.h"
+#include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3LanguageLoader.h"
 #include "rv3/core/RV3LanguageModule.h"
 
@@ -42,6 +45,9 @@ protected:
         task.name = L"t";
         task.objective = &objective;
         task.app = &session;
+        // The notices of a capture name the factions by their articles' texts, as the data set's do.
+        for (int32_t index = 0; KVEntityFaction* faction = game.GetFaction(index); ++index)
+            faction->GetType()->SetArticleIndex(GetLanguage(kLanguageKV).GetIndex(faction->GetTypeName()));
         abdera = game.GetCities().FindById(700).Get();
         abdera->SetOwnFaction(kPlayer);
         abdera->SetScriptTag("abdera");
