@@ -222,7 +222,7 @@ void KVEntityGameScene::UpdateMouseCommands() {
         }
     }
     // One special command for all the portraits: the first slot walks them.
-    if (!GetPortraitSlots().empty() && GetPortraitSlots().front()) GetPortraitSlots().front()->UpdateSpecialCommand(*game);
+    if (!GetPortraitSlots().empty() && GetPortraitSlots().front()) GetPortraitSlots().front()->UpdateSpecialCommand();
     if (dragState == 0) UpdateDragMode();
 }
 

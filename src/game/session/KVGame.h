@@ -53,6 +53,7 @@
 #include "game/world/KVRegionIndex.h"
 #include "game/session/KVFrameStep.h"
 #include "game/session/KVGameTime.h"
+#include "game/session/KVPlayerControls.h"
 #include "game/session/KVSelection.h"
 #include "game/session/KVSessionStrategyMap.h"
 #include "game/session/KVTipManager.h"
@@ -127,7 +128,8 @@ class KVGame : public RV3Game,
                public KVWorldSelection,
                public KVWorldMessages,
                public KVWorldDrawing,
-               public KVNavigationHost {
+               public KVNavigationHost,
+               public KVPlayerControls {
 public:
     // The roles' names, said once here where two roles would make them ambiguous.
     using GamePhase = KVWorldRules::GamePhase;
@@ -227,7 +229,7 @@ public:
     // Sets the pause flag and shows the pause icon ("PauseIcon" under
     // "Items" of the game scene) while paused; without that page only the
     // flag changes.
-    void SetPaused(bool paused);
+    void SetPaused(bool paused) override;
 
     Difficulty GetDifficulty() const { return m_difficulty; }
     void SetDifficulty(Difficulty difficulty) { m_difficulty = difficulty; }
@@ -256,7 +258,7 @@ public:
     KVTipManager& GetTipManager() { return m_tipManager; }
     const KVTipManager& GetTipManager() const { return m_tipManager; }
     // The tip of the topic in that scene, the first time it is asked for in a game (KVTipManager::ShowTip).
-    void ShowTipIn(std::size_t topic, RV3EntityGUIScene* scene) { m_tipManager.ShowTip(topic, scene); }
+    void ShowTipIn(std::size_t topic, RV3EntityGUIScene* scene) override { m_tipManager.ShowTip(topic, scene); }
     // The loading screen's next tip, which moves the settings' tip counter on; null without tips.
     const RV3LanguageEntry* NextLoadingTip() { return m_tipManager.GetNextLoadingTip(); }
     KVPressurePlateManager& GetPressurePlateManager() override { return m_pressurePlates; }
@@ -267,12 +269,12 @@ public:
     // interface changes a group through the operations below.
     SelectGroup& GetSelectGroup(uint32_t slot) { return m_selectGroups.at(slot); }
     // Makes the group of the slot those objects, in their order.
-    void AssignSelectGroup(uint32_t slot, const std::list<CmdObjectRef>& members);
+    void AssignSelectGroup(uint32_t slot, const std::list<CmdObjectRef>& members) override;
     // Drops from the group of the slot every member that is gone or no
     // longer of the faction, keeping the others in their order.
-    void PruneSelectGroup(uint32_t slot, int32_t faction);
+    void PruneSelectGroup(uint32_t slot, int32_t faction) override;
     // Records what the select bar last found of the group of the slot.
-    void MarkSelectGroup(uint32_t slot, bool alert, bool allSelected);
+    void MarkSelectGroup(uint32_t slot, bool alert, bool allSelected) override;
 
     // Spreads brigade updates over frames and time; its bins are defined
     // when the game starts up.
@@ -314,8 +316,8 @@ public:
     // The portraits' special commands, applied at once as the panel issues them. Entering:
     // into holds entering among its contents and updates its status, and when select it
     // becomes the whole selection. A slave merge: into takes in the slaves' brigade.
-    void TakeIntoBrigade(KVBrigade& into, KVBrigade& entering, bool select);
-    void MergeSlavesInto(KVBrigade& into, KVBrigade& slaves);
+    void TakeIntoBrigade(KVBrigade& into, KVBrigade& entering, bool select) override;
+    void MergeSlavesInto(KVBrigade& into, KVBrigade& slaves) override;
 
     // The game's texts of the option values, for saved-game descriptions
     // and the load and save pages.
@@ -332,7 +334,7 @@ public:
     void DropFromPreviewList(uint32_t id) override;
     // The objects a command's preparation marked (those in the preview list) end their previews,
     // keeping no per-command state, and the list is emptied.
-    void ReleaseMarkedObjects();
+    void ReleaseMarkedObjects() override;
     // The selected brigades' formation previews end: of each brigade whose group leader has a
     // group-target formation or a link, the leader's and then its own (only of groups not
     // wholly selected when asked).
@@ -342,7 +344,7 @@ public:
     void MergeDraggedBrigade(KVBrigade& dragged, KVBrigade& target, const KVBrigade::DropTarget& drop);
     // Every selected brigade forgets its path, walked over a copy of the selection, as
     // stopping a brigade may change it.
-    void ClearSelectedPaths();
+    void ClearSelectedPaths() override;
 
     const KVTuning& GetTuning() const override { return m_tuning; }
     void SetTuning(const KVTuning& tuning) { m_tuning = tuning; }
@@ -484,12 +486,12 @@ public:
     // only when not hidden), else by a jump to its position from the
     // default view. An unknown object changes nothing.
     void FocusCameraOnId(uint32_t id) override;
-    void FocusCameraOnName(const std::string& tag);
+    void FocusCameraOnName(const std::string& tag) override;
     // Jumps the camera to the point: from the default view when asked or
     // when the point's fog cell is unexplored, else from the current one.
     // Raises "Error trying to move camera to pos (x, y). Patch not found at
     // that location" when no world patch lies under it.
-    void FocusCameraOnPosition(const RV3Vector& point, bool defaultView);
+    void FocusCameraOnPosition(const RV3Vector& point, bool defaultView) override;
 
     // The object lists and indexes; the game owns what they hold. Through a const game the
     // lists are read only, and walked without tracking their elements.
@@ -697,7 +699,7 @@ public:
     void OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallbackStruct& click);
 
     // The player's selection and highlight.
-    KVSelection& GetSelection() { return m_selection; }
+    KVSelection& GetSelection() override { return m_selection; }
     const KVSelection& GetSelection() const { return m_selection; }
 
     // The key of the game text that overrides a command error's text; empty
@@ -900,9 +902,9 @@ public:
     // The one-time tips shown (AlertTip), the alerts that pause (AutoPause)
     // and the campaign's unlocks (Unlock), by index.
     bool IsAlertTipShown(uint32_t tip) const { return m_alertTipsShown.at(tip); }
-    void SetAlertTipShown(uint32_t tip, bool shown) { m_alertTipsShown.at(tip) = shown; }
+    void SetAlertTipShown(uint32_t tip, bool shown) override { m_alertTipsShown.at(tip) = shown; }
     bool GetAutoPause(uint32_t alert) const { return m_autoPause.at(alert); }
-    void SetAutoPause(uint32_t alert, bool pauses) { m_autoPause.at(alert) = pauses; }
+    void SetAutoPause(uint32_t alert, bool pauses) override { m_autoPause.at(alert) = pauses; }
     bool CanBuild(uint32_t unlock) const override { return m_canBuild.at(unlock); }
     void SetCanBuild(uint32_t unlock, bool can) { m_canBuild.at(unlock) = can; }
     // See m_unsaveable.
