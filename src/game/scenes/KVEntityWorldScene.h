@@ -205,7 +205,6 @@ public:
     virtual void UpdateDragMode();
     virtual bool UpdateCursor();
 
-    KVGame* GetGame() const { return m_game; }
     // The session as what only reads it sees it (the debug layers); only while there is a game.
     const KVGame& Session() const { return *m_game; }
     // The same, null for a scene without a game: what the scene's windows show.

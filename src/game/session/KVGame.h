@@ -145,9 +145,9 @@ public:
     static constexpr RegionTreeIndex kDisplayRegionTree = KVWorldGround::kDisplayRegionTree;
     static constexpr RegionTreeIndex kRegionTreeCount = KVWorldGround::kRegionTreeCount;
 
-    enum class Difficulty : int32_t { Casual = 0, Normal = 1, Expert = 2 };
-    enum class RecruitmentRate : int32_t { Off = 0, Normal = 1, High = 2 };
-    enum class FoodProduction : int32_t { Normal = 0, High = 1 };
+    using Difficulty = KVPlayerControls::Difficulty;
+    using RecruitmentRate = KVPlayerControls::RecruitmentRate;
+    using FoodProduction = KVPlayerControls::FoodProduction;
 
     // An entity named by its class and type, as the globals table gives it.
     using EntityName = std::pair<std::string, std::string>;
@@ -217,7 +217,7 @@ public:
     // The menu key: ends the running script "cutscene" and fades out the
     // sound of that name; when no cutscene runs, the game scene cancels what
     // it has open or opens its menu.
-    void SkipCutscene();
+    void SkipCutscene() override;
     // The in-game interface scene; null until that scene exists.
     RV3EntityGUIScene* GetGameScene() override { return m_gameScene; }
     // Set by the in-game scene when it is made.
@@ -225,18 +225,18 @@ public:
     // Where the title menu's credits were when it last closed (ms), so the
     // next opening goes on from there; 0 for a new game object.
     float GetTitleCreditsClock() const { return m_titleCreditsClock; }
-    void SetTitleCreditsClock(float ms) { m_titleCreditsClock = ms; }
+    void SetTitleCreditsClock(float ms) override { m_titleCreditsClock = ms; }
     // Sets the pause flag and shows the pause icon ("PauseIcon" under
     // "Items" of the game scene) while paused; without that page only the
     // flag changes.
     void SetPaused(bool paused) override;
 
     Difficulty GetDifficulty() const { return m_difficulty; }
-    void SetDifficulty(Difficulty difficulty) { m_difficulty = difficulty; }
+    void SetDifficulty(Difficulty difficulty) override { m_difficulty = difficulty; }
     RecruitmentRate GetRecruitmentRate() const { return m_recruitmentRate; }
-    void SetRecruitmentRate(RecruitmentRate rate) { m_recruitmentRate = rate; }
+    void SetRecruitmentRate(RecruitmentRate rate) override { m_recruitmentRate = rate; }
     FoodProduction GetFoodProduction() const { return m_foodProduction; }
-    void SetFoodProduction(FoodProduction production) { m_foodProduction = production; }
+    void SetFoodProduction(FoodProduction production) override { m_foodProduction = production; }
     GamePhase GetGamePhase() const override { return m_gamePhase; }
     int32_t GetDifficultyLevel() const override { return static_cast<int32_t>(m_difficulty); }
     bool IsFoodProductionHigh() const override { return m_foodProduction == FoodProduction::High; }
@@ -248,7 +248,7 @@ public:
     void TakeRunningClocks(const KVGameTime& from) { m_gameTime.TakeRunningClocks(from); }
     void SetGameDay(float day) { m_gameTime.SetDay(day); }
     // While set, the calendar stands still whatever the pause flag says.
-    void SetPauseLock(bool locked) { m_gameTime.SetPauseLock(locked); }
+    void SetPauseLock(bool locked) override { m_gameTime.SetPauseLock(locked); }
     void SetTimeRateIndex(int32_t index) { m_gameTime.SetTimeRateIndex(index); }
     void SetDefaultTimeRateIndex(int32_t index) { m_gameTime.SetDefaultTimeRateIndex(index); }
     float GetGameDay() const override { return m_gameTime.GetDay(); }
@@ -338,10 +338,10 @@ public:
     // The selected brigades' formation previews end: of each brigade whose group leader has a
     // group-target formation or a link, the leader's and then its own (only of groups not
     // wholly selected when asked).
-    void EndFormationPreviews(bool onlyPartialGroups);
+    void EndFormationPreviews(bool onlyPartialGroups) override;
     // The merge a formation drag proposed: the target's group ends its preview and the dragged
     // brigade joins the target's formation at the drop's side and offset.
-    void MergeDraggedBrigade(KVBrigade& dragged, KVBrigade& target, const KVBrigade::DropTarget& drop);
+    void MergeDraggedBrigade(KVBrigade& dragged, KVBrigade& target, const KVBrigade::DropTarget& drop) override;
     // Every selected brigade forgets its path, walked over a copy of the selection, as
     // stopping a brigade may change it.
     void ClearSelectedPaths() override;
@@ -370,7 +370,7 @@ public:
     KVCmdObject* GetFirstHighlighted(int32_t kind) override { return m_selection.GetFirstHighlighted(kind); }
     const std::list<CmdObjectRef>& GetSelectedObjects() const override { return m_selection.GetEntries(); }
     KVAlertManager* GetAlertManager() const { return m_alertManager; }
-    void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
+    void SetAlertManager(KVAlertManager* manager) override { m_alertManager = manager; }
     // The program's designer (its host's) when it has one, else the one given.
     KVSessionSound* GetSoundDesigner() const;
     void SetSoundDesigner(KVSessionSound* designer) { m_soundDesigner = designer; }
@@ -634,7 +634,7 @@ public:
     // A held world runs none of the step's phases and nothing after drawing (its hooks still
     // run): the campaign loaded behind the title menu at the start waits there, its opening
     // scripts and its objectives untouched, until the player starts it or loads another.
-    void SetWorldHeld(bool held) { m_worldHeld = held; }
+    void SetWorldHeld(bool held) override { m_worldHeld = held; }
     bool IsWorldHeld() const { return m_worldHeld; }
     // The world's work after drawing (KVGameThink.cpp): while the game scene
     // exists, the AI targets, the quests and the factions in index order, over
@@ -659,11 +659,11 @@ public:
     // was and reaches the caller. Restarts the autosave timer. While the
     // session is unsaveable it raises the game's text "SaveGameSkipped"
     // and writes nothing.
-    void SaveGame(const std::wstring& name, bool plain, bool nameIsPath);
+    void SaveGame(const std::wstring& name, bool plain, bool nameIsPath) override;
     // Reads a saved game or scenario into the session through the scenario
     // load step, then pauses and has the next frame evaluate the quests.
     // Errors of the step reach the caller.
-    void LoadGame(const std::wstring& name, bool nameIsPath);
+    void LoadGame(const std::wstring& name, bool nameIsPath) override;
     // Loads at the end of the frame's world step, once the scripts have run:
     // a script's own command may not load at once, since the load deletes
     // every running script. One load waits; a later request replaces it. A
@@ -677,7 +677,7 @@ public:
     void ReportToConsole(const std::wstring& text);
     // Saves to the next quick-save slot; a failure is reported on the
     // console and in the message log, and play goes on. Answers 0.
-    int QuickSave();
+    int QuickSave() override;
     // Counts frame time towards the autosave while autosave is possible:
     // the notice on the first frame at or after the interval, the save on
     // the next. A failed autosave is reported like a failed quick save and
@@ -696,7 +696,7 @@ public:
     // that file; "href" opens the encyclopedia at the article of that key.
     // A link that fails (a malformed or off-map "gotopos", an unknown quest)
     // is reported on the console and ends there: no error leaves a click.
-    void OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallbackStruct& click);
+    void OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallbackStruct& click) override;
 
     // The player's selection and highlight.
     KVSelection& GetSelection() override { return m_selection; }
@@ -794,7 +794,7 @@ public:
 
     // The map's ground and regions and the queries over them; the world
     // context's and the navigation host's queries answer through it.
-    KVRegionIndex& GetRegionIndex() { return m_regions; }
+    KVRegionIndex& GetRegionIndex() override { return m_regions; }
     const KVRegionIndex& GetRegionIndex() const { return m_regions; }
     const std::string& GetMapName() const { return m_mapName; }
     const RV3TerrainEngine* GetTerrain() const override { return m_regions.GetTerrain(); }
@@ -887,7 +887,7 @@ public:
     const std::wstring& GetScenarioFile() const { return m_scenarioFile; }
     void SetScenarioFile(const std::wstring& file) { m_scenarioFile = file; }
     uint32_t GetSeasonPart() const { return m_seasonPart; }
-    void SetSeasonPart(uint32_t part) { m_seasonPart = part; }
+    void SetSeasonPart(uint32_t part) override { m_seasonPart = part; }
     // Seconds played before this session started, and its start (seconds since 1970).
     double GetPlayTime() const { return m_playTime; }
     void SetPlayTime(double seconds) { m_playTime = seconds; }
@@ -895,7 +895,7 @@ public:
     void SetSessionStart(int64_t seconds) { m_sessionStart = seconds; }
     // The message log; null until a document or the game scene gives one.
     RV3XMLTree* GetMessageLog() const { return m_messageLog.get(); }
-    void SetMessageLog(std::unique_ptr<RV3XMLTree> log);
+    void SetMessageLog(std::unique_ptr<RV3XMLTree> log) override;
     // The player's boundary; null when the scenario sets none.
     const RV3StaticPoly* GetBoundary() const override { return m_boundary.get(); }
     void SetBoundary(std::unique_ptr<RV3StaticPoly> boundary);
@@ -915,7 +915,7 @@ public:
     void SetAutosaveTimer(double ms) { m_autosaveTimer = ms; }
     // The next frame evaluates the quests' active subtasks (after a load).
     bool IsPostLoadPending() const { return m_postLoadPending; }
-    void SetPostLoadPending(bool pending) { m_postLoadPending = pending; }
+    void SetPostLoadPending(bool pending) override { m_postLoadPending = pending; }
     float GetCleanupCountdownMs() const { return m_cleanupCountdownMs; }
     int32_t GetAITurn() const { return m_aiTurn; }
     void SetAITurn(int32_t turn) { m_aiTurn = turn; }
