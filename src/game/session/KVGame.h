@@ -12,9 +12,9 @@
 // KVGameGlobals.cpp) and Globals (entity names, selection distances, AI levels).
 //
 // The interface above reads the game through a const game and changes it
-// through the operations here that say the interface asks them (a relation
-// proposed, a brigade's new home, a portrait's special command, the command
-// previews, the frame's views of what the world scene draws), so what a
+// through the world's roles and the player's controls (KVPlayerControls: a
+// portrait's special command, the command previews, the pause, saving), and
+// the world scene through the frame's views of what it draws, so what a
 // click or a frame of drawing may change of the world is written in one
 // place and the session, not the scene, keeps the world's marks.
 
