@@ -189,7 +189,7 @@ private:
     static KVGame& MakeGame(RV3App& app) {
         auto owned = std::make_unique<KVGame>(&app);
         KVGame& game = *owned;
-        game.SetWorldEvents(std::make_unique<KVInterfaceEvents>(game));
+        game.SetWorldEvents(std::make_unique<KVInterfaceEvents>(game, game, game));
         app.AdoptGame(std::move(owned));
         return game;
     }

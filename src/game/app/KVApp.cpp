@@ -295,7 +295,7 @@ void KVApp::CreateGame() {
     auto game = std::make_unique<KVGame>(this);
     KVGame* made = game.get();
     made->SetSettings(&m_settings);
-    made->SetWorldEvents(std::make_unique<KVInterfaceEvents>(*made));
+    made->SetWorldEvents(std::make_unique<KVInterfaceEvents>(*made, *made, *made));
     // The session cannot name the camera's class: the program gives the game its controller.
     made->SetCameraLogic(std::make_unique<CameraLogic>(made, made));
     // Nor the strategy map's, which the interface draws.

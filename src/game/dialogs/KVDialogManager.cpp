@@ -137,7 +137,7 @@ bool KVDialogManager::OpenUnplaced(DialogDef& def, int32_t keepSlot) {
         close->SetClickCallback([dialog](const RV3EntityGUIButton&) { dialog->Close(); });
     dialog->BringToFront();
     MakeRoom(static_cast<int32_t>(def.slot), keepSlot);
-    if (const KVGame* game = owner->GetGame(); game && game->GetSoundDesigner())
+    if (const KVGame* game = owner->GetSession(); game && game->GetSoundDesigner())
         game->GetSoundDesigner()->PlayGUISound(dialogmanager::kOpenSound);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/session/KVGame.h"
+#include "game/session/KVPlayerControls.h"
 #include "game/session/KVGameText.h"
 #include "game/session/ScenarioLoadItem.h"
 #include "platform/DebugOutput.h"
@@ -96,7 +97,7 @@ void KVEntityDifficultyMessageBox::StartNewCampaign() {
     RV3Profiler::Instance().TagFrame("StartNewCampaign");
     RV3EntityBaseType* type = GetType();
     auto* app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
-    auto* game = KVGame::OfApp(app);
+    KVPlayerControls* controls = KVGame::OfApp(app);
     bool loaded = false;
     std::wstring reason;
     try {
@@ -106,11 +107,11 @@ void KVEntityDifficultyMessageBox::StartNewCampaign() {
         reason = error.WideMessage();
     }
     // Starting a game on a scenario that did not load would play on a broken session.
-    if (!loaded || !game) {
+    if (!loaded || !controls) {
         plat::DebugOutput(L"The campaign scenario " + std::wstring(kCampaignFile) + L" could not be loaded. " + reason);
         return;
     }
-    game->SetDifficulty(static_cast<KVGame::Difficulty>(m_selectedDifficulty));
+    controls->SetDifficulty(static_cast<KVPlayerControls::Difficulty>(m_selectedDifficulty));
     if (m_completion) m_completion();
 }
 

@@ -14,6 +14,7 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
+#include "game/session/KVPlayerControls.h"
 #include "game/session/KVSessionSound.h"
 #include "game/session/KVTipManager.h"
 #include "game/present/KVWindowParams.h"
@@ -99,7 +100,11 @@ KVAlertManager::~KVAlertManager() {
     for (RV3InputCallbackHandle& handle : m_keyHandles) handle.Unregister();
 }
 
-KVGame* KVAlertManager::GetGame() const { return scene ? scene->GetGame() : nullptr; }
+const KVGame* KVAlertManager::GetSession() const { return scene ? scene->GetSession() : nullptr; }
+
+KVWorldContext* KVAlertManager::World() const { return scene ? scene->Roles() : nullptr; }
+
+KVPlayerControls* KVAlertManager::Controls() const { return scene ? scene->Controls() : nullptr; }
 
 // ---- Init ---------------------------------------------------------------------------------------
 
@@ -158,8 +163,8 @@ void KVAlertManager::AlertUnitVisible(KVCmdObject& object) {
 
 void KVAlertManager::RaiseAlert(uint32_t light, const KVCmdObject::Ref& ref) {
     if (light >= kLightCount) RaiseAlertError("Invalid alert light index.");
-    KVGame*      game = GetGame();
-    KVCmdObject* object = ref.Get();
+    const KVGame* game = GetSession();
+    KVCmdObject*  object = ref.Get();
     if (!game || !object) return;
 
     const RV3Vector at = object->GetPosition();
@@ -215,7 +220,7 @@ void KVAlertManager::RaiseAlert(uint32_t light, const KVCmdObject::Ref& ref) {
     m_unseen[light] = true;
     if (level == 2 || level == 3) PlaySound(kAlertSounds[light]);
     if (tipShown || !game->GetAutoPause(light) || level < 3) return;
-    game->SetPaused(true);
+    Controls()->SetPaused(true);
     QueueCaption(ParsedText(kPauseTexts[light]), kPauseCaptionSeconds);
 }
 
@@ -231,31 +236,32 @@ RV3XMLTree KVAlertManager::ParsedText(uint32_t index) {
 }
 
 bool KVAlertManager::ShowFirstTimeTip(KVCmdObject& object) {
-    KVGame* game = GetGame();
-    auto*   brigade = dynamic_cast<KVBrigade*>(&object);
+    const KVGame*     game = GetSession();
+    KVPlayerControls& controls = *Controls();
+    auto*             brigade = dynamic_cast<KVBrigade*>(&object);
     const int32_t phase = static_cast<int32_t>(game->GetGamePhase());
     if (phase < 1 || !brigade || !object.IsKindOf(KVWorldObject::kTypeBrigade)) return false;
 
     if (!game->IsAlertTipShown(KVGame::kTipFirstEnemy) && phase < 3) {
         QueueCaption(AlertPlainText(KVGameText("AlertTip_FirstEnemy")), kTipCaptionSeconds);
-        game->SetAlertTipShown(KVGame::kTipFirstEnemy, true);
+        controls.SetAlertTipShown(KVGame::kTipFirstEnemy, true);
         return true;
     }
     const std::string& tag = brigade->GetScriptTag();
     if (!game->IsAlertTipShown(KVGame::kTipVelkorSpotted) &&
         std::any_of(std::begin(kSpottedTags), std::end(kSpottedTags), [&](const char* t) { return tag == t; })) {
         QueueCaption(AlertPlainText(KVGameText("AlertTip_DolmarchSpotted")), kTipCaptionSeconds);
-        game->SetPaused(true);
-        game->SetAlertTipShown(KVGame::kTipVelkorSpotted, true);
+        controls.SetPaused(true);
+        controls.SetAlertTipShown(KVGame::kTipVelkorSpotted, true);
         return true;
     }
     if (!game->IsAlertTipShown(KVGame::kTipFirstRaiders) && phase > 3) {
         const KVAIGoal* goal = brigade->GetTaskForceGoal();
         if (goal && goal->IsGoalType(KVAIGoal::kGoalRaid)) {
             QueueCaption(AlertPlainText(KVGameText("AlertTip_FirstRaiders")), kTipCaptionSeconds);
-            game->SetPaused(true);
-            game->SetAlertTipShown(KVGame::kTipFirstRaiders, true);
-            game->ShowTipIn(kRaidingTopic, scene);
+            controls.SetPaused(true);
+            controls.SetAlertTipShown(KVGame::kTipFirstRaiders, true);
+            controls.ShowTipIn(kRaidingTopic, scene);
             return true;
         }
     }
@@ -265,7 +271,7 @@ bool KVAlertManager::ShowFirstTimeTip(KVCmdObject& object) {
 int32_t KVAlertManager::ComputeAlertLevel(uint32_t light, const RV3Vector& position) const {
     constexpr float kThresholds[3] = {2.0f, 5.0f, 10.0f};
     float           minima[3] = {2.0f, 5.0f, 10.0f};
-    const KVGame*   game = GetGame();
+    const KVGame*   game = GetSession();
     const float     day = game ? game->GetGameDay() : 0.0f;
     for (const auto& [id, record] : m_alerts.at(light)) {
         if (record.level <= 0) continue;
@@ -403,7 +409,7 @@ void KVAlertManager::ClearAlerts() {
 // ---- The frame's pass ---------------------------------------------------------------------------
 
 void KVAlertManager::Update() {
-    const KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game) return;
     const RV3Vector clip = GetCursorClipPosition();
     int32_t         hovered = -1;
@@ -439,7 +445,7 @@ KVAlertManager::AlertMap::iterator KVAlertManager::Drop(uint32_t light, AlertMap
 }
 
 bool KVAlertManager::IsStillValid(uint32_t light, uint32_t objectId, const KVCmdObject& object) const {
-    const KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     const bool own = object.GetFactionIndex() == game->GetPlayerFactionIndex();
     const KVCmdObject* container = object.GetContainer().Get();
     switch (light) {
@@ -499,7 +505,7 @@ void KVAlertManager::ColourLight(uint32_t light) {
             m_blinkPhase[light] = 0.0f;
         } else {
             // Real time: the light blinks on while the game is paused.
-            const KVGame* game = GetGame();
+            const KVGame* game = GetSession();
             const float   dt = game ? game->GetFrameTime().realMs / 1000.0f : 0.0f;
             float&        phase = m_blinkPhase[light];
             if (light == UnitAttackLight) {
@@ -535,6 +541,6 @@ void KVAlertManager::QueueCaption(const RV3XMLTree& text, float seconds) const {
 }
 
 void KVAlertManager::PlaySound(int32_t sound) const {
-    const KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (KVSessionSound* sounds = game ? game->GetSoundDesigner() : nullptr) sounds->PlayGUISound(sound);
 }

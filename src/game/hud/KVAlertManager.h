@@ -27,6 +27,8 @@
 class KVEntityGameScene;
 class KVGame;
 class KVMapRegion;
+class KVPlayerControls;
+class KVWorldContext;
 class RV3EntityGUIWindow;
 class RV3XMLTree;
 
@@ -97,8 +99,11 @@ public:
     bool IsUnseen(uint32_t light) const { return m_unseen.at(light); }
     int32_t GetShownPage() const { return m_shownPage; }
 
-    // The game of the scene; null without one.
-    KVGame* GetGame() const;
+    // The game of the scene read through its const view, its roles (the camera's turns), and what
+    // the alerts change of it (the pause and the tips); null without one.
+    const KVGame* GetSession() const;
+    KVWorldContext* World() const;
+    KVPlayerControls* Controls() const;
 
     KVEntityGameScene* scene = nullptr;  // not owned
 

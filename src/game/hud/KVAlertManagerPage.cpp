@@ -11,6 +11,9 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameText.h"
+#include "game/session/KVPlayerControls.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldSelection.h"
 #include "platform/DebugOutput.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Base.h"
@@ -143,7 +146,7 @@ void KVAlertManager::ShowAlertPage(int32_t light) {
     if (RV3XMLTree* key = hint->FindChildById(L"key", true); key && app)
         AddPageMarkup(*key, app->GetInputManager().FormatBindingText(kPageBindingNames[index], 0, true));
 
-    const KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     const bool    pauses = game && game->GetAutoPause(index);
     RV3XMLTree*   box = PageElement(L"p");
     RV3XMLTree* toggle = PageElement(L"a");
@@ -196,18 +199,20 @@ RV3Vector KVAlertManager::ReadMapPoint(const RV3XMLTree& anchor, const wchar_t* 
 }
 
 void KVAlertManager::FollowPageLink(const RV3XMLTree& anchor) {
-    KVGame* game = GetGame();
-    if (!game) return;
+    const KVGame*   game = GetSession();
+    KVWorldContext* world = World();
+    if (!game || !world) return;
+    KVWorldSelection& selection = world->Selection();
     if (const RV3XMLDataAny* tag = anchor.FindAttribute(L"gototag"))
-        game->FocusCameraOnName(ToUTF8(std::wstring(tag->GetString().Get())));
+        selection.FocusCameraOnName(ToUTF8(std::wstring(tag->GetString().Get())));
     if (const RV3XMLDataAny* id = anchor.FindAttribute(L"gotoid"))
-        game->FocusCameraOnId(static_cast<uint32_t>(id->GetInt()));
-    if (anchor.FindAttribute(L"gotopos")) game->FocusCameraOnPosition(ReadMapPoint(anchor, L"gotopos"), false);
+        selection.FocusCameraOnId(static_cast<uint32_t>(id->GetInt()));
+    if (anchor.FindAttribute(L"gotopos")) selection.FocusCameraOnPosition(ReadMapPoint(anchor, L"gotopos"), false);
     if (anchor.FindAttribute(L"gotostrategypos"))
-        game->FocusCameraOnPosition(ReadMapPoint(anchor, L"gotostrategypos"), true);
+        selection.FocusCameraOnPosition(ReadMapPoint(anchor, L"gotostrategypos"), true);
     if (anchor.FindAttribute(L"auto-pause") && m_shownPage >= 0) {
         const auto light = static_cast<uint32_t>(m_shownPage);
-        game->SetAutoPause(light, !game->GetAutoPause(light));
+        Controls()->SetAutoPause(light, !game->GetAutoPause(light));
         ShowAlertPage(m_shownPage);
     }
 }

@@ -104,7 +104,7 @@ void KVCaptionManager::Show(Caption& caption, double now) {
 }
 
 void KVCaptionManager::Update() {
-    const KVGame* game = scene ? scene->GetGame() : nullptr;
+    const KVGame* game = scene ? scene->GetSession() : nullptr;
     if (!page || !game) return;
     const double now = game->GetRealClock();
 

@@ -3,6 +3,7 @@
 #include "game/commands/KVEntityCommand.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVPlayerControls.h"
 #include "game/session/KVSessionSound.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/gui/RV3EntityGUIButton.h"
@@ -33,8 +34,8 @@ void KVCommandSlot::BindHotkey(const std::wstring& bindingName) {
 
 void KVCommandSlot::OnClick() {
     if (!command || !button || !button->IsVisible() || !scene) return;
-    KVGame* game = scene->GetGame();
-    if (game) game->ReleaseMarkedObjects();
+    const KVGame* game = scene->GetSession();
+    if (KVPlayerControls* controls = scene->Controls()) controls->ReleaseMarkedObjects();
     if (command->HasError()) {
         scene->ShowCommandRefusal(command->GetErrorCode());
         return;

@@ -14,6 +14,7 @@
 #include "game/hud/KVCaptionManager.h"
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVPlayerControls.h"
 #include "game/session/KVSessionSound.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Exception.h"
@@ -115,7 +116,9 @@ KVContextWheel::~KVContextWheel() {
     for (std::unique_ptr<KVEntityCommand>& command : commands) command.reset();
 }
 
-KVGame* KVContextWheel::Game() const { return scene ? scene->GetGame() : nullptr; }
+const KVGame* KVContextWheel::Game() const { return scene ? scene->GetSession() : nullptr; }
+
+KVPlayerControls* KVContextWheel::Controls() const { return scene ? scene->Controls() : nullptr; }
 
 RV3App* KVContextWheel::App() const { return scene ? scene->GetApp() : nullptr; }
 
@@ -276,7 +279,7 @@ std::unique_ptr<KVEntityCommand> KVContextWheel::MakeCommand(const std::string& 
 
 void KVContextWheel::SetCommands(const KVContextWheelSlots& entries, int32_t defaultSlot,
                                  const KVCmdObject::Ref& object, const RV3Vector& point) {
-    KVGame* game = Game();
+    KVPlayerControls* controls = Controls();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const KVCommandButtonInfo&        entry = entries[i];
         std::unique_ptr<KVEntityCommand>& slot = commands[i];
@@ -295,12 +298,12 @@ void KVContextWheel::SetCommands(const KVContextWheelSlots& entries, int32_t def
         if (KVCmdObject* target = object.Get()) {
             RV3Vector from = point;
             bool      water = false;
-            if (game)
-                if (auto* brigade =
-                        dynamic_cast<KVBrigade*>(game->GetSelection().GetPrimarySelection(KVWorldObject::kTypeBrigade)))
+            if (controls)
+                if (auto* brigade = dynamic_cast<KVBrigade*>(
+                        controls->GetSelection().GetPrimarySelection(KVWorldObject::kTypeBrigade)))
                     water = brigade->IsWaterUnit();
             if (command.GetCommandType()->GetTargetMethod() == KVEntityCommandType::kTargetPosition) {
-                KVCmdObject* primary = game ? game->GetSelection().GetPrimarySelection(0) : nullptr;
+                KVCmdObject* primary = controls ? controls->GetSelection().GetPrimarySelection(0) : nullptr;
                 if (!primary)
                     Raise(FormatString("Command (%s) uses object position to calculate target but no object is selected.",
                                        command.GetCommandType()->GetTypeName().c_str()));
@@ -367,7 +370,7 @@ void KVContextWheel::OpenAt(const RV3Vector& local) {
 // ---- Input ---------------------------------------------------------------------------------------
 
 void KVContextWheel::ClearSelectedPaths() const {
-    if (KVGame* game = Game()) game->ClearSelectedPaths();
+    if (KVPlayerControls* controls = Controls()) controls->ClearSelectedPaths();
 }
 
 void KVContextWheel::BeginOrder(int32_t waypoint) {
@@ -415,14 +418,15 @@ void KVContextWheel::OnAxis(const RV3InputAxis& axis, float value) {
 }
 
 bool KVContextWheel::CanIssueOrder() const {
-    KVGame* game = Game();
-    return game && game->CountSelected(0) != 0 && scene->mouseOverWorld;
+    KVPlayerControls* controls = Controls();
+    return controls && controls->GetSelection().CountSelected(0) != 0 && scene->mouseOverWorld;
 }
 
 bool KVContextWheel::CanIssueWaypoint() const {
-    KVGame* game = Game();
-    if (!game || game->CountSelected(0) == 0 || !scene->mouseOverWorld) return false;
-    KVSelection&  selection = game->GetSelection();
+    const KVGame*     game = Game();
+    KVPlayerControls* controls = Controls();
+    if (!game || !controls || controls->GetSelection().CountSelected(0) == 0 || !scene->mouseOverWorld) return false;
+    KVSelection&  selection = controls->GetSelection();
     KVCmdObject* primary = selection.GetPrimarySelection(0);
     if (!primary || primary->GetFactionIndex() != game->GetPlayerFactionIndex()) return false;
     auto* brigade = dynamic_cast<KVBrigade*>(selection.GetPrimarySelection(KVWorldObject::kTypeBrigade));
@@ -431,7 +435,7 @@ bool KVContextWheel::CanIssueWaypoint() const {
     if (!leader) return false;
     // The whole group, and only it, is selected.
     if (!leader->FindGroupMember(0, 1, 0, false, true)) return false;
-    if (leader->CountGroupMembers(0, true) != game->CountSelected(0)) return false;
+    if (leader->CountGroupMembers(0, true) != selection.CountSelected(0)) return false;
     const KVEntityCommand* running = leader->GetRunningCommand();
     return !running || running->GetCommandKind() == Kind::kMove;
 }

@@ -27,6 +27,7 @@
 class KVEntityCommand;
 class KVEntityGameScene;
 class KVGame;
+class KVPlayerControls;
 class RV3EntityGUISpriteGroup;
 class RV3App;
 class RV3MacroString;
@@ -157,7 +158,9 @@ private:
     // The picture the wheel and frame groups hold; none once either was emptied.
     std::optional<Picture> m_drawnPicture;
 
-    KVGame* Game() const;
+    // The scene's game through its const view, and what the wheel changes of it; null without one.
+    const KVGame* Game() const;
+    KVPlayerControls* Controls() const;
     RV3App* App() const;
     // A command of that definition from the entity manager; null when none is made.
     std::unique_ptr<KVEntityCommand> MakeCommand(const std::string& typeName) const;

@@ -10,8 +10,13 @@
 #include "game/scenes/KVEntityGameScene.h"
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"
+#include "game/session/KVPlayerControls.h"
+#include "game/session/KVSelection.h"
 #include "game/session/KVSessionSound.h"
 #include "game/world/KVSelectionRefresh.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldObjects.h"
+#include "game/world/KVWorldSelection.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/entities/RV3EntityManager.h"
@@ -49,17 +54,28 @@ bool PortraitInsidePanelObject(const KVCmdObject& object, const KVEntityGameScen
     return container && container->GetID() == scene.panelObjectId;
 }
 
-KVCmdObject::Ref PortraitRefOf(KVGame& game, const KVCmdObject& object) { return game.FindCmdObject(object.GetID()); }
-
-int32_t PortraitEnterCode(KVBrigade& into, KVBrigade& entering, KVGame& game) {
-    return into.CanBeEnteredBy({PortraitRefOf(game, entering)});
+KVCmdObject::Ref PortraitRefOf(KVWorldContext& world, const KVCmdObject& object) {
+    return world.Objects().FindCmdObject(object.GetID());
 }
 
-void PortraitPlaySound(const KVGame& game, int32_t sound) {
-    if (KVSessionSound* sounds = game.GetSoundDesigner()) sounds->PlayGUISound(sound);
+int32_t PortraitEnterCode(KVBrigade& into, KVBrigade& entering, KVWorldContext& world) {
+    return into.CanBeEnteredBy({PortraitRefOf(world, entering)});
 }
 
-void PortraitRefreshInterface(KVGame& game) { game.GetSelectionRefresh().AddBits(KVSelectionRefresh::kRefreshAll); }
+void PortraitPlaySound(const KVEntityGameScene& scene, int32_t sound) {
+    const KVGame* game = scene.GetSession();
+    if (KVSessionSound* sounds = game ? game->GetSoundDesigner() : nullptr) sounds->PlayGUISound(sound);
+}
+
+void PortraitRefreshInterface(KVWorldContext& world) {
+    world.Selection().GetSelectionRefresh().AddBits(KVSelectionRefresh::kRefreshAll);
+}
+
+// The scene's selection; null for no scene or a scene without a game.
+KVSelection* PortraitSelectionOf(const KVEntityGameScene* scene) {
+    KVPlayerControls* controls = scene ? scene->Controls() : nullptr;
+    return controls ? &controls->GetSelection() : nullptr;
+}
 
 }  // namespace
 
@@ -110,43 +126,42 @@ bool KVPortraitSlot::IsMouseOver() const {
 
 void KVPortraitSlot::OnClick() {
     const KVCmdObject::Ref& object = GetObject();
-    KVGame* game = scene ? scene->GetGame() : nullptr;
-    if (!object.IsValid() || !game) return;
+    KVSelection* selection = PortraitSelectionOf(scene);
+    if (!object.IsValid() || !selection) return;
     const KVBrigade* brigade = PortraitAsBrigade(object);
-    game->GetSelection().SetSelection({object}, false, brigade && brigade->IsGrouped(0));
-    PortraitPlaySound(*game, kPortraitSoundSelect);
-    PortraitRefreshInterface(*game);
+    selection->SetSelection({object}, false, brigade && brigade->IsGrouped(0));
+    PortraitPlaySound(*scene, kPortraitSoundSelect);
+    PortraitRefreshInterface(*scene->Roles());
 }
 
 void KVPortraitSlot::OnQuickSelectJump() {
     const KVCmdObject::Ref object = GetObject();
-    KVGame* game = scene ? scene->GetGame() : nullptr;
-    if (!object.IsValid() || !game) return;
-    game->GetSelection().ClearSelection();
-    game->GetSelection().SetSelection({object}, false, true);
-    PortraitRefreshInterface(*game);
+    KVSelection* selection = PortraitSelectionOf(scene);
+    if (!object.IsValid() || !selection) return;
+    selection->ClearSelection();
+    selection->SetSelection({object}, false, true);
+    PortraitRefreshInterface(*scene->Roles());
     const KVCmdObject* container = object->GetContainer().Get();
-    if (KVGameCamera* camera = game->GetCameraLogic())
+    if (KVGameCamera* camera = scene->GetSession()->GetCameraLogic())
         camera->MoveTo(scene, (container ? container : object.Get())->GetPosition(), true, camera->GetZoom(),
                        camera->GetAngle(), 1.0f);
-    PortraitPlaySound(*game, kPortraitSoundDefault);
+    PortraitPlaySound(*scene, kPortraitSoundDefault);
 }
 
 void KVPortraitSlot::OnSelectionToggle() {
     const KVCmdObject::Ref& object = GetObject();
-    KVGame* game = scene ? scene->GetGame() : nullptr;
-    if (!object.IsValid() || !game) return;
-    game->GetSelection().SetSelection({object}, true, false);
-    PortraitPlaySound(*game, kPortraitSoundDefault);
-    PortraitRefreshInterface(*game);
+    KVSelection* selection = PortraitSelectionOf(scene);
+    if (!object.IsValid() || !selection) return;
+    selection->SetSelection({object}, true, false);
+    PortraitPlaySound(*scene, kPortraitSoundDefault);
+    PortraitRefreshInterface(*scene->Roles());
 }
 
 void KVPortraitSlot::OnIssueOrder() {
-    KVGame* game = scene ? scene->GetGame() : nullptr;
-    if (GetObject().IsValid() && game) IssueSpecialCommand(*game);
+    if (GetObject().IsValid() && PortraitSelectionOf(scene)) IssueSpecialCommand();
 }
 
-void KVPortraitSlot::UpdateSpecialCommand(KVGame& game) {
+void KVPortraitSlot::UpdateSpecialCommand() {
     SpecialCommand& special = GetSpecialCommand();
     special.hovered = KVCmdObject::Ref();
     if (scene)
@@ -155,21 +170,23 @@ void KVPortraitSlot::UpdateSpecialCommand(KVGame& game) {
                 special.hovered = slot->GetObject();
                 break;
             }
-    KVBrigade* h = PortraitAsBrigade(special.hovered);
-    if (!scene || !h || game.CountSelected(kPortraitBrigadeKind) != 1 || !h->IsPlayerControlled() ||
+    KVBrigade*   h = PortraitAsBrigade(special.hovered);
+    KVSelection* selection = PortraitSelectionOf(scene);
+    if (!selection || !h || selection->CountSelected(kPortraitBrigadeKind) != 1 || !h->IsPlayerControlled() ||
         !PortraitInsidePanelObject(*h, *scene)) {
         special.type = nullptr;
         special.code = 0;
         return;
     }
-    auto* s = dynamic_cast<KVBrigade*>(game.GetSelection().GetPrimarySelection(kPortraitBrigadeKind));
+    KVWorldContext& world = *scene->Roles();
+    auto* s = dynamic_cast<KVBrigade*>(selection->GetPrimarySelection(kPortraitBrigadeKind));
     std::string name;
     int32_t code = 0;
     if (s && s->GetID() != scene->panelObjectId && PortraitInsidePanelObject(*s, *scene)) {
         // A code of 7 (not available) moves on to the next case, as when the type carries no troops.
-        if (PortraitCarriesTroops(*s) && (code = PortraitEnterCode(*s, *h, game)) != kPortraitNotAvailable) {
+        if (PortraitCarriesTroops(*s) && (code = PortraitEnterCode(*s, *h, world)) != kPortraitNotAvailable) {
             name = "boardship";
-        } else if (PortraitCarriesTroops(*h) && (code = PortraitEnterCode(*h, *s, game)) != kPortraitNotAvailable) {
+        } else if (PortraitCarriesTroops(*h) && (code = PortraitEnterCode(*h, *s, world)) != kPortraitNotAvailable) {
             name = "boardship";
         } else if (s->CanMergeWith(h)) {
             code = 0;
@@ -218,32 +235,36 @@ int32_t KVPortraitSlot::GetSpecialCommandCursor() {
     return special.type ? static_cast<int32_t>(special.type->GetCursor()) : 0;
 }
 
-void KVPortraitSlot::IssueSpecialCommand(KVGame& game) {
+void KVPortraitSlot::IssueSpecialCommand() {
     SpecialCommand& special = GetSpecialCommand();
-    KVBrigade* h = PortraitAsBrigade(special.hovered);
-    if (!scene || !h || !special.type || !PortraitInsidePanelObject(*h, *scene) || game.CountSelected(kPortraitBrigadeKind) != 1)
+    KVBrigade*   h = PortraitAsBrigade(special.hovered);
+    KVSelection* selection = PortraitSelectionOf(scene);
+    if (!selection || !h || !special.type || !PortraitInsidePanelObject(*h, *scene) ||
+        selection->CountSelected(kPortraitBrigadeKind) != 1)
         return;
     if (special.code != 0) {
         scene->ShowCommandRefusal(special.code);
         return;
     }
-    auto* s = dynamic_cast<KVBrigade*>(game.GetSelection().GetPrimarySelection(kPortraitBrigadeKind));
+    auto* s = dynamic_cast<KVBrigade*>(selection->GetPrimarySelection(kPortraitBrigadeKind));
     if (!s) return;
-    if (PortraitEnterCode(*s, *h, game) == 0) {
-        game.TakeIntoBrigade(*s, *h, false);
-    } else if (PortraitEnterCode(*h, *s, game) == 0) {
-        game.TakeIntoBrigade(*h, *s, true);
+    KVWorldContext&   world = *scene->Roles();
+    KVPlayerControls& controls = *scene->Controls();
+    if (PortraitEnterCode(*s, *h, world) == 0) {
+        controls.TakeIntoBrigade(*s, *h, false);
+    } else if (PortraitEnterCode(*h, *s, world) == 0) {
+        controls.TakeIntoBrigade(*h, *s, true);
     } else if (s->CanMergeWith(h)) {
         if (PortraitIsSlave(*s))
-            game.MergeSlavesInto(*h, *s);
+            controls.MergeSlavesInto(*h, *s);
         else if (PortraitIsGeneral(*s))
-            game.TakeIntoBrigade(*h, *s, true);
+            controls.TakeIntoBrigade(*h, *s, true);
         else
-            game.TakeIntoBrigade(*s, *h, false);
+            controls.TakeIntoBrigade(*s, *h, false);
     } else {
-        PortraitPlaySound(game, kPortraitSoundDefault);
+        PortraitPlaySound(*scene, kPortraitSoundDefault);
         return;
     }
-    PortraitRefreshInterface(game);
-    PortraitPlaySound(game, kPortraitSoundDefault);
+    PortraitRefreshInterface(world);
+    PortraitPlaySound(*scene, kPortraitSoundDefault);
 }

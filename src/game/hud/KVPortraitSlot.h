@@ -15,7 +15,6 @@
 
 class KVEntityCommandType;
 class KVEntityGameScene;
-class KVGame;
 class RV3EntityGUIButton;
 class RV3MacroString;
 
@@ -43,14 +42,14 @@ public:
     virtual void BindCallbacks(RV3EntityGUIButton* portrait);
     // Once a frame, for every portrait of the scene: the special command the
     // portrait under the cursor offers.
-    virtual void UpdateSpecialCommand(KVGame& game);
+    virtual void UpdateSpecialCommand();
     // The tooltip line of the special command on offer ("%KEY%: %COMMAND%",
     // with its error when it is not possible); false, its arguments cleared,
     // when nothing is offered.
     static bool FormatSpecialCommandTooltip(RV3MacroString& text, RV3InputManager& input);
     // Carries the special command out; when it is not possible, the error
     // caption, sound 15 and the scene's command-error report instead.
-    void IssueSpecialCommand(KVGame& game);
+    void IssueSpecialCommand();
     // The cursor of the special command on offer, 0 without one.
     static int32_t GetSpecialCommandCursor();
 

@@ -131,7 +131,7 @@ KVResourceBar::KVResourceBar(KVEntityGameScene* scene) : scene(scene) {
 KVResourceBar::~KVResourceBar() = default;
 
 double KVResourceBar::Clock() const {
-    const KVGame* game = scene ? scene->GetGame() : nullptr;
+    const KVGame* game = scene ? scene->GetSession() : nullptr;
     return game ? game->GetGameTime().GetRealClock() : 0.0;
 }
 
@@ -234,7 +234,7 @@ const KVResourceItem* KVResourceBar::FindItemAt(float x, float y) const {
 
 bool KVResourceBar::GetTooltip(KVTooltipText& tip) {
     RV3App* app = scene ? scene->GetApp() : nullptr;
-    const KVGame* game = scene ? scene->GetGame() : nullptr;
+    const KVGame* game = scene ? scene->GetSession() : nullptr;
     if (!app || !game) return false;
     RV3Vector cursor;
     scene->ScreenToLocal(cursor, app->GetCursorManager().GetClipPosition());

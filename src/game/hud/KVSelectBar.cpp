@@ -14,6 +14,7 @@
 #include "game/session/KVGame.h"
 #include "game/session/KVGameCamera.h"
 #include "game/session/KVGameText.h"
+#include "game/session/KVPlayerControls.h"
 #include "game/session/KVSessionSound.h"
 #include "game/world/KVCmdObject.h"
 #include "game/present/KVWindowParams.h"
@@ -105,7 +106,9 @@ KVSelectBar::KVSelectBar(KVEntityGameScene* scene) : scene(scene) {}
 
 KVSelectBar::~KVSelectBar() = default;
 
-KVGame* KVSelectBar::Game() const { return scene ? scene->GetGame() : nullptr; }
+const KVGame* KVSelectBar::Game() const { return scene ? scene->GetSession() : nullptr; }
+
+KVPlayerControls* KVSelectBar::Controls() const { return scene ? scene->Controls() : nullptr; }
 
 float KVSelectBar::LeftEdge() const {
     const float height = scene->GetSize().y;
@@ -126,9 +129,10 @@ void KVSelectBar::Init() {
     iconGroup =
         items ? dynamic_cast<RV3EntityGUISpriteGroup*>(items->FindChild("SelectIcons", kRV3ClassGSPG, false)) : nullptr;
     if (!iconGroup) RV3_THROW(RV3Exception, std::string("Select icons sprite group is missing."), "KVSelectBar");
-    KVGame* game = Game();
+    const KVGame*     game = Game();
+    KVPlayerControls* controls = Controls();
     for (uint32_t group = 0; group < kGroupCount; ++group) {
-        if (game) game->MarkSelectGroup(group, false, selectbar::GroupOf(*game, group).allSelected);
+        if (game) controls->MarkSelectGroup(group, false, selectbar::GroupOf(*game, group).allSelected);
         MakeButton(*items, group);
         RegisterKeys(group);
     }
@@ -219,11 +223,11 @@ void KVSelectBar::DrawIcons() {
 // ---- Keys and clicks ----------------------------------------------------------------------------
 
 void KVSelectBar::Select(int32_t group, bool add, bool jump) {
-    KVGame* game = Game();
+    const KVGame* game = Game();
     if (!game || group < 0 || group >= static_cast<int32_t>(kGroupCount)) return;
     const KVGame::SelectGroup& record = selectbar::GroupOf(*game, static_cast<uint32_t>(group));
     if (!record.members.empty())
-        game->GetSelection().SetSelection(record.members, add, false);
+        Controls()->GetSelection().SetSelection(record.members, add, false);
     else
         AssignGroup(group);
     if (jump)
@@ -237,10 +241,10 @@ void KVSelectBar::Select(int32_t group, bool add, bool jump) {
 }
 
 void KVSelectBar::AssignGroup(int32_t group) {
-    KVGame* game = Game();
+    const KVGame* game = Game();
     if (!game || group < 0 || group >= static_cast<int32_t>(kGroupCount)) return;
     const std::list<KVGame::CmdObjectRef>& selection = game->GetSelection().GetEntries();
-    game->AssignSelectGroup(static_cast<uint32_t>(group), selection);
+    Controls()->AssignSelectGroup(static_cast<uint32_t>(group), selection);
     UpdateGroup(group);
     PlayClick();
 }
@@ -248,10 +252,11 @@ void KVSelectBar::AssignGroup(int32_t group) {
 // ---- The per-frame check ------------------------------------------------------------------------
 
 void KVSelectBar::UpdateGroup(int32_t group) {
-    KVGame* game = Game();
+    const KVGame* game = Game();
     if (!game || group < 0 || group >= static_cast<int32_t>(kGroupCount)) return;
-    const auto slot = static_cast<uint32_t>(group);
-    game->PruneSelectGroup(slot, game->GetPlayerFactionIndex());
+    KVPlayerControls& controls = *Controls();
+    const auto        slot = static_cast<uint32_t>(group);
+    controls.PruneSelectGroup(slot, game->GetPlayerFactionIndex());
     const KVGame::SelectGroup& record = selectbar::GroupOf(*game, slot);
     bool alert = false;
     bool allSelected = true;
@@ -270,7 +275,7 @@ void KVSelectBar::UpdateGroup(int32_t group) {
     }
     allSelected = allSelected && !record.members.empty();
     const bool redraw = allSelected != record.allSelected;
-    game->MarkSelectGroup(slot, alert, allSelected);
+    controls.MarkSelectGroup(slot, alert, allSelected);
     if (redraw) DrawIcons();
     SetWindowVector(buttons[static_cast<uint32_t>(group)], "PortraitSlot",
                     static_cast<float>(portrait % selectbar::kPortraitColumns) * selectbar::kPortraitWidth,

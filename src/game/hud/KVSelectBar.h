@@ -16,6 +16,7 @@
 
 class KVEntityGameScene;
 class KVGame;
+class KVPlayerControls;
 class RV3EntityGUIButton;
 class RV3EntityGUISpriteGroup;
 class RV3EntityGUIWindow;
@@ -65,7 +66,10 @@ public:
     KVEntityGameScene* scene = nullptr;  // not owned; also the owner window of the scene keys
 
 private:
-    KVGame* Game() const;
+    // The scene's game through its const view, and what the bar changes of it (the selection and
+    // the quick-select groups); null without one.
+    const KVGame* Game() const;
+    KVPlayerControls* Controls() const;
     float LeftEdge() const;
     void MakeButton(RV3EntityGUIWindow& items, uint32_t group);
     void RegisterKeys(uint32_t group);

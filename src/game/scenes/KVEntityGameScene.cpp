@@ -62,15 +62,15 @@ void KVEntityGameScene::ConstructHud() {
 }
 
 KVSelectionRefresh& KVEntityGameScene::SelectionRefresh() {
-    KVGame* game = GetGame();
-    return game ? game->GetSelectionRefresh() : m_unboundRefresh;
+    KVWorldContext* world = Roles();
+    return world ? world->Selection().GetSelectionRefresh() : m_unboundRefresh;
 }
 
 KVEntityGameScene::~KVEntityGameScene() {
     m_life.reset();
     ReleaseScreenResource();
-    if (KVGame* game = GetGame(); game && game->GetAlertManager() == m_alertManager.get())
-        game->SetAlertManager(nullptr);
+    if (const KVGame* game = GetSession(); game && game->GetAlertManager() == m_alertManager.get())
+        Controls()->SetAlertManager(nullptr);
 }
 
 void KVEntityGameScene::SetContextWheel(std::unique_ptr<KVContextWheel> wheel) {
@@ -83,10 +83,10 @@ void KVEntityGameScene::SetCommandSlot(uint32_t slot, std::unique_ptr<KVCommandS
 
 void KVEntityGameScene::SetAlertManager(std::unique_ptr<KVAlertManager> manager) {
     if (!manager) return;
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     const bool held = !m_alertManager || (game && game->GetAlertManager() == m_alertManager.get());
     m_alertManager = std::move(manager);
-    if (game && held) game->SetAlertManager(m_alertManager.get());
+    if (game && held) Controls()->SetAlertManager(m_alertManager.get());
 }
 
 void KVEntityGameScene::SetResourceBar(std::unique_ptr<KVResourceBar> bar) {
@@ -147,7 +147,7 @@ uint32_t KVEntityGameScene::PortraitSlotCountForWidth(float width) {
 
 bool KVEntityGameScene::Init() {
     if (!KVEntityWorldScene::Init()) return false;
-    const KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     RV3EntityGUIWindow* items = FindChild("Items", kTagAny, false);
     m_dialogManager->Init(this);
     if (RV3App* app = GetApp(); app && game && game->GetSettings()) game->GetSettings()->SaveKeepingGraphicsPresets(*app);
@@ -209,7 +209,7 @@ bool KVEntityGameScene::Init() {
     OpenTitleOrPause();
     // A game paused before this scene was made, as a saved game read in from the menu is, shows
     // the icon that Init hid above.
-    if (KVGame* paused = GetGame(); paused && paused->GetGameTime().IsPaused()) paused->SetPaused(true);
+    if (const KVGame* paused = GetSession(); paused && paused->GetGameTime().IsPaused()) Controls()->SetPaused(true);
     Think(0.0f);
     return true;
 }
@@ -301,7 +301,7 @@ void KVEntityGameScene::BindHudButtons() {
         const wchar_t*        hotkey;  // null: none
         std::function<void()> action;
     };
-    KVGame* game = GetGame();
+    KVPlayerControls* controls = Controls();
     // The scene's manager at the time of the press: a test or the scene may have replaced it since.
     const auto toggle = [this](uint32_t slot) {
         return [this, slot] {
@@ -320,9 +320,9 @@ void KVEntityGameScene::BindHudButtons() {
         {kHudHistoryForward, "CamHistoryForward button not found.", [this] { CameraHistoryForward(); },
          L"HistoryForward", [this] { CameraHistoryForward(); }},
         {kHudEscMenu, "Menu button not found.", [this] { OpenTitleScene(); }, L"CancelAndMenu",
-         [this, game] {
-             if (game)
-                 game->SkipCutscene();
+         [this, controls] {
+             if (controls)
+                 controls->SkipCutscene();
              else
                  CancelOrOpenMenu();
          }},
@@ -383,7 +383,8 @@ void KVEntityGameScene::BindHotkeys() {
         L"CommandMiddleLeft", L"CommandMiddle",       L"CommandMiddleRight",
         L"CommandTopLeft",    L"CommandTopMiddle",    L"CommandTopRight"};
     for (uint32_t slot : {6u, 7u, 8u, 3u, 4u, 5u, 0u, 1u, 2u}) m_commandSlots[slot]->BindHotkey(kSlotBindings[slot]);
-    if (KVGame* game = GetGame()) RegisterHotkey(quickSaveBinding, L"QuickSave", [game] { game->QuickSave(); });
+    if (KVPlayerControls* controls = Controls())
+        RegisterHotkey(quickSaveBinding, L"QuickSave", [controls] { controls->QuickSave(); });
     RegisterHotkey(selectGroupBinding, L"SelectGroup", [this] { IssueNamedCommand("selectgroup", KVCmdObject::Ref()); });
     if (auto* time = dynamic_cast<KVTimeControls*>(GetApp())) {
         RegisterHotkey(time->GetSlowTimeHandle(), L"SlowTime", [time] { time->ToggleSlowTime(); });
@@ -393,15 +394,15 @@ void KVEntityGameScene::BindHotkeys() {
 }
 
 void KVEntityGameScene::OpenTitleOrPause() {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game) return;
     const KVSessionHost* host = game->GetHost();
     const std::size_t arguments = host ? host->GetArguments().size() : 1;
     if (arguments <= 1) {
         OpenStartUpMenu();
     } else {
-        game->SetPaused(true);
-        game->SetPostLoadPending(true);
+        Controls()->SetPaused(true);
+        Controls()->SetPostLoadPending(true);
     }
 }
 

@@ -110,7 +110,7 @@ void Drop(T*& resource) {
 KVEntityWorldScene::KVEntityWorldScene(RV3EntityBaseType* type) : KVEntityWorldScene(type, KVGame::OfType(type)) {}
 
 KVEntityWorldScene::KVEntityWorldScene(RV3EntityBaseType* type, KVGame* game)
-    : RV3EntityGUIScene(type), m_game(game) {
+    : RV3EntityGUIScene(type), m_game(game), m_world(game), m_controls(game) {
     m_app = type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
     if (!m_app && m_game) m_app = m_game->GetApp();
     Construct();

@@ -56,6 +56,8 @@ struct D3DXVECTOR3;
 }
 class KVEntityCommand;
 class KVGame;
+class KVPlayerControls;
+class KVWorldContext;
 struct KVGroundCoverGroup;
 class KVSceneUnitDrawContext;
 class KVSettings;
@@ -203,9 +205,14 @@ public:
     virtual void UpdateDragMode();
     virtual bool UpdateCursor();
 
-    KVGame* GetGame() const { return m_game; }
     // The session as what only reads it sees it (the debug layers); only while there is a game.
     const KVGame& Session() const { return *m_game; }
+    // The same, null for a scene without a game: what the scene's windows show.
+    const KVGame* GetSession() const { return m_game; }
+    // The game's roles, and what the player changes of it that no role offers, for the windows
+    // the scene makes to change the game through; null without a game.
+    KVWorldContext* Roles() const { return m_world; }
+    KVPlayerControls* Controls() const { return m_controls; }
 
     // What world objects read of the scene (the game's world view from construction until the
     // scene releases its resources): the camera, the strategy blend and, as the map's fade, the
@@ -785,6 +792,8 @@ private:
     void ReleaseResources();
 
     KVGame*                 m_game = nullptr;  // not owned
+    KVWorldContext*         m_world = nullptr;
+    KVPlayerControls*       m_controls = nullptr;
     RV3App*                 m_app = nullptr;   // not owned
     std::unique_ptr<KVSceneUnitDrawContext> m_unitContext;
     const KVQuestObjective* m_highlightedObjective = nullptr;  // the quests'

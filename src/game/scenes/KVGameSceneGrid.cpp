@@ -52,8 +52,8 @@ void JumpTo(const KVGame& game, RV3EntityGUIScene* scene, const KVCmdObject& obj
 
 // The city or fort whose stockpile the HUD buttons set: the primary
 // selection, or the object that holds it.
-KVHabitation* StockpileOwner(KVGame& game) {
-    KVCmdObject* primary = game.GetSelection().GetPrimarySelection(0);
+KVHabitation* StockpileOwner(KVSelection& selection) {
+    KVCmdObject* primary = selection.GetPrimarySelection(0);
     for (KVCmdObject* object : {primary, primary ? primary->GetContainer().Get() : nullptr})
         if (object && (object->IsKindOf(KVWorldObject::kTypeFort) || object->IsKindOf(KVWorldObject::kTypeCity)))
             if (auto* place = dynamic_cast<KVHabitation*>(object)) return place;
@@ -73,12 +73,12 @@ void KVEntityGameScene::HideInfoPanels() {
 }
 
 void KVEntityGameScene::SelectCapital(bool jump) {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     KVEntityFaction* faction = game ? game->GetFaction(game->GetPlayerFactionIndex()) : nullptr;
     if (!faction) return;
     const KVEntityFaction::CityRef& capital = faction->GetCapital();
     if (capital.IsValid()) {
-        game->GetSelection().SetSelection({KVCmdObject::Ref(capital)}, false, false);
+        Controls()->GetSelection().SetSelection({KVCmdObject::Ref(capital)}, false, false);
         if (jump) JumpTo(*game, this, *capital);
     }
     SelectionRefresh().AddBits(kRefreshHud);
@@ -86,16 +86,16 @@ void KVEntityGameScene::SelectCapital(bool jump) {
 }
 
 void KVEntityGameScene::SelectKing(bool jump) {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     KVEntityFaction* faction = game ? game->GetFaction(game->GetPlayerFactionIndex()) : nullptr;
     if (!faction || !faction->GetKing().IsValid()) return;
     const KVCmdObject::Ref& king = faction->GetKing();
     const KVCmdObject::Ref& carrier = king->GetContainer();
     const bool carried = carrier.IsValid() && carrier->IsKindOf(KVWorldObject::kTypeBrigade);
     if (carried)
-        game->GetSelection().SetSelection({carrier}, false, false);
+        Controls()->GetSelection().SetSelection({carrier}, false, false);
     else
-        game->GetSelection().SetSelection({king}, false, true);
+        Controls()->GetSelection().SetSelection({king}, false, true);
     if (jump) JumpTo(*game, this, carried ? *carrier : *king);
     SelectionRefresh().AddBits(kRefreshHud);
     PlaySound(*game, kSoundSmall);
@@ -107,8 +107,8 @@ void KVEntityGameScene::StepPanelBack() {
 }
 
 void KVEntityGameScene::RaiseStockpileLevel() {
-    KVGame* game = GetGame();
-    KVHabitation* place = game ? StockpileOwner(*game) : nullptr;
+    const KVGame* game = GetSession();
+    KVHabitation* place = game ? StockpileOwner(Controls()->GetSelection()) : nullptr;
     if (!place) return;
     if (place->GetStockpileLevel() < static_cast<uint32_t>(KVHabitation::kMaxStockpileLevel))
         place->SetStockpileLevel(static_cast<int32_t>(place->GetStockpileLevel()) + 1);
@@ -117,8 +117,8 @@ void KVEntityGameScene::RaiseStockpileLevel() {
 }
 
 void KVEntityGameScene::LowerStockpileLevel() {
-    KVGame* game = GetGame();
-    KVHabitation* place = game ? StockpileOwner(*game) : nullptr;
+    const KVGame* game = GetSession();
+    KVHabitation* place = game ? StockpileOwner(Controls()->GetSelection()) : nullptr;
     if (!place) return;
     if (place->GetStockpileLevel() > 0) place->SetStockpileLevel(static_cast<int32_t>(place->GetStockpileLevel()) - 1);
     SelectionRefresh().AddBits(kRefreshHud);
@@ -126,9 +126,9 @@ void KVEntityGameScene::LowerStockpileLevel() {
 }
 
 void KVEntityGameScene::DoOwnerUnitAction(uint32_t unit, const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor) {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game || !anchor.anchor) return;
-    const KVCmdObject::Ref owner = game->FindCmdObject(panelObjectId);
+    const KVCmdObject::Ref owner = Roles()->Objects().FindCmdObject(panelObjectId);
     if (!owner.IsValid()) return;
     std::map<std::wstring, std::wstring> params;
     for (const auto& [name, value] : anchor.anchor->GetAttributes())
@@ -137,7 +137,7 @@ void KVEntityGameScene::DoOwnerUnitAction(uint32_t unit, const RV3EntityGUIPageL
 }
 
 void KVEntityGameScene::RefreshResourceBar(bool snap) {
-    const KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     const KVEntityFaction* faction = game ? game->GetFaction(game->GetPlayerFactionIndex()) : nullptr;
     if (!faction) return;
     // The bar's first value is the expense, its second the income: it pulses red while the second is lower.
@@ -147,8 +147,8 @@ void KVEntityGameScene::RefreshResourceBar(bool snap) {
 }
 
 void KVEntityGameScene::UpdateCommandGrid() {
-    KVGame* game = GetGame();
-    const KVCmdObject::Ref owner = game ? game->FindCmdObject(panelObjectId) : KVCmdObject::Ref();
+    const KVGame* game = GetSession();
+    const KVCmdObject::Ref owner = game ? Roles()->Objects().FindCmdObject(panelObjectId) : KVCmdObject::Ref();
     RV3EntityGUIWindow* items = FindChild("Items", kRV3ClassUNKN, false);
     if (!owner.IsValid()) {
         for (uint32_t i = 0; i < kCommandSlotCount; ++i)

@@ -42,9 +42,9 @@ bool TitleMenuBelow(const RV3GUIWindowHierarchy& window) {
 }  // namespace
 
 void KVEntityGameScene::TogglePause() {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game) return;
-    game->SetPaused(!game->GetGameTime().IsPaused());
+    Controls()->SetPaused(!game->GetGameTime().IsPaused());
     PlayKeySound(game, kKeySoundDefault);
 }
 
@@ -52,12 +52,12 @@ void KVEntityGameScene::FaceNorth() {
     CameraLogic* camera = GetCameraLogic();
     if (!camera) return;
     camera->MoveTo(this, camera->GetMapPosition(), false, camera->GetZoom(), kNorthHeading, 1.0f);
-    PlayKeySound(GetGame(), kKeySoundSmall);
+    PlayKeySound(GetSession(), kKeySoundSmall);
 }
 
 void KVEntityGameScene::ZoomAll() {
     CameraLogic* camera = GetCameraLogic();
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (camera && game) {
         // The map the player knows: the box round the discovered regions. Before any is
         // discovered the box is empty (left above right) and its middle lies off the map.
@@ -73,12 +73,12 @@ void KVEntityGameScene::ZoomAll() {
 
 void KVEntityGameScene::CameraHistoryBack() {
     if (CameraLogic* camera = GetCameraLogic()) camera->HistoryBack();
-    PlayKeySound(GetGame(), kKeySoundSmall);
+    PlayKeySound(GetSession(), kKeySoundSmall);
 }
 
 void KVEntityGameScene::CameraHistoryForward() {
     if (CameraLogic* camera = GetCameraLogic()) camera->HistoryForward();
-    PlayKeySound(GetGame(), kKeySoundSmall);
+    PlayKeySound(GetSession(), kKeySoundSmall);
 }
 
 void KVEntityGameScene::StepPanelForward() {
@@ -108,13 +108,13 @@ void KVEntityGameScene::CancelOrOpenMenu() {
             return;
         }
     }
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     const KVContextWheel& wheel = *m_contextWheel;
     if ((wheel.GetCurrentCommand() && wheel.state == KVContextWheel::Locked) || wheel.IsCurrentCommandCommitted()) {
         m_contextWheel->Hide();
         SelectionRefresh().SetMask(KVSelectionRefresh::kRefreshAll);
-    } else if (game && game->GetSelection().CountSelected(0) != 0) {
-        game->GetSelection().ClearSelection();
+    } else if (game && Controls()->GetSelection().CountSelected(0) != 0) {
+        Controls()->GetSelection().ClearSelection();
         SelectionRefresh().SetMask(KVSelectionRefresh::kRefreshAll);
     } else {
         OpenTitleScene();
@@ -124,11 +124,11 @@ void KVEntityGameScene::CancelOrOpenMenu() {
 int KVEntityGameScene::IssueCommand(KVEntityCommand* command) {
     if (!command) return 0;
     if (KVEntityWorldScene::IssueCommand(command) == 1) return 1;
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     const KVEntityCommandType* type = command->GetCommandType();
     if (!game || !type) return 0;
     SetCommandPage(kCommandPageSelect);
-    KVSelection& selection = game->GetSelection();
+    KVSelection& selection = Controls()->GetSelection();
     // A copy: executing may change the selection.
     const std::list<KVCmdObject::Ref> selected = selection.GetEntries();
     const auto refresh = [this] { SelectionRefresh().AddBits(KVSelectionRefresh::kRefreshPortraits); };

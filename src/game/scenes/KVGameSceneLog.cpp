@@ -68,7 +68,7 @@ RV3XMLTree* ContinueTarget(RV3XMLTree& body) {
 }  // namespace
 
 void KVEntityGameScene::AddLogMessage(MessageLogItem item) {
-    const KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     const KVSettings* settings = game ? game->GetSettings() : nullptr;
     if (item.markup && settings && !settings->VerboseMessages)
         if (RV3XMLTree* verbose = item.markup->FindChildById(L"verbose", true))
@@ -78,7 +78,7 @@ void KVEntityGameScene::AddLogMessage(MessageLogItem item) {
 }
 
 void KVEntityGameScene::UpdateLogMessages() {
-    const KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game || game->GetGameTime().IsPauseLocked()) return;
     logTimer = std::min(logTimer + game->GetGameTime().GetRealFrameTime() / 1000.0f, kLogTimerCap);
     if (m_logQueue.empty() || !(logTimer > kLogPace)) return;
@@ -112,7 +112,7 @@ void KVEntityGameScene::UpdateLogMessages() {
 
 void KVEntityGameScene::UpdateLogBackground() {
     RV3EntityGUIWindow* background = FindChild("MessageLogBackground", kRV3ClassUNKN, true);
-    const KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!background || !game) return;
     const float seconds = game->GetGameTime().GetRealFrameTime() / 1000.0f;
     RV3Vector local;
@@ -126,12 +126,12 @@ void KVEntityGameScene::UpdateLogBackground() {
 }
 
 void KVEntityGameScene::RestoreSavedLog() {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game || !game->GetMessageLog()) return;
     // Without the page the game keeps the log, so that saving writes it again.
     auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(FindChild("MessageLog", kRV3ClassGPLO, true));
     if (!page) return;
     page->TakeXML(*game->GetMessageLog(), false);
     page->ScrollToBottom();
-    game->SetMessageLog(nullptr);
+    Controls()->SetMessageLog(nullptr);
 }

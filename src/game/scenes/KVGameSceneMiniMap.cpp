@@ -67,7 +67,7 @@ void KVEntityGameScene::UpdateMiniMap() {
     auto* icons = items ? dynamic_cast<RV3EntityGUISpriteGroup*>(items->FindChild("MiniMapIcons", kRV3ClassGSPG, false))
                         : nullptr;
     auto* miniMap = items ? dynamic_cast<RV3EntityGUISprite*>(items->FindChild("MiniMap", kRV3ClassGSPR, false)) : nullptr;
-    const KVGame* game = GetGame();
+    const KVGame* game = GetSession();
 
     float centre[2];
     GetViewCentreMapPos(centre);

@@ -84,20 +84,20 @@ const KVEntityCommand* GridCommandAt(const KVEntityGameScene& scene, const RV3Ve
 }  // namespace
 
 float KVEntityGameScene::GetEyeHeight() const {
-    const RV3TerrainEngine* terrain = GetGame() ? GetGame()->GetTerrain() : nullptr;
+    const RV3TerrainEngine* terrain = GetSession() ? GetSession()->GetTerrain() : nullptr;
     return terrain && terrain->camera ? terrain->camera->GetPosition().y : 0.0f;
 }
 
 void KVEntityGameScene::OnSelectionPress(bool toggle) {
     KVEntityWorldScene::OnSelectionPress(toggle);
-    KVGame*         game = GetGame();
+    const KVGame*   game = GetSession();
     KVContextWheel* wheel = &GetContextWheel();
     if (!game) return;
     if (wheel->IsLocked()) {
         dragState = 0;
         return;
     }
-    KVSelection& selection = game->GetSelection();
+    KVSelection& selection = Controls()->GetSelection();
     if (dragMode == kDragRotate) {
         dragState = 2;
         wheel->LockCommand("formationrotate");
@@ -171,10 +171,10 @@ void KVEntityGameScene::OnSelectionPress(bool toggle) {
 }
 
 void KVEntityGameScene::UpdateMouseCommands() {
-    KVGame*         game = GetGame();
+    const KVGame*   game = GetSession();
     KVContextWheel* wheel = &GetContextWheel();
     if (!game) return;
-    KVSelection& selection = game->GetSelection();
+    KVSelection& selection = Controls()->GetSelection();
     RV3Vector    local;
     ScreenToLocal(local, GetApp() ? GetApp()->GetCursorManager().GetClipPosition() : RV3Vector(0.0f, 0.0f));
     float mouse[2];
@@ -222,13 +222,13 @@ void KVEntityGameScene::UpdateMouseCommands() {
         }
     }
     // One special command for all the portraits: the first slot walks them.
-    if (!GetPortraitSlots().empty() && GetPortraitSlots().front()) GetPortraitSlots().front()->UpdateSpecialCommand(*game);
+    if (!GetPortraitSlots().empty() && GetPortraitSlots().front()) GetPortraitSlots().front()->UpdateSpecialCommand();
     if (dragState == 0) UpdateDragMode();
 }
 
 void KVEntityGameScene::OnSelectionRelease(bool toggle) {
     KVEntityWorldScene::OnSelectionRelease(toggle);
-    KVGame*         game = GetGame();
+    const KVGame*   game = GetSession();
     KVContextWheel* wheel = &GetContextWheel();
     if (!game) {
         dragState = 0;
@@ -245,7 +245,7 @@ void KVEntityGameScene::OnSelectionRelease(bool toggle) {
             command->SetVariable(Var::kWayPoint, one);
         } else {
             command->GetVariables().erase(Var::kWayPoint);
-            if (dragMode == kDragMove) game->ClearSelectedPaths();
+            if (dragMode == kDragMove) Controls()->ClearSelectedPaths();
         }
         if (KindOf(command) == Kind::kMove && KVBrigade::GetDropTarget().brigade.IsValid() && !command->HasError()) {
             CommitGroupMerge();
@@ -273,7 +273,7 @@ void KVEntityGameScene::ShowCommandCaption(const RV3MacroString& text) {
 }
 
 void KVEntityGameScene::ShowCommandRefusal(int32_t code) {
-    const KVGame*  game = GetGame();
+    const KVGame*  game = GetSession();
     RV3MacroString caption;
     caption.SetStringRef(kRefusedCommandCaption, static_cast<int32_t>(kLanguageKV));
     FormatCommandErrorText(game, code, caption, 2);
@@ -283,9 +283,9 @@ void KVEntityGameScene::ShowCommandRefusal(int32_t code) {
 }
 
 int KVEntityGameScene::IssueDefaultOrder(KVEntityCommand* command) {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game || !command) return 0;
-    KVSelection& selection = game->GetSelection();
+    KVSelection& selection = Controls()->GetSelection();
     const bool merging = KindOf(command) == Kind::kMove && dragState == 2 && dragMode == kDragMove &&
                          KVBrigade::GetDropTarget().brigade.IsValid();
     PrepareBrigadesForCommand(command);
@@ -308,7 +308,7 @@ int KVEntityGameScene::IssueDefaultOrder(KVEntityCommand* command) {
         }
         served.push_back(leader);
     }
-    game->ReleaseMarkedObjects();
+    Controls()->ReleaseMarkedObjects();
     return 1;
 }
 
@@ -321,9 +321,9 @@ void KVEntityGameScene::IssueNamedCommand(const std::string& name, const KVCmdOb
 }
 
 void KVEntityGameScene::PrepareBrigadesForCommand(KVEntityCommand*) {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game) return;
-    const std::vector<KVBrigade*> brigades = game->GetSelection().GetLiveBrigades();
+    const std::vector<KVBrigade*> brigades = Controls()->GetSelection().GetLiveBrigades();
     // A group's head that walks on its own starts from its formation's targets again.
     for (KVBrigade* brigade : brigades)
         if (brigade->HasValidLinkAt(0) && !brigade->GetContainer().IsValid()) brigade->UpdateMoveTarget();
@@ -338,9 +338,9 @@ void KVEntityGameScene::PrepareBrigadesForCommand(KVEntityCommand*) {
 
 void KVEntityGameScene::GatherContextCommands(KVContextWheelSlots& out, int32_t& defaultIndex,
                                               const RV3Vector& mapPoint) {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game) return;
-    KVSelection& selection = game->GetSelection();
+    KVSelection& selection = Controls()->GetSelection();
     KVCmdObject* primary = selection.GetPrimarySelection(0);
     if (!primary) return;
     auto* primaryBrigade = AsBrigade(primary);
@@ -383,13 +383,13 @@ void KVEntityGameScene::GatherContextCommands(KVContextWheelSlots& out, int32_t&
             if (!brigade->HasValidLinkAt(0)) members.push_back(brigade);
         codes = merged(members);
     }
-    KVBrigade::GetContextCommands(GetApp(), *game, codes, out, defaultIndex, mapPoint);
+    KVBrigade::GetContextCommands(GetApp(), *Roles(), codes, out, defaultIndex, mapPoint);
 }
 
 void KVEntityGameScene::BeginMoveDrag() {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game) return;
-    KVSelection& selection = game->GetSelection();
+    KVSelection& selection = Controls()->GetSelection();
     if (selection.CountHighlighted(KVWorldObject::kTypeBrigade) == 0) return;
     dragState = 2;
     auto* highlighted = AsBrigade(selection.GetFirstHighlighted(KVWorldObject::kTypeBrigade));
@@ -411,7 +411,7 @@ void KVEntityGameScene::BeginMoveDrag() {
 
 bool KVEntityGameScene::UpdateCursor() {
     RV3App* app = GetApp();
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!app || !game) return true;
     RV3CursorManager& cursors = app->GetCursorManager();
     const auto        show = [&cursors](uint32_t id) {
@@ -439,7 +439,7 @@ bool KVEntityGameScene::UpdateCursor() {
             show(kCursorIllegal);
             return;
         }
-        KVSelection& selection = game->GetSelection();
+        KVSelection& selection = Controls()->GetSelection();
         if (dragMode == kDragMove) {
             bool overOwnSelected = false;
             if (KVCmdObject* hovered = selection.GetFirstHighlighted(0))

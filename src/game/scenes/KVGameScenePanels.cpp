@@ -91,8 +91,8 @@ void KVEntityGameScene::UpdateGUI() {
     KVEntityWorldScene& world = *this;
     world.panelsWanted |= 7;
     world.panelFlags = world.panelsAvailable & world.panelsWanted;
-    KVGame* game = GetGame();
-    KVCmdObject* primary = game ? PanelObjectOf(game->GetSelection()) : nullptr;
+    const KVGame* game = GetSession();
+    KVCmdObject* primary = game ? PanelObjectOf(Controls()->GetSelection()) : nullptr;
     if (primary) {
         if (primary->GetID() != panelObjectId) {
             panelObjectId = primary->GetID();
@@ -128,9 +128,9 @@ void KVEntityGameScene::UpdateGUI() {
 
 void KVEntityGameScene::DoHighlight() {
     RV3ProfileScope section("KVEntityGameScene::DoHighlight", __LINE__);
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game) return;
-    KVSelection& selection = game->GetSelection();
+    KVSelection& selection = Controls()->GetSelection();
     selection.ClearHighlighted(0);
     const bool boxDrag = dragMode == 0 && dragState == 2;
     if (!mouseOverWorld && !boxDrag && (KVEntityWorldScene::panelFlags & kPanelDetails) && GetApp()) {
@@ -158,7 +158,7 @@ void KVEntityGameScene::DoHighlight() {
 }
 
 void KVEntityGameScene::UpdateRegionName() {
-    const KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game) return;
     float centre[2] = {0.0f, 0.0f};
     GetViewCentreMapPos(centre);
@@ -182,7 +182,7 @@ void KVEntityGameScene::UpdateRegionName() {
 }
 
 void KVEntityGameScene::UpdateSeasonText() {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game) return;
     const float day = game->GetGameTime().GetDay();
     const float year = game->GetTuning().daysInYear;
@@ -206,7 +206,7 @@ void KVEntityGameScene::UpdateSeasonText() {
 
     const auto month = static_cast<uint32_t>(std::floor(day / (year / 12.0f)));
     if (month == game->GetSeasonPart()) return;
-    game->SetSeasonPart(month);
+    Controls()->SetSeasonPart(month);
     const auto inYearMonth = static_cast<int32_t>(month % 12);
     for (const SeasonMessage& message : kSeasonMessages) {
         if (message.month != inYearMonth) continue;
@@ -231,7 +231,7 @@ void KVEntityGameScene::UpdateSeasonText() {
 }
 
 void KVEntityGameScene::ApplyFontScale() {
-    const KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     const float scale = game && game->GetSettings() ? game->GetSettings()->GUIFontScale : 1.0f;
     if (scale == appliedFontScale) return;
     RV3EntityGUIWindow* items = FindChild("Items", kRV3ClassUNKN, false);

@@ -79,9 +79,9 @@ float KVEntityGameScene::CommandPathWidth(float eyeHeight) {
 }
 
 void KVEntityGameScene::PreviewSiegeFormation() {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game) return;
-    game->ReleaseMarkedObjects();
+    Controls()->ReleaseMarkedObjects();
     KVBrigade::GetDropTarget() = {};
     try {
         PreviewSelection();
@@ -93,8 +93,7 @@ void KVEntityGameScene::PreviewSiegeFormation() {
 }
 
 void KVEntityGameScene::PreviewSelection() {
-    KVGame&          game = *GetGame();
-    KVSelection&     selection = game.GetSelection();
+    KVSelection&     selection = Controls()->GetSelection();
     KVEntityCommand* command = GetContextWheel().GetCurrentCommand();
     const std::vector<KVCmdObject*> selected = selection.GetLiveEntries();
     if (selected.empty() || !command || command->HasError()) return;
@@ -151,9 +150,9 @@ void KVEntityGameScene::PreviewSelection() {
 }
 
 void KVEntityGameScene::PreviewGroupFormation(bool targetsObject) {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game) return;
-    KVSelection& selection = game->GetSelection();
+    KVSelection& selection = Controls()->GetSelection();
     KVBrigade*   hovered = BrigadeOf(selection.GetFirstHighlighted(KVWorldObject::kTypeBrigade));
     if (hovered && hovered->GetContainer().IsValid()) hovered = nullptr;
     if (hovered && !hovered->IsSelected()) {
@@ -185,7 +184,7 @@ void KVEntityGameScene::PreviewGroupFormation(bool targetsObject) {
             ThrowPreviewError("Error previewing group merge. Sub-group is not all selected.", __LINE__);
     }
     if (loose.empty()) return;
-    KVBrigade* dummy = game->CreateDummyBrigade(loose.front());
+    KVBrigade* dummy = Roles()->Lists().CreateDummyBrigade(loose.front());
     if (!dummy) return;
     dummy->BeginPreview();
     KVEntityArmyLayout::Arrange(dummy, loose, true, kPreviewLayoutSpacing);
@@ -208,15 +207,15 @@ void KVEntityGameScene::PreviewGroupFormation(bool targetsObject) {
 }
 
 void KVEntityGameScene::ResetFormationPreview(bool onlyPartialGroups) {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game) return;
-    game->EndFormationPreviews(onlyPartialGroups);
+    Controls()->EndFormationPreviews(onlyPartialGroups);
 }
 
 int32_t KVEntityGameScene::CommitGroupMerge() {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game) return 0;
-    KVSelection&               selection = game->GetSelection();
+    KVSelection&               selection = Controls()->GetSelection();
     const KVBrigade::DropTarget drop = KVBrigade::GetDropTarget();
     KVEntityCommand*           command = GetContextWheel().GetCurrentCommand();
     KVBrigade*                 target = drop.brigade.Get();
@@ -225,7 +224,7 @@ int32_t KVEntityGameScene::CommitGroupMerge() {
         return 0;
     auto* dragged = BrigadeOf(selection.GetPrimarySelection(KVWorldObject::kTypeBrigade));
     if (!dragged || dragged == target) return 0;
-    game->MergeDraggedBrigade(*dragged, *target, drop);
+    Controls()->MergeDraggedBrigade(*dragged, *target, drop);
     const int32_t   kind = drop.slotKind;
     const RV3Vector point = dragged->GetFormationOffset(kind, 0, 0.0f, 0.0f);
     const RV3Vector facing = target->GetFormationFacing(kind, 0, 0.0f, 0.0f);
@@ -237,7 +236,7 @@ int32_t KVEntityGameScene::CommitGroupMerge() {
 }
 
 void KVEntityGameScene::DrawCommandPaths() {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game) return;
     orderOverlay.Clear();
     KVOrderOverlay overlay;
@@ -257,7 +256,7 @@ void KVEntityGameScene::DrawCommandPaths() {
                 *camera, gfx9::D3DXVECTOR3(point.y, game->GetTerrainHeight(point.x, point.y), point.x));
             return RV3Vector(clip.x, clip.y);
         };
-    KVSelection& selection = game->GetSelection();
+    KVSelection& selection = Controls()->GetSelection();
     overlay.selectionCount = static_cast<int32_t>(selection.CountSelected(0));
     const float width = CommandPathWidth(GetEyeHeight());
     const bool  controlAll = GetApp() && GetApp()->GetDebug();
@@ -373,9 +372,9 @@ struct OutlineCursor {
 
 uint32_t KVEntityGameScene::BuildFormationOutlines() {
     outlineVertexCount = 0;
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game) return 0;
-    KVSelection&          selection = game->GetSelection();
+    KVSelection&          selection = Controls()->GetSelection();
     const KVContextWheel& wheel = GetContextWheel();
     OutlineCursor         at{outlineStaging.data(), kOutlineVertices, indexStaging.data(), kOutlineIndices};
 
@@ -400,9 +399,9 @@ uint32_t KVEntityGameScene::BuildFormationOutlines() {
         });
     };
 
-    const auto forEachPlayerBrigade = [game](auto&& visit) {
-        for (auto it = game->GetBrigades().Begin(); it.IsValid(); ++it)
-            if (game->IsPlayerFaction(it->GetFactionIndex())) visit(&*it);
+    const auto forEachPlayerBrigade = [this, game](auto&& visit) {
+        for (KVBrigade* brigade : Roles()->Objects().ListBrigades())
+            if (game->IsPlayerFaction(brigade->GetFactionIndex())) visit(brigade);
     };
 
     const bool moveDrag = dragState == 2 && dragMode == kMoveDragMode;
@@ -499,10 +498,10 @@ void KVEntityGameScene::DrawFormationOutlines() {
 void KVEntityGameScene::DrawOverlays() {
     KVEntityWorldScene::DrawOverlays();
     if (drawFlags & kDrawNodes) DrawPathRegionDebug();
-    KVGame*          game = GetGame();
+    const KVGame*    game = GetSession();
     KVEntityCommand* command = GetContextWheel().GetCurrentCommand();
     if (!game || !mouseOverWorld || !command) return;
-    for (KVCmdObject* object : game->GetSelection().GetLiveEntries()) object->DrawCommandPreview(*this, command);
+    for (KVCmdObject* object : Controls()->GetSelection().GetLiveEntries()) object->DrawCommandPreview(*this, command);
 }
 
 uint32_t KVEntityGameScene::RegionLabelColour(uint32_t flags) {
@@ -514,7 +513,7 @@ uint32_t KVEntityGameScene::RegionLabelColour(uint32_t flags) {
 }
 
 void KVEntityGameScene::DrawPathRegionDebug() {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!game || !GetApp() || !GetApp()->GetDevice()) return;
     if (!m_regionOverlay) {
         m_regionOverlay = std::make_unique<RegionOverlay>();
@@ -533,7 +532,7 @@ void KVEntityGameScene::DrawPathRegionDebug() {
     }
     // The display tree is the scene's: filled with every path region the first time it is found
     // empty for the map's region list.
-    KVWorldGround::RegionTree& tree = game->GetRegionIndex().GetRegionTrees()[KVWorldGround::kDisplayRegionTree];
+    KVWorldGround::RegionTree& tree = Controls()->GetRegionIndex().GetRegionTrees()[KVWorldGround::kDisplayRegionTree];
     const auto& pathRegions = game->GetRegionIndex().GetPathRegions();
     const void* regionList = pathRegions.empty() ? nullptr : pathRegions.front().get();
     if (tree.GetEntries().empty() && !tree.GetChild(0) && !tree.GetChild(1) && !tree.GetChild(2) && !tree.GetChild(3) &&

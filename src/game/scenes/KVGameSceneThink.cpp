@@ -49,7 +49,7 @@ void KVEntityGameScene::Think(float dt) {
     ApplyFontScale();
     // With a game, the world's step runs the hooks below between its phases.
     KVEntityWorldScene::Think(dt);
-    if (!GetGame()) {
+    if (!GetSession()) {
         UpdateMouseCommands();
         ThinkNews(dt);
         ThinkPanels(dt);
@@ -65,8 +65,8 @@ void KVEntityGameScene::Think(float dt) {
 void KVEntityGameScene::AfterPaths(const KVFrameStep& step) {
     KVEntityWorldScene::AfterPaths(step);
     UpdateMouseCommands();
-    KVGame* game = GetGame();
-    if (game && game->GetSelection().CountSelected(0) != 0 && mouseOverWorld && m_contextWheel->state != KVContextWheel::Hidden &&
+    const KVGame* game = GetSession();
+    if (game && Controls()->GetSelection().CountSelected(0) != 0 && mouseOverWorld && m_contextWheel->state != KVContextWheel::Hidden &&
         m_contextWheel->GetCurrentCommand()) {
         const CameraLogic* camera = GetCameraLogic();
         const RV3Camera* view = camera ? camera->GetGameCamera() : nullptr;
@@ -125,7 +125,7 @@ void KVEntityGameScene::ThinkTags(float dt) {
 void KVEntityGameScene::ReleaseNews() {
     std::vector<KVTagBase*> frontToBack;
     for (auto it = tags.Begin(); it.IsValid(); ++it) frontToBack.push_back(it.Get());
-    const KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     // The timer has moved already this frame.
     KVNewsTag::ArrangeLog(frontToBack, newsReleaseTimer, 0.0f, game ? game->GetWorldEvents() : nullptr);
 }
@@ -153,7 +153,7 @@ void KVEntityGameScene::UpdateCameraVectors() {
 
 void KVEntityGameScene::ThinkParticles() {
     RV3ProfileScope section("particlethink", __LINE__);
-    const KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     const float frameMs = game ? game->GetFrameTime().gameMs : 0.0f;
     for (RV3EntityBaseType* type : particleTypes) {
         auto* particles = dynamic_cast<RV3EntityParticleSystemType*>(type);
@@ -170,8 +170,8 @@ void KVEntityGameScene::ThinkParticles() {
 }
 
 void KVEntityGameScene::ScrollPortraits() {
-    KVGame* game = GetGame();
-    if (!game || !game->GetSelection().GetPrimarySelection(0) || portraitScroll == portraitScrollTarget) return;
+    const KVGame* game = GetSession();
+    if (!game || !Controls()->GetSelection().GetPrimarySelection(0) || portraitScroll == portraitScrollTarget) return;
     const float seconds = game->GetGameTime().GetRealFrameTime() / 1000.0f;
     const float speed = std::clamp(20.0f * std::fabs(portraitScrollTarget - portraitScroll), 1.0f / 3.0f, 2.0f);
     const float step = speed * seconds;
@@ -183,10 +183,10 @@ void KVEntityGameScene::ScrollPortraits() {
 }
 
 void KVEntityGameScene::UpdateRolloverPortrait() {
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     KVCmdObject* highlighted =
-        game && m_contextWheel->state != KVContextWheel::Open && game->GetSelection().CountHighlighted(0) != 0
-            ? game->GetSelection().GetFirstHighlighted(0)
+        game && m_contextWheel->state != KVContextWheel::Open && Controls()->GetSelection().CountHighlighted(0) != 0
+            ? Controls()->GetSelection().GetFirstHighlighted(0)
             : nullptr;
     if (highlighted && IsShownThisFrame(*highlighted) && !highlighted->IsHidden()) {
         highlighted->FillRolloverWindow(this);
@@ -199,7 +199,7 @@ void KVEntityGameScene::UpdateRolloverPortrait() {
 
 void KVEntityGameScene::UpdatePauseColour() {
     RV3EntityGUIWindow* pause = hudButtons[kHudPause];
-    const KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!pause || !game) return;
     const KVGameTime& time = game->GetGameTime();
     if (!time.IsPaused() && !time.IsPauseLocked()) {

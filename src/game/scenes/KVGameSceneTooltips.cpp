@@ -233,7 +233,7 @@ void KVEntityGameScene::UpdateTooltip() {
     RV3EntityGUIWindow* items = FindChild("Items", kRV3ClassUNKN, false);
     auto* page = dynamic_cast<RV3EntityGUIPageLayout*>(FindItem(*this, items, "Tooltip", kRV3ClassGPLO));
     auto* background = dynamic_cast<RV3EntityGUIElement*>(FindItem(*this, items, "TooltipBackground", kRV3ClassUNKN));
-    KVGame* game = GetGame();
+    const KVGame* game = GetSession();
     if (!page || !background || !game || !GetApp()) return;
     const RV3Vector clip = GetApp()->GetCursorManager().GetClipPosition();
     RV3Vector cursor;
@@ -254,7 +254,7 @@ void KVEntityGameScene::UpdateTooltip() {
         tooltip = record;
         return true;
     };
-    KVCmdObject* primary = game->GetSelection().GetPrimarySelection(0);
+    KVCmdObject* primary = Controls()->GetSelection().GetPrimarySelection(0);
     const KVContextWheel& wheel = GetContextWheel();
     const KVEntityCommand* wheelCommand = wheel.GetCurrentCommand();
     const RV3InputManager& input = GetApp()->GetInputManager();
@@ -314,12 +314,12 @@ void KVEntityGameScene::UpdateTooltip() {
     if (!found && wheelCommand && wheelCommand->HasError()) {
         if (wheelCommand->GetErrorCode() == KVEntityCommandType::kErrOutofbounds)
             found = FillOutOfBoundsTooltip(tooltip, *game);
-        if (!found && game->GetSelection().CountHighlighted(0) == 0)
+        if (!found && Controls()->GetSelection().CountHighlighted(0) == 0)
             found = fromRecord(wheelCommand->GetTooltip(input, kWheelSource, wheel.selected));
     }
     // The first highlighted object.
     if (!found && itemsShown)
-        if (KVCmdObject* highlighted = game->GetFirstHighlighted(0)) found = fromText(highlighted->GetTooltip(*this, 0), false);
+        if (KVCmdObject* highlighted = Roles()->Selection().GetFirstHighlighted(0)) found = fromText(highlighted->GetTooltip(*this, 0), false);
     // A brigade inside a mine, building or city names where it is.
     if (!found && primary && mouseOverWorld)
         if (auto* brigade = dynamic_cast<KVBrigade*>(primary); brigade && brigade->GetUnitCount() > 0)

@@ -3,16 +3,21 @@
 // manager, sounds to its sound designer, camera moves to its camera, object
 // tags to the game scene; each only while the game has one. The message log
 // and the tips go back to the game's own (KVGame::AddLogMessage, ShowTip).
-// The program installs one on its game (KVGame::SetWorldEvents).
+// The program installs one on its game (KVGame::SetWorldEvents), handing it
+// the game's const view for what it reads, the engine's side of the game for
+// the game scene, and the messages role for the log and the tips.
 
 #include "game/world/KVWorldEvents.h"
 
 class KVGame;
+class KVWorldMessages;
+class RV3Game;
 
 class KVInterfaceEvents : public KVWorldEvents {
 public:
-    // The news of that game (not owned).
-    explicit KVInterfaceEvents(KVGame& game) : m_game(game) {}
+    // The news of that game (not owned): its three sides are one game.
+    KVInterfaceEvents(const KVGame& session, RV3Game& engine, KVWorldMessages& messages)
+        : m_session(session), m_engine(engine), m_messages(messages) {}
     ~KVInterfaceEvents() override = default;
 
     void UnitAttacked(KVCmdObject& object) override;
@@ -61,5 +66,7 @@ public:
                           float backgroundOpacity) override;
 
 private:
-    KVGame& m_game;
+    const KVGame&    m_session;
+    RV3Game&         m_engine;
+    KVWorldMessages& m_messages;
 };

@@ -9,6 +9,7 @@
 #include "game/scenes/KVInterfaceEvents.h"
 #include "game/session/KVGame.h"
 #include "rv3/app/RV3App.h"
+#include "rv3/app/RV3Game.h"
 #include "rv3/entities/RV3EntityClassIds.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
 #include "rv3/gui/text/RV3EntityGUIPageLayout.h"
@@ -24,7 +25,7 @@ struct TrackerWindows {
     RV3EntityGUIWindow*     background = nullptr;
 };
 
-TrackerWindows FindTrackerWindows(KVGame& game) {
+TrackerWindows FindTrackerWindows(RV3Game& game) {
     TrackerWindows found;
     found.scene = dynamic_cast<KVEntityGameScene*>(game.GetGameScene());
     RV3EntityGUIWindow* items = found.scene ? found.scene->FindChild("Items", kRV3ClassUNKN, false) : nullptr;
@@ -37,7 +38,7 @@ TrackerWindows FindTrackerWindows(KVGame& game) {
 }  // namespace
 
 bool KVInterfaceEvents::SetQuestTrackerMarkup(const RV3XMLTree& markup) {
-    RV3EntityGUIPageLayout* page = FindTrackerWindows(m_game).page;
+    RV3EntityGUIPageLayout* page = FindTrackerWindows(m_engine).page;
     if (!page) return false;
     const int32_t scrolled = page->GetScrollY();
     page->SetXML(markup, false);
@@ -49,7 +50,7 @@ bool KVInterfaceEvents::SetQuestTrackerMarkup(const RV3XMLTree& markup) {
 }
 
 bool KVInterfaceEvents::GetQuestTrackerFrame(QuestTrackerFrame& frame) const {
-    const TrackerWindows windows = FindTrackerWindows(m_game);
+    const TrackerWindows windows = FindTrackerWindows(m_engine);
     if (!windows.page || !windows.background) return false;
     RV3EntityGUIPageLayout& page = *windows.page;
     frame.position = page.GetPos();
@@ -67,14 +68,14 @@ bool KVInterfaceEvents::GetQuestTrackerFrame(QuestTrackerFrame& frame) const {
 }
 
 void KVInterfaceEvents::HideQuestTracker() {
-    const TrackerWindows windows = FindTrackerWindows(m_game);
+    const TrackerWindows windows = FindTrackerWindows(m_engine);
     if (windows.page) windows.page->SetVisible(false);
     if (windows.background) windows.background->SetVisible(false);
 }
 
 void KVInterfaceEvents::ShowQuestTracker(const RV3Vector& backgroundPosition, const RV3Vector& backgroundSize,
                                          float backgroundOpacity) {
-    const TrackerWindows windows = FindTrackerWindows(m_game);
+    const TrackerWindows windows = FindTrackerWindows(m_engine);
     if (windows.background) {
         windows.background->SetRect(backgroundPosition.x, backgroundPosition.y, backgroundSize.x, backgroundSize.y);
         // Showing a window of opacity 0 would make it opaque: the opacity is set once shown.

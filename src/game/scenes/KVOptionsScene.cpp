@@ -7,6 +7,7 @@
 
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVPlayerControls.h"
 #include "game/session/KVGameText.h"
 #include "rv3/app/RV3App.h"
 #include "rv3/app/RV3Display.h"
@@ -451,7 +452,7 @@ void KVOptionsScene::OnFooterLink(const RV3EntityGUIPageLayout::AnchorCallbackSt
 void KVOptionsScene::OnListLink(const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor) {
     const std::wstring id = AnchorId(anchor);
     if (id.empty()) {
-        if (KVGame* game = Game()) game->OnAnchorClicked(anchor);
+        if (KVPlayerControls* game = PlayerControls()) game->OnAnchorClicked(anchor);
         return;
     }
     for (const ListControl& control : kListControls) {
@@ -493,7 +494,7 @@ void KVOptionsScene::Apply() {
         running->AdoptStartPresets(kept);
     }
     if (app) app->GetInputManager().SetDoubleClickTime(settings.msecDoubleClick);
-    if (KVGame* game = Game()) {
+    if (KVPlayerControls* game = PlayerControls()) {
         game->SetDifficulty(static_cast<KVGame::Difficulty>(difficulty));
         game->SetRecruitmentRate(static_cast<KVGame::RecruitmentRate>(recruitment));
         game->SetFoodProduction(static_cast<KVGame::FoodProduction>(foodProduction));

@@ -5,6 +5,7 @@
 #include "game/scenes/KVSavedGameList.h"
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVPlayerControls.h"
 #include "game/session/KVGameText.h"
 #include "platform/fs/FileSystem.h"
 #include "rv3/core/RV3Exception.h"
@@ -77,7 +78,7 @@ void KVSaveGameScene::OnActionLink(const RV3EntityGUIPageLayout::AnchorCallbackS
 }
 
 void KVSaveGameScene::SaveAndClose(const std::wstring& name) {
-    if (KVGame* game = Game()) game->SaveGame(name, false, false);
+    if (KVPlayerControls* game = PlayerControls()) game->SaveGame(name, false, false);
     if (ownerTitle) ownerTitle->FadeOutAndClose();
     closing = true;
 }

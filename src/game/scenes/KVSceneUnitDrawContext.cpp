@@ -56,7 +56,7 @@ float KVSceneUnitDrawContext::GetDetailDistance() const {
 }
 
 float KVSceneUnitDrawContext::GetDetailBias() const {
-    const KVGame* game = m_scene.GetGame();
+    const KVGame* game = m_scene.GetSession();
     const KVSettings* settings = game ? game->GetSettings() : nullptr;
     return settings ? settings->UnitLODBias : 0.0f;
 }

@@ -2,6 +2,7 @@
 
 #include "game/scenes/KVTitleSceneWindow.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVPlayerControls.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "rv3/app/RV3App.h"
@@ -60,7 +61,9 @@ RV3App* KVTitleMenuPage::App() const {
     return type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
 }
 
-KVGame* KVTitleMenuPage::Game() const { return KVGame::OfType(GetType()); }
+const KVGame* KVTitleMenuPage::Game() const { return KVGame::OfType(GetType()); }
+
+KVPlayerControls* KVTitleMenuPage::PlayerControls() const { return KVGame::OfType(GetType()); }
 
 RV3FileManager* KVTitleMenuPage::Files() const {
     RV3App* app = App();

@@ -11,6 +11,7 @@
 #include "rv3/xml/RV3XMLTree.h"
 
 class KVGame;
+class KVPlayerControls;
 class KVTitleSceneWindow;
 class RV3App;
 class RV3FileManager;
@@ -39,7 +40,10 @@ protected:
     static std::wstring AnchorId(const RV3EntityGUIPageLayout::AnchorCallbackStruct& anchor);
     void PlayGUISound(int32_t sound) const;
     RV3App* App() const;
-    KVGame* Game() const;
+    // The game of the type's program through its const view, and what the menu changes of it;
+    // null without one.
+    const KVGame* Game() const;
+    KVPlayerControls* PlayerControls() const;
     RV3FileManager* Files() const;
 
     KVTitleSceneWindow* ownerTitle = nullptr;  // the parent's parent

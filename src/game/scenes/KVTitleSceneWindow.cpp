@@ -10,6 +10,7 @@
 #include "game/scenes/KVSavedGameList.h"
 #include "game/scenes/KVTitleMenuPage.h"
 #include "game/session/KVGame.h"
+#include "game/session/KVPlayerControls.h"
 #include "game/session/KVGameText.h"
 #include "game/session/KVSessionSound.h"
 #include "platform/Clock.h"
@@ -112,7 +113,7 @@ float KVTitleSceneWindow::CreditsOpacity(float endMs, float clockMs) {
 bool KVTitleSceneWindow::Init() {
     if (!RV3GUIDialog::Init()) return false;
     fadeState = Idle;
-    KVGame* game = Game();
+    const KVGame* game = Game();
     if (game) creditsClock = game->GetTitleCreditsClock();
 
     if (RV3EntityGUIPageLayout* version = FindPage("Version", true)) {
@@ -146,10 +147,10 @@ bool KVTitleSceneWindow::Init() {
         StartFade(MenuIn, false);
     }
     focusPending = true;
-    if (!startUpMode && game) game->SetPauseLock(true);
+    if (!startUpMode && game) PlayerControls()->SetPauseLock(true);
     // Nothing of the campaign behind the menu may happen before the player picks it: another
     // campaign picked replaces it, and what its scripts said or did would outlive it.
-    if (startUpMode && game) game->SetWorldHeld(true);
+    if (startUpMode && game) PlayerControls()->SetWorldHeld(true);
     return true;
 }
 
@@ -236,7 +237,7 @@ void KVTitleSceneWindow::AdvanceFade(float rate) {
             EndFade();
             return;
         }
-        if (KVGame* game = Game()) {
+        if (KVPlayerControls* game = PlayerControls()) {
             const LoadRequest request = pendingLoad;
             pendingLoad.fileName.clear();
             try {
@@ -247,7 +248,7 @@ void KVTitleSceneWindow::AdvanceFade(float rate) {
             }
             if (request.difficulty != kKeepDifficulty)
                 game->SetDifficulty(static_cast<KVGame::Difficulty>(request.difficulty));
-            if (KVQuestManager* quests = game->GetQuestManager()) quests->MarkChanged();
+            if (KVQuestManager* quests = Game()->GetQuestManager()) quests->MarkChanged();
             game->SetWorldHeld(false);
         }
         pendingLoad.fileName.clear();
@@ -281,7 +282,7 @@ void KVTitleSceneWindow::EndFade() {
         ShowMenuButtons();
         return;
     }
-    if (KVGame* game = Game()) {
+    if (KVPlayerControls* game = PlayerControls()) {
         game->SetPauseLock(false);
         game->SetWorldHeld(false);
         game->SetTitleCreditsClock(creditsClock);
@@ -386,7 +387,7 @@ void KVTitleSceneWindow::ShowRefusal(const std::wstring& refusal) {
 }
 
 void KVTitleSceneWindow::FadeOutAndClose() {
-    if (KVGame* game = Game()) game->SetWorldHeld(false);
+    if (KVPlayerControls* game = PlayerControls()) game->SetWorldHeld(false);
     SetMenuFade(1.0f);
     SetScreenFade(1.0f);
     StartFade(MenuOut, true);
@@ -397,8 +398,8 @@ void KVTitleSceneWindow::BeginLoad(const LoadRequest& request) {
     const bool loaded = request.isPath && startUpMode && game && SamePath(request.fileName, game->GetScenarioFile());
     if (loaded) {
         if (request.difficulty != kKeepDifficulty)
-            Game()->SetDifficulty(static_cast<KVGame::Difficulty>(request.difficulty));
-        Game()->SetWorldHeld(false);
+            PlayerControls()->SetDifficulty(static_cast<KVGame::Difficulty>(request.difficulty));
+        PlayerControls()->SetWorldHeld(false);
         SetMenuFade(1.0f);
         SetScreenFade(1.0f);
         StartFade(MenuOut, true);
@@ -466,12 +467,12 @@ void KVTitleSceneWindow::Quit() {
 }
 
 void KVTitleSceneWindow::SaveAndQuit() {
-    KVGame* game = Game();
-    RV3App* app = App();
+    const KVGame* game = Game();
+    RV3App*       app = App();
     try {
         if (game && app) {
             if (KVSettings* settings = game->GetSettings())
-                game->SaveGame(settings->NextQuickSaveName(*app), false, false);
+                PlayerControls()->SaveGame(settings->NextQuickSaveName(*app), false, false);
         }
     } catch (const RV3Exception& error) {
         // The player asked to keep the game: a save that failed must not end it unsaved.
@@ -529,7 +530,9 @@ RV3App* KVTitleSceneWindow::App() const {
     return type ? dynamic_cast<RV3App*>(type->GetApp()) : nullptr;
 }
 
-KVGame* KVTitleSceneWindow::Game() const { return KVGame::OfType(GetType()); }
+const KVGame* KVTitleSceneWindow::Game() const { return KVGame::OfType(GetType()); }
+
+KVPlayerControls* KVTitleSceneWindow::PlayerControls() const { return KVGame::OfType(GetType()); }
 
 std::unique_ptr<RV3EntityBase> KVTitleSceneWindowType::CreateInstance() {
     return std::make_unique<KVTitleSceneWindow>(this);

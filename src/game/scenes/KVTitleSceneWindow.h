@@ -24,6 +24,7 @@
 #include "rv3/xml/RV3XMLTree.h"
 
 class KVGame;
+class KVPlayerControls;
 class RV3App;
 
 class KVTitleSceneWindow : public RV3GUIDialog {
@@ -122,7 +123,10 @@ private:
 
     RV3EntityGUIWindow* FindItems() const;
     RV3EntityGUIPageLayout* FindPage(const std::string& name, bool belowItems) const;
-    KVGame* Game() const;
+    // The game of the type's program through its const view, and what the menu changes of it;
+    // null without one.
+    const KVGame* Game() const;
+    KVPlayerControls* PlayerControls() const;
     RV3App* App() const;
 
     FadeState                      fadeState = Idle;

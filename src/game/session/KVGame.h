@@ -12,9 +12,9 @@
 // KVGameGlobals.cpp) and Globals (entity names, selection distances, AI levels).
 //
 // The interface above reads the game through a const game and changes it
-// through the operations here that say the interface asks them (a relation
-// proposed, a brigade's new home, a portrait's special command, the command
-// previews, the frame's views of what the world scene draws), so what a
+// through the world's roles and the player's controls (KVPlayerControls: a
+// portrait's special command, the command previews, the pause, saving), and
+// the world scene through the frame's views of what it draws, so what a
 // click or a frame of drawing may change of the world is written in one
 // place and the session, not the scene, keeps the world's marks.
 
@@ -53,6 +53,7 @@
 #include "game/world/KVRegionIndex.h"
 #include "game/session/KVFrameStep.h"
 #include "game/session/KVGameTime.h"
+#include "game/session/KVPlayerControls.h"
 #include "game/session/KVSelection.h"
 #include "game/session/KVSessionStrategyMap.h"
 #include "game/session/KVTipManager.h"
@@ -127,7 +128,8 @@ class KVGame : public RV3Game,
                public KVWorldSelection,
                public KVWorldMessages,
                public KVWorldDrawing,
-               public KVNavigationHost {
+               public KVNavigationHost,
+               public KVPlayerControls {
 public:
     // The roles' names, said once here where two roles would make them ambiguous.
     using GamePhase = KVWorldRules::GamePhase;
@@ -143,9 +145,9 @@ public:
     static constexpr RegionTreeIndex kDisplayRegionTree = KVWorldGround::kDisplayRegionTree;
     static constexpr RegionTreeIndex kRegionTreeCount = KVWorldGround::kRegionTreeCount;
 
-    enum class Difficulty : int32_t { Casual = 0, Normal = 1, Expert = 2 };
-    enum class RecruitmentRate : int32_t { Off = 0, Normal = 1, High = 2 };
-    enum class FoodProduction : int32_t { Normal = 0, High = 1 };
+    using Difficulty = KVPlayerControls::Difficulty;
+    using RecruitmentRate = KVPlayerControls::RecruitmentRate;
+    using FoodProduction = KVPlayerControls::FoodProduction;
 
     // An entity named by its class and type, as the globals table gives it.
     using EntityName = std::pair<std::string, std::string>;
@@ -215,7 +217,7 @@ public:
     // The menu key: ends the running script "cutscene" and fades out the
     // sound of that name; when no cutscene runs, the game scene cancels what
     // it has open or opens its menu.
-    void SkipCutscene();
+    void SkipCutscene() override;
     // The in-game interface scene; null until that scene exists.
     RV3EntityGUIScene* GetGameScene() override { return m_gameScene; }
     // Set by the in-game scene when it is made.
@@ -223,18 +225,18 @@ public:
     // Where the title menu's credits were when it last closed (ms), so the
     // next opening goes on from there; 0 for a new game object.
     float GetTitleCreditsClock() const { return m_titleCreditsClock; }
-    void SetTitleCreditsClock(float ms) { m_titleCreditsClock = ms; }
+    void SetTitleCreditsClock(float ms) override { m_titleCreditsClock = ms; }
     // Sets the pause flag and shows the pause icon ("PauseIcon" under
     // "Items" of the game scene) while paused; without that page only the
     // flag changes.
-    void SetPaused(bool paused);
+    void SetPaused(bool paused) override;
 
     Difficulty GetDifficulty() const { return m_difficulty; }
-    void SetDifficulty(Difficulty difficulty) { m_difficulty = difficulty; }
+    void SetDifficulty(Difficulty difficulty) override { m_difficulty = difficulty; }
     RecruitmentRate GetRecruitmentRate() const { return m_recruitmentRate; }
-    void SetRecruitmentRate(RecruitmentRate rate) { m_recruitmentRate = rate; }
+    void SetRecruitmentRate(RecruitmentRate rate) override { m_recruitmentRate = rate; }
     FoodProduction GetFoodProduction() const { return m_foodProduction; }
-    void SetFoodProduction(FoodProduction production) { m_foodProduction = production; }
+    void SetFoodProduction(FoodProduction production) override { m_foodProduction = production; }
     GamePhase GetGamePhase() const override { return m_gamePhase; }
     int32_t GetDifficultyLevel() const override { return static_cast<int32_t>(m_difficulty); }
     bool IsFoodProductionHigh() const override { return m_foodProduction == FoodProduction::High; }
@@ -246,7 +248,7 @@ public:
     void TakeRunningClocks(const KVGameTime& from) { m_gameTime.TakeRunningClocks(from); }
     void SetGameDay(float day) { m_gameTime.SetDay(day); }
     // While set, the calendar stands still whatever the pause flag says.
-    void SetPauseLock(bool locked) { m_gameTime.SetPauseLock(locked); }
+    void SetPauseLock(bool locked) override { m_gameTime.SetPauseLock(locked); }
     void SetTimeRateIndex(int32_t index) { m_gameTime.SetTimeRateIndex(index); }
     void SetDefaultTimeRateIndex(int32_t index) { m_gameTime.SetDefaultTimeRateIndex(index); }
     float GetGameDay() const override { return m_gameTime.GetDay(); }
@@ -256,7 +258,7 @@ public:
     KVTipManager& GetTipManager() { return m_tipManager; }
     const KVTipManager& GetTipManager() const { return m_tipManager; }
     // The tip of the topic in that scene, the first time it is asked for in a game (KVTipManager::ShowTip).
-    void ShowTipIn(std::size_t topic, RV3EntityGUIScene* scene) { m_tipManager.ShowTip(topic, scene); }
+    void ShowTipIn(std::size_t topic, RV3EntityGUIScene* scene) override { m_tipManager.ShowTip(topic, scene); }
     // The loading screen's next tip, which moves the settings' tip counter on; null without tips.
     const RV3LanguageEntry* NextLoadingTip() { return m_tipManager.GetNextLoadingTip(); }
     KVPressurePlateManager& GetPressurePlateManager() override { return m_pressurePlates; }
@@ -267,12 +269,12 @@ public:
     // interface changes a group through the operations below.
     SelectGroup& GetSelectGroup(uint32_t slot) { return m_selectGroups.at(slot); }
     // Makes the group of the slot those objects, in their order.
-    void AssignSelectGroup(uint32_t slot, const std::list<CmdObjectRef>& members);
+    void AssignSelectGroup(uint32_t slot, const std::list<CmdObjectRef>& members) override;
     // Drops from the group of the slot every member that is gone or no
     // longer of the faction, keeping the others in their order.
-    void PruneSelectGroup(uint32_t slot, int32_t faction);
+    void PruneSelectGroup(uint32_t slot, int32_t faction) override;
     // Records what the select bar last found of the group of the slot.
-    void MarkSelectGroup(uint32_t slot, bool alert, bool allSelected);
+    void MarkSelectGroup(uint32_t slot, bool alert, bool allSelected) override;
 
     // Spreads brigade updates over frames and time; its bins are defined
     // when the game starts up.
@@ -314,8 +316,8 @@ public:
     // The portraits' special commands, applied at once as the panel issues them. Entering:
     // into holds entering among its contents and updates its status, and when select it
     // becomes the whole selection. A slave merge: into takes in the slaves' brigade.
-    void TakeIntoBrigade(KVBrigade& into, KVBrigade& entering, bool select);
-    void MergeSlavesInto(KVBrigade& into, KVBrigade& slaves);
+    void TakeIntoBrigade(KVBrigade& into, KVBrigade& entering, bool select) override;
+    void MergeSlavesInto(KVBrigade& into, KVBrigade& slaves) override;
 
     // The game's texts of the option values, for saved-game descriptions
     // and the load and save pages.
@@ -332,17 +334,17 @@ public:
     void DropFromPreviewList(uint32_t id) override;
     // The objects a command's preparation marked (those in the preview list) end their previews,
     // keeping no per-command state, and the list is emptied.
-    void ReleaseMarkedObjects();
+    void ReleaseMarkedObjects() override;
     // The selected brigades' formation previews end: of each brigade whose group leader has a
     // group-target formation or a link, the leader's and then its own (only of groups not
     // wholly selected when asked).
-    void EndFormationPreviews(bool onlyPartialGroups);
+    void EndFormationPreviews(bool onlyPartialGroups) override;
     // The merge a formation drag proposed: the target's group ends its preview and the dragged
     // brigade joins the target's formation at the drop's side and offset.
-    void MergeDraggedBrigade(KVBrigade& dragged, KVBrigade& target, const KVBrigade::DropTarget& drop);
+    void MergeDraggedBrigade(KVBrigade& dragged, KVBrigade& target, const KVBrigade::DropTarget& drop) override;
     // Every selected brigade forgets its path, walked over a copy of the selection, as
     // stopping a brigade may change it.
-    void ClearSelectedPaths();
+    void ClearSelectedPaths() override;
 
     const KVTuning& GetTuning() const override { return m_tuning; }
     void SetTuning(const KVTuning& tuning) { m_tuning = tuning; }
@@ -368,7 +370,7 @@ public:
     KVCmdObject* GetFirstHighlighted(int32_t kind) override { return m_selection.GetFirstHighlighted(kind); }
     const std::list<CmdObjectRef>& GetSelectedObjects() const override { return m_selection.GetEntries(); }
     KVAlertManager* GetAlertManager() const { return m_alertManager; }
-    void SetAlertManager(KVAlertManager* manager) { m_alertManager = manager; }
+    void SetAlertManager(KVAlertManager* manager) override { m_alertManager = manager; }
     // The program's designer (its host's) when it has one, else the one given.
     KVSessionSound* GetSoundDesigner() const;
     void SetSoundDesigner(KVSessionSound* designer) { m_soundDesigner = designer; }
@@ -484,12 +486,12 @@ public:
     // only when not hidden), else by a jump to its position from the
     // default view. An unknown object changes nothing.
     void FocusCameraOnId(uint32_t id) override;
-    void FocusCameraOnName(const std::string& tag);
+    void FocusCameraOnName(const std::string& tag) override;
     // Jumps the camera to the point: from the default view when asked or
     // when the point's fog cell is unexplored, else from the current one.
     // Raises "Error trying to move camera to pos (x, y). Patch not found at
     // that location" when no world patch lies under it.
-    void FocusCameraOnPosition(const RV3Vector& point, bool defaultView);
+    void FocusCameraOnPosition(const RV3Vector& point, bool defaultView) override;
 
     // The object lists and indexes; the game owns what they hold. Through a const game the
     // lists are read only, and walked without tracking their elements.
@@ -632,7 +634,7 @@ public:
     // A held world runs none of the step's phases and nothing after drawing (its hooks still
     // run): the campaign loaded behind the title menu at the start waits there, its opening
     // scripts and its objectives untouched, until the player starts it or loads another.
-    void SetWorldHeld(bool held) { m_worldHeld = held; }
+    void SetWorldHeld(bool held) override { m_worldHeld = held; }
     bool IsWorldHeld() const { return m_worldHeld; }
     // The world's work after drawing (KVGameThink.cpp): while the game scene
     // exists, the AI targets, the quests and the factions in index order, over
@@ -657,11 +659,11 @@ public:
     // was and reaches the caller. Restarts the autosave timer. While the
     // session is unsaveable it raises the game's text "SaveGameSkipped"
     // and writes nothing.
-    void SaveGame(const std::wstring& name, bool plain, bool nameIsPath);
+    void SaveGame(const std::wstring& name, bool plain, bool nameIsPath) override;
     // Reads a saved game or scenario into the session through the scenario
     // load step, then pauses and has the next frame evaluate the quests.
     // Errors of the step reach the caller.
-    void LoadGame(const std::wstring& name, bool nameIsPath);
+    void LoadGame(const std::wstring& name, bool nameIsPath) override;
     // Loads at the end of the frame's world step, once the scripts have run:
     // a script's own command may not load at once, since the load deletes
     // every running script. One load waits; a later request replaces it. A
@@ -675,7 +677,7 @@ public:
     void ReportToConsole(const std::wstring& text);
     // Saves to the next quick-save slot; a failure is reported on the
     // console and in the message log, and play goes on. Answers 0.
-    int QuickSave();
+    int QuickSave() override;
     // Counts frame time towards the autosave while autosave is possible:
     // the notice on the first frame at or after the interval, the save on
     // the next. A failed autosave is reported like a failed quick save and
@@ -694,10 +696,10 @@ public:
     // that file; "href" opens the encyclopedia at the article of that key.
     // A link that fails (a malformed or off-map "gotopos", an unknown quest)
     // is reported on the console and ends there: no error leaves a click.
-    void OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallbackStruct& click);
+    void OnAnchorClicked(const RV3EntityGUIPageLayout::AnchorCallbackStruct& click) override;
 
     // The player's selection and highlight.
-    KVSelection& GetSelection() { return m_selection; }
+    KVSelection& GetSelection() override { return m_selection; }
     const KVSelection& GetSelection() const { return m_selection; }
 
     // The key of the game text that overrides a command error's text; empty
@@ -792,7 +794,7 @@ public:
 
     // The map's ground and regions and the queries over them; the world
     // context's and the navigation host's queries answer through it.
-    KVRegionIndex& GetRegionIndex() { return m_regions; }
+    KVRegionIndex& GetRegionIndex() override { return m_regions; }
     const KVRegionIndex& GetRegionIndex() const { return m_regions; }
     const std::string& GetMapName() const { return m_mapName; }
     const RV3TerrainEngine* GetTerrain() const override { return m_regions.GetTerrain(); }
@@ -885,7 +887,7 @@ public:
     const std::wstring& GetScenarioFile() const { return m_scenarioFile; }
     void SetScenarioFile(const std::wstring& file) { m_scenarioFile = file; }
     uint32_t GetSeasonPart() const { return m_seasonPart; }
-    void SetSeasonPart(uint32_t part) { m_seasonPart = part; }
+    void SetSeasonPart(uint32_t part) override { m_seasonPart = part; }
     // Seconds played before this session started, and its start (seconds since 1970).
     double GetPlayTime() const { return m_playTime; }
     void SetPlayTime(double seconds) { m_playTime = seconds; }
@@ -893,16 +895,16 @@ public:
     void SetSessionStart(int64_t seconds) { m_sessionStart = seconds; }
     // The message log; null until a document or the game scene gives one.
     RV3XMLTree* GetMessageLog() const { return m_messageLog.get(); }
-    void SetMessageLog(std::unique_ptr<RV3XMLTree> log);
+    void SetMessageLog(std::unique_ptr<RV3XMLTree> log) override;
     // The player's boundary; null when the scenario sets none.
     const RV3StaticPoly* GetBoundary() const override { return m_boundary.get(); }
     void SetBoundary(std::unique_ptr<RV3StaticPoly> boundary);
     // The one-time tips shown (AlertTip), the alerts that pause (AutoPause)
     // and the campaign's unlocks (Unlock), by index.
     bool IsAlertTipShown(uint32_t tip) const { return m_alertTipsShown.at(tip); }
-    void SetAlertTipShown(uint32_t tip, bool shown) { m_alertTipsShown.at(tip) = shown; }
+    void SetAlertTipShown(uint32_t tip, bool shown) override { m_alertTipsShown.at(tip) = shown; }
     bool GetAutoPause(uint32_t alert) const { return m_autoPause.at(alert); }
-    void SetAutoPause(uint32_t alert, bool pauses) { m_autoPause.at(alert) = pauses; }
+    void SetAutoPause(uint32_t alert, bool pauses) override { m_autoPause.at(alert) = pauses; }
     bool CanBuild(uint32_t unlock) const override { return m_canBuild.at(unlock); }
     void SetCanBuild(uint32_t unlock, bool can) { m_canBuild.at(unlock) = can; }
     // See m_unsaveable.
@@ -913,7 +915,7 @@ public:
     void SetAutosaveTimer(double ms) { m_autosaveTimer = ms; }
     // The next frame evaluates the quests' active subtasks (after a load).
     bool IsPostLoadPending() const { return m_postLoadPending; }
-    void SetPostLoadPending(bool pending) { m_postLoadPending = pending; }
+    void SetPostLoadPending(bool pending) override { m_postLoadPending = pending; }
     float GetCleanupCountdownMs() const { return m_cleanupCountdownMs; }
     int32_t GetAITurn() const { return m_aiTurn; }
     void SetAITurn(int32_t turn) { m_aiTurn = turn; }

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <list>
+#include <string>
 
 #include "rv3/core/RV3PtrList.h"
 
 class KVCmdObject;
 class KVSelectionRefresh;
+class RV3Vector;
 
 class KVWorldSelection {
 public:
@@ -29,6 +31,11 @@ public:
     // operation when the player knows it (a brigade only when not hidden), else by a jump to its
     // position from the default view. An unknown object changes nothing.
     virtual void FocusCameraOnId(uint32_t id) = 0;
+    // The same for the object of that script tag.
+    virtual void FocusCameraOnName(const std::string& tag) = 0;
+    // Jumps the camera to the map point: from the default view when asked or when the point's
+    // fog cell is unexplored, else from the current one. Raises when no world patch lies under it.
+    virtual void FocusCameraOnPosition(const RV3Vector& point, bool defaultView) = 0;
     // The number of selected objects of the kind (an object type code, 0 any).
     virtual uint32_t CountSelected(int32_t kind) = 0;
     // The first selected object when it lives, else null.

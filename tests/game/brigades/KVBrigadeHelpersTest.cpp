@@ -306,7 +306,7 @@ struct LevelUpDialogs : KVDialogManager {
 
 TEST(brigadehelpers, TheSkillButtonsOpenTheLevelUpWindowOnTheBrigade) {
     HelperWorld world;
-    world.game.SetWorldEvents(std::make_unique<KVInterfaceEvents>(world.game));
+    world.game.SetWorldEvents(std::make_unique<KVInterfaceEvents>(world.game, world.game, world.game));
     kvworldtest::TestGameScene scene;
     auto dialogs = std::make_unique<LevelUpDialogs>();
     LevelUpDialogs& shown = *dialogs;

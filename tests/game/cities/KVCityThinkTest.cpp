@@ -83,7 +83,7 @@ TEST_F(CityThinkTest, ATickRunsTheCitysStepsInTurn) {
 // The city's shown buffs stand as icons over it, side by side in buff order, but only while the
 // view draws it and the player has found it.
 TEST_F(CityThinkTest, ACityInViewShowsItsBuffIconsOverIt) {
-    game.SetWorldEvents(std::make_unique<KVInterfaceEvents>(game));
+    game.SetWorldEvents(std::make_unique<KVInterfaceEvents>(game, game, game));
     City& city = AddCity(2, 10.0f);
     city.SetSupplies(100.0f);
     Relation(1, 2).status = Status::Truce;

@@ -190,7 +190,7 @@ protected:
     }
     // The special command offered: its name, or "" for none.
     std::string Offered() {
-        portrait.UpdateSpecialCommand(*game);
+        portrait.UpdateSpecialCommand();
         const KVEntityCommandType* type = KVPortraitSlot::GetSpecialCommand().type;
         return type ? type->GetTypeName() : "";
     }
@@ -393,7 +393,7 @@ TEST_F(SpecialCommandTest, IssuingBoardsMergesOrShowsTheError) {
     Select({&host});
     Hover(general);
     KVPortraitSlot::GetSpecialCommand().type = CommandType("attachleader");
-    portrait.IssueSpecialCommand(*game);
+    portrait.IssueSpecialCommand();
     EXPECT_EQ((std::vector<int32_t>{0}), sound.sounds);
     EXPECT_TRUE(general.taken.empty());
 }

@@ -182,7 +182,7 @@ public:
         AdoptGame(nullptr);
         auto owned = std::make_unique<KVGame>(this);
         game = owned.get();
-        if (m_spec.worldEvents) game->SetWorldEvents(std::make_unique<KVInterfaceEvents>(*game));
+        if (m_spec.worldEvents) game->SetWorldEvents(std::make_unique<KVInterfaceEvents>(*game, *game, *game));
         AdoptGame(std::move(owned));
         if (m_spec.settings) game->SetSettings(&settings);
         if (m_spec.playing) game->SetGamePhase(KVGame::GamePhase::Game);

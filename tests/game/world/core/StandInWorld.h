@@ -258,6 +258,8 @@ public:
     void ForgetSelected(uint32_t) override { Outside("ForgetSelected"); }
     void SelectOnly(const CmdObjectRef&) override { Outside("SelectOnly"); }
     void FocusCameraOnId(uint32_t) override { Outside("FocusCameraOnId"); }
+    void FocusCameraOnName(const std::string&) override { Outside("FocusCameraOnName"); }
+    void FocusCameraOnPosition(const RV3Vector&, bool) override { Outside("FocusCameraOnPosition"); }
     uint32_t CountSelected(int32_t) override { Outside("CountSelected"); }
     KVCmdObject* GetFirstSelected() override { Outside("GetFirstSelected"); }
     // What the selection panel is asked to redraw.
