@@ -64,6 +64,8 @@ KVBrigadeFactRow KVBrigade::MakeFactRow() const {
 }
 
 void KVBrigade::SyncFacts() {
+    // Its patches' indexes follow it too, in or out of a world: the facts change where its role does.
+    NoteSupplyRole();
     // Only into the table of the world it stands in now: a brigade outliving its world, or moved
     // to another, writes nothing there.
     KVWorldContext* world = GetWorld();

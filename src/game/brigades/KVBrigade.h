@@ -314,6 +314,9 @@ public:
     // captor, captive state, container, men, morale, type or whether it is a dummy. Every writer
     // of those calls it; the first call takes the brigade's slot.
     void SyncFacts();
+    // Tells its patches whether it is a supply transfer source (SyncFacts asks it, since the
+    // subclass and the captive state it hangs on change where the facts do).
+    void NoteSupplyRole();
     void OnStandingChanged() override { SyncFacts(); }
     // Works out the brigade's level in the game's update scheduler (0 every
     // frame ... 4 once a day) and moves it to that level's bin.

@@ -48,13 +48,13 @@ struct SharingScratch {
     std::vector<KVCmdObject*> sources;
     std::vector<KVCmdObject*> sharers;
     std::vector<KVCmdObject*> suppliers;
-    uint32_t                  sharersLeftOut = 0;
+    bool                      sharersWait = false;  // more were in reach than the table holds
     void Reset() {
         seen.clear();
         sources.clear();
         sharers.clear();
         suppliers.clear();
-        sharersLeftOut = 0;
+        sharersWait = false;
     }
     // False for an object met already on another patch.
     bool FirstMeeting(const KVCmdObject& object) {
@@ -174,6 +174,8 @@ void KVBrigade::SupplySharing::PayUpkeep(KVBrigade& b, KVWorldContext& world, fl
         if (KVWorldEvents* events = world.Messages().GetWorldEvents()) events->AlertUpkeepUnpaid(b);
 }
 
+void KVBrigade::NoteSupplyRole() { SetTransferSourceRole(SharingIsTransferSource(*this)); }
+
 void KVBrigadeSupply::RememberSuppliers(const std::vector<KVCmdObject*>& suppliers) {
     if (SharingSameSuppliers(sharedSuppliers, suppliers)) return;
     sharedSuppliers.clear();
@@ -197,40 +199,51 @@ void KVBrigade::UpdateSharedSuppliers() {
     scratch.Reset();
     scratch.FirstMeeting(*this);
 
-    // Each patch's observers in its list's order, but of its brigades only those its index finds
-    // near: every brigade left out is out of reach, which is the first test a brigade meets.
+    // Each patch's observers in its list's order, its brigades from its two indexes of those near:
+    // every brigade left out is out of reach, which is the first test a brigade meets. The
+    // sources are all wanted, the sharers only the first kMaxSharedSuppliers, so the walk of the
+    // others stops there; the two tables fill in the list's order each, as one walk would fill them.
+    const auto friendlyInReach = [this, faction](KVBrigade& other) {
+        return other.IsInReach(this) && !other.GetContainer().IsValid() && !other.IsRoutingOrSurrendered() &&
+               !other.m_dummy && other.GetCargo(kCargoSupplies) > 0.0f && other.BelongsToFaction(faction);
+    };
+    // The kind says it is a brigade: the cast needs no search of the class graph, which this walk
+    // over every neighbour could not afford.
+    const auto visitSource = [&](KVCmdObject* object) {
+        auto* other = static_cast<KVBrigade*>(object);
+        if (other != this && friendlyInReach(*other) && scratch.FirstMeeting(*other)) scratch.sources.push_back(other);
+        return true;
+    };
+    // It stops at the first sharer past the table's room, which is one that waits.
+    const auto visitSharer = [&](KVCmdObject* object) {
+        auto* other = static_cast<KVBrigade*>(object);
+        if (other == this || !friendlyInReach(*other) || !(other->GetSupplyCapacity() > 0.0f) ||
+            !SharingConsumes(*other) || !scratch.FirstMeeting(*other))
+            return true;
+        if (scratch.sharers.size() == kMaxSharedSuppliers) {
+            scratch.sharersWait = true;
+            return false;
+        }
+        scratch.sharers.push_back(other);
+        return true;
+    };
     thread_local std::vector<KVCmdObject*> observers;
+    const float reach = GetFootprintRadius() + kReachMargin;
     for (const KVWorldPatch* patch : GetWorldPatches()) {
+        if (consumes) {
+            patch->VisitBrigadesNear(GetPosition(), reach, true, visitSource);
+            if (!scratch.sharersWait) patch->VisitBrigadesNear(GetPosition(), reach, false, visitSharer);
+        }
         observers.clear();
-        if (consumes) patch->CollectBrigadesNear(GetPosition(), GetFootprintRadius() + kReachMargin, observers);
         patch->CollectOtherObservers(observers);
         for (KVCmdObject* object : observers) {
-            if (!object || object == this) continue;
-            if (object->IsKindOf(kTypeBrigade)) {
-                if (!consumes) continue;
-                // The kind says it is a brigade: the cast needs no search of the class graph,
-                // which this loop over every neighbour could not afford.
-                auto* other = static_cast<KVBrigade*>(object);
-                // Reach first: the index's neighbours are near, not yet in reach.
-                if (!other->IsInReach(this) || other->GetContainer().IsValid() || other->IsRoutingOrSurrendered() ||
-                    other->m_dummy || !(other->GetCargo(kCargoSupplies) > 0.0f) || !other->BelongsToFaction(faction))
-                    continue;
-                if (SharingIsTransferSource(*other)) {
-                    if (scratch.FirstMeeting(*other)) scratch.sources.push_back(other);
-                } else if (other->GetSupplyCapacity() > 0.0f && SharingConsumes(*other) && scratch.FirstMeeting(*other)) {
-                    if (scratch.sharers.size() < kMaxSharedSuppliers)
-                        scratch.sharers.push_back(other);
-                    else
-                        ++scratch.sharersLeftOut;
-                }
-            } else if (object->IsKindOf(kTypeHabitation)) {
-                if (!object->BelongsToFaction(faction) || !object->IsInReach(this) || !scratch.FirstMeeting(*object))
-                    continue;
-                const auto* building = dynamic_cast<const KVEntityBuilding*>(object);
-                const bool builtFort = object->IsKindOf(kTypeFort) && building && building->GetConstructionStage() >= 1.0f;
-                if (builtFort || object->IsKindOf(kTypeCity)) scratch.suppliers.push_back(object);
-                if (consumes && object->GetCargo(kCargoSupplies) > 0.0f) scratch.sources.push_back(object);
-            }
+            if (!object || !object->IsKindOf(kTypeHabitation)) continue;
+            if (!object->BelongsToFaction(faction) || !object->IsInReach(this) || !scratch.FirstMeeting(*object))
+                continue;
+            const auto* building = dynamic_cast<const KVEntityBuilding*>(object);
+            const bool builtFort = object->IsKindOf(kTypeFort) && building && building->GetConstructionStage() >= 1.0f;
+            if (builtFort || object->IsKindOf(kTypeCity)) scratch.suppliers.push_back(object);
+            if (consumes && object->GetCargo(kCargoSupplies) > 0.0f) scratch.sources.push_back(object);
         }
     }
     // Piles lie in the game's pile index; those in reach are sources whether or not the brigade eats.
@@ -240,9 +253,9 @@ void KVBrigade::UpdateSharedSuppliers() {
         if (pile && pile->GetAmount() > 0.0f && pile->IsInReach(this) && scratch.FirstMeeting(*pile))
             scratch.sources.push_back(pile);
     }
-    if (scratch.sharersLeftOut > 0)
-        plat::DebugOutput(FormatString("Brigade (%d) shares supplies with %u brigades this time; %u more wait.\n",
-                                       static_cast<int32_t>(GetID()), kMaxSharedSuppliers, scratch.sharersLeftOut));
+    if (scratch.sharersWait)
+        plat::DebugOutput(FormatString("Brigade (%d) shares supplies with %u brigades this time; more wait.\n",
+                                       static_cast<int32_t>(GetID()), kMaxSharedSuppliers));
 
     const bool received = SupplySharing::TakeIn(*this, *world, scratch, dt, consumes);
     if (scratch.suppliers.empty() && !m_supply.sharedSuppliers.empty() && consumes && kSharingSupplyShareOn)

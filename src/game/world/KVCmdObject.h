@@ -564,6 +564,9 @@ public:
     // The patches the object observes, in the order it joined them; the
     // patches keep it in step with their observer lists.
     const std::vector<KVWorldPatch*>& GetWorldPatches() const { return m_worldPatches; }
+    // Whether the patches it observes keep it among the supply transfer sources, which a
+    // neighbour walk reads apart from the other brigades (a brigade says so of itself).
+    bool IsTransferSourceRole() const { return m_transferSourceRole; }
     // Appends the regions of the game's movers' region tree that reach into
     // the square of half side halfSize around the centre.
     void QueryObjectsInSquare(float halfSize, const RV3Vector& centre, std::vector<KVPathRegion*>& out) const;
@@ -666,6 +669,8 @@ protected:
     void SetContentCounts(const std::array<uint32_t, 3>& counts) { m_contentCounts = counts; }
     // The kinds that draw a range ring keep the one they build here.
     void SetRangeRingMesh(std::unique_ptr<KVPathMesh> mesh);
+    // Moves the object between the patches' two indexes of brigades when its role changes.
+    void SetTransferSourceRole(bool source);
 
 private:
     // The patches keep the object's list of them in step with their observers.
@@ -710,6 +715,7 @@ private:
     std::string                                 m_scriptTag;
     std::vector<KVWorldPatch*>                  m_worldPatches;  // not owned
     bool                                        m_hidden          = true;
+    bool                                        m_transferSourceRole = false;
     bool                                        m_discovered      = false;
     bool                                        m_visibilityDirty = true;
     std::array<float, 2>                        m_cargo{};

@@ -113,3 +113,9 @@ void KVCmdObject::QueryObjectsInSquare(float halfSize, const RV3Vector& centre, 
                                   RV3Vector3D(-1.0f, 0.0f, x1), RV3Vector3D(0.0f, -1.0f, z1)};
     game->Ground().GetRegionTree(KVWorldGround::kOpenRegionTree).Query(x0, z0, x1, z1, sides, 4, out);
 }
+
+void KVCmdObject::SetTransferSourceRole(bool source) {
+    if (m_transferSourceRole == source) return;
+    m_transferSourceRole = source;
+    for (KVWorldPatch* patch : m_worldPatches) patch->OnObserverRoleChanged(this);
+}

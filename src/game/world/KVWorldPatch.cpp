@@ -68,6 +68,7 @@ void KVWorldPatch::AddObserver(KVCmdObject* object) {
         auto [at, added] = m_brigadePlaces.try_emplace(object);
         if (!added) UnplaceBrigade(object, at->second);
         at->second.order = --m_frontOrder;
+        at->second.source = object->IsTransferSourceRole();
         PlaceBrigade(object, at->second);
     } else {
         m_observers.push_back(object);
@@ -85,27 +86,34 @@ void KVWorldPatch::RemoveObserver(KVCmdObject* object) {
 }
 
 void KVWorldPatch::PlaceBrigade(KVCmdObject* object, PlacedBrigade& entry) {
+    BrigadeIndex& index = m_brigadeIndex[entry.source ? 1 : 0];
     int64_t column = 0, row = 0;
     entry.placed = BrigadeCellOf(object->GetPosition(), column, row);
+    BrigadeCell* cell = &index.unplaced;
     if (entry.placed) {
         entry.cell = BrigadeCellKey(column, row);
-        m_brigadeCells[entry.cell].emplace_back(entry.order, object);
-    } else {
-        m_unplacedBrigades.emplace_back(entry.order, object);
+        cell = &index.cells[entry.cell];
     }
+    // In the list's order: a brigade crossing into a cell keeps its place among those there.
+    const auto at = std::lower_bound(cell->begin(), cell->end(), entry.order,
+                                     [](const std::pair<int64_t, KVCmdObject*>& item, int64_t order) {
+                                         return item.first < order;
+                                     });
+    cell->emplace(at, entry.order, object);
     m_widestBrigade = std::max(m_widestBrigade, object->GetFootprintRadius());
 }
 
 void KVWorldPatch::UnplaceBrigade(const KVCmdObject* object, const PlacedBrigade& entry) {
+    BrigadeIndex& index = m_brigadeIndex[entry.source ? 1 : 0];
     const auto is = [object](const std::pair<int64_t, KVCmdObject*>& item) { return item.second == object; };
     if (!entry.placed) {
-        std::erase_if(m_unplacedBrigades, is);
+        std::erase_if(index.unplaced, is);
         return;
     }
-    const auto cell = m_brigadeCells.find(entry.cell);
-    if (cell == m_brigadeCells.end()) return;
+    const auto cell = index.cells.find(entry.cell);
+    if (cell == index.cells.end()) return;
     std::erase_if(cell->second, is);
-    if (cell->second.empty()) m_brigadeCells.erase(cell);
+    if (cell->second.empty()) index.cells.erase(cell);
 }
 
 void KVWorldPatch::OnObserverPlaced(const KVCmdObject* object) {
@@ -121,24 +129,37 @@ void KVWorldPatch::OnObserverPlaced(const KVCmdObject* object) {
     PlaceBrigade(brigade, entry);
 }
 
-void KVWorldPatch::CollectBrigadesNear(const RV3Vector& point, float reach, std::vector<KVCmdObject*>& out) const {
-    thread_local std::vector<std::pair<int64_t, KVCmdObject*>> hits;
-    hits.assign(m_unplacedBrigades.begin(), m_unplacedBrigades.end());
+void KVWorldPatch::OnObserverRoleChanged(const KVCmdObject* object) {
+    const auto at = m_brigadePlaces.find(object);
+    if (at == m_brigadePlaces.end() || at->second.source == object->IsTransferSourceRole()) return;
+    UnplaceBrigade(object, at->second);
+    at->second.source = object->IsTransferSourceRole();
+    PlaceBrigade(const_cast<KVCmdObject*>(object), at->second);
+}
+
+std::vector<KVWorldPatch::BrigadeRange>& KVWorldPatch::GatherBrigadesNear(const RV3Vector& point, float reach,
+                                                                          bool transferSources) const {
+    const BrigadeIndex& index = m_brigadeIndex[transferSources ? 1 : 0];
+    thread_local std::vector<BrigadeRange> ranges;
+    ranges.clear();
+    const auto take = [](const BrigadeCell& cell) {
+        if (!cell.empty()) ranges.emplace_back(cell.data(), cell.data() + cell.size());
+    };
+    take(index.unplaced);
     const float half = reach + m_widestBrigade + kBrigadeCellSlack;
     int64_t left = 0, bottom = 0, right = 0, top = 0;
     if (!(half >= 0.0f) || !BrigadeCellOf(RV3Vector(point.x - half, point.y - half), left, bottom) ||
         !BrigadeCellOf(RV3Vector(point.x + half, point.y + half), right, top) ||
-        (right - left + 1) * (top - bottom + 1) > static_cast<int64_t>(m_brigadeCells.size())) {
+        (right - left + 1) * (top - bottom + 1) > static_cast<int64_t>(index.cells.size())) {
         // Wider than the index holds (or no place to search from): every brigade is a candidate.
-        for (const auto& [key, cell] : m_brigadeCells) hits.insert(hits.end(), cell.begin(), cell.end());
+        for (const auto& [key, cell] : index.cells) take(cell);
     } else {
         for (int64_t column = left; column <= right; ++column)
             for (int64_t row = bottom; row <= top; ++row)
-                if (const auto cell = m_brigadeCells.find(BrigadeCellKey(column, row)); cell != m_brigadeCells.end())
-                    hits.insert(hits.end(), cell->second.begin(), cell->second.end());
+                if (const auto cell = index.cells.find(BrigadeCellKey(column, row)); cell != index.cells.end())
+                    take(cell->second);
     }
-    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& hit : hits) out.push_back(hit.second);
+    return ranges;
 }
 
 void KVWorldPatch::CollectOtherObservers(std::vector<KVCmdObject*>& out) const {

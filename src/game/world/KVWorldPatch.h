@@ -44,6 +44,8 @@ public:
     // One unit cell's units, in the ring's order reversed (see GetUnitsInCell).
     using CellUnits = KVUnitCellList;
     using RouteRef = RV3PtrListIterTypes::tracked_iterator<KVTradeRoute>;
+    // A run of one cell of a brigade index not yet handed out: (place in the observer list, brigade).
+    using BrigadeRange = std::pair<const std::pair<int64_t, KVCmdObject*>*, const std::pair<int64_t, KVCmdObject*>*>;
 
     // Fog-cell bits; both are set at construction.
     static constexpr uint8_t kFogUnexplored = 0x10;  // also sends the camera to its default view
@@ -97,16 +99,39 @@ public:
     void AddObserver(KVCmdObject* object);
     void RemoveObserver(KVCmdObject* object);
     const std::list<KVCmdObject*>& GetObservers() const { return m_observers; }
-    // The brigades among the observers whose footprint may come within `reach` of `point`
-    // (a superset: each is to be tested), appended to `out` in the observers' order. The answer
-    // is as current as the brigades' places: each brigade tells its patches when its centre or
-    // footprint changes (OnObserverPlaced).
-    void CollectBrigadesNear(const RV3Vector& point, float reach, std::vector<KVCmdObject*>& out) const;
+    // The brigades among the observers of one of the two indexes (the supply transfer sources, as
+    // each brigade says of itself, or the others) whose footprint may come within `reach` of
+    // `point` (a superset: each is to be tested), handed to `visit` in the observers' order until
+    // it answers false. The answer is as current as the brigades' places and roles: each brigade
+    // tells its patches when its centre or footprint changes (OnObserverPlaced) and when its role
+    // does (OnObserverRoleChanged).
+    // A visit is any callable taking KVCmdObject* and answering bool; nothing is allocated.
+    template <class Visit>
+    void VisitBrigadesNear(const RV3Vector& point, float reach, bool transferSources, Visit&& visit) const {
+        // Each range is in the list's order and no brigade is in two: a merge that takes the
+        // lowest head each time hands them out in the list's order. The ranges are few (the cells
+        // round a point), so the lowest head is looked for by reading them all.
+        std::vector<BrigadeRange>& ranges = GatherBrigadesNear(point, reach, transferSources);
+        while (!ranges.empty()) {
+            std::size_t lowest = 0;
+            for (std::size_t i = 1; i < ranges.size(); ++i)
+                if (ranges[i].first->first < ranges[lowest].first->first) lowest = i;
+            BrigadeRange& range = ranges[lowest];
+            KVCmdObject* object = range.first->second;
+            if (++range.first == range.second) {
+                range = ranges.back();
+                ranges.pop_back();
+            }
+            if (!visit(object)) return;
+        }
+    }
     // The observers that are not brigades, appended to `out` in the observers' order: they come
     // after every brigade of the list.
     void CollectOtherObservers(std::vector<KVCmdObject*>& out) const;
     // A brigade observer's centre or footprint radius changed.
     void OnObserverPlaced(const KVCmdObject* object);
+    // A brigade observer became a transfer source or stopped being one (IsTransferSourceRole).
+    void OnObserverRoleChanged(const KVCmdObject* object);
     // Recomputes the in-sight bit of each fog cell from the observers of the
     // player's faction; queues the patch for redrawing when a cell changed
     // (or when forced) and it is not queued yet.
@@ -191,21 +216,30 @@ private:
     const KVWorldLink*             m_world;      // never null
     std::list<KVCmdObject*>        m_observers;  // not owned
     // The brigade observers by square cell of their centre, so that a neighbour search reads the
-    // few cells around a point instead of every observer. Each carries its place in the list
-    // (a key that falls as brigades are put at its front), so that hits can be put back in the
-    // list's order. Cells are keyed by their two indices in one integer; a centre that is not
-    // finite lies in no cell and is always a candidate.
+    // few cells around a point instead of every observer; the transfer sources in an index of their
+    // own, so that a walk that wants only the first few of the others can stop without missing one.
+    // Each entry carries its place in the list (a key that falls as brigades are put at its front),
+    // and each cell is kept in that order, so that the cells around a point merge back into the
+    // list's order as they are read. Cells are keyed by their two indices in one integer; a centre
+    // that is not finite lies in no cell and is always a candidate.
     struct PlacedBrigade {
         int64_t cell = 0;
         int64_t order = 0;
-        bool    placed = false;  // false: not finite, kept in m_unplacedBrigades
+        bool    placed = false;  // false: not finite, kept with the unplaced
+        bool    source = false;  // in the transfer sources' index
     };
     using BrigadeCell = std::vector<std::pair<int64_t, KVCmdObject*>>;
+    struct BrigadeIndex {
+        std::unordered_map<int64_t, BrigadeCell> cells;
+        BrigadeCell                              unplaced;
+    };
     void PlaceBrigade(KVCmdObject* object, PlacedBrigade& entry);
+    // The cells of the index that may hold brigades within reach, in a table of the thread's own
+    // that the next call fills anew.
+    std::vector<BrigadeRange>& GatherBrigadesNear(const RV3Vector& point, float reach, bool transferSources) const;
     void UnplaceBrigade(const KVCmdObject* object, const PlacedBrigade& entry);
     std::unordered_map<const KVCmdObject*, PlacedBrigade> m_brigadePlaces;
-    std::unordered_map<int64_t, BrigadeCell>              m_brigadeCells;
-    BrigadeCell                                           m_unplacedBrigades;
+    std::array<BrigadeIndex, 2>                           m_brigadeIndex;  // [1]: the transfer sources
     float                                                 m_widestBrigade = 0.0f;  // never shrinks
     int64_t                                               m_frontOrder = 0;
     UnitCellTablePtr               m_unitCells{nullptr, nullptr};  // each cell's units, its ring reversed

@@ -7,6 +7,7 @@
 
 #include "FieldLifeTestSupport.h"
 #include "game/units/KVEntityUnitType.h"
+#include "platform/DebugOutput.h"
 #include "game/world/KVEntityBuff.h"
 #include "game/world/KVEntityCargoPile.h"
 #include "game/world/KVTuning.h"
@@ -395,6 +396,53 @@ TEST(brigadesupplies, NeighboursAreFoundWhereTheyStandNowAndTakenInTheObserversO
         EXPECT_EQ(i >= 8, crowd[i]->GetCargo(KVCmdObject::kCargoSupplies) < 90.0f) << "crowd brigade " << i;
     EXPECT_FLOAT_EQ(90.0f, walker.GetCargo(KVCmdObject::kCargoSupplies));
     EXPECT_FLOAT_EQ(90.0f, grower.GetCargo(KVCmdObject::kCargoSupplies));
+}
+
+}  // namespace
+
+namespace {
+
+// Behind forty sharers in the patches' order, every source in reach is still drawn from, whether it
+// was one as it joined the patches or became one since; a brigade that stopped being a source waits
+// among the sharers past the 32nd, and the debug log says that some wait only when some do.
+TEST(brigadesupplies, SourcesBehindTheThirtySecondSharerAreDrawnFromAsTheirRoleIsNow) {
+    kvworldtest::TestBuffType gatherSupply{KVEntityBuff::kGatherSupply, 1.0f};  // outlives the buffs
+    using Captive = KVBrigade::BrigadeCaptiveState;
+    plat::CaptureDebugOutput(true);
+    SharingWorld world;
+    LiveBrigade& brigade = world.Place(world.eaters, 10.0f);
+    LiveBrigade& cart = world.Place(world.carts, 20.0f);
+    LiveBrigade& enslaved = world.Place(world.eaters, 20.0f);
+    enslaved.SetCaptive(Captive::Slave);
+    LiveBrigade& freed = world.Place(world.eaters, 20.0f);
+    freed.SetCaptive(Captive::Slave);
+    freed.SetCaptive(Captive::Normal);
+    std::vector<LiveBrigade*> crowd;
+    for (int i = 0; i < 40; ++i) crowd.push_back(&world.Place(world.eaters, 90.0f));
+    plat::ClearCapturedDebugOutput();
+    kvworldtest::SetFrameAge(brigade, 0.01f);
+    brigade.UpdateSharedSuppliers();
+    EXPECT_FLOAT_EQ(10.0f, cart.GetCargo(KVCmdObject::kCargoSupplies));
+    EXPECT_FLOAT_EQ(10.0f, enslaved.GetCargo(KVCmdObject::kCargoSupplies)) << "a slave since it joined";
+    EXPECT_FLOAT_EQ(20.0f, freed.GetCargo(KVCmdObject::kCargoSupplies)) << "a sharer again, past the 32nd";
+    int untouched = 0;
+    for (const LiveBrigade* sharer : crowd) untouched += sharer->GetCargo(KVCmdObject::kCargoSupplies) == 90.0f;
+    EXPECT_EQ(8, untouched);
+    auto waitLines = [] {
+        int lines = 0;
+        for (const std::string& text : plat::CapturedDebugOutput()) lines += text.find("more wait") != std::string::npos;
+        return lines;
+    };
+    EXPECT_EQ(1, waitLines());
+
+    for (std::size_t i = 8; i < crowd.size(); ++i) world.patches[0]->RemoveObserver(crowd[i]);
+    for (std::size_t i = 8; i < crowd.size(); ++i) world.patches[1]->RemoveObserver(crowd[i]);
+    plat::ClearCapturedDebugOutput();
+    kvworldtest::SetFrameAge(brigade, 0.01f);
+    brigade.UpdateSharedSuppliers();
+    EXPECT_NE(20.0f, freed.GetCargo(KVCmdObject::kCargoSupplies)) << "among the first 32 now";
+    EXPECT_EQ(0, waitLines()) << "nine sharers: nobody waits";
+    plat::CaptureDebugOutput(false);
 }
 
 }  // namespace
