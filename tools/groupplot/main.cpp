@@ -87,54 +87,7 @@ public:
     void AddPressurePlate(KVPressurePlate*) override {}
     void AddDynamicPressurePlate(KVPressurePlateDynamic*) override {}
     void SetPathRegion(KVPathRegion*) override {}
-    std::unique_ptr<RV3StaticPoly> GetFormationPolygon(int32_t, float) const override { return nullptr; }
-    void RefitFormation(bool) override {}
-    void SetFormationType(FormationKind) override {}
-    uint32_t GetEffectiveUnitCount() const override { return GetUnitCount(); }
-    void RecordAttacker(KVWorldObject*, float) override {}
-    void SpawnUnit(const KVBrigadeType::CompositionEntry&, std::vector<UnitEntry*>&) override {}
-    UnitRef CreateUnitEntity(KVEntityUnitType*) override { return UnitRef(); }
-    void PlaceUnits() override {}
-    void CreateCollisionSystem() override {}
-    void OnUnitDeath(KVEntityUnit&) override {}
-    void RemoveUnitFromSubgroups(KVEntityUnit&) override {}
-    void OnDefeated(int32_t, const KVCmdObject::Ref&) override {}
-    // A plot gives no orders: what carrying them out asks answers "nothing".
-    void LeaveTaskForce() override {}
-    void AwardDefeatXP(float) override {}
-    void MakeRoutGoal(const BrigadeRef&, const KVCmdObject::Ref&) override {}
     std::wstring GetDisplayName() const override { return std::wstring(); }
-    void UpdateUnitUpkeep(float) override {}
-    BrigadeRef CreateRoutBrigade() override { return {}; }
-    void ReturnHome() override {}
-    // A plot moves no units: what their steering, targeting and facing ask answers "none".
-    KVCollisionSystem* GetCollisionSystem() const override { return nullptr; }
-    RV3Vector GetFormationOffset(int32_t, int32_t, float, float) const override { return m_pos; }
-    RV3Vector GetFormationDirection(int32_t, const RV3Vector&) const override { return m_dir; }
-    KVBrigade* GetEngagedEnemy() const override { return nullptr; }
-    void GetNearbyBrigades(std::vector<KVBrigade*>&) const override {}
-    void SpawnUnits() override {}
-    KVEntityUnit* FindClosestUnit(const RV3Vector&, const RV3Vector&, float*, int32_t) override { return nullptr; }
-    KVEntityUnit* FindClosestEnemyToLine(const RV3Vector&, const RV3Vector&, float*) override { return nullptr; }
-    bool HasAttackCommand() const override { return false; }
-    bool HasCaptureCommand() const override { return false; }
-    bool IsCamping() const override { return false; }
-    bool IsGroupSieging() const override { return false; }
-    bool HasCombatStance() const override { return false; }
-    float GetCarriedTroopStrength() const override { return 0.0f; }
-    void RecordTarget(KVWorldObject*, float) override {}
-    bool IsSprinting() const override { return false; }
-    bool HasLineFight() const override { return false; }
-    bool UsesSeparation() const override { return false; }
-    bool HasGroupFormation() const override { return false; }
-    float GetLastFightAge() const override { return 0.0f; }
-    bool IsGroupSlotFree() const override { return true; }
-    float GetFlankingValue() const override { return 0.0f; }
-    float GetChargeBonus() const override { return 0.0f; }
-    float GetCrowding() const override { return 0.0f; }
-    float GetCombatTimer(int32_t) const override { return 1.0f; }
-    float GetRegionPenalty() const override { return 0.0f; }
-    float GetThreat() const override { return 0.0f; }
 };
 
 // The group in the game: the dummy leader first, then A to I.

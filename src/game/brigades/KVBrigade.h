@@ -309,7 +309,7 @@ public:
     RowInsertPoint FindRowInsertPoint(float x, int32_t layer) const;
     // Rebuilds the status items its panel shows (units, morale, supplies, skills ...), by its kind
     // and state (KVBrigadeStatusItems.cpp).
-    virtual void RebuildStatusItems();
+    void RebuildStatusItems();
     // Writes its row of the world's brigade facts after one of them changed: its faction or
     // captor, captive state, container, men, morale, type or whether it is a dummy. Every writer
     // of those calls it; the first call takes the brigade's slot.
@@ -587,7 +587,7 @@ public:
     // What its units' facing asks of the brigade.
     // The leading command is Attack or Swarm; is Capture.
     virtual bool HasAttackCommand() const;
-    virtual bool HasCaptureCommand() const;
+    bool HasCaptureCommand() const;
     // The leading command is Camp and the brigade has arrived.
     virtual bool IsCamping() const;
     // The group head's pending command is a Siege.
@@ -608,20 +608,20 @@ public:
     // formation, its destination, the speed it is held to (0 or less: none), how long ago it last
     // fought (days), and the gap between its formation front and another brigade's, less both
     // formations' depths.
-    virtual bool IsSprinting() const;
+    bool IsSprinting() const;
     virtual bool HasLineFight() const;
-    virtual bool UsesSeparation() const;
+    bool UsesSeparation() const;
     int32_t GetSpreadKind() const;
-    virtual bool HasGroupFormation() const;
+    bool HasGroupFormation() const;
     void SetSeparation(bool value) { m_combat.separation = value; }
     void SetSpreadKind(int32_t kind) { m_combat.spreadKind = kind; }
     RV3Vector GetDestination() const;
     float GetSpeedOverride() const;
     void SetSpeedOverride(float speed);
-    virtual float GetLastFightAge() const;
-    virtual float DistanceToBrigade(const KVBrigade& other) const { return DistanceToBrigade(other, false); }
+    float GetLastFightAge() const;
+    float DistanceToBrigade(const KVBrigade& other) const { return DistanceToBrigade(other, false); }
     // The brigade's group slot is free or held by a group leader.
-    virtual bool IsGroupSlotFree() const;
+    bool IsGroupSlotFree() const;
 
     // The four link directions of a group, as numbers (KVFormationManager::LinkDir).
     static constexpr int32_t GroupLinkFront = 0, GroupLinkPrev = 1, GroupLinkBack = 2, GroupLinkNext = 3;
@@ -844,7 +844,7 @@ public:
     // --- end of interface texts ---
 
     // Its type's "constmissiledamageperthrow" above 0, and neither routing, surrendered nor a slave.
-    virtual bool IsAvailable() const;
+    bool IsAvailable() const;
     // Its type's "constmeleedamageperday" above 0, and neither routing, surrendered nor a slave.
     bool CanMelee() const;
     // Hit by a brigade or by anything else less than window days ago (the two contact timers).
@@ -913,7 +913,7 @@ public:
     // the harm of the region it stands in (0 none), its threat value, and the game day it last
     // showed a charge tag.
     virtual float GetFlankingValue() const { return m_flankPenalty; }
-    virtual float GetChargeBonus() const;
+    float GetChargeBonus() const;
     virtual float GetCrowding() const { return m_crowding; }
     virtual float GetCombatTimer(int32_t index) const;
     void SetCombatTimer(int32_t index, float days);
@@ -1515,7 +1515,7 @@ public:
     // come with them.
     // Leaves its AI task force (the task force takes it out, and raises when
     // it is in another one); its role there becomes 0.
-    virtual void LeaveTaskForce();
+    void LeaveTaskForce();
     // Its AI task force, empty without one, and its force role there (0 none);
     // the task force sets both.
     const RV3PtrListIterTypes::tracked_iterator<KVFactionTaskForce>& GetTaskForce() const { return m_taskForce; }

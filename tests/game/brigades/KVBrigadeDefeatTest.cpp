@@ -337,11 +337,12 @@ TEST(brigadedefeat, AMissingNoticeTextRaisesBeforeAnythingChanges) {
     FieldWorld world;
     RecordType& type = world.Type();
     LiveBrigade& brigade = MakeLive(world, type);
+    brigade.SetTaskForce({}, 2);
     {
         ScopedLanguageTables none;
         EXPECT_THROW(brigade.OnDefeated(0, {}), RV3LanguageException);
     }
-    EXPECT_EQ(0, brigade.taskForceLeaves);
+    EXPECT_EQ(2, brigade.GetTaskForceRole()) << "still in its task force";
     EXPECT_TRUE(brigade.defeatXp.empty());
     EXPECT_EQ(10u, brigade.GetUnitCount());
     EXPECT_FALSE(brigade.IsPendingRemoval());

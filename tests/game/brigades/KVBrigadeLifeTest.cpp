@@ -118,8 +118,8 @@ TEST_F(BrigadeLifeTest, ABrigadeIsAvailableWhenItShootsAndIsFree) {
     for (const auto& s : states) {
         catapult.SetCaptive(s.state);
         trireme.SetCaptive(s.state);
-        EXPECT_EQ(catapult.KVBrigade::IsAvailable(), s.available) << static_cast<int>(s.state);
-        EXPECT_FALSE(trireme.KVBrigade::IsAvailable()) << static_cast<int>(s.state);
+        EXPECT_EQ(catapult.IsAvailable(), s.available) << static_cast<int>(s.state);
+        EXPECT_FALSE(trireme.IsAvailable()) << static_cast<int>(s.state);
     }
 }
 

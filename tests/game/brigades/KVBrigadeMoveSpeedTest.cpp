@@ -61,7 +61,7 @@ TEST_F(BrigadeMoveSpeedTest, TheBaseSpeedIsWalkRunOrSprint) {
         SCOPED_TRACE(c.name);
         HelperBrigade& b = Add(1, *c.type);
         b.SetCaptive(c.state);
-        b.sprinting = c.sprinting;
+        b.SetRunning(c.sprinting);
         if (c.moving) b.Aim(RV3Vector(0.0f, 0.5f));  // farther than the square root of 0.1
         EXPECT_FLOAT_EQ(Speed(b), c.expected);
         brigades.Clear();
@@ -71,7 +71,7 @@ TEST_F(BrigadeMoveSpeedTest, TheBaseSpeedIsWalkRunOrSprint) {
 TEST_F(BrigadeMoveSpeedTest, ABrigadeAboardOrChargingDoesNotMove) {
     HelperBrigade& carrier = Add(1, ship);
     HelperBrigade& aboard = Add(2, foot);
-    aboard.sprinting = true;
+    aboard.SetRunning(true);
     carrier.AddContained(brigades.Ref(aboard));
     ASSERT_TRUE(aboard.GetContainer().IsValid());
     EXPECT_EQ(Speed(aboard), 0.0f);
@@ -95,7 +95,7 @@ TEST_F(BrigadeMoveSpeedTest, AShipIsSlowedByItsLoad) {
 
 TEST_F(BrigadeMoveSpeedTest, AShipBrakesBeforeTheEndOfItsPath) {
     HelperBrigade& galley = Add(1, ship, 1);
-    galley.sprinting = true;
+    galley.SetRunning(true);
     galley.SetCurrentSpeed(12.0f);
     galley.Aim(RV3Vector(0.0f, 10.0f));
     auto line = std::make_unique<RV3LineSegment>();
@@ -138,7 +138,7 @@ TEST_F(BrigadeMoveSpeedTest, AGroupHeadWaitsForFollowersOutOfPlace) {
         SCOPED_TRACE(c.name);
         HelperBrigade& head = Add(1, foot, 0);
         head.SetDummy(true);
-        head.sprinting = c.sprinting;
+        head.SetRunning(c.sprinting);
         HelperBrigade& a = Add(2, foot);
         HelperBrigade& b = Add(3, foot);
         Follow(head, a);

@@ -47,6 +47,7 @@ TEST(brigaderout, ARoutingBrigadeHandsItsUnitsToARoutCopyPostsItsDefeatAndLeaves
     type.SetConstant(KVBrigadeType::kXpDefeat, 12.0f);
     RecordBrigade& brigade = world.Make(type);
     brigade.displayName = L"Sacred Band";
+    brigade.SetTaskForce({}, 2);
     EXPECT_EQ(1, Execute(world, brigade, Kind::kRout));
     EXPECT_EQ(1, brigade.routCopies);
     EXPECT_EQ(0u, brigade.GetUnitCount()) << "the units went to the copy";
@@ -54,7 +55,7 @@ TEST(brigaderout, ARoutingBrigadeHandsItsUnitsToARoutCopyPostsItsDefeatAndLeaves
     EXPECT_FLOAT_EQ(1.0f, brigade.GetMorale());
     EXPECT_TRUE(brigade.IsPendingRemoval()) << "without a home it routs away";
     EXPECT_EQ(std::vector<float>{12.0f}, brigade.defeatXp);
-    EXPECT_EQ(1, brigade.taskForceLeaves);
+    EXPECT_EQ(0, brigade.GetTaskForceRole()) << "it left its task force";
     ASSERT_EQ(1u, world.events->log.size());
     EXPECT_EQ(5, world.events->log[0].second) << "the player's brigade";
     EXPECT_EQ(L"Sacred Band", LogSlotText(*world.events->log[0].first, L"title"));

@@ -182,9 +182,9 @@ TEST_F(BrigadeSkillsTest, EngagementDistancesByTheTargetsKind) {
 
     HelperBrigade& enemy = Add(2, 10, 2);
     enemy.Stand(RV3Vector(0.0f, 10.0f));
-    b.brigadeGap = 4.0f;
+    enemy.Spread(RV3Vector(0.0f, 10.0f), 3.0f);  // 9 from b's centre, less both radii
     EXPECT_FLOAT_EQ(b.GetEngageDistance(&enemy, nullptr), 16.0f) << "the gap between their spreads, uncached";
-    b.brigadeGap = 12.0f;
+    enemy.Spread(RV3Vector(0.0f, 18.0f), 3.0f);  // its units far ahead of where it stands
     EXPECT_FLOAT_EQ(b.GetEngageDistance(&enemy, nullptr), 100.0f) << "never beyond the distance between them";
     b.AddUnitAt(RV3Vector());
     KVEntityUnit& front = enemy.AddUnitAt(RV3Vector(0.0f, 7.0f));

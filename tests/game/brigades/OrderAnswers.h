@@ -20,11 +20,6 @@ struct OrderAnswers : Base {
         if (realFormationUpdate) Base::UpdateFormation(width);
     }
     void UpdateMoveTarget() override { ++moveTargetUpdates; }
-    void LeaveTaskForce() override { ++taskForceLeaves; }
-    void RebuildStatusItems() override {
-        ++statusRowRefreshes;
-        Base::RebuildStatusItems();
-    }
     void AwardDefeatXP(float xp) override { defeatXp.push_back(xp); }
     void MakeRoutGoal(const typename Base::BrigadeRef& routing, const KVCmdObject::Ref&) override {
         routGoals.push_back(routing.Get());
@@ -52,8 +47,6 @@ struct OrderAnswers : Base {
     std::vector<float>        formationWidths;
     bool                      realFormationUpdate = true;
     int                       moveTargetUpdates = 0;
-    int                       taskForceLeaves = 0;
-    int                       statusRowRefreshes = 0;
     std::vector<float>        defeatXp;
     std::vector<KVBrigade*>   routGoals;
     std::wstring              displayName = L"brigade";

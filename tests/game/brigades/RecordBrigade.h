@@ -100,12 +100,7 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
     bool HasCombatStance() const override { return false; }
     float GetCarriedTroopStrength() const override { return 0.0f; }
     bool HasLineFight() const override { return false; }
-    bool UsesSeparation() const override { return false; }
-    bool HasGroupFormation() const override { return false; }
-    float GetLastFightAge() const override { return 0.0f; }
-    bool IsGroupSlotFree() const override { return true; }
     float GetFlankingValue() const override { return flanking; }
-    float GetChargeBonus() const override { return chargeBonus; }
     float GetThreat() const override { return threat; }
 
     // The record's fields as the brigade's update would set them.
@@ -191,7 +186,6 @@ struct RecordBrigade : kvworldtest::TestKind<OrderAnswers<KVBrigade>> {
 
     int   placements = 0;
     float flanking = 0.0f;
-    float chargeBonus = 0.0f;
     float threat = 0.0f;
 };
 

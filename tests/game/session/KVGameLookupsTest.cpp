@@ -349,7 +349,7 @@ TEST_F(sessionDummyBrigadeTest, ADummyTakesTheBrigadesFactionsAndJoinsTheGame) {
         EXPECT_EQ(0x10000u, dummy->GetID() & 0xFFFF0000u);
         EXPECT_EQ(2, dummy->GetOwnFactionIndex());
         EXPECT_EQ(3, dummy->GetCaptorFaction());
-        EXPECT_EQ(1, dummy->statusRowRefreshes);
+        EXPECT_EQ(0, dummy->GetPanelEntryCount()) << "made with a brigade's rows, rebuilt as a dummy's";
         EXPECT_EQ(3, dummy->GetSchedulerPriority()) << "idle on the map, out of view";
         EXPECT_EQ(dummy, game.GetBrigadeById(dummy->GetID()));
     }

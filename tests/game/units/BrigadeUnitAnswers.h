@@ -40,7 +40,6 @@ struct BrigadeUnitAnswers : Base {
     void GetDirection(RV3Vector& out) const override { out = facing; }
     bool IsTargetMoving() const override { return targetMoving; }
 
-    bool IsAvailable() const override { return available; }
     KVBrigade* GetEngagedEnemy() const override { return engagedEnemy; }
     void GetNearbyBrigades(std::vector<KVBrigade*>& out) const override { out = nearby; }
     using Base::SpawnUnits;
@@ -76,22 +75,13 @@ struct BrigadeUnitAnswers : Base {
         return false;
     }
 
-    bool HasAttackCommand() const override { return attackCommand; }
-    bool HasCaptureCommand() const override { return captureCommand; }
     bool IsCamping() const override { return camping; }
     bool IsGroupSieging() const override { return groupSieging; }
     bool IsMoving() const override { return moving; }
+    bool HasAttackCommand() const override { return attackCommand; }
     bool HasCombatStance() const override { return combatStance; }
-    bool IsSprinting() const override { return sprinting; }
     bool HasLineFight() const override { return lineFight; }
-    bool UsesSeparation() const override { return separationSwitch; }
-    bool HasGroupFormation() const override { return groupFormation; }
-    float GetLastFightAge() const override { return lastFightAge; }
-    using Base::DistanceToBrigade;
-    float DistanceToBrigade(const KVBrigade&) const override { return brigadeGap; }
-    bool IsGroupSlotFree() const override { return groupSlotFree; }
     float GetFlankingValue() const override { return flanking; }
-    float GetChargeBonus() const override { return chargeBonus; }
     float GetCrowding() const override { return crowding; }
     float GetRegionPenalty() const override { return regionPenalty; }
     float GetThreat() const override { return threat; }
@@ -113,33 +103,26 @@ struct BrigadeUnitAnswers : Base {
         this->m_runSpeed = run;
         this->m_running = running;
     }
+    // Sprinting, as a sprint order leaves it; the speeds stay as they are.
+    void SetRunning(bool running) { this->m_running = running; }
 
     KVCollisionSystem* collisionSystem  = nullptr;
     RV3Vector          facing{0.0f, 1.0f};
     RV3Vector          targetShift;
     std::optional<float> remainingPath;
     bool               targetMoving = false;
-    bool               available = false;
     KVBrigade*         engagedEnemy = nullptr;
     std::vector<KVBrigade*>    nearby;
     std::vector<KVEntityUnit*> members;       // what the nearest-unit searches look through
     std::vector<int32_t>       searchFlags;   // of each search, -1 for the line search
     int                        spawnCalls = 0;
     bool                       attackCommand = false;
-    bool                       captureCommand = false;
     bool                       camping = false;
     bool                       groupSieging = false;
     bool                       moving = false;
     bool                       combatStance = false;
-    bool                       sprinting = false;
     bool                       lineFight = true;
-    bool                       separationSwitch = false;
-    bool                       groupFormation = false;
-    float                      lastFightAge = 5.0f;
-    float                      brigadeGap = 0.0f;
-    bool                       groupSlotFree = true;
     float                      flanking = 0.0f;
-    float                      chargeBonus = 0.0f;
     float                      crowding = 0.0f;
     float                      regionPenalty = 0.0f;
     float                      threat = 0.0f;

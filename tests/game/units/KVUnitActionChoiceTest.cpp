@@ -248,7 +248,6 @@ TEST(unit_action_choice, RangedAttacksStartWithinRangeOfTheLedAim) {
         SCOPED_TRACE(c.what);
         UnitField f;
         f.types[0].SetMissiles(30.0f, 10.0f);
-        f.BrigadeOf(1).available = true;
         f.BrigadeOf(2).moving = c.moving;
         KVEntityUnit& target = f.Put(2, {kTickMiddle.x, kTickMiddle.y + c.distance}, {1, 0});
         target.SetCurrentSpeed(3.0f);

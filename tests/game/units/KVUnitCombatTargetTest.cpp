@@ -204,7 +204,6 @@ TEST(unit_combat_target, ARangedBrigadeKeepsItsTargetBetweenMeleeAndMissileRange
     for (const Case& c : {Case{0.8f, true}, Case{0.81f, false}, Case{5.0f, false}, Case{9.49f, false}, Case{9.5f, true}}) {
         Skirmish field;
         field.Own().SetBrigadeType(archers.get());
-        field.Own().available = true;
         KVEntityUnit& unit = field.Put(1, {0, 0});
         KVEntityUnit& target = field.Put(2, {c.gap + 0.6f, 0});
         unit.SetCombatTarget(&target, &field.Enemy());

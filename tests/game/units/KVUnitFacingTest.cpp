@@ -123,11 +123,11 @@ TEST(unit_facing, DesiredFacingTakesTheFirstRuleThatApplies) {
          }, formation},
         {"workers face what their arrived leader captures", "cart", false, [&](Parade& f, KVEntityUnit&) {
              f.Own().SetArrived(true);
-             f.Own().captureCommand = true;
+             f.Own().SetPendingCommand(new KVEntityCommand(&capture));
              f.Run(capture).SetTarget(KVTarget(f.world.Ref(0x40002)));
          }, {1, 0}},
         {"the same when not arrived", "cart", false, [&](Parade& f, KVEntityUnit&) {
-             f.Own().captureCommand = true;
+             f.Own().SetPendingCommand(new KVEntityCommand(&capture));
              f.Run(capture).SetTarget(KVTarget(f.world.Ref(0x40002)));
          }, formation},
         {"a dummy leader: its formation", "cart", false, [&](Parade& f, KVEntityUnit& u) {

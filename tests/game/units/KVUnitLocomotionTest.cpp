@@ -114,7 +114,7 @@ TEST(unit_locomotion, MoveBehaviourKindsChangeByTheirRules) {
         {"formation, sprinting", K::kFormation, K::kFormation,
          [](Marching& m, KVEntityUnit& u, KVEntityUnit&) {
              u.pushes.separationStrength = 0.95f;
-             m.BrigadeOf(1).sprinting = true;
+             m.BrigadeOf(1).SetRunning(true);
          }},
         {"holding: the brigade moves off", K::kHolding, K::kFormation,
          [](Marching& m, KVEntityUnit&, KVEntityUnit&) { m.BrigadeOf(1).moving = true; }},
@@ -124,12 +124,12 @@ TEST(unit_locomotion, MoveBehaviourKindsChangeByTheirRules) {
         {"line fight, not swarming, out of reach and quiet: formation", K::kLineFight, K::kFormation,
          [](Marching& m, KVEntityUnit& u, KVEntityUnit&) {
              u.combatTarget.distance = 2.0f;
-             m.BrigadeOf(1).lastFightAge = 0.5f;
+             m.BrigadeOf(1).SetCombatTimer(0, 0.5f);  // its units last fought in melee
          }},
         {"line fight, fought lately: stays", K::kLineFight, K::kLineFight,
          [](Marching& m, KVEntityUnit& u, KVEntityUnit&) {
              u.combatTarget.distance = 2.0f;
-             m.BrigadeOf(1).lastFightAge = 0.05f;
+             m.BrigadeOf(1).SetCombatTimer(0, 0.05f);
          }},
         {"line fight, the brigade swarms now", K::kLineFight, K::kSwarm,
          [](Marching& m, KVEntityUnit&, KVEntityUnit&) { m.BrigadeOf(1).lineFight = false; }},

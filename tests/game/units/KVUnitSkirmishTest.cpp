@@ -86,7 +86,6 @@ Outcome RunSkirmish() {
     SoldierField::Side& defence = field.AddBrigade(2, archers, "archer", 30, 6, {middle, 20.0f}, {0, -1});
     SoldierField::Engage(attack, defence);
     SoldierField::MarchTo(attack, {middle, 18.0f});     // 2 short of the archers
-    defence.brigade->available = true;                    // the archers shoot
     // Both in the combat stance and, as the brigade update marks brigades that meet, in melee and
     // closing in; the spearmen swarm, the archers hold their line.
     for (SoldierField::Side* side : {&attack, &defence}) {

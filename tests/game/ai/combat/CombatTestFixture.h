@@ -66,8 +66,6 @@ protected:
         TickBrigade& brigade = session.AddBrigade(type, at, side);
         brigade.SetMorale(1.0f);
         brigade.SetUnitCount(units);
-        // The test brigade answers whether it can shoot as told; tell it what its type says.
-        brigade.available = type.GetRangedAttack() > 0.0f;
         return brigade;
     }
     TickBrigade& Own(TickBrigadeType& type, const RV3Vector& at, uint32_t units = 10) {

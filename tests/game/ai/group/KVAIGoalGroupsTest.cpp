@@ -265,16 +265,16 @@ TEST_F(AIGroupTest, AJoiningStepMovesItsBrigadesIntoTheTargetsTaskForceWithTheir
     EXPECT_TRUE(a.executed.empty()) << "no command given";
     EXPECT_TRUE(goal->GetImplementedPlans().empty());
 
-    // A brigade that does not get out of its task force (this one only counts the attempt).
+    // A brigade of this goal's own task force leaves it for theirs.
     TickBrigade& held = Brigade(soldiers, {5.3f, 9.3f});
     auto mine = faction.MakeTaskForceFromRefs(L"", {held.Self()}, 0.0f, 0.0f);
     mine->SetGoal(goal->GetSelf());
     auto* plan = new Plan(goal->GetSelf());
     plan->AddSubPlan(new KVAISubPlan(here, {goal->FindPOI(held.GetID())}, Point(host), Command("joingoal", host), false, 1.0f));
-    const KVAIGoal::PlanRef ref = plans.AddPlan(plan, false);
-    EXPECT_EQ(kvtest::RaisedBy([&] { goal->ImplementPlan(ref); }),
-              "Error joining goal. Brigade (" + std::to_string(held.GetID()) + ") is still in taskforce (" +
-                  std::to_string(mine->GetId()) + ", " + std::to_string(goal->GetId()) + ")");
+    EXPECT_EQ(goal->ImplementPlan(plans.AddPlan(plan, false)), 1);
+    EXPECT_EQ(held.GetTaskForce().Get(), theirs.Get());
+    EXPECT_TRUE(mine->GetBrigades(0).empty()) << "it left its own";
+    EXPECT_EQ(theirs->GetBrigades(0).size(), 3u);
 }
 
 TEST_F(AIGroupTest, AMoraleTestLooksPastADummyFront) {

@@ -369,11 +369,12 @@ TEST_F(HoldGroundPlansTest, AShelterPlanSendsTheGroupInsideAndEndsTheGoal) {
     const KVAIGoal::PlanRef ref = plans.AddPlan(plan, false);
     plan->AddSubPlan(new KVAISubPlan(goal->GetLeader(), force->GetAgents(0), Point(city, *goal),
                                      KVEntityCommand::Create(session.registry, "enter", Aim(city)), false, 12.0f));
-    const int leftBefore = a.taskForceLeaves;
+    for (TickBrigade* member : {&a, &b}) ASSERT_TRUE(member->GetTaskForce().IsValid());
     EXPECT_EQ(goal->ImplementPlan(ref), 1);
     EXPECT_EQ(goal->GetState(), Goal::kDone);
     for (TickBrigade* member : {&a, &b}) {
-        EXPECT_EQ(member->taskForceLeaves, leftBefore + 1);
+        EXPECT_FALSE(member->GetTaskForce().IsValid()) << "it left the goal's force";
+        EXPECT_EQ(member->GetTaskForceRole(), 0);
         EXPECT_EQ(member->executed, std::vector<std::string>{"enter"});
         EXPECT_FALSE(member->IsGrouped(0));
     }
