@@ -813,7 +813,7 @@ public:
     // when none).
     virtual void OnDefeated(int32_t kind, const KVCmdObject::Ref& where);
 
-    // --- Interface texts (KVBrigadeTexts.cpp) ---
+    // --- Interface texts, which the presentation words (present/KVBrigadeTexts.cpp) ---
     // The status row kinds the selection panel asks texts for.
     static constexpr int32_t kStatusUnits = 1, kStatusMorale = 2, kStatusStamina = 3, kStatusFood = 4,
                              kStatusSlaveUnits = 8, kStatusUnrest = 9, kStatusLogistics = 10,
@@ -822,13 +822,12 @@ public:
     // Held by a captor whose own brigade it is not meant to be (the type is not built for captors)
     // and not by an ally: it fights for pay.
     bool ServesCaptor() const;
-    // A general, or of a type that earns experience.
-    bool IsSkilled() const;
     // The tooltip: a short one for captives and rebels, else its figures and the line of what it
     // is doing; mode 1 (asked from a portrait) points at the side panel for details. The article
     // offered is the slaves', the rebels' or the type's.
     RV3MacroString* GetTooltip(const KVSelectionPanel& panel, int32_t mode) override;
-    // Its hints' grouping and its line in a container's details (KVCmdObjectTexts.cpp).
+    // Its hints' grouping and its line in a container's details (KVCmdObjectTexts.cpp); with
+    // ServesCaptor in KVBrigadeQueries.cpp.
     std::optional<KVBrigadeListing> GetBrigadeListing() const override;
     // The status row of the kind in the shared text of the row; an unknown kind gets no text.
     RV3MacroString* GetStatText(int32_t kind, int32_t row) override;
@@ -1277,6 +1276,8 @@ public:
     // selection of the game, each with the command error that keeps it from being pressed.
     void GetCommands(KVCommandPanelButtons& buttons, int32_t page) const override;
     float GetStamina() const { return m_stamina; }
+    // How far its camp is made, 0 to 1 (1: foraging in camp).
+    float GetCampProgress() const { return m_orders.campProgress; }
 
     // Region, position and facing (KVBrigadeRegion.cpp).
     KVPathRegion* GetPathRegion() const override { return m_region; }

@@ -1,15 +1,18 @@
 #pragma once
 // What a brigade shows on the selection panel beyond every commandable object's forms
-// (KVCmdObjectPresenter): its side panel, its portrait slot and its skill pips; and how it is
-// drawn in the world scene (KVBrigadeDrawing.cpp).
+// (KVCmdObjectPresenter): its side panel, its portrait slot and its skill pips; the texts of its
+// status rows, tooltips and progress line (KVBrigadeTexts.cpp); and how it is drawn in the world
+// scene (KVBrigadeDrawing.cpp).
 
 #include <cstdint>
 
 class KVBrigade;
+struct KVProgressInfo;
 class KVRenderList;
 class KVSelectionPanel;
 class RV3EntityGUISpriteGroup;
 class RV3EntityGUIWindow;
+class RV3MacroString;
 class RV3Vector;
 
 class KVBrigadePresenter {
@@ -23,6 +26,19 @@ public:
     // (x, y): its own level of five, and the best carried general's under them.
     static void FillSkillStars(const KVBrigade& brigade, int32_t entry, RV3EntityGUISpriteGroup& group, float x,
                                float y);
+    // The status row of the kind (KVBrigade::kStatus*) in the brigade's text of the row; a kind of
+    // no brigade row gets the commandable object's emptied text.
+    static RV3MacroString* GetStatText(KVBrigade& brigade, int32_t kind, int32_t row);
+    // The tooltip: a short one for captives and rebels, else its figures and the line of what it
+    // is doing; mode 1 (asked from a portrait) points at the side panel for details. The article
+    // offered is the slaves', the rebels' or the type's.
+    static RV3MacroString* GetTooltip(KVBrigade& brigade, const KVSelectionPanel& panel, int32_t mode);
+    // The detail tooltip of a status row in the brigade's tooltip text, with the modifier lines of
+    // the morale, food and skill rows.
+    static RV3MacroString* GetDetailsText(KVBrigade& brigade, int32_t kind);
+    // The progress line of cargo loading, execution and the way home; other commands as the
+    // commandable object shows them. Untouched when no command shows progress.
+    static void GetProgressInfo(KVBrigade& brigade, KVProgressInfo& progress);
     // In close view one render entry per unit and pass (normal or distant, shadow, reflection,
     // refraction); raises, naming the unit type and mode, for a unit without its mode, mesh or
     // skin. On the strategy map its miniature with its contents markers, and the ghost of a

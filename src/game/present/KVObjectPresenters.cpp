@@ -32,6 +32,22 @@ void KVObjectPresenters::FillSkillStars(const KVBrigade& brigade, int32_t entry,
     KVBrigadePresenter::FillSkillStars(brigade, entry, group, x, y);
 }
 
+RV3MacroString* KVObjectPresenters::GetStatText(KVBrigade& brigade, int32_t kind, int32_t row) {
+    return KVBrigadePresenter::GetStatText(brigade, kind, row);
+}
+
+RV3MacroString* KVObjectPresenters::GetTooltip(KVBrigade& brigade, const KVSelectionPanel& panel, int32_t mode) {
+    return KVBrigadePresenter::GetTooltip(brigade, panel, mode);
+}
+
+RV3MacroString* KVObjectPresenters::GetDetailsText(KVBrigade& brigade, int32_t kind) {
+    return KVBrigadePresenter::GetDetailsText(brigade, kind);
+}
+
+void KVObjectPresenters::GetProgressInfo(KVBrigade& brigade, KVProgressInfo& progress) {
+    KVBrigadePresenter::GetProgressInfo(brigade, progress);
+}
+
 void KVObjectPresenters::AddRenderObjects(KVBrigade& brigade, KVRenderList& list) {
     KVBrigadePresenter::AddRenderObjects(brigade, list);
 }

@@ -14,6 +14,10 @@ public:
     void FillPortraitSlot(KVBrigade& brigade, KVSelectionPanel& panel) override;
     void FillSkillStars(const KVBrigade& brigade, int32_t entry, RV3EntityGUISpriteGroup& group, float x,
                         float y) override;
+    RV3MacroString* GetStatText(KVBrigade& brigade, int32_t kind, int32_t row) override;
+    RV3MacroString* GetTooltip(KVBrigade& brigade, const KVSelectionPanel& panel, int32_t mode) override;
+    RV3MacroString* GetDetailsText(KVBrigade& brigade, int32_t kind) override;
+    void GetProgressInfo(KVBrigade& brigade, KVProgressInfo& progress) override;
     void AddRenderObjects(KVBrigade& brigade, KVRenderList& list) override;
     void GetScreenAnchor(const KVBrigade& brigade, RV3Vector& out, RV3EntityGUIWindow* window, bool atBase,
                          bool clamp, const RV3Vector& size, RV3Vector* objectPoint) override;

@@ -1,7 +1,7 @@
 #pragma once
 // What fills the interface's windows for a commandable object: the large portrait and title
 // line of the selection panel, the side panel of the kinds that have one of their own, the
-// rollover window, the buff icons around a portrait and a brigade's skill pips; and how a
+// rollover window, the buff icons around a portrait, a brigade's skill pips and texts; and how a
 // brigade is drawn: its render entries and where a box stands over it. The windows and the
 // meshes are the presentation's (game/present), which implements it; the session makes it and
 // hands it out (KVWorldDrawing::GetObjectPresenter), and the object's operations of those
@@ -13,11 +13,13 @@ class KVBrigade;
 class KVCity;
 class KVCmdObject;
 class KVEntityCargoPile;
+struct KVProgressInfo;
 class KVRenderList;
 class KVSelectionPanel;
 class KVTradeRoute;
 class RV3EntityGUISpriteGroup;
 class RV3EntityGUIWindow;
+class RV3MacroString;
 class RV3Vector;
 
 class KVObjectPresenter {
@@ -32,6 +34,11 @@ public:
     virtual void FillPortraitSlot(KVBrigade& brigade, KVSelectionPanel& panel) = 0;
     virtual void FillSkillStars(const KVBrigade& brigade, int32_t entry, RV3EntityGUISpriteGroup& group, float x,
                                 float y) = 0;
+    // A brigade's texts (KVBrigade::GetStatText, GetTooltip, GetDetailsText, GetProgressInfo).
+    virtual RV3MacroString* GetStatText(KVBrigade& brigade, int32_t kind, int32_t row) = 0;
+    virtual RV3MacroString* GetTooltip(KVBrigade& brigade, const KVSelectionPanel& panel, int32_t mode) = 0;
+    virtual RV3MacroString* GetDetailsText(KVBrigade& brigade, int32_t kind) = 0;
+    virtual void GetProgressInfo(KVBrigade& brigade, KVProgressInfo& progress) = 0;
     // A brigade's drawing (KVBrigade::GetRenderObjects, KVBrigade::GetScreenAnchor).
     virtual void AddRenderObjects(KVBrigade& brigade, KVRenderList& list) = 0;
     virtual void GetScreenAnchor(const KVBrigade& brigade, RV3Vector& out, RV3EntityGUIWindow* window, bool atBase,

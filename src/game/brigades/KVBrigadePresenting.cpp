@@ -1,0 +1,55 @@
+// How a brigade is put on screen and worded: the presentation draws it, places boxes over it and
+// writes its panel texts (KVObjectPresenter), so its operations ask the session's presenter and,
+// without one, draw nothing and show the texts every commandable object shows. What it keeps of
+// drawing is its units' drawn marks.
+#include "game/brigades/KVBrigade.h"
+#include "game/units/KVEntityUnit.h"
+#include "game/world/KVObjectPresenter.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldDrawing.h"
+
+namespace {
+
+KVObjectPresenter* PresenterOf(const KVBrigade& brigade) {
+    const KVWorldContext* world = brigade.GetWorld();
+    return world ? world->Drawing().GetObjectPresenter() : nullptr;
+}
+
+}  // namespace
+
+void KVBrigade::GetRenderObjects(KVRenderList& list) {
+    if (KVObjectPresenter* presenter = PresenterOf(*this)) presenter->AddRenderObjects(*this, list);
+}
+
+void KVBrigade::GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp,
+                                const RV3Vector& size, RV3Vector* objectPoint) {
+    if (KVObjectPresenter* presenter = PresenterOf(*this))
+        presenter->GetScreenAnchor(*this, out, window, atBase, clamp, size, objectPoint);
+}
+
+void KVBrigade::ReleaseRenderCache() {
+    KVCmdObject::ReleaseRenderCache();
+    if (GetDetailLevel() == 1 || !(GetFlags() & kFlagUnitsCached)) return;
+    for (const UnitEntry& entry : m_units)
+        if (KVEntityUnit* unit = entry.unit.Get()) unit->ClearDrawState();
+}
+
+RV3MacroString* KVBrigade::GetStatText(int32_t kind, int32_t row) {
+    if (KVObjectPresenter* presenter = PresenterOf(*this)) return presenter->GetStatText(*this, kind, row);
+    return KVCmdObject::GetStatText(kind, row);
+}
+
+RV3MacroString* KVBrigade::GetTooltip(const KVSelectionPanel& panel, int32_t mode) {
+    if (KVObjectPresenter* presenter = PresenterOf(*this)) return presenter->GetTooltip(*this, panel, mode);
+    return KVCmdObject::GetTooltip(panel, mode);
+}
+
+RV3MacroString* KVBrigade::GetDetailsText(int32_t kind) {
+    if (KVObjectPresenter* presenter = PresenterOf(*this)) return presenter->GetDetailsText(*this, kind);
+    return KVCmdObject::GetDetailsText(kind);
+}
+
+void KVBrigade::GetProgressInfo(KVProgressInfo& progress) {
+    if (KVObjectPresenter* presenter = PresenterOf(*this)) presenter->GetProgressInfo(*this, progress);
+    else KVCmdObject::GetProgressInfo(progress);
+}
