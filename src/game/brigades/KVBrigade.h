@@ -1218,9 +1218,10 @@ public:
     void ReleaseCollisionSystem();
     const KVContextOrderCodes& GetContextOrderCodes() const { return m_commandAvailability; }
 
-    // The selection panel's answers (KVBrigadePanel.cpp).
+    // The selection panel's answers, which the presentation gives (KVBrigadePresenter; the
+    // members ask it in KVBrigadePresenting.cpp).
     // Rewrites the brigade's name text by the first rule that matches its state and home, and
-    // returns it.
+    // returns it (KVBrigadeName.cpp).
     const RV3MacroString& BuildDisplayName() const;
     // Gauges by kind (1 strength, 2 morale, 3 sprint, 14 carried supplies, 15 level progress);
     // barCell gets the icon of the gauge.
@@ -1229,12 +1230,12 @@ public:
     int32_t GetPortraitBars(std::array<int32_t, 3>& cells, std::array<float, 3>& values, int32_t mode) const override;
     // The rollover window's bars, by its kind and state: label cell, bar cell and value.
     uint32_t GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entries) const override;
-    // The side panel and the portrait slot, which the presentation fills (KVBrigadePresenter).
+    // The side panel and the portrait slot.
     void FillSidePanel(KVSelectionPanel& panel) override;
     void FillPortraitSlot(KVSelectionPanel& panel) override;
     // The player is dragging out a formation path for it, which the side panel shows as a mixed one.
     bool IsDraggingFormation() const { return m_dragPath != nullptr; }
-    // Makes the group leader of the layer the player's only selection.
+    // Makes the group leader of the layer the player's only selection (KVBrigadeGroups.cpp).
     void SelectGroupLeader(int32_t layer);
 
     // Drawing and picking, which the presentation does (KVBrigadePresenter, present/KVBrigadeDrawing.cpp).
@@ -1251,7 +1252,7 @@ public:
     // taken to the screen by the matrix; depth gets the hit's depth.
     bool HitTest(float x, float y, const RV3Vector3D& right, const RV3Vector3D& forward,
                  const gfx9::D3DXMATRIX& matrix, float& depth) const;
-    // The five pips of a skill row (KVBrigadePanel.cpp; entries 10 logistics, 11 initiative, 12
+    // The five pips of a skill row (the presenter's; entries 10 logistics, 11 initiative, 12
     // engineering, 13 heroics), and a row of the best carried general's.
     void FillSkillStars(int32_t entry, RV3EntityGUISpriteGroup& group, float x, float y) override;
 
@@ -1536,7 +1537,7 @@ public:
     // force, and the point their way home is measured from (the rout goal's parent brigade's
     // centre); null without one.
     KVCity* GetRoutHome(RV3Vector& from) const;
-    // Its name as the player reads it: the name text expanded.
+    // Its name as the player reads it: the name text expanded (KVBrigadeName.cpp).
     std::wstring GetDisplayName() const override;
     // Upkeep of its units over the days (KVBrigadeUpkeep.cpp): a sheep herd shrinks to its food, a
     // homeless caravan dies off, any other brigade below full strength recruits from its home.

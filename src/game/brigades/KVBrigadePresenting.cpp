@@ -1,6 +1,7 @@
-// How a brigade is put on screen and worded: the presentation draws it, places boxes over it and
-// writes its panel texts (KVObjectPresenter), so its operations ask the session's presenter and,
-// without one, draw nothing and show the texts every commandable object shows. What it keeps of
+// How a brigade is put on screen and shown on the panel: the presentation draws it, places boxes
+// over it, fills its panels and writes its texts and gauges (KVObjectPresenter), so its operations
+// ask the session's presenter and, without one, draw and fill nothing and answer as every
+// commandable object does. What it keeps of
 // drawing is its units' drawn marks.
 #include "game/brigades/KVBrigade.h"
 #include "game/units/KVEntityUnit.h"
@@ -52,4 +53,31 @@ RV3MacroString* KVBrigade::GetDetailsText(int32_t kind) {
 void KVBrigade::GetProgressInfo(KVProgressInfo& progress) {
     if (KVObjectPresenter* presenter = PresenterOf(*this)) presenter->GetProgressInfo(*this, progress);
     else KVCmdObject::GetProgressInfo(progress);
+}
+
+void KVBrigade::FillSidePanel(KVSelectionPanel& panel) {
+    if (KVObjectPresenter* presenter = PresenterOf(*this)) presenter->FillSidePanel(*this, panel);
+}
+
+void KVBrigade::FillPortraitSlot(KVSelectionPanel& panel) {
+    if (KVObjectPresenter* presenter = PresenterOf(*this)) presenter->FillPortraitSlot(*this, panel);
+}
+
+void KVBrigade::FillSkillStars(int32_t entry, RV3EntityGUISpriteGroup& group, float x, float y) {
+    if (KVObjectPresenter* presenter = PresenterOf(*this)) presenter->FillSkillStars(*this, entry, group, x, y);
+}
+
+float KVBrigade::GetStatGauge(int32_t kind, int32_t& barCell) const {
+    if (KVObjectPresenter* presenter = PresenterOf(*this)) return presenter->GetStatGauge(*this, kind, barCell);
+    return KVCmdObject::GetStatGauge(kind, barCell);
+}
+
+int32_t KVBrigade::GetPortraitBars(std::array<int32_t, 3>& cells, std::array<float, 3>& values, int32_t mode) const {
+    KVObjectPresenter* presenter = PresenterOf(*this);
+    return presenter ? presenter->GetPortraitBars(*this, cells, values, mode) : 0;
+}
+
+uint32_t KVBrigade::GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entries) const {
+    KVObjectPresenter* presenter = PresenterOf(*this);
+    return presenter ? presenter->GetStatRows(*this, entries) : 0;
 }

@@ -1,10 +1,14 @@
 #pragma once
 // What a brigade shows on the selection panel beyond every commandable object's forms
-// (KVCmdObjectPresenter): its side panel, its portrait slot and its skill pips; the texts of its
+// (KVCmdObjectPresenter): its side panel, its portrait slot and its skill pips; its gauges and bars
+// (KVBrigadePanel.cpp); the texts of its
 // status rows, tooltips and progress line (KVBrigadeTexts.cpp); and how it is drawn in the world
 // scene (KVBrigadeDrawing.cpp).
 
+#include <array>
 #include <cstdint>
+
+#include "game/world/KVCmdObject.h"
 
 class KVBrigade;
 struct KVProgressInfo;
@@ -26,6 +30,15 @@ public:
     // (x, y): its own level of five, and the best carried general's under them.
     static void FillSkillStars(const KVBrigade& brigade, int32_t entry, RV3EntityGUISpriteGroup& group, float x,
                                float y);
+    // Gauges by kind (1 strength, 2 morale, 3 sprint, 14 carried supplies, 15 level progress);
+    // barCell gets the icon of the gauge; other kinds as every commandable object answers them.
+    static float GetStatGauge(const KVBrigade& brigade, int32_t kind, int32_t& barCell);
+    // The strength, morale and supply (for sheep: growth) bars under its portrait icon; how many.
+    static int32_t GetPortraitBars(const KVBrigade& brigade, std::array<int32_t, 3>& cells,
+                                   std::array<float, 3>& values, int32_t mode);
+    // The rollover window's bars, by its kind and state: label cell, bar cell and value; how many.
+    static uint32_t GetStatRows(const KVBrigade& brigade,
+                                std::array<KVCmdObject::RolloverBar, KVCmdObject::kRolloverBarCount>& entries);
     // The status row of the kind (KVBrigade::kStatus*) in the brigade's text of the row; a kind of
     // no brigade row gets the commandable object's emptied text.
     static RV3MacroString* GetStatText(KVBrigade& brigade, int32_t kind, int32_t row);

@@ -7,11 +7,13 @@
 // hands it out (KVWorldDrawing::GetObjectPresenter), and the object's operations of those
 // names ask it, so the world names no window or mesh type it would have to call.
 
+#include <array>
 #include <cstdint>
+
+#include "game/world/KVCmdObject.h"
 
 class KVBrigade;
 class KVCity;
-class KVCmdObject;
 class KVEntityCargoPile;
 struct KVProgressInfo;
 class KVRenderList;
@@ -34,6 +36,11 @@ public:
     virtual void FillPortraitSlot(KVBrigade& brigade, KVSelectionPanel& panel) = 0;
     virtual void FillSkillStars(const KVBrigade& brigade, int32_t entry, RV3EntityGUISpriteGroup& group, float x,
                                 float y) = 0;
+    // A brigade's gauges and bars (KVBrigade::GetStatGauge, GetPortraitBars, GetStatRows).
+    virtual float GetStatGauge(const KVBrigade& brigade, int32_t kind, int32_t& barCell) = 0;
+    virtual int32_t GetPortraitBars(const KVBrigade& brigade, std::array<int32_t, 3>& cells,
+                                    std::array<float, 3>& values, int32_t mode) = 0;
+    virtual uint32_t GetStatRows(const KVBrigade& brigade, std::array<KVCmdObject::RolloverBar, KVCmdObject::kRolloverBarCount>& entries) = 0;
     // A brigade's texts (KVBrigade::GetStatText, GetTooltip, GetDetailsText, GetProgressInfo).
     virtual RV3MacroString* GetStatText(KVBrigade& brigade, int32_t kind, int32_t row) = 0;
     virtual RV3MacroString* GetTooltip(KVBrigade& brigade, const KVSelectionPanel& panel, int32_t mode) = 0;
