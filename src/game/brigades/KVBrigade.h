@@ -1273,8 +1273,9 @@ public:
     // flag lets the ground offers past the boundary.
     static void GetContextCommands(const RV3App* app, KVWorldContext& world, const KVContextOrderCodes& codes,
                                    KVContextWheelSlots& slots, int32_t& defaultSlot, const RV3Vector& point);
-    // The command panel (KVBrigadeCommandButtons.cpp): the buttons of the page for the whole
-    // selection of the game, each with the command error that keeps it from being pressed.
+    // The command panel, which the presentation fills (KVBrigadePresenter): the buttons of the page
+    // for the whole selection of the game, each with the command error that keeps it from being
+    // pressed.
     void GetCommands(KVCommandPanelButtons& buttons, int32_t page) const override;
     float GetStamina() const { return m_stamina; }
     // How far its camp is made, 0 to 1 (1: foraging in camp).

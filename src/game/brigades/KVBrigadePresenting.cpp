@@ -1,5 +1,5 @@
 // How a brigade is put on screen and shown on the panel: the presentation draws it, places boxes
-// over it, fills its panels and writes its texts and gauges (KVObjectPresenter), so its operations
+// over it, fills its panels and writes its texts, gauges and command buttons (KVObjectPresenter), so its operations
 // ask the session's presenter and, without one, draw and fill nothing and answer as every
 // commandable object does. What it keeps of
 // drawing is its units' drawn marks.
@@ -80,4 +80,8 @@ int32_t KVBrigade::GetPortraitBars(std::array<int32_t, 3>& cells, std::array<flo
 uint32_t KVBrigade::GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entries) const {
     KVObjectPresenter* presenter = PresenterOf(*this);
     return presenter ? presenter->GetStatRows(*this, entries) : 0;
+}
+
+void KVBrigade::GetCommands(KVCommandPanelButtons& buttons, int32_t page) const {
+    if (KVObjectPresenter* presenter = PresenterOf(*this)) presenter->GetCommands(*this, buttons, page);
 }

@@ -1,13 +1,14 @@
 #pragma once
 // What a brigade shows on the selection panel beyond every commandable object's forms
 // (KVCmdObjectPresenter): its side panel, its portrait slot and its skill pips; its gauges and bars
-// (KVBrigadePanel.cpp); the texts of its
+// (KVBrigadePanel.cpp) and its command buttons (KVBrigadeCommandButtons.cpp); the texts of its
 // status rows, tooltips and progress line (KVBrigadeTexts.cpp); and how it is drawn in the world
 // scene (KVBrigadeDrawing.cpp).
 
 #include <array>
 #include <cstdint>
 
+#include "game/commands/KVCommandButtonInfo.h"
 #include "game/world/KVCmdObject.h"
 
 class KVBrigade;
@@ -39,6 +40,10 @@ public:
     // The rollover window's bars, by its kind and state: label cell, bar cell and value; how many.
     static uint32_t GetStatRows(const KVBrigade& brigade,
                                 std::array<KVCmdObject::RolloverBar, KVCmdObject::kRolloverBarCount>& entries);
+    // The buttons of the command panel's page (1 main, 2 formations, 3 further formations) for the
+    // whole selection of the brigade's game, each with the command error that keeps it from being
+    // pressed; other pages and a brigade outside a game leave them as they are.
+    static void GetCommands(const KVBrigade& brigade, KVCommandPanelButtons& buttons, int32_t page);
     // The status row of the kind (KVBrigade::kStatus*) in the brigade's text of the row; a kind of
     // no brigade row gets the commandable object's emptied text.
     static RV3MacroString* GetStatText(KVBrigade& brigade, int32_t kind, int32_t row);

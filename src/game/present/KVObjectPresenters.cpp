@@ -46,6 +46,10 @@ uint32_t KVObjectPresenters::GetStatRows(const KVBrigade& brigade,
     return KVBrigadePresenter::GetStatRows(brigade, entries);
 }
 
+void KVObjectPresenters::GetCommands(const KVBrigade& brigade, KVCommandPanelButtons& buttons, int32_t page) {
+    KVBrigadePresenter::GetCommands(brigade, buttons, page);
+}
+
 RV3MacroString* KVObjectPresenters::GetStatText(KVBrigade& brigade, int32_t kind, int32_t row) {
     return KVBrigadePresenter::GetStatText(brigade, kind, row);
 }

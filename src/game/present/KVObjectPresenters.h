@@ -19,6 +19,7 @@ public:
                             int32_t mode) override;
     uint32_t GetStatRows(const KVBrigade& brigade,
                          std::array<KVCmdObject::RolloverBar, KVCmdObject::kRolloverBarCount>& entries) override;
+    void GetCommands(const KVBrigade& brigade, KVCommandPanelButtons& buttons, int32_t page) override;
     RV3MacroString* GetStatText(KVBrigade& brigade, int32_t kind, int32_t row) override;
     RV3MacroString* GetTooltip(KVBrigade& brigade, const KVSelectionPanel& panel, int32_t mode) override;
     RV3MacroString* GetDetailsText(KVBrigade& brigade, int32_t kind) override;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/commands/KVCommandButtonInfo.h"
 #include "game/world/KVCmdObject.h"
 
 class KVBrigade;
@@ -41,6 +42,8 @@ public:
     virtual int32_t GetPortraitBars(const KVBrigade& brigade, std::array<int32_t, 3>& cells,
                                     std::array<float, 3>& values, int32_t mode) = 0;
     virtual uint32_t GetStatRows(const KVBrigade& brigade, std::array<KVCmdObject::RolloverBar, KVCmdObject::kRolloverBarCount>& entries) = 0;
+    // The command panel's buttons of a selection the brigade leads (KVBrigade::GetCommands).
+    virtual void GetCommands(const KVBrigade& brigade, KVCommandPanelButtons& buttons, int32_t page) = 0;
     // A brigade's texts (KVBrigade::GetStatText, GetTooltip, GetDetailsText, GetProgressInfo).
     virtual RV3MacroString* GetStatText(KVBrigade& brigade, int32_t kind, int32_t row) = 0;
     virtual RV3MacroString* GetTooltip(KVBrigade& brigade, const KVSelectionPanel& panel, int32_t mode) = 0;
