@@ -88,9 +88,6 @@ class RV3XMLTree;
 
 class KVRenderList;
 class RV3Shader;
-namespace gfx9 {
-struct D3DXMATRIX;
-}
 
 // Draws a ground mesh of the order overlay (outline shader, triangle lists)
 // through the world scene's dynamic buffers; the scene implements it.
@@ -1247,11 +1244,6 @@ public:
     // gets the mean of the projected points.
     void GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp, const RV3Vector& size,
                          RV3Vector* objectPoint) override;
-    // Whether the screen point (x, y) lies over the brigade: its box on the strategy map, else
-    // the box of a drawn unit, the corners laid along the camera's right and forward axes and
-    // taken to the screen by the matrix; depth gets the hit's depth.
-    bool HitTest(float x, float y, const RV3Vector3D& right, const RV3Vector3D& forward,
-                 const gfx9::D3DXMATRIX& matrix, float& depth) const;
     // The five pips of a skill row (the presenter's; entries 10 logistics, 11 initiative, 12
     // engineering, 13 heroics), and a row of the best carried general's.
     void FillSkillStars(int32_t entry, RV3EntityGUISpriteGroup& group, float x, float y) override;

@@ -19,6 +19,10 @@ class RV3EntityGUISpriteGroup;
 class RV3EntityGUIWindow;
 class RV3MacroString;
 class RV3Vector;
+class RV3Vector3D;
+namespace gfx9 {
+struct D3DXMATRIX;
+}
 
 class KVBrigadePresenter {
 public:
@@ -65,6 +69,11 @@ public:
     // Where a box of the size stands for the brigade: over its units (or, on the map or inside a
     // container, its place) or at their foot, moved along the camera's side; objectPoint gets the
     // mean of the projected points. Without a camera or a window out is left as it was.
+    // Whether the screen point (x, y) lies over the brigade: its box on the strategy map, else
+    // the box of a drawn unit, the corners laid along the camera's right and forward axes and
+    // taken to the screen by the matrix; depth gets the hit's depth.
+    static bool HitTest(const KVBrigade& brigade, float x, float y, const RV3Vector3D& right,
+                        const RV3Vector3D& forward, const gfx9::D3DXMATRIX& matrix, float& depth);
     static void GetScreenAnchor(const KVBrigade& brigade, RV3Vector& out, RV3EntityGUIWindow* window, bool atBase,
                                 bool clamp, const RV3Vector& size, RV3Vector* objectPoint);
 };
