@@ -88,9 +88,6 @@ class RV3XMLTree;
 
 class KVRenderList;
 class RV3Shader;
-namespace gfx9 {
-struct D3DXMATRIX;
-}
 
 // Draws a ground mesh of the order overlay (outline shader, triangle lists)
 // through the world scene's dynamic buffers; the scene implements it.
@@ -816,7 +813,7 @@ public:
     // when none).
     virtual void OnDefeated(int32_t kind, const KVCmdObject::Ref& where);
 
-    // --- Interface texts (KVBrigadeTexts.cpp) ---
+    // --- Interface texts, which the presentation words (present/KVBrigadeTexts.cpp) ---
     // The status row kinds the selection panel asks texts for.
     static constexpr int32_t kStatusUnits = 1, kStatusMorale = 2, kStatusStamina = 3, kStatusFood = 4,
                              kStatusSlaveUnits = 8, kStatusUnrest = 9, kStatusLogistics = 10,
@@ -825,13 +822,12 @@ public:
     // Held by a captor whose own brigade it is not meant to be (the type is not built for captors)
     // and not by an ally: it fights for pay.
     bool ServesCaptor() const;
-    // A general, or of a type that earns experience.
-    bool IsSkilled() const;
     // The tooltip: a short one for captives and rebels, else its figures and the line of what it
     // is doing; mode 1 (asked from a portrait) points at the side panel for details. The article
     // offered is the slaves', the rebels' or the type's.
     RV3MacroString* GetTooltip(const KVSelectionPanel& panel, int32_t mode) override;
-    // Its hints' grouping and its line in a container's details (KVCmdObjectTexts.cpp).
+    // Its hints' grouping and its line in a container's details (KVCmdObjectTexts.cpp); with
+    // ServesCaptor in KVBrigadeQueries.cpp.
     std::optional<KVBrigadeListing> GetBrigadeListing() const override;
     // The status row of the kind in the shared text of the row; an unknown kind gets no text.
     RV3MacroString* GetStatText(int32_t kind, int32_t row) override;
@@ -1222,9 +1218,10 @@ public:
     void ReleaseCollisionSystem();
     const KVContextOrderCodes& GetContextOrderCodes() const { return m_commandAvailability; }
 
-    // The selection panel's answers (KVBrigadePanel.cpp).
+    // The selection panel's answers, which the presentation gives (KVBrigadePresenter; the
+    // members ask it in KVBrigadePresenting.cpp).
     // Rewrites the brigade's name text by the first rule that matches its state and home, and
-    // returns it.
+    // returns it (KVBrigadeName.cpp).
     const RV3MacroString& BuildDisplayName() const;
     // Gauges by kind (1 strength, 2 morale, 3 sprint, 14 carried supplies, 15 level progress);
     // barCell gets the icon of the gauge.
@@ -1233,12 +1230,12 @@ public:
     int32_t GetPortraitBars(std::array<int32_t, 3>& cells, std::array<float, 3>& values, int32_t mode) const override;
     // The rollover window's bars, by its kind and state: label cell, bar cell and value.
     uint32_t GetStatRows(std::array<RolloverBar, kRolloverBarCount>& entries) const override;
-    // The side panel and the portrait slot, which the presentation fills (KVBrigadePresenter).
+    // The side panel and the portrait slot.
     void FillSidePanel(KVSelectionPanel& panel) override;
     void FillPortraitSlot(KVSelectionPanel& panel) override;
     // The player is dragging out a formation path for it, which the side panel shows as a mixed one.
     bool IsDraggingFormation() const { return m_dragPath != nullptr; }
-    // Makes the group leader of the layer the player's only selection.
+    // Makes the group leader of the layer the player's only selection (KVBrigadeGroups.cpp).
     void SelectGroupLeader(int32_t layer);
 
     // Drawing and picking, which the presentation does (KVBrigadePresenter, present/KVBrigadeDrawing.cpp).
@@ -1252,12 +1249,7 @@ public:
     // gets the mean of the projected points.
     void GetScreenAnchor(RV3Vector& out, RV3EntityGUIWindow* window, bool atBase, bool clamp, const RV3Vector& size,
                          RV3Vector* objectPoint) override;
-    // Whether the screen point (x, y) lies over the brigade: its box on the strategy map, else
-    // the box of a drawn unit, the corners laid along the camera's right and forward axes and
-    // taken to the screen by the matrix; depth gets the hit's depth.
-    bool HitTest(float x, float y, const RV3Vector3D& right, const RV3Vector3D& forward,
-                 const gfx9::D3DXMATRIX& matrix, float& depth) const;
-    // The five pips of a skill row (KVBrigadePanel.cpp; entries 10 logistics, 11 initiative, 12
+    // The five pips of a skill row (the presenter's; entries 10 logistics, 11 initiative, 12
     // engineering, 13 heroics), and a row of the best carried general's.
     void FillSkillStars(int32_t entry, RV3EntityGUISpriteGroup& group, float x, float y) override;
 
@@ -1278,10 +1270,13 @@ public:
     // flag lets the ground offers past the boundary.
     static void GetContextCommands(const RV3App* app, KVWorldContext& world, const KVContextOrderCodes& codes,
                                    KVContextWheelSlots& slots, int32_t& defaultSlot, const RV3Vector& point);
-    // The command panel (KVBrigadeCommandButtons.cpp): the buttons of the page for the whole
-    // selection of the game, each with the command error that keeps it from being pressed.
+    // The command panel, which the presentation fills (KVBrigadePresenter): the buttons of the page
+    // for the whole selection of the game, each with the command error that keeps it from being
+    // pressed.
     void GetCommands(KVCommandPanelButtons& buttons, int32_t page) const override;
     float GetStamina() const { return m_stamina; }
+    // How far its camp is made, 0 to 1 (1: foraging in camp).
+    float GetCampProgress() const { return m_orders.campProgress; }
 
     // Region, position and facing (KVBrigadeRegion.cpp).
     KVPathRegion* GetPathRegion() const override { return m_region; }
@@ -1540,7 +1535,7 @@ public:
     // force, and the point their way home is measured from (the rout goal's parent brigade's
     // centre); null without one.
     KVCity* GetRoutHome(RV3Vector& from) const;
-    // Its name as the player reads it: the name text expanded.
+    // Its name as the player reads it: the name text expanded (KVBrigadeName.cpp).
     std::wstring GetDisplayName() const override;
     // Upkeep of its units over the days (KVBrigadeUpkeep.cpp): a sheep herd shrinks to its food, a
     // homeless caravan dies off, any other brigade below full strength recruits from its home.

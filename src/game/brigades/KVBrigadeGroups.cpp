@@ -2,6 +2,8 @@
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVFormations.h"
+#include "game/world/KVWorldContext.h"
+#include "game/world/KVWorldSelection.h"
 
 namespace {
 
@@ -189,4 +191,13 @@ KVBrigade::RowInsertPoint KVBrigade::FindRowInsertPoint(float x, int32_t layer) 
     for (KVBrigade* b = head; b && walked < kMaxGroupWalk; b = b->GetFollower(layer, true), ++walked)
         if (!(b->GetGroupLinks().GetSlotOffset(slot).x > x)) point.brigade = b;
     return point;
+}
+
+void KVBrigade::SelectGroupLeader(int32_t layer) {
+    KVWorldContext* world = GetWorld();
+    KVBrigade* leader = GetGroupLeader(layer);
+    if (!world || !leader) return;
+    Ref ref;
+    leader->GetTrackedSelf(ref);
+    world->Selection().SelectOnly(ref);
 }

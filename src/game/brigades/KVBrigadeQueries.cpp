@@ -457,3 +457,32 @@ bool KVBrigade::IsGroupHead(int32_t layer) const {
     if (!links.HasLink(2, layer) && !links.HasLink(3, layer)) return false;
     return !links.HasLink(0, layer) && !links.HasLink(1, layer);
 }
+
+bool KVBrigade::ServesCaptor() const {
+    return GetCaptorFaction() >= 0 && m_brigadeType && !m_brigadeType->GetBuildValues().buildForCaptor &&
+           !IsHeldByAlly();
+}
+
+std::optional<KVBrigadeListing> KVBrigade::GetBrigadeListing() const {
+    using Line = KVBrigadeListing::Line;
+    using Subclass = KVBrigadeType::Subclass;
+    KVBrigadeListing listing;
+    listing.grouped = IsGrouped(0);
+    listing.groupLeader = GetGroupLeader(0);
+    const Subclass subclass = m_brigadeType ? m_brigadeType->GetSubclass() : Subclass::None;
+    if (subclass == Subclass::General) {
+        listing.line = Line::General;
+        listing.skillLevels = GetSkillLevels();
+    } else if (GetCaptiveState() == BrigadeCaptiveState::Slave) {
+        listing.line = Line::Slave;
+    } else if (subclass == Subclass::Worker) {
+        listing.line = Line::Worker;
+    } else if (subclass == Subclass::Catapult) {
+        listing.line = Line::Catapult;
+    } else if (subclass == Subclass::Trireme) {
+        listing.line = Line::Trireme;
+    } else if (IsDummy()) {
+        listing.line = Line::Dummy;
+    }
+    return listing;
+}

@@ -1,5 +1,6 @@
 // How a brigade is put on screen: one render entry per unit and pass in close view, its
-// miniature on the strategy map, its pick boxes and where a box stands over it.
+// miniature on the strategy map, its pick boxes (which only the world scene's pointer asks) and
+// where a box stands over it.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -235,9 +236,8 @@ void KVBrigadePresenter::GetScreenAnchor(const KVBrigade& brigade, RV3Vector& ou
     out = PlaceBoxOverPoints(*camera, *view, *window, points, size, atBase, clamp, objectPoint);
 }
 
-// The brigade's own member, defined with its drawing as only the interface asks it.
-bool KVBrigade::HitTest(float x, float y, const RV3Vector3D& right, const RV3Vector3D& forward,
-                        const gfx9::D3DXMATRIX& matrix, float& depth) const {
+bool KVBrigadePresenter::HitTest(const KVBrigade& brigade, float x, float y, const RV3Vector3D& right,
+                                 const RV3Vector3D& forward, const gfx9::D3DXMATRIX& matrix, float& depth) {
     const auto hits = [&](const RV3Vector& at, float half, float bottom, float top) {
         const gfx9::D3DXVECTOR3 centre = At3D(at, 0.0f);
         const gfx9::D3DXVECTOR3 first(centre.x - half * right.x + half * forward.x, bottom,
@@ -258,14 +258,17 @@ bool KVBrigade::HitTest(float x, float y, const RV3Vector3D& right, const RV3Vec
         depth = (a.z + b.z) * 0.5f;
         return true;
     };
-    const KVWorldContext* world = GetWorld();
+    const KVWorldContext* world = brigade.GetWorld();
     const KVWorldView* view = world ? world->Drawing().GetWorldView() : nullptr;
-    if (view && view->GetStrategyMapBlend() > 0.0f)
-        return hits(m_pos, kMapBoxHalf, 0.0f, GetContentsMarkerRadius() + GetModelHeight());
-    if (!(GetFlags() & kFlagUnitsCached)) return false;
-    for (const UnitEntry& entry : m_units) {
+    if (view && view->GetStrategyMapBlend() > 0.0f) {
+        RV3Vector place;
+        brigade.GetPosition2D(place);
+        return hits(place, kMapBoxHalf, 0.0f, brigade.GetContentsMarkerRadius() + brigade.GetModelHeight());
+    }
+    if (!(brigade.GetFlags() & KVBrigade::kFlagUnitsCached)) return false;
+    for (const KVBrigade::UnitEntry& entry : brigade.GetUnits()) {
         const KVEntityUnit* unit = entry.unit.Get();
-        if (!unit || !unit->IsDrawn(kAnyDetail)) continue;
+        if (!unit || !unit->IsDrawn(KVWorldObject::kAnyDetail)) continue;
         const KVEntityUnit::DrawnExtent figure = unit->GetDrawnExtent();
         if (hits(unit->position, std::max(kUnitBoxHalf, figure.across), unit->height,
                  unit->height + std::max(kUnitBoxHeight, figure.top)))

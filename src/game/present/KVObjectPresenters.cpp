@@ -33,6 +33,40 @@ void KVObjectPresenters::FillSkillStars(const KVBrigade& brigade, int32_t entry,
     KVBrigadePresenter::FillSkillStars(brigade, entry, group, x, y);
 }
 
+float KVObjectPresenters::GetStatGauge(const KVBrigade& brigade, int32_t kind, int32_t& barCell) {
+    return KVBrigadePresenter::GetStatGauge(brigade, kind, barCell);
+}
+
+int32_t KVObjectPresenters::GetPortraitBars(const KVBrigade& brigade, std::array<int32_t, 3>& cells,
+                                            std::array<float, 3>& values, int32_t mode) {
+    return KVBrigadePresenter::GetPortraitBars(brigade, cells, values, mode);
+}
+
+uint32_t KVObjectPresenters::GetStatRows(const KVBrigade& brigade,
+                                         std::array<KVCmdObject::RolloverBar, KVCmdObject::kRolloverBarCount>& entries) {
+    return KVBrigadePresenter::GetStatRows(brigade, entries);
+}
+
+void KVObjectPresenters::GetCommands(const KVBrigade& brigade, KVCommandPanelButtons& buttons, int32_t page) {
+    KVBrigadePresenter::GetCommands(brigade, buttons, page);
+}
+
+RV3MacroString* KVObjectPresenters::GetStatText(KVBrigade& brigade, int32_t kind, int32_t row) {
+    return KVBrigadePresenter::GetStatText(brigade, kind, row);
+}
+
+RV3MacroString* KVObjectPresenters::GetTooltip(KVBrigade& brigade, const KVSelectionPanel& panel, int32_t mode) {
+    return KVBrigadePresenter::GetTooltip(brigade, panel, mode);
+}
+
+RV3MacroString* KVObjectPresenters::GetDetailsText(KVBrigade& brigade, int32_t kind) {
+    return KVBrigadePresenter::GetDetailsText(brigade, kind);
+}
+
+void KVObjectPresenters::GetProgressInfo(KVBrigade& brigade, KVProgressInfo& progress) {
+    KVBrigadePresenter::GetProgressInfo(brigade, progress);
+}
+
 void KVObjectPresenters::AddRenderObjects(KVBrigade& brigade, KVRenderList& list) {
     KVBrigadePresenter::AddRenderObjects(brigade, list);
 }

@@ -17,6 +17,7 @@
 #include "game/cities/KVEntityBuilding.h"
 #include "game/commands/KVEntityCommand.h"
 #include "game/commands/KVEntityCommandType.h"
+#include "game/present/KVBrigadePresenter.h"
 #include "game/quests/KVQuestManager.h"
 #include "game/quests/KVQuestObjective.h"
 #include "game/routes/KVTradeRoute.h"
@@ -263,7 +264,8 @@ void KVEntityWorldScene::HighlightBrigadesAt(HighlightPass& pass) {
                     float depth = 0.0f;
                     const RV3Vector3D right(pass.right.x, 0.0f, pass.right.z);
                     const RV3Vector3D forward(pass.forward.x, 0.0f, pass.forward.z);
-                    if (q.HitTest(pass.clip.x, pass.clip.y, right, forward, pass.camera.GetViewProjectionMatrix(), depth) &&
+                    if (KVBrigadePresenter::HitTest(q, pass.clip.x, pass.clip.y, right, forward,
+                                                    pass.camera.GetViewProjectionMatrix(), depth) &&
                         depth < pass.bestRay) {
                         pass.HighlightBrigade(q, 0);
                         pass.bestNear = 0.0f;

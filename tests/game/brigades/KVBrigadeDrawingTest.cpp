@@ -17,6 +17,7 @@
 #include "rv3/3d/RV3Camera.h"
 #include "rv3/gui/RV3EntityGUIWindow.h"
 #include "game/commands/KVEntityCommand.h"
+#include "game/present/KVBrigadePresenter.h"
 #include "game/world/KVTarget.h"
 #include "platform/gfx9/D3DXMath.h"
 #include "rv3/core/RV3Exception.h"
@@ -86,15 +87,15 @@ TEST(brigadedrawing, AUnitBoxIsHitAndThePointBesideItIsNot) {
     gfx9::D3DXMatrixIdentity(&identity);
     const RV3Vector3D right(-1.0f, 0.0f, 0.0f), forward(0.0f, 0.0f, 1.0f);
     float depth = -1.0f;
-    EXPECT_TRUE(parade.brigade->HitTest(5.1f, 1.2f, right, forward, identity, depth));
+    EXPECT_TRUE(KVBrigadePresenter::HitTest(*parade.brigade, 5.1f, 1.2f, right, forward, identity, depth));
     EXPECT_FLOAT_EQ(depth, 2.0f);
-    EXPECT_FALSE(parade.brigade->HitTest(5.5f, 1.2f, right, forward, identity, depth)) << "beside it";
-    EXPECT_FALSE(parade.brigade->HitTest(5.1f, 1.6f, right, forward, identity, depth)) << "over it";
+    EXPECT_FALSE(KVBrigadePresenter::HitTest(*parade.brigade, 5.5f, 1.2f, right, forward, identity, depth)) << "beside it";
+    EXPECT_FALSE(KVBrigadePresenter::HitTest(*parade.brigade, 5.1f, 1.6f, right, forward, identity, depth)) << "over it";
     // On the strategy map the brigade is one box around its map point.
     parade.view.blend = 0.5f;
     parade.brigade->PlaceAt(RV3Vector(2.0f, 5.0f));
-    EXPECT_TRUE(parade.brigade->HitTest(6.5f, 3.0f, right, forward, identity, depth));
-    EXPECT_FALSE(parade.brigade->HitTest(6.7f, 3.0f, right, forward, identity, depth));
+    EXPECT_TRUE(KVBrigadePresenter::HitTest(*parade.brigade, 6.5f, 3.0f, right, forward, identity, depth));
+    EXPECT_FALSE(KVBrigadePresenter::HitTest(*parade.brigade, 6.7f, 3.0f, right, forward, identity, depth));
 }
 
 // A figure's mesh, a box 24 high and 12 across, which the game draws at 0.075 of that (times the
@@ -130,15 +131,15 @@ TEST(brigadedrawing, AUnitsBoxReachesAsHighAndAsWideAsItsFigureIsDrawn) {
     };
     for (const Case& c : cases) {
         float depth = -1.0f;
-        EXPECT_EQ(c.hit, parade.brigade->HitTest(c.x, c.y, right, forward, identity, depth)) << c.where;
+        EXPECT_EQ(c.hit, KVBrigadePresenter::HitTest(*parade.brigade, c.x, c.y, right, forward, identity, depth)) << c.where;
     }
     // Seen off the screen's middle the figure leans, here half a unit across for each unit up: his
     // chest stands to the side of both his feet's corners.
     gfx9::D3DXMATRIX leaning = identity;
     leaning.m[1][0] = 0.5f;
     float depth = -1.0f;
-    EXPECT_TRUE(parade.brigade->HitTest(6.25f, 2.5f, right, forward, leaning, depth)) << "at his leaning chest";
-    EXPECT_FALSE(parade.brigade->HitTest(7.0f, 2.5f, right, forward, leaning, depth)) << "beside it";
+    EXPECT_TRUE(KVBrigadePresenter::HitTest(*parade.brigade, 6.25f, 2.5f, right, forward, leaning, depth)) << "at his leaning chest";
+    EXPECT_FALSE(KVBrigadePresenter::HitTest(*parade.brigade, 7.0f, 2.5f, right, forward, leaning, depth)) << "beside it";
 }
 
 // A brigade on the strategy map: its miniature at full blend, a pending move of the player's side.

@@ -1,7 +1,10 @@
 // What the selection interface shows of a brigade besides its panel: the text of each status row,
 // the detail tooltip of a row with its modifier lines, and the progress line of the order it
 // carries out. Every text is a macro string of the game's table; the records are the shared ones
-// of the commandable object, which the caller expands before it asks again.
+// of the commandable object, which the caller expands before it asks again. The brigade's
+// operations of those names ask for them through the session's presenter.
+#include "game/present/KVBrigadePresenter.h"
+
 
 #include <algorithm>
 #include <array>
@@ -29,6 +32,7 @@
 #include "rv3/types/RV3MacroString.h"
 
 namespace {
+namespace brigadetexts {
 
 const auto kTextModule = static_cast<int32_t>(kLanguageKV);
 
@@ -259,11 +263,17 @@ TooltipLines ChooseTooltipLines(const KVBrigade& b, const KVSelectionPanel& pane
     return lines;
 }
 
+// A general, or of a type that earns experience.
+bool IsSkilled(const KVBrigade& b) {
+    const KVBrigadeType* type = b.GetBrigadeType();
+    return type && (type->GetSubclass() == TextSubclass::General || type->GetBuildValues().earnsExperience);
+}
+
 // The figures of a full tooltip: strength, food, morale, skills, buffs and the owner's name (its
 // ID in debug).
 void FillTooltipFigures(const KVBrigade& b, RV3MacroString& tooltip, bool debug) {
     std::wstring skills = L"N/A";
-    if (b.IsSkilled()) {
+    if (IsSkilled(b)) {
         const std::array<int32_t, KVBrigade::kSkillCount> own = b.GetSkillLevels();
         skills = FormatWString(L"%d/%d/%d/%d", own[0] + 1, own[1] + 1, own[2] + 1, own[3] + 1);
     }
@@ -288,77 +298,72 @@ void FillTooltipFigures(const KVBrigade& b, RV3MacroString& tooltip, bool debug)
         tooltip.SetArgument(L"%FACTION%", L"");
 }
 
+}  // namespace brigadetexts
 }  // namespace
 
-bool KVBrigade::ServesCaptor() const {
-    return GetCaptorFaction() >= 0 && m_brigadeType && !m_brigadeType->GetBuildValues().buildForCaptor &&
-           !IsHeldByAlly();
-}
-
-bool KVBrigade::IsSkilled() const {
-    return m_brigadeType &&
-           (m_brigadeType->GetSubclass() == TextSubclass::General || m_brigadeType->GetBuildValues().earnsExperience);
-}
-
-RV3MacroString* KVBrigade::GetStatText(int32_t kind, int32_t row) {
-    RV3MacroString& text = StatText(row);
-    const float supplies = GetCargo(kCargoSupplies);
+RV3MacroString* KVBrigadePresenter::GetStatText(KVBrigade& brigade, int32_t kind, int32_t row) {
+    using namespace brigadetexts;
+    RV3MacroString& text = brigade.StatText(row);
+    const float supplies = brigade.GetCargo(KVCmdObject::kCargoSupplies);
     switch (kind) {
-    case kStatusUnits:
-    case kStatusSlaveUnits: UnitsRowText(*this, text); break;
-    case kStatusMorale: MoraleRowText(*this, text); break;
-    case kStatusStamina:
+    case KVBrigade::kStatusUnits:
+    case KVBrigade::kStatusSlaveUnits: UnitsRowText(brigade, text); break;
+    case KVBrigade::kStatusMorale: MoraleRowText(brigade, text); break;
+    case KVBrigade::kStatusStamina:
         text.SetStringRef(kRowStaminaText, kTextModule);
-        text.SetArgument(L"%STAMINA%", Unsigned(std::floor(100.0f * m_stamina + 0.5f)));
+        text.SetArgument(L"%STAMINA%", Unsigned(std::floor(100.0f * brigade.GetStamina() + 0.5f)));
         break;
-    case kStatusFood: FoodRowText(*this, text, supplies); break;
-    case kStatusUnrest: UnrestRowText(*this, text); break;
-    case kStatusCargo:
+    case KVBrigade::kStatusFood: FoodRowText(brigade, text, supplies); break;
+    case KVBrigade::kStatusUnrest: UnrestRowText(brigade, text); break;
+    case KVBrigade::kStatusCargo:
         text.SetStringRef(kRowCargoText, kTextModule);
-        text.SetArgument(L"%CARGO%", Unsigned(std::ceil(GetCargoTotal())));
-        text.SetArgument(L"%MAXCARGO%", Unsigned(std::ceil(GetSupplyCapacity())));
+        text.SetArgument(L"%CARGO%", Unsigned(std::ceil(brigade.GetCargoTotal())));
+        text.SetArgument(L"%MAXCARGO%", Unsigned(std::ceil(brigade.GetSupplyCapacity())));
         break;
-    case kStatusExperience: ExperienceRowText(*this, text); break;
-    case kStatusFoodAmount:
+    case KVBrigade::kStatusExperience: ExperienceRowText(brigade, text); break;
+    case KVBrigade::kStatusFoodAmount:
         text.SetStringRef(kRowFoodAmountText, kTextModule);
         text.SetArgument(L"%FOOD%", Unsigned(std::ceil(supplies)));
         break;
-    default: return KVCmdObject::GetStatText(kind, row);
+    default: return brigade.KVCmdObject::GetStatText(kind, row);
     }
     return &text;
 }
 
-RV3MacroString* KVBrigade::GetTooltip(const KVSelectionPanel& panel, int32_t mode) {
-    using State = BrigadeCaptiveState;
-    RV3MacroString& tooltip = TooltipText();
+RV3MacroString* KVBrigadePresenter::GetTooltip(KVBrigade& brigade, const KVSelectionPanel& panel, int32_t mode) {
+    using namespace brigadetexts;
+    using State = KVBrigade::BrigadeCaptiveState;
+    RV3MacroString& tooltip = brigade.TooltipText();
     // The record is every object's: nothing of the one asked before stays in it.
     tooltip.ClearArguments();
-    const State state = m_captiveState;
-    TooltipArticle() = state == State::Slave ? kSlaveArticle
-                       : state == State::Rebel ? kRebelArticle
-                       : !m_dummy ? static_cast<uint32_t>(m_pedia)
-                                  : 0u;
-    const bool debug = GetApp() && GetApp()->GetDebug() != 0;
-    const std::wstring title = GetDisplayName();
+    const State state = brigade.GetCaptiveState();
+    const bool dummy = brigade.IsDummy();
+    brigade.TooltipArticle() = state == State::Slave ? kSlaveArticle
+                               : state == State::Rebel ? kRebelArticle
+                               : !dummy ? static_cast<uint32_t>(brigade.GetPediaIndex())
+                                        : 0u;
+    const bool debug = brigade.GetApp() && brigade.GetApp()->GetDebug() != 0;
+    const std::wstring title = brigade.GetDisplayName();
     // A kind whose article has no tooltip text shows an empty line: text 0 names none, and
     // expanding it would stop the frame that hovers the brigade.
-    const int32_t ownTooltip = m_tooltip != 0 ? m_tooltip : -1;
-    if (debug && m_dummy) {
+    const int32_t ownTooltip = brigade.GetTooltipIndex() != 0 ? brigade.GetTooltipIndex() : -1;
+    if (debug && dummy) {
         tooltip.SetStringRef(kTooltipShort, kTextModule);
         tooltip.SetArgument(L"%TITLE%", title);
         tooltip.SetTextArgument(L"%TOOLTIP%", CaptiveTooltip(state, ownTooltip), kTextModule);
-        return BuildCommandTooltip(panel, mode);
+        return brigade.BuildCommandTooltip(panel, mode);
     }
-    const TooltipLines lines = ChooseTooltipLines(*this, panel, mode, ownTooltip);
+    const TooltipLines lines = ChooseTooltipLines(brigade, panel, mode, ownTooltip);
     tooltip.SetStringRef(lines.frame, kTextModule);
     tooltip.SetArgument(L"%TITLE%", title);
     tooltip.SetTextArgument(L"%COMMAND%", lines.line, kTextModule);
     tooltip.SetTextArgument(L"%TOOLTIP%", lines.description, kTextModule);
-    FillTooltipFigures(*this, tooltip, debug);
-    return BuildCommandTooltip(panel, mode);
+    FillTooltipFigures(brigade, tooltip, debug);
+    return brigade.BuildCommandTooltip(panel, mode);
 }
 
 namespace {
+namespace brigadetexts {
 
 std::wstring PercentText(float x) {
     std::wstring text;
@@ -469,44 +474,48 @@ void SkillDetails(const KVBrigade& b, RV3MacroString& text, const KVTuning& tuni
     }
 }
 
+}  // namespace brigadetexts
 }  // namespace
 
-RV3MacroString* KVBrigade::GetDetailsText(int32_t kind) {
-    RV3MacroString& text = TooltipText();
-    const KVWorldContext* world = GetWorld();
+RV3MacroString* KVBrigadePresenter::GetDetailsText(KVBrigade& brigade, int32_t kind) {
+    using namespace brigadetexts;
+    RV3MacroString& text = brigade.TooltipText();
+    const KVWorldContext* world = brigade.GetWorld();
     const KVTuning tuning = world ? world->Rules().GetTuning() : KVTuning{};
     switch (kind) {
-    case kStatusUnits: UnitsDetails(*this, text); break;
-    case kStatusMorale: MoraleDetails(*this, text, tuning); break;
-    case kStatusFood: FoodDetails(*this, text, tuning, m_orders.campProgress); break;
-    case kStatusSlaveUnits: SetDetailsFrame(text, kDetailsFrame, 5324, 5325); break;
-    case kStatusUnrest: SetDetailsFrame(text, kDetailsFrame, 5322, 5323); break;
-    case kStatusLogistics:
-    case kStatusInitiative:
-    case kStatusEngineering:
-    case kStatusHeroics:
-        SkillDetails(*this, text, tuning, kind);
+    case KVBrigade::kStatusUnits: UnitsDetails(brigade, text); break;
+    case KVBrigade::kStatusMorale: MoraleDetails(brigade, text, tuning); break;
+    case KVBrigade::kStatusFood: FoodDetails(brigade, text, tuning, brigade.GetCampProgress()); break;
+    case KVBrigade::kStatusSlaveUnits: SetDetailsFrame(text, kDetailsFrame, 5324, 5325); break;
+    case KVBrigade::kStatusUnrest: SetDetailsFrame(text, kDetailsFrame, 5322, 5323); break;
+    case KVBrigade::kStatusLogistics:
+    case KVBrigade::kStatusInitiative:
+    case KVBrigade::kStatusEngineering:
+    case KVBrigade::kStatusHeroics:
+        SkillDetails(brigade, text, tuning, kind);
         // The skill rows keep the command hint as it was.
         return &text;
-    case kStatusCargo: SetDetailsFrame(text, kDetailsFrame, 5261, 5262); break;
-    case kStatusExperience: {
-        const bool levelsLeft = m_condition.level >= 0 &&
-                                static_cast<std::size_t>(m_condition.level) < KVTuning::Of(GetWorld()).xpLevels.size();
+    case KVBrigade::kStatusCargo: SetDetailsFrame(text, kDetailsFrame, 5261, 5262); break;
+    case KVBrigade::kStatusExperience: {
+        const int32_t level = brigade.GetLevel();
+        const bool levelsLeft =
+            level >= 0 && static_cast<std::size_t>(level) < KVTuning::Of(brigade.GetWorld()).xpLevels.size();
         SetDetailsFrame(text, kDetailsFrame, 5357, levelsLeft ? 5358 : 5359);
         break;
     }
-    case kStatusFoodAmount: SetDetailsFrame(text, kDetailsFrame, 5317, 5318); break;
+    case KVBrigade::kStatusFoodAmount: SetDetailsFrame(text, kDetailsFrame, 5317, 5318); break;
     default:
-        KVCmdObject::GetDetailsText(kind);
+        brigade.KVCmdObject::GetDetailsText(kind);
         break;
     }
     text.SetTextArgument(L"%TIPCOMMAND%", -1, -1);
     return &text;
 }
 
-void KVBrigade::GetProgressInfo(KVProgressInfo& progress) {
-    const KVEntityCommand* running = GetRunningCommand();
-    const KVEntityCommand* pending = GetPendingCommand();
+void KVBrigadePresenter::GetProgressInfo(KVBrigade& brigade, KVProgressInfo& progress) {
+    using namespace brigadetexts;
+    const KVEntityCommand* running = brigade.GetRunningCommand();
+    const KVEntityCommand* pending = brigade.GetPendingCommand();
     const KVEntityCommand* command = nullptr;
     if (running && running->GetCommandType() && running->GetCommandType()->ShowsRunningProgress())
         command = running;
@@ -515,7 +524,7 @@ void KVBrigade::GetProgressInfo(KVProgressInfo& progress) {
         command = pending;
     if (!command) return;
     progress.flags = 0;
-    progress.kind = static_cast<int32_t>(GetPortraitIndex());
+    progress.kind = static_cast<int32_t>(brigade.GetPortraitIndex());
 
     RV3MacroString& text = progress.text;
     const auto setCommand = [&] {
@@ -531,8 +540,8 @@ void KVBrigade::GetProgressInfo(KVProgressInfo& progress) {
     case TextCommandKind::kPickupCargo:
     case TextCommandKind::kDropCargo: {
         // A brigade without units carries nothing and has no capacity: no share to show.
-        const float capacity = GetSupplyCapacity();
-        progress.SetFraction(capacity > 0.0f ? GetCargoTotal() / capacity : 0.0f);
+        const float capacity = brigade.GetSupplyCapacity();
+        progress.SetFraction(capacity > 0.0f ? brigade.GetCargoTotal() / capacity : 0.0f);
         text.SetStringRef(kProgressCargo, kTextModule);
         setCommand();
         text.SetArgument(L"%CARGO%", Unsigned(std::floor(variable(TextCommandVar::kCargoAmount))));
@@ -540,13 +549,14 @@ void KVBrigade::GetProgressInfo(KVProgressInfo& progress) {
     }
     case TextCommandKind::kExecute: {
         float fraction = 1.0f;
-        if (IsOfSubclass(TextSubclass::Sheep)) {
-            const float full = static_cast<float>(GetMaxUnits()) *
-                               (m_brigadeType ? m_brigadeType->GetConstant(KVBrigadeType::kCargoCapacityPerUnit) : 0.0f);
-            if (full > 0.0f) fraction = 1.0f - GetCargo(kCargoSupplies) / full;
+        if (brigade.IsOfSubclass(TextSubclass::Sheep)) {
+            const KVBrigadeType* type = brigade.GetBrigadeType();
+            const float full = static_cast<float>(brigade.GetMaxUnits()) *
+                               (type ? type->GetConstant(KVBrigadeType::kCargoCapacityPerUnit) : 0.0f);
+            if (full > 0.0f) fraction = 1.0f - brigade.GetCargo(KVCmdObject::kCargoSupplies) / full;
         } else {
             const float done = variable(TextCommandVar::kWorkDone);
-            const float left = GetTotalHitpoints();
+            const float left = brigade.GetTotalHitpoints();
             if (done + left > 0.0f) fraction = 1.0f - left / (done + left);
         }
         progress.SetFraction(fraction);
@@ -557,7 +567,7 @@ void KVBrigade::GetProgressInfo(KVProgressInfo& progress) {
     }
     case TextCommandKind::kReturnHome: {
         const float carried = variable(TextCommandVar::kCargoAmount);
-        const float total = static_cast<float>(GetUnitCount()) + carried;
+        const float total = static_cast<float>(brigade.GetUnitCount()) + carried;
         progress.SetFraction(total > 0.0f ? std::min(carried / total, 1.0f) : 0.0f);
         text.SetStringRef(kProgressReturnHome, kTextModule);
         setCommand();
@@ -565,30 +575,6 @@ void KVBrigade::GetProgressInfo(KVProgressInfo& progress) {
         text.SetArgument(L"%PROGRESS2%", static_cast<int32_t>(std::lround(total)));
         break;
     }
-    default: KVCmdObject::GetProgressInfo(progress); break;
+    default: brigade.KVCmdObject::GetProgressInfo(progress); break;
     }
-}
-
-std::optional<KVBrigadeListing> KVBrigade::GetBrigadeListing() const {
-    using Line = KVBrigadeListing::Line;
-    using Subclass = KVBrigadeType::Subclass;
-    KVBrigadeListing listing;
-    listing.grouped = IsGrouped(0);
-    listing.groupLeader = GetGroupLeader(0);
-    const Subclass subclass = m_brigadeType ? m_brigadeType->GetSubclass() : Subclass::None;
-    if (subclass == Subclass::General) {
-        listing.line = Line::General;
-        listing.skillLevels = GetSkillLevels();
-    } else if (GetCaptiveState() == BrigadeCaptiveState::Slave) {
-        listing.line = Line::Slave;
-    } else if (subclass == Subclass::Worker) {
-        listing.line = Line::Worker;
-    } else if (subclass == Subclass::Catapult) {
-        listing.line = Line::Catapult;
-    } else if (subclass == Subclass::Trireme) {
-        listing.line = Line::Trireme;
-    } else if (IsDummy()) {
-        listing.line = Line::Dummy;
-    }
-    return listing;
 }

@@ -1,5 +1,7 @@
 // The command panel of a selection led by the player's brigade: what the selected brigades can do
-// together, as the buttons of the page the interface shows.
+// together, as the buttons of the page the interface shows, which the brigade's GetCommands asks
+// for through the session's presenter.
+#include "game/present/KVBrigadePresenter.h"
 
 #include <initializer_list>
 #include <string>
@@ -151,9 +153,9 @@ void FurtherFormationPage(const PanelSummary& s, KVCommandPanelButtons& buttons)
 }  // namespace panel
 }  // namespace
 
-void KVBrigade::GetCommands(KVCommandPanelButtons& buttons, int32_t page) const {
+void KVBrigadePresenter::GetCommands(const KVBrigade& brigade, KVCommandPanelButtons& buttons, int32_t page) {
     using namespace panel;
-    KVWorldContext* world = GetWorld();
+    KVWorldContext* world = brigade.GetWorld();
     if (!world || page < 1 || page > 3) return;
     const PanelSummary summary = Summarise(*world);
     if (page == 1) MainPage(summary, buttons);
