@@ -146,7 +146,9 @@ int32_t KVBrigade::CommandExecution::ExecuteCamp() const {
 
 int32_t KVBrigade::CommandExecution::ExecuteConstruct() const {
     KVBrigade& b = brigade;
-    if (b.HasGroupLink(0) || !HasLiveObject()) return 1;
+    // Only a follower leaves the work to its head: a siege line's dummy holds the order for the
+    // row of builders behind it, and its think hands the work of each of them to the target.
+    if ((!b.m_dummy && b.HasGroupLink(0)) || !HasLiveObject()) return 1;
     KVCmdObject* target = command.GetTarget().GetObject().Get();
     const bool city = target->IsKindOf(kTypeCity);
     if (!city && !target->IsKindOf(kTypeBuilding))
@@ -157,7 +159,10 @@ int32_t KVBrigade::CommandExecution::ExecuteConstruct() const {
         walled->SetWalls(std::max(walled->GetWalls(), 0.01f));
         if (KVEntityFaction* faction = walled->GetFaction()) faction->RecalculateHoldings();
     }
-    return SprintAndStore();
+    const int32_t stored = SprintAndStore();
+    // A map's siege line thinks only while it holds work: its think carries the row's.
+    if (b.LeadsSiege()) b.UpdateSchedulerPriority();
+    return stored;
 }
 
 int32_t KVBrigade::CommandExecution::ExecuteHostileTakeover() const {

@@ -143,6 +143,7 @@ void KVBrigade::AddCommandProgress(float amount, KVCmdObject* actor) {
 
 bool KVBrigade::IsDoneForScheduler() const {
     if (m_pendingRemoval) return true;
+    if (LeadsSiege()) return false;
     return m_dummy && !m_dragPath && CountGroupMembers(0, false) < 2 && CountGroupMembers(1, false) < 2;
 }
 

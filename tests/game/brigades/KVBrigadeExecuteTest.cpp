@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "OrdersTestSupport.h"
+#include "rv3/2d/RV3LineSegment.h"
 
 namespace {
 
@@ -112,6 +113,39 @@ TEST(brigadeexecute, ObjectOrdersAreStoredForALiveTargetAndConstructionOnlyOnBui
     ASSERT_NE(nullptr, builder.GetPendingCommand());
     EXPECT_FLOAT_EQ(0.01f, city.GetWalls()) << "work on the walls starts them";
     EXPECT_NEAR(-3.0f / std::sqrt(10.0f), builder.GetFacing().x, 1e-5f) << "the builder faces the city";
+}
+
+// The AI sends builders to a city's siege line: the line's dummy heads their row and is given the
+// work, which its think hands on to the city for each builder settled in the row.
+TEST(brigadeexecute, ASiegeLineHeadingARowOfBuildersHoldsTheWorkAndThinksWhileItDoes) {
+    OrdersWorld world;
+    OrdersCity& city = world.MakeObject<OrdersCity>(RV3Vector(2.0f, 9.0f));
+    RV3LineSegment line;
+    line.SetPoints(-3.0f, 13.0f, 7.0f, 13.0f);
+    RecordBrigade& head = world.Make(world.Type(), RV3Vector(2.0f, 9.0f), 0);
+    head.MakeSiegeDummy(RV3Vector(2.0f, 9.0f), nullptr, 0, &line);
+    RecordBrigade& builder = world.Make(world.Type(), RV3Vector(2.0f, 13.0f));
+    kvworldtest::LinkBrigades(head, KVBrigade::GroupLinkBack, builder);
+    ASSERT_EQ(-1, head.GetSchedulerPriority()) << "a map's line is in no bin until it holds work";
+
+    auto follow = world.Command(Kind::kConstruct, KVTarget(world.RefOf(city)));
+    EXPECT_EQ(1, builder.ExecuteCommand(follow.get()));
+    EXPECT_EQ(nullptr, builder.GetPendingCommand()) << "a follower leaves the work to its head";
+    EXPECT_FLOAT_EQ(0.0f, city.GetWalls());
+
+    auto work = world.Command(Kind::kConstruct, KVTarget(world.RefOf(city)));
+    EXPECT_EQ(1, head.ExecuteCommand(work.get()));
+    ASSERT_NE(nullptr, head.GetPendingCommand()) << "the head of the row holds the work";
+    EXPECT_EQ(Kind::kConstruct, head.GetPendingCommand()->GetCommandKind());
+    EXPECT_FLOAT_EQ(0.01f, city.GetWalls());
+    EXPECT_NE(-1, head.GetSchedulerPriority()) << "its think carries the row's work";
+
+    // The line stays the city's when its row empties: the bins do not finish it as they finish an
+    // emptied group's dummy.
+    head.GetGroupLinks().ClearLink(KVBrigade::GroupLinkBack, 0);
+    builder.GetGroupLinks().ClearLink(KVBrigade::GroupLinkFront, 0);
+    ASSERT_EQ(nullptr, head.GetFollower(0));
+    EXPECT_FALSE(head.IsDoneForScheduler());
 }
 
 TEST(brigadeexecute, EveryCommandEvenARefusedOneEndsTheCampOfTheGroupAndInMeleeAddsTheSprint) {
