@@ -1622,6 +1622,10 @@ protected:
     bool                m_dummy        = false;
     uint32_t            m_unitCount    = 0;
     BrigadeCaptiveState m_captiveState = BrigadeCaptiveState::Normal;
+    // Whether its type makes it a store others draw from (see NoteSupplyRole); a type is the
+    // brigade's for life, so this is read once.
+    bool                m_sourceByType = false;
+    bool                m_sourceTypeRead = false;
     RV3Vector           m_centre{0.0f, 0.0f};
     float               m_radius = 0.0f;
     const RV3PathSegment* m_pathSegment = nullptr;  // not owned

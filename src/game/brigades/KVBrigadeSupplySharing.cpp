@@ -84,11 +84,6 @@ bool SharingConsumes(const KVBrigade& brigade) {
     return brigade.GetBrigadeType() && brigade.GetBrigadeType()->GetDefinition().consumesupplies;
 }
 
-// A brigade whose stores others may draw from rather than share with.
-bool SharingIsTransferSource(const KVBrigade& brigade) {
-    return brigade.IsOfSubclass(Subclass::Worker) || brigade.IsOfSubclass(Subclass::Sheep) ||
-           brigade.IsOfSubclass(Subclass::Trireme) || brigade.GetCaptiveState() == Captive::Slave;
-}
 
 // Brigades whose stores are filled to the same share have nothing to even out: the solve that
 // would move nothing is not run. A difference below this share of a store is left.
@@ -174,7 +169,18 @@ void KVBrigade::SupplySharing::PayUpkeep(KVBrigade& b, KVWorldContext& world, fl
         if (KVWorldEvents* events = world.Messages().GetWorldEvents()) events->AlertUpkeepUnpaid(b);
 }
 
-void KVBrigade::NoteSupplyRole() { SetTransferSourceRole(SharingIsTransferSource(*this)); }
+// A brigade whose stores others may draw from rather than share with: a worker, sheep or trireme,
+// or a slave. Its type's part is taken when the role is first noted, as the brigade is made: the
+// role is noted again whenever its standing changes, which includes the moment its container is
+// destroyed, when the world and the types around it may already be going.
+void KVBrigade::NoteSupplyRole() {
+    if (!m_sourceTypeRead) {
+        m_sourceByType = IsOfSubclass(Subclass::Worker) || IsOfSubclass(Subclass::Sheep) ||
+                         IsOfSubclass(Subclass::Trireme);
+        m_sourceTypeRead = m_brigadeType != nullptr;
+    }
+    SetTransferSourceRole(m_sourceByType || m_captiveState == Captive::Slave);
+}
 
 void KVBrigadeSupply::RememberSuppliers(const std::vector<KVCmdObject*>& suppliers) {
     if (SharingSameSuppliers(sharedSuppliers, suppliers)) return;
