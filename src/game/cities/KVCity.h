@@ -370,6 +370,9 @@ public:
     const std::list<BrigadeRef>& GetPanelBrigades() const { return m_panelBrigades; }
     // Lists the contained brigades (GetContainedBrigades) into the side panel's list and out.
     void RebuildPanelBrigades(std::list<Ref>& listed);
+    // Turns the shown selection panel's portrait row to the page that holds the brigade; nothing
+    // while no scene shows a panel.
+    void ScrollToBrigade(uint32_t brigadeId);
     // Its portrait row lists the brigades inside and its own abroad.
     void FillSidePanel(KVSelectionPanel& panel) override;
     KVObjectWatcher*& WallQuestTask() { return m_wallQuestTask; }

@@ -1,8 +1,9 @@
 // The brigades whose home the city is: their numbers, the brigades it raises, the supplies
-// brigades bring in, and migrants settling.
+// brigades bring in, migrants settling, and turning the panel's portrait row to a new brigade.
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "game/brigades/KVBrigade.h"
 #include "game/brigades/KVBrigadeType.h"
@@ -11,12 +12,14 @@
 #include "game/factions/KVFactionAI.h"
 #include "game/world/KVObjectPresenter.h"
 #include "game/world/KVPlayEventWatcher.h"
+#include "game/world/KVSelectionPanel.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "game/world/KVWorldContext.h"
 #include "game/world/KVWorldDrawing.h"
 #include "game/world/KVWorldFactions.h"
 #include "game/world/KVWorldLists.h"
 #include "game/world/KVWorldMessages.h"
+#include "game/world/KVWorldView.h"
 #include "rv3/core/RV3Exception.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/entities/RV3EntityManager.h"
@@ -94,6 +97,7 @@ KVBrigade* KVCity::CreateBrigade(uint32_t typeIndex) {
     if (IsSelected()) {
         std::list<Ref> listed;
         RebuildPanelBrigades(listed);
+        ScrollToBrigade(brigade->GetID());
         RefreshSelection(*this, KVSelectionRefresh::kRefreshAll);
     }
     return brigade;
@@ -139,6 +143,25 @@ void KVCity::RebuildPanelBrigades(std::list<Ref>& listed) {
     GetContainedBrigades(listed);
     m_panelBrigades.clear();
     for (const Ref& ref : listed) m_panelBrigades.push_back(BrigadeRef(ref));
+}
+
+void KVCity::ScrollToBrigade(uint32_t brigadeId) {
+    const KVWorldContext* world = GetWorld();
+    KVWorldView*      view  = world ? world->Drawing().GetWorldView() : nullptr;
+    KVSelectionPanel* panel = view ? view->GetSelectionPanel() : nullptr;
+    if (!panel || !panel->sceneWindow) return;
+    // A page is one row of the portrait grid: the icons that fit across the list, sixteen a unit.
+    const float width = view->GetWindowSize(*panel->sceneWindow).x;
+    const float perPage =
+        std::floor((width - 0.196875f - 0.140625f - 0.0140625f - 0.00625f - 0.41093746f - 0.0125f) * 16.0f);
+    uint32_t index = 0;
+    for (const BrigadeRef& ref : m_panelBrigades) {
+        if (ref.Get() && ref->GetID() == brigadeId) break;
+        ++index;
+    }
+    // A scene too narrow for one icon a row has no pages to turn.
+    if (perPage < 1.0f) return;
+    panel->portraitScrollTarget = std::floor(static_cast<float>(index) / perPage);
 }
 
 void KVCity::FillSidePanel(KVSelectionPanel& panel) {

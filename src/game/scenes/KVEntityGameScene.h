@@ -245,6 +245,8 @@ public:
     // "TradeRouteEndText", "TradeRouteStatusText"): each present one is made
     // invisible and disabled.
     void HideInfoPanels() override;
+    // The scene is the panel the world's objects fill.
+    KVSelectionPanel* GetSelectionPanel() override { return this; }
     // Selects the player's capital, and with jump moves the camera to it.
     void SelectCapital(bool jump);
     // Selects the player's king (the brigade that carries it, when one

@@ -15,6 +15,7 @@
 #include "rv3/core/RV3Vector3D.h"
 
 class KVQuestObjective;
+class KVSelectionPanel;
 class KVUnitDrawContext;
 class RV3Camera;
 class RV3EntityGUIWindow;
@@ -58,6 +59,9 @@ public:
     // windows are the interface's, so the world asks the scene rather than the window.
     virtual RV3Vector ToWindow(const RV3EntityGUIWindow& window, const RV3Vector& screen) const = 0;
     virtual RV3Vector GetWindowSize(const RV3EntityGUIWindow& window) const = 0;
+    // The selection panel shown with the world, which an object that changes what its own panel
+    // lists turns to its entry; null when the scene shows none.
+    virtual KVSelectionPanel* GetSelectionPanel() { return nullptr; }
 
     KVWorldView() = default;
     KVWorldView(const KVWorldView&) = delete;

@@ -7,6 +7,7 @@
 #include "../brigades/BrigadeHelperTestSupport.h"
 #include "CityFixture.h"
 #include "../world/SidePanelWindows.h"
+#include "../world/core/StandInView.h"
 #include "game/present/KVWindowParams.h"
 #include "game/world/KVSelectionRefresh.h"
 #include "rv3/gui/RV3EntityGUIElement.h"
@@ -289,6 +290,91 @@ TEST_F(CityHomeBrigadesTest, TheSidePanelBindsAPortraitToEachBrigadeInsideAndDim
     game.GetSelectionRefresh().SetMask(KVSelectionRefresh::kRefreshPortraits);
     city.FillSidePanel(panel);
     EXPECT_EQ(&field, panel.portraitSlots[1].object.Get()) << "the guest who left loses his portrait";
+}
+
+// The scene the city turns the panel of: a stand-in world view showing a side panel.
+struct PanelView : kvworldtest::StandInView {
+    KVSelectionPanel* GetSelectionPanel() override { return shown; }
+    KVSelectionPanel* shown = nullptr;
+};
+
+// Shows the panel through the game's world view for as long as it lives.
+struct ShownPanel {
+    ShownPanel(KVGame& game, float sceneWidth) : game(game) {
+        panel.scene->SetRect(0.0f, 0.0f, sceneWidth, 1.0f);
+        view.shown = &panel;
+        game.SetWorldView(&view);
+    }
+    ~ShownPanel() { game.SetWorldView(nullptr); }
+    KVGame&          game;
+    SidePanelWindows panel;
+    PanelView        view;
+};
+
+// A brigade raised in the selected city lands at the end of a long portrait row; the row turns to
+// the page that holds it, so the player sees what he raised.
+TEST_F(CityHomeBrigadesTest, RaisingABrigadeInTheSelectedCityTurnsThePortraitRowToIt) {
+    CityBrigadeType& foot = Type();
+    factions[1]->GetBrigadeTypes() = {&foot};
+    City& city = AddCity(1, 10.0f);
+    for (int k = 0; k < 5; ++k) city.AddContained(Brigade(foot).Self());
+    ShownPanel shown(game, 0.95f);  // two icons a row
+    city.Select();
+    game.GetSelectionRefresh().SetMask(0);
+
+    KVBrigade* raised = city.CreateBrigade(0);
+    ASSERT_NE(raised, nullptr);
+    ASSERT_EQ(city.GetPanelBrigades().size(), 6u) << "the list is rebuilt with the new brigade";
+    EXPECT_EQ(city.GetPanelBrigades().back().Get(), raised);
+    EXPECT_EQ(shown.panel.portraitScrollTarget, 2.0f) << "entry 5 at two a row";
+    EXPECT_EQ(game.GetSelectionRefresh().GetMask(), KVSelectionRefresh::kRefreshAll);
+
+    city.Deselect();
+    shown.panel.portraitScrollTarget = 0.0f;
+    ASSERT_NE(city.CreateBrigade(0), nullptr);
+    EXPECT_EQ(shown.panel.portraitScrollTarget, 0.0f) << "a city not selected leaves the panel alone";
+}
+
+TEST_F(CityHomeBrigadesTest, ThePageIsTheBrigadesEntryOverTheIconsThatFitARow) {
+    CityBrigadeType& foot = Type();
+    City& city = AddCity(1, 10.0f);
+    std::vector<uint32_t> ids;
+    HelperBrigade* first = nullptr;
+    for (int k = 0; k < 15; ++k) {
+        HelperBrigade& brigade = Brigade(foot);
+        if (!first) first = &brigade;
+        city.AddContained(brigade.Self());
+        ids.push_back(brigade.GetID());
+    }
+    std::list<KVCmdObject::Ref> listed;
+    city.RebuildPanelBrigades(listed);
+    // A brigade gone from the world keeps its entry: the ones after it are counted past it.
+    first->MarkForRemoval();
+    game.GetBrigades().Erase(game.TrackBrigadeById(ids[0]));
+
+    const struct {
+        float    sceneWidth;
+        uint32_t brigadeId;
+        float    page;
+    } cases[] = {
+        {0.95f, ids[4], 2.0f},   // two a row
+        {0.95f, ids[1], 0.0f},
+        {1.6f, ids[13], 1.0f},   // thirteen a row
+        {1.6f, ids[12], 0.0f},
+        {0.95f, 9999u, 7.0f},    // not listed: the list's length, 15
+        {0.95f, ids[0], 7.0f},   // a dead entry is no match
+    };
+    for (const auto& c : cases) {
+        ShownPanel shown(game, c.sceneWidth);
+        shown.panel.portraitScrollTarget = -1.0f;
+        city.ScrollToBrigade(c.brigadeId);
+        EXPECT_EQ(shown.panel.portraitScrollTarget, c.page) << c.sceneWidth << " wide, brigade " << c.brigadeId;
+    }
+
+    ShownPanel narrow(game, 0.7f);  // not one icon a row
+    narrow.panel.portraitScrollTarget = 3.0f;
+    city.ScrollToBrigade(ids[4]);
+    EXPECT_EQ(narrow.panel.portraitScrollTarget, 3.0f);
 }
 
 }  // namespace
