@@ -49,9 +49,11 @@
 #include "platform/gfx9/Gfx9.h"
 #include "platform/gfx9/gl/GlBackend.h"
 #include "platform/null/ManualClock.h"
+#include "rv3/3d/RV3Camera.h"
 #include "rv3/core/RV3Language.h"
 #include "rv3/core/RV3StringUtils.h"
 #include "rv3/gui/RV3RootWindow.h"
+#include "rv3/resources/RV3ScreenResource.h"
 #include "rv3/sound/RV3SoundManager.h"
 
 namespace {
@@ -73,7 +75,10 @@ const char* const kUsage =
     "                   manager's with each target's task), task forces and brigades\n"
     "                   (default 0: never)\n"
     "  --twice          start the program twice with the same seed instead, run N frames\n"
-    "                   each, and compare the two saves\n"
+    "                   each, and compare the two saves, also every K frames on the way; the\n"
+    "                   first frame whose view differs (the camera, the screen, the brigades\n"
+    "                   marked drawn and their update levels) is reported, not failed: it\n"
+    "                   names what a later parting of the saves comes from\n"
     "  --devices        as --twice, the second start drawing on the off-screen device (OpenGL\n"
     "                   without a window) where the first draws on the null one: what is drawn\n"
     "                   must not change the world (exit status 77 where the machine has no\n"
@@ -649,6 +654,34 @@ int Soak(const Options& options) {
 
 constexpr int kNoOffscreenDevice = 77;
 
+// What the frame's view was: the camera and screen it was taken with, and the brigades it marked.
+std::string ViewOf(Program& program) {
+    std::ostringstream out;
+    out << std::hexfloat;
+    if (const RV3Camera* camera = TheApp() ? TheApp()->GetGameCamera() : nullptr) {
+        const auto& p = camera->GetPosition();
+        const auto& d = camera->GetDirection();
+        out << "camera " << camera->GetFieldOfView() << " " << camera->GetAspectRatio() << " (" << p.x << " " << p.y
+            << " " << p.z << ") (" << d.x << " " << d.y << " " << d.z << ")";
+    }
+    if (const RV3ScreenResource* screen = TheApp() ? TheApp()->GetPrimaryScreen() : nullptr)
+        out << " screen " << screen->GetWidth() << "x" << screen->GetHeight();
+    out << " drawn";
+    for (const KVBrigade& brigade : program.Game().GetBrigades())
+        if (brigade.GetDrawState() != 0 || brigade.GetSchedulerPriority() == 0)
+            out << " " << brigade.GetID() << ":" << brigade.GetDrawState() << "/" << brigade.GetDetailLevel() << "/"
+                << brigade.GetSchedulerPriority();
+    return out.str();
+}
+
+// The text about the first place where one view's text leaves the other's.
+std::string Around(const std::string& text, const std::string& other) {
+    std::size_t at = 0;
+    while (at < text.size() && at < other.size() && text[at] == other[at]) ++at;
+    const std::size_t from = at > 120 ? at - 120 : 0;
+    return (from ? "..." : "") + text.substr(from, 240);
+}
+
 // Two starts with the same seed: the same save after the same frames, the second on the
 // off-screen device when the options say so.
 int Twice(const Options& options) {
@@ -662,6 +695,8 @@ int Twice(const Options& options) {
         d3d->Release();
     }
     std::string saves[2];
+    std::vector<std::string> views, checkpoints;
+    bool viewParted = false, parted = false;
     for (int run = 0; run < 2; ++run) {
         Lines lines;
         Program program(options, options.work + "/run" + std::to_string(run + 1));
@@ -670,10 +705,36 @@ int Twice(const Options& options) {
             std::fprintf(stderr, "soak: the program did not start: %s\n", why.c_str());
             return 2;
         }
-        for (int frame = 0; frame < options.frames; ++frame) program.Step();
+        for (int frame = 1; frame <= options.frames; ++frame) {
+            program.Step();
+            const std::string view = ViewOf(program);
+            if (run == 0) {
+                views.push_back(view);
+            } else if (!viewParted && views[frame - 1] != view) {
+                viewParted = true;
+                std::printf("soak: frame %d: the two runs' views part\nsoak:   first:  %s\nsoak:   second: %s\n", frame,
+                            Around(views[frame - 1], view).c_str(), Around(view, views[frame - 1]).c_str());
+                std::fflush(stdout);
+            }
+            if (frame % options.every != 0 || frame == options.frames) continue;
+            const std::string checkpoint = program.SavePlain("at.xml");
+            if (run == 0) {
+                checkpoints.push_back(checkpoint);
+                continue;
+            }
+            const std::size_t at = static_cast<std::size_t>(frame / options.every) - 1;
+            if (!parted && at < checkpoints.size())
+                if (const auto difference = soak::FindDifference(checkpoints[at], checkpoint)) {
+                    parted = true;
+                    std::printf("soak: frame %d: the two runs' saves part %s\n", frame,
+                                soak::Describe(*difference).c_str());
+                    std::fflush(stdout);
+                }
+        }
         saves[run] = program.SavePlain("end.xml");
     }
     const char* const devices = options.devices ? " (on the null and the off-screen device)" : "";
+    if (parted) return 1;
     if (const auto difference = soak::FindDifference(saves[0], saves[1])) {
         std::printf("soak: two runs of seed %u%s differ after %d frames %s\n", options.seed, devices, options.frames,
                     soak::Describe(*difference).c_str());
