@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "BrigadeFixture.h"
@@ -289,26 +290,37 @@ struct PileKind : KVEntityCargoPileType {
     }
 };
 
-TEST_F(BrigadeUnitsTest, ADeathPileHoldsTheSuppliesAndLiesInTheRegionUnderIt) {
+// The piles' type, and a terrain of one patch of the given type (33 samples a side, 0.36 apart)
+// with one path region over its first 10 by 10 units, which the patch lists; shape writes the
+// patch type's samples once the type knows the terrain.
+KVPathRegion& PileGround(BrigadeTypes& types, KVWorldPatchType& patchType, float heightScale,
+                         std::unique_ptr<KVPathRegion> owned,
+                         const std::function<void(KVWorldPatchType&)>& shape = {}) {
     types.entities.RegisterClass(&RV3EntityTypePrototypeOf<PileKind>::Instance(), "cargopile");
-    ASSERT_EQ(types.Load("<entity><class>cargopile</class><type>supplybagpile</type><cargotype>supplies</cargotype>"
+    EXPECT_EQ(types.Load("<entity><class>cargopile</class><type>supplybagpile</type><cargotype>supplies</cargotype>"
                          "</entity>"),
               "");
     auto& terrain = types.game->GetRegionIndex();
     auto engine = std::make_unique<RV3TerrainEngine>();
     engine->samplesX = engine->samplesY = 33;
     engine->spacing = 0.36f;
+    engine->heightScale = heightScale;
     terrain.SetTerrain(std::move(engine));
-    // The game's terrain deletes the patch as the fixture ends: its type outlives the fixture.
-    static KVWorldPatchType patchType(nullptr, nullptr);
     patchType.engine = types.game->GetTerrain();
+    if (shape) shape(patchType);
     auto* patch = static_cast<KVWorldPatch*>(patchType.CreateInstance().release());
     types.game->GetTerrain()->AddPatch(0, 0, patch, false);
     terrain.GetWorldPatches()[KVGame::WorldPatchKey(0, 0)] = patch;
-    auto owned = std::make_unique<KVPathRegion>(nullptr, 7);
     owned->SetOutline({RV3Vector(0, 0), RV3Vector(10, 0), RV3Vector(10, 10), RV3Vector(0, 10)});
     KVPathRegion& region = terrain.AddPathRegion(std::move(owned));
     patch->pathRegions.push_back(&region);
+    return region;
+}
+
+TEST_F(BrigadeUnitsTest, ADeathPileHoldsTheSuppliesAndLiesInTheRegionUnderIt) {
+    // The game's terrain deletes the patch as the fixture ends: its type outlives the fixture.
+    static KVWorldPatchType patchType(nullptr, nullptr);
+    KVPathRegion& region = PileGround(types, patchType, 1.0f, std::make_unique<KVPathRegion>(nullptr, 7));
 
     UnitBrigade& brigade = types.Make("escort");
     brigade.SetOwnFaction(2);
@@ -335,32 +347,17 @@ TEST_F(BrigadeUnitsTest, ADeathPileHoldsTheSuppliesAndLiesInTheRegionUnderIt) {
 // The ground slopes (sample (i, j) = 3i + 5j, height scale 0.5) under one land region; a pile
 // already lies where the brigade stands.
 TEST_F(BrigadeUnitsTest, ADeathPileLiesOnTheGroundAtAFreeSpotOfTheBrigadesFootprint) {
-    types.entities.RegisterClass(&RV3EntityTypePrototypeOf<PileKind>::Instance(), "cargopile");
-    ASSERT_EQ(types.Load("<entity><class>cargopile</class><type>supplybagpile</type><cargotype>supplies</cargotype>"
-                         "</entity>"),
-              "");
-    auto& terrain = types.game->GetRegionIndex();
-    auto engine = std::make_unique<RV3TerrainEngine>();
-    engine->samplesX = engine->samplesY = 33;
-    engine->spacing = 0.36f;
-    engine->heightScale = 0.5f;
-    terrain.SetTerrain(std::move(engine));
     // The game's terrain deletes the patch as the fixture ends: its type outlives the fixture.
     static KVWorldPatchType slope(nullptr, nullptr);
-    slope.engine = types.game->GetTerrain();
-    slope.samples = std::make_unique<uint8_t[]>(33 * 33 * 2);
-    for (uint32_t j = 0; j < 33; ++j)
-        for (uint32_t i = 0; i < 33; ++i) slope.SetHeightSample(i, j, static_cast<int32_t>(3 * i + 5 * j));
-    auto* patch = static_cast<KVWorldPatch*>(slope.CreateInstance().release());
-    types.game->GetTerrain()->AddPatch(0, 0, patch, false);
-    terrain.GetWorldPatches()[KVGame::WorldPatchKey(0, 0)] = patch;
     auto owned = std::make_unique<KVPathRegion>(nullptr, 7);
     owned->SetFlags(0x01);
-    owned->SetOutline({RV3Vector(0, 0), RV3Vector(10, 0), RV3Vector(10, 10), RV3Vector(0, 10)});
     owned->SetCentre(RV3Vector(5, 5));
     owned->SetRadius(7.1f);
-    KVPathRegion& region = terrain.AddPathRegion(std::move(owned));
-    patch->pathRegions.push_back(&region);
+    KVPathRegion& region = PileGround(types, slope, 0.5f, std::move(owned), [](KVWorldPatchType& type) {
+        type.samples = std::make_unique<uint8_t[]>(33 * 33 * 2);
+        for (uint32_t j = 0; j < 33; ++j)
+            for (uint32_t i = 0; i < 33; ++i) type.SetHeightSample(i, j, static_cast<int32_t>(3 * i + 5 * j));
+    });
 
     UnitBrigade& first = types.Make("escort");
     first.Stand(RV3Vector(4.0f, 5.0f), 1.0f);
