@@ -32,18 +32,12 @@ void KVBrigade::UpdateVisuals() {
         m_displayFacing = m_dir;
     } else {
         const KVWorldContext* world = GetWorld();
-        const float most = kMiniatureTurnPerSecond * (world ? world->Clock().GetFrameTime().realMs / 1000.0f : 0.0f);
-        constexpr float kPi = std::numbers::pi_v<float>;
-        const float shown = std::atan2(m_displayFacing.y, m_displayFacing.x);
-        float turn = std::atan2(m_dir.y, m_dir.x) - shown;
-        if (turn > kPi) turn -= 2.0f * kPi;  // the shorter way round
-        if (turn < -kPi) turn += 2.0f * kPi;
-        if (std::fabs(turn) <= most) {
+        const float seconds = world ? world->Clock().GetFrameTime().realMs / 1000.0f : 0.0f;
+        // The shorter way round, a man's turn; once within this frame's reach it is the brigade's own.
+        if (std::fabs(SignedAngle(m_displayFacing, m_dir)) <= kMiniatureTurnPerSecond * seconds)
             m_displayFacing = m_dir;
-        } else {
-            const float angle = shown + std::copysign(most, turn);
-            m_displayFacing = RV3Vector(std::cos(angle), std::sin(angle));
-        }
+        else
+            m_displayFacing = RotateTowards(m_displayFacing, m_dir, kMiniatureTurnPerSecond, seconds);
     }
     KVCmdObject::UpdateVisuals();
 }
